@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+namespace ploxen {
+
+// The application's folders (XDG): support = ~/.local/share/Ploxen, documents = the user's
+// Documents folder, cache = ~/.cache/Ploxen, config = ~/.config/Ploxen. Folders the application
+// creates for its own data are owner-only (0700).
+namespace AppPaths {
+
+QString applicationSupport();
+QString documents();
+QString cache();
+QString config();
+// The user's runtime folder (XDG_RUNTIME_DIR), for locks and other private per-session files;
+// falls back to a private folder in the cache when the variable is unset.
+QString runtime();
+
+// Creates `path` (and its parents) if missing and makes it owner-only. False when it cannot.
+bool ensurePrivateFolder(const QString& path);
+
+// A path under `base` for a relative `name`, or empty when `name` is absolute, contains "..",
+// or would otherwise leave `base`.
+QString containedPath(const QString& base, const QString& name);
+
+// The one way the system writes its files: the whole content goes to a temporary file that
+// replaces the target only when complete, so a crash leaves the old file or the new one, never a
+// mix. Parent folders are created owner-only. The error text says what failed.
+Result<void, QString> writeFileAtomically(const QString& path, const QByteArray& content,
+                                          QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+}  // namespace AppPaths
+}  // namespace ploxen

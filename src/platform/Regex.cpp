@@ -1,0 +1,234 @@
+#include "platform/Regex.h"
+
+#include "platform/Log.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <mutex>
+
+namespace ploxen {
+
+struct CompiledRegex {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+namespace {
+
+// Patterns built from user text (dictionary terms and the like) would grow the cache without
+// bound; past this size it starts again.
+constexpr std::size_t kCacheLimit = 1024;
+
+uint32_t icuFlags(Regex::Options options)
+{
+    uint32_t flags = 0;
+    if (options & Regex::CaseInsensitive)
+        flags |= UREGEX_CASE_INSENSITIVE;
+    if (options & Regex::AllowCommentsAndWhitespace)
+        flags |= UREGEX_COMMENTS;
+    if (options & Regex::DotMatchesLineSeparators)
+        flags |= UREGEX_DOTALL;
+    if (options & Regex::AnchorsMatchLines)
+        flags |= UREGEX_MULTILINE;
+    if (options & Regex::UseUnicodeWordBoundaries)
+        flags |= UREGEX_UWORD;
+    if (options & Regex::IgnoreMetacharacters)
+        flags |= UREGEX_LITERAL;
+    return flags;
+}
+
+icu::UnicodeString alias(const QString& text)
+{
+    // Read-only alias: no copy of the subject for each match.
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+struct Cache {
+    std::mutex mutex;
+    std::map<std::pair<QString, int>, std::shared_ptr<const CompiledRegex>> entries;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+void logTimeout(const QString& pattern, qsizetype length)
+{
+    LogLine("[Regex]", QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Match time limit reached; treated as no match"))
+        .kv(QStringLiteral("pattern"), pattern.left(80))
+        .kv(QStringLiteral("textLength"), static_cast<qint64>(length));
+}
+
+std::unique_ptr<icu::RegexMatcher> makeMatcher(const CompiledRegex& compiled, const icu::UnicodeString& subject)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled.pattern->matcher(subject, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    matcher->setTimeLimit(Regex::kTimeLimitSteps, status);
+    return matcher;
+}
+
+RegexMatch matchFrom(const icu::RegexMatcher& matcher, const QString& subject)
+{
+    RegexMatch match;
+    match.subject = subject;
+    const int32_t groups = matcher.groupCount();
+    for (int32_t g = 0; g <= groups; ++g) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t s = matcher.start(g, status);
+        const int32_t e = matcher.end(g, status);
+        match.starts << (U_SUCCESS(status) ? s : -1);
+        match.ends << (U_SUCCESS(status) ? e : -1);
+    }
+    return match;
+}
+
+}  // namespace
+
+QString RegexMatch::captured(int group) const
+{
+    if (!hasGroup(group))
+        return {};
+    return subject.mid(starts[group], ends[group] - starts[group]);
+}
+
+Regex::Regex(const QString& pattern, Options options)
+    : source_(pattern)
+{
+    auto& c = cache();
+    const auto key = std::make_pair(pattern, static_cast<int>(options.toInt()));
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.entries.find(key); it != c.entries.end()) {
+            pattern_ = it->second;
+            return;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(alias(pattern), icuFlags(options), parseError, status));
+    if (U_FAILURE(status) || !compiled) {
+        error_ = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
+        LogLine("[Regex]", QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Pattern does not compile"))
+            .kv(QStringLiteral("error"), error_);
+        return;
+    }
+    auto shared = std::make_shared<CompiledRegex>();
+    shared->pattern = std::move(compiled);
+    std::lock_guard lock(c.mutex);
+    if (c.entries.size() >= kCacheLimit)
+        c.entries.clear();
+    pattern_ = c.entries.emplace(key, std::move(shared)).first->second;
+}
+
+bool Regex::matches(const QString& text, qsizetype from) const
+{
+    return firstMatch(text, from).has_value();
+}
+
+std::optional<RegexMatch> Regex::firstMatch(const QString& text, qsizetype from) const
+{
+    if (!pattern_ || from < 0 || from > text.size())
+        return std::nullopt;
+    const icu::UnicodeString subject = alias(text);
+    auto matcher = makeMatcher(*pattern_, subject);
+    if (!matcher)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->find(static_cast<int64_t>(from), status);
+    if (status == U_REGEX_TIME_OUT) {
+        logTimeout(source_, text.size());
+        return std::nullopt;
+    }
+    if (!found || U_FAILURE(status))
+        return std::nullopt;
+    return matchFrom(*matcher, text);
+}
+
+QList<RegexMatch> Regex::allMatches(const QString& text) const
+{
+    QList<RegexMatch> out;
+    if (!pattern_)
+        return out;
+    const icu::UnicodeString subject = alias(text);
+    auto matcher = makeMatcher(*pattern_, subject);
+    if (!matcher)
+        return out;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status))
+        out << matchFrom(*matcher, text);
+    if (status == U_REGEX_TIME_OUT) {
+        logTimeout(source_, text.size());
+        return {};
+    }
+    return out;
+}
+
+QString Regex::replaceImpl(const QString& text, const QString& replacement, bool all) const
+{
+    if (!pattern_)
+        return text;
+    const icu::UnicodeString subject = alias(text);
+    auto matcher = makeMatcher(*pattern_, subject);
+    if (!matcher)
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString result =
+        all ? matcher->replaceAll(alias(replacement), status) : matcher->replaceFirst(alias(replacement), status);
+    if (status == U_REGEX_TIME_OUT) {
+        logTimeout(source_, text.size());
+        return text;
+    }
+    if (U_FAILURE(status))
+        return text;
+    return fromIcu(result);
+}
+
+QString Regex::replace(const QString& text, const QString& replacement) const
+{
+    return replaceImpl(text, replacement, true);
+}
+
+QString Regex::replaceFirst(const QString& text, const QString& replacement) const
+{
+    return replaceImpl(text, replacement, false);
+}
+
+QString Regex::escapedPattern(const QString& text)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}-/#&~ ");
+    QString out;
+    out.reserve(text.size() * 2);
+    for (QChar c : text) {
+        if (special.contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString Regex::escapedTemplate(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('$'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace ploxen

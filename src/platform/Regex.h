@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFlags>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+// One match: positions are UTF-16 offsets into the searched text; a group that did not take
+// part in the match has start -1.
+struct RegexMatch {
+    QString subject;
+    QList<qsizetype> starts;
+    QList<qsizetype> ends;
+
+    int groupCount() const { return static_cast<int>(starts.size()) - 1; }
+    bool hasGroup(int group) const { return group >= 0 && group < starts.size() && starts[group] >= 0; }
+    qsizetype start(int group = 0) const { return hasGroup(group) ? starts[group] : -1; }
+    qsizetype end(int group = 0) const { return hasGroup(group) ? ends[group] : -1; }
+    qsizetype length(int group = 0) const { return hasGroup(group) ? ends[group] - starts[group] : 0; }
+    QString captured(int group = 0) const;
+};
+
+// The system's patterns are ICU patterns. A Regex is compiled once per pattern and options and
+// shared from a process-wide cache; matching is thread-safe. Every match runs under a small time
+// limit: a pattern that backtracks too long on some text counts as not matching there (and is
+// logged), so no pattern can stall its caller.
+class Regex {
+public:
+    enum Option {
+        CaseInsensitive = 0x1,
+        AllowCommentsAndWhitespace = 0x2,
+        DotMatchesLineSeparators = 0x4,
+        AnchorsMatchLines = 0x8,
+        UseUnicodeWordBoundaries = 0x10,
+        IgnoreMetacharacters = 0x20,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    explicit Regex(const QString& pattern, Options options = {});
+
+    bool isValid() const { return pattern_ != nullptr; }
+    QString errorString() const { return error_; }
+    QString pattern() const { return source_; }
+
+    // True when the pattern matches somewhere in `text` (from UTF-16 offset `from`).
+    bool matches(const QString& text, qsizetype from = 0) const;
+    std::optional<RegexMatch> firstMatch(const QString& text, qsizetype from = 0) const;
+    QList<RegexMatch> allMatches(const QString& text) const;
+    qsizetype countMatches(const QString& text) const { return allMatches(text).size(); }
+    // Replaces every match with `replacement`, in which "$1" names a group and "\" escapes. On a
+    // time-out the text comes back unchanged.
+    QString replace(const QString& text, const QString& replacement) const;
+    QString replaceFirst(const QString& text, const QString& replacement) const;
+
+    // Escapes text so that it matches literally inside a pattern / inside a replacement.
+    static QString escapedPattern(const QString& text);
+    static QString escapedTemplate(const QString& text);
+
+    // The match-time limit in the matcher's steps (of the order of milliseconds).
+    static constexpr int kTimeLimitSteps = 10;
+
+private:
+    QString replaceImpl(const QString& text, const QString& replacement, bool all) const;
+
+    QString source_;
+    QString error_;
+    std::shared_ptr<const struct CompiledRegex> pattern_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Regex::Options)
+
+}  // namespace ploxen

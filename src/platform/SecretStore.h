@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ploxen {
+
+enum class SecretStoreError {
+    NotFound,     // no item for this service and account
+    Unavailable,  // no secret service runs (or it refuses to store without a prompt)
+    Denied,       // the service refused access (locked collection, cancelled prompt)
+    TimedOut,     // the service did not answer in time
+    Failed,       // any other failure
+};
+
+QString describe(SecretStoreError error);
+
+// Generic-password items by service and account. Calls block until the secret service answers or
+// a time limit passes, and may be made from any thread; keep them off the main thread where they
+// can be slow. A failure is always reported: nothing falls back to storing a secret in the clear.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    virtual Result<QString, SecretStoreError> read(const QString& service, const QString& account) = 0;
+    virtual Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) = 0;
+    // Removing an item that does not exist succeeds.
+    virtual Result<void, SecretStoreError> remove(const QString& service, const QString& account) = 0;
+};
+
+// Real form over qtkeychain (the desktop's Secret Service), insecure fallback off.
+class KeychainSecretStore final : public SecretStore {
+public:
+    explicit KeychainSecretStore(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    ~KeychainSecretStore() override;
+
+    Result<QString, SecretStoreError> read(const QString& service, const QString& account) override;
+    Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) override;
+    Result<void, SecretStoreError> remove(const QString& service, const QString& account) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// In-memory form for tests: inspectable, and able to fail on demand.
+class InMemorySecretStore final : public SecretStore {
+public:
+    Result<QString, SecretStoreError> read(const QString& service, const QString& account) override;
+    Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) override;
+    Result<void, SecretStoreError> remove(const QString& service, const QString& account) override;
+
+    // Every later call fails with `error` until cleared with std::nullopt.
+    void setFailure(std::optional<SecretStoreError> error);
+    std::optional<QString> stored(const QString& service, const QString& account) const;
+    int itemCount() const;
+    int writeCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<QString, QString>, QString> items_;
+    std::optional<SecretStoreError> failure_;
+    int writes_ = 0;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+// One defaults domain (the standard one or a named suite): keys with typed values. The supported
+// types are bool, integer (qint64), double (finite), string, string list, data (QByteArray) and
+// JSON (an object or array). A typed read of a value stored with another type reads as absent,
+// so a corrupt or foreign value falls back to the caller's default instead of being misread; an
+// integer reads as a double, and a double with an integral value reads as an integer.
+// Thread-safe: the main thread reads while the save queue writes.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    // Empty for the standard domain.
+    virtual QString suiteName() const = 0;
+
+    // The stored value as it was stored, or an invalid QVariant.
+    virtual QVariant value(const QString& key) const = 0;
+    // False (and nothing stored) for an unsupported type or a non-finite double.
+    virtual bool setValue(const QString& key, const QVariant& value) = 0;
+    virtual void remove(const QString& key) = 0;
+    virtual QStringList keys() const = 0;
+    // Writes pending changes now (they are also written soon after a change and at exit).
+    // False when the write failed; the failure is logged.
+    virtual bool synchronize() = 0;
+
+    bool contains(const QString& key) const { return value(key).isValid(); }
+
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QStringList> stringListValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QJsonValue> jsonValue(const QString& key) const;
+
+    bool setBool(const QString& key, bool value) { return setValue(key, QVariant(value)); }
+    bool setInteger(const QString& key, qint64 value) { return setValue(key, QVariant(value)); }
+    bool setDouble(const QString& key, double value) { return setValue(key, QVariant(value)); }
+    bool setString(const QString& key, const QString& value) { return setValue(key, QVariant(value)); }
+    bool setStringList(const QString& key, const QStringList& value) { return setValue(key, QVariant(value)); }
+    bool setData(const QString& key, const QByteArray& value) { return setValue(key, QVariant(value)); }
+    bool setJson(const QString& key, const QJsonValue& value);
+};
+
+// Opens the standard domain and named suites.
+class DefaultsDomain {
+public:
+    virtual ~DefaultsDomain() = default;
+
+    virtual std::shared_ptr<UserDefaults> standard() = 0;
+    // The same object for the same name while it is in use; null for a name that is not a valid
+    // suite name (so no name can reach a path outside the defaults folder).
+    virtual std::shared_ptr<UserDefaults> suite(const QString& name) = 0;
+    // Removes every key of the suite and its file.
+    virtual bool removeSuite(const QString& name) = 0;
+
+    // Letters, digits, '.', '-' and '_', at most 200 characters, not starting with '.'.
+    static bool isValidSuiteName(const QString& name);
+};
+
+// Real form: one file per domain in the application's config folder (XDG_CONFIG_HOME/Ploxen),
+// written atomically.
+class FileDefaultsDomain final : public DefaultsDomain {
+public:
+    // `folder` empty: the application's config folder.
+    explicit FileDefaultsDomain(QString folder = {});
+    ~FileDefaultsDomain() override;
+
+    std::shared_ptr<UserDefaults> standard() override;
+    std::shared_ptr<UserDefaults> suite(const QString& name) override;
+    bool removeSuite(const QString& name) override;
+
+    QString folder() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// In-memory form for tests.
+class InMemoryDefaultsDomain final : public DefaultsDomain {
+public:
+    InMemoryDefaultsDomain();
+    ~InMemoryDefaultsDomain() override;
+
+    std::shared_ptr<UserDefaults> standard() override;
+    std::shared_ptr<UserDefaults> suite(const QString& name) override;
+    bool removeSuite(const QString& name) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ploxen

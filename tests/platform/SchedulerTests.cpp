@@ -1,0 +1,64 @@
+#include "platform/Scheduler.h"
+
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+TEST(VirtualScheduler, RunsCallsAtTheirDueTimeAndSkipsCancelledOnes)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    const SteadyTime start = clock.now();
+    std::vector<std::pair<int, Duration>> ran;
+    scheduler.schedule(300ms, [&] { ran.push_back({3, clock.now() - start}); });
+    scheduler.schedule(100ms, [&] { ran.push_back({1, clock.now() - start}); });
+    auto cancelled = scheduler.schedule(200ms, [&] { ran.push_back({2, clock.now() - start}); });
+    cancelled.cancel();
+    scheduler.advance(250ms);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].first, 1);
+    EXPECT_EQ(ran[0].second, Duration(100ms));
+    EXPECT_EQ(clock.now() - start, Duration(250ms));
+    scheduler.advance(50ms);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[1].first, 3);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST(VirtualScheduler, ZeroDelayRunsLaterNotInsideTheCall)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    bool ran = false;
+    scheduler.schedule(0ms, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    scheduler.runDue();
+    EXPECT_TRUE(ran);
+}
+
+TEST(VirtualClock, WallTimeMovesWithSteadyTime)
+{
+    VirtualClock clock;
+    const QDateTime before = clock.wallNow();
+    clock.advance(90s);
+    EXPECT_EQ(before.secsTo(clock.wallNow()), 90);
+}
+
+TEST(QtScheduler, FiresNoEarlierThanItsDelayAndCancelStopsIt)
+{
+    QtScheduler scheduler;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 firedAfter = -1;
+    bool cancelledFired = false;
+    scheduler.schedule(120ms, [&] { firedAfter = elapsed.elapsed(); });
+    scheduler.schedule(10ms, [&] { cancelledFired = true; }).cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return firedAfter >= 0; }));
+    EXPECT_GE(firedAfter, 120);
+    EXPECT_FALSE(cancelledFired);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace ploxen::test {
+
+// Handles the Qt events already queued (posted calls, queued signals, deferred deletes).
+void processEvents();
+
+// Runs the real event loop until `condition` holds or `timeout` passes; true when it held. For
+// work that truly happens elsewhere (a worker thread, a socket); delays of the system's own are
+// driven by VirtualTime instead.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// Virtual time for one test: a clock, a main-thread scheduler and any number of serial queues
+// that all move together. `advance` runs every timer and queued job in due order, handling the
+// Qt events they post in between, and never sleeps.
+class VirtualTime {
+public:
+    VirtualTime();
+    ~VirtualTime();
+
+    VirtualClock& clock() { return clock_; }
+    VirtualScheduler& scheduler() { return scheduler_; }
+    // A serial queue on this virtual time (owned here).
+    ManualSerialQueue& queue(const QString& label);
+
+    void advance(Duration by);
+    // Runs what is due now, and the Qt events it posts, until nothing more is due.
+    void settle();
+
+private:
+    VirtualClock clock_;
+    VirtualScheduler scheduler_{clock_};
+    std::vector<std::unique_ptr<ManualSerialQueue>> queues_;
+};
+
+}  // namespace ploxen::test
