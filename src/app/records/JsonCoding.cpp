@@ -1,0 +1,224 @@
+#include "app/records/JsonCoding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ploxen::json {
+
+QString uuidString(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(const QString& text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(text);
+    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return uuid;
+}
+
+bool isFiniteNumber(double value)
+{
+    return std::isfinite(value);
+}
+
+bool ObjectReader::has(const QString& key) const
+{
+    const QJsonValue value = object_.value(key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+void ObjectReader::fail(const QString& key)
+{
+    if (ok_)
+        failedKey_ = key;
+    ok_ = false;
+}
+
+QString ObjectReader::requiredString(const QString& key)
+{
+    auto v = optionalString(key);
+    if (!v) {
+        fail(key);
+        return {};
+    }
+    return *v;
+}
+
+std::optional<QString> ObjectReader::optionalString(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    const QJsonValue v = object_.value(key);
+    if (!v.isString()) {
+        fail(key);
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+bool ObjectReader::requiredBool(const QString& key)
+{
+    auto v = optionalBool(key);
+    if (!v) {
+        fail(key);
+        return false;
+    }
+    return *v;
+}
+
+std::optional<bool> ObjectReader::optionalBool(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    const QJsonValue v = object_.value(key);
+    if (!v.isBool()) {
+        fail(key);
+        return std::nullopt;
+    }
+    return v.toBool();
+}
+
+double ObjectReader::requiredDouble(const QString& key)
+{
+    auto v = optionalDouble(key);
+    if (!v) {
+        fail(key);
+        return 0;
+    }
+    return *v;
+}
+
+std::optional<double> ObjectReader::optionalDouble(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    const QJsonValue v = object_.value(key);
+    if (!v.isDouble() || !std::isfinite(v.toDouble())) {
+        fail(key);
+        return std::nullopt;
+    }
+    return v.toDouble();
+}
+
+qint64 ObjectReader::requiredInt(const QString& key)
+{
+    auto v = optionalInt(key);
+    if (!v) {
+        fail(key);
+        return 0;
+    }
+    return *v;
+}
+
+std::optional<qint64> ObjectReader::optionalInt(const QString& key)
+{
+    auto d = optionalDouble(key);
+    if (!d)
+        return std::nullopt;
+    // 2^53: beyond it doubles no longer hold every integer.
+    constexpr double kLimit = 9007199254740992.0;
+    if (std::trunc(*d) != *d || std::fabs(*d) > kLimit) {
+        fail(key);
+        return std::nullopt;
+    }
+    return static_cast<qint64>(*d);
+}
+
+QUuid ObjectReader::requiredUuid(const QString& key)
+{
+    auto v = optionalUuid(key);
+    if (!v) {
+        fail(key);
+        return {};
+    }
+    return *v;
+}
+
+std::optional<QUuid> ObjectReader::optionalUuid(const QString& key)
+{
+    auto s = optionalString(key);
+    if (!s)
+        return std::nullopt;
+    auto uuid = parseUuid(*s);
+    if (!uuid)
+        fail(key);
+    return uuid;
+}
+
+Date ObjectReader::requiredDate(const QString& key)
+{
+    auto v = optionalDate(key);
+    if (!v) {
+        fail(key);
+        return {};
+    }
+    return *v;
+}
+
+std::optional<Date> ObjectReader::optionalDate(const QString& key)
+{
+    auto d = optionalDouble(key);
+    if (!d)
+        return std::nullopt;
+    return Date(*d);
+}
+
+QStringList ObjectReader::requiredStringList(const QString& key)
+{
+    auto v = optionalStringList(key);
+    if (!v) {
+        fail(key);
+        return {};
+    }
+    return *v;
+}
+
+std::optional<QStringList> ObjectReader::optionalStringList(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    const QJsonValue v = object_.value(key);
+    if (!v.isArray()) {
+        fail(key);
+        return std::nullopt;
+    }
+    QStringList out;
+    for (const QJsonValue& element : v.toArray()) {
+        if (!element.isString()) {
+            fail(key);
+            return std::nullopt;
+        }
+        out << element.toString();
+    }
+    return out;
+}
+
+std::optional<QJsonObject> ObjectReader::optionalObject(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    const QJsonValue v = object_.value(key);
+    if (!v.isObject()) {
+        fail(key);
+        return std::nullopt;
+    }
+    return v.toObject();
+}
+
+std::optional<QJsonArray> ObjectReader::optionalArray(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    const QJsonValue v = object_.value(key);
+    if (!v.isArray()) {
+        fail(key);
+        return std::nullopt;
+    }
+    return v.toArray();
+}
+
+}  // namespace ploxen::json
