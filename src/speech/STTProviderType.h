@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen {
+
+// The speech-to-text providers.
+enum class STTProviderType {
+    sonvaleParakeet,  // on-device transducer model
+    groqCloud,        // cloud transcription, own key or managed
+};
+
+namespace STTProvider {
+
+// The stored raw value: "sonvale-parakeet" or "groq-cloud".
+QString persistedRawValue(STTProviderType type);
+QString displayName(STTProviderType type);
+// Trimmed, lower-cased stored text to a provider, legacy on-device ids included; none for blank
+// or unknown text.
+std::optional<STTProviderType> persistedProviderType(const std::optional<QString>& rawValue);
+constexpr STTProviderType canonicalLocalProvider = STTProviderType::sonvaleParakeet;
+
+}  // namespace STTProvider
+
+// The engine behind managed cloud transcription.
+enum class ManagedTranscriptionEngine { groq, openai };
+
+namespace ManagedTranscription {
+QString rawValue(ManagedTranscriptionEngine engine);
+// "openai" exactly gives openai; anything else, none included, gives groq.
+ManagedTranscriptionEngine resolve(const std::optional<QString>& rawValue);
+}  // namespace ManagedTranscription
+
+}  // namespace ploxen
