@@ -35,7 +35,11 @@ public:
     virtual Result<void, SecretStoreError> remove(const QString& service, const QString& account) = 0;
 };
 
-// Real form over qtkeychain (the desktop's Secret Service), insecure fallback off.
+// Real form over qtkeychain (the desktop's Secret Service), insecure fallback off. The jobs run on
+// one keychain thread shared by every instance: qtkeychain queues all jobs of the process through
+// one internal executor bound to the thread that started the first job, so that thread must stay
+// alive and be the only one starting jobs. A call that outlives `timeout` reports TimedOut; its
+// job may still finish later, unseen.
 class KeychainSecretStore final : public SecretStore {
 public:
     explicit KeychainSecretStore(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -61,6 +65,7 @@ public:
     void setFailure(std::optional<SecretStoreError> error);
     std::optional<QString> stored(const QString& service, const QString& account) const;
     int itemCount() const;
+    // Calls of `write`, failed ones included (so a test can see that a write was attempted).
     int writeCount() const;
 
 private:
