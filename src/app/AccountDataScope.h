@@ -45,6 +45,8 @@ public:
     void transition(const std::optional<QUuid>& accountID);
 
     static QString suiteName(const QUuid& accountID);
+    // Where kAccountDataDidChange is posted.
+    NotificationCenter& notificationCenter() const { return notifications_; }
 
 private:
     DefaultsDomain& domain_;

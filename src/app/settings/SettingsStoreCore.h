@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/settings/Published.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ploxen {
 
@@ -32,6 +36,42 @@ public:
     bool isTestHost() const { return isTestHost_; }
     bool isReplacingAccountData() const { return isReplacingAccountData_; }
 
+    // Typed reads of the standard domain at load, by the read rules of the preference tables:
+    //  text: the stored text, else the default;
+    //  truth: the stored truth value, false when absent or not a truth value;
+    //  truth or default: the stored truth value when the key holds a truth value, else the default;
+    //  choice: the stored text parsed into an enumeration, else the default.
+    QString readText(const QString& key, const QString& fallback) const;
+    bool readTruth(const QString& key) const;
+    bool readTruthOrDefault(const QString& key, bool fallback) const;
+    template <typename E>
+    E readChoice(const QString& key, E fallback, std::optional<E> (*parse)(const QString&)) const
+    {
+        const auto text = readOptionalText(key);
+        if (!text)
+            return fallback;
+        return parse(*text).value_or(fallback);
+    }
+    std::optional<QString> readOptionalText(const QString& key) const;
+
+    // Makes every assignment of `property` save its value (through `toStored`) under its name.
+    template <typename T, typename ToStored>
+    void saveOnEveryAssignment(Published<T>& property, ToStored toStored)
+    {
+        property.setDidSet([this, &property, toStored](const T&) { debouncedSave(property.name(), toStored(property())); });
+    }
+    template <typename T>
+    void saveOnEveryAssignment(Published<T>& property)
+    {
+        saveOnEveryAssignment(property, [](const T& v) { return QVariant::fromValue(v); });
+    }
+    // The same for an enumeration saved as its raw value (`toString`).
+    template <typename E>
+    void saveRawValueOnEveryAssignment(Published<E>& property)
+    {
+        saveOnEveryAssignment(property, [](const E& v) { return QVariant(toString(v)); });
+    }
+
     // The current account's suite, or none with nobody signed in.
     std::shared_ptr<UserDefaults> currentAccountSuite() const;
 
@@ -41,6 +81,18 @@ public:
     void debouncedSave(const QString& key, const QVariant& value);
     // Writes everything pending synchronously (at termination).
     void forceSave();
+
+    // The preference areas hook their work into the store's fixed sequences. Steps run in order
+    // of their number (then of registration); the numbers are those of the construction order,
+    // the account switch and the push to the services, with decimals for several steps of one
+    // number.
+    //  - Construction: loading, steps 5 to 31, always.
+    //  - Finish: step 33, only when the store synchronises the services (migrations 33.1 and
+    //    33.2, then the push at 33.5, the integration-server file at 33.6 and 33.7).
+    //  - AccountSwitch: steps 3 to 9 of an account change.
+    //  - SyncToManagers: steps 2 to 6 of the push to the services.
+    enum class Sequence { Construction, Finish, AccountSwitch, SyncToManagers };
+    void registerStep(Sequence sequence, double order, std::function<void()> step);
 
 protected:
     SettingsStoreCore(std::shared_ptr<UserDefaults> defaults, AccountDataScope& accountScope,
@@ -53,6 +105,8 @@ protected:
     // empty when there is nothing to write there.
     virtual std::function<void()> historyPersistenceWrite() { return {}; }
 
+    void runSteps(Sequence sequence);
+
     bool isReplacingAccountData_ = false;
 
 private:
@@ -63,6 +117,12 @@ private:
     std::unique_ptr<SettingsSaveEngine> saveEngine_;
     Scheduler& scheduler_;
     bool isTestHost_;
+    struct Step {
+        Sequence sequence;
+        double order;
+        std::function<void()> run;
+    };
+    std::vector<Step> steps_;
 };
 
 }  // namespace ploxen
