@@ -10,7 +10,8 @@ namespace ploxen {
 
 // The application's folders (XDG): support = ~/.local/share/Ploxen, documents = the user's
 // Documents folder, cache = ~/.cache/Ploxen, config = ~/.config/Ploxen. Folders the application
-// creates for its own data are owner-only (0700).
+// creates for its own data are owner-only (0700): support, cache, config and the runtime fallback
+// are created that way when missing (and made owner-only when they exist); documents is left alone.
 namespace AppPaths {
 
 QString applicationSupport();

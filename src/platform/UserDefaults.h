@@ -11,6 +11,8 @@
 
 namespace ploxen {
 
+class SerialQueue;
+
 // One defaults domain (the standard one or a named suite): keys with typed values. The supported
 // types are bool, integer (qint64), double (finite), string, string list, data (QByteArray) and
 // JSON (an object or array). A typed read of a value stored with another type reads as absent,
@@ -70,11 +72,17 @@ public:
 };
 
 // Real form: one file per domain in the application's config folder (XDG_CONFIG_HOME/Ploxen),
-// written atomically.
+// written atomically: "defaults.json" for the standard domain, "defaults.<suite>.json" for a suite.
+// Changes are written on a save queue shortly after they are made, on `synchronize`, when the
+// domain's object is released and when this object is destroyed. A file that cannot be read is
+// renamed aside ("<file>.corrupt-<UTC time>") before anything is written in its place. One
+// FileDefaultsDomain per folder in a process.
 class FileDefaultsDomain final : public DefaultsDomain {
 public:
-    // `folder` empty: the application's config folder.
+    // `folder` empty: the application's config folder. Saves run on a queue of its own.
     explicit FileDefaultsDomain(QString folder = {});
+    // Saves run on `saveQueue`, which must outlive this object.
+    FileDefaultsDomain(QString folder, SerialQueue& saveQueue);
     ~FileDefaultsDomain() override;
 
     std::shared_ptr<UserDefaults> standard() override;
@@ -82,13 +90,16 @@ public:
     bool removeSuite(const QString& name) override;
 
     QString folder() const;
+    // The file of the standard domain (`suiteName` empty) or of a valid suite; empty otherwise.
+    QString filePath(const QString& suiteName = {}) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// In-memory form for tests.
+// In-memory form for tests. Suites live as long as the domain, so a suite opened again keeps its
+// values the way a file would.
 class InMemoryDefaultsDomain final : public DefaultsDomain {
 public:
     InMemoryDefaultsDomain();

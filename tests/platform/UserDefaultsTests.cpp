@@ -1,0 +1,573 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Log.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+QJsonObject sampleObject()
+{
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("Draft")},
+                       {QStringLiteral("nested"), QJsonObject{{QStringLiteral("ratio"), 0.25}}},
+                       {QStringLiteral("list"), QJsonArray{true, QJsonValue(), QStringLiteral("x"), 3}}};
+}
+
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+// One value of every kind the defaults keep, including the edges a text format tends to lose.
+QList<std::pair<QString, QVariant>> samples()
+{
+    return {
+        {QStringLiteral("bool.true"), QVariant(true)},
+        {QStringLiteral("bool.false"), QVariant(false)},
+        {QStringLiteral("integer.max"), QVariant(std::numeric_limits<qint64>::max())},
+        {QStringLiteral("integer.min"), QVariant(std::numeric_limits<qint64>::min())},
+        {QStringLiteral("integer.zero"), QVariant(qint64(0))},
+        {QStringLiteral("double.tenth"), QVariant(0.1)},
+        {QStringLiteral("double.integral"), QVariant(3.0)},
+        {QStringLiteral("double.huge"), QVariant(-1e300)},
+        {QStringLiteral("double.tiny"), QVariant(5e-324)},
+        {QStringLiteral("string"), QVariant(QStringLiteral("ünï 🎙 \"quoted\"\n\ttab"))},
+        {QStringLiteral("string.empty"), QVariant(QString())},
+        {QStringLiteral("list"), QVariant(QStringList{QStringLiteral("a"), QString(), QStringLiteral("ß")})},
+        {QStringLiteral("list.empty"), QVariant(QStringList())},
+        {QStringLiteral("data"), QVariant(everyByte())},
+        {QStringLiteral("data.empty"), QVariant(QByteArray())},
+        {QStringLiteral("json.object"), QVariant(sampleObject())},
+        {QStringLiteral("json.array"), QVariant(QJsonArray{1, QStringLiteral("two"), QJsonObject()})},
+        {QStringLiteral("group/key with spaces"), QVariant(QStringLiteral("slash and spaces"))},
+    };
+}
+
+// What a fresh process would read from `file` as a standard domain: the file is copied into a
+// new folder, so nothing cached in this process about the original path plays a part.
+QVariantMap storedValues(const QString& file)
+{
+    QTemporaryDir copy;
+    if (!QFile::copy(file, copy.filePath(QStringLiteral("defaults.json"))))
+        return {{QStringLiteral("<missing>"), file}};
+    FileDefaultsDomain domain(copy.path());
+    const auto defaults = domain.standard();
+    QVariantMap values;
+    for (const QString& key : defaults->keys())
+        values.insert(key, defaults->value(key));
+    return values;
+}
+
+// Every typed read that finds a value, by the getter's name.
+QVariantMap typedReads(const UserDefaults& defaults, const QString& key)
+{
+    QVariantMap reads;
+    if (const auto v = defaults.boolValue(key))
+        reads[QStringLiteral("bool")] = *v;
+    if (const auto v = defaults.integerValue(key))
+        reads[QStringLiteral("integer")] = QVariant::fromValue(*v);
+    if (const auto v = defaults.doubleValue(key))
+        reads[QStringLiteral("double")] = *v;
+    if (const auto v = defaults.stringValue(key))
+        reads[QStringLiteral("string")] = *v;
+    if (const auto v = defaults.stringListValue(key))
+        reads[QStringLiteral("stringList")] = *v;
+    if (const auto v = defaults.dataValue(key))
+        reads[QStringLiteral("data")] = *v;
+    if (const auto v = defaults.jsonValue(key))
+        reads[QStringLiteral("json")] = QVariant::fromValue(*v);
+    return reads;
+}
+
+std::string describe(const QVariantMap& reads)
+{
+    QStringList parts;
+    for (auto it = reads.begin(); it != reads.end(); ++it) {
+        const QString shown = it->typeId() == QMetaType::QJsonValue
+            ? QString::fromUtf8(QJsonDocument::fromVariant(it->toJsonValue().toVariant()).toJson(QJsonDocument::Compact))
+            : it->toString();
+        parts << it.key() + QLatin1Char('=') + shown;
+    }
+    return parts.join(QStringLiteral(", ")).toStdString();
+}
+
+class LogCapture {
+public:
+    LogCapture()
+    {
+        Log::setSinkForTesting([this](LogLevel, const QString& line) {
+            std::lock_guard lock(mutex_);
+            lines_ << line;
+        });
+    }
+    ~LogCapture() { Log::setSinkForTesting({}); }
+
+    QStringList lines() const
+    {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    bool has(const QString& text) const
+    {
+        const QStringList all = lines();
+        return std::any_of(all.begin(), all.end(), [&](const QString& line) {
+            return line.contains(QStringLiteral("[UserDefaults]")) && line.contains(text);
+        });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList lines_;
+};
+
+// Both forms, so that the rules they share are checked on each.
+struct Forms {
+    QTemporaryDir dir;
+    InMemoryDefaultsDomain memory;
+    FileDefaultsDomain file{dir.path()};
+    std::vector<std::pair<const char*, DefaultsDomain*>> all() { return {{"in memory", &memory}, {"file", &file}}; }
+};
+
+}  // namespace
+
+TEST(FileDefaultsDomain, EveryTypeSurvivesARestartInOwnerOnlyFiles)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("defaults"));
+    const QString suiteName = QStringLiteral("com.tuskel.account.v1.3f2a");
+    QString standardFile;
+    QString suiteFile;
+    {
+        FileDefaultsDomain domain(folder);
+        standardFile = domain.filePath();
+        suiteFile = domain.filePath(suiteName);
+        const auto standard = domain.standard();
+        const auto suite = domain.suite(suiteName);
+        for (const auto& [key, value] : samples()) {
+            ASSERT_TRUE(standard->setValue(key, value)) << key.toStdString();
+            ASSERT_TRUE(suite->setValue(key, value)) << key.toStdString();
+        }
+        ASSERT_TRUE(standard->synchronize());
+        // The suite is left to be written when the domain goes away.
+    }
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(standardFile), 0600);
+    EXPECT_EQ(modeOf(suiteFile), 0600);
+
+    const auto check = [](const std::shared_ptr<UserDefaults>& defaults) {
+        QStringList expectedKeys;
+        for (const auto& [key, value] : samples()) {
+            expectedKeys << key;
+            const QVariant read = defaults->value(key);
+            EXPECT_EQ(read.typeId(), value.typeId()) << key.toStdString();
+            EXPECT_EQ(read, value) << key.toStdString();
+        }
+        expectedKeys.sort();
+        QStringList keys = defaults->keys();
+        keys.sort();
+        EXPECT_EQ(keys, expectedKeys);
+    };
+    {
+        SCOPED_TRACE("same folder");
+        FileDefaultsDomain domain(folder);
+        check(domain.standard());
+        check(domain.suite(suiteName));
+    }
+    {
+        SCOPED_TRACE("copied files");
+        QTemporaryDir copy;
+        ASSERT_TRUE(QFile::copy(standardFile, copy.filePath(QFileInfo(standardFile).fileName())));
+        ASSERT_TRUE(QFile::copy(suiteFile, copy.filePath(QFileInfo(suiteFile).fileName())));
+        FileDefaultsDomain domain(copy.path());
+        check(domain.standard());
+        check(domain.suite(suiteName));
+    }
+}
+
+TEST(FileDefaultsDomain, ChangesAreWrittenSoonAfterwardsOnTheSaveQueueAndByReplacingTheFile)
+{
+    QTemporaryDir dir;
+    test::VirtualTime time;
+    ManualSerialQueue& queue = time.queue(QStringLiteral("defaults.save"));
+    FileDefaultsDomain domain(dir.path(), queue);
+    const auto defaults = domain.standard();
+
+    defaults->setInteger(QStringLiteral("launches"), 1);
+    defaults->setString(QStringLiteral("name"), QStringLiteral("first"));
+    EXPECT_FALSE(QFile::exists(domain.filePath()));
+    EXPECT_EQ(queue.pendingCount(), 1);
+    time.advance(1s);
+    EXPECT_EQ(storedValues(domain.filePath()),
+              (QVariantMap{{QStringLiteral("launches"), qint64(1)}, {QStringLiteral("name"), QStringLiteral("first")}}));
+
+    QFile reader(domain.filePath());
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const QByteArray before = readAll(domain.filePath());
+    defaults->remove(QStringLiteral("name"));
+    time.advance(1s);
+    EXPECT_EQ(storedValues(domain.filePath()), (QVariantMap{{QStringLiteral("launches"), qint64(1)}}));
+    // The open reader still sees the whole old file: the write replaced it instead of rewriting it.
+    EXPECT_EQ(reader.readAll(), before);
+    EXPECT_EQ(modeOf(domain.filePath()), 0600);
+
+    // An object held past its domain is written when the domain goes, and by itself from then on.
+    auto other = std::make_unique<FileDefaultsDomain>(dir.filePath(QStringLiteral("other")), queue);
+    const QString otherFile = other->filePath();
+    auto held = other->standard();
+    held->setBool(QStringLiteral("held"), true);
+    other.reset();
+    EXPECT_EQ(storedValues(otherFile), (QVariantMap{{QStringLiteral("held"), true}}));
+    const int pendingBefore = queue.pendingCount();
+    held->setBool(QStringLiteral("later"), true);
+    EXPECT_EQ(queue.pendingCount(), pendingBefore);
+    held.reset();
+    EXPECT_EQ(storedValues(otherFile), (QVariantMap{{QStringLiteral("held"), true}, {QStringLiteral("later"), true}}));
+}
+
+TEST(FileDefaultsDomain, AFailedWriteIsReportedAndKeptForTheNextOne)
+{
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("defaults"));
+    test::VirtualTime time;
+    FileDefaultsDomain domain(folder, time.queue(QStringLiteral("defaults.save")));
+    const auto defaults = domain.standard();
+    defaults->setString(QStringLiteral("k"), QStringLiteral("v"));
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(AppPaths::writeFileAtomically(folder, "a file where the folder was"));
+    {
+        LogCapture log;
+        EXPECT_FALSE(defaults->synchronize());
+        EXPECT_TRUE(log.has(QStringLiteral("Could not write defaults"))) << log.lines().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("k")), QStringLiteral("v"));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(storedValues(domain.filePath()), (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+}
+
+TEST(FileDefaultsDomain, AnUnreadableFileIsKeptAsideIntactAndTheDomainStartsEmpty)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } fixtures[] = {
+        {"garbage bytes", QByteArray("\x00\xff\xfe{\"volume\": garbage", 21)},
+        {"JSON of another shape", QByteArray("[1, 2, 3]")},
+        {"entry without a type", QByteArray(R"({"volume": 0.5})")},
+        {"value not of its type", QByteArray(R"({"volume": {"type": "integer", "value": "loud"}})")},
+        {"unknown type", QByteArray(R"({"volume": {"type": "date", "value": "2026-01-01"}})")},
+        {"bad base64", QByteArray(R"({"token": {"type": "data", "value": "not base64!"}})")},
+    };
+    for (const auto& fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("defaults.json"));
+        ASSERT_TRUE(AppPaths::writeFileAtomically(file, fixture.bytes));
+
+        LogCapture log;
+        FileDefaultsDomain domain(dir.path());
+        const auto defaults = domain.standard();
+        EXPECT_TRUE(defaults->keys().isEmpty());
+        EXPECT_TRUE(log.has(QStringLiteral("Set aside an unreadable defaults file")));
+
+        ASSERT_TRUE(defaults->setString(QStringLiteral("fresh"), QStringLiteral("start")));
+        ASSERT_TRUE(defaults->synchronize());
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+        EXPECT_EQ(readAll(dir.filePath(aside.first())), fixture.bytes);
+        EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("fresh"), QStringLiteral("start")}}));
+    }
+}
+
+TEST(FileDefaultsDomain, AFileSpoiledWhileOpenIsKeptAsideBeforeTheNextWrite)
+{
+    QTemporaryDir dir;
+    FileDefaultsDomain domain(dir.path());
+    const auto defaults = domain.standard();
+    defaults->setBool(QStringLiteral("a"), true);
+    ASSERT_TRUE(defaults->synchronize());
+
+    const QByteArray spoiled = "{ truncated";
+    ASSERT_TRUE(AppPaths::writeFileAtomically(domain.filePath(), spoiled));
+    defaults->setBool(QStringLiteral("b"), true);
+    ASSERT_TRUE(defaults->synchronize());
+
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(dir.filePath(aside.first())), spoiled);
+    EXPECT_EQ(storedValues(domain.filePath()), (QVariantMap{{QStringLiteral("a"), true}, {QStringLiteral("b"), true}}));
+}
+
+TEST(UserDefaults, TypedReadsFindOnlyTheirOwnTypeWithIntegralNumbersReadingBothWays)
+{
+    const QJsonArray array{1, 2};
+    const struct {
+        const char* name;
+        QVariant stored;
+        QVariantMap expected;
+    } cases[] = {
+        {"bool", QVariant(true), {{"bool", true}}},
+        {"integer", QVariant(qint64(7)), {{"integer", qint64(7)}, {"double", 7.0}}},
+        {"int widened", QVariant(int(-5)), {{"integer", qint64(-5)}, {"double", -5.0}}},
+        {"largest integer", QVariant(std::numeric_limits<qint64>::max()),
+         {{"integer", std::numeric_limits<qint64>::max()}, {"double", 9223372036854775807.0}}},
+        {"fractional double", QVariant(2.5), {{"double", 2.5}}},
+        {"integral double", QVariant(3.0), {{"double", 3.0}, {"integer", qint64(3)}}},
+        {"float widened", QVariant(1.5f), {{"double", 1.5}}},
+        {"smallest integral double", QVariant(-9223372036854775808.0),
+         {{"double", -9223372036854775808.0}, {"integer", std::numeric_limits<qint64>::min()}}},
+        {"integral double beyond 64 bits", QVariant(9223372036854775808.0), {{"double", 9223372036854775808.0}}},
+        {"string of a bool", QVariant(QStringLiteral("true")), {{"string", QStringLiteral("true")}}},
+        {"string of a number", QVariant(QStringLiteral("7")), {{"string", QStringLiteral("7")}}},
+        {"string list", QVariant(QStringList{QStringLiteral("a")}), {{"stringList", QStringList{QStringLiteral("a")}}}},
+        {"data", QVariant(QByteArray("abc")), {{"data", QByteArray("abc")}}},
+        {"json object", QVariant(sampleObject()), {{"json", QVariant::fromValue(QJsonValue(sampleObject()))}}},
+        {"json array", QVariant(array), {{"json", QVariant::fromValue(QJsonValue(array))}}},
+        {"json value of an array", QVariant::fromValue(QJsonValue(array)), {{"json", QVariant::fromValue(QJsonValue(array))}}},
+    };
+    Forms forms;
+    for (const auto& [formName, domain] : forms.all()) {
+        const auto defaults = domain->standard();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(formName) + ": " + c.name);
+            const QString key = QString::fromLatin1(c.name);
+            ASSERT_TRUE(defaults->setValue(key, c.stored));
+            EXPECT_TRUE(defaults->contains(key));
+            const QVariantMap reads = typedReads(*defaults, key);
+            EXPECT_TRUE(reads == c.expected) << "read " << describe(reads) << "\nwant " << describe(c.expected);
+        }
+        EXPECT_TRUE(typedReads(*defaults, QStringLiteral("absent")).isEmpty());
+    }
+}
+
+TEST(UserDefaults, RefusedValuesAndKeysStoreNothingAndKeepTheOldValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString key = QStringLiteral("kept");
+    const struct {
+        const char* name;
+        std::function<bool(UserDefaults&)> attempt;
+    } cases[] = {
+        {"NaN", [&](UserDefaults& d) { return d.setDouble(key, nan); }},
+        {"infinity", [&](UserDefaults& d) { return d.setDouble(key, inf); }},
+        {"minus infinity", [&](UserDefaults& d) { return d.setValue(key, QVariant(-inf)); }},
+        {"float NaN", [&](UserDefaults& d) { return d.setValue(key, QVariant(std::numeric_limits<float>::quiet_NaN())); }},
+        {"unsigned beyond 64-bit signed", [&](UserDefaults& d) { return d.setValue(key, QVariant(std::numeric_limits<quint64>::max())); }},
+        {"invalid variant", [&](UserDefaults& d) { return d.setValue(key, QVariant()); }},
+        {"date", [&](UserDefaults& d) { return d.setValue(key, QVariant(QDateTime::currentDateTimeUtc())); }},
+        {"variant map", [&](UserDefaults& d) { return d.setValue(key, QVariant(QVariantMap{{QStringLiteral("a"), 1}})); }},
+        {"variant list", [&](UserDefaults& d) { return d.setValue(key, QVariant(QVariantList{1, 2})); }},
+        {"JSON string", [&](UserDefaults& d) { return d.setJson(key, QJsonValue(QStringLiteral("x"))); }},
+        {"JSON number", [&](UserDefaults& d) { return d.setJson(key, QJsonValue(5)); }},
+        {"JSON null", [&](UserDefaults& d) { return d.setJson(key, QJsonValue()); }},
+        {"JSON bool as variant", [&](UserDefaults& d) { return d.setValue(key, QVariant::fromValue(QJsonValue(true))); }},
+        {"empty key", [](UserDefaults& d) { return d.setBool(QString(), true); }},
+        {"key with an empty part", [](UserDefaults& d) { return d.setBool(QStringLiteral("a//b"), true); }},
+        {"key with a leading slash", [](UserDefaults& d) { return d.setBool(QStringLiteral("/a"), true); }},
+    };
+    Forms forms;
+    for (const auto& [formName, domain] : forms.all()) {
+        const auto defaults = domain->standard();
+        ASSERT_TRUE(defaults->setString(key, QStringLiteral("old")));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(formName) + ": " + c.name);
+            LogCapture log;
+            EXPECT_FALSE(c.attempt(*defaults));
+            EXPECT_TRUE(log.has(QStringLiteral("Refused")));
+            EXPECT_EQ(defaults->keys(), QStringList{key});
+            EXPECT_EQ(defaults->value(key), QVariant(QStringLiteral("old")));
+        }
+    }
+}
+
+TEST(DefaultsDomain, SuiteNamesThatCouldReachOtherFilesAreRefused)
+{
+    const QString longest(200, QLatin1Char('x'));
+    const struct {
+        QString name;
+        bool valid;
+    } cases[] = {
+        {QStringLiteral("com.tuskel.account.v1.3f2a9c1e-5b7d-4e2a-9f1c-0a1b2c3d4e5f"), true},
+        {QStringLiteral("a"), true},
+        {QStringLiteral("Az_0-9.x"), true},
+        {QStringLiteral("json.lock"), true},
+        {longest, true},
+        {longest + QLatin1Char('x'), false},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("../x"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("/abs"), false},
+        {QStringLiteral(".hidden"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("a b"), false},
+        {QStringLiteral("ü"), false},
+        {QStringLiteral("a") + QChar(u'\0'), false},
+    };
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("defaults"));
+    FileDefaultsDomain file(folder);
+    InMemoryDefaultsDomain memory;
+    QSet<QString> files{QFileInfo(file.filePath()).fileName()};
+    file.standard()->setBool(QStringLiteral("standard"), true);
+    file.standard()->synchronize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.left(40).toStdString());
+        LogCapture log;
+        EXPECT_EQ(DefaultsDomain::isValidSuiteName(c.name), c.valid);
+        EXPECT_EQ(memory.suite(c.name) != nullptr, c.valid);
+        EXPECT_EQ(memory.removeSuite(c.name), c.valid);
+        const auto suite = file.suite(c.name);
+        ASSERT_EQ(suite != nullptr, c.valid);
+        EXPECT_EQ(file.removeSuite(c.name), c.valid);
+        if (!c.name.isEmpty()) {  // an empty name asks for the standard domain's file
+            EXPECT_EQ(file.filePath(c.name).isEmpty(), !c.valid);
+        }
+        if (!suite) {
+            EXPECT_TRUE(log.has(QStringLiteral("Refused an invalid suite name")));
+            continue;
+        }
+        EXPECT_EQ(QFileInfo(file.filePath(c.name)).path(), folder);
+        ASSERT_TRUE(suite->setString(QStringLiteral("suite"), c.name));
+        ASSERT_TRUE(suite->synchronize());
+        files.insert(QFileInfo(file.filePath(c.name)).fileName());
+    }
+    // One file per domain, all in the folder, none overwriting another (the standard domain's
+    // included), and nothing written beside the folder.
+    const QStringList written = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(QSet<QString>(written.begin(), written.end()), files);
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("defaults")});
+    EXPECT_EQ(storedValues(file.filePath()), (QVariantMap{{QStringLiteral("standard"), true}}));
+}
+
+TEST(FileDefaultsDomain, ASuiteIsOneObjectWhileInUseAndRemovingItEmptiesItAndDeletesItsFile)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("com.tuskel.account.v1.a");
+    FileDefaultsDomain domain(dir.path());
+    auto first = domain.suite(name);
+    EXPECT_EQ(domain.suite(name), first);
+    EXPECT_NE(domain.suite(QStringLiteral("other")), first);
+    EXPECT_NE(domain.standard(), first);
+    EXPECT_EQ(first->suiteName(), name);
+    first->setString(QStringLiteral("k"), QStringLiteral("v"));
+
+    // Released: its changes are written as it goes, and the next object reads them back.
+    std::weak_ptr<UserDefaults> released = first;
+    first.reset();
+    EXPECT_TRUE(released.expired());
+    EXPECT_EQ(storedValues(domain.filePath(name)), (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+    const auto second = domain.suite(name);
+    EXPECT_EQ(second->stringValue(QStringLiteral("k")), QStringLiteral("v"));
+
+    EXPECT_TRUE(domain.removeSuite(name));
+    EXPECT_TRUE(second->keys().isEmpty());
+    EXPECT_FALSE(QFile::exists(domain.filePath(name)));
+    EXPECT_EQ(domain.suite(name), second);
+    EXPECT_TRUE(domain.removeSuite(QStringLiteral("never.used")));
+
+    InMemoryDefaultsDomain memory;
+    const auto kept = memory.suite(name);
+    EXPECT_EQ(memory.suite(name), kept);
+    kept->setBool(QStringLiteral("k"), true);
+    EXPECT_TRUE(memory.removeSuite(name));
+    EXPECT_TRUE(kept->keys().isEmpty());
+}
+
+TEST(FileDefaultsDomain, MainThreadReadsWhileAWorkerWritesAndAnotherSaves)
+{
+    QTemporaryDir dir;
+    FileDefaultsDomain domain(dir.path());
+    const auto defaults = domain.standard();
+    constexpr int kMinimumWrites = 3000;
+    constexpr int kReads = 500;
+    std::atomic<bool> readerDone{false};
+    std::atomic<bool> writerDone{false};
+    int lastWritten = -1;
+
+    // The writer keeps going until the reader has finished, so the two always overlap.
+    std::thread writer([&] {
+        int i = 0;
+        for (; i < kMinimumWrites || !readerDone; ++i) {
+            defaults->setInteger(QStringLiteral("count"), i);
+            defaults->setString(QStringLiteral("key%1").arg(i % 50), QString::number(i));
+        }
+        lastWritten = i - 1;
+        writerDone = true;
+    });
+    std::thread saver([&] {
+        while (!writerDone)
+            defaults->synchronize();
+    });
+    qint64 last = -1;
+    for (int read = 0; read < kReads; ++read) {
+        const auto count = defaults->integerValue(QStringLiteral("count"));
+        if (count) {
+            EXPECT_GE(*count, last);
+            last = *count;
+        }
+        for (const QString& key : defaults->keys())
+            EXPECT_TRUE(defaults->stringValue(key) || key == QLatin1String("count")) << key.toStdString();
+    }
+    readerDone = true;
+    writer.join();
+    saver.join();
+
+    EXPECT_EQ(defaults->integerValue(QStringLiteral("count")), lastWritten);
+    EXPECT_EQ(defaults->keys().size(), 51);
+    ASSERT_TRUE(defaults->synchronize());
+    const QVariantMap stored = storedValues(domain.filePath());
+    EXPECT_EQ(stored.value(QStringLiteral("count")), QVariant(qint64(lastWritten)));
+    EXPECT_EQ(stored.value(QStringLiteral("key%1").arg(lastWritten % 50)), QVariant(QString::number(lastWritten)));
+    EXPECT_EQ(stored.value(QStringLiteral("key%1").arg((lastWritten - 1) % 50)), QVariant(QString::number(lastWritten - 1)));
+    EXPECT_EQ(stored.size(), 51);
+}
