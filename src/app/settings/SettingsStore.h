@@ -7,6 +7,7 @@
 #include "app/settings/InterfacePreferences.h"
 #include "app/settings/IntegrationServerPreferences.h"
 #include "app/settings/LocalModelPreferences.h"
+#include "app/settings/PersonalDictionaryStore.h"
 #include "app/settings/SettingsStoreCore.h"
 #include "app/settings/ShortcutPreferences.h"
 #include "app/settings/SpeechProviderPreferences.h"
@@ -37,7 +38,8 @@ class SettingsStore : public QObject,
                       public SpeechProviderPreferences,
                       public LocalModelPreferences,
                       public TranslationTargetPreferences,
-                      public InterfacePreferences {
+                      public InterfacePreferences,
+                      public PersonalDictionaryStore {
     Q_OBJECT
 public:
     SettingsStore(std::shared_ptr<UserDefaults> defaults, AccountDataScope& accountScope, bool synchronizeManagers,
