@@ -1,0 +1,67 @@
+#include "platform/ByteCountFormatter.h"
+
+#include <array>
+#include <vector>
+#include <cmath>
+
+namespace ploxen::ByteCountFormatter {
+
+namespace {
+
+struct UnitForm {
+    Unit unit;
+    int power;
+    int fractionDigits;
+    const char* label;
+};
+
+constexpr std::array<UnitForm, 3> kUnits{{
+    {Unit::kilobytes, 1, 0, "KB"},
+    {Unit::megabytes, 2, 1, "MB"},
+    {Unit::gigabytes, 3, 2, "GB"},
+}};
+
+double rounded(double value, int fractionDigits)
+{
+    const double scale = std::pow(10.0, fractionDigits);
+    return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+QString format(qint64 bytes, Units allowed, CountStyle style, const QLocale& locale)
+{
+    if (!allowed)
+        allowed = Unit::kilobytes;
+    const double base = style == CountStyle::file ? 1000.0 : 1024.0;
+
+    std::vector<const UnitForm*> usable;
+    for (const UnitForm& form : kUnits) {
+        if (allowed.testFlag(form.unit))
+            usable.push_back(&form);
+    }
+
+    if (bytes <= 0)
+        return QStringLiteral("Zero %1").arg(QString::fromLatin1(usable.front()->label));
+
+    const auto valueIn = [&](const UnitForm& form) { return double(bytes) / std::pow(base, form.power); };
+
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+        if (valueIn(*usable[i]) >= 1.0)
+            chosen = i;
+    }
+    double value = rounded(valueIn(*usable[chosen]), usable[chosen]->fractionDigits);
+    // 999,999 bytes round to 1000 KB: say 1 MB when megabytes are allowed.
+    if (value >= base && chosen + 1 < usable.size()) {
+        ++chosen;
+        value = rounded(valueIn(*usable[chosen]), usable[chosen]->fractionDigits);
+    }
+    if (value <= 0.0)
+        value = std::pow(10.0, -usable[chosen]->fractionDigits);
+
+    return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', QLocale::FloatingPointShortest),
+                                       QString::fromLatin1(usable[chosen]->label));
+}
+
+}  // namespace ploxen::ByteCountFormatter
