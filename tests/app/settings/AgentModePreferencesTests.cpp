@@ -69,6 +69,7 @@ TEST(AgentModePreferences, StoredValuesAreReadWithTheirFallbacks)
         {"proModeAgentURL", QStringLiteral("https://agent.example.com"), url, fallback},
         {"proModeAgentURL", QStringLiteral("http://127.0.0.1@evil.example.com:3141"), url, fallback},
         {"proModeAgentURL", QStringLiteral("http://localhost.evil.example.com"), url, fallback},
+        {"proModeAgentURL", QStringLiteral("http://agent:secret@localhost:3141"), url, fallback},
         {"proModeAgentURL", QStringLiteral("http://192.168.1.5:3141"), url, fallback},
         {"proModeAgentURL", QStringLiteral("file:///tmp/agent.sock"), url, fallback},
         {"proModeAgentURL", QString(), url, fallback},
