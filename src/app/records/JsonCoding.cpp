@@ -221,4 +221,46 @@ std::optional<QJsonArray> ObjectReader::optionalArray(const QString& key)
     return v.toArray();
 }
 
+std::optional<qint64> exactInteger(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger gives its default for fractions and values out of range: two different defaults
+    // tell those apart from a stored integer.
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+
+bool putFiniteNumber(QJsonObject& object, const QString& key, double value, double fallback)
+{
+    const bool finite = std::isfinite(value);
+    object.insert(key, finite ? value : fallback);
+    return finite;
+}
+
+bool putFiniteDate(QJsonObject& object, const QString& key, Date date, Date fallback)
+{
+    return putFiniteNumber(object, key, date.secondsSinceReferenceDate(), fallback.secondsSinceReferenceDate());
+}
+
+bool putOptionalFiniteNumber(QJsonObject& object, const QString& key, const std::optional<double>& value)
+{
+    if (!value)
+        return true;
+    if (!std::isfinite(*value))
+        return false;
+    object.insert(key, *value);
+    return true;
+}
+
+bool putOptionalFiniteDate(QJsonObject& object, const QString& key, const std::optional<Date>& value)
+{
+    if (!value)
+        return true;
+    return putOptionalFiniteNumber(object, key, value->secondsSinceReferenceDate());
+}
+
 }  // namespace ploxen::json

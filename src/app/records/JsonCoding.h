@@ -139,4 +139,19 @@ inline void putOptional(QJsonObject& object, const QString& key, const std::opti
         object.insert(key, QJsonArray::fromStringList(*value));
 }
 
+// Integers across the whole signed 64-bit range: Qt keeps an integral JSON number exactly as long
+// as it fits, so this reads values beyond 2^53 unchanged. Nothing for a non-number, a fraction or
+// a value out of range.
+std::optional<qint64> exactInteger(const QJsonValue& value);
+
+// Writers for numbers that must be present. JSON has no form for NaN or infinities (Qt writes them
+// as null, which then fails the record when it is read back), so a non-finite value is written as
+// `fallback` instead. Return false when the fallback was written.
+bool putFiniteNumber(QJsonObject& object, const QString& key, double value, double fallback);
+bool putFiniteDate(QJsonObject& object, const QString& key, Date date, Date fallback);
+// An optional number or date that is not finite is left out, as if it held nothing. Return false
+// when a present value was left out.
+bool putOptionalFiniteNumber(QJsonObject& object, const QString& key, const std::optional<double>& value);
+bool putOptionalFiniteDate(QJsonObject& object, const QString& key, const std::optional<Date>& value);
+
 }  // namespace ploxen::json
