@@ -34,8 +34,10 @@ struct SleepState {
     }
 };
 
+// A constructor and a plain pointer, as RaceAwaiter (see the GCC 12 note in Async.h).
 struct SleepAwaiter {
-    std::shared_ptr<SleepState> state;
+    explicit SleepAwaiter(SleepState* sleepState) : state(sleepState) {}
+    SleepState* state;
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
     void await_resume() const noexcept {}
@@ -64,7 +66,7 @@ QCoro::Task<bool> sleepFor(Scheduler& scheduler, Duration delay, CancellationTok
         else
             postToMainThread(finishCancelled);
     });
-    co_await detail::SleepAwaiter{state};
+    co_await detail::SleepAwaiter(state.get());
     co_return !state->cancelled;
 }
 

@@ -12,6 +12,9 @@
 //  - A deadline races the work with `withDeadline`: the caller gets the result, or learns that time
 //    ran out or that it was cancelled. The losing work is not stopped (a task cannot be stopped
 //    from outside) and its late result is dropped; give it the token so it stops soon.
+//  - GCC 12 destroys an aggregate-initialised temporary twice when it sits in a full-expression
+//    that contains `co_await` (`co_await Awaiter{ptr}`, `f(Options{...}) + co_await g()`). Give
+//    awaiters a constructor, and name such values in a variable of their own first.
 
 #include "platform/CancellationToken.h"
 #include "platform/Log.h"
@@ -90,9 +93,12 @@ struct RaceState : std::enable_shared_from_this<RaceState<T>> {
     }
 };
 
+// A constructor, not an aggregate (see the GCC 12 note above: a shared_ptr member was released
+// twice), and a plain pointer: the awaiting frame keeps the state alive.
 template <typename T>
 struct RaceAwaiter {
-    std::shared_ptr<RaceState<T>> state;
+    explicit RaceAwaiter(RaceState<T>* raceState) : state(raceState) {}
+    RaceState<T>* state;
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
     void await_resume() const noexcept {}
@@ -130,12 +136,15 @@ template <typename T>
 QCoro::Task<Awaited<T>> withDeadline(QCoro::Task<T> task, Scheduler& scheduler, Duration deadline,
                                      CancellationToken token = {})
 {
-    if (token.isCancelled())
-        co_return Awaited<T>{AwaitStatus::Cancelled};
+    if (token.isCancelled()) {
+        Awaited<T> cancelled;
+        cancelled.status = AwaitStatus::Cancelled;
+        co_return std::move(cancelled);
+    }
     auto state = std::make_shared<detail::RaceState<T>>();
     state->watch(scheduler, deadline, token);
     detail::feedRace<T>(std::move(task), state);
-    co_await detail::RaceAwaiter<T>{state};
+    co_await detail::RaceAwaiter<T>(state.get());
     if constexpr (std::is_void_v<T>) {
         co_return Awaited<void>{state->status};
     } else {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <vector>
 
 namespace ploxen {
 
@@ -12,6 +11,31 @@ struct CancellationToken::State {
     std::mutex mutex;
     quint64 nextId = 1;
     std::map<quint64, std::function<void()>> callbacks;
+    // For a child: the parent's callback that cancels it, removed when the child is gone so that
+    // a long-lived parent does not collect one entry per child it ever had.
+    std::weak_ptr<State> parent;
+    quint64 parentCallbackId = 0;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        if (auto p = parent.lock())
+            p->remove(parentCallbackId);
+    }
+
+    void remove(quint64 id)
+    {
+        // The callback is destroyed outside the lock: what it holds may remove callbacks of its own.
+        std::function<void()> removed;
+        std::lock_guard lock(mutex);
+        auto it = callbacks.find(id);
+        if (it == callbacks.end())
+            return;
+        removed = std::move(it->second);
+        callbacks.erase(it);
+    }
 };
 
 CancellationToken::CancellationToken()
@@ -53,23 +77,26 @@ quint64 CancellationToken::onCancel(std::function<void()> callback) const
 
 void CancellationToken::removeOnCancel(quint64 id) const
 {
-    std::lock_guard lock(state_->mutex);
-    state_->callbacks.erase(id);
+    state_->remove(id);
 }
 
 CancellationToken CancellationToken::child() const
 {
     CancellationToken child;
-    // The parent holds the child's state only weakly, so children that are done do not pile up
-    // behind a long-lived parent beyond their callback entry.
+    // The parent holds the child's state only weakly, and the child removes the parent's entry when
+    // it goes, so children that are done do not pile up behind a long-lived parent.
     std::weak_ptr<State> weak = child.state_;
-    onCancel([weak] {
+    const quint64 id = onCancel([weak] {
         if (auto state = weak.lock()) {
             CancellationToken token;
             token.state_ = state;
             token.cancel();
         }
     });
+    if (id != 0) {
+        child.state_->parent = state_;
+        child.state_->parentCallbackId = id;
+    }
     return child;
 }
 

@@ -65,16 +65,12 @@ QString LogLine::str() const
     QStringList parts = groups_;
     if (!current_.isEmpty())
         parts << current_;
-    QString head;
-    if (!emoji_.isEmpty())
-        head = emoji_ + QLatin1Char(' ');
-    head += tag_;
-    const QString body = parts.join(QStringLiteral(" | "));
-    if (body.isEmpty())
-        return head;
-    if (tag_.isEmpty() && emoji_.isEmpty())
-        return body;
-    return head + QLatin1Char(' ') + body;
+    QStringList fields;
+    for (const QString& field : {emoji_, tag_, parts.join(QStringLiteral(" | "))}) {
+        if (!field.isEmpty())
+            fields << field;
+    }
+    return fields.join(QLatin1Char(' '));
 }
 
 namespace Log {
@@ -111,11 +107,53 @@ int journalPriority(LogLevel level)
 }
 #endif
 
+// Lines longer than this are cut before they are redacted and written: nobody reads them whole,
+// and the redaction patterns then stay well inside their match time limit.
+constexpr qsizetype kMaxLineLength = 16 * 1024;
+
+QString capped(const QString& line)
+{
+    if (line.size() <= kMaxLineLength)
+        return line;
+    // Cut back to white space so that no part of a key cut in two (too short to be recognised
+    // as one) is written.
+    qsizetype cut = kMaxLineLength;
+    while (cut > 0 && !line.at(cut - 1).isSpace())
+        --cut;
+    return line.left(cut) + QStringLiteral("… (%1 chars)").arg(line.size());
+}
+
+QString redactLine(const QString& text)
+{
+    // Provider key shapes: OpenAI, Anthropic, Groq, xAI, Stripe-style and Google keys.
+    static const Regex keys(QStringLiteral(
+        "\\b(?:sk|gsk|pk|rk|xai|sk-ant|sk-proj|AIza)[-_][A-Za-z0-9_\\-]{12,}|\\bAIza[A-Za-z0-9_\\-]{20,}"));
+    // "Bearer <token>": the token needs a digit or a length no English word has, so that prose such
+    // as "the bearer responsibilities" stays as it is.
+    static const Regex bearer(QStringLiteral(
+        "(?i)\\b(bearer)[ \\t]+(?:(?=[A-Za-z._~+/=\\-]*[0-9])[A-Za-z0-9._~+/=\\-]{8,}|[A-Za-z0-9._~+/=\\-]{20,})"));
+    // Secret-like key=value and "key": "value" pairs. The name may carry a prefix ("client_secret",
+    // "x-api-key"); "tokens=12" or "key=history" are not secrets.
+    static const Regex pairs(QStringLiteral(
+        "(?i)(?<![A-Za-z0-9])((?:api[_-]?key|access[_-]?token|refresh[_-]?token|auth[_-]?token|token|secret|"
+        "password|passwd|private[_-]?key)[\"']?[ \\t]*[=:][ \\t]*[\"']?)"
+        "(?!\\*\\*\\*)[^\\s&,;|\"']+"));
+    std::optional<QString> out = keys.tryReplace(text, QStringLiteral("***"));
+    if (out)
+        out = bearer.tryReplace(*out, QStringLiteral("$1 ***"));
+    if (out)
+        out = pairs.tryReplace(*out, QStringLiteral("$1***"));
+    // A text the patterns could not get through is withheld rather than passed on unredacted.
+    if (!out)
+        return QStringLiteral("<withheld: redaction did not finish, %1 chars>").arg(text.size());
+    return *out;
+}
+
 }  // namespace
 
 void write(LogLevel level, const QString& line)
 {
-    const QString safe = redact(line);
+    const QString safe = redact(capped(line));
     {
         std::lock_guard lock(sinkMutex());
         if (testSink()) {
@@ -146,17 +184,15 @@ QString maskSecret(const QString& secret)
 
 QString redact(const QString& text)
 {
-    // Provider key shapes, bearer tokens and secret-like key=value pairs.
-    static const Regex keys(QStringLiteral(
-        "\\b(?:sk|gsk|pk|rk|xai|sk-ant|sk-proj|AIza)[-_][A-Za-z0-9_\\-]{12,}|\\bAIza[A-Za-z0-9_\\-]{20,}"));
-    static const Regex bearer(QStringLiteral("(?i)\\b(bearer)\\s+[A-Za-z0-9._~+/=\\-]{8,}"));
-    static const Regex pairs(QStringLiteral(
-        "(?i)\\b((?:api[_-]?key|access[_-]?token|refresh[_-]?token|token|secret|password|apikey)\\s*[=:]\\s*)"
-        "(?!\\*\\*\\*)[^\\s&,;|\"']{6,}"));
-    QString out = keys.replace(text, QStringLiteral("***"));
-    out = bearer.replace(out, QStringLiteral("$1 ***"));
-    out = pairs.replace(out, QStringLiteral("$1***"));
-    return out;
+    // Long texts (a whole log, a response body) are redacted a line at a time, so that the match
+    // time limit applies to each line and not to the whole text.
+    if (text.size() > kMaxLineLength && text.contains(QLatin1Char('\n'))) {
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = redactLine(line);
+        return lines.join(QLatin1Char('\n'));
+    }
+    return redactLine(text);
 }
 
 void setSinkForTesting(Sink sink)

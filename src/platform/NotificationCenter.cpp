@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ploxen {
@@ -17,15 +18,59 @@ struct NotificationRegistry {
         NotificationCenter::Observer observer;
         QPointer<QObject> context;
         bool hasContext = false;
+        QMetaObject::Connection contextWatch;
     };
     mutable std::mutex mutex;
     quint64 nextId = 1;
     std::map<quint64, Entry> entries;
 
+    ~NotificationRegistry()
+    {
+        for (auto& [id, entry] : entries)
+            QObject::disconnect(entry.contextWatch);
+    }
+
+    bool isLive(const Entry& entry) const { return !entry.hasContext || entry.context; }
+
     void remove(quint64 id)
     {
-        std::lock_guard lock(mutex);
-        entries.erase(id);
+        // The entry is let go outside the lock: its observer may hold tokens whose destruction
+        // removes other entries.
+        std::optional<Entry> removed;
+        {
+            std::lock_guard lock(mutex);
+            auto it = entries.find(id);
+            if (it == entries.end())
+                return;
+            removed = std::move(it->second);
+            entries.erase(it);
+        }
+        QObject::disconnect(removed->contextWatch);
+    }
+
+    void deliver(const Notification& notification)
+    {
+        // Observers may add or remove observers (or post) while we deliver: take the matching ids
+        // first and look each one up again just before calling it.
+        std::vector<quint64> ids;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [id, entry] : entries) {
+                if (entry.name == notification.name && (!entry.sender || entry.sender == notification.sender))
+                    ids.push_back(id);
+            }
+        }
+        for (quint64 id : ids) {
+            NotificationCenter::Observer observer;
+            {
+                std::lock_guard lock(mutex);
+                auto it = entries.find(id);
+                if (it == entries.end() || !isLive(it->second))
+                    continue;
+                observer = it->second.observer;
+            }
+            observer(notification);
+        }
     }
 };
 
@@ -90,9 +135,25 @@ NotificationCenter& NotificationCenter::shared()
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* sender, Observer observer,
                                                           QObject* context)
 {
-    std::lock_guard lock(registry_->mutex);
-    const quint64 id = registry_->nextId++;
-    registry_->entries.emplace(id, NotificationRegistry::Entry{name, sender, std::move(observer), context, context != nullptr});
+    quint64 id = 0;
+    {
+        std::lock_guard lock(registry_->mutex);
+        id = registry_->nextId++;
+        registry_->entries.emplace(id, NotificationRegistry::Entry{name, sender, std::move(observer), context,
+                                                                   context != nullptr, {}});
+    }
+    if (context) {
+        // The observer ends with its context at once, not at the next post, so that what it holds
+        // is released then.
+        std::weak_ptr<NotificationRegistry> weak = registry_;
+        auto watch = QObject::connect(context, &QObject::destroyed, [weak, id] {
+            if (auto registry = weak.lock())
+                registry->remove(id);
+        });
+        std::lock_guard lock(registry_->mutex);
+        if (auto it = registry_->entries.find(id); it != registry_->entries.end())
+            it->second.contextWatch = watch;
+    }
     return Token(registry_, id);
 }
 
@@ -100,43 +161,16 @@ void NotificationCenter::post(const QString& name, const void* sender, const QVa
 {
     Notification notification{name, sender, userInfo};
     if (isMainThread()) {
-        deliver(notification);
+        // A local reference: an observer may destroy this center while it is delivering.
+        const auto registry = registry_;
+        registry->deliver(notification);
         return;
     }
     std::weak_ptr<NotificationRegistry> weak = registry_;
-    postToMainThread([this, weak, notification] {
-        if (weak.lock())
-            deliver(notification);
+    postToMainThread([weak, notification = std::move(notification)] {
+        if (auto registry = weak.lock())
+            registry->deliver(notification);
     });
-}
-
-void NotificationCenter::deliver(const Notification& notification)
-{
-    // Observers may add or remove observers (or post) while we deliver: take the matching ids
-    // first and look each one up again just before calling it.
-    std::vector<quint64> ids;
-    {
-        std::lock_guard lock(registry_->mutex);
-        for (const auto& [id, entry] : registry_->entries) {
-            if (entry.name == notification.name && (!entry.sender || entry.sender == notification.sender))
-                ids.push_back(id);
-        }
-    }
-    for (quint64 id : ids) {
-        NotificationCenter::Observer observer;
-        {
-            std::lock_guard lock(registry_->mutex);
-            auto it = registry_->entries.find(id);
-            if (it == registry_->entries.end())
-                continue;
-            if (it->second.hasContext && !it->second.context) {
-                registry_->entries.erase(it);
-                continue;
-            }
-            observer = it->second.observer;
-        }
-        observer(notification);
-    }
 }
 
 int NotificationCenter::observerCount(const QString& name) const
@@ -144,7 +178,7 @@ int NotificationCenter::observerCount(const QString& name) const
     std::lock_guard lock(registry_->mutex);
     int count = 0;
     for (const auto& [id, entry] : registry_->entries) {
-        if (entry.name == name && (!entry.hasContext || entry.context))
+        if (entry.name == name && registry_->isLive(entry))
             ++count;
     }
     return count;

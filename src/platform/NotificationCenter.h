@@ -60,7 +60,6 @@ public:
     int observerCount(const QString& name) const;
 
 private:
-    void deliver(const Notification& notification);
     std::shared_ptr<struct NotificationRegistry> registry_;
 };
 

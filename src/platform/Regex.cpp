@@ -176,34 +176,52 @@ QList<RegexMatch> Regex::allMatches(const QString& text) const
     return out;
 }
 
-QString Regex::replaceImpl(const QString& text, const QString& replacement, bool all) const
+std::optional<QString> Regex::replaceImpl(const QString& text, const QString& replacement, bool all) const
 {
     if (!pattern_)
-        return text;
+        return std::nullopt;
     const icu::UnicodeString subject = alias(text);
     auto matcher = makeMatcher(*pattern_, subject);
     if (!matcher)
-        return text;
+        return std::nullopt;
+    // Our own find loop rather than RegexMatcher::replaceAll: replaceAll drops the find status, so a
+    // time-out there silently ends the replacing half-way and hands back a half-replaced text.
+    const icu::UnicodeString replacementText = alias(replacement);
+    icu::UnicodeString result;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString result =
-        all ? matcher->replaceAll(alias(replacement), status) : matcher->replaceFirst(alias(replacement), status);
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        matcher->appendReplacement(result, replacementText, status);
+        if (U_FAILURE(status) || !all)
+            break;
+    }
     if (status == U_REGEX_TIME_OUT) {
         logTimeout(source_, text.size());
-        return text;
+        return std::nullopt;
     }
-    if (U_FAILURE(status))
-        return text;
+    if (U_FAILURE(status)) {
+        LogLine("[Regex]", QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Replacement failed"))
+            .kv(QStringLiteral("pattern"), source_.left(80))
+            .kv(QStringLiteral("error"), QString::fromLatin1(u_errorName(status)));
+        return std::nullopt;
+    }
+    matcher->appendTail(result);
     return fromIcu(result);
 }
 
 QString Regex::replace(const QString& text, const QString& replacement) const
 {
-    return replaceImpl(text, replacement, true);
+    return replaceImpl(text, replacement, true).value_or(text);
 }
 
 QString Regex::replaceFirst(const QString& text, const QString& replacement) const
 {
-    return replaceImpl(text, replacement, false);
+    return replaceImpl(text, replacement, false).value_or(text);
+}
+
+std::optional<QString> Regex::tryReplace(const QString& text, const QString& replacement) const
+{
+    return replaceImpl(text, replacement, true);
 }
 
 QString Regex::escapedPattern(const QString& text)
@@ -212,9 +230,16 @@ QString Regex::escapedPattern(const QString& text)
     QString out;
     out.reserve(text.size() * 2);
     for (QChar c : text) {
-        if (special.contains(c))
+        if (special.contains(c)) {
             out += QLatin1Char('\\');
-        out += c;
+            out += c;
+        } else if (c.isSpace() || c.unicode() == 0x200E || c.unicode() == 0x200F) {
+            // Pattern white space is dropped where the pattern allows comments and white space;
+            // spelled as a code point it stays literal in every mode.
+            out += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+        } else {
+            out += c;
+        }
     }
     return out;
 }

@@ -52,19 +52,23 @@ public:
     QList<RegexMatch> allMatches(const QString& text) const;
     qsizetype countMatches(const QString& text) const { return allMatches(text).size(); }
     // Replaces every match with `replacement`, in which "$1" names a group and "\" escapes. On a
-    // time-out the text comes back unchanged.
+    // time-out (or a replacement naming a group the pattern lacks) the text comes back unchanged.
     QString replace(const QString& text, const QString& replacement) const;
     QString replaceFirst(const QString& text, const QString& replacement) const;
+    // As `replace`, but no value where `replace` would hand the text back unchanged for a time-out
+    // or a bad replacement: for callers that must not pass unprocessed text on (redaction).
+    std::optional<QString> tryReplace(const QString& text, const QString& replacement) const;
 
     // Escapes text so that it matches literally inside a pattern / inside a replacement.
     static QString escapedPattern(const QString& text);
     static QString escapedTemplate(const QString& text);
 
-    // The match-time limit in the matcher's steps (of the order of milliseconds).
+    // The match-time limit in the matcher's steps (of the order of milliseconds). It covers one call:
+    // all the matches of `allMatches` or `replace` together.
     static constexpr int kTimeLimitSteps = 10;
 
 private:
-    QString replaceImpl(const QString& text, const QString& replacement, bool all) const;
+    std::optional<QString> replaceImpl(const QString& text, const QString& replacement, bool all) const;
 
     QString source_;
     QString error_;

@@ -1,0 +1,275 @@
+#include "platform/Regex.h"
+
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace ploxen;
+
+namespace {
+
+struct ReplaceCase {
+    const char* name;
+    const char* pattern;
+    const char* text;
+    const char* replacement;
+    const char* expected;
+};
+
+// What ctest lists after the test name is the printed case: its name.
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+class RegexReplace : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(RegexReplace, FollowsIcuTemplateSyntax)
+{
+    const ReplaceCase& c = GetParam();
+    const Regex regex(QString::fromUtf8(c.pattern));
+    ASSERT_TRUE(regex.isValid()) << regex.errorString().toStdString();
+    EXPECT_EQ(regex.replace(QString::fromUtf8(c.text), QString::fromUtf8(c.replacement)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, RegexReplace,
+    ::testing::Values(
+        ReplaceCase{"NumberedGroups", R"((\w+)@(\w+))", "ann@host, bob@web", "$2 at $1", "host at ann, web at bob"},
+        ReplaceCase{"EscapedDollar", R"(\d+)", "cost 5", R"(\$$0)", "cost $5"},
+        ReplaceCase{"EscapedBackslash", "a", "banana", R"(\\)", R"(b\n\n\)"},
+        // A group that took no part gives the empty string.
+        ReplaceCase{"GroupThatTookNoPart", "(x)?y", "y", "[$1]", "[]"},
+        // Group numbers take as many digits as name an existing group: "$10" is group 1 then "0".
+        ReplaceCase{"GroupNumberDigits", "(a)", "a", "$10", "a0"},
+        ReplaceCase{"NamedGroups", R"((?<first>\w+) (?<last>\w+))", "Ada Lovelace", "${last}, ${first}", "Lovelace, Ada"},
+        // Matches are code points: an emoji is replaced whole, not half a surrogate pair.
+        ReplaceCase{"WholeCodePoints", ".", "a😀", "-", "--"},
+        ReplaceCase{"EmptyMatches", "x*", "ab", "-", "-a-b-"}));
+
+TEST(Regex, ReplaceFirstReplacesOnlyTheFirstMatch)
+{
+    EXPECT_EQ(Regex(QStringLiteral("o")).replaceFirst(QStringLiteral("foo boo"), QStringLiteral("0")), QStringLiteral("f0o boo"));
+    EXPECT_EQ(Regex(QStringLiteral("z")).replaceFirst(QStringLiteral("foo"), QStringLiteral("0")), QStringLiteral("foo"));
+}
+
+TEST(Regex, BadTemplateLeavesTheTextUnchangedAndSaysWhy)
+{
+    test::LogCapture log;
+    const Regex regex(QStringLiteral("(a)"));
+    // "$2" names a group the pattern lacks; a bare "$" is no group at all in ICU.
+    EXPECT_EQ(regex.replace(QStringLiteral("banana"), QStringLiteral("$2")), QStringLiteral("banana"));
+    EXPECT_EQ(regex.replace(QStringLiteral("banana"), QStringLiteral("US$")), QStringLiteral("banana"));
+    EXPECT_FALSE(regex.tryReplace(QStringLiteral("banana"), QStringLiteral("$2")).has_value());
+    EXPECT_EQ(log.count({QStringLiteral("[Regex]"), QStringLiteral("Replacement failed")}), 3) << log.texts().join('\n').toStdString();
+}
+
+struct MatchCase {
+    const char* name;
+    const char* pattern;
+    Regex::Options options;
+    const char* text;
+    bool matches;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+class RegexSemantics : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(RegexSemantics, MatchesAsIcuDoes)
+{
+    const MatchCase& c = GetParam();
+    const Regex regex(QString::fromUtf8(c.pattern), c.options);
+    ASSERT_TRUE(regex.isValid()) << regex.errorString().toStdString();
+    EXPECT_EQ(regex.matches(QString::fromUtf8(c.text)), c.matches);
+}
+
+// The cases where ICU differs from PCRE and the system's patterns rely on ICU.
+INSTANTIATE_TEST_SUITE_P(Unicode, RegexSemantics,
+    ::testing::Values(
+        MatchCase{"WordBoundaryAroundAccentedWord", R"(\bcafé\b)", {}, "un café noir", true},
+        MatchCase{"AccentedLetterIsAWordCharacter", R"(\bé)", {}, "café", false},
+        MatchCase{"CombiningMarkJoinsTheWord", R"(\bcafe\b)", {}, "cafe\u0301 noir", false},
+        MatchCase{"ApostropheSplitsWordsByDefault", R"(\bcan\b)", {}, "can't", true},
+        MatchCase{"ApostropheInsideUnicodeWord", R"(\bcan\b)", Regex::UseUnicodeWordBoundaries, "can't", false},
+        MatchCase{"UppercasePropertyIsCaseFoldedWhenInsensitive", R"(^\p{Lu}+$)", Regex::CaseInsensitive, "abc", true},
+        MatchCase{"UppercasePropertyIsStrictOtherwise", R"(^\p{Lu}+$)", {}, "abc", false},
+        MatchCase{"DotStopsAtCarriageReturn", "a.b", {}, "a\rb", false},
+        MatchCase{"DotStopsAtLineSeparator", "a.b", {}, "a\u2028b", false},
+        MatchCase{"DotAllCrossesCarriageReturn", "a.b", Regex::DotMatchesLineSeparators, "a\rb", true},
+        MatchCase{"DigitIsAnyDecimalDigit", R"(^\d$)", {}, "٣", true},
+        MatchCase{"AnchorsMatchLines", "^b$", Regex::AnchorsMatchLines, "a\nb\nc", true},
+        MatchCase{"AnchorsMatchTextOnlyByDefault", "^b$", {}, "a\nb\nc", false},
+        MatchCase{"CommentsAndWhitespace", "a b # the rest is a comment", Regex::AllowCommentsAndWhitespace, "ab", true},
+        MatchCase{"IgnoreMetacharacters", "a.b", Regex::IgnoreMetacharacters, "axb", false}));
+
+TEST(Regex, PositionsAreUtf16OffsetsAcrossEmoji)
+{
+    const QString text = QStringLiteral("😀 hi 😀 there");
+    const Regex regex(QStringLiteral("(h)i|th(e)re"));
+    const QList<RegexMatch> matches = regex.allMatches(text);
+    ASSERT_EQ(matches.size(), 2);
+    EXPECT_EQ(matches[0].start(), 3);
+    EXPECT_EQ(matches[0].end(), 5);
+    EXPECT_EQ(matches[0].captured(), QStringLiteral("hi"));
+    EXPECT_EQ(matches[1].start(), 9);
+    EXPECT_EQ(matches[1].end(), 14);
+    EXPECT_EQ(matches[1].start(2), 11);
+    EXPECT_EQ(matches[1].captured(2), QStringLiteral("e"));
+
+    const auto fromSecondEmoji = regex.firstMatch(text, 6);
+    ASSERT_TRUE(fromSecondEmoji.has_value());
+    EXPECT_EQ(fromSecondEmoji->start(), 9);
+
+    const auto emoji = Regex(QStringLiteral("^.$")).firstMatch(QStringLiteral("😀"));
+    ASSERT_TRUE(emoji.has_value());
+    EXPECT_EQ(emoji->length(), 2);
+    EXPECT_EQ(regex.countMatches(text), 2);
+}
+
+TEST(Regex, GroupThatDidNotTakePartHasNoPosition)
+{
+    const auto match = Regex(QStringLiteral("(a)|(b)")).firstMatch(QStringLiteral("xb"));
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->groupCount(), 2);
+    EXPECT_FALSE(match->hasGroup(1));
+    EXPECT_EQ(match->start(1), -1);
+    EXPECT_EQ(match->end(1), -1);
+    EXPECT_EQ(match->length(1), 0);
+    EXPECT_TRUE(match->captured(1).isNull());
+    EXPECT_TRUE(match->hasGroup(2));
+    EXPECT_EQ(match->start(2), 1);
+    EXPECT_EQ(match->captured(2), QStringLiteral("b"));
+    EXPECT_FALSE(match->hasGroup(3));
+}
+
+TEST(Regex, MatchFromOutsideTheTextFindsNothing)
+{
+    const Regex regex(QStringLiteral("a"));
+    EXPECT_FALSE(regex.firstMatch(QStringLiteral("aa"), -1).has_value());
+    EXPECT_FALSE(regex.firstMatch(QStringLiteral("aa"), 3).has_value());
+    EXPECT_TRUE(Regex(QStringLiteral("$")).firstMatch(QStringLiteral("aa"), 2).has_value());
+}
+
+TEST(Regex, InvalidPatternReportsAndMatchesNothing)
+{
+    test::LogCapture log;
+    for (const char* pattern : {"(unclosed", "a{2,1}", "[z-a]", R"(\k)", "*a"}) {
+        SCOPED_TRACE(pattern);
+        const Regex regex(QString::fromUtf8(pattern));
+        EXPECT_FALSE(regex.isValid());
+        EXPECT_TRUE(regex.errorString().startsWith(QStringLiteral("U_REGEX_"))) << regex.errorString().toStdString();
+        EXPECT_FALSE(regex.matches(QString::fromUtf8(pattern)));
+        EXPECT_FALSE(regex.firstMatch(QStringLiteral("abc")).has_value());
+        EXPECT_TRUE(regex.allMatches(QStringLiteral("abc")).isEmpty());
+        EXPECT_EQ(regex.replace(QStringLiteral("abc"), QStringLiteral("x")), QStringLiteral("abc"));
+        EXPECT_FALSE(regex.tryReplace(QStringLiteral("abc"), QStringLiteral("x")).has_value());
+    }
+    EXPECT_EQ(log.count({QStringLiteral("[Regex]"), QStringLiteral("Pattern does not compile")}), 5);
+}
+
+TEST(Regex, EscapedPatternMatchesItselfAndOnlyItself)
+{
+    const QString literal = QStringLiteral("a\\^$.|?*+()[]{}-/#&~ b\tc\nd\u200E😀 \\d\\1 $1 (?i)");
+    const QString escaped = Regex::escapedPattern(literal);
+    const Regex::Options modes[] = {{}, Regex::AllowCommentsAndWhitespace, Regex::DotMatchesLineSeparators,
+                                    Regex::AnchorsMatchLines | Regex::UseUnicodeWordBoundaries};
+    for (Regex::Options mode : modes) {
+        SCOPED_TRACE(mode.toInt());
+        const Regex whole(QStringLiteral("^") + escaped + QStringLiteral("$"), mode);
+        ASSERT_TRUE(whole.isValid()) << whole.errorString().toStdString();
+        EXPECT_TRUE(whole.matches(literal));
+        EXPECT_FALSE(whole.matches(literal.chopped(1)));
+        EXPECT_FALSE(whole.matches(literal + QLatin1Char('x')));
+        EXPECT_FALSE(whole.matches(QString(literal).replace(QLatin1Char('.'), QLatin1Char('x'))));
+        EXPECT_FALSE(whole.matches(QString(literal).remove(QLatin1Char(' '))));
+        EXPECT_EQ(Regex(escaped, mode).countMatches(literal + QLatin1Char('=') + literal), 2);
+    }
+}
+
+TEST(Regex, EscapedTemplateInsertsItselfLiterally)
+{
+    const QString literal = QStringLiteral("$1 \\$ ${name} \\ $");
+    EXPECT_EQ(Regex(QStringLiteral("(x)")).replace(QStringLiteral("axb"), Regex::escapedTemplate(literal)),
+              QStringLiteral("a") + literal + QStringLiteral("b"));
+}
+
+TEST(Regex, CacheKeepsOptionsApartAndOldPatternsWorking)
+{
+    const Regex sensitive(QStringLiteral("abc"));
+    const Regex insensitive(QStringLiteral("abc"), Regex::CaseInsensitive);
+    const Regex again(QStringLiteral("abc"));
+    EXPECT_FALSE(sensitive.matches(QStringLiteral("ABC")));
+    EXPECT_TRUE(insensitive.matches(QStringLiteral("ABC")));
+    EXPECT_FALSE(again.matches(QStringLiteral("ABC")));
+    EXPECT_TRUE(again.matches(QStringLiteral("abc")));
+
+    // More distinct patterns than the cache holds: it starts again, and patterns made before stay
+    // usable.
+    const Regex early(QStringLiteral("^early(\\d)$"));
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_TRUE(Regex(QStringLiteral("^p%1$").arg(i)).matches(QStringLiteral("p%1").arg(i)));
+    const auto match = early.firstMatch(QStringLiteral("early7"));
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->captured(1), QStringLiteral("7"));
+    EXPECT_TRUE(Regex(QStringLiteral("^early(\\d)$")).matches(QStringLiteral("early7")));
+}
+
+TEST(Regex, ManyThreadsShareOnePattern)
+{
+    const Regex regex(QStringLiteral("(\\w+)=(\\d+)"));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const QString key = QStringLiteral("k%1_%2").arg(t).arg(i);
+                const QString text = QStringLiteral("x ") + key + QStringLiteral("=%1 y").arg(i);
+                const auto match = regex.firstMatch(text);
+                if (!match || match->captured(1) != key || match->captured(2).toInt() != i)
+                    ++wrong;
+                // A fresh Regex per call goes through the shared cache.
+                if (Regex(QStringLiteral("(\\w+)=(\\d+)")).replace(text, QStringLiteral("$2")) != QStringLiteral("x %1 y").arg(i))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(Regex, CatastrophicBacktrackingStopsAtTheTimeLimit)
+{
+    test::LogCapture log;
+    const QString text = QString(3000, QLatin1Char('a')) + QLatin1Char('b');
+    const Regex regex(QStringLiteral("(a+)+$"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(regex.matches(text));
+    EXPECT_TRUE(regex.allMatches(text).isEmpty());
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    EXPECT_EQ(log.count({QStringLiteral("[Regex]"), QStringLiteral("Match time limit reached"),
+                         QStringLiteral("textLength=3001")}),
+              2)
+        << log.texts().join('\n').toStdString();
+    EXPECT_EQ(log.lines().front().level, LogLevel::Warning);
+}
+
+TEST(Regex, ReplaceCutShortByTheTimeLimitChangesNothing)
+{
+    test::LogCapture log;
+    // The "x" at the start is found at once; the search after it runs out of time. Half a
+    // replacement must not come back.
+    const QString text = QStringLiteral("x") + QString(3000, QLatin1Char('a')) + QLatin1Char('b');
+    const Regex regex(QStringLiteral("x|(a+)+$"));
+    EXPECT_TRUE(regex.replace(text, QStringLiteral("Y")) == text) << "half-replaced text came back";
+    EXPECT_FALSE(regex.tryReplace(text, QStringLiteral("Y")).has_value());
+    EXPECT_TRUE(regex.replaceFirst(text, QStringLiteral("Y")) == QStringLiteral("Y") + text.mid(1));
+    EXPECT_EQ(log.count({QStringLiteral("Match time limit reached")}), 2);
+}
+
+}  // namespace
