@@ -1,5 +1,7 @@
 #include "app/settings/IntegrationServerPreferences.h"
 
+#include "app/settings/SettingsSaveEngine.h"
+
 #include "app/records/JsonCoding.h"
 #include "app/settings/SettingsStore.h"
 #include "platform/AppPaths.h"
@@ -129,25 +131,28 @@ QByteArray IntegrationServerPreferences::mcpServersFileContent(const QList<MCPSe
     return QJsonDocument(QJsonObject{{QStringLiteral("mcpServers"), servers}}).toJson(QJsonDocument::Indented);
 }
 
-bool IntegrationServerPreferences::syncMCPConfigToFile()
+void IntegrationServerPreferences::syncMCPConfigToFile()
 {
     const QString path = mcpServersFilePath();
     if (path.isEmpty())
-        return false;
+        return;
     const QList<MCPServerConfig> live = liveMCPServerConfigs();
     QSet<QString> names;
     for (const MCPServerConfig& config : live)
         names.insert(config.name);
-    // Owner-only: the entries carry the servers' environment values.
-    const auto written = AppPaths::writeFileAtomically(path, mcpServersFileContent(live));
-    if (!written) {
-        LogLine("[SettingsStore]", QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Failed writing the MCP server file; the agent runtime keeps the previous one"))
-            .kv(QStringLiteral("error"), written.error());
-        return false;
-    }
-    LogLine("[SettingsStore]").text(QStringLiteral("Synced %1 MCP server(s) to %2").arg(QString::number(names.size()), path));
-    return true;
+    // The content is taken now; the write (with its disk flush) runs on the save queue, in order
+    // with the store's other writes, so the main thread never waits for the disk.
+    store_.saveEngine().enqueueWrite([path, content = mcpServersFileContent(live), count = names.size()] {
+        // Owner-only: the entries carry the servers' environment values.
+        const auto written = AppPaths::writeFileAtomically(path, content);
+        if (!written) {
+            LogLine("[SettingsStore]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Failed writing the MCP server file; the agent runtime keeps the previous one"))
+                .kv(QStringLiteral("error"), written.error());
+            return;
+        }
+        LogLine("[SettingsStore]").text(QStringLiteral("Synced %1 MCP server(s) to %2").arg(QString::number(count), path));
+    });
 }
 
 QList<MCPServerConfig> IntegrationServerPreferences::liveMCPServerConfigs() const

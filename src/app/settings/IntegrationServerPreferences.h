@@ -32,7 +32,7 @@ public:
 
     // Writes the usable entries to the integration file (owner-only, atomically). False when there
     // is no support folder or the write failed (logged).
-    bool syncMCPConfigToFile();
+    void syncMCPConfigToFile();
     // The integration file's path; empty when there is no support folder.
     static QString mcpServersFilePath();
     // The file's content for the given usable entries: {"mcpServers": {name: entry}}, pretty

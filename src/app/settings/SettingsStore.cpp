@@ -1,5 +1,6 @@
 #include "app/settings/SettingsStore.h"
 
+#include "account/KeychainManager.h"
 #include "app/AccountDataScope.h"
 #include "app/settings/SettingsServices.h"
 #include "platform/MainThread.h"
@@ -69,7 +70,8 @@ SettingsServices SettingsServices::live()
 {
     // Filled in as the subsystems that hold copies of preferences come to exist.
     SettingsServices services;
-    services.isTestHost = false;
+    services.keychain = &KeychainManager::shared();
+    services.isTestHost = isRunningUnderTestHost();
     return services;
 }
 

@@ -109,6 +109,7 @@ TEST(IntegrationServerPreferences, ALoadedListIsSanitisedAndWrittenBackOnlyWhenT
         const auto written = storedConfigs(h);
         ASSERT_TRUE(written.has_value());
         EXPECT_EQ(names(*written), synchronize ? QStringList{QStringLiteral("docs")} : names(stored));
+        h.settle();
         EXPECT_EQ(QFile::exists(IntegrationServerPreferences::mcpServersFilePath()), synchronize);
     }
 }
@@ -152,12 +153,14 @@ TEST(IntegrationServerPreferences, OneChangeCleansTheListTheDefaultsAndTheFile)
     s.mcpServerConfigs = {stdio(QString(), QString()), stdio(QStringLiteral("  padded  "), QStringLiteral("/usr/bin/tool"))};
     EXPECT_EQ(names(s.mcpServerConfigs()), QStringList{QStringLiteral("padded")});
     EXPECT_EQ(names(storedConfigs(h).value_or(QList<MCPServerConfig>{})), QStringList{QStringLiteral("padded")});
+    h.settle();
     EXPECT_EQ(fileServers().keys(), QStringList{QStringLiteral("padded")});
 
     // An in-place change of one element is handled like any assignment.
     s.mcpServerConfigs.mutate([](QList<MCPServerConfig>& list) { list[0].command = QStringLiteral("relative/tool"); });
     EXPECT_FALSE(s.mcpServerConfigs()[0].enabled);
     EXPECT_FALSE(storedConfigs(h).value_or(QList<MCPServerConfig>{}).value(0).enabled);
+    h.settle();
     EXPECT_TRUE(fileServers().isEmpty());
 }
 
@@ -174,6 +177,7 @@ TEST(IntegrationServerPreferences, TheFileHoldsOnlyUsableEntriesInTheRuntimesFor
     test::LogCapture log;
     test::SettingsStoreHarness h;
     auto& s = h.make();
+    h.settle();
     log.clear();
     MCPServerConfig off = stdio(QStringLiteral("off"), QStringLiteral("/bin/off"));
     off.enabled = false;
@@ -185,6 +189,7 @@ TEST(IntegrationServerPreferences, TheFileHoldsOnlyUsableEntriesInTheRuntimesFor
         remote(QStringLiteral("web"), MCPServerType::sse, QStringLiteral("https://mcp.example.com/sse")),
         off,
     };
+    h.settle();
     const QJsonObject servers = fileServers();
     EXPECT_EQ(servers.keys(), (QStringList{QStringLiteral("dup"), QStringLiteral("plain"), QStringLiteral("web")}));
     EXPECT_EQ(servers.value(QStringLiteral("plain")).toObject(),
@@ -206,6 +211,7 @@ TEST(IntegrationServerPreferences, TheFileHoldsOnlyUsableEntriesInTheRuntimesFor
     EXPECT_EQ(log.count({QStringLiteral("[SettingsStore] Synced 3 MCP server(s) to "), QStringLiteral("mcp-servers.json")}), 1);
 
     s.mcpServerConfigs = {};
+    h.settle();
     EXPECT_TRUE(fileServers().isEmpty());
     EXPECT_EQ(log.count({QStringLiteral("Synced 0 MCP server(s)")}), 1);
     QFile file(IntegrationServerPreferences::mcpServersFilePath());
