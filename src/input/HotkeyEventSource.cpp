@@ -1,0 +1,21 @@
+#include "input/HotkeyEventSource.h"
+
+#include "platform/RawValues.h"
+
+namespace ploxen {
+namespace {
+
+constexpr std::array<std::pair<HotkeyEventSource, const char*>, 4> kRawValues{{
+    {HotkeyEventSource::eventTap, "event_tap"},
+    {HotkeyEventSource::fallbackMonitor, "fallback_monitor"},
+    {HotkeyEventSource::modifierPoll, "modifier_poll"},
+    {HotkeyEventSource::hidMonitor, "hid_monitor"},
+}};
+
+}  // namespace
+
+QString toString(HotkeyEventSource value) { return rawValue(kRawValues, value); }
+
+std::optional<HotkeyEventSource> hotkeyEventSourceFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+
+}  // namespace ploxen

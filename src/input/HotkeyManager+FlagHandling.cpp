@@ -1,0 +1,479 @@
+// The handling of one key event: normalising the Fn bit, the duplicate filter, the modifier
+// state, the bindings, and then, in a fixed order, the meeting chord, the translate, AI command
+// and agent chords, and the plain trigger (the Fn gesture engine or the classic press and
+// release).
+
+#include "input/HotkeyManager.h"
+
+#include "input/HotkeyBindingMatcher.h"
+#include "input/HotkeyEventFlags.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+#include <array>
+#include <cmath>
+
+namespace ploxen {
+namespace {
+
+const QString kTag = QStringLiteral("[HotkeyManager]");
+
+void log(const QString& text, LogLevel level = LogLevel::Info)
+{
+    LogLine(kTag, {}, level).text(text);
+}
+
+// The duplicate filter compares differences of doubles; an event exactly one window after the
+// previous one must count as new although the subtraction lands a hair below the window.
+constexpr double kTimestampSlack = 1e-9;
+
+enum ChordIndex { kMeeting = 0, kTranslate = 1, kAICommand = 2, kAgent = 3 };
+
+bool isOneOf(const QString& value, std::initializer_list<QLatin1String> candidates)
+{
+    for (QLatin1String candidate : candidates) {
+        if (value == candidate)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct HotkeyManager::EventFacts {
+    struct Chord {
+        ShortcutBinding binding;
+        bool match = false;
+        bool baseHeld = false;
+        bool risingEdge = false;
+    };
+
+    quint64 flags = 0;
+    HotkeyEventSource source = HotkeyEventSource::eventTap;
+    QString eventType;
+    std::optional<qint64> keyCode;
+    double eventTime = 0;
+    double handlerTime = 0;
+    QDateTime now;
+    bool isFnKeyEvent = false;
+    bool isPhysicalFnPress = false;
+
+    ShortcutBinding push;
+    bool pushMatch = false;
+    bool pushIsPlainFn = false;
+    std::array<Chord, 4> chords;
+    bool anyChordMatch = false;
+};
+
+// One of the translate, AI command and agent chords: which binding, flag and sample it uses and
+// what it logs.
+struct HotkeyManager::ChordPath {
+    ChordIndex index;
+    FnComboKind kind;
+    bool HotkeyManager::*active;
+    QLatin1String captureChord;
+    QLatin1String downSource;
+    QLatin1String upSource;
+    QLatin1String staleSource;
+    const char* start;
+    const char* startTrace;  // an extra trace line, or null
+    const char* release;
+    const char* releaseTrace;
+    const char* keepAlive;
+    const char* blocked;
+    const char* override;
+    const char* locked;
+    const char* stale;
+};
+
+void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, const QString& eventType,
+                                       std::optional<qint64> keyCode, std::optional<double> eventTimestamp,
+                                       std::optional<double> handlerTimestamp)
+{
+    assertMainThread("HotkeyManager::handleFlagsChanged");
+
+    EventFacts facts;
+    facts.source = source;
+    facts.eventType = eventType;
+    facts.keyCode = keyCode;
+    facts.handlerTime = handlerTimestamp.value_or(uptimeSeconds());
+    facts.eventTime = eventTimestamp.value_or(facts.handlerTime);
+    facts.now = services_.clock->wallNow();
+    facts.isFnKeyEvent = keyCode == HotkeyEventFlags::fnKeyCode;
+    facts.isPhysicalFnPress = facts.isFnKeyEvent
+        && isOneOf(eventType, {QLatin1String("keyDown"), QLatin1String("pollFnDown"), QLatin1String("hidFnDown")});
+
+    // The Fn key's own events carry the Fn bit in both directions; the type tells press from release.
+    if (currentHotkey_ == HotkeyType::fn && (facts.isFnKeyEvent || eventType == QLatin1String("nxSysDefined"))) {
+        if (isOneOf(eventType, {QLatin1String("keyDown"), QLatin1String("pollFnDown"), QLatin1String("hidFnDown")}))
+            flags |= HotkeyEventFlags::maskSecondaryFn;
+        else if (isOneOf(eventType, {QLatin1String("keyUp"), QLatin1String("pollFnUp"), QLatin1String("hidFnUp")}))
+            flags &= ~HotkeyEventFlags::maskSecondaryFn;
+    }
+    facts.flags = flags;
+
+    lastHotkeyEventAt_ = facts.now;
+    lastHotkeyEventSource_ = source;
+    if (HotkeyEventFlags::contains(flags, HotkeyEventFlags::maskSecondaryFn) && facts.isFnKeyEvent)
+        lastRawFnDownObservedAt_ = facts.now;
+    if (currentHotkey_ == HotkeyType::fn && facts.isFnKeyEvent
+        && isOneOf(eventType, {QLatin1String("keyDown"), QLatin1String("keyUp"), QLatin1String("pollFnDown"),
+                               QLatin1String("pollFnUp"), QLatin1String("hidFnDown"), QLatin1String("hidFnUp")}))
+        lastPhysicalFnEdgeAt_ = facts.eventTime;
+
+    // One change can arrive twice (listener and fallback monitors), whatever the source.
+    const qint64 keyCodeKey = keyCode.value_or(-1);
+    const double sinceLast = facts.eventTime - lastHandledEventTime_;
+    if (flags == lastHandledFlagsRaw_ && eventType == lastHandledEventType_ && keyCodeKey == lastHandledKeyCode_
+        && (std::isnan(sinceLast) || sinceLast < flagsDeduplicationWindow - kTimestampSlack)) {
+        lastFailureReason_ = HotkeyFailureReason::dedupSuppressed;
+        return;
+    }
+    lastHandledFlagsRaw_ = flags;
+    lastHandledEventType_ = eventType;
+    lastHandledKeyCode_ = keyCodeKey;
+    lastHandledEventTime_ = facts.eventTime;
+
+    modifierState_.shiftDown = HotkeyEventFlags::contains(flags, HotkeyEventFlags::maskShift);
+    modifierState_.controlDown = HotkeyEventFlags::contains(flags, HotkeyEventFlags::maskControl);
+    modifierState_.optionDown = HotkeyEventFlags::contains(flags, HotkeyEventFlags::maskAlternate);
+    modifierState_.commandDown = HotkeyEventFlags::contains(flags, HotkeyEventFlags::maskCommand);
+    const bool fnBit = HotkeyEventFlags::contains(flags, HotkeyEventFlags::maskSecondaryFn);
+    if (isOneOf(eventType, {QLatin1String("pollFnDown"), QLatin1String("hidFnDown")}))
+        modifierState_.fnDown = true;
+    else if (isOneOf(eventType, {QLatin1String("pollFnUp"), QLatin1String("hidFnUp")}))
+        modifierState_.fnDown = false;
+    else if (facts.isFnKeyEvent && eventType == QLatin1String("keyDown"))
+        modifierState_.fnDown = true;
+    else if (facts.isFnKeyEvent && eventType == QLatin1String("keyUp"))
+        modifierState_.fnDown = false;
+    else if (facts.isFnKeyEvent)
+        modifierState_.fnDown = fnBit;
+    else if (eventType == QLatin1String("flagsChanged") && keyCode && !fnBit)
+        ;  // another modifier changed and says nothing about Fn: Fn stays as it was
+    else
+        modifierState_.fnDown = fnBit;
+
+    services_.debugEventLog->logEvent(QStringLiteral("HOTKEY_EVENT"), QStringLiteral("handleFlagsChanged called"), flags);
+
+    const auto baseHeld = [&](HotkeyType key) {
+        return modifierState_.isDown(key) || HotkeyEventFlags::contains(flags, key)
+            || (key == HotkeyType::fn && facts.isFnKeyEvent && eventType == QLatin1String("keyDown"));
+    };
+    const auto matches = [&](const ShortcutBinding& binding) {
+        return HotkeyBindingMatcher::matchesWithStateFallback(flags, binding, eventType, keyCode, modifierState_);
+    };
+    facts.push = HotkeyBindingMatcher::binding(shortcutBindings_, ShortcutAction::pushToTalk, currentHotkey_);
+    facts.pushMatch = matches(facts.push);
+    facts.pushIsPlainFn = HotkeyBindingMatcher::isPlainFn(facts.push);
+    const std::array<std::pair<ShortcutAction, bool>, 4> chordSources{{
+        {ShortcutAction::meetingMode, lastMeetingChordPressedSample_},
+        {ShortcutAction::translateMode, lastTranslateChordPressedSample_},
+        {ShortcutAction::aiCommandMode, lastAICommandChordPressedSample_},
+        {ShortcutAction::agentMode, lastAgentChordPressedSample_},
+    }};
+    for (size_t i = 0; i < chordSources.size(); ++i) {
+        EventFacts::Chord& chord = facts.chords[i];
+        chord.binding = HotkeyBindingMatcher::binding(shortcutBindings_, chordSources[i].first, currentHotkey_);
+        chord.match = matches(chord.binding);
+        chord.baseHeld = baseHeld(chord.binding.hotkey);
+        chord.risingEdge = chord.match && !chordSources[i].second;
+        facts.anyChordMatch = facts.anyChordMatch || chord.match;
+    }
+
+    if (onboardingVerificationState_() == HotkeyOnboardingVerificationState::pending && facts.anyChordMatch
+        && onboardingVerificationPressDispatched_) {
+        // A chord must not count as the verification press.
+        onboardingVerificationPressDispatched_ = false;
+        isKeyDown_ = false;
+        LogLine(kTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding Fn verification deferred for chord"));
+    }
+
+    static const std::array<ChordPath, 3> kChordPaths{{
+        {kTranslate, FnComboKind::command, &HotkeyManager::isTranslateChordActive_, QLatin1String("fn_command"),
+         QLatin1String("fn_command_combo_down"), QLatin1String("fn_command_combo_up"),
+         QLatin1String("fn_command_stale_recover_up"), "🌍 Fn+Command detected - Translate mode start", nullptr,
+         "🌍 Fn+Command released - Translate mode stop | reason=released_base", nullptr,
+         "🧭 Fn+Command keepAlive - baseHeld=true reason=released_transient_filtered",
+         "⚠️ Fn+Command BLOCKED - processing in progress",
+         "⚠️ Fn+Command processing block override - resetting stuck state",
+         "🔓 Fn+Command pressed while locked - confirming translation",
+         "⚠️ Fn+Command stale active recovery on rising edge"},
+        {kAICommand, FnComboKind::control, &HotkeyManager::isAICommandChordActive_, QLatin1String("fn_control"),
+         QLatin1String("fn_control_combo_down"), QLatin1String("fn_control_combo_up"),
+         QLatin1String("fn_control_stale_recover_up"), "🤖 Fn+Control detected - AI command mode start",
+         "event=combo_down source=hotkey_manager", "🤖 Fn+Control released - AI command mode stop | reason=released_base",
+         "event=combo_up source=hotkey_manager",
+         "🧭 Fn+Control keepAlive - baseHeld=true reason=released_transient_filtered",
+         "⚠️ Fn+Control BLOCKED - processing in progress",
+         "⚠️ Fn+Control processing block override - resetting stuck state",
+         "🔓 Fn+Control pressed while locked - confirming command recording",
+         "⚠️ Fn+Control stale active recovery on rising edge"},
+        {kAgent, FnComboKind::option, &HotkeyManager::isAgentChordActive_, QLatin1String("fn_option"),
+         QLatin1String("fn_option_combo_down"), QLatin1String("fn_option_combo_up"),
+         QLatin1String("fn_option_stale_recover_up"), "🤖 Fn+Option detected - Agent mode start", nullptr,
+         "🤖 Fn+Option released - Agent mode stop | reason=released_base", nullptr,
+         "🧭 Fn+Option keepAlive - baseHeld=true reason=released_transient_filtered",
+         "⚠️ Fn+Option BLOCKED - processing in progress",
+         "⚠️ Fn+Option processing block override - resetting stuck state",
+         "🔓 Fn+Option pressed while locked - confirming command recording",
+         "⚠️ Fn+Option stale active recovery on rising edge"},
+    }};
+
+    bool handled = handleMeetingChord(facts);
+    for (const ChordPath& chord : kChordPaths) {
+        if (handled)
+            break;
+        handled = handleChord(chord, facts);
+    }
+    if (!handled)
+        handlePlainTrigger(facts);
+
+    // Whatever path the event took, the next event's rising edges compare with this one.
+    lastMeetingChordPressedSample_ = facts.chords[kMeeting].match;
+    lastTranslateChordPressedSample_ = facts.chords[kTranslate].match;
+    lastAICommandChordPressedSample_ = facts.chords[kAICommand].match;
+    lastAgentChordPressedSample_ = facts.chords[kAgent].match;
+}
+
+bool HotkeyManager::handleMeetingChord(const EventFacts& facts)
+{
+    const EventFacts::Chord& meeting = facts.chords[kMeeting];
+    if (meeting.match && isMeetingChordActive_) {
+        if (meeting.risingEdge) {
+            // A chord left active by a missed release; the next matching edge starts it afresh.
+            isMeetingChordActive_ = false;
+            suppressFnUntilRelease_ = false;
+            fnActivationEngine_.reset();
+        }
+        return true;
+    }
+    if (meeting.match) {
+        if (isProcessing_) {
+            log(QStringLiteral("⚠️ Fn+Shift BLOCKED - processing in progress"), LogLevel::Warning);
+            lastFailureReason_ = HotkeyFailureReason::processingLocked;
+            services_.intentDispatch->notifyProcessingLockedAttempt();
+            return true;
+        }
+        log(QStringLiteral("🎛️ Fn+Shift detected - toggling meeting mode"));
+        isMeetingChordActive_ = true;
+        suppressFnUntilRelease_ = true;
+        armFnEngineForComboIfNeeded(facts.eventTime, meeting.baseHeld);
+        services_.intentDispatch->cancelAutoLockTimer();
+        const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::comboEvent(FnComboKind::shift, true, facts.eventTime));
+        services_.intentDispatch->applyFnIntents(intents, QStringLiteral("fn_shift_combo_down"));
+        return true;
+    }
+    if (isMeetingChordActive_) {
+        if (meeting.baseHeld) {
+            log(QStringLiteral("🎛️ Fn+Shift keepAlive - baseHeld=true reason=shift_released_first"));
+            return true;
+        }
+        isMeetingChordActive_ = false;
+        suppressFnUntilRelease_ = false;
+        // The meeting toggled at the press; the release has nothing left to do.
+        fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
+        convergeFnComboStateAfterRelease();
+        return true;
+    }
+    return false;
+}
+
+bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
+{
+    const EventFacts::Chord& chord = facts.chords[path.index];
+    bool& active = this->*path.active;
+
+    if (chord.match) {
+        if ((chord.risingEdge || facts.isPhysicalFnPress) && active) {
+            // The release of the previous chord never arrived: end it now, then start again.
+            log(QString::fromUtf8(path.stale), LogLevel::Warning);
+            const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
+            services_.intentDispatch->applyFnIntents(releaseIntentsForStaleComboRecovery(intents, path.kind),
+                                                     path.staleSource);
+            active = false;
+            suppressFnUntilRelease_ = false;
+            isKeyDown_ = false;
+            fnActivationEngine_.reset();
+        }
+        if (active)
+            return true;  // the chord goes on
+        if (isLockedRecording_) {
+            log(QString::fromUtf8(path.locked));
+            isKeyDown_ = true;
+            services_.intentDispatch->stopLockedRecording();
+            return true;
+        }
+        if (!passesProcessingGate(QString::fromUtf8(path.blocked), QString::fromUtf8(path.override)))
+            return true;
+
+        log(QString::fromUtf8(path.start));
+        if (path.startTrace)
+            LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.startTrace));
+        active = true;
+        suppressFnUntilRelease_ = true;
+        armFnEngineForComboIfNeeded(facts.eventTime, chord.baseHeld);
+        services_.intentDispatch->cancelAutoLockTimer();
+        const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::comboEvent(path.kind, true, facts.eventTime));
+        services_.pressCapture->savePreviousApp();
+        services_.pressCapture->captureSelectionAtPressFast(path.captureChord, std::nullopt);
+        services_.intentDispatch->applyFnIntents(intents, path.downSource);
+        return true;
+    }
+
+    if (!active)
+        return false;
+    if (chord.baseHeld) {
+        // The chord's modifier went up while the trigger key is still held: the chord stays.
+        log(QString::fromUtf8(path.keepAlive));
+        return true;
+    }
+    active = false;
+    suppressFnUntilRelease_ = false;
+    log(QString::fromUtf8(path.release));
+    if (path.releaseTrace)
+        LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.releaseTrace));
+    const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
+    services_.intentDispatch->applyFnIntents(intents, path.upSource);
+    convergeFnComboStateAfterRelease();
+    return true;
+}
+
+bool HotkeyManager::passesProcessingGate(const QString& blockedMessage, const QString& overrideMessage)
+{
+    if (!isProcessing_)
+        return true;
+    if (canOverrideProcessingBlock_ && canOverrideProcessingBlock_()) {
+        log(overrideMessage, LogLevel::Warning);
+        isProcessing_ = false;
+        resetState(false, true);
+        return true;
+    }
+    log(blockedMessage, LogLevel::Warning);
+    lastFailureReason_ = HotkeyFailureReason::processingLocked;
+    services_.intentDispatch->notifyProcessingLockedAttempt();
+    return false;
+}
+
+void HotkeyManager::handlePlainTrigger(const EventFacts& facts)
+{
+    if (suppressFnUntilRelease_) {
+        // Left over from a chord that has ended.
+        suppressFnUntilRelease_ = false;
+        isKeyDown_ = false;
+        fnActivationEngine_.reset();
+    }
+    if (facts.pushIsPlainFn) {
+        services_.intentDispatch->handlePlainFnTogglePath(facts.eventTime, facts.handlerTime, facts.pushMatch,
+                                                          facts.eventType, facts.source);
+        return;
+    }
+    handleClassicPath(facts);
+}
+
+void HotkeyManager::handleClassicPath(const EventFacts& facts)
+{
+    const QString key = toString(currentHotkey_);
+    const bool pressed = facts.pushMatch;
+
+    if (isLockedRecording_) {
+        // The classic key neither stops nor restarts a hands-free recording.
+        if (pressed) {
+            if (!isKeyDown_)
+                log(QStringLiteral("🔒 %1 key PRESSED while locked - ignoring base hotkey").arg(key));
+            isKeyDown_ = true;
+            services_.intentDispatch->cancelAutoLockTimer();
+            lastFailureReason_ = HotkeyFailureReason::none;
+        } else if (isKeyDown_) {
+            isKeyDown_ = false;
+            services_.intentDispatch->cancelAutoLockTimer();
+            log(QStringLiteral("🔒 %1 key RELEASED - locked mode, continuing recording").arg(key));
+            lastFailureReason_ = HotkeyFailureReason::none;
+        } else {
+            checkBindingMismatch(facts);
+        }
+        return;
+    }
+
+    if (pressed && !isKeyDown_) {
+        if (!passesProcessingGate(QStringLiteral("⚠️ %1 BLOCKED - processing in progress").arg(key),
+                                  QStringLiteral("⚠️ Processing block override - resetting stuck state")))
+            return;
+        isKeyDown_ = true;
+        const QDateTime now = services_.clock->wallNow();
+        if (lastPressTime_ && lastPressTime_->msecsTo(now) < qint64(doubleClickThreshold * 1000)) {
+            log(QStringLiteral("⚡⚡ %1 DOUBLE-CLICK - locked recording mode").arg(key));
+            isLockedRecording_ = true;
+            lastPressTime_.reset();
+            services_.intentDispatch->cancelAutoLockTimer();
+            dispatchToDelegate(&HotkeyManagerDelegate::hotkeyDoublePressed);
+            return;
+        }
+        log(QStringLiteral("🎤 %1 key PRESSED - starting recording").arg(key));
+        lastPressTime_ = now;
+        log(QStringLiteral("💾 Saving previous app..."));
+        services_.pressCapture->savePreviousApp();
+        services_.pressCapture->captureSelectionSnapshotAtPress();
+        log(QStringLiteral("⏱️ Starting auto-lock timer..."));
+        services_.intentDispatch->startAutoLockTimer();
+        lastHotkeyDelegateDispatchAt_ = now;
+        onboardingVerificationPressDispatched_ =
+            onboardingVerificationState_() == HotkeyOnboardingVerificationState::pending;
+        clearFnConflictAfterDispatchIfNeeded();
+        dispatchToDelegate(&HotkeyManagerDelegate::hotkeyPressed);
+        return;
+    }
+
+    if (!pressed && isKeyDown_) {
+        isKeyDown_ = false;
+        services_.intentDispatch->cancelAutoLockTimer();
+        settleOnboardingVerificationOnRelease();
+        log(QStringLiteral("⏹️ %1 key RELEASED - stopping recording").arg(key));
+        dispatchToDelegate(&HotkeyManagerDelegate::hotkeyReleased);
+        return;
+    }
+
+    // Not pressed with the key already up, or a repeat of a press under way.
+    checkBindingMismatch(facts);
+}
+
+void HotkeyManager::checkBindingMismatch(const EventFacts& facts)
+{
+    const bool sawTrigger = HotkeyEventFlags::contains(facts.flags, currentHotkey_)
+        || (facts.isFnKeyEvent && facts.eventType == QLatin1String("keyDown"));
+    if (!sawTrigger) {
+        lastFailureReason_ = HotkeyFailureReason::none;
+        return;
+    }
+    lastFailureReason_ = HotkeyFailureReason::bindingMismatch;
+    log(QStringLiteral("⚠️ Fn match rejected | reason=binding_mismatch source=%1 eventType=%2 keyCode=%3 observedFlags=%4 "
+                       "expectedBinding=%5")
+            .arg(toString(facts.source), facts.eventType,
+                 facts.keyCode ? QString::number(*facts.keyCode) : QStringLiteral("nil"), QString::number(facts.flags),
+                 HotkeyBindingMatcher::describeBinding(facts.push)),
+        LogLevel::Warning);
+}
+
+void HotkeyManager::settleOnboardingVerificationOnRelease()
+{
+    if (onboardingVerificationState_() != HotkeyOnboardingVerificationState::pending
+        || !onboardingVerificationPressDispatched_)
+        return;
+    onboardingVerificationPressDispatched_ = false;
+    if (currentHotkey_ != HotkeyType::fn || !isFnConflictConditionActive()) {
+        onboardingVerificationState_ = HotkeyOnboardingVerificationState::verified;
+        isFnConflictLikely_ = false;
+        fnConflictSignalCount_ = 0;
+        return;
+    }
+    onboardingVerificationState_ = HotkeyOnboardingVerificationState::failedConflict;
+    recordFnConflictSignal(QStringLiteral("onboarding_release_in_degraded_mode"));
+}
+
+void HotkeyManager::dispatchToDelegate(HotkeyDelegateOperation operation)
+{
+    fnActivationCoordinator_.dispatch(delegate_, operation);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,285 @@
+#pragma once
+
+// The trigger-key service: it hears key events from its capture sources, keeps the modifier
+// state, drops repeats, matches the user's shortcut bindings and turns the trigger key and its
+// chords (Fn with Shift, Command, Control or Option) into delegate calls and Fn engine intents.
+//
+// Threads: every member is main-thread state. Capture sources on any thread only build a
+// CapturedHotkeyEvent and hand it to enqueueCapturedHotkeyEvent, which queues it on the delivery
+// queue (a serial queue that runs on the main thread). A generation counter read at queueing
+// time and compared on delivery drops the events captured before a reset.
+
+#include "app/settings/Published.h"
+#include "app/settings/ShortcutBinding.h"
+#include "input/CapturedHotkeyEvent.h"
+#include "input/EventTapDisabledType.h"
+#include "input/FnActivationCoordinator.h"
+#include "input/FnActivationEngine.h"
+#include "input/HotkeyCaptureMode.h"
+#include "input/HotkeyFailureReason.h"
+#include "input/HotkeyInputState.h"
+#include "input/HotkeyManagerDelegate.h"
+#include "input/HotkeyManagerServices.h"
+#include "input/HotkeyModifierStateMachine.h"
+#include "input/HotkeyOnboardingVerificationState.h"
+#include "input/HotkeyPowerDebugState.h"
+#include "platform/KeyEventMonitor.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class HotkeyManager {
+public:
+    static constexpr double doubleClickThreshold = 0.4;
+    static constexpr double flagsDeduplicationWindow = FnActivationEngine::deduplicationWindow;
+    static constexpr double autoLockDelay = FnActivationEngine::autoLockThreshold;
+    static constexpr double processingLockedAttemptThrottle = 0.9;
+    // Declared for the Fn edge arbitration; no path uses it yet.
+    static constexpr double plainFnPhysicalEdgePriorityWindow = 0.15;
+
+    explicit HotkeyManager(HotkeyManagerServices services);
+    ~HotkeyManager();
+    HotkeyManager(const HotkeyManager&) = delete;
+    HotkeyManager& operator=(const HotkeyManager&) = delete;
+
+    void setDelegate(HotkeyManagerDelegate* delegate) { delegate_ = HotkeyManagerDelegateRef(delegate); }
+    HotkeyManagerDelegate* delegate() const { return delegate_.get(); }
+
+    // --- Vocabulary -------------------------------------------------------------------------
+
+    HotkeyPowerDebugState powerDebugState() const;
+    // The override the intent dispatch left for the press the delegate is handling, else
+    // `defaultValue`; the override is used up either way.
+    bool consumeNextHotkeyPressLocked(bool defaultValue);
+    // Fn is the trigger key and the Fn-conflict condition holds: delivery keeps text inside the
+    // application.
+    bool shouldKeepOutputInsideTuskelForCurrentSession() const;
+    // The Fn-conflict condition: the input state says so or the conflict signal is set.
+    bool isFnConflictConditionActive() const;
+    // The pure mapping of refreshInputState; hotkey and capture mode do not influence it.
+    static HotkeyInputState resolveInputStateForTesting(bool trusted, HotkeyType hotkey, HotkeyCaptureMode captureMode,
+                                                        bool eventTapCreated);
+
+    bool isLocked() const { return isLockedRecording_; }
+    bool isHotkeyDown() const { return isKeyDown_; }
+
+    // --- Key events -------------------------------------------------------------------------
+
+    // From any thread: queues the event for handling on the main thread in arrival order.
+    void enqueueCapturedHotkeyEvent(const CapturedHotkeyEvent& event);
+    // From any thread: queues a notice that the system switched the key listener off.
+    void enqueueEventTapDisabled(EventTapDisabledType type);
+    // The fallback monitors' events, converted into captured events.
+    void enqueueFallbackEvent(const MonitoredKeyEvent& event);
+
+    // Handles one key event (main thread). Times are seconds on the monotonic clock; a missing
+    // handler time is "now", a missing event time the handler time.
+    void handleFlagsChanged(quint64 flags, HotkeyEventSource source, const QString& eventType,
+                            std::optional<qint64> keyCode, std::optional<double> eventTimestamp,
+                            std::optional<double> handlerTimestamp);
+
+    // --- Configuration and input state ------------------------------------------------------
+
+    void setHotkey(HotkeyType hotkey);
+    HotkeyType currentHotkey() const { return currentHotkey_; }
+    // Stores the table; a push-to-talk entry also sets the trigger key.
+    void setShortcutBindings(const ShortcutBindings& bindings);
+    const ShortcutBindings& shortcutBindings() const { return shortcutBindings_; }
+
+    void refreshInputState(bool trusted);
+    void recordFnConflictSignal(const QString& reason);
+    int fnConflictSignalCount() const { return fnConflictSignalCount_; }
+    // Installs the application-level monitors once (the lane used when the listener fails).
+    void startFallbackMonitor();
+    void stopFallbackMonitor();
+    bool usingFallbackMonitor() const { return usingFallbackMonitor_; }
+
+    // Clears all transient key state. With `invalidateCapturedEvents`, events queued and not yet
+    // delivered are dropped; with `preserveDeduplicationState`, the duplicate filter keeps the last
+    // event.
+    void resetState(bool invalidateCapturedEvents, bool preserveDeduplicationState);
+    void resetState() { resetState(true, false); }
+
+    // Queued tap-disabled notices older than this are dropped; the listener's stop advances it.
+    void advanceListenerGeneration() { ++listenerGeneration_; }
+    quint64 capturedEventGeneration() const { return capturedEventGeneration_; }
+    quint64 listenerGeneration() const { return listenerGeneration_; }
+
+    // --- Published state --------------------------------------------------------------------
+    // Observers hear each assignment before the value is stored.
+
+    Published<HotkeyInputState>& inputState() { return inputState_; }
+    Published<HotkeyCaptureMode>& captureMode() { return captureMode_; }
+    Published<HotkeyOnboardingVerificationState>& onboardingVerificationState() { return onboardingVerificationState_; }
+    Published<bool>& isFnConflictLikely() { return isFnConflictLikely_; }
+    Published<std::optional<QString>>& lastStartError() { return lastStartError_; }
+    Published<bool>& eventTapCreated() { return eventTapCreated_; }
+    Published<std::optional<QString>>& lastEventTapFailureReason() { return lastEventTapFailureReason_; }
+
+    // --- State shared with the intent dispatch and the tap lifecycle -------------------------
+
+    FnActivationEngine& fnActivationEngine() { return fnActivationEngine_; }
+    const FnActivationCoordinator& fnActivationCoordinator() const { return fnActivationCoordinator_; }
+    const HotkeyModifierStateMachine& modifierState() const { return modifierState_; }
+    void setKeyDown(bool down) { isKeyDown_ = down; }
+    void setLockedRecording(bool locked) { isLockedRecording_ = locked; }
+    bool isRunning() const { return isRunning_; }
+    void setRunning(bool running) { isRunning_ = running; }
+    bool isProcessing() const { return isProcessing_; }
+    void setProcessing(bool processing) { isProcessing_ = processing; }
+    // Asked whether a press may start although processing is under way (a stuck flag).
+    void setCanOverrideProcessingBlock(std::function<bool()> check) { canOverrideProcessingBlock_ = std::move(check); }
+    bool suppressFnUntilRelease() const { return suppressFnUntilRelease_; }
+    bool isMeetingChordActive() const { return isMeetingChordActive_; }
+    bool isTranslateChordActive() const { return isTranslateChordActive_; }
+    bool isAICommandChordActive() const { return isAICommandChordActive_; }
+    bool isAgentChordActive() const { return isAgentChordActive_; }
+    bool isAnyChordActive() const;
+    std::optional<bool> nextHotkeyPressLockedOverride() const { return nextHotkeyPressLockedOverride_; }
+    void setNextHotkeyPressLockedOverride(std::optional<bool> value) { nextHotkeyPressLockedOverride_ = value; }
+    bool onboardingVerificationPressDispatched() const { return onboardingVerificationPressDispatched_; }
+    void setOnboardingVerificationPressDispatched(bool value) { onboardingVerificationPressDispatched_ = value; }
+    std::optional<QUuid> currentFnPillLatencyToken() const { return currentFnPillLatencyToken_; }
+    void setCurrentFnPillLatencyToken(std::optional<QUuid> token) { currentFnPillLatencyToken_ = token; }
+    HotkeyFailureReason lastFailureReason() const { return lastFailureReason_; }
+    void setLastFailureReason(HotkeyFailureReason reason) { lastFailureReason_ = reason; }
+    std::optional<QDateTime> lastHotkeyEventAt() const { return lastHotkeyEventAt_; }
+    std::optional<HotkeyEventSource> lastHotkeyEventSource() const { return lastHotkeyEventSource_; }
+    std::optional<QDateTime> lastRawFnDownObservedAt() const { return lastRawFnDownObservedAt_; }
+    std::optional<QDateTime> lastHotkeyDelegateDispatchAt() const { return lastHotkeyDelegateDispatchAt_; }
+    void setLastHotkeyDelegateDispatchAt(const QDateTime& at) { lastHotkeyDelegateDispatchAt_ = at; }
+    double lastPhysicalFnEdgeAt() const { return lastPhysicalFnEdgeAt_; }
+
+    // --- Chord support for the intent dispatch ----------------------------------------------
+
+    // For the Fn trigger only: a chord whose Fn press the manager has not seen yet (Fn went down
+    // together with the modifier) starts the engine's gesture at `at`, without intents.
+    void armFnEngineForComboIfNeeded(double at, bool basePressed);
+    // After a chord's release: the key is up, the poller stops and the engine agrees with the
+    // manager's locked flag.
+    void convergeFnComboStateAfterRelease();
+    // A stale chord is released, never latched: its lock intent becomes its release.
+    static FnIntents releaseIntentsForStaleComboRecovery(const FnIntents& intents, FnComboKind kind);
+    // A press reached the delegate: a stale Fn conflict signal is cleared.
+    void clearFnConflictAfterDispatchIfNeeded();
+
+    // --- Injection entries: synthetic input through the real paths --------------------------
+
+    void enqueueHotkeyEventForTesting(quint64 flags, HotkeyEventSource source, const QString& eventType,
+                                      std::optional<qint64> keyCode, double eventTimestamp);
+    // A key down or up of the Fn key (flags 0x800000 or 0).
+    void enqueuePlainFnEventForTesting(bool pressed, double eventTimestamp, HotkeyEventSource source);
+    void simulateFlagsChangedForTesting(quint64 flags, const QString& eventType = QStringLiteral("flagsChanged"),
+                                        std::optional<qint64> keyCode = std::nullopt,
+                                        std::optional<double> eventTimestamp = std::nullopt,
+                                        std::optional<double> handlerTimestamp = std::nullopt);
+    // The trigger key's bit when pressed, else no flags.
+    void simulatePushToTalkStateForTesting(bool pressed, std::optional<double> eventTimestamp = std::nullopt,
+                                           std::optional<double> handlerTimestamp = std::nullopt);
+    // When set, delivered tap-disabled notices go here instead of the tap lifecycle.
+    std::function<void(EventTapDisabledType)> eventTapDisabledDeliveryHandlerForTesting;
+
+    // Seconds on the monotonic clock the key events are stamped with.
+    double uptimeSeconds() const;
+
+private:
+    struct ChordPath;
+    struct EventFacts;
+
+    bool handleMeetingChord(const EventFacts& facts);
+    bool handleChord(const ChordPath& chord, const EventFacts& facts);
+    void handlePlainTrigger(const EventFacts& facts);
+    void handleClassicPath(const EventFacts& facts);
+    void checkBindingMismatch(const EventFacts& facts);
+    // The processing gate of a press; false when the press is refused.
+    bool passesProcessingGate(const QString& blockedMessage, const QString& overrideMessage);
+    void settleOnboardingVerificationOnRelease();
+    void dispatchToDelegate(HotkeyDelegateOperation operation);
+
+    HotkeyManagerServices services_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    HotkeyManagerDelegateRef delegate_;
+
+    // capture
+    std::optional<KeyEventMonitor::Token> globalMonitor_;
+    std::optional<KeyEventMonitor::Token> localMonitor_;
+    bool usingFallbackMonitor_ = false;
+    bool isRunning_ = false;
+
+    // key state
+    HotkeyModifierStateMachine modifierState_;
+    bool isKeyDown_ = false;
+    HotkeyType currentHotkey_ = HotkeyType::fn;
+    ShortcutBindings shortcutBindings_;
+    bool suppressFnUntilRelease_ = false;
+
+    // engine
+    FnActivationEngine fnActivationEngine_;
+    FnActivationCoordinator fnActivationCoordinator_;
+
+    // delivery
+    std::atomic<quint64> capturedEventGeneration_{0};
+    std::atomic<quint64> listenerGeneration_{0};
+
+    // chords
+    bool isMeetingChordActive_ = false;
+    bool isAICommandChordActive_ = false;
+    bool isTranslateChordActive_ = false;
+    bool isAgentChordActive_ = false;
+    bool lastMeetingChordPressedSample_ = false;
+    bool lastAICommandChordPressedSample_ = false;
+    bool lastTranslateChordPressedSample_ = false;
+    bool lastAgentChordPressedSample_ = false;
+
+    // dictation
+    bool isProcessing_ = false;
+    std::function<bool()> canOverrideProcessingBlock_;
+
+    // classic path
+    std::optional<QDateTime> lastPressTime_;
+    bool isLockedRecording_ = false;
+    std::optional<bool> nextHotkeyPressLockedOverride_;
+
+    // deduplication
+    quint64 lastHandledFlagsRaw_ = 0;
+    QString lastHandledEventType_;
+    qint64 lastHandledKeyCode_ = -1;
+    double lastHandledEventTime_ = -std::numeric_limits<double>::infinity();
+    double lastPhysicalFnEdgeAt_ = -std::numeric_limits<double>::infinity();
+
+    // diagnostics
+    std::optional<QDateTime> lastHotkeyEventAt_;
+    std::optional<HotkeyEventSource> lastHotkeyEventSource_;
+    HotkeyFailureReason lastFailureReason_ = HotkeyFailureReason::none;
+    std::optional<QDateTime> lastRawFnDownObservedAt_;
+    std::optional<QDateTime> lastHotkeyDelegateDispatchAt_;
+
+    // press-time capture
+    std::optional<QUuid> currentFnPillLatencyToken_;
+
+    // onboarding
+    bool onboardingVerificationPressDispatched_ = false;
+    int fnConflictSignalCount_ = 0;
+
+    // published
+    Published<HotkeyInputState> inputState_{QStringLiteral("inputState"), HotkeyInputState::missingAccessibility};
+    Published<HotkeyCaptureMode> captureMode_{QStringLiteral("captureMode"), HotkeyCaptureMode::passiveObserve};
+    Published<HotkeyOnboardingVerificationState> onboardingVerificationState_{
+        QStringLiteral("onboardingVerificationState"), HotkeyOnboardingVerificationState::idle};
+    Published<bool> isFnConflictLikely_{QStringLiteral("isFnConflictLikely"), false};
+    Published<std::optional<QString>> lastStartError_{QStringLiteral("lastStartError"), std::nullopt};
+    Published<bool> eventTapCreated_{QStringLiteral("eventTapCreated"), false};
+    Published<std::optional<QString>> lastEventTapFailureReason_{QStringLiteral("lastEventTapFailureReason"), std::nullopt};
+};
+
+}  // namespace ploxen

@@ -1,0 +1,21 @@
+#include "input/HotkeyOnboardingVerificationState.h"
+
+#include "platform/RawValues.h"
+
+namespace ploxen {
+namespace {
+
+constexpr std::array<std::pair<HotkeyOnboardingVerificationState, const char*>, 4> kRawValues{{
+    {HotkeyOnboardingVerificationState::idle, "idle"},
+    {HotkeyOnboardingVerificationState::pending, "pending"},
+    {HotkeyOnboardingVerificationState::verified, "verified"},
+    {HotkeyOnboardingVerificationState::failedConflict, "failedConflict"},
+}};
+
+}  // namespace
+
+QString toString(HotkeyOnboardingVerificationState value) { return rawValue(kRawValues, value); }
+
+std::optional<HotkeyOnboardingVerificationState> hotkeyOnboardingVerificationStateFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+
+}  // namespace ploxen

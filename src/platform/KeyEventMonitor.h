@@ -1,0 +1,41 @@
+#pragma once
+
+// Application-level key observation: the fallback source of key events when the session-wide
+// listener cannot be installed. A monitor reports key down, key up and modifier changes; events
+// carry the modifier bits of the input layer (shift 0x20000, control 0x40000, option 0x80000,
+// command 0x100000, fn 0x800000), the key codes it uses (the Fn key is 63), and seconds on the
+// monotonic clock.
+
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+struct MonitoredKeyEvent {
+    enum class Type { keyDown, keyUp, flagsChanged, other };
+
+    Type type = Type::other;
+    quint64 modifierFlags = 0;
+    std::optional<qint64> keyCode;
+    double timestamp = 0;  // 0 or less when the source gave none
+};
+
+class KeyEventMonitor {
+public:
+    // `application`: events addressed to this application's own windows; `global`: events of
+    // other applications, as far as the platform lets an ordinary program see them.
+    enum class Scope { application, global };
+    using Handler = std::function<void(const MonitoredKeyEvent&)>;
+    using Token = quint64;
+
+    virtual ~KeyEventMonitor() = default;
+
+    // Starts reporting key down, key up and modifier changes of `scope` to `handler` on the main
+    // thread; the token removes the monitor.
+    virtual Token addMonitor(Scope scope, Handler handler) = 0;
+    virtual void removeMonitor(Token token) = 0;
+};
+
+}  // namespace ploxen
