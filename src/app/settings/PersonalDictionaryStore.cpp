@@ -22,7 +22,6 @@ namespace ploxen {
 const QString PersonalDictionaryStore::kDictionaryQuarantineKey = QStringLiteral("personalDictionaryQuarantine");
 const QString PersonalDictionaryStore::kCorrectionsQuarantineKey = QStringLiteral("personalCorrectionsQuarantine");
 const QString PersonalDictionaryStore::kManualCorrectionKeysKey = QStringLiteral("manualCorrectionKeys");
-const QString PersonalDictionaryStore::kUndecodableSuffix = QStringLiteral(".undecodable");
 
 namespace {
 
@@ -124,60 +123,15 @@ QString sampleOf(const QStringList& removed)
     return removed.mid(0, PersonalDictionaryStore::kRemovedSampleSize).join(QStringLiteral(", "));
 }
 
-// --- Keeping undecodable data ----------------------------------------------------------------------
-
-// A stored collection that cannot be read would be replaced whole by the next save of its
-// collection. Its value is copied under "<key>.undecodable" first; a copy of the same value is not
-// written again, so an older copy survives repeated loads of the same bad value.
-void keepUndecodableAside(UserDefaults& suite, const QString& key, const QVariant& stored, const QString& reason)
-{
-    const QString backupKey = key + PersonalDictionaryStore::kUndecodableSuffix;
-    const QVariant existing = suite.value(backupKey);
-    if (existing.isValid() && existing == stored) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Stored %1 still cannot be read; its value is kept under '%2'").arg(key, backupKey))
-            .kv(QStringLiteral("reason"), reason);
-        return;
-    }
-    if (!suite.setValue(backupKey, stored)) {
-        LogLine(kTag, QStringLiteral("❌"), LogLevel::Error)
-            .text(QStringLiteral("Failed keeping unreadable %1 aside; the next change of it will replace it").arg(key))
-            .kv(QStringLiteral("reason"), reason);
-        return;
-    }
-    suite.synchronize();
-    LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
-        .text(QStringLiteral("Stored %1 cannot be read; its value is kept under '%2'").arg(key, backupKey))
-        .kv(QStringLiteral("reason"), reason)
-        .kv(QStringLiteral("replacedEarlierCopy"), existing.isValid());
-}
-
-// The decoded collection under `key`; nothing when the key is absent, or when its value is not
-// JSON bytes of the expected form, in which case the value is kept aside.
-template <typename T>
-std::optional<T> readStored(UserDefaults& suite, const QString& key, std::optional<T> (*decode)(const QByteArray&))
-{
-    const QVariant stored = suite.value(key);
-    if (!stored.isValid())
-        return std::nullopt;
-    if (stored.typeId() != QMetaType::QByteArray) {
-        keepUndecodableAside(suite, key, stored, QStringLiteral("not JSON data"));
-        return std::nullopt;
-    }
-    auto decoded = decode(stored.toByteArray());
-    if (!decoded)
-        keepUndecodableAside(suite, key, stored, QStringLiteral("does not decode"));
-    return decoded;
-}
-
 // --- Quarantines -----------------------------------------------------------------------------------
 
 void writeDictionaryQuarantine(UserDefaults& suite, const QStringList& removed)
 {
     if (removed.isEmpty())
         return;
-    QStringList combined = readStored<QStringList>(suite, PersonalDictionaryStore::kDictionaryQuarantineKey, &decodeStrings)
-                               .value_or(QStringList());
+    QStringList combined =
+        SettingsStoreCore::readStored<QStringList>(suite, PersonalDictionaryStore::kDictionaryQuarantineKey, &decodeStrings)
+            .value_or(QStringList());
     combined += removed;
     QStringList unique;
     QSet<QString> seen;
@@ -224,7 +178,8 @@ void writeCorrectionsQuarantine(UserDefaults& suite, const QList<RemovedCorrecti
     if (removed.isEmpty())
         return;
     QList<RemovedCorrection> combined =
-        readStored<QList<RemovedCorrection>>(suite, PersonalDictionaryStore::kCorrectionsQuarantineKey, &decodeRemovedCorrections)
+        SettingsStoreCore::readStored<QList<RemovedCorrection>>(suite, PersonalDictionaryStore::kCorrectionsQuarantineKey,
+                                                                &decodeRemovedCorrections)
             .value_or(QList<RemovedCorrection>());
     for (const RemovedCorrection& pair : removed) {
         if (!combined.contains(pair))
@@ -409,10 +364,11 @@ void PersonalDictionaryStore::loadDictionary()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto words = readStored<QStringList>(*suite, kDictionaryKey, &decodeStrings);
+    const auto words = SettingsStoreCore::readStored<QStringList>(*suite, kDictionaryKey, &decodeStrings);
     if (!words)
         return;
-    const QSet<QString> autoKeys = lowerCasedSet(readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings).value_or(QStringList()));
+    const QSet<QString> autoKeys = lowerCasedSet(
+        SettingsStoreCore::readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings).value_or(QStringList()));
     const DictionarySanitizationSnapshot snapshot = PersonalDictionarySanitizer::sanitizedDictionarySnapshot(*words, autoKeys);
     personalDictionary = snapshot.kept;
     if (snapshot.removed.isEmpty())
@@ -433,7 +389,8 @@ void PersonalDictionaryStore::loadScopedDictionaryEntries()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto entries = readStored<QList<ScopedDictionaryEntry>>(*suite, kScopedKey, &decodeRecords<ScopedDictionaryEntry>);
+    const auto entries =
+        SettingsStoreCore::readStored<QList<ScopedDictionaryEntry>>(*suite, kScopedKey, &decodeRecords<ScopedDictionaryEntry>);
     if (!entries)
         return;
     scopedDictionaryEntries = PersonalDictionarySanitizer::sanitizedScopedDictionaryEntries(*entries);
@@ -446,9 +403,9 @@ void PersonalDictionaryStore::loadCorrections()
         return;
     // Read first and on its own: the marks must survive even while the corrections themselves
     // cannot be read.
-    if (const auto manual = readStored<QStringList>(*suite, kManualCorrectionKeysKey, &decodeStrings))
+    if (const auto manual = SettingsStoreCore::readStored<QStringList>(*suite, kManualCorrectionKeysKey, &decodeStrings))
         manualCorrectionKeys_ = QSet<QString>(manual->cbegin(), manual->cend());
-    const auto stored = readStored<QMap<QString, QString>>(*suite, kCorrectionsKey, &decodeStringMap);
+    const auto stored = SettingsStoreCore::readStored<QMap<QString, QString>>(*suite, kCorrectionsKey, &decodeStringMap);
     if (!stored)
         return;
 
@@ -510,7 +467,7 @@ void PersonalDictionaryStore::loadAutoDictionaryWords()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto keys = readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings);
+    const auto keys = SettingsStoreCore::readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings);
     if (!keys)
         return;
     autoDictionaryWordKeys =
@@ -522,7 +479,7 @@ void PersonalDictionaryStore::loadDictionarySuggestions()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto stored = readStored<QList<DictionarySuggestion>>(*suite, kSuggestionsKey, &decodeRecords<DictionarySuggestion>);
+    const auto stored = SettingsStoreCore::readStored<QList<DictionarySuggestion>>(*suite, kSuggestionsKey, &decodeRecords<DictionarySuggestion>);
     if (!stored)
         return;
     QList<DictionarySuggestion> unique;

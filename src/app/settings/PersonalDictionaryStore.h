@@ -55,7 +55,6 @@ public:
     static const QString kDictionaryQuarantineKey;         // "personalDictionaryQuarantine"
     static const QString kCorrectionsQuarantineKey;        // "personalCorrectionsQuarantine"
     static const QString kManualCorrectionKeysKey;         // "manualCorrectionKeys"
-    static const QString kUndecodableSuffix;               // ".undecodable"
 
     // The recognised forms of the corrections the user entered by hand.
     const QSet<QString>& manualCorrectionKeys() const { return manualCorrectionKeys_; }

@@ -3,6 +3,7 @@
 #include "app/settings/HotkeyType.h"
 #include "app/settings/ShortcutBinding.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -144,6 +145,15 @@ public:
     virtual void pruneObsoleteASRCache(int keepingVersion) = 0;
 };
 
+// The assistant's memory of the current account: events it may recall later. Main thread.
+class AssistantMemoryEvents {
+public:
+    virtual ~AssistantMemoryEvents() = default;
+    // Ignored when the body is blank after trimming; failures are the memory's own concern.
+    virtual void recordEvent(const QString& source, const QString& title, const QString& body,
+                             const QMap<QString, QString>& metadata) = 0;
+};
+
 struct SettingsServices {
     HotkeySettingsTarget* hotkeys = nullptr;
     TranscriptionSettingsTarget* transcription = nullptr;
@@ -159,6 +169,7 @@ struct SettingsServices {
     MemoryManagerService* memoryManager = nullptr;
     SavedRecordingsService* savedRecordings = nullptr;
     SpeechCacheMaintenance* speechCaches = nullptr;
+    AssistantMemoryEvents* assistantMemory = nullptr;
     bool isTestHost = false;
 
     // The services of this process as far as they exist.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/settings/AccountCollections.h"
 #include "app/settings/AgentModePreferences.h"
 #include "app/settings/ApiKeyPreferences.h"
 #include "app/settings/CloudTextPreferences.h"
 #include "app/settings/DictationPreferences.h"
+#include "app/settings/HistoryStore.h"
 #include "app/settings/InterfacePreferences.h"
 #include "app/settings/IntegrationServerPreferences.h"
 #include "app/settings/LocalModelPreferences.h"
@@ -39,7 +41,9 @@ class SettingsStore : public QObject,
                       public LocalModelPreferences,
                       public TranslationTargetPreferences,
                       public InterfacePreferences,
-                      public PersonalDictionaryStore {
+                      public PersonalDictionaryStore,
+                      public HistoryStore,
+                      public AccountCollections {
     Q_OBJECT
 public:
     SettingsStore(std::shared_ptr<UserDefaults> defaults, AccountDataScope& accountScope, bool synchronizeManagers,
@@ -50,6 +54,7 @@ public:
     static SettingsStore& shared();
 
 private:
+    std::function<void()> historyPersistenceWrite() override { return historySnapshotWriteForForcedSave(); }
     void replaceAccountData();
     void syncToManagers();
 

@@ -3,6 +3,7 @@
 #include "app/AccountDataScope.h"
 #include "app/settings/SettingsSaveEngine.h"
 #include "app/settings/SettingsServices.h"
+#include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
@@ -11,6 +12,7 @@
 namespace ploxen {
 
 const QString SettingsStoreCore::kCustomNoteCategoriesKey = QStringLiteral("customNoteCategories");
+const QString SettingsStoreCore::kUndecodableSuffix = QStringLiteral(".undecodable");
 
 SettingsStoreCore::SettingsStoreCore(std::shared_ptr<UserDefaults> defaults, AccountDataScope& accountScope,
                                      bool synchronizeManagers, const SettingsServices& services,
@@ -86,6 +88,46 @@ void SettingsStoreCore::runSteps(Sequence sequence)
     std::stable_sort(selected.begin(), selected.end(), [](const Step* a, const Step* b) { return a->order < b->order; });
     for (const Step* step : selected)
         step->run();
+}
+
+void SettingsStoreCore::keepUndecodableAside(UserDefaults& suite, const QString& key, const QString& reason)
+{
+    const QString tag = QStringLiteral("[SettingsStore]");
+    const QString backupKey = key + kUndecodableSuffix;
+    const QVariant stored = suite.value(key);
+    const QVariant existing = suite.value(backupKey);
+    if (existing.isValid() && existing == stored) {
+        LogLine(tag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Stored %1 still cannot be read; its value is kept under '%2'").arg(key, backupKey))
+            .kv(QStringLiteral("reason"), reason);
+        return;
+    }
+    if (!suite.setValue(backupKey, stored)) {
+        LogLine(tag, QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Failed keeping unreadable %1 aside; the next change of it will replace it").arg(key))
+            .kv(QStringLiteral("reason"), reason);
+        return;
+    }
+    suite.synchronize();
+    LogLine(tag, QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Stored %1 cannot be read; its value is kept under '%2'").arg(key, backupKey))
+        .kv(QStringLiteral("reason"), reason)
+        .kv(QStringLiteral("replacedEarlierCopy"), existing.isValid());
+}
+
+std::optional<QByteArray> SettingsStoreCore::readStoredData(UserDefaults& suite, const QString& key, QString* unreadable)
+{
+    const QVariant stored = suite.value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    if (stored.typeId() != QMetaType::QByteArray) {
+        const QString reason = QStringLiteral("not JSON data");
+        keepUndecodableAside(suite, key, reason);
+        if (unreadable)
+            *unreadable = reason;
+        return std::nullopt;
+    }
+    return stored.toByteArray();
 }
 
 }  // namespace ploxen

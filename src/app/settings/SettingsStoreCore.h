@@ -2,6 +2,7 @@
 
 #include "app/settings/Published.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -93,6 +94,29 @@ public:
     //  - SyncToManagers: steps 2 to 6 of the push to the services.
     enum class Sequence { Construction, Finish, AccountSwitch, SyncToManagers };
     void registerStep(Sequence sequence, double order, std::function<void()> step);
+
+    // Stored per-account data that cannot be read is never thrown away unseen: the next save of
+    // its collection would replace it whole, so its value is first copied under
+    // "<key>.undecodable" (a copy of the same value is not written again, so an older copy
+    // survives repeated loads of the same bad value) and the fact is logged.
+    static const QString kUndecodableSuffix;  // ".undecodable"
+    static void keepUndecodableAside(UserDefaults& suite, const QString& key, const QString& reason);
+    // The JSON bytes stored under `key`; nothing when the key is absent, or when it holds a value
+    // that is not data, which is then kept aside (and `unreadable` set to the reason).
+    static std::optional<QByteArray> readStoredData(UserDefaults& suite, const QString& key, QString* unreadable = nullptr);
+    // The collection decoded from the bytes under `key`; nothing when the key is absent, or when
+    // its value does not decode, which is then kept aside.
+    template <typename T>
+    static std::optional<T> readStored(UserDefaults& suite, const QString& key, std::optional<T> (*decode)(const QByteArray&))
+    {
+        const auto bytes = readStoredData(suite, key);
+        if (!bytes)
+            return std::nullopt;
+        auto decoded = decode(*bytes);
+        if (!decoded)
+            keepUndecodableAside(suite, key, QStringLiteral("does not decode"));
+        return decoded;
+    }
 
 protected:
     SettingsStoreCore(std::shared_ptr<UserDefaults> defaults, AccountDataScope& accountScope,

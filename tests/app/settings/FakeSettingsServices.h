@@ -186,6 +186,20 @@ struct FakeManagedCloud : ManagedCloudCredentials {
     int restoreCalls = 0;
 };
 
+// The assistant's memory: the events recorded, in order.
+struct FakeAssistantMemory : AssistantMemoryEvents {
+    struct Event {
+        QString source, title, body;
+        QMap<QString, QString> metadata;
+    };
+    void recordEvent(const QString& source, const QString& title, const QString& body,
+                     const QMap<QString, QString>& metadata) override
+    {
+        events.push_back({source, title, body, metadata});
+    }
+    std::vector<Event> events;
+};
+
 // A store over in-memory defaults, virtual time and recording services.
 struct SettingsStoreHarness {
     VirtualTime time;
@@ -208,6 +222,7 @@ struct SettingsStoreHarness {
     KeychainManager keychain{secrets, /*isTestHost*/ false};
     FakeAgentRuntime agentRuntime{journal};
     FakeManagedCloud managedCloud;
+    FakeAssistantMemory assistantMemory;
     bool isTestHost = false;
     std::unique_ptr<SettingsStore> store;
 
@@ -230,6 +245,7 @@ struct SettingsStoreHarness {
         s.memoryManager = &memoryManager;
         s.savedRecordings = &savedRecordings;
         s.speechCaches = &speechCaches;
+        s.assistantMemory = &assistantMemory;
         s.isTestHost = isTestHost;
         return s;
     }

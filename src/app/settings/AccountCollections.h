@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/records/MeetingSession.h"
+#include "app/records/NoteEntry.h"
+#include "app/records/ReminderEntry.h"
+#include "app/settings/Published.h"
+#include "notes/TimerRecords.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class SettingsStore;
+class UserDefaults;
+
+// The signed-in account's notes, reminders, custom note categories, saved meetings, finished work
+// sessions and the snapshots of a running work timer and countdown. Each lives in the account's
+// own suite under its property's name (JSON bytes; the categories as a list of strings), is loaded
+// when the store is built and when the account changes, and is written whole on the save queue
+// into the suite of the account current when the save was requested. With nobody signed in, or
+// while the account data is being replaced, nothing is loaded or written.
+//
+// Notes, reminders and categories save on every assignment; meetings, work sessions and the two
+// snapshots are saved by the operations that change them (the savers below).
+//
+// A stored collection that cannot be read is copied under "<key>.undecodable" before anything
+// can overwrite it, so the first edit after a bad load does not wipe the user's data.
+class AccountCollections {
+public:
+    Published<QList<NoteEntry>> notes{QStringLiteral("notes"), {}};
+    Published<QList<ReminderEntry>> reminders{QStringLiteral("reminders"), {}};
+    // Always normalised (normalizeCustomCategoryList); assigning another list assigns its
+    // normalised form and saves only that.
+    Published<QStringList> customNoteCategories{QStringLiteral("customNoteCategories"), {}};
+    // The notes being enriched now. Memory only.
+    Published<QSet<QUuid>> enrichmentSuggestions{QStringLiteral("enrichmentSuggestions"), {}};
+    Published<QList<MeetingSession>> meetingSessions{QStringLiteral("meetingSessions"), {}};
+    Published<QList<WorkTimerSession>> workTimerSessions{QStringLiteral("workTimerSessions"), {}};
+    Published<std::optional<WorkTimerSnapshot>> activeWorkTimerSnapshot{QStringLiteral("activeWorkTimerSnapshot"), std::nullopt};
+    Published<std::optional<CountdownTimerSnapshot>> activeCountdownSnapshot{QStringLiteral("activeCountdownSnapshot"),
+                                                                              std::nullopt};
+
+    // The category the assistant's to-do actions give a note that needs one.
+    static const QString defaultTodoCategoryName;  // "To Do"
+
+    // Names trimmed; empty ones, the titles of the six fixed note sections (ignoring case) and
+    // case-insensitive repeats dropped (the first written form stays); input order kept.
+    static QStringList normalizeCustomCategoryList(const QStringList& names);
+
+    // Queue a write of one collection as it is now (the snapshots: their removal when there is
+    // none). Main thread; nothing with nobody signed in or while the account data is replaced.
+    void saveNotesSnapshotAsync();
+    void saveRemindersSnapshotAsync();
+    void saveMeetingSessionsAsync();
+    void saveWorkTimerSessionsAsync();
+    void saveActiveWorkTimerSnapshotAsync();
+    void saveActiveCountdownSnapshotAsync();
+
+protected:
+    explicit AccountCollections(SettingsStore& store);
+
+private:
+    void installChangeHandling();
+    // The stored categories of the current account, normalised; empty without a list of strings.
+    QStringList storedCustomNoteCategories() const;
+
+    void loadMeetingSessions();
+    void loadWorkTimerSessions();
+    void loadActiveWorkTimerSnapshot();
+    void loadActiveCountdownSnapshot();
+    void loadNotes();
+    void loadReminders();
+
+    // The suite a saver writes to now: none with nobody signed in or while accounts change.
+    std::shared_ptr<UserDefaults> saveDestination() const;
+
+    SettingsStore& store_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,87 @@
+#pragma once
+
+// The timer records the account keeps: finished work sessions, and the state of a running work
+// timer and of a running countdown, so that either can be restored after a restart. The settings
+// store only stores and loads them; the timers read the members.
+
+#include "platform/Date.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace ploxen {
+
+// One pause of a work timer.
+struct WorkTimerPause {
+    Date startedAt;
+    Date endedAt;
+
+    QJsonObject toJson() const;
+    static std::optional<WorkTimerPause> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const WorkTimerPause&, const WorkTimerPause&) = default;
+};
+
+// A finished work session.
+struct WorkTimerSession {
+    QUuid id = QUuid::createUuid();
+    QString taskName {};
+    std::optional<QString> projectName {};
+    std::optional<QString> categoryName {};
+    Date startedAt {};
+    Date endedAt {};
+    double elapsedSeconds = 0;
+    QList<WorkTimerPause> pauses {};
+
+    // Never writes a value that fails when read back: a non-finite number is written as 0 (a
+    // date as the reference date), with a warning.
+    QJsonObject toJson() const;
+    // Every key but "projectName" and "categoryName" is required.
+    static std::optional<WorkTimerSession> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const WorkTimerSession&, const WorkTimerSession&) = default;
+};
+
+// The running work timer.
+struct WorkTimerSnapshot {
+    QUuid id = QUuid::createUuid();
+    QString taskName {};
+    std::optional<QString> projectName {};
+    std::optional<QString> categoryName {};
+    Date startedAt {};
+    double accumulatedPausedSeconds = 0;
+    QList<WorkTimerPause> pauses {};
+    std::optional<Date> pauseStartedAt {};  // set while paused
+
+    // As WorkTimerSession; a non-finite pause start is left out.
+    QJsonObject toJson() const;
+    // Every key but "projectName", "categoryName" and "pauseStartedAt" is required.
+    static std::optional<WorkTimerSnapshot> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const WorkTimerSnapshot&, const WorkTimerSnapshot&) = default;
+};
+
+// The running countdown.
+struct CountdownTimerSnapshot {
+    QUuid id = QUuid::createUuid();
+    std::optional<QString> label {};
+    double totalSeconds = 0;
+    double remainingSeconds = 0;
+    std::optional<Date> endAt {};  // absent while paused
+    Date startedAt {};
+
+    // As WorkTimerSession; a non-finite end is left out.
+    QJsonObject toJson() const;
+    // Every key but "label" and "endAt" is required.
+    static std::optional<CountdownTimerSnapshot> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const CountdownTimerSnapshot&, const CountdownTimerSnapshot&) = default;
+};
+
+}  // namespace ploxen
