@@ -7,7 +7,29 @@
 namespace ploxen {
 
 const QString AccountDataScope::kAccountDataDidChange = QStringLiteral("tuskelAccountDataDidChange");
+const QString AccountDataScope::tuskelAccountDataDidChange = QStringLiteral("tuskelAccountDataDidChange");
 const QString AccountDataScope::kSuitePrefix = QStringLiteral("com.tuskel.account.v1.");
+const QString AccountDataScope::kAccountsFolderName = QStringLiteral("Accounts");
+
+namespace {
+
+FileDefaultsDomain& processDefaultsDomain()
+{
+    static FileDefaultsDomain domain;
+    return domain;
+}
+
+QString lowerCaseIdentifier(const QUuid& accountID)
+{
+    return accountID.toString(QUuid::WithoutBraces).toLower();
+}
+
+}  // namespace
+
+AccountDataScope::AccountDataScope()
+    : AccountDataScope(processDefaultsDomain(), NotificationCenter::shared())
+{
+}
 
 AccountDataScope::AccountDataScope(DefaultsDomain& domain, NotificationCenter& notifications)
     : domain_(domain)
@@ -18,8 +40,7 @@ AccountDataScope::AccountDataScope(DefaultsDomain& domain, NotificationCenter& n
 
 AccountDataScope& AccountDataScope::shared()
 {
-    static FileDefaultsDomain domain;
-    static AccountDataScope scope(domain, NotificationCenter::shared());
+    static AccountDataScope scope;
     return scope;
 }
 
@@ -31,13 +52,12 @@ AccountDataLease AccountDataScope::current() const
 
 bool AccountDataScope::isCurrent(const AccountDataLease& lease) const
 {
-    std::lock_guard lock(mutex_);
-    return lease_ == lease;
+    return current() == lease;
 }
 
 QString AccountDataScope::suiteName(const QUuid& accountID)
 {
-    return kSuitePrefix + accountID.toString(QUuid::WithoutBraces).toLower();
+    return kSuitePrefix + lowerCaseIdentifier(accountID);
 }
 
 std::shared_ptr<UserDefaults> AccountDataScope::defaults(const AccountDataLease& lease) const
@@ -45,6 +65,17 @@ std::shared_ptr<UserDefaults> AccountDataScope::defaults(const AccountDataLease&
     if (!lease.accountID)
         return nullptr;
     return domain_.suite(suiteName(*lease.accountID));
+}
+
+std::optional<QString> AccountDataScope::directory(const QString& base, const AccountDataLease& lease)
+{
+    // An empty base would put the folder at the root of the file system.
+    if (!lease.accountID || base.isEmpty())
+        return std::nullopt;
+    QString folder = base;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + kAccountsFolderName + QLatin1Char('/') + lowerCaseIdentifier(*lease.accountID);
 }
 
 void AccountDataScope::transition(const std::optional<QUuid>& accountID)

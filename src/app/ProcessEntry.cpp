@@ -1,0 +1,229 @@
+#include "app/ProcessEntry.h"
+
+#include "app/DuplicateInstanceGuard.h"
+#include "app/ModelCacheEnvironment.h"
+#include "app/SingleInstanceLock.h"
+#include "app/StartMarker.h"
+#include "app/UrlIngress.h"
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "platform/AppPaths.h"
+#include "platform/Log.h"
+#include "platform/TerminationSignals.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace ploxen::ProcessEntry {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a launch that carries URLs waits for the running instance to answer.
+constexpr auto kHandOverTimeout = 2s;
+// When the lock is held but nobody answers yet, the running instance may still be starting:
+// keep trying this long before the URLs are given up.
+constexpr auto kHandOverRetryWindow = 5s;
+constexpr auto kHandOverRetryInterval = 100ms;
+// The URL registration runs at once and once more after this delay.
+constexpr auto kRegistrationRepeatDelay = 250ms;
+
+LaunchValues& mutableLaunchValues()
+{
+    static LaunchValues values;
+    return values;
+}
+
+void printLine(const QString& text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void logHandOver(UrlIngress::HandOverResult result, qsizetype count)
+{
+    const bool answered = result == UrlIngress::HandOverResult::delivered;
+    LogLine("[Tuskel]", answered ? QStringLiteral("🔗") : QStringLiteral("⚠️"), answered ? LogLevel::Info : LogLevel::Warning)
+        .text(answered ? QStringLiteral("Handed the launch URLs to the running instance")
+                       : QStringLiteral("The running instance did not take the launch URLs"))
+        .kv(QStringLiteral("result"), UrlIngress::toString(result))
+        .kv(QStringLiteral("count"), static_cast<qint64>(count));
+}
+
+// Hands `urls` to the instance that runs. True when an instance answered (whatever it said), so
+// this launch has nothing left to do.
+bool handOverOnce(const QString& serverPath, const QList<QUrl>& urls)
+{
+    const auto result = UrlIngress::handOver(serverPath, urls, kHandOverTimeout);
+    if (result == UrlIngress::HandOverResult::noRunningInstance)
+        return false;
+    logHandOver(result, urls.size());
+    return true;
+}
+
+// The lock is held, so an instance runs: it may not listen yet if it is still starting.
+void handOverToStartingInstance(const QString& serverPath, const QList<QUrl>& urls)
+{
+    const QDeadlineTimer deadline(kHandOverRetryWindow);
+    while (!handOverOnce(serverPath, urls)) {
+        if (deadline.hasExpired()) {
+            logHandOver(UrlIngress::HandOverResult::noRunningInstance, urls.size());
+            return;
+        }
+        std::this_thread::sleep_for(kHandOverRetryInterval);
+    }
+}
+
+void logReceivedUrl(const QUrl& url)
+{
+    // The router arrives with the URL handling; until then the URL is only noted, without its
+    // query, which may carry dictated text.
+    LogLine("[Tuskel]", QStringLiteral("🔗"))
+        .text(QStringLiteral("Application URL received"))
+        .kv(QStringLiteral("scheme"), url.scheme())
+        .kv(QStringLiteral("host"), url.host())
+        .kv(QStringLiteral("path"), url.path());
+}
+
+}  // namespace
+
+const LaunchValues& launchValues()
+{
+    return mutableLaunchValues();
+}
+
+bool isRunningUnderXCTest(const QProcessEnvironment& environment, const QString& processName)
+{
+    for (const char* key : {"XCTestConfigurationFilePath", "XCTestSessionIdentifier", "XCTestBundlePath"}) {
+        if (environment.contains(QString::fromLatin1(key)))
+            return true;
+    }
+    return processName.split(QLatin1Char('/')).constLast().toLower() == QLatin1String("xctest");
+}
+
+void performDelegateConstructionSteps()
+{
+    LogLine("[Tuskel]", QStringLiteral("🎬")).text(QStringLiteral("AppDelegate init() called"));
+    printLine(QStringLiteral("🎬 [Tuskel] AppDelegate init() called - PRINT VERSION"));
+    LogLine("[Tuskel]", QStringLiteral("🎬"), LogLevel::Info).text(QStringLiteral("AppDelegate init() called via os_log"));
+    ModelCacheEnvironment::configureHuggingFaceCache(AppPaths::applicationSupport());
+    StartMarker::write(StartMarker::kInitPath,
+                       QStringLiteral("AppDelegate init() called at ") + StartMarker::dateText(QDateTime::currentDateTimeUtc())
+                           + QLatin1Char('\n'));
+}
+
+int run(int argc, char** argv, Hooks hooks)
+{
+    LaunchValues& values = mutableLaunchValues();
+    const QString runtimeFolder = AppPaths::runtime();
+
+    // Where the lock lives, and whether this launch runs under a test host or an automation autorun.
+    values.tuskelSingleInstanceLockPath = SingleInstanceLock::pathIn(runtimeFolder);
+    values.tuskelLaunchEnvironment = QProcessEnvironment::systemEnvironment();
+    values.tuskelIsRunningUnderXCTest =
+        isRunningUnderXCTest(values.tuskelLaunchEnvironment, argc > 0 ? QFile::decodeName(argv[0]) : QString());
+    values.tuskelIsRunningQAAutorun = QAAutomationAutorunPolicy::isRequested(values.tuskelLaunchEnvironment);
+
+    // A launch that carries application URLs (the desktop opening a ploxen: link) gives them to
+    // the instance that runs, whether or not that one holds the lock (an automation run does not).
+    const QList<QUrl> launchUrls = UrlIngress::urlArguments(argumentList(argc, argv));
+    const QString ingressPath = UrlIngress::serverPathIn(runtimeFolder);
+    if (!launchUrls.isEmpty() && handOverOnce(ingressPath, launchUrls))
+        return 0;
+
+    // The lock: skipped where several processes may run side by side; held for the process's life.
+    if (values.tuskelIsRunningUnderXCTest || values.tuskelIsRunningQAAutorun) {
+        values.tuskelSingleInstanceLockFD = -1;
+        LogLine("[Tuskel]", QStringLiteral("🧪")).text(QStringLiteral("Test/QA autorun detected - skipping single-instance launch lock"));
+    } else {
+        const auto lock = SingleInstanceLock::acquire(values.tuskelSingleInstanceLockPath);
+        values.tuskelSingleInstanceLockFD = lock.fd;
+        switch (lock.kind) {
+        case SingleInstanceLock::Outcome::Kind::acquired:
+            break;
+        case SingleInstanceLock::Outcome::Kind::notOpened:
+            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Could not create single-instance lock at ") + values.tuskelSingleInstanceLockPath
+                      + QStringLiteral(". Continuing with AppDelegate duplicate guard."))
+                .kv(QStringLiteral("errno"), lock.error);
+            break;
+        case SingleInstanceLock::Outcome::Kind::heldElsewhere:
+            if (!launchUrls.isEmpty())
+                handOverToStartingInstance(ingressPath, launchUrls);
+            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Another Tuskel instance already holds the launch lock. Exiting before app bootstrap."));
+            return 0;
+        }
+    }
+
+    // The application object. A tray application keeps running with no window open.
+    QApplication::setApplicationName(QStringLiteral("Ploxen"));
+    QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication app(argc, argv);
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int number) {
+        LogLine("[Tuskel]", QStringLiteral("🛑")).text(QStringLiteral("Termination requested")).kv(QStringLiteral("signal"), number);
+        QCoreApplication::quit();
+    });
+
+    // The delegate; its construction prepares the model cache and writes the init marker.
+    const std::unique_ptr<QObject> delegate = hooks.createDelegate ? hooks.createDelegate() : [] {
+        performDelegateConstructionSteps();
+        auto placeholder = std::make_unique<QObject>();
+        placeholder->setObjectName(QStringLiteral("AppDelegate"));
+        return placeholder;
+    }();
+
+    LogLine("[main]", QStringLiteral("🚀")).text(QStringLiteral("Application bootstrapped, delegate set"));
+    printLine(QStringLiteral("🚀 [main] Application bootstrapped, delegate set"));
+    StartMarker::write(StartMarker::kMainPath,
+                       QStringLiteral("main executed at ") + StartMarker::dateText(QDateTime::currentDateTimeUtc()) + QLatin1Char('\n'));
+
+    // There is no dock here, so no activation policy to set: a regular application is simply one
+    // with a tray icon and windows. Then the launch is finished.
+    bool terminating = false;
+    if (hooks.didFinishLaunching)
+        hooks.didFinishLaunching();
+    else
+        terminating = DuplicateInstanceGuard::shouldTerminateAsDuplicateInstance();
+
+    // The URL registration, at once and once more shortly after, in case the socket of a previous
+    // instance was still being torn down.
+    const auto route = hooks.routeURL ? hooks.routeURL : std::function<void(const QUrl&)>(logReceivedUrl);
+    UrlIngressServer ingress(ingressPath, route);
+    if (!terminating) {
+        ingress.listen();
+        QTimer::singleShot(kRegistrationRepeatDelay, &ingress, [&ingress] { ingress.listen(); });
+        for (const QUrl& url : launchUrls)
+            QTimer::singleShot(0, &ingress, [route, url] { route(url); });
+    }
+
+    LogLine("[main]", QStringLiteral("🚀")).text(QStringLiteral("finishLaunching called, starting run loop"));
+    LogLine("[Tuskel]", QStringLiteral("✅"))
+        .text(QStringLiteral("Ploxen started"))
+        .kv(QStringLiteral("version"), QStringLiteral(PLOXEN_VERSION))
+        .kv(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()))
+        .kv(QStringLiteral("platform"), QGuiApplication::platformName());
+    const int status = app.exec();
+    LogLine("[Tuskel]").text(QStringLiteral("Ploxen stopped")).kv(QStringLiteral("status"), status);
+    return 0;
+}
+
+}  // namespace ploxen::ProcessEntry

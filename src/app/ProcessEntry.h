@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+// The first code that runs: decides whether this process becomes the user's running instance,
+// builds the application object and its delegate, leaves the start markers, opens the door for
+// application URLs and runs the event loop.
+namespace ProcessEntry {
+
+// Process-wide values, set once by `run` before the application object exists.
+struct LaunchValues {
+    QString tuskelSingleInstanceLockPath;
+    bool tuskelIsRunningUnderXCTest = false;
+    QProcessEnvironment tuskelLaunchEnvironment;
+    bool tuskelIsRunningQAAutorun = false;
+    // The lock's descriptor, never closed; -1 when the lock was skipped, the negative result of
+    // the open call when the file could not be opened.
+    int tuskelSingleInstanceLockFD = -1;
+};
+const LaunchValues& launchValues();
+
+// True under a test host: one of its environment keys is present, or the process name's last
+// "/"-separated component is "xctest" in any case.
+bool isRunningUnderXCTest(const QProcessEnvironment& environment, const QString& processName);
+
+// What the rest of the application supplies. Each member may be left empty until its owner
+// exists; the default stands in.
+struct Hooks {
+    // Builds the application delegate. Default: `performDelegateConstructionSteps` and an empty
+    // object.
+    std::function<std::unique_ptr<QObject>()> createDelegate;
+    // Runs once the application object and delegate exist. Default: the duplicate-instance check,
+    // which quits a duplicate and skips the rest of the start-up.
+    std::function<void()> didFinishLaunching;
+    // Receives every application URL on the main thread: those this launch carried and those
+    // later launches hand over. Default: a log line.
+    std::function<void(const QUrl&)> routeURL;
+};
+
+// What every application delegate does while it is constructed: announces itself, prepares the
+// model cache (HF_HOME, HF_HUB_CACHE) before any model can load, and writes the init marker.
+void performDelegateConstructionSteps();
+
+// The whole process entry; returns the process's exit status.
+int run(int argc, char** argv, Hooks hooks = {});
+
+}  // namespace ProcessEntry
+}  // namespace ploxen

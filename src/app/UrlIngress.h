@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+// How application URLs (ploxen:, tuskel:) reach the running instance. The desktop opens such a URL
+// by starting a new process with the URL as an argument; that process hands the URL over a local
+// socket to the instance that already runs and exits. The socket lives in the user's runtime
+// folder, is owner-only, and the server also checks that the peer runs as the same user.
+//
+// Wire form: one URL per line (UTF-8, "\n"); the server answers each line with "ok\n" or
+// "rejected\n".
+namespace UrlIngress {
+
+// At most this many bytes per URL: enough for a dictation text in a query.
+inline constexpr qsizetype kMaximumUrlBytes = 64 * 1024;
+// At most this many URLs per connection.
+inline constexpr int kMaximumUrlsPerConnection = 16;
+
+// The socket of this user in `runtimeFolder`.
+QString serverPathIn(const QString& runtimeFolder);
+
+// The URL `text` names when it is one of the application's URLs: a valid URL of scheme "ploxen"
+// or "tuskel" (any case), no control characters, not longer than kMaximumUrlBytes.
+std::optional<QUrl> applicationUrl(const QString& text);
+// The application URLs among a launch's arguments, in order; everything else is not a URL for us.
+QList<QUrl> urlArguments(const QStringList& arguments);
+
+enum class HandOverResult {
+    delivered,          // the running instance accepted every URL
+    rejected,           // it answered, and refused at least one URL
+    noRunningInstance,  // nobody listens on the socket
+    failed,             // connected, but no complete answer in time
+};
+QString toString(HandOverResult result);
+
+// Sends `urls` to the instance listening at `serverPath` and waits up to `timeout` for its
+// answers. Blocking; needs no event loop, so it can run before the application object exists.
+HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std::chrono::milliseconds timeout);
+
+}  // namespace UrlIngress
+
+// The running instance's end: accepts URLs handed over by later launches and passes each valid
+// one to `route` on the main thread, after answering the sender.
+class UrlIngressServer : public QObject {
+    Q_OBJECT
+public:
+    using Route = std::function<void(const QUrl&)>;
+
+    UrlIngressServer(QString serverPath, Route route, QObject* parent = nullptr);
+    ~UrlIngressServer() override;
+
+    // Starts listening; true when listening (also when it already was). A socket that still answers
+    // belongs to another running instance (one started without the lock) and is left alone; a
+    // leftover socket nobody answers on is replaced.
+    bool listen();
+    bool isListening() const;
+    QString serverPath() const { return serverPath_; }
+
+private:
+    void acceptPending();
+    QString serverPath_;
+    Route route_;
+    QLocalServer server_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,157 @@
+#include "app/ProcessEntry.h"
+
+#include "app/SingleInstanceLock.h"
+#include "app/UrlIngress.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct TestHostCase {
+    const char* name;
+    const char* variable;
+    QString processName;
+    bool expected;
+};
+
+TEST(ProcessEntry, RecognisesATestHostByItsKeysOrItsName)
+{
+    const std::vector<TestHostCase> cases = {
+        {"plain launch", nullptr, QStringLiteral("/usr/bin/ploxen"), false},
+        {"configuration key", "XCTestConfigurationFilePath", QStringLiteral("ploxen"), true},
+        {"session key", "XCTestSessionIdentifier", QStringLiteral("ploxen"), true},
+        {"bundle key", "XCTestBundlePath", QStringLiteral("ploxen"), true},
+        {"runner by name", nullptr, QStringLiteral("/opt/tools/XCTest"), true},
+        {"name only contains it", nullptr, QStringLiteral("/opt/xctest-runner"), false},
+        {"folder named like it", nullptr, QStringLiteral("/xctest/ploxen"), false},
+    };
+    for (const TestHostCase& c : cases) {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin"));
+        if (c.variable)
+            environment.insert(QString::fromLatin1(c.variable), QString());
+        EXPECT_EQ(ProcessEntry::isRunningUnderXCTest(environment, c.processName), c.expected) << c.name;
+    }
+}
+
+// The real executable, started with its own runtime folder; its log (standard error) is collected.
+class LaunchedPloxen {
+public:
+    LaunchedPloxen(const QProcessEnvironment& environment, const QStringList& arguments = {})
+    {
+        process_.setProcessEnvironment(environment);
+        process_.setProgram(QStringLiteral(PLOXEN_BINARY_DIR "/ploxen"));
+        process_.setArguments(arguments);
+        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { log_ += process_.readAllStandardError(); });
+        process_.start();
+    }
+    ~LaunchedPloxen()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    bool waitForLog(const QString& text, int timeoutMs = 20000)
+    {
+        return test::waitUntil([&] { return log().contains(text); }, std::chrono::milliseconds(timeoutMs));
+    }
+    bool waitForExit(int timeoutMs = 10000)
+    {
+        const bool finished = process_.waitForFinished(timeoutMs);
+        log_ += process_.readAllStandardError();
+        return finished;
+    }
+    QString log() const { return QString::fromUtf8(log_); }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QByteArray log_;
+};
+
+QProcessEnvironment launchEnvironment(const QString& runtimeFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : environment.keys()) {
+        if (key.startsWith(QLatin1String("TUSKEL_")) || key.startsWith(QLatin1String("XCTest")))
+            environment.remove(key);
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(PLOXEN_BINARY_DIR "/ploxen"))) << "build the ploxen target first";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QProcessEnvironment environment = launchEnvironment(runtime.path());
+
+    LaunchedPloxen first(environment);
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("finishLaunching called, starting run loop"))) << first.log().toStdString();
+    EXPECT_LT(first.log().indexOf(QStringLiteral("AppDelegate init() called")),
+              first.log().indexOf(QStringLiteral("Application bootstrapped, delegate set")));
+    EXPECT_EQ(modeOf(SingleInstanceLock::pathIn(runtime.path())), 0600);
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("Listening for application URLs")));
+    const QString hubCache = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Ploxen/huggingface/models");
+    EXPECT_TRUE(QFileInfo(hubCache).isDir()) << hubCache.toStdString();
+
+    LaunchedPloxen second(environment);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(second.log().contains(QStringLiteral("Another Tuskel instance already holds the launch lock. Exiting before app bootstrap.")));
+    EXPECT_FALSE(second.log().contains(QStringLiteral("AppDelegate init() called")));
+    EXPECT_FALSE(second.log().contains(QStringLiteral("Application bootstrapped")));
+
+    // A launch with an application URL (the desktop opening a link) hands it to the first.
+    LaunchedPloxen opener(environment, {QStringLiteral("ploxen://qa/recording/toggle")});
+    ASSERT_TRUE(opener.waitForExit());
+    EXPECT_EQ(opener.process().exitCode(), 0);
+    EXPECT_TRUE(opener.log().contains(QStringLiteral("Handed the launch URLs to the running instance"))) << opener.log().toStdString();
+    EXPECT_TRUE(first.waitForLog(QStringLiteral("/recording/toggle"), 5000)) << first.log().toStdString();
+    EXPECT_TRUE(first.log().contains(QStringLiteral("Application URL received")));
+
+    // An automation run takes no lock, so it runs beside the first.
+    QProcessEnvironment automation = environment;
+    automation.insert(QStringLiteral("TUSKEL_ENABLE_DICTATION_QA_AUTOMATION"), QStringLiteral("1"));
+    automation.insert(QStringLiteral("TUSKEL_QA_AUTORUN_RECORDING"), QStringLiteral("1"));
+    LaunchedPloxen automated(automation);
+    ASSERT_TRUE(automated.waitForLog(QStringLiteral("finishLaunching called, starting run loop"))) << automated.log().toStdString();
+    EXPECT_TRUE(automated.log().contains(QStringLiteral("Test/QA autorun detected - skipping single-instance launch lock")));
+    automated.process().terminate();
+    ASSERT_TRUE(automated.waitForExit());
+    EXPECT_EQ(automated.process().exitCode(), 0);
+
+    ASSERT_EQ(first.process().state(), QProcess::Running);
+    first.process().terminate();
+    ASSERT_TRUE(first.waitForExit());
+    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process().exitCode(), 0);
+    EXPECT_TRUE(first.log().contains(QStringLiteral("Ploxen stopped")));
+}
+
+}  // namespace

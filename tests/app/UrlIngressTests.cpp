@@ -1,0 +1,163 @@
+#include "app/UrlIngress.h"
+
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+using HandOverResult = UrlIngress::HandOverResult;
+
+namespace {
+
+// A private runtime folder with a server that records what it routes.
+struct IngressFixture {
+    QTemporaryDir runtime;
+    QString path = UrlIngress::serverPathIn(runtime.path());
+    QList<QUrl> routed;
+    UrlIngressServer server{path, [this](const QUrl& url) { routed << url; }};
+};
+
+// The sending side runs on its own thread, like the second process it stands for: it blocks,
+// while the server answers from this thread's event loop.
+HandOverResult handOverFromAnotherThread(const QString& path, const QList<QUrl>& urls)
+{
+    auto sent = std::async(std::launch::async, [path, urls] { return UrlIngress::handOver(path, urls, 3s); });
+    EXPECT_TRUE(test::waitUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }));
+    return sent.get();
+}
+
+TEST(UrlIngress, OnlyApplicationUrlsAmongArgumentsCount)
+{
+    const QStringList arguments = {
+        QStringLiteral("ploxen://qa/recording/start"),
+        QStringLiteral("--platform"),
+        QStringLiteral("TUSKEL://auth/signin?provider=google"),
+        QStringLiteral("https://example.com"),
+        QStringLiteral("ploxen"),
+        QStringLiteral("ploxen://qa/command?text=a\nb"),
+        QStringLiteral("file:///etc/passwd"),
+        QStringLiteral("ploxen://qa/dictation?text=hello%20world"),
+    };
+    const QList<QUrl> urls = UrlIngress::urlArguments(arguments);
+    ASSERT_EQ(urls.size(), 3);
+    EXPECT_EQ(urls[0].toString(), QStringLiteral("ploxen://qa/recording/start"));
+    EXPECT_EQ(urls[1].scheme(), QStringLiteral("tuskel"));
+    EXPECT_EQ(urls[2].query(QUrl::FullyDecoded), QStringLiteral("text=hello world"));
+    EXPECT_FALSE(UrlIngress::applicationUrl(QStringLiteral("ploxen://qa/command?text=") + QString(UrlIngress::kMaximumUrlBytes, u'a')));
+    EXPECT_EQ(UrlIngress::serverPathIn(QStringLiteral("/run/user/7")),
+              QStringLiteral("/run/user/7/com.tuskel.app.url-ingress.") + QString::number(::getuid()));
+}
+
+TEST(UrlIngress, HandedOverUrlsReachTheRouterInOrder)
+{
+    IngressFixture f;
+    ASSERT_TRUE(f.runtime.isValid());
+    ASSERT_TRUE(f.server.listen());
+    // Owner-only socket: nobody else may even connect.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+
+    const QList<QUrl> urls = {QUrl(QStringLiteral("ploxen://qa/dictation?text=hello%20there&targetpid=42")),
+                              QUrl(QStringLiteral("tuskel://auth/signup"))};
+    EXPECT_EQ(handOverFromAnotherThread(f.path, urls), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return f.routed.size() == 2; }));
+    EXPECT_EQ(f.routed, urls);
+}
+
+TEST(UrlIngress, TextThatIsNotAnApplicationUrlIsRefusedAndNotRouted)
+{
+    IngressFixture f;
+    ASSERT_TRUE(f.server.listen());
+    test::LogCapture log;
+    const QList<QUrl> urls = {QUrl(QStringLiteral("ploxen://qa/recording/stop")), QUrl(QStringLiteral("https://example.com/x"))};
+    EXPECT_EQ(handOverFromAnotherThread(f.path, urls), HandOverResult::rejected);
+    test::processEvents();
+    EXPECT_EQ(f.routed, QList<QUrl>{urls[0]});
+    EXPECT_EQ(log.count({QStringLiteral("Refused a handed-over text")}), 1);
+}
+
+TEST(UrlIngress, OverLongLineIsRefusedAndTheConnectionClosed)
+{
+    IngressFixture f;
+    ASSERT_TRUE(f.server.listen());
+    test::LogCapture log;
+    QLocalSocket sender;
+    sender.connectToServer(f.path);
+    ASSERT_TRUE(sender.waitForConnected(2000));
+    sender.write("ploxen://qa/command?text=" + QByteArray(UrlIngress::kMaximumUrlBytes + 16, 'a'));
+    QByteArray answer;
+    EXPECT_TRUE(test::waitUntil([&] {
+        answer += sender.readAll();
+        return sender.state() == QLocalSocket::UnconnectedState;
+    }));
+    answer += sender.readAll();
+    EXPECT_EQ(answer, QByteArray("rejected\n"));
+    EXPECT_TRUE(f.routed.isEmpty());
+    EXPECT_EQ(log.count({QStringLiteral("over-long")}), 1);
+}
+
+TEST(UrlIngress, NobodyListeningIsToldApartFromARefusal)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    EXPECT_EQ(UrlIngress::handOver(UrlIngress::serverPathIn(runtime.path()), {QUrl(QStringLiteral("ploxen://qa/x"))}, 1s),
+              HandOverResult::noRunningInstance);
+}
+
+TEST(UrlIngress, SecondServerLeavesTheRunningOnesSocketAlone)
+{
+    IngressFixture f;
+    ASSERT_TRUE(f.server.listen());
+    QList<QUrl> routedBySecond;
+    UrlIngressServer second(f.path, [&](const QUrl& url) { routedBySecond << url; });
+    EXPECT_FALSE(second.listen());
+    EXPECT_EQ(handOverFromAnotherThread(f.path, {QUrl(QStringLiteral("ploxen://qa/recording/toggle"))}), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return f.routed.size() == 1; }));
+    EXPECT_TRUE(routedBySecond.isEmpty());
+}
+
+TEST(UrlIngress, LeftoverSocketOfAnEndedInstanceIsReplaced)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString path = UrlIngress::serverPathIn(runtime.path());
+    // A socket file whose process is gone: bound, never listened on, descriptor closed.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_LT(static_cast<size_t>(encoded.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    QList<QUrl> routed;
+    UrlIngressServer server(path, [&](const QUrl& url) { routed << url; });
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(handOverFromAnotherThread(path, {QUrl(QStringLiteral("ploxen://auth/signin"))}), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return routed.size() == 1; }));
+}
+
+}  // namespace
