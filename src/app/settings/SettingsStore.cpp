@@ -28,6 +28,7 @@ SettingsStore::SettingsStore(std::shared_ptr<UserDefaults> defaults, AccountData
     , PersonalDictionaryStore(*this)
     , HistoryStore(*this)
     , AccountCollections(*this)
+    , SettingsMigrations(*this)
 {
     // Steps 1 to 4 (initial values, arguments, the construction lease and the test-host check)
     // are the members' initialisation. The areas' loading follows in its fixed order.

@@ -10,6 +10,7 @@
 #include "app/settings/IntegrationServerPreferences.h"
 #include "app/settings/LocalModelPreferences.h"
 #include "app/settings/PersonalDictionaryStore.h"
+#include "app/settings/SettingsMigrations.h"
 #include "app/settings/SettingsStoreCore.h"
 #include "app/settings/ShortcutPreferences.h"
 #include "app/settings/SpeechProviderPreferences.h"
@@ -43,7 +44,8 @@ class SettingsStore : public QObject,
                       public InterfacePreferences,
                       public PersonalDictionaryStore,
                       public HistoryStore,
-                      public AccountCollections {
+                      public AccountCollections,
+                      public SettingsMigrations {
     Q_OBJECT
 public:
     SettingsStore(std::shared_ptr<UserDefaults> defaults, AccountDataScope& accountScope, bool synchronizeManagers,

@@ -228,6 +228,20 @@ struct SettingsStoreHarness {
 
     std::shared_ptr<UserDefaults> standard() { return domain.standard(); }
 
+    // The migrations rewrite several preferences on a first launch; area tests read what is
+    // stored, so the harness starts as an install that has had them (the migrations' own tests
+    // remove the marks).
+    bool migrationsMarkedDone = markMigrationsDone();
+    bool markMigrationsDone()
+    {
+        standard()->setBool(SettingsMigrations::kRoutingMarkerKey, true);
+        standard()->setInteger(SettingsMigrations::kProductionQualityProfileKey,
+                               SettingsMigrations::kProductionQualityProfileVersion);
+        standard()->setInteger(SettingsMigrations::kLocalLLMModelMigrationKey,
+                               SettingsMigrations::kLocalLLMModelMigrationVersion);
+        return true;
+    }
+
     SettingsServices services()
     {
         SettingsServices s;
