@@ -1,10 +1,11 @@
 #include "account/KeychainManager.h"
 
+#include "app/ProcessEntry.h"
 #include "platform/Log.h"
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QProcessEnvironment>
 
 namespace ploxen {
 
@@ -70,12 +71,8 @@ bool KeychainManager::remove(const QString& key, const QString& service)
 
 bool isRunningUnderTestHost()
 {
-    for (const char* name : {"XCTestConfigurationFilePath", "XCTestSessionIdentifier", "XCTestBundlePath"}) {
-        if (qEnvironmentVariableIsSet(name))
-            return true;
-    }
-    const QString process = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
-    return process == QStringLiteral("xctest");
+    return ProcessEntry::isRunningUnderXCTest(QProcessEnvironment::systemEnvironment(),
+                                              QCoreApplication::applicationFilePath());
 }
 
 }  // namespace ploxen

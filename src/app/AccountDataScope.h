@@ -71,6 +71,9 @@ public:
     void transition(const std::optional<QUuid>& accountID);
 
     static QString suiteName(const QUuid& accountID);
+    // The defaults domain the account suites come from (for the shared scope: the process's one
+    // file-backed domain, which the settings store's standard domain also comes from).
+    DefaultsDomain& defaultsDomain() const { return domain_; }
     // Where kAccountDataDidChange is posted.
     NotificationCenter& notificationCenter() const { return notifications_; }
 

@@ -50,8 +50,10 @@ SettingsStore::~SettingsStore() = default;
 SettingsStore& SettingsStore::shared()
 {
     static ThreadSerialQueue saveQueue(QStringLiteral("com.ploxen.settings.save"));
-    static FileDefaultsDomain domain;
-    static SettingsStore store(domain.standard(), AccountDataScope::shared(), true, SettingsServices::live(),
+    // One defaults domain per folder and process: the scope's, so that suites and the standard
+    // domain are never written by two objects at once.
+    AccountDataScope& scope = AccountDataScope::shared();
+    static SettingsStore store(scope.defaultsDomain().standard(), scope, true, SettingsServices::live(),
                                saveQueue, Scheduler::main());
     return store;
 }
