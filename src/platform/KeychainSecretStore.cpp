@@ -123,11 +123,15 @@ SecretStoreError errorFor(QKeychain::Error code)
     switch (code) {
     case QKeychain::EntryNotFound:
         return SecretStoreError::NotFound;
-    // With no Secret Service every job ends at once with OtherError; nothing else tells the two
-    // apart, so OtherError counts as storage being unavailable.
+    // Through libsecret (the Secret Service) qtkeychain tells apart only NoSuchObject and
+    // IsLocked; every other failure, no session bus and no service on it included, ends the job
+    // at once with OtherError, so OtherError counts as storage being unavailable.
     case QKeychain::NoBackendAvailable:
     case QKeychain::OtherError:
         return SecretStoreError::Unavailable;
+    // A locked collection whose unlock was refused (libsecret's IsLocked) or a wallet that would
+    // not open (KWallet). libsecret reads a locked item whose unlock prompt was dismissed as no
+    // item and removes only unlocked items, so there only a write reports the refusal.
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
         return SecretStoreError::Denied;
@@ -162,8 +166,9 @@ struct KeychainSecretStore::Impl {
     std::chrono::milliseconds timeout;
 
     // Creates the job on the keychain thread (qtkeychain jobs are QObjects that finish through
-    // that thread's event loop) and blocks the caller on a condition variable, never on an event
-    // loop of its own, until the job ends or the time limit passes.
+    // that thread's event loop; libsecret's replies come through its GLib main context, which
+    // Qt's default GLib event loop runs) and blocks the caller on a condition variable, never on
+    // an event loop of its own, until the job ends or the time limit passes.
     Result<JobOutcome, SecretStoreError> run(Operation operation, const QString& service, const QString& account,
                                              std::function<QKeychain::Job*()> makeJob)
     {
