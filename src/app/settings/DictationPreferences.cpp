@@ -42,16 +42,7 @@ DictationPreferences::DictationPreferences(SettingsStore& store)
         if (auto* transcription = store_.services().transcription)
             transcription->setLanguage(language());
     });
-    store.registerStep(Seq::SyncToManagers, 5, [this] {
-        if (store_.isTestHost())
-            return;
-        const WakeWordConfig config = wakeWordConfiguration();
-        QPointer<SettingsStore> guard(&store_);
-        store_.scheduler().schedule(Duration::zero(), [guard, config] {
-            if (guard && guard->services().wakeWord)
-                guard->services().wakeWord->updateConfiguration(config);
-        });
-    });
+    store.registerStep(Seq::SyncToManagers, 5, [this] { pushWakeConfigurationLater(); });
 }
 
 WakeWordConfig DictationPreferences::wakeWordConfiguration() const
@@ -143,8 +134,14 @@ void DictationPreferences::handOnWakeConfiguration(const QString& key)
                               : key == wakeWordPhrases.name()   ? QVariant(wakeWordPhrases())
                               : key == wakeWordEnabled.name()   ? QVariant(wakeWordEnabled())
                                                                 : QVariant(wakeWordStopPhrasesEnabled()));
+    pushWakeConfigurationLater();
+}
+
+void DictationPreferences::pushWakeConfigurationLater()
+{
     if (store_.isTestHost())
         return;
+    // The configuration is taken now; the listener is told from the main loop.
     const WakeWordConfig config = wakeWordConfiguration();
     QPointer<SettingsStore> guard(&store_);
     store_.scheduler().schedule(Duration::zero(), [guard, config] {

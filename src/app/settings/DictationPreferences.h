@@ -66,6 +66,7 @@ private:
     void loadProcessingSwitches();
     void installChangeHandling();
     void handOnWakeConfiguration(const QString& key);
+    void pushWakeConfigurationLater();
 
     SettingsStore& store_;
 };

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace ploxen;
+using test::SignedIn;
+using test::json;
+using test::storedJson;
 
 namespace {
 
@@ -19,35 +22,6 @@ const QStringList kCollectionKeys = {QStringLiteral("notes"),           QStringL
                                      QStringLiteral("activeWorkTimerSnapshot"), QStringLiteral("activeCountdownSnapshot"),
                                      QStringLiteral("customNoteCategories")};
 
-struct SignedIn {
-    test::SettingsStoreHarness h;
-    QUuid account = QUuid::createUuid();
-
-    SignedIn() { h.scope.transition(account); }
-    std::shared_ptr<UserDefaults> suite(const QUuid& id) { return h.domain.suite(AccountDataScope::suiteName(id)); }
-    std::shared_ptr<UserDefaults> suite() { return suite(account); }
-    SettingsStore& make()
-    {
-        auto& store = h.make();
-        h.settle();
-        return store;
-    }
-};
-
-QByteArray json(const QJsonValue& value)
-{
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-QJsonValue storedJson(UserDefaults& suite, const QString& key)
-{
-    const auto bytes = suite.dataValue(key);
-    if (!bytes)
-        return QJsonValue::Undefined;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
 
 NoteEntry note(const QString& text)
 {

@@ -15,7 +15,11 @@
 #include "speech/WakeWordConfig.h"
 #include "support/EventLoop.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+#include <QUuid>
 
 #include <chrono>
 #include <map>
@@ -274,5 +278,39 @@ struct SettingsStoreHarness {
     // Lets every debounced save and main-thread task run.
     void settle() { time.advance(std::chrono::seconds(2)); }
 };
+
+// A harness with one account signed in before the store is built.
+struct SignedIn {
+    SettingsStoreHarness h;
+    QUuid account = QUuid::createUuid();
+
+    SignedIn() { h.scope.transition(account); }
+    std::shared_ptr<UserDefaults> suite(const QUuid& id) { return h.domain.suite(AccountDataScope::suiteName(id)); }
+    std::shared_ptr<UserDefaults> suite() { return suite(account); }
+    // Builds the store and lets its load-time saves run.
+    SettingsStore& make()
+    {
+        auto& store = h.make();
+        h.settle();
+        return store;
+    }
+};
+
+// Compact JSON bytes of an array or object, as the store writes collections.
+inline QByteArray json(const QJsonValue& value)
+{
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// The JSON stored under `key`, undefined when nothing is stored there.
+inline QJsonValue storedJson(UserDefaults& suite, const QString& key)
+{
+    const auto bytes = suite.dataValue(key);
+    if (!bytes)
+        return QJsonValue::Undefined;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
 
 }  // namespace ploxen::test

@@ -15,6 +15,9 @@
 #include <thread>
 
 using namespace ploxen;
+using test::SignedIn;
+using test::json;
+using test::storedJson;
 
 namespace {
 
@@ -33,37 +36,6 @@ public:
     QStringList lines;
 };
 
-// A harness with one account signed in before the store is built.
-struct SignedIn {
-    test::SettingsStoreHarness h;
-    QUuid account = QUuid::createUuid();
-
-    SignedIn() { h.scope.transition(account); }
-    std::shared_ptr<UserDefaults> suite(const QUuid& id) { return h.domain.suite(AccountDataScope::suiteName(id)); }
-    std::shared_ptr<UserDefaults> suite() { return suite(account); }
-    // Builds the store and lets its load-time saves run.
-    SettingsStore& make()
-    {
-        auto& store = h.make();
-        h.settle();
-        return store;
-    }
-};
-
-QByteArray json(const QJsonValue& value)
-{
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-QJsonValue storedJson(UserDefaults& suite, const QString& key)
-{
-    const auto bytes = suite.dataValue(key);
-    if (!bytes)
-        return QJsonValue::Undefined;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
 
 QStringList storedStrings(UserDefaults& suite, const QString& key)
 {
