@@ -1,0 +1,553 @@
+#include "audio/AudioEngine.h"
+
+#include "audio/AudioEngineDelegate.h"
+#include "audio/DictationSampleRateConverter.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/QtAudioInput.h"
+
+#include <QObject>
+
+namespace ploxen {
+
+namespace {
+
+const QString kTag = QStringLiteral("[AudioEngine]");
+
+void log(const char* emoji, const QString& text, LogLevel level = LogLevel::Info)
+{
+    LogLine(kTag, QString::fromUtf8(emoji), level).text(text);
+}
+
+const char* yesNo(bool value) { return value ? "YES" : "NO"; }
+const char* trueFalse(bool value) { return value ? "true" : "false"; }
+const char* oneZero(bool value) { return value ? "1" : "0"; }
+
+}  // namespace
+
+AudioEngine::CaptureThresholds AudioEngine::thresholds(CaptureProfile profile)
+{
+    switch (profile) {
+    case CaptureProfile::aiCommand: return {0.00075f, 1.6, 0.32, 0.00022f};
+    case CaptureProfile::dictation: break;
+    }
+    return {silenceThreshold, silenceDuration, minimumDuration, minAudioContentThreshold};
+}
+
+QString AudioEngine::toString(CaptureProfile profile)
+{
+    return profile == CaptureProfile::aiCommand ? QStringLiteral("aiCommand") : QStringLiteral("dictation");
+}
+
+std::optional<AudioEngine::CaptureProfile> AudioEngine::captureProfileFromString(const QString& raw)
+{
+    if (raw == QLatin1String("dictation"))
+        return CaptureProfile::dictation;
+    if (raw == QLatin1String("aiCommand"))
+        return CaptureProfile::aiCommand;
+    return std::nullopt;
+}
+
+AudioEngine::AudioEngine(AudioInput& input, AccountDataScope& accountScope, Scheduler& scheduler, AudioEngineServices services)
+    : input_(input)
+    , accountScope_(accountScope)
+    , scheduler_(scheduler)
+    , services_(std::move(services))
+    , mainContext_(std::make_unique<QObject>())
+    , engineGeneration_(QUuid::createUuid())
+{
+    assertMainThread("AudioEngine");
+    accountObserver_ = accountScope_.notificationCenter().addObserver(
+        AccountDataScope::tuskelAccountDataDidChange, &accountScope_, [this](const Notification&) { handleAccountDataChange(); });
+    input_.setDevicesChangedHandler([this] { handleDevicesChanged(); });
+}
+
+AudioEngine::~AudioEngine()
+{
+    input_.setDevicesChangedHandler({});
+    accountObserver_.reset();
+    permissionRetryTimer_.cancel();
+    recordingLimitTimer_.cancel();
+    // Stops the capture, so that no buffer reaches this engine once it is gone.
+    input_.stop();
+    cleanup();
+}
+
+AudioEngine& AudioEngine::shared()
+{
+    // Both live until the process ends (the capture thread must not be torn down at exit).
+    static auto* input = new QtAudioInput;
+    static auto* engine = new AudioEngine(*input, AccountDataScope::shared(), Scheduler::main());
+    return *engine;
+}
+
+void AudioEngine::handleAccountDataChange()
+{
+    {
+        std::lock_guard lock(audioDataLock_);
+        recordingOwner_.reset();
+        engineGeneration_ = QUuid::createUuid();
+        audioData_.clear();
+        sampleRateConverter_.reset();
+    }
+    cancelRecording();
+    resetCaptureEvidence();
+    engineNeedsRebuild_ = true;
+}
+
+void AudioEngine::handleDevicesChanged()
+{
+    if (!audioEngine_)
+        return;
+    engineNeedsRebuild_ = true;
+    log("⚠️", QStringLiteral("Engine configuration changed - will rebuild before next recording"), LogLevel::Warning);
+}
+
+void AudioEngine::prewarm()
+{
+    assertMainThread("AudioEngine::prewarm");
+    if (prewarmed_) {
+        log("⏭️", QStringLiteral("prewarm() called but already prewarmed - skipping"));
+        return;
+    }
+    const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
+    log("🔧", QStringLiteral("prewarm() called - mic status: %1").arg(int(status)));
+    switch (status) {
+    case MicrophoneAuthorizationStatus::notDetermined:
+        return;
+    case MicrophoneAuthorizationStatus::authorized:
+        setupAudioEngine();
+        prewarmed_ = true;
+        log("✅", QStringLiteral("prewarm() complete - engine ready"));
+        return;
+    case MicrophoneAuthorizationStatus::restricted:
+    case MicrophoneAuthorizationStatus::denied:
+        startPermissionRetryTimer();
+        return;
+    }
+}
+
+void AudioEngine::retryPermission()
+{
+    log("🔄", QStringLiteral("Manual permission retry requested"));
+    prewarmed_ = false;
+    prewarm();
+}
+
+void AudioEngine::startPermissionRetryTimer()
+{
+    permissionRetryTimer_.cancel();
+    permissionRetryTimer_ = scheduleRepeating(permissionPollInterval, [this] { permissionTick(); });
+}
+
+void AudioEngine::permissionTick()
+{
+    const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
+    log("🔄", QStringLiteral("Checking microphone permission... status: %1").arg(int(status)));
+    switch (status) {
+    case MicrophoneAuthorizationStatus::restricted:
+    case MicrophoneAuthorizationStatus::denied:
+        log("⏳", QStringLiteral("Still waiting for microphone permission..."));
+        return;
+    case MicrophoneAuthorizationStatus::authorized:
+        log("✅", QStringLiteral("Microphone permission now granted! Setting up engine..."));
+        permissionRetryTimer_.cancel();
+        permissionRetryTimer_ = {};
+        setupAudioEngine();
+        prewarmed_ = true;
+        log("✅", QStringLiteral("Engine ready after permission retry"));
+        return;
+    case MicrophoneAuthorizationStatus::notDetermined:
+        return;
+    }
+}
+
+void AudioEngine::setupAudioEngine()
+{
+    {
+        // Buffers of a capture started before this set-up are dropped from now on.
+        std::lock_guard lock(audioDataLock_);
+        engineGeneration_ = QUuid::createUuid();
+    }
+    log("🔧", QStringLiteral("setupAudioEngine() called"));
+    if (audioEngine_)
+        cleanup();
+
+    const std::optional<AudioInputDevice> device = input_.defaultDevice();
+    if (!device) {
+        log("❌", QStringLiteral("Failed to create AVAudioEngine"), LogLevel::Error);
+        return;
+    }
+    log("✅", QStringLiteral("AVAudioEngine() created"));
+    const std::vector<AudioInputDevice> devices = input_.devices();
+    log("🔍", QStringLiteral("Found %1 audio input devices").arg(devices.size()));
+    if (!devices.empty())
+        log("🎙️", QStringLiteral("Using microphone: %1").arg(device->name));
+
+    const std::optional<AudioInputFormat> format = input_.inputFormat(*device);
+    if (!format) {
+        log("❌", QStringLiteral("Input device offers no usable format: %1").arg(device->name), LogLevel::Error);
+        return;
+    }
+    log("✅", QStringLiteral("Got inputNode"));
+    configuredHardwareFormatSignature_ = format->signature();
+    log("✅", QStringLiteral("Got hardware format: %1").arg(format->description()));
+    log("✅", QStringLiteral("Created target format"));
+    log("📍", QStringLiteral("Installing tap on inputNode..."));
+    audioEngine_ = CaptureSetup{*device, *format};
+    log("✅", QStringLiteral("Tap installed successfully"));
+    log("🔨", QStringLiteral("Calling audioEngine.prepare()..."));
+    log("✅", QStringLiteral("audioEngine.prepare() completed"));
+    engineNeedsRebuild_ = false;
+}
+
+void AudioEngine::cleanup()
+{
+    if (audioEngine_)
+        input_.stop();
+    audioEngine_.reset();
+    configuredHardwareFormatSignature_.reset();
+    engineNeedsRebuild_ = false;
+    {
+        std::lock_guard lock(audioDataLock_);
+        audioData_.clear();
+        sampleRateConverter_.reset();
+    }
+    log("", QStringLiteral("Cleaned up resources"));
+}
+
+std::optional<QString> AudioEngine::currentHardwareFormatSignature() const
+{
+    const std::optional<AudioInputDevice> device = input_.defaultDevice();
+    if (!device)
+        return std::nullopt;
+    const std::optional<AudioInputFormat> format = input_.inputFormat(*device);
+    if (!format)
+        return std::nullopt;
+    return format->signature();
+}
+
+Result<void, AudioInputError> AudioEngine::startAudioEngine()
+{
+    log("🚀", QStringLiteral("Calling audioEngine.start()..."));
+    QUuid generation;
+    {
+        std::lock_guard lock(audioDataLock_);
+        generation = engineGeneration_;
+    }
+    auto started = input_.start(audioEngine_->device,
+                                [this, generation](const AudioInputBlock& block) { processAudioBuffer(block, generation); });
+    if (started) {
+        log("✅", QStringLiteral("audioEngine.start() succeeded!"));
+        log("🎙️", QStringLiteral("Recording started successfully"));
+    }
+    return started;
+}
+
+AudioEngine::StartResult AudioEngine::startRecording()
+{
+    assertMainThread("AudioEngine::startRecording");
+    if (isRecording_)
+        return {StartResult::Status::alreadyRecording, std::nullopt};
+
+    const AccountDataLease lease = accountScope_.current();
+    if (!lease.accountID) {
+        log("⚠️", QStringLiteral("startRecording() ignored - nobody is signed in"), LogLevel::Warning);
+        return {StartResult::Status::notSignedIn, std::nullopt};
+    }
+
+    const std::optional<QUuid> token = services_.currentLatencyToken ? services_.currentLatencyToken() : std::nullopt;
+    if (services_.logLatencyMark) {
+        services_.logLatencyMark(QStringLiteral("audio_start_entry"), token,
+                                 {{QStringLiteral("prewarmed"), QString::fromLatin1(oneZero(prewarmed_))},
+                                  {QStringLiteral("has_engine"), QString::fromLatin1(oneZero(audioEngine_.has_value()))}});
+    }
+    log("🎬", QStringLiteral("startRecording() - isPrewarmed: %1, audioEngine: %2")
+                 .arg(QLatin1String(trueFalse(prewarmed_)), QLatin1String(yesNo(audioEngine_.has_value()))));
+
+    if (!prewarmed_) {
+        log("🔧", QStringLiteral("Not prewarmed yet - calling prewarm()..."));
+        prewarm();
+        log("✅", QStringLiteral("prewarm() returned"));
+    }
+
+    if (audioEngine_) {
+        const std::optional<QString> current = currentHardwareFormatSignature();
+        if (engineNeedsRebuild_ || !configuredHardwareFormatSignature_ || configuredHardwareFormatSignature_ != current) {
+            log("🔄", QStringLiteral("Rebuilding audio engine before recording (needsRebuild=%1 configured=%2 current=%3)")
+                         .arg(engineNeedsRebuild_ ? 1 : 0)
+                         .arg(configuredHardwareFormatSignature_.value_or(QStringLiteral("nil")),
+                              current.value_or(QStringLiteral("nil"))));
+            setupAudioEngine();
+        }
+    }
+
+    {
+        std::lock_guard lock(audioDataLock_);
+        audioData_.clear();
+        sampleRateConverter_.reset();
+        sampleRateConversionFailed_ = false;
+        recordingOwner_ = lease;
+        silenceStartTime_.reset();
+    }
+    resetCaptureEvidence();
+    recordingStartTime_ = scheduler_.clock().now();
+    lockedModeStartTime_.reset();
+    hasLoggedFirstBuffer_ = false;
+    isRecording_ = true;
+    log("📝", QStringLiteral("Recording state initialized"));
+
+    if (!audioEngine_) {
+        log("🔌", QStringLiteral("audioEngine is nil - need to set it up"));
+        const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
+        log("🔍", QStringLiteral("Current permission status: %1 (.notDetermined=0, .restricted=1, .denied=2, .authorized=3)")
+                     .arg(int(status)));
+        if (status == MicrophoneAuthorizationStatus::authorized) {
+            log("✅", QStringLiteral("Permission already authorized - setting up engine"));
+            setupAudioEngine();
+            log("✅", QStringLiteral("setupAudioEngine() completed"));
+            if (!audioEngine_) {
+                log("❌", QStringLiteral("Cannot start - engine setup failed (audioEngine is still nil)"), LogLevel::Error);
+                cancelRecording();
+                return reportStartFailure(AudioError::setupFailed, lease);
+            }
+        } else {
+            log("❌", QStringLiteral("Microphone permission unavailable (status=%1) - cannot start recording").arg(int(status)),
+                LogLevel::Error);
+            log("💡", QStringLiteral("Please grant microphone permission in System Settings > Privacy & Security > Microphone"));
+            log("💡", QStringLiteral("Go to: System Settings > Privacy & Security > Microphone"));
+            log("💡", QStringLiteral("Find 'Tuskel' and enable the toggle"));
+            cancelRecording();
+            return reportStartFailure(AudioError::permissionDenied, lease);
+        }
+    }
+
+    log("✅", QStringLiteral("audioEngine is ready - attempting to start()"));
+    if (services_.logLatencyMark)
+        services_.logLatencyMark(QStringLiteral("audio_engine_start_call"), token, {});
+
+    const auto started = startAudioEngine();
+    if (started)
+        return {StartResult::Status::started, std::nullopt};
+
+    const AudioInputError& error = started.error();
+    if (error.kind != AudioInputError::Kind::formatNotSupported) {
+        log("❌", QStringLiteral("audioEngine.start() failed with error: %1").arg(error.description), LogLevel::Error);
+        log("", QStringLiteral("Failed to start: AudioInputError(kind=%1, description=%2)").arg(int(error.kind)).arg(error.description),
+            LogLevel::Error);
+        cancelRecording();
+        return reportStartFailure(error, lease);
+    }
+
+    // The device refused the format it was set up with (it changed underneath): set up once more
+    // and try once more.
+    engineNeedsRebuild_ = true;
+    log("🔁", QStringLiteral("Rebuilding engine after format mismatch and retrying start"));
+    setupAudioEngine();
+    if (!audioEngine_) {
+        cancelRecording();
+        return reportStartFailure(AudioError::setupFailed, lease);
+    }
+    const auto retried = startAudioEngine();
+    if (retried)
+        return {StartResult::Status::started, std::nullopt};
+    log("❌", QStringLiteral("Retry after rebuild also failed: %1").arg(retried.error().description), LogLevel::Error);
+    engineNeedsRebuild_ = true;
+    cancelRecording();
+    return reportStartFailure(retried.error(), lease);
+}
+
+AudioEngine::StartResult AudioEngine::reportStartFailure(const RecordingError& error, const AccountDataLease& lease)
+{
+    if (accountScope_.isCurrent(lease) && delegate_)
+        delegate_->recordingFailed(error);
+    return {StartResult::Status::failed, error};
+}
+
+void AudioEngine::stopRecording()
+{
+    assertMainThread("AudioEngine::stopRecording");
+    if (!isRecording_)
+        return;
+    std::optional<AccountDataLease> owner;
+    {
+        std::lock_guard lock(audioDataLock_);
+        owner = recordingOwner_;
+    }
+    if (!owner || !accountScope_.isCurrent(*owner)) {
+        cancelRecording();
+        return;
+    }
+
+    {
+        // Under the audio lock, so that a buffer being processed now is the last one appended.
+        std::lock_guard lock(audioDataLock_);
+        isRecording_ = false;
+    }
+    setLockedMode(false);
+    lockedModeStartTime_.reset();
+    stopRecordingLimitTimer();
+    input_.stop();
+
+    bool conversionFailed = false;
+    {
+        std::lock_guard lock(audioDataLock_);
+        if (sampleRateConverter_ && !sampleRateConverter_->finish(audioData_))
+            sampleRateConversionFailed_ = true;
+        sampleRateConverter_.reset();
+        conversionFailed = sampleRateConversionFailed_;
+    }
+    const auto discardAudio = [this] {
+        std::lock_guard lock(audioDataLock_);
+        audioData_.clear();
+    };
+
+    if (conversionFailed) {
+        discardAudio();
+        if (isCurrentRecording(*owner) && delegate_)
+            delegate_->recordingFailed(AudioError::setupFailed);
+        return;
+    }
+
+    const double minimum = thresholds(captureProfile()).minimumSeconds;
+    if (recordingStartTime_) {
+        const double elapsed = secondsSince(*recordingStartTime_);
+        if (elapsed < minimum) {
+            log("", QString::asprintf("Recording too short (%.2fs < %.2fs)", elapsed, minimum));
+            discardAudio();
+            if (isCurrentRecording(*owner) && delegate_)
+                delegate_->recordingFailed(AudioError::tooShort);
+            return;
+        }
+    }
+
+    qsizetype recordedBytes = 0;
+    {
+        std::lock_guard lock(audioDataLock_);
+        recordedBytes = audioData_.size();
+    }
+    log("📊", QStringLiteral("Checking audio content... (%1 bytes recorded)").arg(recordedBytes));
+    const bool hasContent = hasAudioContent();
+    log(hasContent ? "✅" : "⚠️", QStringLiteral("Legacy audio content diagnostic"));
+
+    QByteArray samples;
+    {
+        std::lock_guard lock(audioDataLock_);
+        samples = audioData_;
+    }
+    const std::optional<QByteArray> wav = createWAVData(samples);
+    if (!isCurrentRecording(*owner))
+        return;
+    if (!wav) {
+        // About 37 hours of audio: more than a WAV header can describe.
+        log("❌", QStringLiteral("Recording too long for a WAV image (%1 bytes)").arg(samples.size()), LogLevel::Error);
+        discardAudio();
+        if (delegate_)
+            delegate_->recordingFailed(AudioError::setupFailed);
+        return;
+    }
+
+    log("", QStringLiteral("Recording stopped, %1 bytes").arg(wav->size()));
+    lastSavedRecordingFileName_.reset();
+    if (services_.saveAudioRecordings && services_.saveAudioRecordings() && services_.saveRecording)
+        lastSavedRecordingFileName_ = services_.saveRecording(*wav, *owner);
+
+    const AudioCaptureEvidence evidence = finishCaptureEvidence();
+    if (isCurrentRecording(*owner) && delegate_)
+        delegate_->recordingCompleted(*wav, evidence);
+    discardAudio();
+}
+
+void AudioEngine::cancelRecording()
+{
+    assertMainThread("AudioEngine::cancelRecording");
+    {
+        std::lock_guard lock(audioDataLock_);
+        recordingOwner_.reset();
+    }
+    if (!isRecording_)
+        return;
+    log("", QStringLiteral("Recording cancelled"));
+    {
+        std::lock_guard lock(audioDataLock_);
+        isRecording_ = false;
+    }
+    setLockedMode(false);
+    lockedModeStartTime_.reset();
+    stopRecordingLimitTimer();
+    input_.stop();
+    std::lock_guard lock(audioDataLock_);
+    audioData_.clear();
+    sampleRateConverter_.reset();
+    sampleRateConversionFailed_ = false;
+}
+
+void AudioEngine::setCaptureProfile(CaptureProfile profile)
+{
+    captureProfile_ = profile;
+    log("🎚️", QStringLiteral("Capture profile set to %1").arg(toString(profile)));
+}
+
+bool AudioEngine::isLockedMode() const
+{
+    std::lock_guard lock(lockedModeLock_);
+    return isLockedMode_;
+}
+
+void AudioEngine::setLockedMode(bool locked)
+{
+    std::lock_guard lock(lockedModeLock_);
+    isLockedMode_ = locked;
+}
+
+bool AudioEngine::isHotkeyHeld() const
+{
+    std::lock_guard lock(hotkeyHeldLock_);
+    return isHotkeyHeld_;
+}
+
+void AudioEngine::setHotkeyHeld(bool held)
+{
+    std::lock_guard lock(hotkeyHeldLock_);
+    isHotkeyHeld_ = held;
+}
+
+bool AudioEngine::isCurrentRecording(const AccountDataLease& lease) const
+{
+    std::optional<AccountDataLease> owner;
+    {
+        std::lock_guard lock(audioDataLock_);
+        owner = recordingOwner_;
+    }
+    return owner && *owner == lease && accountScope_.isCurrent(lease);
+}
+
+void AudioEngine::postToMain(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(mainContext_.get(), std::move(work), Qt::QueuedConnection);
+}
+
+TimerHandle AudioEngine::scheduleRepeating(Duration period, std::function<void()> tick)
+{
+    // One flag for the whole chain of one-shot calls: cancelling it ends the repetition.
+    auto cancelled = std::make_shared<bool>(false);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, period, tick = std::move(tick), cancelled, weakStep = std::weak_ptr(step)] {
+        if (*cancelled)
+            return;
+        tick();
+        if (*cancelled)
+            return;
+        if (auto next = weakStep.lock())
+            scheduler_.schedule(period, [next] { (*next)(); });
+    };
+    scheduler_.schedule(period, [step] { (*step)(); });
+    return TimerHandle(cancelled);
+}
+
+double AudioEngine::secondsSince(SteadyTime start) const
+{
+    return std::chrono::duration<double>(scheduler_.clock().now() - start).count();
+}
+
+}  // namespace ploxen
