@@ -94,7 +94,9 @@ struct ThreadSerialQueue::Impl {
                     jobs.clear();
                     return;
                 }
-                wake.wait_until(lock, next->due);
+                // A copy: the vector may grow (and move its elements) while we wait unlocked.
+                const SteadyTime due = next->due;
+                wake.wait_until(lock, due);
                 continue;
             }
             WorkItem item = std::move(next->item);

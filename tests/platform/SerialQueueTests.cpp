@@ -136,3 +136,16 @@ TEST(ManualSerialQueue, SyncRunsDueWorkFirstButNotFutureWork)
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(queue.pendingCount(), 1);
 }
+
+TEST(ThreadSerialQueue, QueueingWhileTheWorkerWaitsForADelayedJobIsSafe)
+{
+    // The worker waits for the earliest delayed job with the queue unlocked; jobs queued meanwhile
+    // grow the queue's storage, which must not pull the waited-for time from under it.
+    ThreadSerialQueue queue(QStringLiteral("test.grow-while-waiting"));
+    std::atomic<bool> ran{false};
+    queue.asyncAfter(20ms, [&] { ran = true; });
+    queue.sync([] {});
+    for (int i = 0; i < 2000; ++i)
+        queue.asyncAfter(1h, [] {});
+    ASSERT_TRUE(test::waitUntil([&] { return ran.load(); }, 2000ms));
+}
