@@ -1,5 +1,6 @@
 #include "platform/AppPaths.h"
 
+#include "support/FileHelpers.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,11 @@
 #include <sys/stat.h>
 
 using namespace ploxen;
+using test::modeOf;
+using test::readAll;
 
 namespace {
 
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
 
 // Sets an environment variable for one scope and puts the old value back.
 class ScopedEnv {

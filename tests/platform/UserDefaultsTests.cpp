@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Log.h"
+#include "support/FileHelpers.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
@@ -26,25 +27,12 @@
 #include <sys/stat.h>
 
 using namespace ploxen;
+using test::modeOf;
+using test::readAll;
 using namespace std::chrono_literals;
 
 namespace {
 
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
 
 QJsonObject sampleObject()
 {
