@@ -40,12 +40,7 @@ void ObjectReader::fail(const QString& key)
 
 QString ObjectReader::requiredString(const QString& key)
 {
-    auto v = optionalString(key);
-    if (!v) {
-        fail(key);
-        return {};
-    }
-    return *v;
+    return require(key, optionalString(key), QString{});
 }
 
 std::optional<QString> ObjectReader::optionalString(const QString& key)
@@ -62,12 +57,7 @@ std::optional<QString> ObjectReader::optionalString(const QString& key)
 
 bool ObjectReader::requiredBool(const QString& key)
 {
-    auto v = optionalBool(key);
-    if (!v) {
-        fail(key);
-        return false;
-    }
-    return *v;
+    return require(key, optionalBool(key), false);
 }
 
 std::optional<bool> ObjectReader::optionalBool(const QString& key)
@@ -84,12 +74,7 @@ std::optional<bool> ObjectReader::optionalBool(const QString& key)
 
 double ObjectReader::requiredDouble(const QString& key)
 {
-    auto v = optionalDouble(key);
-    if (!v) {
-        fail(key);
-        return 0;
-    }
-    return *v;
+    return require(key, optionalDouble(key), 0.0);
 }
 
 std::optional<double> ObjectReader::optionalDouble(const QString& key)
@@ -106,12 +91,7 @@ std::optional<double> ObjectReader::optionalDouble(const QString& key)
 
 qint64 ObjectReader::requiredInt(const QString& key)
 {
-    auto v = optionalInt(key);
-    if (!v) {
-        fail(key);
-        return 0;
-    }
-    return *v;
+    return require(key, optionalInt(key), qint64(0));
 }
 
 std::optional<qint64> ObjectReader::optionalInt(const QString& key)
@@ -130,12 +110,7 @@ std::optional<qint64> ObjectReader::optionalInt(const QString& key)
 
 QUuid ObjectReader::requiredUuid(const QString& key)
 {
-    auto v = optionalUuid(key);
-    if (!v) {
-        fail(key);
-        return {};
-    }
-    return *v;
+    return require(key, optionalUuid(key), QUuid{});
 }
 
 std::optional<QUuid> ObjectReader::optionalUuid(const QString& key)
@@ -151,12 +126,7 @@ std::optional<QUuid> ObjectReader::optionalUuid(const QString& key)
 
 Date ObjectReader::requiredDate(const QString& key)
 {
-    auto v = optionalDate(key);
-    if (!v) {
-        fail(key);
-        return {};
-    }
-    return *v;
+    return require(key, optionalDate(key), Date{});
 }
 
 std::optional<Date> ObjectReader::optionalDate(const QString& key)
@@ -169,12 +139,7 @@ std::optional<Date> ObjectReader::optionalDate(const QString& key)
 
 QStringList ObjectReader::requiredStringList(const QString& key)
 {
-    auto v = optionalStringList(key);
-    if (!v) {
-        fail(key);
-        return {};
-    }
-    return *v;
+    return require(key, optionalStringList(key), QStringList{});
 }
 
 std::optional<QStringList> ObjectReader::optionalStringList(const QString& key)

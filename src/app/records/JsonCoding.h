@@ -82,6 +82,17 @@ public:
     void fail(const QString& key);
 
 private:
+    // A required field: the value read, or (missing, null or mistyped) `fallback` and a failure.
+    template <typename T>
+    T require(const QString& key, std::optional<T> value, T fallback)
+    {
+        if (!value) {
+            fail(key);
+            return fallback;
+        }
+        return std::move(*value);
+    }
+
     QJsonObject object_;
     bool ok_ = true;
     QString failedKey_;
