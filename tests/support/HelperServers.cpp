@@ -1,0 +1,169 @@
+#include "support/HelperServers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace ploxen::test {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+}  // namespace
+
+HelperServer::~HelperServer() { stop(); }
+
+bool HelperServer::launch(const QString& program, const QStringList& arguments,
+                          const QProcessEnvironment& environment)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        fail(program + QStringLiteral(" is not installed (scripts/bootstrap installs it)"));
+        return false;
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessEnvironment(environment);
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(path, arguments);
+    if (!process_->waitForStarted(kStartTimeoutMs)) {
+        fail(program + QStringLiteral(" did not start: ") + process_->errorString());
+        process_.reset();
+        return false;
+    }
+    return true;
+}
+
+void HelperServer::stop()
+{
+    if (!process_) return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(3000)) {
+            process_->kill();
+            process_->waitForFinished(3000);
+        }
+    }
+    process_.reset();
+}
+
+PrivateSessionBus::PrivateSessionBus()
+{
+    if (!launch(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+                QProcessEnvironment::systemEnvironment()))
+        return;
+    QByteArray out;
+    const bool printed = waitFor(
+        [&] {
+            process_->waitForReadyRead(50);
+            out += process_->readAllStandardOutput();
+            return out.contains('\n') || process_->state() == QProcess::NotRunning;
+        },
+        kStartTimeoutMs);
+    address_ = QString::fromUtf8(out).trimmed();
+    if (!printed || address_.isEmpty()) {
+        fail(QStringLiteral("dbus-daemon printed no address: ") + QString::fromUtf8(process_->readAllStandardError()));
+        stop();
+    }
+}
+
+PrivateSessionBus::~PrivateSessionBus() = default;
+
+XvfbServer::XvfbServer(int width, int height)
+{
+    const QString geometry = QStringLiteral("%1x%2x24").arg(width).arg(height);
+    for (int number = 90; number < 140; ++number) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        const QString display = QStringLiteral(":%1").arg(number);
+        if (!launch(QStringLiteral("Xvfb"),
+                    {display, QStringLiteral("-screen"), QStringLiteral("0"), geometry, QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("+extension"), QStringLiteral("XInputExtension"),
+                     QStringLiteral("+extension"), QStringLiteral("XTEST")},
+                    QProcessEnvironment::systemEnvironment()))
+            return;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        const bool up = waitFor(
+            [&] { return QFileInfo::exists(socket) || process_->state() == QProcess::NotRunning; }, kStartTimeoutMs);
+        if (up && process_->state() == QProcess::Running) {
+            display_ = display;
+            return;
+        }
+        // Lost a race for this number with another server; try the next one.
+        stop();
+    }
+    fail(QStringLiteral("no Xvfb display could be started on :90 to :139"));
+}
+
+XvfbServer::~XvfbServer() = default;
+
+PulseAudioServer::PulseAudioServer()
+{
+    if (!folder_.isValid()) {
+        fail(QStringLiteral("no temporary folder"));
+        return;
+    }
+    const QString runtime = folder_.filePath(QStringLiteral("runtime"));
+    const QString state = folder_.filePath(QStringLiteral("state"));
+    QDir().mkpath(runtime);
+    QDir().mkpath(state);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString socket = runtime + QStringLiteral("/native");
+    serverAddress_ = QStringLiteral("unix:") + socket;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime);
+    environment.insert(QStringLiteral("PULSE_STATE_PATH"), state);
+    environment.insert(QStringLiteral("HOME"), folder_.path());
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!launch(QStringLiteral("pulseaudio"),
+                {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                 QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                 QStringLiteral("--system=false"), QStringLiteral("--log-target=stderr"),
+                 QStringLiteral("--load=module-native-protocol-unix socket=") + socket + QStringLiteral(" auth-anonymous=1"),
+                 QStringLiteral("--load=module-null-sink sink_name=ploxen_test_sink rate=48000 channels=2"),
+                 QStringLiteral("--load=module-always-sink")},
+                environment))
+        return;
+    const bool up = waitFor(
+        [&] { return QFileInfo::exists(socket) || process_->state() == QProcess::NotRunning; }, kStartTimeoutMs);
+    if (!up || process_->state() != QProcess::Running) {
+        fail(QStringLiteral("pulseaudio did not start: ") + QString::fromUtf8(process_->readAllStandardError()).right(400));
+        stop();
+        return;
+    }
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("ploxen_test_sink")});
+    pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_sink.monitor")});
+}
+
+PulseAudioServer::~PulseAudioServer() = default;
+
+QString PulseAudioServer::pactl(const QStringList& arguments) const
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), serverAddress_);
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("pactl"), arguments);
+    if (!client.waitForFinished(5000) || client.exitCode() != 0) return {};
+    return QString::fromUtf8(client.readAllStandardOutput());
+}
+
+}  // namespace ploxen::test

@@ -1,0 +1,74 @@
+#pragma once
+
+// Real servers started by a test for its own use: a private D-Bus session bus, a headless X
+// server and a PulseAudio server. Each is stopped when its object goes away. When a server cannot
+// be started here, `available()` is false and `whyUnavailable()` says why, so the test can skip
+// with that reason (GTEST_SKIP() << server.whyUnavailable()).
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen::test {
+
+class HelperServer {
+public:
+    virtual ~HelperServer();
+    bool available() const { return error_.isEmpty(); }
+    const QString& whyUnavailable() const { return error_; }
+
+protected:
+    // Starts `program` with `arguments`; false (with the reason kept) when it cannot run.
+    bool launch(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
+    void fail(const QString& reason) { error_ = reason.isEmpty() ? QStringLiteral("unavailable") : reason; }
+    void stop();
+
+    std::unique_ptr<QProcess> process_;
+    QString error_;
+};
+
+// `dbus-daemon --session` on a private address. `address()` is what DBUS_SESSION_BUS_ADDRESS
+// should hold for programs started against it; connect in-process with
+// QDBusConnection::connectToBus(address(), name).
+class PrivateSessionBus : public HelperServer {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus() override;
+    const QString& address() const { return address_; }
+
+private:
+    QString address_;
+};
+
+// `Xvfb` on the first free display number from 90 on; `display()` is e.g. ":93".
+class XvfbServer : public HelperServer {
+public:
+    explicit XvfbServer(int width = 1280, int height = 800);
+    ~XvfbServer() override;
+    const QString& display() const { return display_; }
+
+private:
+    QString display_;
+};
+
+// A PulseAudio server of this test only (its own runtime and state folders), with a null sink
+// "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source.
+// `serverAddress()` is what PULSE_SERVER should hold for clients.
+class PulseAudioServer : public HelperServer {
+public:
+    PulseAudioServer();
+    ~PulseAudioServer() override;
+    const QString& serverAddress() const { return serverAddress_; }
+    // Runs `pactl` against this server; its standard output, or an empty text on failure.
+    QString pactl(const QStringList& arguments) const;
+
+private:
+    QTemporaryDir folder_;
+    QString serverAddress_;
+};
+
+}  // namespace ploxen::test
