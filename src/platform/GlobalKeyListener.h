@@ -1,0 +1,38 @@
+#pragma once
+
+// The session-wide key listener: hears key down, key up and modifier changes of every application
+// without consuming or altering them (listen-only; it never grabs). Events use the input layer's
+// conventions of MonitoredKeyEvent: mac modifier bits (shift 0x20000, control 0x40000, option
+// 0x80000, command 0x100000, fn 0x800000), mac virtual key codes, one flagsChanged per modifier
+// edge carrying the flags after the change, and seconds on the monotonic clock. The physical key
+// chosen to stand for Fn arrives as key code 63 with the fn bit set. Autorepeat is filtered.
+
+#include "platform/KeyEventMonitor.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace ploxen {
+
+class GlobalKeyListener {
+public:
+    // Why the listener stopped delivering on its own (the server timed it out, or user input such
+    // as a grab switched it off).
+    enum class DisabledReason { timeout, userInput };
+
+    using EventHandler = std::function<void(const MonitoredKeyEvent&)>;
+    using DisabledHandler = std::function<void(DisabledReason)>;
+
+    virtual ~GlobalKeyListener() = default;
+
+    // Creates the listener and enables it. Handlers run on the main thread. False, with the reason
+    // in `error`, when this session cannot be listened to (no display, no input access).
+    virtual bool create(EventHandler onEvent, DisabledHandler onDisabled, QString* error) = 0;
+    virtual void destroy() = 0;
+    virtual bool isCreated() const = 0;
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+}  // namespace ploxen

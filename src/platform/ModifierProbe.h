@@ -1,0 +1,18 @@
+#pragma once
+
+// Reads the physical state of keys right now, independent of any event stream; the hold poller
+// uses it to heal a lost key-up.
+
+namespace ploxen {
+
+class ModifierProbe {
+public:
+    virtual ~ModifierProbe() = default;
+    // The modifier bits (mac convention, fn 0x800000 for the key standing for Fn) held now, or
+    // nothing usable when the probe cannot see the keyboard: `ok` is set to false then.
+    virtual unsigned long long currentFlags(bool* ok) const = 0;
+    // Whether the key standing for Fn is held now; `ok` false when unknown.
+    virtual bool isFnHeld(bool* ok) const = 0;
+};
+
+}  // namespace ploxen

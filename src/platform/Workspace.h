@@ -1,0 +1,39 @@
+#pragma once
+
+// The desktop around the application: which application is frontmost, and the notices of
+// activation, sleep and wake. An application is named by its exact id (the desktop-file id where
+// known, otherwise the window class), never by a substring.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+struct RunningApplicationInfo {
+    QString bundleIdentifier;  // exact application id
+    QString localizedName;
+    qint64 processIdentifier = 0;
+
+    friend bool operator==(const RunningApplicationInfo&, const RunningApplicationInfo&) = default;
+};
+
+class Workspace {
+public:
+    using Token = unsigned long long;
+
+    virtual ~Workspace() = default;
+
+    virtual std::optional<RunningApplicationInfo> frontmostApplication() const = 0;
+    // Brings the application with this process id to the front; false when it cannot.
+    virtual bool activate(qint64 processIdentifier) = 0;
+
+    // Handlers run on the main thread; the token removes them.
+    virtual Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) = 0;
+    virtual Token onWillSleep(std::function<void()> handler) = 0;
+    virtual Token onDidWake(std::function<void()> handler) = 0;
+    virtual void removeObserver(Token token) = 0;
+};
+
+}  // namespace ploxen
