@@ -1,0 +1,241 @@
+#include "platform/x11/X11GlobalKeyListener.h"
+
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyEventTranslator.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11ServerTimeConverter.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <chrono>
+
+namespace ploxen {
+namespace {
+
+const QString kTag = QStringLiteral("[X11KeyListener]");
+
+}  // namespace
+
+struct X11GlobalKeyListener::State {
+    std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<QSocketNotifier> notifier;
+    int xiOpcode = 0;
+    X11Keyboard keyboard;
+    X11KeyEventTranslator translator;
+    X11ServerTimeConverter time;
+    EventHandler onEvent;
+    DisabledHandler onDisabled;
+    bool enabled = false;
+    // Expires when this state goes, so that a handler that destroys the listener mid-delivery
+    // stops the delivery loop instead of reading freed state.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+};
+
+X11GlobalKeyListener::X11GlobalKeyListener()
+    : X11GlobalKeyListener(Options{})
+{
+}
+
+X11GlobalKeyListener::X11GlobalKeyListener(Options options)
+    : options_(std::move(options))
+{
+    if (!options_.clock)
+        options_.clock = &Clock::system();
+}
+
+X11GlobalKeyListener::~X11GlobalKeyListener()
+{
+    destroy();
+}
+
+bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabled, QString* error)
+{
+    assertMainThread("X11GlobalKeyListener::create");
+    destroy();
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        LogLine(kTag, QStringLiteral("❌"), LogLevel::Warning).text(QStringLiteral("Key listener unavailable")).kv(QStringLiteral("reason"), reason);
+        return false;
+    };
+
+    QString reason;
+    auto connection = X11Connection::open(options_.displayName, &reason);
+    if (!connection)
+        return fail(reason);
+    Display* display = connection->display();
+
+    auto state = std::make_unique<State>();
+    int event = 0;
+    int errorBase = 0;
+    if (!XQueryExtension(display, "XInputExtension", &state->xiOpcode, &event, &errorBase))
+        return fail(QStringLiteral("the X server on \"%1\" has no XInput extension").arg(connection->name()));
+    int major = 2;
+    int minor = 2;
+    // Raw events reach a client even while another client grabs the keyboard from XI 2.1 on.
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+        return fail(QStringLiteral("the X server on \"%1\" offers XInput %2.%3; 2.1 or later is needed")
+                        .arg(connection->name())
+                        .arg(major)
+                        .arg(minor));
+    if (!state->keyboard.load(display, options_.fnKeysymName, &reason))
+        return fail(reason);
+    if (!state->keyboard.fnKeycode())
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("No key carries the Fn key's keysym; Fn will not be heard"))
+            .kv(QStringLiteral("keysym"), options_.fnKeysymName.isEmpty() ? QStringLiteral("default") : options_.fnKeysymName);
+    state->translator.setFnKeycode(state->keyboard.fnKeycode());
+    state->onEvent = std::move(onEvent);
+    state->onDisabled = std::move(onDisabled);
+    state->connection = std::move(connection);
+    state_ = std::move(state);
+
+    if (!selectRawKeys(true)) {
+        const QString name = state_->connection->name();
+        state_.reset();
+        return fail(QStringLiteral("raw key events cannot be selected on \"%1\"").arg(name));
+    }
+    state_->enabled = true;
+    state_->notifier = std::make_unique<QSocketNotifier>(state_->connection->fd(), QSocketNotifier::Read);
+    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, state_->notifier.get(), [this] { readEvents(); });
+    LogLine(kTag, QStringLiteral("✅"))
+        .text(QStringLiteral("Listening to raw key events"))
+        .kv(QStringLiteral("display"), state_->connection->name())
+        .kv(QStringLiteral("fnKey"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
+    // Events may already wait in Xlib's queue (read while the setup replies came in).
+    QTimer::singleShot(0, state_->notifier.get(), [this] { readEvents(); });
+    return true;
+}
+
+void X11GlobalKeyListener::destroy()
+{
+    if (!state_)
+        return;
+    if (state_->notifier) {
+        state_->notifier->setEnabled(false);
+        // It may be the sender of the call we are inside.
+        state_->notifier.release()->deleteLater();
+    }
+    if (state_->connection && !state_->connection->isBroken())
+        selectRawKeys(false);
+    state_.reset();
+}
+
+bool X11GlobalKeyListener::isCreated() const
+{
+    return state_ != nullptr;
+}
+
+bool X11GlobalKeyListener::isEnabled() const
+{
+    return state_ && state_->enabled && !state_->connection->isBroken();
+}
+
+void X11GlobalKeyListener::setEnabled(bool enabled)
+{
+    assertMainThread("X11GlobalKeyListener::setEnabled");
+    if (!state_ || state_->connection->isBroken() || state_->enabled == enabled)
+        return;
+    if (!selectRawKeys(enabled))
+        return;
+    state_->enabled = enabled;
+    // Keys pressed or released while deaf are unknown.
+    state_->translator.reset();
+}
+
+std::optional<quint32> X11GlobalKeyListener::fnKeycode() const
+{
+    return state_ ? state_->keyboard.fnKeycode() : std::nullopt;
+}
+
+bool X11GlobalKeyListener::selectRawKeys(bool on)
+{
+    X11Connection& connection = *state_->connection;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) {
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+    }
+    XIEventMask mask;
+    mask.deviceid = XIAllMasterDevices;  // master devices only: each key once, not once per slave too
+    mask.mask_len = sizeof(bits);
+    mask.mask = bits;
+    Display* display = connection.display();
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    return connection.syncAndTakeError() == 0;
+}
+
+void X11GlobalKeyListener::readEvents()
+{
+    if (!state_)
+        return;
+    std::weak_ptr<int> alive = state_->alive;
+    X11Connection& connection = *state_->connection;
+    Display* display = connection.display();
+    while (!connection.isBroken() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            QString ignored;
+            if (state_->keyboard.load(display, options_.fnKeysymName, &ignored)) {
+                state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
+                state_->translator.reset();
+            }
+            continue;
+        }
+        if (event.type != GenericEvent || event.xcookie.extension != state_->xiOpcode)
+            continue;
+        if (!XGetEventData(display, &event.xcookie))
+            continue;
+        const int type = event.xcookie.evtype;
+        std::vector<MonitoredKeyEvent> translated;
+        if ((type == XI_RawKeyPress || type == XI_RawKeyRelease) && state_->enabled) {
+            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            const quint32 keycode = quint32(raw->detail);
+            const double now = std::chrono::duration<double>(options_.clock->now().time_since_epoch()).count();
+            const double timestamp = state_->time.toMonotonicSeconds(quint32(raw->time), now);
+            translated = state_->translator.translate(keycode, state_->keyboard.keysym(keycode),
+                                                      type == XI_RawKeyPress, timestamp);
+        }
+        XFreeEventData(display, &event.xcookie);
+        for (const MonitoredKeyEvent& out : translated) {
+            if (state_->onEvent)
+                state_->onEvent(out);
+            if (alive.expired())
+                return;  // the handler destroyed the listener
+        }
+    }
+    if (connection.isBroken())
+        handleBreak();
+}
+
+void X11GlobalKeyListener::handleBreak()
+{
+    if (!state_->enabled && !state_->notifier)
+        return;
+    LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("X connection lost; key listener disabled"))
+        .kv(QStringLiteral("display"), state_->connection->name());
+    state_->enabled = false;
+    if (state_->notifier) {
+        state_->notifier->setEnabled(false);
+        state_->notifier.release()->deleteLater();
+    }
+    // Told from the event loop, not from inside the read: the handler typically restarts us.
+    std::weak_ptr<int> alive = state_->alive;
+    DisabledHandler handler = state_->onDisabled;
+    postToMainThread([alive, handler] {
+        if (!alive.expired() && handler)
+            handler(DisabledReason::timeout);
+    });
+}
+
+}  // namespace ploxen

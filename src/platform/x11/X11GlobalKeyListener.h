@@ -1,0 +1,49 @@
+#pragma once
+
+// The session-wide key listener over X11: XInput2 raw key events selected on the root window of
+// a private connection. Raw events reach every client that asks for them, grabs or not, and
+// selecting them grabs nothing, so the listener only ever hears. Events are read on the main
+// thread through a socket notifier on the connection; a connection that breaks (the X server
+// went away) ends delivery with DisabledReason::timeout, and a later create() may connect again.
+
+#include "platform/Clock.h"
+#include "platform/GlobalKeyListener.h"
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class X11GlobalKeyListener final : public GlobalKeyListener {
+public:
+    struct Options {
+        QString displayName;  // empty: DISPLAY
+        QString fnKeysymName;  // the key standing for Fn; empty: XF86Fn where present, else Control_R
+        const Clock* clock = nullptr;  // null: the system clock
+    };
+
+    X11GlobalKeyListener();
+    explicit X11GlobalKeyListener(Options options);
+    ~X11GlobalKeyListener() override;
+
+    bool create(EventHandler onEvent, DisabledHandler onDisabled, QString* error) override;
+    void destroy() override;
+    bool isCreated() const override;
+    bool isEnabled() const override;
+    void setEnabled(bool enabled) override;
+
+    // The X keycode standing for Fn on the connected display, none before create() or when no
+    // key carries the chosen keysym.
+    std::optional<quint32> fnKeycode() const;
+
+private:
+    struct State;
+    void readEvents();
+    void handleBreak();
+    bool selectRawKeys(bool on);
+
+    Options options_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,55 @@
+#include "platform/x11/X11KeyEventTranslator.h"
+
+#include "platform/x11/X11KeyMapping.h"
+
+namespace ploxen {
+
+quint64 X11KeyEventTranslator::currentFlags() const
+{
+    quint64 flags = 0;
+    for (const HeldKey& key : held_)
+        flags |= key.flag;
+    return flags;
+}
+
+void X11KeyEventTranslator::reset()
+{
+    held_.clear();
+}
+
+std::vector<MonitoredKeyEvent> X11KeyEventTranslator::translate(quint32 keycode, quint64 keysym, bool pressed,
+                                                                double timestamp)
+{
+    const bool isFn = fnKeycode_ && *fnKeycode_ == keycode;
+    const quint64 flag = isFn ? MacModifierFlag::fn : X11KeyMapping::modifierFlag(keysym);
+    const auto found = held_.find({keycode, 0});
+    const bool wasHeld = found != held_.end();
+
+    if (pressed && wasHeld)
+        return {};  // autorepeat
+    if (pressed)
+        held_.insert({keycode, flag});
+    else if (wasHeld)
+        held_.erase(found);
+
+    using Type = MonitoredKeyEvent::Type;
+    const quint64 flags = currentFlags();
+    const Type keyType = pressed ? Type::keyDown : Type::keyUp;
+
+    if (isFn) {
+        std::vector<MonitoredKeyEvent> events;
+        if (pressed || wasHeld)
+            events.push_back({Type::flagsChanged, flags, MacKeyCode::fn, timestamp});
+        events.push_back({keyType, flags, MacKeyCode::fn, timestamp});
+        return events;
+    }
+    const std::optional<qint64> code = X11KeyMapping::macKeyCode(keysym);
+    if (flag != 0) {
+        if (!pressed && !wasHeld)
+            return {};  // held since before we listened: its bit was never counted
+        return {{Type::flagsChanged, flags, code, timestamp}};
+    }
+    return {{keyType, flags, code, timestamp}};
+}
+
+}  // namespace ploxen
