@@ -1,0 +1,50 @@
+#pragma once
+
+// A desktop that tests set up: the running applications, which one is frontmost, and the
+// activation, sleep and wake notices, raised on demand. Handlers run at once, on the caller's
+// thread (tests call from the main thread).
+
+#include "platform/Workspace.h"
+#include "platform/WorkspaceObserverList.h"
+
+#include <vector>
+
+namespace ploxen {
+
+class InMemoryWorkspace final : public Workspace {
+public:
+    std::optional<RunningApplicationInfo> frontmostApplication() const override { return frontmost_; }
+    // Brings a running application (by process id) to the front and sends the activation notice;
+    // false for a process not in the running list or while activation is refused.
+    bool activate(qint64 processIdentifier) override;
+
+    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override
+    {
+        return observers_.addActivation(std::move(handler));
+    }
+    Token onWillSleep(std::function<void()> handler) override { return observers_.addWillSleep(std::move(handler)); }
+    Token onDidWake(std::function<void()> handler) override { return observers_.addDidWake(std::move(handler)); }
+    void removeObserver(Token token) override { observers_.remove(token); }
+
+    void setRunningApplications(std::vector<RunningApplicationInfo> applications) { running_ = std::move(applications); }
+    const std::vector<RunningApplicationInfo>& runningApplications() const { return running_; }
+    // Sets the frontmost application without a notice (the state before a test begins).
+    void setFrontmost(std::optional<RunningApplicationInfo> application) { frontmost_ = std::move(application); }
+    // The user switched to `application`: it becomes frontmost and observers are told.
+    void userActivates(const RunningApplicationInfo& application);
+    void setActivationRefused(bool refused) { activationRefused_ = refused; }
+    // Process ids passed to activate(), in order, refused ones included.
+    const std::vector<qint64>& activationRequests() const { return activationRequests_; }
+
+    void simulateWillSleep() const { observers_.notifyWillSleep(); }
+    void simulateDidWake() const { observers_.notifyDidWake(); }
+
+private:
+    std::vector<RunningApplicationInfo> running_;
+    std::optional<RunningApplicationInfo> frontmost_;
+    bool activationRefused_ = false;
+    std::vector<qint64> activationRequests_;
+    WorkspaceObserverList observers_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,194 @@
+#include "platform/x11/X11Workspace.h"
+
+#include "platform/LogindSleepMonitor.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Properties.h"
+
+#include <QSocketNotifier>
+
+#include <X11/Xlib.h>
+
+namespace ploxen {
+namespace {
+
+const QString kTag = QStringLiteral("[Workspace]");
+
+}  // namespace
+
+struct X11Workspace::State {
+    std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<LogindSleepMonitor> sleep;
+    WorkspaceObserverList observers;
+    unsigned long activeAtom = 0;
+    std::optional<RunningApplicationInfo> lastActive;
+};
+
+std::unique_ptr<X11Workspace> X11Workspace::create(const Options& options, QString* error)
+{
+    assertMainThread("X11Workspace::create");
+    auto state = std::make_unique<State>();
+    state->connection = X11Connection::open(options.displayName, error);
+    if (!state->connection)
+        return nullptr;
+    Display* display = state->connection->display();
+    state->activeAtom = X11Properties::atom(*state->connection, "_NET_ACTIVE_WINDOW");
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    if (state->connection->syncAndTakeError() != 0) {
+        if (error)
+            *error = QStringLiteral("the root window of \"%1\" cannot be watched").arg(state->connection->name());
+        return nullptr;
+    }
+    auto workspace = std::unique_ptr<X11Workspace>(new X11Workspace(std::move(state)));
+    State* s = workspace->state_.get();
+    s->lastActive = workspace->frontmostApplication();
+    s->sleep = std::make_unique<LogindSleepMonitor>([s] { s->observers.notifyWillSleep(); },
+                                                    [s] { s->observers.notifyDidWake(); }, options.sleepBus);
+    s->notifier = std::make_unique<QSocketNotifier>(s->connection->fd(), QSocketNotifier::Read);
+    X11Workspace* self = workspace.get();
+    QObject::connect(s->notifier.get(), &QSocketNotifier::activated, s->notifier.get(), [self] { self->readEvents(); });
+    return workspace;
+}
+
+X11Workspace::X11Workspace(std::unique_ptr<State> state)
+    : state_(std::move(state))
+{
+}
+
+X11Workspace::~X11Workspace()
+{
+    if (state_->notifier) {
+        state_->notifier->setEnabled(false);
+        state_->notifier.release()->deleteLater();
+    }
+}
+
+unsigned long X11Workspace::activeWindow() const
+{
+    Display* display = state_->connection->display();
+    const auto windows = X11Properties::longs(*state_->connection, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return windows.empty() ? 0 : windows.front();
+}
+
+std::optional<RunningApplicationInfo> X11Workspace::applicationOfWindow(unsigned long window) const
+{
+    X11Connection& connection = *state_->connection;
+    if (window == 0 || connection.isBroken())
+        return std::nullopt;
+    RunningApplicationInfo info;
+    const auto pid = X11Properties::longs(connection, window, "_NET_WM_PID");
+    info.processIdentifier = pid.empty() ? 0 : qint64(pid.front());
+    const auto [instance, klass] = X11Properties::windowClass(connection, window);
+    // The desktop-file id where the window declares one, else the class: exact ids only.
+    for (const char* property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+        if (const auto id = X11Properties::bytes(connection, window, property); id && !id->isEmpty()) {
+            info.bundleIdentifier = QString::fromUtf8(*id);
+            break;
+        }
+    }
+    if (info.bundleIdentifier.isEmpty())
+        info.bundleIdentifier = !klass.isEmpty() ? klass : instance;
+    info.localizedName = !klass.isEmpty() ? klass : instance;
+    if (info.bundleIdentifier.isEmpty() && info.processIdentifier == 0)
+        return std::nullopt;
+    return info;
+}
+
+std::optional<RunningApplicationInfo> X11Workspace::frontmostApplication() const
+{
+    assertMainThread("X11Workspace::frontmostApplication");
+    if (state_->connection->isBroken())
+        return std::nullopt;
+    return applicationOfWindow(activeWindow());
+}
+
+bool X11Workspace::activate(qint64 processIdentifier)
+{
+    assertMainThread("X11Workspace::activate");
+    X11Connection& connection = *state_->connection;
+    if (connection.isBroken() || processIdentifier <= 0)
+        return false;
+    Display* display = connection.display();
+    const Window root = DefaultRootWindow(display);
+    // Topmost window of the process: the stacking list runs bottom to top.
+    auto clients = X11Properties::longs(connection, root, "_NET_CLIENT_LIST_STACKING");
+    if (clients.empty())
+        clients = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
+    Window target = 0;
+    for (auto it = clients.rbegin(); it != clients.rend() && target == 0; ++it) {
+        const auto pid = X11Properties::longs(connection, *it, "_NET_WM_PID");
+        if (!pid.empty() && qint64(pid.front()) == processIdentifier)
+            target = *it;
+    }
+    if (target == 0)
+        return false;
+
+    const bool hasWindowManager = !X11Properties::longs(connection, root, "_NET_SUPPORTING_WM_CHECK").empty();
+    if (hasWindowManager) {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = state_->activeAtom;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // source: a pager-like tool acting for the user, which managers honour
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = 0;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XRaiseWindow(display, target);
+        XSetInputFocus(display, target, RevertToParent, CurrentTime);
+    }
+    return connection.syncAndTakeError() == 0;
+}
+
+Workspace::Token X11Workspace::onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler)
+{
+    return state_->observers.addActivation(std::move(handler));
+}
+
+Workspace::Token X11Workspace::onWillSleep(std::function<void()> handler)
+{
+    return state_->observers.addWillSleep(std::move(handler));
+}
+
+Workspace::Token X11Workspace::onDidWake(std::function<void()> handler)
+{
+    return state_->observers.addDidWake(std::move(handler));
+}
+
+void X11Workspace::removeObserver(Token token)
+{
+    state_->observers.remove(token);
+}
+
+void X11Workspace::readEvents()
+{
+    X11Connection& connection = *state_->connection;
+    Display* display = connection.display();
+    bool activeChanged = false;
+    while (!connection.isBroken() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == state_->activeAtom)
+            activeChanged = true;
+    }
+    if (connection.isBroken()) {
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("X connection lost; no more activation notices"))
+            .kv(QStringLiteral("display"), connection.name());
+        state_->notifier->setEnabled(false);
+        return;
+    }
+    if (!activeChanged)
+        return;
+    const std::optional<RunningApplicationInfo> active = frontmostApplication();
+    // Focus moving between windows of one application is no activation.
+    if (!active || active == state_->lastActive)
+        return;
+    state_->lastActive = active;
+    state_->observers.notifyActivation(*active);
+}
+
+}  // namespace ploxen
