@@ -61,6 +61,15 @@ void AudioEngine::processAudioBuffer(const AudioInputBlock& block, const QUuid& 
         if (level >= limits.voicedLevel)
             ++captureVoicedBufferCount_;
     }
+    {
+        std::lock_guard diagnostics(startupDiagnosticsLock_);
+        if (startupDiagnostics_) {
+            if (hasLoggedFirstBuffer_)
+                startupDiagnostics_->noteBufferRms(level);
+            else
+                startupDiagnostics_->noteFirstBufferRms(level);
+        }
+    }
     hasLoggedFirstBuffer_ = true;
 
     postToMain([this, lease = *owner, level] {

@@ -55,11 +55,13 @@ AudioEngine::AudioEngine(AudioInput& input, AccountDataScope& accountScope, Sche
     , services_(std::move(services))
     , mainContext_(std::make_unique<QObject>())
     , engineGeneration_(QUuid::createUuid())
+    , savedRecordings_(accountScope, scheduler.clock())
 {
     assertMainThread("AudioEngine");
     accountObserver_ = accountScope_.notificationCenter().addObserver(
         AccountDataScope::tuskelAccountDataDidChange, &accountScope_, [this](const Notification&) { handleAccountDataChange(); });
     input_.setDevicesChangedHandler([this] { handleDevicesChanged(); });
+    purgeExpiredSavedRecordings(savedRecordingRetentionSeconds);
 }
 
 AudioEngine::~AudioEngine()
@@ -213,6 +215,7 @@ void AudioEngine::cleanup()
         audioData_.clear();
         sampleRateConverter_.reset();
     }
+    clearStartupDictationDiagnostics();
     log("", QStringLiteral("Cleaned up resources"));
 }
 
@@ -323,6 +326,11 @@ AudioEngine::StartResult AudioEngine::startRecording()
     }
 
     log("✅", QStringLiteral("audioEngine is ready - attempting to start()"));
+    {
+        std::lock_guard lock(startupDiagnosticsLock_);
+        if (startupDiagnostics_)
+            startupDiagnostics_->noteEngineStart(prewarmed_, configuredHardwareFormatSignature_);
+    }
     if (services_.logLatencyMark)
         services_.logLatencyMark(QStringLiteral("audio_engine_start_call"), token, {});
 
@@ -449,8 +457,12 @@ void AudioEngine::stopRecording()
 
     log("", QStringLiteral("Recording stopped, %1 bytes").arg(wav->size()));
     lastSavedRecordingFileName_.reset();
-    if (services_.saveAudioRecordings && services_.saveAudioRecordings() && services_.saveRecording)
-        lastSavedRecordingFileName_ = services_.saveRecording(*wav, *owner);
+    if (services_.saveAudioRecordings && services_.saveAudioRecordings()) {
+        if (services_.saveRecording)
+            lastSavedRecordingFileName_ = services_.saveRecording(*wav, *owner);
+        else
+            saveAudioToDisk(*wav, *owner);
+    }
 
     const AudioCaptureEvidence evidence = finishCaptureEvidence();
     if (isCurrentRecording(*owner) && delegate_)
@@ -468,6 +480,7 @@ void AudioEngine::cancelRecording()
     if (!isRecording_)
         return;
     log("", QStringLiteral("Recording cancelled"));
+    clearStartupDictationDiagnostics();
     {
         std::lock_guard lock(audioDataLock_);
         isRecording_ = false;
@@ -543,6 +556,63 @@ TimerHandle AudioEngine::scheduleRepeating(Duration period, std::function<void()
     };
     scheduler_.schedule(period, [step] { (*step)(); });
     return TimerHandle(cancelled);
+}
+
+void AudioEngine::saveAudioToDisk(const QByteArray& wav, const AccountDataLease& owner)
+{
+    assertMainThread("AudioEngine::saveAudioToDisk");
+    if (std::optional<QString> name = savedRecordings_.save(wav, owner))
+        lastSavedRecordingFileName_ = std::move(name);
+}
+
+void AudioEngine::purgeExpiredSavedRecordings(double maxAgeSeconds)
+{
+    savedRecordings_.purgeExpired(maxAgeSeconds);
+}
+
+void AudioEngine::clearSavedRecordings()
+{
+    savedRecordings_.clear();
+}
+
+qint64 AudioEngine::getSavedRecordingsSize() const
+{
+    return savedRecordings_.totalSize();
+}
+
+void AudioEngine::configureStartupDictationDiagnostics(int attemptIndex, double launchAgeSeconds)
+{
+    assertMainThread("AudioEngine::configureStartupDictationDiagnostics");
+    const bool engineReady = audioEngine_.has_value();
+    {
+        std::lock_guard lock(startupDiagnosticsLock_);
+        startupDiagnostics_ = std::make_shared<StartupDictationDiagnosticsRecorder>(
+            attemptIndex, launchAgeSeconds, prewarmed_, engineReady, configuredHardwareFormatSignature_);
+    }
+    LogLine(kTag, QStringLiteral("🧪"))
+        .text(QString::asprintf("Startup dictation diagnostics armed | attempt=%d | launchAge=%.2fs | prewarmed=%s | "
+                                "engineReady=%s | inputFormat=",
+                                attemptIndex, launchAgeSeconds, oneZero(prewarmed_), oneZero(engineReady))
+              + configuredHardwareFormatSignature_.value_or(QStringLiteral("nil")));
+}
+
+void AudioEngine::clearStartupDictationDiagnostics()
+{
+    std::lock_guard lock(startupDiagnosticsLock_);
+    startupDiagnostics_.reset();
+}
+
+std::optional<StartupDictationDiagnosticsSnapshot> AudioEngine::consumeStartupDictationDiagnosticsSnapshot()
+{
+    std::shared_ptr<StartupDictationDiagnosticsRecorder> recorder;
+    {
+        std::lock_guard lock(startupDiagnosticsLock_);
+        recorder = std::move(startupDiagnostics_);
+        startupDiagnostics_.reset();
+    }
+    if (!recorder)
+        return std::nullopt;
+    return recorder->snapshot();
 }
 
 double AudioEngine::secondsSince(SteadyTime start) const

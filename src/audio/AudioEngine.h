@@ -4,6 +4,8 @@
 #include "audio/AudioCaptureEvidence.h"
 #include "audio/AudioEngineServices.h"
 #include "audio/AudioError.h"
+#include "audio/SavedDictationRecordings.h"
+#include "audio/StartupDictationDiagnostics.h"
 #include "platform/AudioInput.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -112,6 +114,19 @@ public:
     bool engineNeedsRebuild() const { return engineNeedsRebuild_; }
     std::optional<QString> currentInputFormatSignature() const { return configuredHardwareFormatSignature_; }
     std::optional<QString> lastSavedRecordingFileName() const { return lastSavedRecordingFileName_; }
+
+    // Kept dictations (used when the services give no saveRecording of their own): the WAV image
+    // goes to the owner's recordings folder when the owner is still current.
+    void saveAudioToDisk(const QByteArray& wav, const AccountDataLease& owner);
+    void purgeExpiredSavedRecordings(double maxAgeSeconds = savedRecordingRetentionSeconds);
+    void clearSavedRecordings();
+    qint64 getSavedRecordingsSize() const;
+
+    // Start-up diagnostics of one dictation attempt: armed before the start, fed by the recording,
+    // read out once afterwards. A cancel, a failed start or a rebuild of the capture drops it.
+    void configureStartupDictationDiagnostics(int attemptIndex, double launchAgeSeconds);
+    void clearStartupDictationDiagnostics();
+    std::optional<StartupDictationDiagnosticsSnapshot> consumeStartupDictationDiagnosticsSnapshot();
     // The polls waiting for a usable microphone run.
     bool isWaitingForPermission() const { return permissionRetryTimer_.isValid(); }
 
@@ -205,6 +220,11 @@ private:
     std::atomic<CaptureProfile> captureProfile_{CaptureProfile::dictation};
     std::optional<QString> lastSavedRecordingFileName_;
     TimerHandle permissionRetryTimer_;
+    SavedDictationRecordings savedRecordings_;
+
+    // Diagnostics lock: the armed recorder; taken before the recorder's own lock, never after.
+    mutable std::mutex startupDiagnosticsLock_;
+    std::shared_ptr<StartupDictationDiagnosticsRecorder> startupDiagnostics_;
 };
 
 }  // namespace ploxen

@@ -7,6 +7,7 @@
 #include "platform/QtAudioInput.h"
 #include "platform/UserDefaults.h"
 #include "support/EventLoop.h"
+#include "support/FileHelpers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QStandardPaths>
 
 #include <thread>
 
@@ -677,6 +679,90 @@ TEST_F(AudioEngineTest, SavesDeliveredRecordingsOnlyWhenTheSettingIsOn)
     ASSERT_EQ(savedFor.size(), 1u);
     EXPECT_EQ(savedFor[0], scope.current());
     EXPECT_EQ(engine->lastSavedRecordingFileName(), QStringLiteral("recording_2026-01-01_09-00-00.wav"));
+}
+
+TEST_F(AudioEngineTest, WithoutASaveHookKeptRecordingsGoToTheAccountsPrivateFolder)
+{
+    AudioEngineServices services;
+    services.saveAudioRecordings = [] { return true; };
+    makeEngine(services);
+    engine->setHotkeyHeld(true);
+    time.clock().setWallNow(QDateTime::currentDateTimeUtc());
+
+    const QByteArray first = record(test::tone(48000, 1, 1.0, 440, 0.1f));
+    const std::optional<QString> firstName = engine->lastSavedRecordingFileName();
+    delegate.completed.clear();
+    const QByteArray second = record(test::tone(48000, 1, 1.0, 880, 0.1f));
+    const std::optional<QString> secondName = engine->lastSavedRecordingFileName();
+    ASSERT_TRUE(firstName && secondName);
+    EXPECT_NE(*firstName, *secondName) << "two saves in one second keep both";
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/Ploxen/Recordings/Accounts/6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    EXPECT_EQ(test::readAll(folder + QLatin1Char('/') + *firstName), first);
+    EXPECT_EQ(test::readAll(folder + QLatin1Char('/') + *secondName), second);
+    EXPECT_EQ(test::modeOf(folder), 0700);
+    EXPECT_EQ(engine->getSavedRecordingsSize(), first.size() + second.size());
+    engine->clearSavedRecordings();
+    EXPECT_EQ(engine->getSavedRecordingsSize(), 0);
+}
+
+TEST_F(AudioEngineTest, StartupDiagnosticsSnapshotTheArmedAttemptOnce)
+{
+    engine->prewarm();
+    engine->setHotkeyHeld(true);
+    engine->configureStartupDictationDiagnostics(1, 0.5);
+    engine->configureStartupDictationDiagnostics(2, 3.25);
+    EXPECT_EQ(logs.count({QStringLiteral("🧪 [AudioEngine] Startup dictation diagnostics armed | attempt=2 | launchAge=3.25s | "
+                                         "prewarmed=1 | engineReady=1 | inputFormat=48000.0-1-1-mic-1")}),
+              1);
+    ASSERT_EQ(engine->startRecording().status, Status::started);
+    deliver(test::constant(48000, {0.1f}, 2048.0 / 48000));
+    deliver(test::constant(48000, {0.3f}, 2048.0 / 48000));
+    deliver(test::constant(48000, {0.2f}, 2048.0 / 48000));
+    time.advance(1s);
+    engine->stopRecording();
+
+    const std::optional<StartupDictationDiagnosticsSnapshot> snapshot = engine->consumeStartupDictationDiagnosticsSnapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->attemptIndex, 2) << "arming twice keeps the second";
+    EXPECT_DOUBLE_EQ(snapshot->launchAgeSeconds, 3.25);
+    EXPECT_TRUE(snapshot->isPrewarmed);
+    EXPECT_TRUE(snapshot->engineWasReady);
+    EXPECT_EQ(snapshot->inputFormatSignature, QStringLiteral("48000.0-1-1-mic-1"));
+    EXPECT_TRUE(snapshot->firstBufferReceived);
+    ASSERT_TRUE(snapshot->firstBufferRms && snapshot->averageRms && snapshot->peakRms);
+    EXPECT_FLOAT_EQ(*snapshot->firstBufferRms, 0.1f);
+    EXPECT_FLOAT_EQ(*snapshot->averageRms, 0.2f);
+    EXPECT_FLOAT_EQ(*snapshot->peakRms, 0.3f);
+    EXPECT_EQ(snapshot->bufferCount, 3);
+    EXPECT_FALSE(engine->consumeStartupDictationDiagnosticsSnapshot()) << "a snapshot is consumed once";
+}
+
+TEST_F(AudioEngineTest, StartupDiagnosticsWithoutBuffersOrAfterAFailedStart)
+{
+    engine->configureStartupDictationDiagnostics(1, 0.1);
+    ASSERT_EQ(engine->startRecording().status, Status::started);
+    time.advance(1s);
+    engine->stopRecording();
+    const std::optional<StartupDictationDiagnosticsSnapshot> quiet = engine->consumeStartupDictationDiagnosticsSnapshot();
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(quiet->isPrewarmed) << "armed before prewarming; the start prewarmed it";
+    EXPECT_TRUE(quiet->engineWasReady) << "armed with no engine; set at the start";
+    EXPECT_FALSE(quiet->firstBufferReceived);
+    EXPECT_FALSE(quiet->firstBufferRms);
+    EXPECT_FALSE(quiet->averageRms);
+    EXPECT_FALSE(quiet->peakRms);
+    EXPECT_EQ(quiet->bufferCount, 0);
+
+    engine->configureStartupDictationDiagnostics(2, 5.0);
+    input.failNextStart({AudioInputError::Kind::openFailed, QStringLiteral("busy")});
+    EXPECT_EQ(engine->startRecording().status, Status::failed);
+    EXPECT_FALSE(engine->consumeStartupDictationDiagnosticsSnapshot()) << "a failed start drops the armed attempt";
+
+    engine->configureStartupDictationDiagnostics(3, 6.0);
+    engine->clearStartupDictationDiagnostics();
+    EXPECT_FALSE(engine->consumeStartupDictationDiagnosticsSnapshot());
 }
 
 TEST_F(AudioEngineTest, TracesTheStartForTheLatencyToken)
