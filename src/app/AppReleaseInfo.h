@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+
+namespace ploxen {
+
+// The release information of the running build and the texts made from it. The build's
+// information list ("CFBundleVersion" for the build number, "CFBundleShortVersionString" for the
+// version) is an in-process map filled from the build settings.
+namespace AppReleaseInfo {
+
+inline const QString marketingVersion = QStringLiteral("0.9");
+inline const QString channelLabel = QStringLiteral("Open Beta");
+
+// "0.9 (Open Beta)".
+QString displayVersion();
+// "Version 0.9 (Open Beta)".
+QString settingsFooterText();
+QString menuBarText();
+
+// This build's information list.
+QVariantMap mainBundleInfo();
+
+// "CFBundleVersion" trimmed when it is a non-blank text, else "1".
+QString bundleVersion(const QVariantMap& info = mainBundleInfo());
+// "CFBundleShortVersionString" trimmed when it is a non-blank text, else `marketingVersion`.
+QString currentVersionPayload(const QVariantMap& info = mainBundleInfo());
+
+// How the installed application is signed, for diagnostics. Packages here carry no code
+// signature the application could read, so the answer is always "unknown".
+QString signingContextSummary(const QString& bundlePath);
+
+}  // namespace AppReleaseInfo
+
+// The connector logos in the application's resources (":/images/<name>.png"), each loaded once on
+// first use; a null image when the build has none.
+namespace AppImageResource {
+
+inline const QString providerGoogle = QStringLiteral("ProviderGoogle");
+inline const QString providerGoogleMono = QStringLiteral("ProviderGoogleMono");
+inline const QString providerNotion = QStringLiteral("ProviderNotion");
+inline const QString providerNotionMono = QStringLiteral("ProviderNotionMono");
+inline const QString providerOutlook = QStringLiteral("ProviderOutlook");
+inline const QString providerOutlookMono = QStringLiteral("ProviderOutlookMono");
+
+QImage image(const QString& name);
+
+}  // namespace AppImageResource
+
+}  // namespace ploxen
