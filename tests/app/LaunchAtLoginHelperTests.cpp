@@ -1,5 +1,6 @@
 #include "app/LaunchAtLoginHelper.h"
 
+#include "app/settings/FakeSettingsServices.h"
 #include "support/FileHelpers.h"
 #include "support/LogCapture.h"
 
@@ -100,6 +101,32 @@ TEST_F(LaunchAtLoginHelperTest, FailuresReachTheCallerAndLeaveTheRealState)
     ASSERT_TRUE(QDir().mkpath(cannotUnregister.entryPath() + QStringLiteral("/inner")));
     EXPECT_FALSE(cannotUnregister.setEnabled(false));
     EXPECT_EQ(logs.count({QStringLiteral("❌ [LaunchAtLogin] Failed to unregister: ")}), 1);
+}
+
+// The settings switch over the real autostart entry: a change the desktop cannot take is reported
+// and the switch shows what really starts at login.
+TEST_F(LaunchAtLoginHelperTest, SettingsSwitchShowsTheRealAutostartState)
+{
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile(blocked).open(QIODevice::WriteOnly);
+    LaunchAtLoginHelper helper(blocked + QStringLiteral("/autostart"), QStringLiteral("/usr/bin/ploxen"));
+    test::SettingsStoreHarness h;
+    SettingsServices services = h.services();
+    services.launchAtLogin = &helper;
+    h.store = std::make_unique<SettingsStore>(h.domain.standard(), h.scope, true, services, h.saveQueue, h.time.scheduler());
+    SettingsStore& store = *h.store;
+
+    const auto failed = store.setLaunchAtLogin(true);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(store.launchAtLogin());
+    EXPECT_FALSE(helper.isEnabled());
+
+    // Once the folder can be made, the same switch works and the entry exists.
+    ASSERT_TRUE(QFile::remove(blocked));
+    EXPECT_TRUE(store.setLaunchAtLogin(true).ok());
+    EXPECT_TRUE(store.launchAtLogin());
+    EXPECT_TRUE(helper.isEnabled());
+    h.settle();
 }
 
 }  // namespace
