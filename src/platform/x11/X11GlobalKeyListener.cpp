@@ -7,7 +7,6 @@
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11ServerTimeConverter.h"
 
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -104,13 +103,19 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
     }
     state_->enabled = true;
     state_->notifier = std::make_unique<QSocketNotifier>(state_->connection->fd(), QSocketNotifier::Read);
-    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, state_->notifier.get(), [this] { readEvents(); });
+    // Calls are guarded by the state's token: the notifier outlives it until its deferred delete.
+    std::weak_ptr<int> alive = state_->alive;
+    auto read = [this, alive] {
+        if (!alive.expired())
+            readEvents();
+    };
+    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, state_->notifier.get(), read);
     LogLine(kTag, QStringLiteral("✅"))
         .text(QStringLiteral("Listening to raw key events"))
         .kv(QStringLiteral("display"), state_->connection->name())
         .kv(QStringLiteral("fnKey"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
     // Events may already wait in Xlib's queue (read while the setup replies came in).
-    QTimer::singleShot(0, state_->notifier.get(), [this] { readEvents(); });
+    QTimer::singleShot(0, state_->notifier.get(), read);
     return true;
 }
 

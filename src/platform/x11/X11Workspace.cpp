@@ -24,6 +24,7 @@ struct X11Workspace::State {
     WorkspaceObserverList observers;
     unsigned long activeAtom = 0;
     std::optional<RunningApplicationInfo> lastActive;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
 std::unique_ptr<X11Workspace> X11Workspace::create(const Options& options, QString* error)
@@ -48,7 +49,12 @@ std::unique_ptr<X11Workspace> X11Workspace::create(const Options& options, QStri
                                                     [s] { s->observers.notifyDidWake(); }, options.sleepBus);
     s->notifier = std::make_unique<QSocketNotifier>(s->connection->fd(), QSocketNotifier::Read);
     X11Workspace* self = workspace.get();
-    QObject::connect(s->notifier.get(), &QSocketNotifier::activated, s->notifier.get(), [self] { self->readEvents(); });
+    std::weak_ptr<int> alive = s->alive;
+    // Guarded: the notifier is deleted later than the workspace.
+    QObject::connect(s->notifier.get(), &QSocketNotifier::activated, s->notifier.get(), [self, alive] {
+        if (!alive.expired())
+            self->readEvents();
+    });
     return workspace;
 }
 

@@ -152,6 +152,19 @@ TEST_F(X11GlobalKeyListenerTest, DeliversNothingWhileDisabled)
     EXPECT_EQ(describe(events_[1]), "keyDown key=6 flags=0x40000");  // Z, not the V sent while deaf
 }
 
+TEST_F(X11GlobalKeyListenerTest, AHandlerMayDestroyTheListenerMidDelivery)
+{
+    X11GlobalKeyListener listener({server_->display(), {}, nullptr});
+    int heard = 0;
+    QString error;
+    ASSERT_TRUE(listener.create([&](const MonitoredKeyEvent&) { ++heard; listener.destroy(); }, {}, &error));
+    ASSERT_TRUE(synthesizer_->send(KeySynthesizer::Shortcut::selectAll));  // four events in one read
+    ASSERT_TRUE(waitForEvents(4));  // the fixture's listener heard them all
+    test::processEvents();
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(listener.isCreated());
+}
+
 TEST_F(X11GlobalKeyListenerTest, SurvivesTheServerGoingAway)
 {
     QString error;
