@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace ploxen {
+
+// Whether this process may use the accessibility interface (read the focused element and the
+// selection of other applications, synthesise paste), and the request to be allowed.
+class AccessibilityTrust {
+public:
+    virtual ~AccessibilityTrust() = default;
+    virtual bool isTrusted() const = 0;
+    // Asks for trust. Returns without waiting for an answer; `isTrusted` tells later.
+    virtual void requestTrust() = 0;
+};
+
+// The accessibility bus's switch: trusted while org.a11y.Status.IsEnabled is true on the session
+// bus (applications expose their accessible trees only then); the request turns it on, which is
+// what assistive tools on this desktop do.
+class AtSpiAccessibilityTrust final : public AccessibilityTrust {
+public:
+    // The connection name of a session bus already connected (QDBusConnection); empty for the
+    // default session bus.
+    explicit AtSpiAccessibilityTrust(QString connectionName = {});
+
+    bool isTrusted() const override;
+    void requestTrust() override;
+
+private:
+    QString connectionName_;
+};
+
+}  // namespace ploxen

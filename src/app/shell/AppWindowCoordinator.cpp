@@ -1,0 +1,235 @@
+#include "app/shell/AppWindowCoordinator.h"
+
+#include "app/records/AppNotifications.h"
+#include "app/shell/QmlWindowLoader.h"
+#include "platform/Log.h"
+
+#include <QEasingCurve>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QVariant>
+
+namespace ploxen {
+
+namespace {
+
+LogLine tuskel(const char* emoji, LogLevel level = LogLevel::Info)
+{
+    return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
+}
+
+// The platform's ease-out timing curve.
+QEasingCurve easeOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+void centre(QWindow& window)
+{
+    if (QScreen* screen = window.screen()) {
+        QRect frame(QPoint(), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.setPosition(frame.topLeft());
+    }
+}
+
+std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, const char* what)
+{
+    auto loaded = loadQmlWindow(engine, shellQmlUrl(file));
+    if (!loaded) {
+        tuskel("❌", LogLevel::Error).text(QStringLiteral("%1 could not be made").arg(QString::fromUtf8(what)))
+            .kv(QStringLiteral("error"), loaded.error());
+        return nullptr;
+    }
+    return std::move(loaded).value();
+}
+
+}  // namespace
+
+QString toString(AppWindowCoordinator::SettingsPresentation presentation)
+{
+    return presentation == AppWindowCoordinator::SettingsPresentation::standard ? QStringLiteral("standard")
+                                                                               : QStringLiteral("startupReveal");
+}
+
+AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, SettingsWindowFactory settingsWindowFactory,
+                                           MeetingWindowFactory meetingWindowFactory, QObject* parent)
+    : QObject(parent)
+    , center_(center)
+    , settingsWindowFactory_(std::move(settingsWindowFactory))
+    , meetingWindowFactory_(std::move(meetingWindowFactory))
+{
+    if (!settingsWindowFactory_) {
+        settingsWindowFactory_ = [this]() -> std::unique_ptr<QWindow> {
+            if (!engine_)
+                engine_ = std::make_unique<QQmlEngine>();
+            auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window");
+            if (!window)
+                return nullptr;
+            // Until the main window's pages exist, its frame follows the navigation notifications
+            // itself: section and the note or reminder to open.
+            QPointer<QWindow> target(window.get());
+            auto follow = [this, target](QLatin1StringView name, const char* section, QLatin1StringView idKey) {
+                sectionObservers_.push_back(center_.addObserver(
+                    QString(name), nullptr,
+                    [target, section, idKey](const Notification& n) {
+                        if (!target)
+                            return;
+                        target->setProperty("section", QString::fromUtf8(section));
+                        const auto id = idKey.isEmpty() ? std::nullopt : AppNotifications::uuidValue(n.userInfo, idKey);
+                        target->setProperty("selectedItemId",
+                                            id ? id->toString(QUuid::WithoutBraces).toUpper() : QString());
+                    },
+                    target.data()));
+            };
+            follow(AppNotifications::showNotes, "notes", AppNotifications::Key::noteId);
+            follow(AppNotifications::showReminders, "reminders", AppNotifications::Key::reminderId);
+            follow(AppNotifications::showAssistantTab, "assistant", {});
+            follow(AppNotifications::showWorkTimer, "workTimer", {});
+            centre(*window);
+            return window;
+        };
+    }
+    if (!meetingWindowFactory_) {
+        meetingWindowFactory_ = [this](std::function<void()> onCloseRequested) -> std::unique_ptr<QWindow> {
+            if (!engine_)
+                engine_ = std::make_unique<QQmlEngine>();
+            auto window = loadOrLog(*engine_, QStringLiteral("MeetingRecordingWindow.qml"), "Meeting recording window");
+            if (!window)
+                return nullptr;
+            // The window's close button asks, through its closeRequested signal, for the closure
+            // the meeting screen was given.
+            meetingCloseRequested_ = std::move(onCloseRequested);
+            QObject::connect(window.get(), SIGNAL(closeRequested()), this, SLOT(handleMeetingCloseRequested()));
+            centre(*window);
+            return window;
+        };
+    }
+}
+
+AppWindowCoordinator::~AppWindowCoordinator()
+{
+    stopRevealAnimation();
+    sectionObservers_.clear();
+    meetingRecordingWindow_.reset();
+    settingsWindow_.reset();
+}
+
+bool AppWindowCoordinator::isSettingsVisible() const
+{
+    return settingsWindow_ && settingsWindow_->isVisible();
+}
+
+bool AppWindowCoordinator::isMeetingVisible() const
+{
+    return meetingRecordingWindow_ && meetingRecordingWindow_->isVisible();
+}
+
+void AppWindowCoordinator::ensureSettingsWindowCreated()
+{
+    if (settingsWindow_)
+        return;
+    tuskel("🔧").text(QStringLiteral("Creating new settings window"));
+    settingsWindow_ = settingsWindowFactory_();
+    if (settingsWindow_)
+        tuskel("✅").text(QStringLiteral("Settings window created (keyable)"));
+}
+
+void AppWindowCoordinator::stopRevealAnimation()
+{
+    if (revealAnimation_) {
+        revealAnimation_->stop();
+        delete revealAnimation_.data();
+    }
+}
+
+void AppWindowCoordinator::showSettings(SettingsPresentation presentation)
+{
+    ensureSettingsWindowCreated();
+    QWindow* window = settingsWindow_.get();
+    if (!window)
+        return;
+    if (presentation == SettingsPresentation::standard || window->isVisible()) {
+        stopRevealAnimation();
+        window->setOpacity(1);
+        window->show();
+        window->raise();
+    } else {
+        // A hidden window rises into place as it fades in.
+        stopRevealAnimation();
+        const QPoint target = window->position();
+        window->setOpacity(0);
+        window->setPosition(target + QPoint(0, kStartupRevealOffset));
+        window->show();
+        window->raise();
+        auto* group = new QParallelAnimationGroup(this);
+        auto* fade = new QPropertyAnimation(window, "opacity", group);
+        fade->setDuration(kStartupRevealMilliseconds);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(easeOut());
+        auto* rise = new QPropertyAnimation(window, "y", group);
+        rise->setDuration(kStartupRevealMilliseconds);
+        rise->setStartValue(target.y() + kStartupRevealOffset);
+        rise->setEndValue(target.y());
+        rise->setEasingCurve(easeOut());
+        revealAnimation_ = group;
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    window->requestActivate();
+    tuskel("✅").text(QStringLiteral("Settings window shown"));
+}
+
+void AppWindowCoordinator::hideSettings()
+{
+    if (!settingsWindow_)
+        return;
+    stopRevealAnimation();
+    settingsWindow_->hide();
+}
+
+void AppWindowCoordinator::ensureMeetingWindowCreated(std::function<void()> onCloseRequested)
+{
+    if (meetingRecordingWindow_)
+        return;
+    tuskel("🎬").text(QStringLiteral("Creating new meeting recording window"));
+    meetingRecordingWindow_ = meetingWindowFactory_(std::move(onCloseRequested));
+    if (meetingRecordingWindow_)
+        tuskel("✅").text(QStringLiteral("Meeting recording window created"));
+}
+
+void AppWindowCoordinator::showMeeting(std::function<void()> onCloseRequested)
+{
+    ensureMeetingWindowCreated(std::move(onCloseRequested));
+    QWindow* window = meetingRecordingWindow_.get();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->requestActivate();
+    AppNotifications::post(center_, AppNotifications::meetingWindowVisibilityChanged,
+                           {{QString(AppNotifications::Key::isVisible), true}});
+    tuskel("✅").text(QStringLiteral("Meeting recording window shown and made key"));
+}
+
+void AppWindowCoordinator::hideMeeting()
+{
+    if (meetingRecordingWindow_)
+        meetingRecordingWindow_->hide();
+    AppNotifications::post(center_, AppNotifications::meetingWindowVisibilityChanged,
+                           {{QString(AppNotifications::Key::isVisible), false}});
+    tuskel("🎬").text(QStringLiteral("Meeting recording window hidden"));
+}
+
+void AppWindowCoordinator::handleMeetingCloseRequested()
+{
+    if (meetingCloseRequested_)
+        meetingCloseRequested_();
+}
+
+}  // namespace ploxen

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+
+#include <QAbstractAnimation>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+class QWindow;
+
+namespace ploxen {
+
+// The application's two windows: the main window (called the settings window where it is opened)
+// and the meeting recording window. Each is made once through its factory, kept for the life of
+// the process and shown or hidden. Main thread only.
+class AppWindowCoordinator final : public QObject {
+    Q_OBJECT
+public:
+    enum class SettingsPresentation { standard, startupReveal };
+
+    using SettingsWindowFactory = std::function<std::unique_ptr<QWindow>()>;
+    using MeetingWindowFactory = std::function<std::unique_ptr<QWindow>(std::function<void()> onCloseRequested)>;
+
+    static constexpr int kStartupRevealOffset = 18;  // the window rises this far into place
+    static constexpr int kStartupRevealMilliseconds = 220;
+
+    // Missing factories default to the QML windows of the shell.
+    explicit AppWindowCoordinator(NotificationCenter& center, SettingsWindowFactory settingsWindowFactory = {},
+                                  MeetingWindowFactory meetingWindowFactory = {}, QObject* parent = nullptr);
+    ~AppWindowCoordinator() override;
+
+    bool hasSettingsWindow() const { return settingsWindow_ != nullptr; }
+    bool isSettingsVisible() const;
+    bool isMeetingVisible() const;
+
+    void ensureSettingsWindowCreated();
+    void showSettings(SettingsPresentation presentation);
+    void hideSettings();
+
+    void ensureMeetingWindowCreated(std::function<void()> onCloseRequested);
+    void showMeeting(std::function<void()> onCloseRequested);
+    void hideMeeting();
+
+    QWindow* settingsWindow() const { return settingsWindow_.get(); }
+    QWindow* meetingRecordingWindow() const { return meetingRecordingWindow_.get(); }
+    // The running startup-reveal animation, if any.
+    QAbstractAnimation* revealAnimation() const { return revealAnimation_; }
+
+private Q_SLOTS:
+    void handleMeetingCloseRequested();
+
+private:
+    void stopRevealAnimation();
+
+    NotificationCenter& center_;
+    std::unique_ptr<QQmlEngine> engine_;  // outlives the windows made from it
+    SettingsWindowFactory settingsWindowFactory_;
+    MeetingWindowFactory meetingWindowFactory_;
+    std::unique_ptr<QWindow> settingsWindow_;
+    std::unique_ptr<QWindow> meetingRecordingWindow_;
+    QPointer<QAbstractAnimation> revealAnimation_;
+    std::vector<NotificationCenter::Token> sectionObservers_;
+    std::function<void()> meetingCloseRequested_;
+};
+
+QString toString(AppWindowCoordinator::SettingsPresentation presentation);
+
+}  // namespace ploxen

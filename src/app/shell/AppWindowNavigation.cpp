@@ -1,0 +1,103 @@
+#include "app/shell/AppWindowNavigation.h"
+
+#include "app/records/AppNotifications.h"
+#include "platform/Log.h"
+
+#include <QPointer>
+
+namespace ploxen {
+
+AppWindowNavigation::AppWindowNavigation(AppWindowNavigationHost& host, AppWindowCoordinator& coordinator,
+                                         Scheduler& scheduler, NotificationCenter& center, QObject* parent)
+    : QObject(parent)
+    , host_(host)
+    , coordinator_(coordinator)
+    , scheduler_(scheduler)
+    , center_(center)
+{
+}
+
+AppWindowNavigation::~AppWindowNavigation()
+{
+    startupSettingsRevealWorkItem_.cancel();
+}
+
+void AppWindowNavigation::cancelStartupReveal()
+{
+    startupSettingsRevealWorkItem_.cancel();
+    startupSettingsRevealWorkItem_ = TimerHandle();
+}
+
+void AppWindowNavigation::openSettings(Presentation presentation)
+{
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔧")).text(QStringLiteral("openSettings() called"));
+    cancelStartupReveal();
+    coordinator_.showSettings(presentation);
+}
+
+void AppWindowNavigation::openSection(QLatin1StringView notification, QVariantMap userInfo)
+{
+    openSettings(Presentation::standard);
+    NotificationCenter* center = &center_;
+    const QString name(notification);
+    // The navigator's window outlives it (both belong to the delegate); the centre is the
+    // application's, so the posted call may outlive this object safely.
+    scheduler_.schedule(Duration::zero(), [center, name, userInfo] { center->post(name, nullptr, userInfo); });
+}
+
+void AppWindowNavigation::openNotes(const std::optional<QUuid>& noteId)
+{
+    openSection(AppNotifications::showNotes, AppNotifications::showNotesInfo(noteId));
+}
+
+void AppWindowNavigation::openReminders(const std::optional<QUuid>& reminderId)
+{
+    openSection(AppNotifications::showReminders, AppNotifications::showRemindersInfo(reminderId));
+}
+
+void AppWindowNavigation::openAssistantChat()
+{
+    openSection(AppNotifications::showAssistantTab, {});
+}
+
+void AppWindowNavigation::scheduleStartupSettingsRevealIfAppropriate()
+{
+    cancelStartupReveal();
+    const bool activateFirst = !host_.hasCompletedOnboarding();
+    QPointer<AppWindowNavigation> self(this);
+    startupSettingsRevealWorkItem_ = scheduler_.schedule(kStartupRevealDelay, [self, activateFirst] {
+        if (!self)
+            return;
+        self->startupSettingsRevealWorkItem_ = TimerHandle();
+        if (activateFirst)
+            self->host_.activateApplication();
+        if (self->shouldRevealSettingsWindowAfterLaunchIntro())
+            self->openSettings(Presentation::startupReveal);
+    });
+}
+
+bool AppWindowNavigation::shouldRevealSettingsWindowAfterLaunchIntro() const
+{
+    if (!host_.hasCompletedOnboarding())
+        return true;
+    if (!host_.isApplicationActive())
+        return false;
+    if (coordinator_.isSettingsVisible())
+        return false;
+    if (coordinator_.isMeetingVisible() || host_.isRecording())
+        return false;
+    if (host_.hasPendingRecordingStart())
+        return false;
+    return !host_.isHotkeyDown();
+}
+
+void AppWindowNavigation::prewarmSettingsWindowIfIdle()
+{
+    if (coordinator_.hasSettingsWindow() || host_.isRecording() || host_.hasPendingRecordingStart()
+        || host_.isHotkeyDown() || !host_.hasCompletedOnboarding())
+        return;
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔥")).text(QStringLiteral("Prewarming settings window (idle)"));
+    coordinator_.ensureSettingsWindowCreated();
+}
+
+}  // namespace ploxen

@@ -1,0 +1,86 @@
+#include "app/shell/QmlWelcomePopover.h"
+
+#include "app/shell/QmlWindowLoader.h"
+#include "platform/Log.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace ploxen {
+
+namespace {
+constexpr int kGap = 6;
+}
+
+QmlWelcomePopover::QmlWelcomePopover(QObject* parent)
+    : QObject(parent)
+    , engine_(std::make_unique<QQmlEngine>())
+{
+    auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("MenuBarWelcomePopover.qml")));
+    if (!loaded) {
+        LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Welcome popover could not be made"))
+            .kv(QStringLiteral("error"), loaded.error());
+        return;
+    }
+    window_ = std::move(loaded).value();
+    connect(window_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible && closed_)
+            closed_();
+    });
+}
+
+QmlWelcomePopover::~QmlWelcomePopover()
+{
+    // No close notice while the object itself goes away.
+    closed_ = nullptr;
+    window_.reset();
+}
+
+bool QmlWelcomePopover::isShown() const
+{
+    return window_ && window_->isVisible();
+}
+
+QPoint QmlWelcomePopover::placement(const QRect& anchor, const QSize& size, const QRect& screen)
+{
+    int x = anchor.center().x() - size.width() / 2;
+    int y = anchor.bottom() + 1 + kGap;
+    if (screen.isValid()) {
+        if (y + size.height() > screen.bottom() + 1)
+            y = anchor.top() - kGap - size.height();
+        x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+        y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    }
+    return {x, y};
+}
+
+void QmlWelcomePopover::show(const QRect& anchor)
+{
+    if (!window_)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    window_->setPosition(placement(anchor, window_->size(), available));
+    window_->show();
+    window_->requestActivate();
+}
+
+void QmlWelcomePopover::close()
+{
+    if (window_ && window_->isVisible())
+        window_->hide();
+}
+
+void QmlWelcomePopover::setClosedHandler(std::function<void()> handler)
+{
+    closed_ = std::move(handler);
+}
+
+}  // namespace ploxen

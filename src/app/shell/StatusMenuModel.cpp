@@ -1,0 +1,104 @@
+#include "app/shell/StatusMenuModel.h"
+
+namespace ploxen {
+
+namespace {
+
+StatusMenuEntry item(const QString& title, const QString& key, StatusMenuAction action, bool enabled = true)
+{
+    StatusMenuEntry entry;
+    entry.title = title;
+    entry.keyEquivalent = key;
+    entry.action = action;
+    entry.enabled = enabled;
+    return entry;
+}
+
+}  // namespace
+
+QString toString(StatusMenuAction action)
+{
+    switch (action) {
+    case StatusMenuAction::none: return QStringLiteral("none");
+    case StatusMenuAction::toggleRecording: return QStringLiteral("toggleRecording");
+    case StatusMenuAction::togglePauseResumeWorkTimer: return QStringLiteral("togglePauseResumeWorkTimer");
+    case StatusMenuAction::stopWorkTimerFromMenu: return QStringLiteral("stopWorkTimerFromMenu");
+    case StatusMenuAction::openWorkTimerFromMenu: return QStringLiteral("openWorkTimerFromMenu");
+    case StatusMenuAction::giveFeedback: return QStringLiteral("giveFeedback");
+    case StatusMenuAction::openPloxenHome: return QStringLiteral("openPloxenHome");
+    case StatusMenuAction::openSettingsAction: return QStringLiteral("openSettingsAction");
+    case StatusMenuAction::checkForUpdates: return QStringLiteral("checkForUpdates");
+    case StatusMenuAction::quitApp: return QStringLiteral("quitApp");
+    }
+    return QStringLiteral("none");
+}
+
+StatusMenuEntry StatusMenuEntry::separator()
+{
+    StatusMenuEntry entry;
+    entry.isSeparator = true;
+    entry.enabled = false;
+    return entry;
+}
+
+StatusMenuModel::StatusMenuModel(const QString& versionText, const QString& updateTitle)
+{
+    using A = StatusMenuAction;
+    entries_ = {
+        item(QStringLiteral("Start Recording"), QStringLiteral("r"), A::toggleRecording),
+        StatusMenuEntry::separator(),
+        item(QStringLiteral("Work Timer: Inactive"), {}, A::none, false),
+        item(QStringLiteral("Pause Timer"), {}, A::togglePauseResumeWorkTimer),
+        item(QStringLiteral("Stop Timer"), {}, A::stopWorkTimerFromMenu),
+        item(QStringLiteral("Open Work Timer"), {}, A::openWorkTimerFromMenu),
+        StatusMenuEntry::separator(),
+        item(QStringLiteral("Give Feedback"), {}, A::giveFeedback),
+        item(QStringLiteral("Open Tuskel Home"), {}, A::openPloxenHome),
+        StatusMenuEntry::separator(),
+        item(QStringLiteral("Settings..."), QStringLiteral(","), A::openSettingsAction),
+        StatusMenuEntry::separator(),
+        item(versionText, {}, A::none, false),
+        item(updateTitle, {}, A::checkForUpdates),
+        StatusMenuEntry::separator(),
+        item(QStringLiteral("Quit Tuskel"), QStringLiteral("q"), A::quitApp),
+    };
+}
+
+int StatusMenuModel::indexOf(Slot slot) const
+{
+    switch (slot) {
+    case Slot::recording: return 0;
+    case Slot::workTimerStatus: return 2;
+    case Slot::workTimerPauseResume: return 3;
+    case Slot::workTimerStop: return 4;
+    case Slot::version: return 12;
+    case Slot::update: return 13;
+    }
+    return 0;
+}
+
+void StatusMenuModel::setRecording(bool isRecording)
+{
+    entries_[indexOf(Slot::recording)].title = isRecording ? QStringLiteral("Stop Recording") : QStringLiteral("Start Recording");
+}
+
+void StatusMenuModel::applyWorkTimer(const WorkTimerMenuState& state)
+{
+    entries_[indexOf(Slot::workTimerStatus)].title = state.statusTitle;
+    StatusMenuEntry& pause = entries_[indexOf(Slot::workTimerPauseResume)];
+    pause.title = state.pauseResumeTitle;
+    pause.enabled = state.pauseResumeEnabled;
+    entries_[indexOf(Slot::workTimerStop)].enabled = state.stopEnabled;
+}
+
+void StatusMenuModel::setVersionTitle(const QString& title)
+{
+    entries_[indexOf(Slot::version)].title = title;
+}
+
+void StatusMenuModel::setUpdateTitle(const QString& title)
+{
+    entries_[indexOf(Slot::update)].title = title;
+}
+
+}  // namespace ploxen

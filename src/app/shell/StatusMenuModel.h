@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace ploxen {
+
+// What a status-menu entry does when chosen; `none` for entries that only show text.
+enum class StatusMenuAction {
+    none,
+    toggleRecording,
+    togglePauseResumeWorkTimer,
+    stopWorkTimerFromMenu,
+    openWorkTimerFromMenu,
+    giveFeedback,
+    openPloxenHome,
+    openSettingsAction,
+    checkForUpdates,
+    quitApp,
+};
+
+QString toString(StatusMenuAction action);
+
+// One line of the status menu. The key equivalent is a single character used with the menu's
+// default modifier (Control on this platform).
+struct StatusMenuEntry {
+    bool isSeparator = false;
+    QString title;
+    QString keyEquivalent;
+    StatusMenuAction action = StatusMenuAction::none;
+    bool enabled = true;
+    bool checked = false;
+
+    static StatusMenuEntry separator();
+
+    friend bool operator==(const StatusMenuEntry&, const StatusMenuEntry&) = default;
+};
+
+// Titles and enabled states of the three work-timer entries, as the work timer decides them.
+struct WorkTimerMenuState {
+    QString statusTitle;
+    QString pauseResumeTitle;
+    bool pauseResumeEnabled = true;
+    bool stopEnabled = true;
+
+    friend bool operator==(const WorkTimerMenuState&, const WorkTimerMenuState&) = default;
+};
+
+// The status menu as data: the tray renders it, tests read it. The structure is fixed when built;
+// later changes only retitle or enable the entries kept in a slot.
+class StatusMenuModel {
+public:
+    // The entries the application retitles after the menu is built.
+    enum class Slot { recording, workTimerStatus, workTimerPauseResume, workTimerStop, version, update };
+
+    // The sixteen entries in their order and state at creation.
+    explicit StatusMenuModel(const QString& versionText = {}, const QString& updateTitle = {});
+
+    const QList<StatusMenuEntry>& entries() const { return entries_; }
+    int indexOf(Slot slot) const;
+    const StatusMenuEntry& entry(Slot slot) const { return entries_.at(indexOf(slot)); }
+
+    // "Start Recording" while idle, "Stop Recording" while a recording runs.
+    void setRecording(bool isRecording);
+    void applyWorkTimer(const WorkTimerMenuState& state);
+    void setVersionTitle(const QString& title);
+    void setUpdateTitle(const QString& title);
+
+    friend bool operator==(const StatusMenuModel&, const StatusMenuModel&) = default;
+
+private:
+    QList<StatusMenuEntry> entries_;
+};
+
+}  // namespace ploxen

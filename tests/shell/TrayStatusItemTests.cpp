@@ -1,0 +1,90 @@
+#include "app/shell/QmlWelcomePopover.h"
+#include "app/shell/TrayStatusItem.h"
+
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+TEST(TrayStatusItem, DrawsTheMenuFromTheModelAndRetitlesInPlace)
+{
+    TrayStatusItem item;
+    std::vector<StatusMenuAction> chosen;
+    int opened = 0;
+    item.setHandlers({{}, [&](StatusMenuAction a) { chosen.push_back(a); }, [&] { ++opened; }});
+
+    StatusMenuModel model(QStringLiteral("Ploxen 1.0"), QStringLiteral("Check for Updates"));
+    item.setMenu(model);
+    const QList<QAction*> actions = item.menu()->actions();
+    ASSERT_EQ(actions.size(), model.entries().size());
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const StatusMenuEntry& entry = model.entries()[i];
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(actions[i]->isSeparator(), entry.isSeparator);
+        if (entry.isSeparator)
+            continue;
+        EXPECT_EQ(actions[i]->text(), entry.title);
+        EXPECT_EQ(actions[i]->isEnabled(), entry.enabled);
+    }
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(actions[10]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(actions[15]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    model.setRecording(true);
+    model.applyWorkTimer({QStringLiteral("Work Timer: 00:05:00"), QStringLiteral("Resume Timer"), true, false});
+    item.setMenu(model);
+    EXPECT_EQ(item.menu()->actions(), actions) << "same entries, retitled in place";
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Stop Recording"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Resume Timer"));
+    EXPECT_FALSE(actions[4]->isEnabled());
+
+    actions[13]->trigger();
+    actions[0]->trigger();
+    actions[12]->trigger();  // the version line does nothing
+    EXPECT_EQ(chosen, (std::vector<StatusMenuAction>{StatusMenuAction::checkForUpdates, StatusMenuAction::toggleRecording}));
+    Q_EMIT item.menu()->aboutToShow();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
+{
+    QmlWelcomePopover popover;
+    ASSERT_NE(popover.window(), nullptr);
+    EXPECT_EQ(popover.window()->size(), QSize(290, 230));
+    int closed = 0;
+    popover.setClosedHandler([&] { ++closed; });
+    EXPECT_FALSE(popover.isShown());
+    popover.show(QRect(100, 0, 24, 24));
+    EXPECT_TRUE(popover.isShown());
+    popover.close();
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(QmlWelcomePopover, PlacementUnderTheIconInsideTheScreen)
+{
+    const QSize size(290, 230);
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        const char* name;
+        QRect anchor;
+        QPoint want;
+    } cases[] = {
+        {"top bar, middle", QRect(1000, 0, 24, 24), QPoint(1011 - 145, 30)},
+        {"top bar, right edge", QRect(1890, 0, 24, 24), QPoint(1920 - 290, 30)},
+        {"bottom panel", QRect(1000, 1056, 24, 24), QPoint(1011 - 145, 1056 - 6 - 230)},
+        {"left edge", QRect(0, 0, 24, 24), QPoint(0, 30)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QmlWelcomePopover::placement(c.anchor, size, screen), c.want) << c.name;
+}
+
+}  // namespace
+}  // namespace ploxen
