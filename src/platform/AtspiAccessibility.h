@@ -1,0 +1,91 @@
+#pragma once
+
+// The accessibility interface of the desktop over AT-SPI2, spoken directly over D-Bus: the
+// session bus names the accessibility bus (org.a11y.Bus GetAddress), whose registry lists the
+// accessible applications. AT-SPI counts text offsets in code points; this layer converts them
+// to and from UTF-16 so that callers see QString indices (Qt applications already count UTF-16
+// units, against the AT-SPI rule, and are left as they are). Main thread only; every call blocks
+// for at most a short timeout.
+
+#include "platform/Accessibility.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+class QDBusMessage;
+
+namespace ploxen {
+
+namespace AtspiTextOffsets {
+// The code-point offset of a UTF-16 index into `text` (an index inside a surrogate pair counts
+// as the start of that pair).
+int toCodePoints(const QString& text, int utf16Index);
+// The UTF-16 index of a code-point offset (clipped to the text).
+int toUtf16(const QString& text, int codePointOffset);
+}  // namespace AtspiTextOffsets
+
+class AtspiAccessibility final : public QObject, public Accessibility {
+    Q_OBJECT
+public:
+    // Connects to the accessibility bus named by `sessionBus`; null with `error` set when there
+    // is none.
+    static std::unique_ptr<AtspiAccessibility> create(const QDBusConnection& sessionBus, QString* error);
+    ~AtspiAccessibility() override;
+
+    bool isTrusted() const override;
+    std::optional<AccessibleElement> focusedElement(std::optional<qint64> processIdentifier) const override;
+    std::optional<AccessibleElement> focusedWindow(qint64 processIdentifier) const override;
+    std::optional<qint64> processIdentifier(const AccessibleElement& element) const override;
+    std::optional<AccessibleElement> parent(const AccessibleElement& element) const override;
+    std::optional<QList<AccessibleElement>> children(const AccessibleElement& element) const override;
+    std::optional<QString> role(const AccessibleElement& element) const override;
+    std::optional<AccessibleStates> states(const AccessibleElement& element) const override;
+    std::optional<QString> name(const AccessibleElement& element) const override;
+    std::optional<QString> description(const AccessibleElement& element) const override;
+    bool hasText(const AccessibleElement& element) const override;
+    bool hasEditableText(const AccessibleElement& element) const override;
+    std::optional<int> characterCount(const AccessibleElement& element) const override;
+    std::optional<QString> text(const AccessibleElement& element, AccessibleTextRange range) const override;
+    std::optional<AccessibleTextRange> selection(const AccessibleElement& element) const override;
+    bool setSelection(const AccessibleElement& element, AccessibleTextRange range) override;
+    bool replaceText(const AccessibleElement& element, AccessibleTextRange range, const QString& replacement) override;
+    Token onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler) override;
+    void removeObserver(Token token) override;
+
+    // The applications the registry lists, as their root elements.
+    QList<AccessibleElement> applications() const;
+
+private Q_SLOTS:
+    void handleStateChanged(const QDBusMessage& message);
+
+private:
+    AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus);
+
+    std::optional<QList<QVariant>> call(const AccessibleElement& element, const QString& interface, const QString& method,
+                                        const QList<QVariant>& arguments = {}) const;
+    std::optional<QVariant> property(const AccessibleElement& element, const QString& interface, const QString& name) const;
+    QStringList interfaces(const AccessibleElement& element) const;
+    // The whole text in one read: offsets are converted against it.
+    std::optional<QString> wholeText(const AccessibleElement& element) const;
+    std::optional<AccessibleElement> findFocused(const AccessibleElement& root) const;
+    // Whether the element's application counts text offsets in UTF-16 units instead of code
+    // points, as Qt's bridge does (measured with Qt 6.4).
+    bool countsUtf16(const AccessibleElement& element) const;
+    int toUtf16(const AccessibleElement& element, const QString& text, int offset) const;
+    int toPlatform(const AccessibleElement& element, const QString& text, int utf16Index) const;
+    QList<AccessibleElement> applicationsOf(qint64 processIdentifier) const;
+
+    QDBusConnection sessionBus_;
+    QDBusConnection bus_;
+    mutable QHash<QString, qint64> processIdentifiers_;
+    mutable QHash<QString, bool> countsUtf16_;
+    std::map<Token, std::function<void(qint64, const AccessibleElement&)>> observers_;
+    Token nextToken_ = 1;
+    bool listening_ = false;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,243 @@
+#include "platform/InMemoryAccessibility.h"
+
+#include <QStringList>
+
+namespace ploxen {
+
+namespace {
+const QString kService = QStringLiteral("memory");
+}
+
+AccessibleElement InMemoryAccessibility::addApplicationWindow(qint64 processIdentifier, const QString& windowTitle)
+{
+    AccessibleElement window{kService, QStringLiteral("/window/%1").arg(nextId_++)};
+    Node n;
+    n.processIdentifier = processIdentifier;
+    n.role = QStringLiteral("frame");
+    n.states = {AccessibleState::active, AccessibleState::showing, AccessibleState::visible};
+    n.name = windowTitle;
+    nodes_[window.path] = n;
+    if (!focusedWindows_.contains(processIdentifier))
+        focusedWindows_.insert(processIdentifier, window);
+    return window;
+}
+
+AccessibleElement InMemoryAccessibility::addElement(const AccessibleElement& parent, const QString& role,
+                                                    AccessibleStates states)
+{
+    AccessibleElement element{kService, QStringLiteral("/element/%1").arg(nextId_++)};
+    Node& p = node(parent);
+    Node n;
+    n.processIdentifier = p.processIdentifier;
+    n.role = role;
+    n.states = states;
+    n.parent = parent;
+    p.children << element;
+    nodes_[element.path] = n;
+    return element;
+}
+
+AccessibleElement InMemoryAccessibility::addTextField(const AccessibleElement& parent, const QString& text,
+                                                      const QString& role)
+{
+    const AccessibleElement field =
+        addElement(parent, role, {AccessibleState::editable, AccessibleState::focusable, AccessibleState::showing});
+    Node& n = node(field);
+    n.text = text;
+    n.editableText = true;
+    n.selection = {int(text.size()), 0};
+    return field;
+}
+
+InMemoryAccessibility::Node& InMemoryAccessibility::node(const AccessibleElement& element)
+{
+    return nodes_.at(element.path);
+}
+
+const InMemoryAccessibility::Node& InMemoryAccessibility::node(const AccessibleElement& element) const
+{
+    return nodes_.at(element.path);
+}
+
+void InMemoryAccessibility::focus(const AccessibleElement& element)
+{
+    const qint64 pid = node(element).processIdentifier;
+    if (const auto old = focusedElements_.find(pid); old != focusedElements_.end())
+        node(*old).states.set(AccessibleState::focused, false);
+    node(element).states.set(AccessibleState::focused);
+    focusedElements_.insert(pid, element);
+    desktopFocusProcess_ = pid;
+    const auto observers = observers_;
+    for (const auto& [token, handler] : observers)
+        handler(pid, element);
+}
+
+void InMemoryAccessibility::clearFocus(qint64 processIdentifier)
+{
+    if (const auto old = focusedElements_.find(processIdentifier); old != focusedElements_.end())
+        node(*old).states.set(AccessibleState::focused, false);
+    focusedElements_.remove(processIdentifier);
+}
+
+void InMemoryAccessibility::setFocusedWindow(qint64 processIdentifier, std::optional<AccessibleElement> window)
+{
+    if (window)
+        focusedWindows_.insert(processIdentifier, *window);
+    else
+        focusedWindows_.remove(processIdentifier);
+}
+
+int InMemoryAccessibility::totalReads() const
+{
+    int total = 0;
+    for (const int n : readCounts_)
+        total += n;
+    return total;
+}
+
+const InMemoryAccessibility::Node* InMemoryAccessibility::readable(const AccessibleElement& element) const
+{
+    const auto it = nodes_.find(element.path);
+    if (element.service != kService || it == nodes_.end())
+        return nullptr;
+    ++readCounts_[element.path];
+    return it->second.unreadable ? nullptr : &it->second;
+}
+
+std::optional<AccessibleElement> InMemoryAccessibility::focusedElement(std::optional<qint64> processIdentifier) const
+{
+    const std::optional<qint64> pid = processIdentifier ? processIdentifier : desktopFocusProcess_;
+    if (!pid || !focusedElements_.contains(*pid))
+        return std::nullopt;
+    return focusedElements_.value(*pid);
+}
+
+std::optional<AccessibleElement> InMemoryAccessibility::focusedWindow(qint64 processIdentifier) const
+{
+    if (!focusedWindows_.contains(processIdentifier))
+        return std::nullopt;
+    return focusedWindows_.value(processIdentifier);
+}
+
+std::optional<qint64> InMemoryAccessibility::processIdentifier(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? std::optional<qint64>(n->processIdentifier) : std::nullopt;
+}
+
+std::optional<AccessibleElement> InMemoryAccessibility::parent(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? n->parent : std::nullopt;
+}
+
+std::optional<QList<AccessibleElement>> InMemoryAccessibility::children(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? std::optional<QList<AccessibleElement>>(n->children) : std::nullopt;
+}
+
+std::optional<QString> InMemoryAccessibility::role(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? std::optional<QString>(n->role) : std::nullopt;
+}
+
+std::optional<AccessibleStates> InMemoryAccessibility::states(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? std::optional<AccessibleStates>(n->states) : std::nullopt;
+}
+
+std::optional<QString> InMemoryAccessibility::name(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? n->name : std::nullopt;
+}
+
+std::optional<QString> InMemoryAccessibility::description(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n ? n->description : std::nullopt;
+}
+
+bool InMemoryAccessibility::hasText(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n && n->text.has_value();
+}
+
+bool InMemoryAccessibility::hasEditableText(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    return n && n->text && n->editableText;
+}
+
+std::optional<int> InMemoryAccessibility::characterCount(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    if (!n || !n->text)
+        return std::nullopt;
+    return int(n->text->size());
+}
+
+std::optional<QString> InMemoryAccessibility::text(const AccessibleElement& element, AccessibleTextRange range) const
+{
+    const Node* n = readable(element);
+    if (!n || !n->text || range.location < 0 || range.length < 0)
+        return std::nullopt;
+    const QString result = n->text->mid(range.location, range.length);
+    const_cast<InMemoryAccessibility*>(this)->textsRead << result;
+    return result;
+}
+
+std::optional<AccessibleTextRange> InMemoryAccessibility::selection(const AccessibleElement& element) const
+{
+    const Node* n = readable(element);
+    if (!n || !n->text)
+        return std::nullopt;
+    return n->selection;
+}
+
+bool InMemoryAccessibility::setSelection(const AccessibleElement& element, AccessibleTextRange range)
+{
+    if (!readable(element))
+        return false;
+    Node& n = node(element);
+    selectionsSet << range;
+    if (!n.text || n.refusesSelection || range.location < 0 || range.length < 0
+        || range.location + range.length > n.text->size())
+        return false;
+    if (!n.ignoresSelection)
+        n.selection = range;
+    return true;
+}
+
+bool InMemoryAccessibility::replaceText(const AccessibleElement& element, AccessibleTextRange range,
+                                        const QString& replacement)
+{
+    if (!readable(element))
+        return false;
+    Node& n = node(element);
+    if (!n.text || !n.editableText || n.refusesReplacement || range.location < 0 || range.length < 0
+        || range.location + range.length > n.text->size())
+        return false;
+    const QString inserted = n.rewriteInsertedText ? n.rewriteInsertedText(replacement) : replacement;
+    n.text->replace(range.location, range.length, inserted);
+    n.selection = {int(range.location + inserted.size()), 0};
+    return true;
+}
+
+Accessibility::Token InMemoryAccessibility::onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler)
+{
+    const Token token = nextToken_++;
+    observers_[token] = std::move(handler);
+    return token;
+}
+
+void InMemoryAccessibility::removeObserver(Token token)
+{
+    observers_.erase(token);
+}
+
+}  // namespace ploxen

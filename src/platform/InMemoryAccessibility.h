@@ -1,0 +1,105 @@
+#pragma once
+
+// An accessible desktop held in memory, for tests: applications with windows and element trees,
+// each element with its role, states, name, description and, when it has text, its text, caret
+// and selection. Tests build it, move the focus, make reads or edits fail, and inspect what the
+// code under test read and changed.
+
+#include "platform/Accessibility.h"
+
+#include <QHash>
+
+#include <map>
+
+namespace ploxen {
+
+class InMemoryAccessibility final : public Accessibility {
+public:
+    struct Node {
+        qint64 processIdentifier = 0;
+        QString role;
+        AccessibleStates states;
+        std::optional<QString> name;
+        std::optional<QString> description;
+        // Present: the element offers text.
+        std::optional<QString> text;
+        bool editableText = false;
+        AccessibleTextRange selection;  // caret when empty
+        std::optional<AccessibleElement> parent;
+        QList<AccessibleElement> children;
+        // Every read of this element fails.
+        bool unreadable = false;
+        bool refusesSelection = false;
+        bool refusesReplacement = false;
+        // Accepts a selection but keeps the old one (a field that fights back).
+        bool ignoresSelection = false;
+        // Rewrites inserted text, as an application that reformats what it is given.
+        std::function<QString(const QString&)> rewriteInsertedText;
+    };
+
+    InMemoryAccessibility() = default;
+
+    void setTrusted(bool trusted) { trusted_ = trusted; }
+
+    // An application and its top-level window; returns the window.
+    AccessibleElement addApplicationWindow(qint64 processIdentifier, const QString& windowTitle);
+    // A child of `parent`, last among its children.
+    AccessibleElement addElement(const AccessibleElement& parent, const QString& role, AccessibleStates states = {});
+    Node& node(const AccessibleElement& element);
+    const Node& node(const AccessibleElement& element) const;
+    // An element with editable text, focusable and editable.
+    AccessibleElement addTextField(const AccessibleElement& parent, const QString& text, const QString& role = QStringLiteral("text"));
+
+    // Moves the keyboard focus of an application (and of the desktop) to `element` and reports it.
+    void focus(const AccessibleElement& element);
+    // Clears the application's focused element (its window stays active).
+    void clearFocus(qint64 processIdentifier);
+    void setFocusedWindow(qint64 processIdentifier, std::optional<AccessibleElement> window);
+    // Which application has the desktop's focus.
+    void setDesktopFocusProcess(std::optional<qint64> processIdentifier) { desktopFocusProcess_ = processIdentifier; }
+
+    // How often elements were read (any attribute), by element path.
+    int readCount(const AccessibleElement& element) const { return readCounts_.value(element.path); }
+    int totalReads() const;
+    void resetReadCounts() { readCounts_.clear(); }
+
+    // Accessibility
+    bool isTrusted() const override { return trusted_; }
+    std::optional<AccessibleElement> focusedElement(std::optional<qint64> processIdentifier) const override;
+    std::optional<AccessibleElement> focusedWindow(qint64 processIdentifier) const override;
+    std::optional<qint64> processIdentifier(const AccessibleElement& element) const override;
+    std::optional<AccessibleElement> parent(const AccessibleElement& element) const override;
+    std::optional<QList<AccessibleElement>> children(const AccessibleElement& element) const override;
+    std::optional<QString> role(const AccessibleElement& element) const override;
+    std::optional<AccessibleStates> states(const AccessibleElement& element) const override;
+    std::optional<QString> name(const AccessibleElement& element) const override;
+    std::optional<QString> description(const AccessibleElement& element) const override;
+    bool hasText(const AccessibleElement& element) const override;
+    bool hasEditableText(const AccessibleElement& element) const override;
+    std::optional<int> characterCount(const AccessibleElement& element) const override;
+    std::optional<QString> text(const AccessibleElement& element, AccessibleTextRange range) const override;
+    std::optional<AccessibleTextRange> selection(const AccessibleElement& element) const override;
+    bool setSelection(const AccessibleElement& element, AccessibleTextRange range) override;
+    bool replaceText(const AccessibleElement& element, AccessibleTextRange range, const QString& replacement) override;
+    Token onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler) override;
+    void removeObserver(Token token) override;
+
+    // The ranges given to setSelection, in order, and the texts read through `text`.
+    QList<AccessibleTextRange> selectionsSet;
+    QStringList textsRead;
+
+private:
+    const Node* readable(const AccessibleElement& element) const;
+
+    bool trusted_ = true;
+    int nextId_ = 1;
+    std::map<QString, Node> nodes_;
+    QHash<qint64, AccessibleElement> focusedWindows_;
+    QHash<qint64, AccessibleElement> focusedElements_;
+    std::optional<qint64> desktopFocusProcess_;
+    mutable QHash<QString, int> readCounts_;
+    std::map<Token, std::function<void(qint64, const AccessibleElement&)>> observers_;
+    Token nextToken_ = 1;
+};
+
+}  // namespace ploxen
