@@ -160,6 +160,20 @@ std::optional<quint32> X11GlobalKeyListener::fnKeycode() const
     return state_ ? state_->keyboard.fnKeycode() : std::nullopt;
 }
 
+void X11GlobalKeyListener::setFnKeysymName(const QString& name)
+{
+    assertMainThread("X11GlobalKeyListener::setFnKeysymName");
+    options_.fnKeysymName = name;
+    if (!state_ || state_->connection->isBroken())
+        return;
+    QString error;
+    if (!state_->keyboard.load(state_->connection->display(), name, &error))
+        return;
+    state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
+    state_->translator.reset();
+    LogLine(kTag).text(QStringLiteral("Fn key chosen")).kv(QStringLiteral("keysym"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
+}
+
 bool X11GlobalKeyListener::selectRawKeys(bool on)
 {
     X11Connection& connection = *state_->connection;

@@ -35,6 +35,9 @@ public:
     // The X keycode standing for Fn on the connected display, none before create() or when no
     // key carries the chosen keysym.
     std::optional<quint32> fnKeycode() const;
+    // Chooses another key to stand for Fn (an X keysym name; empty for the default), at once when
+    // listening. Keys held at that moment are forgotten.
+    void setFnKeysymName(const QString& name);
 
 private:
     struct State;

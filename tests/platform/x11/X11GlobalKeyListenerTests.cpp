@@ -129,6 +129,24 @@ TEST_F(X11GlobalKeyListenerTest, RightControlIsTheFnKeyByDefault)
     EXPECT_LE(events_[0].timestamp, events_[2].timestamp);
 }
 
+TEST_F(X11GlobalKeyListenerTest, TheFnKeyIsASetting)
+{
+    listener_->setFnKeysymName(QStringLiteral("Caps_Lock"));
+    constexpr qint64 kCapsLock = 0x39;
+    constexpr qint64 kRightControl = 0x3E;
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kCapsLock, true));
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kCapsLock, false));
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kRightControl, true));  // plain Right Control again
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kRightControl, false));
+    ASSERT_TRUE(waitForEvents(6));
+    EXPECT_EQ(described(), (std::vector<std::string>{"flagsChanged key=63 flags=0x800000", "keyDown key=63 flags=0x800000",
+                                                     "flagsChanged key=63 flags=0x0", "keyUp key=63 flags=0x0",
+                                                     "flagsChanged key=62 flags=0x40000", "flagsChanged key=62 flags=0x0"}));
+    // A keysym no key carries: keys still arrive, none stands for Fn.
+    listener_->setFnKeysymName(QStringLiteral("XF86Fn"));
+    EXPECT_EQ(listener_->fnKeycode(), std::nullopt);
+}
+
 TEST_F(X11GlobalKeyListenerTest, DropsAutorepeatedPresses)
 {
     constexpr qint64 kKeyA = 0x00;
