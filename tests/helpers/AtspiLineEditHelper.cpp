@@ -1,9 +1,10 @@
 // A small window for the accessibility tests: one line edit holding the text given as the first
 // argument (selected from the second to the third argument when given) and a password field,
-// shown and focused. Prints "ready" once the line edit has the focus, and quits when its
-// standard input closes.
+// shown and focused. Prints "ready" once the line edit has the focus, moves the focus to the
+// password field when it reads "password" on its standard input, and quits when that closes.
 
 #include <QApplication>
+#include <QByteArray>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -37,8 +38,11 @@ int main(int argc, char** argv)
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[64];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0)
             app.quit();
+        else if (QByteArray(buffer, int(n)).contains("password"))
+            password->setFocus();
     });
     auto* poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, &app, [&] {

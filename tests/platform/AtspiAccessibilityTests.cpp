@@ -136,6 +136,31 @@ TEST_F(AtspiDesktopTest, ReadsTextCaretAndSelectionOfALineEdit)
     EXPECT_NE(AXTextInputDetector::valueText(*ax, *password).value_or(QString()), QStringLiteral("hunter2"));
 }
 
+TEST_F(AtspiDesktopTest, ReportsFocusChanges)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+
+    QList<QPair<qint64, AccessibleElement>> focusChanges;
+    const auto token = ax->onFocusChanged([&](qint64 processIdentifier, const AccessibleElement& element) {
+        focusChanges.append({processIdentifier, element});
+    });
+    // The registration reaches the application asynchronously: ask until an event arrives.
+    const bool reported = test::waitUntil(
+        [&] {
+            helper.write("password\n");
+            return !focusChanges.isEmpty();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(reported) << "no focus event arrived";
+    EXPECT_EQ(focusChanges.last().first, pid);
+    EXPECT_EQ(ax->name(focusChanges.last().second), QStringLiteral("Password"));
+    EXPECT_EQ(ax->focusedElement(pid), focusChanges.last().second);
+    ax->removeObserver(token);
+}
+
 TEST_F(AtspiDesktopTest, TrustedFollowsTheAccessibilityStatus)
 {
     const auto setEnabled = [&](bool enabled) {
