@@ -1,14 +1,24 @@
 // How long one key event takes from its captured record to the intent it produces: queued from
 // the capture side, delivered on the main thread, normalised, deduplicated, matched against the
 // bindings and run through the Fn gesture engine. Budget: under 50 µs median per event.
+// BM_ListenerToIntent_PlainFn measures the whole road of the assembled engine: from the key
+// listener's event handler, through the delivery queue and the manager, to the intent dispatch's
+// delegate call.
 
 #include "input/FnActivationEngine.h"
+#include "input/FnPillLatencyTrace.h"
+#include "input/HotkeyEngine.h"
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManager.h"
 #include "platform/Clock.h"
 #include "platform/KeyEventMonitor.h"
 #include "platform/Log.h"
+#include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/MainThreadSerialQueue.h"
+#include "platform/ModifierProbe.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+#include "platform/Workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,6 +156,91 @@ void BM_FnActivationEngine_PressRelease(benchmark::State& state)
     }
 }
 
+// --- The assembled engine, from the listener's handler to the delegate ------------------------
+
+struct HeldFnProbe final : ModifierProbe {
+    unsigned long long currentFlags(bool* ok) const override
+    {
+        *ok = true;
+        return HotkeyEventFlags::maskSecondaryFn;
+    }
+    bool isFnHeld(bool* ok) const override
+    {
+        *ok = true;
+        return true;
+    }
+};
+struct QuietWorkspace final : Workspace {
+    std::optional<RunningApplicationInfo> frontmostApplication() const override { return std::nullopt; }
+    bool activate(qint64) override { return false; }
+    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)>) override { return 1; }
+    Token onWillSleep(std::function<void()>) override { return 2; }
+    Token onDidWake(std::function<void()>) override { return 3; }
+    void removeObserver(Token) override {}
+};
+struct CountingDelegate final : HotkeyManagerDelegate {
+    qint64 calls = 0;
+    void hotkeyPressed() override { ++calls; }
+    void hotkeyReleased() override { ++calls; }
+    void hotkeyDoublePressed() override { ++calls; }
+    void hotkeyHeldLong() override { ++calls; }
+    void hotkeyFnShiftPressed() override { ++calls; }
+    void hotkeyFnControlPressed() override { ++calls; }
+    void hotkeyFnControlReleased() override { ++calls; }
+};
+
+// Fn held for a second and released, over and over: each event ends in one delegate call
+// (hotkeyPressed, then hotkeyReleased). The trace and log lines are part of the road; the log
+// goes to a sink that drops it and the trace file is off.
+void BM_ListenerToIntent_PlainFn(benchmark::State& state)
+{
+    Log::setSinkForTesting([](LogLevel, const QString&) {});
+    MainThreadSerialQueue delivery{QStringLiteral("com.ploxen.hotkey.captured-event-delivery")};
+    InMemoryGlobalKeyListener listener;
+    BenchMonitor monitor;
+    HeldFnProbe probe;
+    QuietWorkspace workspace;
+    BenchCapture capture;
+    BenchDebugLog debugLog;
+    ThreadSerialQueue traceOutput(QStringLiteral("bench.trace"));
+    FnPillLatencyTrace trace(Clock::system(), {QStringLiteral("/nonexistent/ploxen-bench-marker"), QStringLiteral("/nonexistent/log")},
+                             &traceOutput);
+    CountingDelegate delegate;
+
+    HotkeyEngineServices services;
+    services.scheduler = &Scheduler::main();
+    services.capturedEventDeliveryQueue = &delivery;
+    services.listener = &listener;
+    services.keyEventMonitor = &monitor;
+    services.modifierProbe = &probe;
+    services.workspace = &workspace;
+    services.pressCapture = &capture;
+    services.debugEventLog = &debugLog;
+    services.latencyTrace = &trace;
+    services.isAccessibilityTrusted = [] { return true; };
+    {
+        HotkeyEngine engine(services);
+        engine.manager().setDelegate(&delegate);
+        engine.tap().start();
+
+        double t = engine.manager().uptimeSeconds();
+        bool down = true;
+        for (auto _ : state) {
+            const qint64 before = delegate.calls;
+            t += 1.0;
+            listener.deliver({down ? MonitoredKeyEvent::Type::keyDown : MonitoredKeyEvent::Type::keyUp,
+                              HotkeyEventFlags::maskSecondaryFn, 63, t});
+            while (delegate.calls == before)
+                QCoreApplication::sendPostedEvents();
+            down = !down;
+        }
+        state.counters["delegate_calls/event"] = double(delegate.calls) / double(state.iterations());
+    }
+    traceOutput.sync([] {});  // the trace's last lines, before the sink goes
+    Log::setSinkForTesting({});
+}
+
+BENCHMARK(BM_ListenerToIntent_PlainFn);
 BENCHMARK(BM_RecordToIntent_PlainFn);
 BENCHMARK(BM_RecordToIntent_FnControlChord);
 BENCHMARK(BM_FnActivationEngine_PressRelease);

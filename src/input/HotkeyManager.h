@@ -72,6 +72,21 @@ public:
 
     bool isLocked() const { return isLockedRecording_; }
     bool isHotkeyDown() const { return isKeyDown_; }
+    // The application saw a press that produced nothing.
+    void markDelegateDispatchMissing() { lastFailureReason_ = HotkeyFailureReason::delegateNotDispatched; }
+    // "holding", "recording", "comboActive(control)", "idle" or "locked".
+    QString fnEngineStateDescription() const;
+
+    // --- Trigger-key verification during onboarding -----------------------------------------
+
+    void beginOnboardingTriggerVerification(HotkeyType preferredHotkey);
+    void resetOnboardingTriggerVerification();
+    // The onboarding screen's timer ran out.
+    void failOnboardingTriggerVerificationIfPending();
+    // Option, when Fn is taken by the system.
+    void switchToRecommendedFallbackHotkey();
+    // The release rule: a pending verification with its press outstanding is settled.
+    void settleOnboardingVerificationOnRelease();
 
     // --- Key events -------------------------------------------------------------------------
 
@@ -153,6 +168,20 @@ public:
     void setCurrentFnPillLatencyToken(std::optional<QUuid> token) { currentFnPillLatencyToken_ = token; }
     HotkeyFailureReason lastFailureReason() const { return lastFailureReason_; }
     void setLastFailureReason(HotkeyFailureReason reason) { lastFailureReason_ = reason; }
+    // Forgets the Fn conflict evidence (flag and count).
+    void clearFnConflictRecord()
+    {
+        isFnConflictLikely_ = false;
+        fnConflictSignalCount_ = 0;
+    }
+    HotkeyPressCapture& pressCapture() { return *services_.pressCapture; }
+    HotkeyDebugEventLog& debugEventLog() { return *services_.debugEventLog; }
+    const Clock& clock() const { return *services_.clock; }
+    bool isAccessibilityTrusted() const { return services_.isAccessibilityTrusted(); }
+    // The processing gate of a press; false when the press is refused.
+    bool passesProcessingGate(const QString& blockedMessage, const QString& overrideMessage);
+    // Calls the delegate on the main thread, when it still exists.
+    void dispatchToDelegate(HotkeyDelegateOperation operation);
     std::optional<QDateTime> lastHotkeyEventAt() const { return lastHotkeyEventAt_; }
     std::optional<HotkeyEventSource> lastHotkeyEventSource() const { return lastHotkeyEventSource_; }
     std::optional<QDateTime> lastRawFnDownObservedAt() const { return lastRawFnDownObservedAt_; }
@@ -201,10 +230,6 @@ private:
     void handlePlainTrigger(const EventFacts& facts);
     void handleClassicPath(const EventFacts& facts);
     void checkBindingMismatch(const EventFacts& facts);
-    // The processing gate of a press; false when the press is refused.
-    bool passesProcessingGate(const QString& blockedMessage, const QString& overrideMessage);
-    void settleOnboardingVerificationOnRelease();
-    void dispatchToDelegate(HotkeyDelegateOperation operation);
 
     HotkeyManagerServices services_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

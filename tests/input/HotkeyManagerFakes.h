@@ -8,6 +8,8 @@
 #include "input/HotkeyManager.h"
 #include "input/HotkeyManagerServices.h"
 #include "platform/KeyEventMonitor.h"
+#include "platform/ModifierProbe.h"
+#include "platform/Workspace.h"
 
 #include <QStringList>
 
@@ -128,6 +130,73 @@ private:
     Token nextToken_ = 1;
 };
 
+// The physical key state as a test sets it; `blind` makes the probe unable to see the keyboard.
+class FakeModifierProbe final : public ModifierProbe {
+public:
+    unsigned long long currentFlags(bool* ok) const override
+    {
+        *ok = !blind;
+        return blind ? 0 : flags;
+    }
+    bool isFnHeld(bool* ok) const override
+    {
+        *ok = !blind;
+        return !blind && (flags & 0x800000) != 0;
+    }
+    unsigned long long flags = 0;
+    bool blind = false;
+};
+
+// A desktop whose frontmost application and notices a test controls.
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<RunningApplicationInfo> frontmostApplication() const override { return frontmost; }
+    bool activate(qint64) override { return false; }
+    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override
+    {
+        activation[next] = std::move(handler);
+        return next++;
+    }
+    Token onWillSleep(std::function<void()> handler) override
+    {
+        willSleep[next] = std::move(handler);
+        return next++;
+    }
+    Token onDidWake(std::function<void()> handler) override
+    {
+        didWake[next] = std::move(handler);
+        return next++;
+    }
+    void removeObserver(Token token) override
+    {
+        activation.erase(token);
+        willSleep.erase(token);
+        didWake.erase(token);
+    }
+    int observerCount() const { return int(activation.size() + willSleep.size() + didWake.size()); }
+    void activate(const RunningApplicationInfo& app)
+    {
+        for (const auto& [token, handler] : std::map(activation))
+            handler(app);
+    }
+    void sleep()
+    {
+        for (const auto& [token, handler] : std::map(willSleep))
+            handler();
+    }
+    void wake()
+    {
+        for (const auto& [token, handler] : std::map(didWake))
+            handler();
+    }
+
+    std::optional<RunningApplicationInfo> frontmost;
+    std::map<Token, std::function<void(const RunningApplicationInfo&)>> activation;
+    std::map<Token, std::function<void()>> willSleep;
+    std::map<Token, std::function<void()>> didWake;
+    Token next = 1;
+};
+
 class RecordingHotkeyDelegate final : public HotkeyManagerDelegate {
 public:
     explicit RecordingHotkeyDelegate(Effects& effects) : effects_(effects) {}
@@ -140,6 +209,13 @@ public:
     void hotkeyFnShiftPressed() override { record("hotkeyFnShiftPressed"); }
     void hotkeyFnControlPressed() override { record("hotkeyFnControlPressed"); }
     void hotkeyFnControlReleased() override { record("hotkeyFnControlReleased"); }
+    void hotkeyFnCommandPressed() override { record("hotkeyFnCommandPressed"); }
+    void hotkeyFnCommandReleased() override { record("hotkeyFnCommandReleased"); }
+    void hotkeyFnOptionPressed() override { record("hotkeyFnOptionPressed"); }
+    void hotkeyFnOptionReleased() override { record("hotkeyFnOptionReleased"); }
+    void hotkeySystemWillSleep() override { record("hotkeySystemWillSleep"); }
+    void hotkeySystemDidWake() override { record("hotkeySystemDidWake"); }
+    void hotkeyEventTapUnrecoverable() override { record("hotkeyEventTapUnrecoverable"); }
 
 private:
     void record(const char* name) { effects_ << QStringLiteral("delegate %1").arg(QString::fromUtf8(name)); }

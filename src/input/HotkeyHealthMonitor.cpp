@@ -1,0 +1,260 @@
+#include "input/HotkeyHealthMonitor.h"
+
+#include "platform/Log.h"
+#include "platform/RawValues.h"
+
+#include <chrono>
+
+namespace ploxen {
+namespace {
+
+const QString kTag = QStringLiteral("[Tuskel]");
+
+constexpr std::array<std::pair<PermissionIssueKind, const char*>, 6> kRawValues{{
+    {PermissionIssueKind::accessibilityMissing, "accessibilityMissing"},
+    {PermissionIssueKind::inputMonitoringLikelyMissing, "inputMonitoringLikelyMissing"},
+    {PermissionIssueKind::fnConflictLikely, "fnConflictLikely"},
+    {PermissionIssueKind::fnSystemActionConflict, "fnSystemActionConflict"},
+    {PermissionIssueKind::microphoneMissing, "microphoneMissing"},
+    {PermissionIssueKind::unknown, "unknown"},
+}};
+
+Duration seconds(double value)
+{
+    return std::chrono::round<Duration>(std::chrono::duration<double>(value));
+}
+
+QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+}  // namespace
+
+QString toString(PermissionIssueKind value) { return rawValue(kRawValues, value); }
+
+QString hintText(PermissionIssueKind value)
+{
+    switch (value) {
+    case PermissionIssueKind::accessibilityMissing:
+        return QStringLiteral("Enable Accessibility once for text injection.");
+    case PermissionIssueKind::inputMonitoringLikelyMissing:
+        return QStringLiteral("Enable Input Monitoring to keep Fn fully responsive.");
+    case PermissionIssueKind::fnConflictLikely:
+        return QStringLiteral("Fn still conflicts with macOS. Set fn to Do Nothing.");
+    case PermissionIssueKind::fnSystemActionConflict:
+        return QStringLiteral("Set “Press fn key to” to “Do Nothing” in Keyboard Settings.");
+    case PermissionIssueKind::microphoneMissing:
+        return QStringLiteral("Microphone permission needed to transcribe");
+    case PermissionIssueKind::unknown:
+        return QStringLiteral("Permission needed");
+    }
+    return {};
+}
+
+std::optional<PermissionIssueKind> resolveHotkeyIssue(HotkeyInputState state, bool isAccessibilityTrusted)
+{
+    if (!isAccessibilityTrusted)
+        return PermissionIssueKind::accessibilityMissing;
+    switch (state) {
+    case HotkeyInputState::missingAccessibility:
+        return PermissionIssueKind::accessibilityMissing;
+    case HotkeyInputState::fnConflictDegraded:
+        return PermissionIssueKind::fnConflictLikely;
+    case HotkeyInputState::fallbackLocalOnly:
+        return PermissionIssueKind::inputMonitoringLikelyMissing;
+    case HotkeyInputState::readyEventTap:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+HotkeyHealthMonitor::HotkeyHealthMonitor(Scheduler& scheduler, Operations operations)
+    : scheduler_(scheduler)
+    , ops_(std::move(operations))
+{
+    if (!ops_.isRecording || !ops_.cancelArmedChords || !ops_.isAccessibilityTrusted || !ops_.inputState
+        || !ops_.isRunning || !ops_.eventTapCreated || !ops_.microphoneAuthorizationStatus || !ops_.restartHotkeyManager
+        || !ops_.requestAccessibilityPermissions || !ops_.hasCompletedOnboarding || !ops_.isOnboardingPromptOwnerActive
+        || !ops_.showPermissionHint || !ops_.updateRuntimeHealthFile)
+        qFatal("HotkeyHealthMonitor needs every operation");
+}
+
+HotkeyHealthMonitor::~HotkeyHealthMonitor()
+{
+    retryTimer_.cancel();
+}
+
+// --- Retry timer -----------------------------------------------------------------------------
+
+void HotkeyHealthMonitor::startAccessibilityRetryTimer()
+{
+    retryTimer_.cancel();
+    ++retryGeneration_;
+    scheduleRetryTick();
+}
+
+void HotkeyHealthMonitor::scheduleRetryTick()
+{
+    std::weak_ptr<int> alive = lifetime_;
+    const quint64 generation = retryGeneration_;
+    retryTimer_ = scheduler_.schedule(seconds(retryInterval), [this, alive, generation] {
+        if (alive.expired() || generation != retryGeneration_)
+            return;
+        evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+        if (generation != retryGeneration_)
+            return;  // restarted meanwhile
+        if (isCircuitOpen()) {
+            retryTimer_ = {};
+            LogLine(kTag, QStringLiteral("🚫")).text(QStringLiteral("Hotkey retry timer stopped - recovery circuit is open"));
+            return;
+        }
+        if (ops_.inputState() == HotkeyInputState::readyEventTap) {
+            retryTimer_ = {};
+            LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey manager healthy - stopping retry timer"));
+            return;
+        }
+        scheduleRetryTick();
+    });
+}
+
+// --- Evaluation ------------------------------------------------------------------------------
+
+void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
+{
+    if (ops_.isRecording())
+        return;
+    ops_.cancelArmedChords();
+    if (isCircuitOpen()) {
+        updateHotkeyHealthUI(trigger + QStringLiteral(":circuitOpen"));
+        ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":circuitOpen"));
+        return;
+    }
+    if (ops_.isAccessibilityTrusted()) {
+        if (!registerHotkeyRecoveryAttempt(trigger)) {
+            updateHotkeyHealthUI(trigger + QStringLiteral(":circuitBlocked"));
+            return;
+        }
+        ops_.restartHotkeyManager();
+        std::weak_ptr<int> alive = lifetime_;
+        scheduler_.schedule(seconds(postRestartDelay), [this, alive, trigger] {
+            if (alive.expired())
+                return;
+            updateHotkeyHealthUI(trigger + QStringLiteral(":postRestart"));
+            ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":postRestart"));
+        });
+        return;
+    }
+    if (!ops_.isOnboardingPromptOwnerActive() && ops_.hasCompletedOnboarding()) {
+        ops_.requestAccessibilityPermissions(true, QStringLiteral("hotkeyHealth:") + trigger);
+        updateHotkeyHealthUI(trigger);
+        ops_.updateRuntimeHealthFile(trigger);
+        return;
+    }
+    LogLine(kTag, QStringLiteral("⏱️")).text(QStringLiteral("Skipping accessibility prompt during onboarding ownership | trigger=") + trigger);
+    updateHotkeyHealthUI(trigger + QStringLiteral(":onboardingPending"));
+    ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":onboardingPending"));
+}
+
+// --- Circuit breaker -------------------------------------------------------------------------
+
+void HotkeyHealthMonitor::pruneHotkeyRecoveryAttempts(SteadyTime now)
+{
+    while (!attempts_.empty() && now - attempts_.front() > seconds(recoveryAttemptWindow))
+        attempts_.pop_front();
+}
+
+bool HotkeyHealthMonitor::registerHotkeyRecoveryAttempt(const QString& trigger)
+{
+    if (isCircuitOpen())
+        return false;
+    const SteadyTime now = scheduler_.clock().now();
+    pruneHotkeyRecoveryAttempts(now);
+    const int before = int(attempts_.size());
+    attempts_.push_back(now);
+    if (before < recoveryAttemptsAllowed)
+        return true;
+
+    circuitOpenedAt_ = now;
+    pressSeenWhileCircuitOpen_ = false;
+    if (!circuitHintShown_) {
+        circuitHintShown_ = true;
+        ops_.showPermissionHint(PermissionIssueKind::unknown,
+                                QStringLiteral("Fn recovery paused after repeated failures. Press Fn once to recover."));
+    }
+    LogLine(kTag, QStringLiteral("🚫"))
+        .text(QStringLiteral("Hotkey recovery circuit opened | attempts=%1 window=%2s | trigger=%3")
+                  .arg(before + 1)
+                  .arg(int(recoveryAttemptWindow))
+                  .arg(trigger));
+    ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":circuitOpened"));
+    return false;
+}
+
+void HotkeyHealthMonitor::closeHotkeyRecoveryCircuitIfPossible(const QString& trigger)
+{
+    if (!isCircuitOpen())
+        return;
+    circuitOpenedAt_.reset();
+    attempts_.clear();
+    circuitHintShown_ = false;
+    pressSeenWhileCircuitOpen_ = false;
+    LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey recovery circuit closed | trigger=") + trigger);
+    ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":circuitClosed"));
+}
+
+void HotkeyHealthMonitor::hotkeyPressed()
+{
+    if (isCircuitOpen())
+        pressSeenWhileCircuitOpen_ = true;
+}
+
+void HotkeyHealthMonitor::hotkeyReleased()
+{
+    if (!isCircuitOpen() || !pressSeenWhileCircuitOpen_)
+        return;
+    closeHotkeyRecoveryCircuitIfPossible(QStringLiteral("hotkeyCycle"));
+    updateHotkeyHealthUI(QStringLiteral("hotkeyCycleRecovered"));
+}
+
+// --- Health update ---------------------------------------------------------------------------
+
+void HotkeyHealthMonitor::updateHotkeyHealthUI(const QString& trigger)
+{
+    const HotkeyInputState state = ops_.inputState();
+    const bool trusted = ops_.isAccessibilityTrusted();
+    LogLine(kTag, QStringLiteral("🩺"))
+        .text(QStringLiteral("Hotkey health | trigger=%1 | trusted=%2 | running=%3 | state=%4 | eventTap=%5 | mic=%6")
+                  .arg(trigger, yesNo(trusted), yesNo(ops_.isRunning()), toString(state), yesNo(ops_.eventTapCreated()))
+                  .arg(ops_.microphoneAuthorizationStatus()));
+
+    if (state == HotkeyInputState::readyEventTap) {
+        if (lastObservedInputState_ != HotkeyInputState::readyEventTap)
+            LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey input recovered to ready_event_tap | trigger=") + trigger);
+        attempts_.clear();
+        if (isCircuitOpen() && pressSeenWhileCircuitOpen_)
+            closeHotkeyRecoveryCircuitIfPossible(QStringLiteral("readyState"));
+        lastPermissionHintIssue_.reset();
+        lastObservedInputState_ = state;
+        ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":ready"));
+        return;
+    }
+
+    lastObservedInputState_ = state;
+    const std::optional<PermissionIssueKind> issue = resolveHotkeyIssue(ops_.inputState(), ops_.isAccessibilityTrusted());
+    if (!issue)
+        return;
+    LogLine(kTag, QStringLiteral("🧭")).text(QStringLiteral("Fn issue classified as %1 | trigger=%2").arg(toString(*issue), trigger));
+    if (ops_.isOnboardingPromptOwnerActive()) {
+        ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":onboardingOwned"));
+        return;
+    }
+    const SteadyTime now = scheduler_.clock().now();
+    const bool sameIssue = !lastPermissionHintIssue_ || *lastPermissionHintIssue_ == *issue;
+    const bool shownRecently = lastPermissionHintAt_ && now - *lastPermissionHintAt_ <= seconds(permissionHintRepeatInterval);
+    if (!(sameIssue && shownRecently)) {
+        ops_.showPermissionHint(*issue, std::nullopt);
+        lastPermissionHintAt_ = now;
+        lastPermissionHintIssue_ = issue;
+    }
+    ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":degraded"));
+}
+
+}  // namespace ploxen

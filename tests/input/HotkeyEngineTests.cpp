@@ -1,0 +1,601 @@
+// The trigger-key engine from the key listener to the delegate: timestamped key sequences go in
+// through the in-memory listener, and the delegate calls (and the manager state) they produce are
+// compared with what the gestures mean. Everything runs on virtual time.
+
+#include "input/HotkeyEngine.h"
+
+#include "input/FnPillLatencyTrace.h"
+#include "input/HotkeyEventFlags.h"
+#include "input/HotkeyManagerFakes.h"
+#include "platform/InMemoryGlobalKeyListener.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace ploxen;
+using namespace ploxen::test;
+
+namespace {
+
+constexpr quint64 kFn = HotkeyEventFlags::maskSecondaryFn;
+constexpr quint64 kShift = HotkeyEventFlags::maskShift;
+constexpr quint64 kControl = HotkeyEventFlags::maskControl;
+constexpr quint64 kOption = HotkeyEventFlags::maskAlternate;
+constexpr quint64 kCommand = HotkeyEventFlags::maskCommand;
+
+constexpr qint64 kShiftCode = 56;
+constexpr qint64 kControlCode = 59;
+constexpr qint64 kOptionCode = 58;
+constexpr qint64 kCommandCode = 55;
+
+// One thing the keyboard does at `t` seconds: an event the listener hears, or (`silent`) a change
+// of the physical state that no event reports.
+struct Step {
+    double t;
+    MonitoredKeyEvent::Type type;
+    quint64 flags;
+    std::optional<qint64> code;
+    bool silent = false;
+};
+
+Step fnDown(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyDown, kFn | others, 63}; }
+Step fnUp(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyUp, kFn | others, 63}; }
+Step modifier(double t, quint64 flagsAfter, qint64 code) { return {t, MonitoredKeyEvent::Type::flagsChanged, flagsAfter, code}; }
+// Fn goes up and the listener never says so.
+Step lostFnUp(double t) { return {t, MonitoredKeyEvent::Type::keyUp, 0, 63, true}; }
+// Only lets time run.
+Step idle(double t) { return {t, MonitoredKeyEvent::Type::other, 0, std::nullopt, true}; }
+
+class HotkeyEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(traceFolder.isValid());
+        build();
+    }
+
+    void build()
+    {
+        engine.reset();
+        HotkeyEngineServices services;
+        services.scheduler = &time.scheduler();
+        services.capturedEventDeliveryQueue = &delivery;
+        services.listener = &listener;
+        services.keyEventMonitor = &monitor;
+        services.modifierProbe = &probe;
+        services.workspace = &workspace;
+        services.pressCapture = &capture;
+        services.debugEventLog = &debugLog;
+        services.latencyTrace = &trace;
+        services.isAccessibilityTrusted = [this] { return trusted; };
+        services.updateLastKnownExternalApp = [this](const RunningApplicationInfo& app, const QString& reason) {
+            externalApps << app.bundleIdentifier + QLatin1Char(' ') + reason;
+        };
+        engine = std::make_unique<HotkeyEngine>(services);
+        manager().setDelegate(&delegate);
+        start = manager().uptimeSeconds();
+    }
+
+    HotkeyManager& manager() { return engine->manager(); }
+    HotkeyEventTap& tap() { return engine->tap(); }
+
+    void advanceTo(double t)
+    {
+        const double ahead = start + t - manager().uptimeSeconds();
+        if (ahead > 0)
+            time.advance(std::chrono::round<std::chrono::nanoseconds>(std::chrono::duration<double>(ahead)));
+        time.settle();
+    }
+
+    void play(const Step& step)
+    {
+        advanceTo(step.t);
+        if (step.code == 63 && step.type != MonitoredKeyEvent::Type::other)
+            probe.flags = step.type == MonitoredKeyEvent::Type::keyDown ? (probe.flags | kFn) : (probe.flags & ~kFn);
+        else if (step.type == MonitoredKeyEvent::Type::flagsChanged)
+            probe.flags = step.flags;
+        if (!step.silent)
+            listener.deliver({step.type, step.flags, step.code, start + step.t});
+        time.settle();
+    }
+    void play(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps)
+            play(step);
+    }
+
+    LogCapture logs;
+    VirtualTime time;
+    ManualSerialQueue& delivery = time.queue(QStringLiteral("com.ploxen.hotkey.captured-event-delivery"));
+    InMemoryGlobalKeyListener listener;
+    FakeKeyEventMonitor monitor;
+    FakeModifierProbe probe;
+    FakeWorkspace workspace;
+    RecordingPressCapture capture;
+    RecordingDebugEventLog debugLog;
+    QTemporaryDir traceFolder;
+    FnPillLatencyTrace trace{time.clock(), {traceFolder.filePath(QStringLiteral("marker")), traceFolder.filePath(QStringLiteral("trace.log"))}};
+    Effects effects;
+    RecordingHotkeyDelegate delegate{effects};
+    QStringList externalApps;
+    bool trusted = true;
+    std::unique_ptr<HotkeyEngine> engine;
+    double start = 0;
+};
+
+// --- Gestures: from the listener to the delegate ---------------------------------------------
+
+struct GestureCase {
+    std::string name;
+    HotkeyType hotkey;
+    std::vector<Step> steps;
+    QStringList delegateCalls;
+    bool lockedAfter;
+};
+
+std::vector<GestureCase> gestureCases()
+{
+    std::vector<GestureCase> cases{
+        {"TapAtTheWindowLocksTheRecording", HotkeyType::fn, {fnDown(0), fnUp(0.22)},
+         {"delegate hotkeyPressed", "delegate hotkeyDoublePressed"}, true},
+        {"PressJustOverTheWindowIsAHold", HotkeyType::fn, {fnDown(0), fnUp(0.221)},
+         {"delegate hotkeyPressed", "delegate hotkeyReleased"}, false},
+        {"HoldAndReleaseStopsTheRecording", HotkeyType::fn, {fnDown(0), fnUp(1.0)},
+         {"delegate hotkeyPressed", "delegate hotkeyReleased"}, false},
+        {"SecondTapEndsTheLockedRecording", HotkeyType::fn, {fnDown(0), fnUp(0.1), fnDown(1.0), fnUp(3.0)},
+         {"delegate hotkeyPressed", "delegate hotkeyDoublePressed", "delegate hotkeyLockedStopRequested"}, false},
+        {"RepeatedDownWithoutUpIsIgnored", HotkeyType::fn, {fnDown(0), fnDown(0.5), fnUp(1.0)},
+         {"delegate hotkeyPressed", "delegate hotkeyReleased"}, false},
+        {"ClassicDoublePressLocks", HotkeyType::control,
+         {modifier(0, kControl, kControlCode), modifier(0.1, 0, kControlCode), modifier(0.3, kControl, kControlCode)},
+         {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyDoublePressed"}, true},
+        // Shift toggles the meeting at its press and first ends the plain dictation the Fn press began.
+        {"FnShiftStopsPlainDictationThenTogglesMeeting", HotkeyType::fn,
+         {fnDown(0), modifier(0.1, kFn | kShift, kShiftCode), fnUp(0.5, kShift), modifier(0.6, 0, kShiftCode)},
+         {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyFnShiftPressed"}, false},
+    };
+    struct Chord {
+        const char* name;
+        quint64 mask;
+        qint64 code;
+        const char* pressed;
+        const char* released;
+    };
+    for (const Chord& c : {Chord{"Control", kControl, kControlCode, "hotkeyFnControlPressed", "hotkeyFnControlReleased"},
+                           Chord{"Command", kCommand, kCommandCode, "hotkeyFnCommandPressed", "hotkeyFnCommandReleased"},
+                           Chord{"Option", kOption, kOptionCode, "hotkeyFnOptionPressed", "hotkeyFnOptionReleased"}}) {
+        const QString pressed = QStringLiteral("delegate ") + QString::fromUtf8(c.pressed);
+        const QString released = QStringLiteral("delegate ") + QString::fromUtf8(c.released);
+        // Held past the window from the chord's start: the chord is released with Fn.
+        cases.push_back({std::string("Fn") + c.name + "HeldIsReleasedWithFn", HotkeyType::fn,
+                         {fnDown(0), modifier(0.1, kFn | c.mask, c.code), fnUp(0.5, c.mask), modifier(0.6, 0, c.code)},
+                         {"delegate hotkeyPressed", pressed, released}, false});
+        // A chord tap (0.22 s from the chord's start to Fn's release) latches hands-free: no release.
+        cases.push_back({std::string("Fn") + c.name + "TapLatchesHandsFree", HotkeyType::fn,
+                         {fnDown(0), modifier(0.1, kFn | c.mask, c.code), fnUp(0.32, c.mask), modifier(0.4, 0, c.code)},
+                         {"delegate hotkeyPressed", pressed}, true});
+    }
+    return cases;
+}
+
+class HotkeyEngineGesture : public HotkeyEngineTest, public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(HotkeyEngineGesture, ListenerEventsBecomeTheGesturesDelegateCalls)
+{
+    const GestureCase& c = GetParam();
+    manager().setHotkey(c.hotkey);
+    tap().start();
+    play(c.steps);
+    EXPECT_EQ(effects, c.delegateCalls);
+    EXPECT_EQ(manager().isLocked(), c.lockedAfter);
+    // The engine always ends where the manager's locked flag says.
+    if (c.hotkey == HotkeyType::fn) {
+        EXPECT_EQ(manager().fnEngineStateDescription(), c.lockedAfter ? "locked" : "idle");
+    }
+    EXPECT_FALSE(engine->dispatch().isFnHoldStateMonitorActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineGesture, ::testing::ValuesIn(gestureCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// --- Lost release, auto-lock, duplicates -----------------------------------------------------
+
+TEST_F(HotkeyEngineTest, LostKeyUpIsHealedByTheThirdPollThatSeesFnUp)
+{
+    tap().start();
+    play({fnDown(0), lostFnUp(1.0)});
+    EXPECT_TRUE(engine->dispatch().isFnHoldStateMonitorActive());
+    // Polls at 1.05 and 1.10 see Fn up; two misses prove nothing yet.
+    play(idle(1.14));
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
+    EXPECT_EQ(engine->dispatch().fnReleaseMissCount(), 2);
+    // The third, at 1.15, ends the press as a hold released at the first miss.
+    play(idle(1.15));
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+    EXPECT_FALSE(manager().isHotkeyDown());
+    EXPECT_FALSE(engine->dispatch().isFnHoldStateMonitorActive());
+    EXPECT_EQ(logs.count({"[HotkeyManager] ⏹️ Fn hold released dictation | source=fn_poll_synthetic_up"}), 1);
+    EXPECT_EQ(logs.count({"fn_synthetic_up_confirmed", "confirmation_delay_ms=100", "miss_count=3"}), 1);
+}
+
+TEST_F(HotkeyEngineTest, PollThatSeesFnHeldAgainStartsCountingAfresh)
+{
+    tap().start();
+    play({fnDown(0), lostFnUp(1.0), idle(1.12)});
+    probe.flags |= kFn;  // a bounce: Fn reads held again
+    play({idle(1.17), lostFnUp(1.18), idle(1.29)});
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
+    play(idle(1.30));
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+}
+
+TEST_F(HotkeyEngineTest, HoldingSixtySecondsLocksOnceAndTheNextTapStops)
+{
+    tap().start();
+    play({fnDown(0), idle(59.999)});
+    EXPECT_TRUE(engine->dispatch().isAutoLockTimerActive());
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
+    play(idle(60.0));
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyHeldLong"}));
+    EXPECT_TRUE(manager().isLocked());
+    EXPECT_FALSE(engine->dispatch().isAutoLockTimerActive());
+    // The release of the long hold changes nothing; the next tap ends the hands-free recording.
+    play({fnUp(61), idle(200)});
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyHeldLong"}));
+    play({fnDown(201), fnUp(201.1)});
+    EXPECT_EQ(effects,
+              QStringList({"delegate hotkeyPressed", "delegate hotkeyHeldLong", "delegate hotkeyLockedStopRequested"}));
+    EXPECT_FALSE(manager().isLocked());
+}
+
+TEST_F(HotkeyEngineTest, ReleaseBeforeSixtySecondsCancelsTheAutoLock)
+{
+    tap().start();
+    play({fnDown(0), fnUp(59), idle(120)});
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+    EXPECT_FALSE(engine->dispatch().isAutoLockTimerActive());
+}
+
+struct DedupCase {
+    const char* name;
+    double gap;
+    bool suppressed;
+};
+
+class HotkeyEngineDedup : public HotkeyEngineTest, public ::testing::WithParamInterface<DedupCase> {};
+
+// One modifier change heard twice (the listener and the fallback monitors): the copy inside
+// 0.035 s is dropped, one at or after the window is a new event.
+TEST_P(HotkeyEngineDedup, SameEventInsideTheWindowIsDropped)
+{
+    const DedupCase& c = GetParam();
+    tap().start();
+    manager().startFallbackMonitor();
+    play(modifier(0, kControl, kControlCode));
+    advanceTo(c.gap);
+    monitor.report(KeyEventMonitor::Scope::global, {MonitoredKeyEvent::Type::flagsChanged, kControl, kControlCode, start + c.gap});
+    time.settle();
+    EXPECT_EQ(manager().lastFailureReason() == HotkeyFailureReason::dedupSuppressed, c.suppressed);
+    EXPECT_EQ(debugLog.events.count(QStringLiteral("HOTKEY_EVENT handleFlagsChanged called %1").arg(kControl)),
+              c.suppressed ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineDedup,
+                         ::testing::Values(DedupCase{"Inside", 0.034, true}, DedupCase{"AtWindow", 0.035, false},
+                                           DedupCase{"Over", 0.036, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HotkeyEngineTest, RefusedPressesWhileProcessingNotifyAtMostOncePerThrottle)
+{
+    int notices = 0;
+    engine->dispatch().onProcessingLockedAttempt = [&] { ++notices; };
+    tap().start();
+    manager().setProcessing(true);
+    play({fnDown(0), fnUp(0.1), fnDown(0.5), fnUp(0.6)});
+    EXPECT_EQ(notices, 1);
+    play({fnDown(1.0), fnUp(1.1)});
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(effects.isEmpty());
+}
+
+// --- The listener's life ---------------------------------------------------------------------
+
+TEST_F(HotkeyEngineTest, StartOnTheListenerReportsReadyAndASecondStartInstallsNothing)
+{
+    workspace.frontmost = RunningApplicationInfo{QStringLiteral("org.gnome.gedit"), QStringLiteral("Text Editor"), 42};
+    tap().start();
+    EXPECT_EQ(manager().inputState()(), HotkeyInputState::readyEventTap);
+    EXPECT_TRUE(manager().eventTapCreated()());
+    EXPECT_TRUE(manager().isRunning());
+    EXPECT_EQ(externalApps, QStringList({"org.gnome.gedit startup"}));
+    EXPECT_EQ(debugLog.events, QStringList({"EVENT_TAP ✅ Event tap created successfully! Listening for fn 0"}));
+    const int observers = workspace.observerCount();
+    tap().start();
+    EXPECT_EQ(workspace.observerCount(), observers);
+    EXPECT_EQ(listener.createCount(), 1);
+    EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Already started, skipping"}), 1);
+    EXPECT_EQ(logs.count({"[HotkeyManager] Health | trusted=1 | eventTap=1 | fallback=0 | inputState=readyEventTap"}), 1);
+    workspace.activate({QStringLiteral("firefox"), QStringLiteral("Firefox"), 7});
+    EXPECT_EQ(externalApps.last(), "firefox workspaceDidActivate");
+}
+
+TEST_F(HotkeyEngineTest, NoDisplayFallsBackToLocalMonitorsAndKeepsWorking)
+{
+    listener.setCreateFailure(QStringLiteral("cannot open display"));
+    tap().start();
+    EXPECT_EQ(manager().inputState()(), HotkeyInputState::fallbackLocalOnly);
+    EXPECT_TRUE(manager().usingFallbackMonitor());
+    EXPECT_FALSE(manager().isRunning());
+    EXPECT_EQ(manager().lastFailureReason(), HotkeyFailureReason::eventTapCreationFailed);
+    EXPECT_EQ(manager().lastStartError()(), QStringLiteral("Event tap creation failed, using local fallback monitor"));
+    EXPECT_EQ(manager().lastEventTapFailureReason()(),
+              QStringLiteral("Event tap creation failed (Input Monitoring may be missing)"));
+    EXPECT_EQ(monitor.count(KeyEventMonitor::Scope::application), 1);
+    EXPECT_EQ(monitor.count(KeyEventMonitor::Scope::global), 1);
+
+    // Keys seen by the application's own windows still work.
+    advanceTo(1);
+    monitor.report(KeyEventMonitor::Scope::application, {MonitoredKeyEvent::Type::keyDown, kFn, 63, start + 1});
+    time.settle();
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
+}
+
+TEST_F(HotkeyEngineTest, UntrustedStartStillTriesTheListener)
+{
+    trusted = false;
+    tap().start();
+    EXPECT_TRUE(manager().eventTapCreated()());
+    EXPECT_EQ(manager().inputState()(), HotkeyInputState::missingAccessibility);
+    listener.setCreateFailure(QStringLiteral("no input access"));
+    tap().stop();
+    tap().start();
+    EXPECT_EQ(manager().inputState()(), HotkeyInputState::missingAccessibility);
+    EXPECT_EQ(manager().lastEventTapFailureReason()(), QStringLiteral("Accessibility permission missing"));
+}
+
+TEST_F(HotkeyEngineTest, StopDropsQueuedKeyEventsAndStaleDisabledNotices)
+{
+    tap().start();
+    listener.deliver({MonitoredKeyEvent::Type::keyDown, kFn, 63, start});
+    listener.disable(GlobalKeyListener::DisabledReason::timeout);
+    tap().stop();
+    time.settle();
+    EXPECT_TRUE(effects.isEmpty());
+    EXPECT_EQ(tap().eventTapDisableBurstCount(), 0);
+    EXPECT_EQ(workspace.observerCount(), 0);
+    EXPECT_EQ(listener.destroyCount(), 1);
+}
+
+// Disabled notices at the given times: accepted ones restart the listener with a backoff that
+// doubles within a burst (1, 2, 4, 8, 16, then 30 s); a burst ends 20 s after its last recovery.
+struct DisableStep {
+    double t;
+    int burst;          // the burst count after the notice
+    const char* logged; // a fragment of the line the notice produces
+};
+
+struct DisableCase {
+    std::string name;
+    std::vector<DisableStep> steps;
+};
+
+class HotkeyEngineTapDisabled : public HotkeyEngineTest, public ::testing::WithParamInterface<DisableCase> {};
+
+TEST_P(HotkeyEngineTapDisabled, BackoffAndBurstsFollowTheNotices)
+{
+    tap().start();
+    int accepted = 0;
+    for (const DisableStep& step : GetParam().steps) {
+        SCOPED_TRACE(step.t);
+        advanceTo(step.t);
+        logs.clear();
+        const int createsBefore = listener.createCount();
+        listener.disable(GlobalKeyListener::DisabledReason::timeout);
+        time.settle();
+        EXPECT_EQ(tap().eventTapDisableBurstCount(), step.burst);
+        EXPECT_EQ(logs.count({QString::fromUtf8(step.logged)}), 1) << logs.texts().join(QLatin1Char('\n')).toStdString();
+        const QString logged = QString::fromUtf8(step.logged);
+        const bool restarts = !logged.contains(QLatin1String("skipping")) && !logged.contains(QLatin1String("backoff active"));
+        accepted += restarts ? 1 : 0;
+        advanceTo(step.t + 0.1);
+        EXPECT_EQ(listener.createCount(), createsBefore + (restarts ? 1 : 0));
+        // A restart leaves the listener enabled again for the next notice.
+        if (!restarts)
+            listener.setEnabled(true);
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HotkeyEngineTapDisabled,
+    ::testing::Values(
+        DisableCase{"DoublingToTheCap",
+                    {{0, 1, "(timeout) - performing hard hotkey restart (burst=1, nextBackoff=1s)"},
+                     {1.5, 2, "(burst=2, nextBackoff=2s)"},
+                     {4, 3, "(burst=3, nextBackoff=4s)"},
+                     {9, 4, "(burst=4, nextBackoff=8s)"},
+                     {18, 5, "(burst=5, nextBackoff=16s)"},
+                     {35, 6, "(burst=6, nextBackoff=30s)"},
+                     {56, 6, "but recovery backoff active (9.0s)"},
+                     {66, 1, "(burst=1, nextBackoff=1s)"}}},
+        DisableCase{"BurstResetsOnlyAfterMoreThanTwentySeconds",
+                    {{0, 1, "(burst=1, nextBackoff=1s)"}, {20, 2, "(burst=2, nextBackoff=2s)"}, {40.001, 1, "(burst=1, nextBackoff=1s)"}}},
+        DisableCase{"DuplicateDuringRecoveryThenInsideBackoff",
+                    {{0, 1, "(burst=1, nextBackoff=1s)"},
+                     {0.5, 1, "Event tap disabled (timeout) during active recovery; skipping duplicate restart"},
+                     {0.9, 1, "Event tap disabled (timeout) but recovery backoff active (0.1s)"},
+                     {5, 2, "(burst=2, nextBackoff=2s)"}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HotkeyEngineTest, DisableRightAfterAnFnPressCountsAsAConflictSignal)
+{
+    tap().start();
+    play(fnDown(0));
+    advanceTo(1.0);
+    listener.disable(GlobalKeyListener::DisabledReason::userInput);
+    time.settle();
+    EXPECT_EQ(manager().fnConflictSignalCount(), 1);
+    EXPECT_EQ(logs.count({"reason=tap_disabled_user_input"}), 1);
+    // The recovery ended the press: nothing is left held.
+    EXPECT_FALSE(manager().isHotkeyDown());
+    EXPECT_EQ(manager().fnEngineStateDescription(), "idle");
+}
+
+TEST_F(HotkeyEngineTest, LivenessStreakReachesUnrecoverableOnceAndClearsWhenEnabledAgain)
+{
+    tap().start();
+    // The server keeps the listener switched off, whatever is asked of it.
+    listener.setEnableRefused(true);
+    // Checks every second; a hard restart at most every 5 s (a restart starts the count afresh).
+    for (int t = 0; t <= 5; ++t) {
+        advanceTo(t);
+        listener.setEnabled(false);
+        tap().ensureEventTapAlive();
+        time.settle();
+    }
+    EXPECT_EQ(listener.createCount(), 2);  // the first start and one restart, at 0
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyEventTapUnrecoverable"}));
+    EXPECT_EQ(logs.count({"🚨 Event tap unrecoverable after 4 cycles — notifying delegate"}), 1);
+    EXPECT_EQ(tap().livenessFailureStreak(), 5);
+    EXPECT_TRUE(tap().isEventTapUnrecoverable());
+
+    listener.setEnableRefused(false);
+    advanceTo(5.5);
+    tap().ensureEventTapAlive();  // re-enabled in place
+    EXPECT_EQ(logs.count({"🩺 Event tap re-enabled in place"}), 1);
+    EXPECT_TRUE(tap().isEventTapUnrecoverable());
+    tap().ensureEventTapAlive();  // finds it enabled
+    EXPECT_FALSE(tap().isEventTapUnrecoverable());
+    EXPECT_EQ(logs.count({"🩺 Event tap recovered — clearing unrecoverable flag"}), 1);
+}
+
+TEST_F(HotkeyEngineTest, SleepClearsStateAndWakeRestartsAtMostOncePerThrottle)
+{
+    tap().start();
+    play(fnDown(0));
+    manager().setProcessing(true);
+    workspace.sleep();
+    EXPECT_FALSE(manager().isHotkeyDown());
+    EXPECT_FALSE(manager().isProcessing());
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeySystemWillSleep"}));
+    EXPECT_EQ(listener.createCount(), 1);  // the listener stays
+
+    advanceTo(10);
+    workspace.wake();
+    advanceTo(11);
+    workspace.wake();
+    advanceTo(12);
+    EXPECT_EQ(effects.count(QStringLiteral("delegate hotkeySystemDidWake")), 1);
+    EXPECT_EQ(logs.count({"[HotkeyManager] ⏭️ Wake recovery throttled"}), 1);
+    EXPECT_EQ(listener.createCount(), 2);
+    EXPECT_TRUE(manager().eventTapCreated()());
+}
+
+// --- Latency trace of a press ----------------------------------------------------------------
+
+TEST_F(HotkeyEngineTest, PlainPressTracesDownDispatchAndUpWithOneToken)
+{
+    QFile marker(traceFolder.filePath(QStringLiteral("marker")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    tap().start();
+    play({fnDown(0), fnUp(0.5)});
+    QFile file(traceFolder.filePath(QStringLiteral("trace.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line.mid(line.indexOf(' ') + 1));  // without the time stamp
+    }
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    const QString token = lines[1].section(QLatin1String("token="), 1).left(8);
+    EXPECT_EQ(lines[0], QStringLiteral("delegate_dispatch token=%1 elapsed_ms=0 intent=startRecording source=fn_down").arg(token));
+    EXPECT_EQ(lines[1], QStringLiteral("fn_down token=%1 elapsed_ms=0 engine_after=recording engine_before=idle event_age_ms=0 "
+                                       "event_source=event_tap event_type=keyDown intent=start manager_locked_after=0 "
+                                       "manager_locked_before=0 path=plain_fn")
+                            .arg(token));
+    EXPECT_EQ(lines[2], QStringLiteral("fn_up token=%1 elapsed_ms=500 engine_after=idle engine_before=recording event_age_ms=0 "
+                                       "event_source=event_tap intent=stop manager_locked_after=0 manager_locked_before=0 "
+                                       "path=plain_fn physical_duration_ms=500")
+                            .arg(token));
+}
+
+// --- Onboarding verification through the real key path --------------------------------------
+
+TEST_F(HotkeyEngineTest, PendingVerificationIsCompletedByAPlainFnPressAndStartsNothing)
+{
+    tap().start();
+    manager().recordFnConflictSignal(QStringLiteral("earlier"));
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    EXPECT_FALSE(manager().isFnConflictLikely()());
+    play({fnDown(0), fnUp(0.1)});
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+    EXPECT_TRUE(effects.isEmpty());
+    EXPECT_EQ(logs.count({"✅ [HotkeyManager] Onboarding Fn verification full down/up received"}), 1);
+}
+
+TEST_F(HotkeyEngineTest, ChordDuringVerificationRunsAndLeavesItPending)
+{
+    tap().start();
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    play({fnDown(0), modifier(0.1, kFn | kControl, kControlCode), fnUp(0.5, kControl), modifier(0.6, 0, kControlCode)});
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::pending);
+    EXPECT_FALSE(manager().onboardingVerificationPressDispatched());
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyFnControlPressed", "delegate hotkeyFnControlReleased"}));
+}
+
+TEST_F(HotkeyEngineTest, VerificationTimeoutsForFnCountAsConflictsAndTheSecondStartsTheFallback)
+{
+    tap().start();
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    manager().failOnboardingTriggerVerificationIfPending();
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::failedConflict);
+    EXPECT_EQ(manager().fnConflictSignalCount(), 1);
+    EXPECT_FALSE(manager().usingFallbackMonitor());
+    // A late time-out after the state settled changes nothing.
+    manager().failOnboardingTriggerVerificationIfPending();
+    EXPECT_EQ(manager().fnConflictSignalCount(), 1);
+
+    // The retry clears the record first, so a second time-out is again the first signal of its
+    // own verification; a signal from elsewhere on top of it escalates.
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    EXPECT_EQ(manager().fnConflictSignalCount(), 0);
+    manager().failOnboardingTriggerVerificationIfPending();
+    manager().recordFnConflictSignal(QStringLiteral("tap_disabled_timeout"));
+    EXPECT_TRUE(manager().usingFallbackMonitor());
+    EXPECT_TRUE(manager().shouldKeepOutputInsideTuskelForCurrentSession());
+}
+
+TEST_F(HotkeyEngineTest, VerificationWithAnotherKeyIsVerifiedDespiteAnFnConflict)
+{
+    tap().start();
+    manager().recordFnConflictSignal(QStringLiteral("earlier"));
+    manager().beginOnboardingTriggerVerification(HotkeyType::control);
+    EXPECT_EQ(manager().currentHotkey(), HotkeyType::control);
+    advanceTo(0.2);  // the key change restarted the listener
+    play({modifier(0.3, kControl, kControlCode), modifier(0.5, 0, kControlCode)});
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+    manager().failOnboardingTriggerVerificationIfPending();
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+}
+
+TEST_F(HotkeyEngineTest, SwitchToTheRecommendedFallbackKeyVerifiesOption)
+{
+    tap().start();
+    manager().switchToRecommendedFallbackHotkey();
+    EXPECT_EQ(manager().currentHotkey(), HotkeyType::option);
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::pending);
+    manager().resetOnboardingTriggerVerification();
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::idle);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "input/HotkeyHealthMonitor.h"
+
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace ploxen;
+using namespace ploxen::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class HotkeyHealthMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HotkeyHealthMonitor::Operations ops;
+        ops.isRecording = [this] { return recording; };
+        ops.cancelArmedChords = [this] { ++chordCancels; };
+        ops.isAccessibilityTrusted = [this] { return trusted; };
+        ops.inputState = [this] { return state; };
+        ops.isRunning = [this] { return state == HotkeyInputState::readyEventTap; };
+        ops.eventTapCreated = [this] { return state == HotkeyInputState::readyEventTap; };
+        ops.microphoneAuthorizationStatus = [] { return 3; };
+        ops.restartHotkeyManager = [this] {
+            ++restarts;
+            if (restartMakesReady)
+                state = HotkeyInputState::readyEventTap;
+        };
+        ops.requestAccessibilityPermissions = [this](bool, const QString& trigger) { prompts << trigger; };
+        ops.hasCompletedOnboarding = [] { return true; };
+        ops.isOnboardingPromptOwnerActive = [this] { return onboardingOwnsPrompts; };
+        ops.showPermissionHint = [this](PermissionIssueKind issue, const std::optional<QString>& detail) {
+            hints << toString(issue) + (detail ? QStringLiteral(": ") + *detail : QString());
+        };
+        ops.updateRuntimeHealthFile = [this](const QString& trigger) { healthFile << trigger; };
+        monitor = std::make_unique<HotkeyHealthMonitor>(time.scheduler(), ops);
+    }
+
+    LogCapture logs;
+    VirtualTime time;
+    bool recording = false;
+    bool trusted = true;
+    bool onboardingOwnsPrompts = false;
+    bool restartMakesReady = false;
+    HotkeyInputState state = HotkeyInputState::fallbackLocalOnly;
+    int restarts = 0;
+    int chordCancels = 0;
+    QStringList prompts;
+    QStringList hints;
+    QStringList healthFile;
+    std::unique_ptr<HotkeyHealthMonitor> monitor;
+};
+
+TEST_F(HotkeyHealthMonitorTest, RetryTimerOpensTheCircuitAtTheSeventhRestartRequestAndStops)
+{
+    monitor->startAccessibilityRetryTimer();
+    time.advance(18s);  // six ticks: six restarts allowed
+    EXPECT_EQ(restarts, 6);
+    EXPECT_FALSE(monitor->isCircuitOpen());
+    time.advance(3s);  // the seventh request
+    EXPECT_EQ(restarts, 6);
+    EXPECT_TRUE(monitor->isCircuitOpen());
+    EXPECT_FALSE(monitor->isRetryTimerRunning());
+    EXPECT_EQ(logs.count({"🚫 [Tuskel] Hotkey recovery circuit opened | attempts=7 window=120s | trigger=retryTimer"}), 1);
+    EXPECT_EQ(logs.count({"🚫 [Tuskel] Hotkey retry timer stopped - recovery circuit is open"}), 1);
+    EXPECT_EQ(hints.filter(QStringLiteral("Fn recovery paused")),
+              QStringList({"unknown: Fn recovery paused after repeated failures. Press Fn once to recover."}));
+    EXPECT_TRUE(healthFile.contains(QStringLiteral("retryTimer:circuitOpened")));
+    EXPECT_TRUE(healthFile.contains(QStringLiteral("retryTimer:circuitBlocked:degraded")));
+
+    // While open, becoming active only reports.
+    healthFile.clear();
+    monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
+    EXPECT_EQ(restarts, 6);
+    EXPECT_EQ(healthFile, QStringList({"didBecomeActive:circuitOpen:degraded", "didBecomeActive:circuitOpen"}));
+}
+
+TEST_F(HotkeyHealthMonitorTest, PressAndReleaseCloseTheCircuitAndReArmTheOneTimeHint)
+{
+    for (int i = 0; i < 7; ++i)
+        monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    ASSERT_TRUE(monitor->isCircuitOpen());
+    // A release without a press seen while open proves nothing.
+    monitor->hotkeyReleased();
+    EXPECT_TRUE(monitor->isCircuitOpen());
+    monitor->hotkeyPressed();
+    monitor->hotkeyReleased();
+    EXPECT_FALSE(monitor->isCircuitOpen());
+    EXPECT_EQ(monitor->recoveryAttemptCount(), 0);
+    EXPECT_TRUE(healthFile.contains(QStringLiteral("hotkeyCycle:circuitClosed")));
+    EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey recovery circuit closed | trigger=hotkeyCycle"}), 1);
+
+    for (int i = 0; i < 7; ++i)
+        monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    EXPECT_TRUE(monitor->isCircuitOpen());
+    EXPECT_EQ(hints.filter(QStringLiteral("Fn recovery paused")).size(), 2);
+}
+
+TEST_F(HotkeyHealthMonitorTest, AttemptsOlderThanTheWindowDoNotCount)
+{
+    for (int i = 0; i < 6; ++i)
+        monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    time.advance(121s);
+    for (int i = 0; i < 6; ++i)
+        monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    EXPECT_EQ(restarts, 12);
+    EXPECT_FALSE(monitor->isCircuitOpen());
+    // Exactly at the window's edge an attempt still counts.
+    time.advance(120s);
+    monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    EXPECT_TRUE(monitor->isCircuitOpen());
+}
+
+TEST_F(HotkeyHealthMonitorTest, RestartsThatEndReadyDoNotAccumulate)
+{
+    restartMakesReady = true;
+    for (int i = 0; i < 10; ++i) {
+        monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
+        time.advance(250ms);
+        state = HotkeyInputState::fallbackLocalOnly;  // breaks again before the next trigger
+    }
+    EXPECT_EQ(restarts, 10);
+    EXPECT_FALSE(monitor->isCircuitOpen());
+    EXPECT_EQ(chordCancels, 10);
+    EXPECT_TRUE(healthFile.contains(QStringLiteral("didBecomeActive:postRestart:ready")));
+    EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey input recovered to ready_event_tap | trigger=didBecomeActive:postRestart"}), 1);
+}
+
+TEST_F(HotkeyHealthMonitorTest, NothingHappensWhileRecording)
+{
+    recording = true;
+    monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(chordCancels, 0);
+    EXPECT_TRUE(healthFile.isEmpty());
+}
+
+TEST_F(HotkeyHealthMonitorTest, UntrustedPromptsOrDefersToOnboarding)
+{
+    trusted = false;
+    monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(prompts, QStringList({"hotkeyHealth:retryTimer"}));
+    EXPECT_EQ(healthFile, QStringList({"retryTimer:degraded", "retryTimer"}));
+
+    onboardingOwnsPrompts = true;
+    healthFile.clear();
+    monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(healthFile, QStringList({"retryTimer:onboardingPending:onboardingOwned", "retryTimer:onboardingPending"}));
+}
+
+TEST_F(HotkeyHealthMonitorTest, SameHintIsRepeatedOnlyAfterEightSeconds)
+{
+    monitor->updateHotkeyHealthUI(QStringLiteral("a"));
+    time.advance(5s);
+    monitor->updateHotkeyHealthUI(QStringLiteral("b"));
+    EXPECT_EQ(hints, QStringList({"inputMonitoringLikelyMissing"}));
+    time.advance(4s);
+    monitor->updateHotkeyHealthUI(QStringLiteral("c"));
+    EXPECT_EQ(hints.size(), 2);
+    time.advance(1s);
+    state = HotkeyInputState::fnConflictDegraded;
+    monitor->updateHotkeyHealthUI(QStringLiteral("d"));
+    EXPECT_EQ(hints.last(), "fnConflictLikely");
+}
+
+TEST(PermissionIssueKindTest, InputStatesMapToTheirIssuesAndHints)
+{
+    EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::readyEventTap, true), std::nullopt);
+    EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::readyEventTap, false), PermissionIssueKind::accessibilityMissing);
+    EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::fallbackLocalOnly, true), PermissionIssueKind::inputMonitoringLikelyMissing);
+    EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::fnConflictDegraded, true), PermissionIssueKind::fnConflictLikely);
+    EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::missingAccessibility, true), PermissionIssueKind::accessibilityMissing);
+    EXPECT_EQ(hintText(PermissionIssueKind::inputMonitoringLikelyMissing),
+              "Enable Input Monitoring to keep Fn fully responsive.");
+}
+
+}  // namespace
