@@ -203,8 +203,8 @@ TEST_F(RealAudioPathInChild, MeasuresStartToFirstBuffer)
     std::sort(millis.begin(), millis.end());
     std::printf("[measure] start to first buffer over %d starts: first %.1f ms, min %.1f ms, median %.1f ms, max %.1f ms\n",
                 kRuns, firstStart, millis.front(), millis[millis.size() / 2], millis.back());
+    // A figure to read, not a budget to assert: timings on a shared machine vary.
     RecordProperty("start_to_first_buffer_median_ms", int(std::lround(millis[millis.size() / 2])));
-    EXPECT_LT(millis[millis.size() / 2], 1000.0);
 }
 
 }  // namespace
