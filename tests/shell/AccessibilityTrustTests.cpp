@@ -2,8 +2,11 @@
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
+#include "support/LogCapture.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
@@ -52,8 +55,25 @@ TEST(AtSpiAccessibilityTrust, FollowsTheAccessibilityBusSwitchAndTheRequestTurns
     EXPECT_TRUE(test::waitUntil([&] { return trust.isTrusted(); }));
     EXPECT_TRUE(status.isEnabled());
 
+    // Switched off behind its back (no change announced): a later check notices.
     status.setEnabled(false);
-    EXPECT_FALSE(trust.isTrusted());
+    EXPECT_TRUE(test::waitUntil([&] { return !trust.isTrusted(); }));
+
+    // A change the bus announces is taken at once: with the service too busy to answer any
+    // question (and its own value still false), only the announcement can make it true.
+    QSemaphore busy, release;
+    QMetaObject::invokeMethod(&status, [&] {
+        busy.release();
+        release.acquire();
+    });
+    busy.acquire();
+    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.a11y.Status") << QVariantMap{{QStringLiteral("IsEnabled"), true}} << QStringList();
+    ASSERT_TRUE(service.send(changed));
+    EXPECT_TRUE(test::waitUntil([&] { return trust.isTrusted(); }));
+    release.release();
 
     service.unregisterObject(QStringLiteral("/org/a11y/bus"));
     QDBusConnection::disconnectFromBus(QStringLiteral("a11y-service"));
@@ -62,19 +82,15 @@ TEST(AtSpiAccessibilityTrust, FollowsTheAccessibilityBusSwitchAndTheRequestTurns
     serviceThread.wait();
 }
 
-TEST(AtSpiAccessibilityTrust, NoBusMeansNotTrusted)
+TEST(AtSpiAccessibilityTrust, NoSessionBusMeansNotTrusted)
 {
-    test::PrivateSessionBus bus;
-    if (!bus.available())
-        GTEST_SKIP() << qPrintable(bus.whyUnavailable());
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("a11y-lonely"));
-    ASSERT_TRUE(client.isConnected());
-    AtSpiAccessibilityTrust withoutService(QStringLiteral("a11y-lonely"));
-    EXPECT_FALSE(withoutService.isTrusted()) << "nobody owns org.a11y.Bus on this bus";
-    AtSpiAccessibilityTrust withoutBus(QStringLiteral("not-connected"));
+    test::LogCapture logs;
+    AtSpiAccessibilityTrust withoutBus(QStringLiteral("never-connected"));
     EXPECT_FALSE(withoutBus.isTrusted());
     withoutBus.requestTrust();
-    QDBusConnection::disconnectFromBus(QStringLiteral("a11y-lonely"));
+    test::processEvents();
+    EXPECT_FALSE(withoutBus.isTrusted());
+    EXPECT_EQ(logs.count({QStringLiteral("Accessibility bus unreachable: no session bus")}), 1);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include "platform/Log.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPointer>
 
 namespace ploxen {
 
@@ -17,31 +18,61 @@ const QString kPath = QStringLiteral("/org/a11y/bus");
 const QString kStatusInterface = QStringLiteral("org.a11y.Status");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kIsEnabled = QStringLiteral("IsEnabled");
-constexpr int kTimeoutMs = 1000;
+constexpr int kTimeoutMs = 2000;
+
+QDBusConnection busFor(const QString& connectionName)
+{
+    return connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
+}
 
 }  // namespace
 
-AtSpiAccessibilityTrust::AtSpiAccessibilityTrust(QString connectionName)
-    : connectionName_(std::move(connectionName))
+AtSpiAccessibilityTrust::AtSpiAccessibilityTrust(QString connectionName, QObject* parent)
+    : QObject(parent)
+    , connectionName_(std::move(connectionName))
 {
+    QDBusConnection bus = busFor(connectionName_);
+    if (bus.isConnected()) {
+        bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(handlePropertiesChanged(QString,QVariantMap,QStringList)));
+    }
+    refresh();
 }
 
 bool AtSpiAccessibilityTrust::isTrusted() const
 {
-    QDBusConnection bus = connectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName_);
-    if (!bus.isConnected())
-        return false;
+    refresh();
+    return trusted_;
+}
+
+void AtSpiAccessibilityTrust::refresh() const
+{
+    if (refreshing_)
+        return;
+    QDBusConnection bus = busFor(connectionName_);
+    if (!bus.isConnected()) {
+        trusted_ = false;
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
     call << kStatusInterface << kIsEnabled;
-    const QDBusReply<QDBusVariant> reply = bus.call(call, QDBus::Block, kTimeoutMs);
-    if (!reply.isValid())
-        return false;
-    return reply.value().variant().toBool();
+    refreshing_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), const_cast<AtSpiAccessibilityTrust*>(this));
+    QPointer<const AtSpiAccessibilityTrust> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (!self)
+            return;
+        const QDBusPendingReply<QDBusVariant> reply = *finished;
+        // No bus launcher answering means nobody exposes an accessible tree: not trusted.
+        self->trusted_ = !reply.isError() && reply.value().variant().toBool();
+        self->refreshing_ = false;
+    });
 }
 
 void AtSpiAccessibilityTrust::requestTrust()
 {
-    QDBusConnection bus = connectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName_);
+    QDBusConnection bus = busFor(connectionName_);
     if (!bus.isConnected()) {
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Accessibility bus unreachable: no session bus"));
@@ -49,8 +80,29 @@ void AtSpiAccessibilityTrust::requestTrust()
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
     call << kStatusInterface << kIsEnabled << QVariant::fromValue(QDBusVariant(true));
-    // Not waited for: the answer shows in the next trust check.
-    bus.asyncCall(call, kTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (finished->isError()) {
+            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Accessibility bus refused to switch on"))
+                .kv(QStringLiteral("error"), finished->error().name());
+        }
+        // A refresh already under way may have asked before the switch: ask again after it.
+        refreshing_ = false;
+        refresh();
+    });
+}
+
+void AtSpiAccessibilityTrust::handlePropertiesChanged(const QString& interfaceName, const QVariantMap& changed,
+                                                      const QStringList& invalidated)
+{
+    if (interfaceName != kStatusInterface)
+        return;
+    if (changed.contains(kIsEnabled))
+        trusted_ = changed.value(kIsEnabled).toBool();
+    else if (invalidated.contains(kIsEnabled))
+        refresh();
 }
 
 }  // namespace ploxen

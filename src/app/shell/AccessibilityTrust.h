@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -18,18 +21,29 @@ public:
 
 // The accessibility bus's switch: trusted while org.a11y.Status.IsEnabled is true on the session
 // bus (applications expose their accessible trees only then); the request turns it on, which is
-// what assistive tools on this desktop do.
-class AtSpiAccessibilityTrust final : public AccessibilityTrust {
+// what assistive tools on this desktop do. The main thread never waits for the bus: the answer is
+// the last one heard, and every check asks again in the background (changes announced by the bus
+// arrive at once).
+class AtSpiAccessibilityTrust final : public QObject, public AccessibilityTrust {
+    Q_OBJECT
 public:
     // The connection name of a session bus already connected (QDBusConnection); empty for the
     // default session bus.
-    explicit AtSpiAccessibilityTrust(QString connectionName = {});
+    explicit AtSpiAccessibilityTrust(QString connectionName = {}, QObject* parent = nullptr);
 
     bool isTrusted() const override;
     void requestTrust() override;
 
+private Q_SLOTS:
+    void handlePropertiesChanged(const QString& interfaceName, const QVariantMap& changed,
+                                 const QStringList& invalidated);
+
 private:
+    void refresh() const;
+
     QString connectionName_;
+    mutable bool trusted_ = false;
+    mutable bool refreshing_ = false;
 };
 
 }  // namespace ploxen
