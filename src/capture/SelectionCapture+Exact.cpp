@@ -23,9 +23,8 @@ std::optional<AccessibleElement> SelectionCapture::exactFocusedEditableElement(c
 }
 
 std::optional<AccessibleElement> SelectionCapture::checkTarget(const ExactTextReplacementTarget& target,
-                                                               bool requireFrontmost, bool requireElement) const
+                                                               bool requireFrontmost) const
 {
-    static const AccessibleElement kNoElementNeeded;
     const std::optional<RunningApplicationInfo> app = services_.runningApplication(target.processIdentifier);
     if (!app || app->bundleIdentifier.isEmpty() || app->bundleIdentifier != target.bundleIdentifier)
         return std::nullopt;
@@ -37,8 +36,6 @@ std::optional<AccessibleElement> SelectionCapture::checkTarget(const ExactTextRe
     const std::optional<QString> title = focusedWindowTitle(app);
     if (!title || *title != target.windowTitle)
         return std::nullopt;
-    if (!requireElement)
-        return kNoElementNeeded;
     return exactFocusedEditableElement(*app);
 }
 
@@ -78,7 +75,7 @@ std::optional<ExactTextReplacementTarget> SelectionCapture::captureExactEditable
 
 bool SelectionCapture::isExactEditableTargetReady(const ExactTextReplacementTarget& target, bool requireFrontmost)
 {
-    return services_.accessibility->isTrusted() && checkTarget(target, requireFrontmost, true).has_value();
+    return services_.accessibility->isTrusted() && checkTarget(target, requireFrontmost).has_value();
 }
 
 std::optional<ExactTrailingTextSnapshot> SelectionCapture::captureExactTrailingTextSnapshot(
@@ -86,7 +83,7 @@ std::optional<ExactTrailingTextSnapshot> SelectionCapture::captureExactTrailingT
 {
     if (expectedUTF16Length < 1)
         return std::nullopt;
-    const std::optional<AccessibleElement> element = checkTarget(target, true, true);
+    const std::optional<AccessibleElement> element = checkTarget(target, true);
     if (!element)
         return std::nullopt;
     const Accessibility& ax = *services_.accessibility;
@@ -105,7 +102,7 @@ std::optional<ExactPrePasteEvidence> SelectionCapture::captureExactPrePasteEvide
 {
     if (expectedUTF16Length < 1 || !services_.accessibility->isTrusted())
         return std::nullopt;
-    const std::optional<AccessibleElement> element = checkTarget(target, true, true);
+    const std::optional<AccessibleElement> element = checkTarget(target, true);
     if (!element)
         return std::nullopt;
     const Accessibility& ax = *services_.accessibility;
@@ -116,7 +113,7 @@ std::optional<ExactPrePasteEvidence> SelectionCapture::captureExactPrePasteEvide
                 ax, *element, {range->location - expectedUTF16Length, expectedUTF16Length}))
             evidence.trailingSnapshot = ExactTrailingTextSnapshot{target, *trailing, range->length, range->location};
     }
-    if (!services_.accessibility->isTrusted() || !checkTarget(target, true, true))
+    if (!services_.accessibility->isTrusted() || !checkTarget(target, true))
         return std::nullopt;
     return evidence;
 }
@@ -129,7 +126,7 @@ ExactTextReplacementResult SelectionCapture::replaceExactTrailingText(const Exac
     const int expectedLength = int(expectedText.size());
     if (expectedLength < 1)
         return R::contextMismatch;
-    const std::optional<AccessibleElement> found = checkTarget(target, true, true);
+    const std::optional<AccessibleElement> found = checkTarget(target, true);
     if (!found)
         return R::contextMismatch;
     const AccessibleElement element = *found;

@@ -93,10 +93,10 @@ private:
     bool focusIsOnPasswordField() const;
 
     // Exact replacement helpers.
-    enum class TargetCheck { withoutFrontmost, withFrontmost };
     std::optional<AccessibleElement> exactFocusedEditableElement(const RunningApplicationInfo& app) const;
-    std::optional<AccessibleElement> checkTarget(const ExactTextReplacementTarget& target, bool requireFrontmost,
-                                                 bool requireElement) const;
+    // The target's application is running with the same id and window title (and frontmost when
+    // asked); its focused editable element, or nullopt.
+    std::optional<AccessibleElement> checkTarget(const ExactTextReplacementTarget& target, bool requireFrontmost) const;
     bool stillFrontmostWithTitle(const ExactTextReplacementTarget& target) const;
     bool setRangeValueAndVerify(AccessibleTextRange range, const AccessibleElement& element, int attempts);
 

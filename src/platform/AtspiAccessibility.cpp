@@ -296,8 +296,16 @@ std::optional<QString> AtspiAccessibility::description(const AccessibleElement& 
 
 QStringList AtspiAccessibility::interfaces(const AccessibleElement& element) const
 {
+    const QString key = element.service + element.path;
+    if (const auto cached = interfaces_.find(key); cached != interfaces_.end())
+        return *cached;
     const auto reply = call(element, kAccessible, QStringLiteral("GetInterfaces"));
-    return reply && !reply->isEmpty() ? reply->first().toStringList() : QStringList{};
+    if (!reply || reply->isEmpty())
+        return {};
+    if (interfaces_.size() > 4096)
+        interfaces_.clear();
+    interfaces_.insert(key, reply->first().toStringList());
+    return interfaces_.value(key);
 }
 
 bool AtspiAccessibility::hasText(const AccessibleElement& element) const

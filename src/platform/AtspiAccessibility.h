@@ -83,6 +83,8 @@ private:
     QDBusConnection bus_;
     mutable QHash<QString, qint64> processIdentifiers_;
     mutable QHash<QString, bool> countsUtf16_;
+    // An element's interfaces never change; the scoring asks for them often.
+    mutable QHash<QString, QStringList> interfaces_;
     std::map<Token, std::function<void(qint64, const AccessibleElement&)>> observers_;
     Token nextToken_ = 1;
     bool listening_ = false;

@@ -1,4 +1,7 @@
 #include "capture/AXTextInputDetector.h"
+#include "capture/SelectionCapture.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
 #include "platform/AtspiAccessibility.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -79,6 +82,17 @@ protected:
                && helper.state() == QProcess::Running;
     }
 
+    // Switches the session's accessibility on or off, as the desktop settings do.
+    bool setEnabled(bool enabled)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("Set"));
+        message.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                              QVariant::fromValue(QDBusVariant(enabled))});
+        return session.call(message).type() == QDBusMessage::ReplyMessage;
+    }
+
     test::XvfbServer xvfb;
     test::PrivateSessionBus bus;
     QDBusConnection session{QString()};
@@ -136,6 +150,64 @@ TEST_F(AtspiDesktopTest, ReadsTextCaretAndSelectionOfALineEdit)
     EXPECT_NE(AXTextInputDetector::valueText(*ax, *password).value_or(QString()), QStringLiteral("hunter2"));
 }
 
+// The workspace as far as these tests need it: the helper window is frontmost.
+class HelperWorkspace final : public Workspace {
+public:
+    explicit HelperWorkspace(RunningApplicationInfo app) : app_(std::move(app)) {}
+    std::optional<RunningApplicationInfo> frontmostApplication() const override { return app_; }
+    bool activate(qint64) override { return true; }
+    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)>) override { return 1; }
+    Token onWillSleep(std::function<void()>) override { return 2; }
+    Token onDidWake(std::function<void()>) override { return 3; }
+    void removeObserver(Token) override {}
+
+private:
+    RunningApplicationInfo app_;
+};
+
+class NoKeys final : public KeySynthesizer {
+public:
+    bool send(Shortcut) override { return false; }
+    bool sendKey(long long, unsigned long long) override { return false; }
+};
+
+TEST_F(AtspiDesktopTest, CaptureAndExactReplacementOverTheRealLayer)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("Hi 😀 thre"), QStringLiteral("6"), QStringLiteral("10")}))
+        << helper.readAllStandardError().constData();
+    const RunningApplicationInfo helperApp{QStringLiteral("ploxen-atspi-helper"), QStringLiteral("Helper"), helper.processId()};
+    ASSERT_TRUE(test::waitUntil([&] { return ax->focusedElement(helperApp.processIdentifier).has_value(); },
+                                std::chrono::seconds(15)));
+    ASSERT_TRUE(setEnabled(true));
+    HelperWorkspace workspace(helperApp);
+    InMemoryClipboard clipboard;
+    NoKeys keys;
+    SelectionCapture capture(SelectionCaptureServices{
+        ax.get(), &workspace, &clipboard, &keys, [](Duration) {},
+        [&](qint64 pid) { return pid == helperApp.processIdentifier ? std::optional(helperApp) : std::nullopt; }, {}});
+
+    const auto selection = capture.captureSelectionSnapshot(std::nullopt, false);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->text, QStringLiteral("thre"));
+    EXPECT_EQ(selection->applicationName, QStringLiteral("Helper"));
+
+    const auto context = capture.captureCursorContextSnapshot(std::nullopt, false, false);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->beforeCursor, QStringLiteral("Hi 😀 "));
+    EXPECT_EQ(context->selectedText, QStringLiteral("thre"));
+    EXPECT_EQ(context->windowTitle, QStringLiteral("Accessibility helper"));
+
+    const auto target = capture.captureExactEditableTarget(helperApp);
+    ASSERT_TRUE(target);
+    const auto field = ax->focusedElement(helperApp.processIdentifier);
+    ASSERT_TRUE(ax->setSelection(*field, {10, 0}));
+    EXPECT_TRUE(capture.captureExactTrailingTextSnapshot(*target, 7)->matches(*target, QStringLiteral("😀 thre")));
+    EXPECT_EQ(capture.replaceExactTrailingText(*target, QStringLiteral("thre"), QStringLiteral("there 👋")),
+              ExactTextReplacementResult::success);
+    EXPECT_EQ(ax->text(*field, {0, 100}), QStringLiteral("Hi 😀 there 👋"));
+    EXPECT_EQ(ax->selection(*field), (AccessibleTextRange{14, 0}));
+}
+
 TEST_F(AtspiDesktopTest, ReportsFocusChanges)
 {
     ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
@@ -163,14 +235,6 @@ TEST_F(AtspiDesktopTest, ReportsFocusChanges)
 
 TEST_F(AtspiDesktopTest, TrustedFollowsTheAccessibilityStatus)
 {
-    const auto setEnabled = [&](bool enabled) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                              QStringLiteral("Set"));
-        message.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                              QVariant::fromValue(QDBusVariant(enabled))});
-        return session.call(message).type() == QDBusMessage::ReplyMessage;
-    };
     ASSERT_TRUE(setEnabled(true));
     EXPECT_TRUE(ax->isTrusted());
     ASSERT_TRUE(setEnabled(false));
