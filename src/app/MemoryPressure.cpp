@@ -99,7 +99,11 @@ quint64 readResidentBytes(const QString& statmPath)
 
 }  // namespace ProcMemory
 
+// Everything a poll touches, so that a poll already running on the queue never reaches into a
+// monitor that is being destroyed.
 struct PsiMemoryPressureMonitor::State {
+    SerialQueue* queue = nullptr;
+    QString path;
     std::mutex mutex;
     Handler handler;
     WorkItem pending;
@@ -124,10 +128,12 @@ void PsiMemoryPressureMonitor::start(Handler handler)
 {
     stop();
     state_ = std::make_shared<State>();
+    state_->queue = &queue_;
+    state_->path = psiPath_;
     state_->handler = std::move(handler);
     state_->stopped = false;
     std::weak_ptr<State> weak = state_;
-    WorkItem first([this, weak] {
+    WorkItem first([weak] {
         if (auto state = weak.lock())
             poll(state);
     });
@@ -152,7 +158,7 @@ void PsiMemoryPressureMonitor::poll(const std::shared_ptr<State>& state)
 {
     if (state->stopped)
         return;
-    QFile file(psiPath_);
+    QFile file(state->path);
     // Without PSI (older kernels, some containers) there is nothing to watch.
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -171,11 +177,11 @@ void PsiMemoryPressureMonitor::poll(const std::shared_ptr<State>& state)
     if (state->stopped)
         return;
     std::weak_ptr<State> weak = state;
-    state->pending = WorkItem([this, weak] {
+    state->pending = WorkItem([weak] {
         if (auto locked = weak.lock())
             poll(locked);
     });
-    queue_.asyncAfter(kPollInterval, state->pending);
+    state->queue->asyncAfter(kPollInterval, state->pending);
 }
 
 }  // namespace ploxen

@@ -63,7 +63,7 @@ public:
 
 private:
     struct State;
-    void poll(const std::shared_ptr<State>& state);
+    static void poll(const std::shared_ptr<State>& state);
 
     SerialQueue& queue_;
     QString psiPath_;
