@@ -2,6 +2,7 @@
 #include "app/shell/AppWindowNavigation.h"
 
 #include "app/records/AppNotifications.h"
+#include "platform/UserDefaults.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -67,6 +68,39 @@ TEST_F(WindowTest, TheMainWindowIsMadeOnceHiddenAtItsSizeAndKept)
     EXPECT_EQ(logs.count({QStringLiteral("🔧 [Tuskel] Creating new settings window")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Settings window created (keyable)")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Settings window shown")}), 2);
+}
+
+TEST_F(WindowTest, TheMainWindowKeepsItsSizeAcrossLaunches)
+{
+    InMemoryDefaultsDomain domain;
+    const auto defaults = domain.standard();
+    const QString key = QStringLiteral("PloxenSettingsWindow");
+    {
+        AppWindowCoordinator first(center);
+        first.setFrameAutosaveDefaults(defaults);
+        first.showSettings(Presentation::standard);
+        ASSERT_NE(first.settingsWindow(), nullptr);
+        first.settingsWindow()->resize(1300, 900);
+        first.hideSettings();
+        const auto saved = defaults->stringValue(key);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_TRUE(saved->endsWith(QStringLiteral(" 1300 900"))) << saved->toStdString();
+    }
+    AppWindowCoordinator second(center);
+    second.setFrameAutosaveDefaults(defaults);
+    second.ensureSettingsWindowCreated();
+    ASSERT_NE(second.settingsWindow(), nullptr);
+    EXPECT_EQ(second.settingsWindow()->size(), QSize(1300, 900));
+
+    for (const char* bad : {"garbage", "0 0 800 600", "0 0 1300", "1 2 99999 900", "a b c d"}) {
+        defaults->setString(key, QString::fromUtf8(bad));
+        AppWindowCoordinator third(center);
+        third.setFrameAutosaveDefaults(defaults);
+        third.ensureSettingsWindowCreated();
+        ASSERT_NE(third.settingsWindow(), nullptr);
+        EXPECT_EQ(third.settingsWindow()->size(), QSize(1200, 800)) << bad;
+        EXPECT_EQ(logs.count({QStringLiteral("Saved settings window frame ignored"), QString::fromUtf8(bad)}), 1) << bad;
+    }
 }
 
 TEST_F(WindowTest, AStartupRevealRisesAndFadesInAHiddenWindow)

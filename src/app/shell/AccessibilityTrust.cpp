@@ -57,16 +57,20 @@ void AtSpiAccessibilityTrust::refresh() const
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
     call << kStatusInterface << kIsEnabled;
     refreshing_ = true;
+    const quint64 generation = generation_;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs), const_cast<AtSpiAccessibilityTrust*>(this));
     QPointer<const AtSpiAccessibilityTrust> self(this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self](QDBusPendingCallWatcher* finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self, generation](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         if (!self)
+            return;
+        self->refreshing_ = false;
+        // An answer to a question asked before the bus announced a change is older than it.
+        if (generation != self->generation_)
             return;
         const QDBusPendingReply<QDBusVariant> reply = *finished;
         // No bus launcher answering means nobody exposes an accessible tree: not trusted.
         self->trusted_ = !reply.isError() && reply.value().variant().toBool();
-        self->refreshing_ = false;
     });
 }
 
@@ -88,7 +92,9 @@ void AtSpiAccessibilityTrust::requestTrust()
                 .text(QStringLiteral("Accessibility bus refused to switch on"))
                 .kv(QStringLiteral("error"), finished->error().name());
         }
-        // A refresh already under way may have asked before the switch: ask again after it.
+        // A refresh already under way may have asked before the switch: its answer is dropped and
+        // the question asked again.
+        ++generation_;
         refreshing_ = false;
         refresh();
     });
@@ -99,8 +105,10 @@ void AtSpiAccessibilityTrust::handlePropertiesChanged(const QString& interfaceNa
 {
     if (interfaceName != kStatusInterface)
         return;
-    if (changed.contains(kIsEnabled))
+    if (changed.contains(kIsEnabled)) {
+        ++generation_;
         trusted_ = changed.value(kIsEnabled).toBool();
+    }
     else if (invalidated.contains(kIsEnabled))
         refresh();
 }

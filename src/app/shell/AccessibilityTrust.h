@@ -44,6 +44,8 @@ private:
     QString connectionName_;
     mutable bool trusted_ = false;
     mutable bool refreshing_ = false;
+    // Counts the bus's change announcements and switch requests; older answers are dropped.
+    quint64 generation_ = 0;
 };
 
 }  // namespace ploxen

@@ -91,7 +91,6 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, SettingsW
             follow(AppNotifications::showReminders, "reminders", AppNotifications::Key::reminderId);
             follow(AppNotifications::showAssistantTab, "assistant", {});
             follow(AppNotifications::showWorkTimer, "workTimer", {});
-            centre(*window);
             return window;
         };
     }
@@ -115,6 +114,7 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, SettingsW
 AppWindowCoordinator::~AppWindowCoordinator()
 {
     stopRevealAnimation();
+    saveSettingsFrame();
     sectionObservers_.clear();
     meetingRecordingWindow_.reset();
     settingsWindow_.reset();
@@ -136,8 +136,52 @@ void AppWindowCoordinator::ensureSettingsWindowCreated()
         return;
     tuskel("🔧").text(QStringLiteral("Creating new settings window"));
     settingsWindow_ = settingsWindowFactory_();
-    if (settingsWindow_)
-        tuskel("✅").text(QStringLiteral("Settings window created (keyable)"));
+    if (!settingsWindow_)
+        return;
+    restoreSettingsFrame(*settingsWindow_);
+    centre(*settingsWindow_);
+    connect(settingsWindow_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            saveSettingsFrame();
+    });
+    tuskel("✅").text(QStringLiteral("Settings window created (keyable)"));
+}
+
+void AppWindowCoordinator::restoreSettingsFrame(QWindow& window)
+{
+    if (!frameDefaults_)
+        return;
+    const QString key(kSettingsFrameAutosaveName);
+    const auto stored = frameDefaults_->stringValue(key);
+    if (!stored)
+        return;
+    // "x y width height", as saved below.
+    const QStringList parts = stored->split(QLatin1Char(' '));
+    bool ok = parts.size() == 4;
+    int values[4] = {};
+    for (int i = 0; ok && i < 4; ++i)
+        values[i] = parts[i].toInt(&ok);
+    constexpr int kLargest = 16384;
+    const QSize size(values[2], values[3]);
+    if (!ok || size.width() < window.minimumWidth() || size.height() < window.minimumHeight()
+        || size.width() > kLargest || size.height() > kLargest) {
+        tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Saved settings window frame ignored"))
+            .kv(QStringLiteral("value"), *stored);
+        return;
+    }
+    window.resize(size);
+}
+
+void AppWindowCoordinator::saveSettingsFrame()
+{
+    if (!frameDefaults_ || !settingsWindow_)
+        return;
+    const QRect frame = settingsWindow_->geometry();
+    frameDefaults_->setString(QString(kSettingsFrameAutosaveName), QStringLiteral("%1 %2 %3 %4")
+                                                                      .arg(frame.x())
+                                                                      .arg(frame.y())
+                                                                      .arg(frame.width())
+                                                                      .arg(frame.height()));
 }
 
 void AppWindowCoordinator::stopRevealAnimation()

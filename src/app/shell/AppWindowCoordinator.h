@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractAnimation>
+#include <QLatin1StringView>
 #include <QObject>
 #include <QPointer>
 
@@ -34,6 +36,11 @@ public:
                                   MeetingWindowFactory meetingWindowFactory = {}, QObject* parent = nullptr);
     ~AppWindowCoordinator() override;
 
+    // The main window keeps its size across launches under this name in `defaults` (it always
+    // opens centred). Without defaults nothing is kept.
+    static constexpr QLatin1StringView kSettingsFrameAutosaveName{"PloxenSettingsWindow"};
+    void setFrameAutosaveDefaults(std::shared_ptr<UserDefaults> defaults) { frameDefaults_ = std::move(defaults); }
+
     bool hasSettingsWindow() const { return settingsWindow_ != nullptr; }
     bool isSettingsVisible() const;
     bool isMeetingVisible() const;
@@ -56,6 +63,8 @@ private Q_SLOTS:
 
 private:
     void stopRevealAnimation();
+    void restoreSettingsFrame(QWindow& window);
+    void saveSettingsFrame();
 
     NotificationCenter& center_;
     std::unique_ptr<QQmlEngine> engine_;  // outlives the windows made from it
@@ -66,6 +75,7 @@ private:
     QPointer<QAbstractAnimation> revealAnimation_;
     std::vector<NotificationCenter::Token> sectionObservers_;
     std::function<void()> meetingCloseRequested_;
+    std::shared_ptr<UserDefaults> frameDefaults_;
 };
 
 QString toString(AppWindowCoordinator::SettingsPresentation presentation);
