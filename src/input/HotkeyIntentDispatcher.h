@@ -59,6 +59,12 @@ public:
     // One poll; `fnStillHeldOverride` replaces the probe's answer, `observedAt` the current time.
     void evaluateFnHoldState(std::optional<bool> fnStillHeldOverride, std::optional<double> observedAt);
 
+    // Runs one poll with the given physical state, through the real evaluation.
+    void simulateFnHoldPhysicalStateForTesting(bool isHeld, std::optional<double> observedAt = std::nullopt)
+    {
+        evaluateFnHoldState(isHeld, observedAt);
+    }
+
     // Told (throttled to once per 0.9 s) that a press was refused while processing.
     std::function<void()> onProcessingLockedAttempt;
 

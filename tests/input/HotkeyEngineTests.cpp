@@ -5,6 +5,7 @@
 #include "input/HotkeyEngine.h"
 
 #include "input/FnPillLatencyTrace.h"
+#include "input/HotkeyDebugPanel.h"
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManagerFakes.h"
 #include "platform/InMemoryGlobalKeyListener.h"
@@ -235,6 +236,30 @@ TEST_F(HotkeyEngineTest, PollThatSeesFnHeldAgainStartsCountingAfresh)
     play({idle(1.17), lostFnUp(1.18), idle(1.29)});
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
     play(idle(1.30));
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+}
+
+TEST_F(HotkeyEngineTest, ProbeThatCannotSeeTheKeyboardNeverEndsAPress)
+{
+    tap().start();
+    probe.blind = true;
+    play({fnDown(0), lostFnUp(1.0), idle(5.0)});
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
+    EXPECT_TRUE(manager().isHotkeyDown());
+}
+
+TEST_F(HotkeyEngineTest, InjectedPhysicalStateGoesThroughTheRealEvaluation)
+{
+    tap().start();
+    play(fnDown(0));
+    HotkeyIntentDispatcher& dispatch = engine->dispatch();
+    dispatch.simulateFnHoldPhysicalStateForTesting(false, start + 0.30);
+    dispatch.simulateFnHoldPhysicalStateForTesting(true, start + 0.31);  // held again: counting restarts
+    dispatch.simulateFnHoldPhysicalStateForTesting(false, start + 0.32);
+    dispatch.simulateFnHoldPhysicalStateForTesting(false, start + 0.33);
+    EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
+    dispatch.simulateFnHoldPhysicalStateForTesting(false, start + 0.34);
+    // Released at the first of the three misses, 0.32 s after the press: a hold, not a tap.
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
 }
 
@@ -527,6 +552,27 @@ TEST_F(HotkeyEngineTest, PlainPressTracesDownDispatchAndUpWithOneToken)
                                        "event_source=event_tap intent=stop manager_locked_after=0 manager_locked_before=0 "
                                        "path=plain_fn physical_duration_ms=500")
                             .arg(token));
+}
+
+TEST_F(HotkeyEngineTest, DebugPanelHeaderFollowsTheManager)
+{
+    HotkeyDebugPanel panel(time.clock(), monitor);
+    panel.setHotkeyManager(&manager());
+    EXPECT_EQ(panel.status().eventTap(), "❌ Failed");
+    EXPECT_EQ(panel.status().running(), "❌ No");
+    tap().start();
+    time.settle();
+    processEvents();
+    EXPECT_EQ(panel.status().eventTap(), "✅ Created");
+    EXPECT_EQ(panel.status().inputState(), "readyEventTap");
+    EXPECT_EQ(panel.status().hotkey(), "fn");
+    EXPECT_EQ(panel.status().accessibility(), "✅ Granted");
+    listener.setCreateFailure(QStringLiteral("display gone"));
+    tap().restart();
+    time.advance(std::chrono::milliseconds(100));
+    processEvents();
+    EXPECT_EQ(panel.status().eventTap(), "❌ Failed");
+    EXPECT_EQ(panel.status().inputState(), "fallbackLocalOnly");
 }
 
 // --- Onboarding verification through the real key path --------------------------------------
