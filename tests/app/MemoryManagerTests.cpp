@@ -330,4 +330,34 @@ TEST(PsiMemoryPressureMonitorTests, StopsPollingWithoutPsi)
     EXPECT_EQ(queue.pendingCount(), 0);
 }
 
+// The real monitor on its own thread, reading a PSI file that reports a stall: the manager's
+// relief runs on the main thread.
+TEST_F(MemoryManagerTest, RealMonitorThreadReachesTheMainThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memory"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("some avg10=70.00 avg60=0.00 avg300=0.00 total=9\nfull avg10=35.00 avg60=0.00 avg300=0.00 total=5\n");
+    file.close();
+    ThreadSerialQueue queue(QStringLiteral("psi-test"));
+    pressure = nullptr;
+    auto manager = [&] {
+        MemoryManagerEnvironment env;
+        env.scheduler = &time.scheduler();
+        env.residentBytes = [] { return quint64(50 * MiB); };
+        env.pressureSource = std::make_shared<PsiMemoryPressureMonitor>(queue, path);
+        env.operations.forceUnloadLocalTranscription = [this] {
+            calls.allOnMainThread = calls.allOnMainThread && isMainThread();
+            calls.log.push_back(QStringLiteral("unloadSpeech"));
+        };
+        return std::make_unique<MemoryManager>(std::move(env));
+    }();
+    ASSERT_TRUE(test::waitUntil([&] { return calls.count(QStringLiteral("unloadSpeech")) == 1; }));
+    EXPECT_TRUE(calls.allOnMainThread);
+    EXPECT_EQ(manager->runtimePressureSnapshot().backgroundPrewarmRefusalReason(), QStringLiteral("system-memory-critical"));
+    manager.reset();
+    queue.sync([] {});
+}
+
 }  // namespace
