@@ -117,7 +117,9 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnec
     QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
     if (!bus.isConnected())
         return fail(QStringLiteral("cannot connect to the accessibility bus: ") + bus.lastError().message());
-    return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(sessionBus, bus));
+    std::unique_ptr<AtspiAccessibility> accessibility(new AtspiAccessibility(sessionBus, bus));
+    accessibility->listenForFocus();
+    return accessibility;
 }
 
 AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus)
@@ -230,6 +232,11 @@ std::optional<AccessibleElement> AtspiAccessibility::focusedWindow(qint64 pid) c
 std::optional<AccessibleElement> AtspiAccessibility::focusedElement(std::optional<qint64> pid) const
 {
     if (pid) {
+        if (const auto last = lastFocused_.find(*pid); last != lastFocused_.end()) {
+            const auto s = states(*last);
+            if (s && s->has(AccessibleState::focused))
+                return *last;
+        }
         if (const auto window = focusedWindow(*pid))
             return findFocused(*window);
         return std::nullopt;
@@ -428,7 +435,7 @@ bool AtspiAccessibility::replaceText(const AccessibleElement& element, Accessibl
     return inserted && !inserted->isEmpty() && inserted->first().toBool();
 }
 
-Accessibility::Token AtspiAccessibility::onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler)
+void AtspiAccessibility::listenForFocus()
 {
     if (!listening_) {
         listening_ = true;
@@ -445,6 +452,11 @@ Accessibility::Token AtspiAccessibility::onFocusChanged(std::function<void(qint6
             bus_.call(registration, QDBus::Block, kCallTimeoutMs);
         }
     }
+}
+
+Accessibility::Token AtspiAccessibility::onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler)
+{
+    listenForFocus();
     const Token token = nextToken_++;
     observers_[token] = std::move(handler);
     return token;
@@ -464,6 +476,7 @@ void AtspiAccessibility::handleStateChanged(const QDBusMessage& message)
     const std::optional<qint64> pid = processIdentifier(element);
     if (!pid)
         return;
+    lastFocused_.insert(*pid, element);
     const auto observers = observers_;
     for (const auto& [token, handler] : observers)
         handler(*pid, element);

@@ -78,6 +78,7 @@ private:
     int toUtf16(const AccessibleElement& element, const QString& text, int offset) const;
     int toPlatform(const AccessibleElement& element, const QString& text, int utf16Index) const;
     QList<AccessibleElement> applicationsOf(qint64 processIdentifier) const;
+    void listenForFocus();
 
     QDBusConnection sessionBus_;
     QDBusConnection bus_;
@@ -88,6 +89,9 @@ private:
     std::map<Token, std::function<void(qint64, const AccessibleElement&)>> observers_;
     Token nextToken_ = 1;
     bool listening_ = false;
+    // The element each application last reported focused: checked and used before walking a
+    // large tree to find it.
+    QHash<qint64, AccessibleElement> lastFocused_;
 };
 
 }  // namespace ploxen
