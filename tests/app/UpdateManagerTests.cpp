@@ -233,6 +233,24 @@ TEST_F(UpdateManagerTest, DestinationPrefersDownloadThenNotesThenHomeAndOpensOnl
     }
 }
 
+TEST_F(UpdateManagerTest, OverlappingForcedChecksEachWriteTheirOutcomeAndTheLaterOneStays)
+{
+    server.route("POST", kPath,
+                 QList<FakeHttpServer::Response>{
+                     FakeHttpServer::Response::text(200, answer(true), "application/json").withDelay(std::chrono::milliseconds(400)),
+                     FakeHttpServer::Response::text(200, answer(false), "application/json")});
+    int finished = 0;
+    manager->refresh(true, [&] { ++finished; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    manager->refresh(true, [&] { ++finished; });
+    ASSERT_TRUE(test::waitUntil([&] { return finished == 1; }));
+    ASSERT_TRUE(manager->metadata());
+    EXPECT_FALSE(manager->metadata()->updateAvailable);  // the quick answer came first
+    ASSERT_TRUE(test::waitUntil([&] { return finished == 2; }));
+    EXPECT_TRUE(manager->metadata()->updateAvailable);  // the slow one completed last and stays
+    EXPECT_EQ(manager->state().kind, UpdateState::Kind::idle);
+}
+
 TEST(LinkPolicyTests, OnlyHttpsLinksWithAHostAreOpenable)
 {
     EXPECT_TRUE(LinkPolicy::isOpenableNetworkLink(QUrl(QStringLiteral("https://ploxen.app/x"))));
