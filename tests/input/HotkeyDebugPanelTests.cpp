@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace ploxen;
 using namespace ploxen::test;
 
@@ -47,6 +49,19 @@ TEST_F(HotkeyDebugPanelTest, TheHundredAndFirstEventPushesOutTheOldest)
     EXPECT_EQ(events.first().message, "event 101");
     EXPECT_EQ(events.last().message, "event 2");
     EXPECT_EQ(panel.model().rowCount(), 100);
+}
+
+TEST_F(HotkeyDebugPanelTest, EventsLoggedFromAnotherThreadArriveInCallOrder)
+{
+    std::thread worker([this] {
+        for (int i = 1; i <= 3; ++i)
+            panel.logEvent(QStringLiteral("HOTKEY_EVENT"), QStringLiteral("worker %1").arg(i), 0);
+    });
+    worker.join();
+    ASSERT_TRUE(waitUntil([this] { return panel.getEvents().size() == 3; }));
+    const QList<HotkeyDebugEvent> events = panel.getEvents();
+    EXPECT_EQ(events[0].message, "worker 3");
+    EXPECT_EQ(events[2].message, "worker 1");
 }
 
 TEST_F(HotkeyDebugPanelTest, RowsShowFlagLinesOnlyWithFlagsAndColourKnownTypes)
