@@ -1,10 +1,13 @@
 #include "app/ProcessEntry.h"
 
+#include "app/AppDelegate.h"
 #include "app/DuplicateInstanceGuard.h"
 #include "app/ModelCacheEnvironment.h"
 #include "app/SingleInstanceLock.h"
 #include "app/StartMarker.h"
+#include "app/NullAppDelegateServices.h"
 #include "app/UrlIngress.h"
+#include "app/settings/SettingsStore.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "platform/AppPaths.h"
 #include "platform/Log.h"
@@ -88,6 +91,34 @@ void handOverToStartingInstance(const QString& serverPath, const QList<QUrl>& ur
         std::this_thread::sleep_for(kHandOverRetryInterval);
     }
 }
+
+// The application delegate with the services of this process. The services are built first so
+// that they outlive the delegate.
+class ApplicationShell : public QObject {
+public:
+    explicit ApplicationShell(bool* terminatingAsDuplicate)
+    {
+        setObjectName(QStringLiteral("AppDelegate"));
+        AppDelegate::Options options;
+        options.environment = launchValues().tuskelLaunchEnvironment;
+        options.isTestHost = launchValues().tuskelIsRunningUnderXCTest;
+        options.shouldTerminateAsDuplicateInstance = [terminatingAsDuplicate] {
+            *terminatingAsDuplicate = DuplicateInstanceGuard::shouldTerminateAsDuplicateInstance();
+            return *terminatingAsDuplicate;
+        };
+        options.constructionSteps = performDelegateConstructionSteps;
+        delegate_ = std::make_unique<AppDelegate>(SettingsStore::shared(), AccountDataScope::shared(), NotificationCenter::shared(),
+                                                  Scheduler::main(), services_.services(), std::move(options));
+        // Quitting, from the menu or on a termination signal, runs the termination steps.
+        connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(), &AppDelegate::applicationWillTerminate);
+    }
+
+    AppDelegate& delegate() { return *delegate_; }
+
+private:
+    LiveAppDelegateServices services_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
 
 void logReceivedUrl(const QUrl& url)
 {
@@ -184,11 +215,12 @@ int run(int argc, char** argv, Hooks hooks)
     });
 
     // The delegate; its construction prepares the model cache and writes the init marker.
-    const std::unique_ptr<QObject> delegate = hooks.createDelegate ? hooks.createDelegate() : [] {
-        performDelegateConstructionSteps();
-        auto placeholder = std::make_unique<QObject>();
-        placeholder->setObjectName(QStringLiteral("AppDelegate"));
-        return placeholder;
+    bool terminating = false;
+    ApplicationShell* shell = nullptr;
+    const std::unique_ptr<QObject> delegate = hooks.createDelegate ? hooks.createDelegate() : [&] {
+        auto made = std::make_unique<ApplicationShell>(&terminating);
+        shell = made.get();
+        return std::unique_ptr<QObject>(std::move(made));
     }();
 
     LogLine("[main]", QStringLiteral("🚀")).text(QStringLiteral("Application bootstrapped, delegate set"));
@@ -198,9 +230,10 @@ int run(int argc, char** argv, Hooks hooks)
 
     // There is no dock here, so no activation policy to set: a regular application is simply one
     // with a tray icon and windows. Then the launch is finished.
-    bool terminating = false;
     if (hooks.didFinishLaunching)
         hooks.didFinishLaunching();
+    else if (shell)
+        shell->delegate().applicationDidFinishLaunching();
     else
         terminating = DuplicateInstanceGuard::shouldTerminateAsDuplicateInstance();
 

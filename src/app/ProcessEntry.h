@@ -34,11 +34,11 @@ bool isRunningUnderXCTest(const QProcessEnvironment& environment, const QString&
 // What the rest of the application supplies. Each member may be left empty until its owner
 // exists; the default stands in.
 struct Hooks {
-    // Builds the application delegate. Default: `performDelegateConstructionSteps` and an empty
-    // object.
+    // Builds the application delegate. Default: the AppDelegate with this process's services,
+    // whose termination steps run when the application quits.
     std::function<std::unique_ptr<QObject>()> createDelegate;
-    // Runs once the application object and delegate exist. Default: the duplicate-instance check,
-    // which quits a duplicate and skips the rest of the start-up.
+    // Runs once the application object and delegate exist. Default: the delegate's start-up
+    // sequence, whose duplicate-instance check quits a duplicate and skips the rest.
     std::function<void()> didFinishLaunching;
     // Receives every application URL on the main thread: those this launch carried and those
     // later launches hand over. Default: a log line.

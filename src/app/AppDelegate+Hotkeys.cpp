@@ -1,0 +1,458 @@
+// What the delegate does with each trigger-key gesture: start, lock, promote or stop recordings,
+// arm delayed starts and grace-period stops for the command chords, open the meeting screen, and
+// react to an unrecoverable listener and to system sleep and wake.
+
+#include "app/AppDelegate.h"
+
+#include "app/records/AppNotifications.h"
+#include "app/settings/SettingsStore.h"
+#include "platform/Log.h"
+
+namespace ploxen {
+
+namespace {
+
+using LifecycleMode = CommandHotkeyLifecycleCoordinator::Mode;
+
+// A start-up dictation is one of the first three attempts within 90 s of launch.
+constexpr double kStartupDictationWindowSeconds = 90.0;
+constexpr int kStartupDictationAttempts = 3;
+constexpr double kEventTapHintSeconds = 6.0;
+
+void log(const QString& emoji, const QString& text)
+{
+    LogLine("[Tuskel]", emoji).text(text);
+}
+
+// "🧭 [Tuskel][AI_CYCLE] ..." and its kin.
+void cycleLog(const QString& cycle, const QString& text)
+{
+    LogLine(QStringLiteral("[Tuskel][%1]").arg(cycle), QStringLiteral("🧭")).text(text);
+}
+
+QString tokenText(const std::optional<QUuid>& token)
+{
+    return token ? token->toString(QUuid::WithoutBraces).toUpper().left(8) : QStringLiteral("none");
+}
+
+Duration nanoseconds(std::uint64_t ns)
+{
+    return Duration(static_cast<Duration::rep>(ns));
+}
+
+}  // namespace
+
+void AppDelegate::hotkeyPressed()
+{
+    startupDictationReleaseGraceTask_.cancel();
+    startupDictationReleaseGraceTask_ = {};
+    suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_pressed"));
+    if (commandHotkeyLifecycle_.hasAnyPendingStart({LifecycleMode::aiCommand, LifecycleMode::agentCommand})) {
+        log(QStringLiteral("🧭"), QStringLiteral("Skipping plain Fn start while command chord is arming"));
+        return;
+    }
+    services_.audio->setHotkeyHeld(true);
+    if (state_.hotkeyRecoveryCircuitOpenedAt) {
+        state_.hotkeyRecoveryPressSeenWhileCircuitOpen = true;
+        services_.health->updateRuntimeHealthFile(QStringLiteral("hotkeyPressed:circuitOpen"));
+    }
+    log(QStringLiteral("🔥"), QStringLiteral("hotkeyPressed() delegate called!"));
+    services_.recordingCycle->startRecording(services_.hotkeys->consumeNextHotkeyPressLocked(false), InputMode::dictation,
+                                             RecordingTriggerSource::hotkey);
+}
+
+void AppDelegate::hotkeyReleased()
+{
+    log(QStringLiteral("🔥"), QStringLiteral("hotkeyReleased() delegate called!"));
+    services_.audio->setHotkeyHeld(false);
+    if (state_.pendingRecordingStart && !state_.isRecording) {
+        services_.recordingCycle->cancelPendingRecordingStart(QStringLiteral("fn_released_before_start"));
+        return;
+    }
+    // A full press-and-release cycle proves that capture works again.
+    if (state_.hotkeyRecoveryCircuitOpenedAt && state_.hotkeyRecoveryPressSeenWhileCircuitOpen) {
+        services_.hotkeys->closeHotkeyRecoveryCircuitIfPossible(QStringLiteral("hotkeyCycle"));
+        services_.hotkeys->updateHotkeyHealthUI(QStringLiteral("hotkeyCycleRecovered"));
+    }
+    if (state_.isLockedRecording) {
+        log(QStringLiteral("🔒"), QStringLiteral("hotkeyReleased while locked - keep recording active"));
+        return;
+    }
+
+    const double launchAge = std::chrono::duration<double>(now() - state_.appLaunchDate).count();
+    const bool startupAttempt = launchAge <= kStartupDictationWindowSeconds
+                                && state_.startupDictationAttemptCount < kStartupDictationAttempts;
+    if (state_.currentInputMode == InputMode::dictation && state_.currentRecordingTrigger == RecordingTriggerSource::hotkey
+        && startupAttempt && !services_.audio->hasReceivedFirstBuffer()) {
+        // The microphone has not delivered yet: a release this early is often the key bouncing
+        // while the first capture starts, so the stop waits a moment.
+        log(QStringLiteral("🧭"), QStringLiteral("Applying startup dictation release grace before stop"));
+        startupDictationReleaseGraceTask_.cancel();
+        QPointer<AppDelegate> self(this);
+        startupDictationReleaseGraceTask_ = scheduler_.schedule(nanoseconds(AppDelegateState::startupDictationReleaseGraceNs), [self] {
+            if (!self)
+                return;
+            self->startupDictationReleaseGraceTask_ = {};
+            if (!self->state_.isRecording || self->state_.isLockedRecording)
+                return;
+            if (self->services_.hotkeys->currentHotkey() == HotkeyType::fn && self->services_.hotkeys->isFnPhysicallyDown()) {
+                log(QStringLiteral("🧭"), QStringLiteral("Skipping startup release stop because Fn is still physically held"));
+                return;
+            }
+            self->services_.recordingCycle->stopRecording();
+        });
+        return;
+    }
+    services_.recordingCycle->stopRecording();
+}
+
+void AppDelegate::hotkeyLockedStopRequested()
+{
+    log(QStringLiteral("🔓"), QStringLiteral("hotkeyLockedStopRequested() delegate called"));
+    services_.audio->setHotkeyHeld(false);
+    if (state_.isRecording)
+        services_.recordingCycle->stopRecording();
+}
+
+void AppDelegate::hotkeyDoublePressed()
+{
+    log(QStringLiteral("🔥🔥"), QStringLiteral("hotkeyDoublePressed() delegate called! - LOCKED MODE"));
+    services_.audio->setHotkeyHeld(true);
+    suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_double_pressed"));
+    if (state_.isRecording) {
+        log(QStringLiteral("✅"), QStringLiteral("Upgrading existing recording to LOCKED mode"));
+        promoteActiveDictationToLockedMode();
+        return;
+    }
+    log(QStringLiteral("✅"), QStringLiteral("Starting new LOCKED recording"));
+    if (overlayWindow_)
+        overlayWindow_->setLockedMode(true);
+    services_.recordingCycle->startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+}
+
+void AppDelegate::hotkeyHeldLong()
+{
+    log(QStringLiteral("⏱️"), QStringLiteral("hotkeyHeldLong() delegate called - switching to locked mode at 60s"));
+    if (state_.currentInputMode != InputMode::dictation) {
+        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored outside dictation mode"));
+        return;
+    }
+    if (state_.isRecording && !state_.isLockedRecording) {
+        promoteActiveDictationToLockedMode();
+        return;
+    }
+    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored - not recording or already locked"));
+}
+
+void AppDelegate::promoteActiveDictationToLockedMode()
+{
+    if (!recordingSessionCoordinator_.lock()) {
+        log(QStringLiteral("🧭"), QStringLiteral("Locked-mode promotion rejected by session coordinator phase=")
+                                      + toString(recordingSessionCoordinator_.phase()));
+        return;
+    }
+    state_.isLockedRecording = true;
+    state_.currentRecordingRequiresPhysicalHotkeyRelease = false;
+    services_.audio->setHotkeyHeld(true);
+    if (overlayWindow_)
+        overlayWindow_->setLockedMode(true);
+    services_.audio->enableLockedMode(false, false);
+    postRecordingStateChanged(true, true);
+}
+
+void AppDelegate::hotkeyFnShiftPressed()
+{
+    log(QStringLiteral("🎛️"), QStringLiteral("hotkeyFnShiftPressed() delegate called - starting/stopping meeting recording"));
+    suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_fn_shift_pressed"));
+    state_.currentInputMode = InputMode::meeting;
+    services_.windows->openSettings(WindowService::Presentation::standard);
+    AppNotifications::post(notifications_, AppNotifications::showMeetingsTab);
+    AppNotifications::post(notifications_, AppNotifications::meetingHotkeyToggleRecording);
+}
+
+void AppDelegate::hotkeyFnCommandPressed()
+{
+    log(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandPressed() delegate called - arming Translate mode"));
+    handleChordPressed(LifecycleMode::translate, InputMode::translate);
+}
+
+void AppDelegate::hotkeyFnControlPressed()
+{
+    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnControlPressed() delegate called - arming AI command mode"));
+    services_.recordingCycle->logFnControlTrace(QStringLiteral("combo_down"), {{QStringLiteral("source"), QStringLiteral("hotkey_delegate")}});
+    handleChordPressed(LifecycleMode::aiCommand, InputMode::aiCommand);
+}
+
+void AppDelegate::hotkeyFnOptionPressed()
+{
+    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnOptionPressed() delegate called - arming Agent command mode"));
+    handleChordPressed(LifecycleMode::agentCommand, InputMode::agentCommand);
+}
+
+void AppDelegate::handleChordPressed(LifecycleMode lifecycleMode, InputMode mode)
+{
+    QPointer<AppDelegate> self(this);
+    scheduler_.schedule(Duration::zero(), [self, lifecycleMode, mode] {
+        if (!self)
+            return;
+        const QString reason = mode == InputMode::translate   ? QStringLiteral("hotkey_fn_command_pressed")
+                               : mode == InputMode::aiCommand ? QStringLiteral("hotkey_fn_control_pressed")
+                                                              : QStringLiteral("hotkey_fn_option_pressed");
+        self->suppressStartupVisualNoiseForUserInteraction(reason);
+        // A press within the release grace of the same chord keeps its recording alive.
+        self->commandHotkeyLifecycle_.cancelReleaseStop(lifecycleMode);
+        if (self->promoteActiveHotkeyRecordingToCommandMode(mode)) {
+            self->cancelArmedChordStart(lifecycleMode, QStringLiteral("promoted_existing_hotkey_dictation"));
+            return;
+        }
+        self->cancelArmedChordStart(lifecycleMode, QStringLiteral("rearm"));
+        self->commandHotkeyLifecycle_.armStart(lifecycleMode, nanoseconds(AppDelegateState::aiCommandActivationDelayNs), [self, mode] {
+            if (self)
+                self->activateArmedCommandStart(mode);
+        });
+    });
+}
+
+void AppDelegate::cancelArmedChordStart(LifecycleMode lifecycleMode, const QString& reason)
+{
+    if (commandHotkeyLifecycle_.hasPendingStart(lifecycleMode)) {
+        switch (lifecycleMode) {
+        case LifecycleMode::translate:
+            cycleLog(QStringLiteral("TRANSLATE_CYCLE"), QStringLiteral("pending_start_cancel reason=") + reason);
+            break;
+        case LifecycleMode::aiCommand:
+            cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("pending_start_cancel reason=%1 token=%2").arg(reason, tokenText(state_.aiInteractionToken)));
+            break;
+        case LifecycleMode::agentCommand:
+            cycleLog(QStringLiteral("AGENT_CYCLE"), QStringLiteral("pending_start_cancel reason=") + reason);
+            break;
+        }
+    }
+    commandHotkeyLifecycle_.cancelPendingStart(lifecycleMode);
+}
+
+bool AppDelegate::promoteActiveHotkeyRecordingToCommandMode(InputMode mode)
+{
+    if (!state_.isRecording || state_.isLockedRecording || state_.currentRecordingTrigger != RecordingTriggerSource::hotkey)
+        return false;
+    if (state_.currentInputMode == mode)
+        return true;
+    if (state_.currentInputMode != InputMode::dictation)
+        return false;
+    if (!recordingSessionCoordinator_.promote(mode)) {
+        log(QStringLiteral("🧭"), QStringLiteral("Command-mode promotion rejected by session coordinator phase=")
+                                      + toString(recordingSessionCoordinator_.phase()));
+        return false;
+    }
+    state_.currentInputMode = mode;
+    state_.activeTranscriptionInputMode = mode;
+
+    if (mode == InputMode::translate) {
+        const TranslationTargetLanguage target = services_.recordingCycle->configureTranslationTargetPickerForRecording();
+        if (overlayWindow_)
+            overlayWindow_->setListeningHint(QStringLiteral("Release to translate to ") + target.name);
+        services_.notch->cancelAndHide(true);
+        cycleLog(QStringLiteral("TRANSLATE_CYCLE"), QStringLiteral("promoted active hotkey recording dictation -> translate target=") + target.code);
+        return true;
+    }
+
+    const bool agent = mode == InputMode::agentCommand;
+    if (!state_.aiInteractionToken)
+        state_.aiInteractionToken = QUuid::createUuid();
+    if (!state_.aiCommandCycleStartedAt)
+        state_.aiCommandCycleStartedAt = scheduler_.clock().wallNow();
+    state_.aiCommandPresentationState = AICommandPresentationState::running;
+    if (overlayWindow_) {
+        overlayWindow_->setModeBadge(agent ? QStringLiteral("Agent") : QStringLiteral("AI Research"), std::nullopt);
+        overlayWindow_->setListeningHint(agent ? QStringLiteral("Release to run Agent • Fn+Shift Meetings")
+                                               : QStringLiteral("Release to run AI command • Fn+Shift Meetings"));
+    }
+    services_.notch->setAIPresentationPinned(false, agent ? QStringLiteral("promoted_from_dictation_hold_agent")
+                                                          : QStringLiteral("promoted_from_dictation_hold_ai"));
+    services_.notch->cancelAndHide(true);
+    services_.notch->applyAIUIOwner(AIUIOwner::overlay,
+                                    agent ? QStringLiteral("hold_listening_promoted_agent") : QStringLiteral("hold_listening_promoted_ai"),
+                                    state_.aiInteractionToken);
+    cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("promoted active hotkey recording dictation -> %1 token=%2")
+                                  .arg(toString(mode), tokenText(state_.aiInteractionToken)));
+    return true;
+}
+
+void AppDelegate::activateArmedCommandStart(InputMode mode)
+{
+    if (mode == InputMode::translate) {
+        services_.recordingCycle->startRecording(services_.hotkeys->isLocked(), InputMode::translate, RecordingTriggerSource::hotkey);
+        return;
+    }
+    const bool agent = mode == InputMode::agentCommand;
+    if (!agent)
+        services_.notch->dismissResearchPanelForNewCommand();
+    services_.notch->cancelPendingResearchOwnerTransition(agent ? QStringLiteral("new_agent_cycle") : QStringLiteral("new_ai_cycle"));
+    state_.aiInteractionToken = QUuid::createUuid();
+    state_.currentResearchSessionId.reset();
+    state_.activeResearchSessionId.reset();
+    state_.finishedResearchSessionIds.clear();
+    state_.aiUIOwner = AIUIOwner::overlay;
+    state_.aiCommandCycleStartedAt = scheduler_.clock().wallNow();
+    const double startedAt = state_.aiCommandCycleStartedAt->toMSecsSinceEpoch() / 1000.0;
+    if (agent) {
+        cycleLog(QStringLiteral("AGENT_CYCLE"), QStringLiteral("phase=start mode=agentCommand startedAt=%1").arg(startedAt, 0, 'f', 3));
+    } else {
+        cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("phase=start mode=aiCommand startedAt=%1 token=%2")
+                                      .arg(startedAt, 0, 'f', 3)
+                                      .arg(tokenText(state_.aiInteractionToken)));
+    }
+    services_.recordingCycle->startRecording(services_.hotkeys->isLocked(), mode, RecordingTriggerSource::hotkey);
+    if (!agent) {
+        services_.recordingCycle->logFnControlTrace(QStringLiteral("recording_start"),
+                                                    {{QStringLiteral("token"), tokenText(state_.aiInteractionToken)},
+                                                     {QStringLiteral("mode"), QStringLiteral("aiCommand")}});
+    }
+}
+
+void AppDelegate::hotkeyFnCommandReleased()
+{
+    log(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandReleased() delegate called - stopping Translate recording"));
+    services_.audio->setHotkeyHeld(false);
+    auto resetTranslateMode = [this] {
+        state_.currentInputMode = InputMode::dictation;
+        state_.translateTargetAtRecordingStart.reset();
+        if (overlayWindow_)
+            overlayWindow_->resetToMini(false);
+    };
+    if (commandHotkeyLifecycle_.hasPendingStart(LifecycleMode::translate)) {
+        cancelArmedChordStart(LifecycleMode::translate, QStringLiteral("released_before_activation"));
+        resetTranslateMode();
+        return;
+    }
+    if (!state_.pendingRecordingStart && !state_.isRecording) {
+        if (state_.currentInputMode == InputMode::translate)
+            resetTranslateMode();
+        return;
+    }
+    if (state_.pendingRecordingStart && !state_.isRecording) {
+        services_.recordingCycle->cancelPendingRecordingStart(QStringLiteral("fn_command_released_before_start"));
+        resetTranslateMode();
+        return;
+    }
+    if (state_.isLockedRecording)
+        return;
+    QPointer<AppDelegate> self(this);
+    commandHotkeyLifecycle_.scheduleReleaseStop(
+        LifecycleMode::translate, nanoseconds(AppDelegateState::aiCommandReleaseGraceNs),
+        [self] { return self && self->state_.isRecording; },
+        [self] {
+            if (self)
+                self->services_.recordingCycle->stopRecording();
+        });
+}
+
+void AppDelegate::hotkeyFnControlReleased()
+{
+    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnControlReleased() delegate called - stopping AI command recording"));
+    handleCommandHotkeyRelease(LifecycleMode::aiCommand, InputMode::aiCommand, QStringLiteral("AI_CYCLE"),
+                               QStringLiteral("fn_control_released_before_start"));
+}
+
+void AppDelegate::hotkeyFnOptionReleased()
+{
+    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnOptionReleased() delegate called - stopping Agent command recording"));
+    handleCommandHotkeyRelease(LifecycleMode::agentCommand, InputMode::agentCommand, QStringLiteral("AGENT_CYCLE"),
+                               QStringLiteral("fn_option_released_before_start"));
+}
+
+void AppDelegate::handleCommandHotkeyRelease(LifecycleMode lifecycleMode, InputMode mode, const QString& cycleLogName,
+                                             const QString& pendingRecordingReason)
+{
+    services_.audio->setHotkeyHeld(false);
+    CommandHotkeyLifecycleCoordinator::ReleaseContext context;
+    context.hasPendingRecordingStart = state_.pendingRecordingStart.has_value();
+    context.isRecording = state_.isRecording;
+    context.hasInteractionToken = state_.aiInteractionToken.has_value();
+    context.isLockedRecording = state_.isLockedRecording;
+
+    auto restoreDictationBadge = [this] {
+        if (overlayWindow_)
+            overlayWindow_->setModeBadge(services_.recordingCycle->dictationBadgeLabel(), state_.capturedFrontAppIcon);
+    };
+    using Decision = CommandHotkeyLifecycleCoordinator::ReleaseDecision;
+    switch (commandHotkeyLifecycle_.releaseDecision(lifecycleMode, context)) {
+    case Decision::cancelPendingStart:
+        cancelArmedChordStart(lifecycleMode, QStringLiteral("released_before_activation"));
+        state_.aiInteractionToken.reset();
+        state_.aiCommandCycleStartedAt.reset();
+        state_.currentInputMode = InputMode::dictation;
+        restoreDictationBadge();
+        if (overlayWindow_) {
+            overlayWindow_->setTranscribedText(QString());
+            overlayWindow_->resetToMini(false);
+        }
+        return;
+    case Decision::cancelPendingRecordingStart:
+        services_.recordingCycle->cancelPendingRecordingStart(pendingRecordingReason);
+        state_.aiInteractionToken.reset();
+        state_.aiCommandCycleStartedAt.reset();
+        state_.currentInputMode = InputMode::dictation;
+        restoreDictationBadge();
+        return;
+    case Decision::ignoreInactiveCycle:
+        cycleLog(cycleLogName, QStringLiteral("phase=release_ignored reason=no_active_cycle"));
+        if (state_.currentInputMode == mode) {
+            state_.currentInputMode = InputMode::dictation;
+            restoreDictationBadge();
+        }
+        return;
+    case Decision::keepLockedRecording:
+        return;
+    case Decision::scheduleStop:
+        break;
+    }
+
+    if (mode == InputMode::aiCommand) {
+        const double startedAt = state_.aiCommandCycleStartedAt ? state_.aiCommandCycleStartedAt->toMSecsSinceEpoch() / 1000.0 : 0.0;
+        const double releasedAt = scheduler_.clock().wallNow().toMSecsSinceEpoch() / 1000.0;
+        const QString token = tokenText(state_.aiInteractionToken);
+        cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("phase=release mode=aiCommand reason=released_base startedAt=%1 releasedAt=%2 token=%3")
+                                      .arg(startedAt, 0, 'f', 3)
+                                      .arg(releasedAt, 0, 'f', 3)
+                                      .arg(token));
+        cycleLog(QStringLiteral("AI_UI"), QStringLiteral("release currentInputMode=%1 token=%2").arg(toString(state_.currentInputMode), token));
+        if (state_.currentInputMode != InputMode::aiCommand) {
+            LogLine("[Tuskel][AI_UI]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("release mode override (was %1 -> aiCommand) token=%2").arg(toString(state_.currentInputMode), token));
+            state_.currentInputMode = InputMode::aiCommand;
+        }
+    }
+    QPointer<AppDelegate> self(this);
+    commandHotkeyLifecycle_.scheduleReleaseStop(
+        lifecycleMode, nanoseconds(AppDelegateState::aiCommandReleaseGraceNs),
+        [self] { return self && (self->state_.isRecording || self->state_.aiInteractionToken.has_value()); },
+        [self] {
+            if (self)
+                self->services_.recordingCycle->stopRecording();
+        });
+}
+
+void AppDelegate::hotkeyEventTapUnrecoverable()
+{
+    if (state_.lastEventTapUnrecoverableHintAt && now() - *state_.lastEventTapUnrecoverableHintAt < eventTapHintInterval)
+        return;
+    state_.lastEventTapUnrecoverableHintAt = now();
+    LogLine("[Tuskel]", QStringLiteral("🚨"), LogLevel::Warning).text(QStringLiteral("Event tap unrecoverable — surfacing restart hint to user"));
+    services_.notch->showCommandHintBanner(QStringLiteral("Fn shortcut isn't responding — restart your Mac to fix it."), kEventTapHintSeconds);
+}
+
+void AppDelegate::hotkeySystemWillSleep()
+{
+    services_.recordingCycle->prepareForSystemSleep();
+}
+
+void AppDelegate::hotkeySystemDidWake()
+{
+    log(QStringLiteral("☀️"), QStringLiteral("System wake recovery finished - hotkeys should be live again"));
+    services_.audio->setHotkeyHeld(false);
+    services_.speech->updateWakeWordListeningState(QStringLiteral("system_wake"));
+    services_.health->updateRuntimeHealthFile(QStringLiteral("systemWakeRecovery"));
+}
+
+}  // namespace ploxen

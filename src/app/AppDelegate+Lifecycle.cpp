@@ -1,0 +1,193 @@
+// Activation, reopening and termination, and the few windows, menus and notifications the
+// delegate reacts to.
+
+#include "app/AppDelegate.h"
+
+#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsStore.h"
+#include "platform/Log.h"
+#include "speech/STTProviderType.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace ploxen {
+
+namespace {
+
+void log(const QString& emoji, const QString& text)
+{
+    LogLine("[Tuskel]", emoji).text(text);
+}
+
+}  // namespace
+
+void AppDelegate::handleApplicationStateChanged(Qt::ApplicationState applicationState)
+{
+    const bool active = applicationState == Qt::ApplicationActive;
+    if (active == lastApplicationActive_)
+        return;
+    lastApplicationActive_ = active;
+    if (active)
+        appDidBecomeActive();
+    else
+        appDidResignActive();
+}
+
+void AppDelegate::appDidResignActive()
+{
+    if (state_.isRecording && !state_.isLockedRecording) {
+        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("App resigned active while recording - resetting state"));
+        services_.hotkeys->resetState();
+    }
+    state_.activePloxenTextInputTarget.reset();
+    state_.lastPloxenTextInputFocusAt.reset();
+    services_.recordingCycle->syncPassiveInputFocusState(QStringLiteral("didResignActive"));
+}
+
+void AppDelegate::appDidBecomeActive()
+{
+    services_.diagnostics->bump(QStringLiteral("appDidBecomeActive"), std::nullopt, std::nullopt);
+    services_.hotkeys->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
+
+    QPointer<AppDelegate> self(this);
+    const bool onboarded = settings_.hasCompletedOnboarding();
+    if (!onboarded) {
+        scheduler_.schedule(Duration::zero(), [self] {
+            if (self)
+                self->services_.windows->scheduleStartupSettingsRevealIfAppropriate();
+        });
+    }
+    services_.speech->updateWakeWordListeningState(QStringLiteral("didBecomeActive"));
+
+    if (onboarded) {
+        const auto cooldown = std::chrono::duration<double>(AppDelegateState::didBecomeActiveWarmupCooldown);
+        if (state_.lastDidBecomeActiveWarmupAt && now() - *state_.lastDidBecomeActiveWarmupAt < cooldown) {
+            services_.diagnostics->bump(QStringLiteral("appDidBecomeActive"), QStringLiteral("warmupCooldownSkipped"), std::nullopt);
+        } else if (settings_.selectedProvider() == STTProvider::canonicalLocalProvider
+                   || settings_.temporaryCloudTranscriptionFallback()) {
+            state_.lastDidBecomeActiveWarmupAt = now();
+            services_.speech->startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("didBecomeActive"));
+        }
+    }
+
+    services_.health->updateRuntimeHealthFile(QStringLiteral("didBecomeActive"));
+    UpdateService* updates = services_.updates;
+    scheduler_.schedule(Duration::zero(), [updates] { updates->refreshIfNeeded(false); });
+    services_.menuBar->tryPresentPendingMenuBarWelcomePopover(QStringLiteral("didBecomeActive"));
+    services_.recordingCycle->syncPassiveInputFocusState(QStringLiteral("didBecomeActive"));
+    scheduler_.schedule(didBecomeActiveFocusSyncDelay, [self] {
+        if (self)
+            self->services_.recordingCycle->syncPassiveInputFocusState(QStringLiteral("didBecomeActiveDelayed"));
+    });
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)
+{
+    log(QStringLiteral("🖱️"), QStringLiteral("Dock icon clicked"));
+    services_.windows->openSettings(WindowService::Presentation::standard);
+    return false;
+}
+
+void AppDelegate::quitApp()
+{
+    // The application's quit runs the termination steps (aboutToQuit).
+    QCoreApplication::quit();
+}
+
+void AppDelegate::toggleRecording()
+{
+    if (state_.isRecording)
+        services_.recordingCycle->stopRecording();
+    else
+        services_.recordingCycle->startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    recordingSessionCoordinator_.cancel();
+    commandHotkeyLifecycle_.cancelAll();
+    services_.health->stop();
+    services_.agentRuntime->stop();
+    services_.hotkeys->stop();
+    services_.speech->stopWakeWordListening();
+    services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+    services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+    services_.timers->hideCountdownPopup();
+    services_.reminders->hideReminderPopup();
+    services_.memory->performCleanup(true);
+    settings_.forceSave();
+    // The debug-panel monitor stays: the process is ending anyway.
+    services_.recordingCycle->removeKeyMonitors();
+    log(QStringLiteral("👋"), QStringLiteral("Termination finished, settings saved"));
+}
+
+void AppDelegate::handleCountdownCompleted()
+{
+    services_.timers->presentCountdownCompletionAlert(true);
+}
+
+void AppDelegate::handleProxyAuthStateChanged()
+{
+    services_.health->updateRuntimeHealthFile(QStringLiteral("proxyAuthChanged"));
+    if (!settings_.proModeEnabled())
+        return;
+    const QString signature = services_.managedCloud->deviceToken().value_or(QString()) + QLatin1Char('|')
+                              + services_.managedCloud->cloudSessionToken().value_or(QString());
+    if (state_.lastAgentManagedCloudSignature == signature)
+        return;
+    state_.lastAgentManagedCloudSignature = signature;
+    // A stopped runtime starts again on demand, then with the credentials of that moment.
+    AgentRuntimeService* agent = services_.agentRuntime;
+    scheduler_.schedule(Duration::zero(), [agent] { agent->stop(); });
+}
+
+void AppDelegate::settingsWindowWillClose()
+{
+    log(QStringLiteral("🔧"), QStringLiteral("Settings window closing"));
+    services_.hotkeys->resetState();
+    QPointer<AppDelegate> self(this);
+    scheduler_.schedule(settingsCloseCheckDelay, [self] {
+        if (!self || self->services_.windows->visibleWindowCountExcludingOverlay() > 0)
+            return;
+        log(QStringLiteral("🔧"), QStringLiteral("Deactivating app after settings window close"));
+        self->services_.windows->hideApplication();
+    });
+}
+
+void AppDelegate::menuWillOpen()
+{
+    services_.menuBar->dismissMenuBarWelcomePopover(true);
+    services_.timers->refreshWorkTimerUI();
+}
+
+void AppDelegate::openPloxenHome()
+{
+    if (homePageURL.isValid())
+        services_.applications->openURL(homePageURL);
+}
+
+bool AppDelegate::handleDebugPanelShortcut(const QKeyEvent& event)
+{
+    // Command+Shift+D on this platform is Ctrl+Shift+D; other modifiers may be held as well.
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || event.key() != Qt::Key_D)
+        return false;
+    log(QStringLiteral("🔍"), QStringLiteral("Debug panel shortcut triggered (Cmd+Shift+D)"));
+    services_.hotkeys->toggleDebugPanel();
+    return true;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only key presses that reach a window of this application; a key press is delivered to the
+    // window and then to its focus widget, so the window's copy is the one looked at.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType())
+        return handleDebugPanelShortcut(*static_cast<QKeyEvent*>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ploxen

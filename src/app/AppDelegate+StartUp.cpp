@@ -1,0 +1,513 @@
+// The start-up sequence: every long-lived service comes up in one fixed order on the main thread,
+// plus the deferral of launch prompts, the launch intro and the suppression of start-up visuals
+// as soon as the user acts.
+
+#include "app/AppDelegate.h"
+
+#include "app/records/AppNotifications.h"
+#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsStore.h"
+#include "audio/SoundScope.h"
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "platform/Log.h"
+#include "speech/STTProviderType.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace ploxen {
+
+namespace {
+
+// How long a processing dictation may go without progress before a new press may override it.
+constexpr double kProcessingStallTimeoutSeconds = 20.0;
+
+void log(const QString& emoji, const QString& text)
+{
+    LogLine("[Tuskel]", emoji).text(text);
+}
+
+}  // namespace
+
+bool AppDelegate::launchIntroExpected() const
+{
+    // The intro plays once per launch, only after onboarding and never under a test host.
+    return settings_.hasCompletedOnboarding() && !state_.didShowStartupNotchIntro && !options_.isTestHost;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    log(QStringLiteral("🚀"), QStringLiteral("applicationDidFinishLaunching called"));
+    if (options_.isTestHost) {
+        log(QStringLiteral("🧪"), QStringLiteral("Unit test environment detected - skipping app launch bootstrap"));
+        return;
+    }
+    if (options_.shouldTerminateAsDuplicateInstance && options_.shouldTerminateAsDuplicateInstance())
+        return;
+
+    services_.accountSession->beginSavedSessionRestoreIfNeeded();
+
+    services_.diagnostics->bump(QStringLiteral("applicationDidFinishLaunching"), std::nullopt, std::nullopt);
+    services_.diagnostics->startSnapshotTimerIfNeeded();
+    services_.diagnostics->emitSnapshotNow(QStringLiteral("launch"));
+
+    services_.menuBar->setupMenuBar();
+    services_.timers->startWorkTimerPulseTimer();
+    log(QStringLiteral("✅"), QStringLiteral("Menu bar setup complete"));
+
+    // Two deferred prewarms. The settings-window prewarm holds the delegate; nothing here can
+    // outlive it, since the scheduler's timers belong to the same main thread.
+    WindowService* windows = services_.windows;
+    scheduler_.schedule(summaryWorkspacePrewarmDelay, [windows] { windows->prewarmSummaryWorkspace(); });
+    scheduler_.schedule(settingsWindowPrewarmDelay, [windows] { windows->prewarmSettingsWindowIfIdle(); });
+
+    startRuntimeHealthMonitoring();
+    services_.health->updateRuntimeHealthFile(QStringLiteral("launchBootstrap"));
+    services_.agentRuntime->stop();
+
+    const bool introExpected = launchIntroExpected();
+    state_.launchIntroOwnsStartupVisuals = introExpected;
+    createOverlayWindow(introExpected);
+
+    services_.speech->startStartupWarmupIfNeeded();
+    services_.speech->startMicrophoneNameMonitoringIfNeeded();
+    subscribeToSettingsAndUpdates();
+    scheduleDeferredLaunchPrompts();
+    startHotkeyCapture();
+
+    services_.audio->setDelegate(this);
+    if (QAAutomationAutorunPolicy::shouldSkipAudioPrewarm(options_.environment)) {
+        log(QStringLiteral("🧪"), QStringLiteral("QA audio prewarm skipped | reason=explicit_qa_environment"));
+    } else {
+        services_.audio->prewarm();
+        log(QStringLiteral("✅"), QStringLiteral("Audio engine prewarmed"));
+    }
+
+    services_.reminders->startNoteReminderManager();
+    services_.reminders->startReminderNotificationScheduler();
+    services_.timers->refreshWorkTimerUI();
+
+    services_.speech->setTranscriptionDelegate(this);
+    log(QStringLiteral("✅"), QStringLiteral("Transcription manager setup"));
+    services_.speech->setWakeWordDelegate(this);
+    services_.speech->updateWakeWordListeningState(QStringLiteral("launch"));
+
+    // The debug-panel shortcut watches the key events of the application's own windows.
+    if (!debugKeyMonitorInstalled_ && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        debugKeyMonitorInstalled_ = true;
+    }
+    log(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Cmd+Shift+D)"));
+
+    services_.sound->setEnabled(settings_.soundEnabled());
+    services_.sound->setSoundEffect(settings_.soundEffect());
+    services_.sound->setOutputVolume(static_cast<float>(settings_.soundEffectsVolume()));
+    services_.sound->setScopeEnabled(SoundScope::recording, settings_.soundRecordingEnabled());
+
+    // The memory manager exists from here on (it is handed in built).
+    log(QStringLiteral("✅"), QStringLiteral("Memory manager initialized"));
+    log(QStringLiteral("✅"), QStringLiteral("Sound manager initialized"));
+
+    services_.automation->logBetaParityRuntimeContext(QStringLiteral("launch"));
+
+    services_.recordingCycle->setupEscKeyMonitor();
+    log(QStringLiteral("✅"), QStringLiteral("ESC key monitor setup"));
+    services_.recordingCycle->setupTextEditingKeyMonitor();
+    log(QStringLiteral("✅"), QStringLiteral("Text editing key monitor setup"));
+
+    addNotificationObservers();
+
+    services_.timers->presentCountdownCompletionAlert(false);
+    services_.health->updateRuntimeHealthFile(QStringLiteral("launchComplete"));
+    scheduleLaunchNotchIntroIfNeeded();
+
+    if (!settings_.hasCompletedOnboarding()) {
+        QPointer<AppDelegate> self(this);
+        scheduler_.schedule(Duration::zero(), [self] {
+            if (self)
+                self->services_.windows->scheduleStartupSettingsRevealIfAppropriate();
+        });
+    }
+
+    services_.automation->scheduleQAAutomationAutorunIfNeeded();
+    log(QStringLiteral("🎉"), QStringLiteral("Started successfully!"));
+}
+
+void AppDelegate::startRuntimeHealthMonitoring()
+{
+    QPointer<AppDelegate> self(this);
+    HotkeyService* hotkeys = services_.hotkeys;
+    services_.health->start([self, hotkeys] {
+        hotkeys->ensureEventTapAlive();
+        if (!self)
+            return;
+        self->services_.health->runPlainFnDispatchWatchdogIfNeeded();
+        self->services_.health->runRecordingReleaseRecoveryGuardIfNeeded();
+        self->services_.health->runAIUIRecoveryGuardIfNeeded();
+        self->services_.health->updateRuntimeHealthFile(QStringLiteral("periodic"));
+    });
+}
+
+void AppDelegate::createOverlayWindow(bool introExpected)
+{
+    if (overlayWindow_) {
+        overlayWindow_->close();
+        overlayWindow_.reset();
+    }
+    overlayWindow_ = services_.overlays->makeOverlay(introExpected, introExpected);
+    QPointer<AppDelegate> self(this);
+    overlayWindow_->setOnPassiveInputFocusChanged([self](bool focused) {
+        if (self)
+            self->services_.recordingCycle->syncPassiveInputFocusState(
+                focused ? QStringLiteral("accessibilityInputFocused") : QStringLiteral("accessibilityInputBlurred"));
+    });
+    if (introExpected) {
+        overlayWindow_->setDetachedProcessingPillEnabled(false);
+        overlayWindow_->setAIPresentationHidden(true);
+    }
+    overlayWindow_->setState(OverlaySurface::State::mini);
+    overlayWindow_->setOnClicked([self] {
+        if (self)
+            self->overlayClicked();
+    });
+    overlayWindow_->setOnCancelRecording([self] {
+        if (!self)
+            return;
+        log(QStringLiteral("❌"), QStringLiteral("Cancel button clicked - cancelling recording"));
+        self->services_.recordingCycle->cancelRecording();
+    });
+    overlayWindow_->setOnStopRecording([self] {
+        if (!self)
+            return;
+        log(QStringLiteral("⏹️"), QStringLiteral("Stop button clicked - finishing recording"));
+        self->services_.recordingCycle->stopRecording();
+    });
+    log(QStringLiteral("✅"), QStringLiteral("Overlay window initialized"));
+}
+
+void AppDelegate::overlayClicked()
+{
+    if (overlayWindow_->isShowingRecoverableState() && state_.currentAudioFileId) {
+        log(QStringLiteral("🛟"), QStringLiteral("Recoverable overlay clicked - retrying cached dictation"));
+        services_.recordingCycle->retryTranscription(*state_.currentAudioFileId);
+        return;
+    }
+    if (state_.isRecording && !state_.isLockedRecording) {
+        if (services_.hotkeys->isHotkeyDown()) {
+            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Overlay click ignored - hotkey currently held down"));
+            return;
+        }
+        log(QStringLiteral("🔒"), QStringLiteral("Overlay clicked during recording - entering lock mode"));
+        services_.hotkeys->enterLockedMode();
+        services_.audio->setHotkeyHeld(true);
+        state_.isLockedRecording = true;
+        overlayWindow_->setLockedMode(true);
+        services_.menuBar->setRecordingMenuItemTitle(state_.isRecording ? QStringLiteral("Stop Recording")
+                                                                        : QStringLiteral("Start Recording"));
+        services_.timers->refreshWorkTimerUI();
+        postRecordingStateChanged(true, true);
+        return;
+    }
+    if (state_.isRecording) {
+        log(QStringLiteral("🔓"), QStringLiteral("Overlay clicked in locked mode - stopping recording"));
+        services_.hotkeys->stopLockedRecording();
+        return;
+    }
+    services_.windows->openSettings(WindowService::Presentation::standard);
+}
+
+void AppDelegate::subscribeToSettingsAndUpdates()
+{
+    QPointer<AppDelegate> self(this);
+
+    // Update state: every value, the current one included, retitles the menu entries.
+    appSubscriptions_.push_back(services_.updates->observeState([self] {
+        if (self)
+            self->services_.menuBar->refreshUpdateMenuItems();
+    }));
+
+    // The pill preview: only changes count (the value at launch triggers nothing), and only
+    // turning it off acts here. Observers hear a value before it is stored, so it is delivered on
+    // a later turn of the main loop, like every subscription here.
+    auto lastPreview = std::make_shared<bool>(settings_.enablePillComponentPreview());
+    const quint64 previewObserver = settings_.enablePillComponentPreview.observe([self, lastPreview](const bool& value) {
+        if (value == *lastPreview)
+            return;
+        *lastPreview = value;
+        if (!self || value)
+            return;
+        self->scheduler_.schedule(Duration::zero(), [self] {
+            if (self)
+                self->services_.menuBar->hidePillComponentPreview();
+        });
+    });
+
+    // The transcription route: the latest of (provider, temporary fallback), each without
+    // repeats, without the value present at launch.
+    struct Route {
+        STTProviderType provider;
+        bool fallback;
+    };
+    auto route = std::make_shared<Route>(Route{settings_.selectedProvider(), settings_.temporaryCloudTranscriptionFallback()});
+    auto routeChanged = [self, route] {
+        if (!self)
+            return;
+        const Route current = *route;
+        self->scheduler_.schedule(Duration::zero(), [self, current] {
+            if (!self)
+                return;
+            if (current.provider == STTProvider::canonicalLocalProvider || current.fallback) {
+                self->state_.lastDidBecomeActiveWarmupAt = self->now();
+                self->services_.speech->startBackgroundLocalTranscriptionPreparationIfNeeded(
+                    QStringLiteral("transcription_route_change"));
+            }
+        });
+    };
+    const quint64 providerObserver = settings_.selectedProvider.observe([route, routeChanged](const STTProviderType& value) {
+        if (value == route->provider)
+            return;
+        route->provider = value;
+        routeChanged();
+    });
+    const quint64 fallbackObserver = settings_.temporaryCloudTranscriptionFallback.observe([route, routeChanged](const bool& value) {
+        if (value == route->fallback)
+            return;
+        route->fallback = value;
+        routeChanged();
+    });
+
+    // The store outlives the delegate: the observers are removed with it.
+    SettingsStore* settings = &settings_;
+    appSubscriptions_.push_back(std::shared_ptr<void>(nullptr, [settings, previewObserver, providerObserver, fallbackObserver](void*) {
+        settings->enablePillComponentPreview.removeObserver(previewObserver);
+        settings->selectedProvider.removeObserver(providerObserver);
+        settings->temporaryCloudTranscriptionFallback.removeObserver(fallbackObserver);
+    }));
+}
+
+void AppDelegate::startHotkeyCapture()
+{
+    if (QAAutomationAutorunPolicy::isRequested(options_.environment)) {
+        log(QStringLiteral("🧪"), QStringLiteral("QA autorun host - skipping global hotkey registration"));
+        return;
+    }
+    HotkeyService& hotkeys = *services_.hotkeys;
+    log(QStringLiteral("🔧"), QStringLiteral("Setting HotkeyManager delegate to AppDelegate..."));
+    hotkeys.setDelegate(this);
+    log(QStringLiteral("✅"), QStringLiteral("HotkeyManager delegate set! Delegate is: ")
+                                  + (hotkeys.hasDelegate() ? QStringLiteral("SET") : QStringLiteral("NIL")));
+    log(QStringLiteral("🚀"), QStringLiteral("Starting HotkeyManager (will request permission if needed)..."));
+
+    QPointer<AppDelegate> self(this);
+    hotkeys.setCanOverrideProcessingBlock([self] { return self && self->canOverrideProcessingBlock(); });
+    hotkeys.setOnProcessingLockedAttempt([self] {
+        if (!self)
+            return;
+        self->scheduler_.schedule(Duration::zero(), [self] {
+            if (self)
+                self->services_.recordingCycle->showStillProcessingHintIfNeeded(QStringLiteral("hotkey_blocked"));
+        });
+    });
+    hotkeys.start();
+
+    if (hotkeys.isRunning()) {
+        log(QStringLiteral("✅"), QStringLiteral("Hotkey manager started successfully!"));
+        hotkeys.updateHotkeyHealthUI(QStringLiteral("initialStart"));
+        if (hotkeys.inputState() != HotkeyInputState::readyEventTap) {
+            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Hotkey manager is running, but EventTap is not healthy yet - starting accessibility retry timer"));
+            hotkeys.startAccessibilityRetryTimer();
+        }
+    } else {
+        LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Hotkey manager failed to start - will retry when permissions are granted"));
+        hotkeys.updateHotkeyHealthUI(QStringLiteral("unknown"));
+        hotkeys.startAccessibilityRetryTimer();
+    }
+}
+
+bool AppDelegate::canOverrideProcessingBlock() const
+{
+    if (state_.isRecording || services_.speech->isTranscriptionInProgress())
+        return false;
+    if (state_.aiInteractionToken) {
+        if (state_.aiCommandPresentationState == AICommandPresentationState::running
+            || state_.aiCommandPresentationState == AICommandPresentationState::presenting || state_.activeResearchSessionId)
+            return false;
+    }
+    if (state_.overlayCompletionState != OverlayCompletionState::pending)
+        return true;
+    if (!state_.processingLastProgressAt)
+        return true;
+    const double stalledFor = std::chrono::duration<double>(now() - *state_.processingLastProgressAt).count();
+    return stalledFor > kProcessingStallTimeoutSeconds;
+}
+
+void AppDelegate::addNotificationObservers()
+{
+    QPointer<AppDelegate> self(this);
+    RecordingCycleService* cycle = services_.recordingCycle;
+    MenuBarService* menu = services_.menuBar;
+    PermissionPromptService* permissions = services_.permissions;
+    // Every handler acts only while the delegate exists; the tokens go with it anyway.
+    auto observe = [this, self](const QString& name, const void* sender, std::function<void(const Notification&)> handler) {
+        observers_.push_back(notifications_.addObserver(
+            name, sender,
+            [self, handler = std::move(handler)](const Notification& notification) {
+                if (self)
+                    handler(notification);
+            },
+            this));
+    };
+
+    observe(AccountDataScope::tuskelAccountDataDidChange, &accountScope_, [cycle](const Notification&) { cycle->handleAccountDataChanged(); });
+    observe(QString(AppNotifications::toggleRecording), nullptr, [cycle](const Notification&) { cycle->handleToggleRecording(); });
+    observe(QString(AppNotifications::stopLockedRecording), nullptr, [cycle](const Notification&) { cycle->handleStopLockedRecording(); });
+    observe(QString(AppNotifications::cancelRecording), nullptr, [cycle](const Notification&) { cycle->handleCancelRecording(); });
+    observe(showPillComponentPreview, nullptr, [menu](const Notification&) { menu->handleShowPillComponentPreview(); });
+    observe(transcriptionRetryRequested, nullptr, [menu](const Notification& n) { menu->handleTranscriptionRetryRequested(n); });
+    observe(transientProcessingInfoRequested, nullptr, [menu](const Notification& n) { menu->handleTransientProcessingInfoRequested(n); });
+    observe(QString(AppNotifications::tuskelOnboardingPromptOwnerActivated), nullptr,
+            [permissions](const Notification&) { permissions->handleOnboardingPromptOwnerActivated(); });
+    observe(QString(AppNotifications::tuskelOnboardingPromptOwnerDeactivated), nullptr,
+            [permissions](const Notification&) { permissions->handleOnboardingPromptOwnerDeactivated(); });
+    observe(QString(AppNotifications::tuskelOnboardingDidComplete), nullptr, [menu](const Notification&) { menu->handleOnboardingDidComplete(); });
+    log(QStringLiteral("✅"), QStringLiteral("Recording notification observers added"));
+
+    // The application's active state comes from the GUI application object.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        lastApplicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        applicationConnections_.push_back(
+            connect(app, &QGuiApplication::applicationStateChanged, this, &AppDelegate::handleApplicationStateChanged));
+    }
+    log(QStringLiteral("✅"), QStringLiteral("App resign active observer added"));
+
+    observe(QString(AppNotifications::countdownTimerCompleted), nullptr, [self](const Notification&) { self->handleCountdownCompleted(); });
+    observe(proxyAuthStateChanged, nullptr, [self](const Notification&) { self->handleProxyAuthStateChanged(); });
+    observe(QString(AppNotifications::assistantChatInputFocusChanged), nullptr,
+            [cycle](const Notification& n) { cycle->handleAssistantChatInputFocusChanged(n); });
+    observe(QString(AppNotifications::ploxenTextInputFocusChanged), nullptr,
+            [cycle](const Notification& n) { cycle->handlePloxenTextInputFocusChanged(n); });
+}
+
+void AppDelegate::scheduleDeferredLaunchPrompts()
+{
+    deferredStartupPromptWorkItem_.cancel();
+    if (!settings_.hasCompletedOnboarding()) {
+        state_.startupPromptDeferralUntil = kDistantPast;
+        log(QStringLiteral("⏱️"), QStringLiteral("Skipping launch prompts until onboarding completes"));
+        return;
+    }
+    const bool introExpected = launchIntroExpected();
+    const Duration deferral = introExpected ? launchPromptDeferralWithIntro : launchPromptDeferral;
+    state_.startupPromptDeferralUntil = now() + deferral;
+    LogLine("[Tuskel]", QStringLiteral("⏱️"))
+        .text(QStringLiteral("Deferring disruptive startup prompts for %1s | introExpected=%2")
+                  .arg(std::chrono::duration<double>(deferral).count(), 0, 'f', 1)
+                  .arg(introExpected ? 1 : 0));
+
+    QPointer<AppDelegate> self(this);
+    deferredStartupPromptWorkItem_ = scheduler_.schedule(deferral, [self] {
+        if (!self)
+            return;
+        self->state_.startupPromptDeferralUntil = kDistantPast;
+        const bool warnNow = !self->state_.launchIntroOwnsStartupVisuals && self->overlayWindow_
+                             && !self->overlayWindow_->isAIPresentationHidden();
+        self->services_.permissions->checkFnSystemActionIfNeeded(warnNow, [self](const QString& text) {
+            if (self)
+                self->showFnSystemActionWarning(text);
+        });
+        self->services_.permissions->requestAccessibilityPermissionsIfNeeded(true, QStringLiteral("launchDeferred"));
+    });
+}
+
+void AppDelegate::showFnSystemActionWarning(const QString& text)
+{
+    if (!overlayWindow_)
+        return;
+    overlayWindow_->cancelStartupWarmupStatusFlow(QStringLiteral("fn_system_action_conflict"));
+    overlayWindow_->showPermissionHint(OverlaySurface::PermissionIssueKind::fnSystemActionConflict, text);
+}
+
+void AppDelegate::scheduleLaunchNotchIntroIfNeeded()
+{
+    if (!launchIntroExpected())
+        return;
+    QPointer<AppDelegate> self(this);
+    auto warning = [self](const QString& text) {
+        if (self)
+            self->showFnSystemActionWarning(text);
+    };
+    if (services_.notch->isNotchPresentationHidden()) {
+        state_.didShowStartupNotchIntro = true;
+        overlayWindow_->setDetachedProcessingPillEnabled(false);
+        overlayWindow_->setAIPresentationHidden(true);
+        services_.notch->setLaunchIntroOnHide([self] {
+            if (self)
+                self->handleLaunchIntroHidden();
+        });
+        scheduler_.schedule(notchIntroStartDelay, [self] {
+            if (!self)
+                return;
+            const AppDelegateState& s = self->state_;
+            if (s.launchIntroOwnsStartupVisuals && !s.isRecording && !s.pendingRecordingStart
+                && !self->services_.hotkeys->isHotkeyDown() && self->services_.notch->isNotchPresentationHidden())
+                self->services_.notch->showLaunchIntroIfNeeded();
+        });
+        return;
+    }
+    // The notch is busy: the overlay keeps the start-up visuals.
+    state_.launchIntroOwnsStartupVisuals = false;
+    overlayWindow_->setDetachedProcessingPillEnabled(true);
+    overlayWindow_->setAIPresentationHidden(false);
+    services_.permissions->checkFnSystemActionIfNeeded(true, warning);
+}
+
+void AppDelegate::handleLaunchIntroHidden()
+{
+    state_.launchIntroOwnsStartupVisuals = false;
+    overlayWindow_->setDetachedProcessingPillEnabled(true);
+    overlayWindow_->setAIPresentationHidden(false);
+    services_.windows->scheduleStartupSettingsRevealIfAppropriate();
+    QPointer<AppDelegate> self(this);
+    services_.permissions->checkFnSystemActionIfNeeded(true, [self](const QString& text) {
+        if (self)
+            self->showFnSystemActionWarning(text);
+    });
+    if (state_.startupWarmupStatusActive && overlayWindow_->canPresentStartupWarmupStatus()
+        && (services_.speech->isEffectiveProviderPreparing() || services_.localLLM->isSelectedModelPreparing())) {
+        overlayWindow_->showProcessingPill(QStringLiteral("Tuskel Loading"));
+        return;
+    }
+    overlayWindow_->resetToMini(false);
+}
+
+void AppDelegate::suppressStartupVisualNoiseForUserInteraction(const QString& reason)
+{
+    const bool intro = state_.launchIntroOwnsStartupVisuals;
+    const bool warmup = state_.startupWarmupStatusActive || state_.hasStartupWarmupHintTask;
+    if (!intro && !warmup)
+        return;
+    state_.launchIntroOwnsStartupVisuals = false;
+    state_.hasStartupWarmupHintTask = false;
+    state_.startupWarmupStatusActive = false;
+    startupSettingsRevealWorkItem_.cancel();
+    startupSettingsRevealWorkItem_ = {};
+
+    services_.notch->hideLaunchIntroIfVisible(true);
+    if (overlayWindow_) {
+        overlayWindow_->setDetachedProcessingPillEnabled(false);
+        overlayWindow_->dismissHintPill(false);
+        overlayWindow_->setAIPresentationHidden(false);
+        overlayWindow_->resetTransientHintSurfaces(false, true);
+        if (!state_.isRecording)
+            overlayWindow_->resetToMini(false);
+    }
+    LogLine("[Tuskel]", QStringLiteral("🧊"))
+        .text(QStringLiteral("Suppressed startup visuals for user interaction reason=%1 intro=%2 warmup=%3")
+                  .arg(reason)
+                  .arg(intro ? 1 : 0)
+                  .arg(warmup ? 1 : 0));
+}
+
+}  // namespace ploxen

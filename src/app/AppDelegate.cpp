@@ -1,0 +1,198 @@
+#include "app/AppDelegate.h"
+
+#include "app/records/AppNotifications.h"
+#include "app/settings/SettingsStore.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+namespace ploxen {
+
+const QString AppDelegate::showPillComponentPreview = QStringLiteral("showPillComponentPreview");
+const QString AppDelegate::transcriptionRetryRequested = QStringLiteral("transcriptionRetryRequested");
+const QString AppDelegate::transientProcessingInfoRequested = QStringLiteral("transientProcessingInfoRequested");
+const QString AppDelegate::proxyAuthStateChanged = QStringLiteral("ProxyAuthStateChanged");
+const QUrl AppDelegate::homePageURL = QUrl(QStringLiteral("https://ploxen.app"));
+
+bool AppDelegateServices::isComplete() const
+{
+    return accountSession && diagnostics && health && automation && menuBar && timers && windows && agentRuntime && notch
+           && overlays && speech && localLLM && updates && permissions && hotkeys && audio && sound && soundLoops && memory
+           && reminders && managedCloud && recordingCycle && applications;
+}
+
+AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope, NotificationCenter& notifications,
+                         Scheduler& scheduler, AppDelegateServices services, Options options, QObject* parent)
+    : QObject(parent)
+    , settings_(settings)
+    , accountScope_(accountScope)
+    , notifications_(notifications)
+    , scheduler_(scheduler)
+    , services_(services)
+    , options_(std::move(options))
+    , commandHotkeyLifecycle_(scheduler)
+    , dictationAccountLease_(accountScope.current())
+{
+    Q_ASSERT(services_.isComplete());
+    state_.appLaunchDate = now();
+    setObjectName(QStringLiteral("AppDelegate"));
+    if (options_.constructionSteps)
+        options_.constructionSteps();
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The services outlive the delegate: none may call into it any more.
+    services_.audio->setDelegate(nullptr);
+    services_.speech->setTranscriptionDelegate(nullptr);
+    services_.speech->setWakeWordDelegate(nullptr);
+    commandHotkeyLifecycle_.cancelAll();
+    startupDictationReleaseGraceTask_.cancel();
+    deferredStartupPromptWorkItem_.cancel();
+}
+
+void AppDelegate::cancelActiveSTTTask()
+{
+    state_.activeSTTTaskToken.reset();
+    state_.managedCloudPhaseStartedAt.reset();
+}
+
+bool AppDelegate::isCurrentResearchLifecycleOverlayOnly() const
+{
+    const std::optional<QUuid> session = state_.activeResearchSessionId ? state_.activeResearchSessionId : state_.currentResearchSessionId;
+    return session && state_.overlayOnlyResearchSessionIds.count(*session) > 0;
+}
+
+bool AppDelegate::shouldShowResearchNotchProgress() const
+{
+    return settings_.enableNotchCompactPresentation() && !isCurrentResearchLifecycleOverlayOnly();
+}
+
+std::optional<RunningApplicationInfo> AppDelegate::runningApplication(const std::optional<QString>& snapshotBundleIdentifier) const
+{
+    if (!snapshotBundleIdentifier || snapshotBundleIdentifier->isEmpty())
+        return std::nullopt;
+    const auto applications = services_.applications->runningApplications(*snapshotBundleIdentifier);
+    if (applications.empty())
+        return std::nullopt;
+    return applications.front();
+}
+
+std::function<void(const QString&)> AppDelegate::makeTranslationTargetSelection()
+{
+    QPointer<AppDelegate> self(this);
+    SettingsStore* settings = &settings_;
+    return [self, settings](const QString& code) {
+        // The choice is the user's preference even when the recording is gone.
+        settings->selectTranslationTargetLanguage(code);
+        if (!self)
+            return;
+        const TranslationTargetLanguage target = settings->activeTranslationTargetLanguage();
+        self->state_.translateTargetAtRecordingStart = target;
+        if (self->overlayWindow_) {
+            const QString prefix = self->state_.isLockedRecording ? QStringLiteral("Press Fn+Command to translate to ")
+                                                                  : QStringLiteral("Release to translate to ");
+            self->overlayWindow_->setListeningHint(prefix + target.name);
+        }
+    };
+}
+
+std::function<void()> AppDelegate::makeDelayedQAAutomationDictation(const QString& text, const RunningApplicationInfo& targetApp)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, text, targetApp] {
+        if (!self)
+            return;
+        const bool terminated = self->services_.applications->isTerminated(targetApp);
+        const bool recording = self->state_.isRecording;
+        const bool processing = self->services_.hotkeys->isProcessing();
+        if (terminated || recording || processing) {
+            LogLine("[Tuskel]", QStringLiteral("🧪"))
+                .text(QStringLiteral("QA dictation delayed abort | targetTerminated=%1 recording=%2 processing=%3")
+                          .arg(terminated ? 1 : 0)
+                          .arg(recording ? 1 : 0)
+                          .arg(processing ? 1 : 0));
+            return;
+        }
+        self->services_.automation->processQAAutomationDictation(text, targetApp);
+    };
+}
+
+std::function<void(const QUrl&)> AppDelegate::makeAnswerPanelLinkAction(const AccountDataLease& lease)
+{
+    // Needs no delegate: the lease alone decides.
+    AccountDataScope* scope = &accountScope_;
+    RunningApplicationsService* applications = services_.applications;
+    return [scope, applications, lease](const QUrl& url) {
+        if (scope->isCurrent(lease))
+            applications->openURL(url);
+    };
+}
+
+std::function<void()> AppDelegate::makeCountdownAlertDismissal()
+{
+    QPointer<AppDelegate> self(this);
+    return [self] {
+        if (!self)
+            return;
+        self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+        self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+    };
+}
+
+void AppDelegate::postPloxenTextInjectionOnMainThread(const QVariantMap& userInfo)
+{
+    if (isMainThread()) {
+        notifications_.post(QString(AppNotifications::ploxenTextInputInject), nullptr, userInfo);
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    postToMainThread([self, userInfo] {
+        if (self)
+            self->notifications_.post(QString(AppNotifications::ploxenTextInputInject), nullptr, userInfo);
+    });
+}
+
+qint64 AppDelegate::healthFileAgeSeconds(const QDateTime& captured, const QDateTime& given)
+{
+    // Integer division truncates toward zero; a time in the future is no age at all.
+    return std::max<qint64>(0, given.msecsTo(captured) / 1000);
+}
+
+void AppDelegate::postRecordingStateChanged(bool isRecording, bool isLocked)
+{
+    AppNotifications::RecordingStateChange change;
+    change.isRecording = isRecording;
+    change.isLocked = isLocked;
+    AppNotifications::post(notifications_, AppNotifications::recordingStateChanged, change.userInfo());
+}
+
+void AppDelegate::audioLevelUpdated(float level)
+{
+    auto& samples = state_.audioLevelSamples;
+    samples.push_back(level);
+    if (samples.size() > static_cast<size_t>(AppDelegateState::maxAudioLevelSamples))
+        samples.erase(samples.begin(), samples.end() - AppDelegateState::maxAudioLevelSamples);
+    services_.recordingCycle->audioLevelUpdated(level);
+}
+
+void AppDelegate::recordingCompleted(const QByteArray& audioData, const AudioCaptureEvidence& captureEvidence)
+{
+    services_.recordingCycle->recordingCompleted(audioData, captureEvidence);
+}
+
+void AppDelegate::recordingFailed(const RecordingError& error)
+{
+    services_.recordingCycle->recordingFailed(error);
+}
+
+void AppDelegate::recordingLimitWarning(int secondsRemaining)
+{
+    services_.recordingCycle->recordingLimitWarning(secondsRemaining);
+}
+
+void AppDelegate::recordingLimitReached()
+{
+    services_.recordingCycle->recordingLimitReached();
+}
+
+}  // namespace ploxen

@@ -1,0 +1,75 @@
+#include "app/AppDelegateTypes.h"
+
+#include "platform/RawValues.h"
+
+#include <array>
+#include <utility>
+
+namespace ploxen {
+
+namespace {
+
+constexpr std::array<std::pair<InputMode, const char*>, 5> kInputModes{{{InputMode::dictation, "dictation"},
+                                                                         {InputMode::translate, "translate"},
+                                                                         {InputMode::aiCommand, "aiCommand"},
+                                                                         {InputMode::agentCommand, "agentCommand"},
+                                                                         {InputMode::meeting, "meeting"}}};
+constexpr std::array<std::pair<RecordingTriggerSource, const char*>, 3> kTriggers{
+    {{RecordingTriggerSource::hotkey, "hotkey"},
+     {RecordingTriggerSource::wakeWord, "wakeWord"},
+     {RecordingTriggerSource::qaAutomation, "qaAutomation"}}};
+constexpr std::array<std::pair<ResearchUIState, const char*>, 6> kResearchStates{
+    {{ResearchUIState::idle, "idle"},
+     {ResearchUIState::clarifying, "clarifying"},
+     {ResearchUIState::searching, "searching"},
+     {ResearchUIState::synthesizing, "synthesizing"},
+     {ResearchUIState::presenting, "presenting"},
+     {ResearchUIState::failed, "failed"}}};
+constexpr std::array<std::pair<AICommandPresentationState, const char*>, 5> kPresentationStates{
+    {{AICommandPresentationState::idle, "idle"},
+     {AICommandPresentationState::running, "running"},
+     {AICommandPresentationState::presenting, "presenting"},
+     {AICommandPresentationState::completed, "completed"},
+     {AICommandPresentationState::failed, "failed"}}};
+constexpr std::array<std::pair<PloxenTextInputTarget, const char*>, 2> kInputTargets{
+    {{PloxenTextInputTarget::assistantComposer, "assistantComposer"}, {PloxenTextInputTarget::noteEditor, "noteEditor"}}};
+constexpr std::array<std::pair<AIUIOwner, const char*>, 2> kOwners{{{AIUIOwner::overlay, "overlay"}, {AIUIOwner::notch, "notch"}}};
+
+}  // namespace
+
+QString toString(InputMode value) { return rawValue(kInputModes, value); }
+QString toString(RecordingTriggerSource value) { return rawValue(kTriggers, value); }
+
+QString toString(ResearchUIState value) { return rawValue(kResearchStates, value); }
+std::optional<ResearchUIState> researchUIStateFromString(const QString& raw) { return caseForRawValue(kResearchStates, raw); }
+
+QString toString(AICommandPresentationState value) { return rawValue(kPresentationStates, value); }
+std::optional<AICommandPresentationState> aiCommandPresentationStateFromString(const QString& raw)
+{
+    return caseForRawValue(kPresentationStates, raw);
+}
+
+QString toString(PloxenTextInputTarget value) { return rawValue(kInputTargets, value); }
+std::optional<PloxenTextInputTarget> ploxenTextInputTargetFromString(const QString& raw)
+{
+    return caseForRawValue(kInputTargets, raw);
+}
+
+QString toString(AIUIOwner value) { return rawValue(kOwners, value); }
+std::optional<AIUIOwner> aiUIOwnerFromString(const QString& raw) { return caseForRawValue(kOwners, raw); }
+
+AudioEngine::CaptureProfile captureProfile(InputMode mode)
+{
+    switch (mode) {
+    case InputMode::aiCommand:
+    case InputMode::agentCommand:
+        return AudioEngine::CaptureProfile::aiCommand;
+    case InputMode::dictation:
+    case InputMode::translate:
+    case InputMode::meeting:
+        break;
+    }
+    return AudioEngine::CaptureProfile::dictation;
+}
+
+}  // namespace ploxen
