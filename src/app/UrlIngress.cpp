@@ -1,5 +1,7 @@
 #include "app/UrlIngress.h"
 
+#include "app/AppURLRouter.h"
+
 #include "platform/Log.h"
 
 #include <QDeadlineTimer>
@@ -91,6 +93,14 @@ QString toString(HandOverResult result)
         return QStringLiteral("failed");
     }
     return {};
+}
+
+UrlIngressServer::Route routeTo(AppURLRouter& router)
+{
+    return [alive = QPointer<AppURLRouter>(&router)](const QUrl& url) {
+        if (alive)
+            alive->handleIncomingURLEvent(url);
+    };
 }
 
 HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std::chrono::milliseconds timeout)

@@ -12,6 +12,8 @@
 
 namespace ploxen {
 
+class AppURLRouter;
+
 // How application URLs (ploxen:, tuskel:) reach the running instance. The desktop opens such a URL
 // by starting a new process with the URL as an argument; that process hands the URL over a local
 // socket to the instance that already runs and exits. The socket lives in the user's runtime
@@ -73,4 +75,11 @@ private:
     QLocalServer server_;
 };
 
+namespace UrlIngress {
+
+// The route that hands every accepted URL to `router`, for as long as the router exists: pass it
+// as the server's route (and the process entry's routeURL hook).
+UrlIngressServer::Route routeTo(AppURLRouter& router);
+
+}  // namespace UrlIngress
 }  // namespace ploxen

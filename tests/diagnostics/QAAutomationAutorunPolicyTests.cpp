@@ -58,4 +58,23 @@ TEST(QAAutomationAutorunPolicy, PrewarmSkipNeedsBothSwitches)
         EXPECT_EQ(QAAutomationAutorunPolicy::shouldSkipAudioPrewarm(environmentWith(c.variables)), c.requested) << c.name;
 }
 
+TEST(QAAutomationAutorunPolicy, SecondsAndProcessIdentifiersAreReadStrictly)
+{
+    using QAAutomationAutorunPolicy::processIdentifier;
+    using QAAutomationAutorunPolicy::timeInterval;
+    const auto text = [](const char* value) { return std::optional<QString>(QString::fromUtf8(value)); };
+    EXPECT_EQ(timeInterval(std::nullopt, 1.2), 1.2);
+    EXPECT_EQ(timeInterval(text("0"), 1.2), 0.0);
+    EXPECT_EQ(timeInterval(text(" 2.5\n"), 1.2), 2.5);
+    for (const char* bad : {"-1", "abc", "nan", "inf", "", "2s"})
+        EXPECT_EQ(timeInterval(text(bad), 90), 90) << bad;
+
+    EXPECT_EQ(processIdentifier(text("+77")), 77);
+    EXPECT_EQ(processIdentifier(text("-5")), -5);
+    EXPECT_EQ(processIdentifier(text("2147483647")), 2147483647);
+    for (const char* bad : {"", " 77", "77 ", "+", "7a", "2147483648", "0x10"})
+        EXPECT_FALSE(processIdentifier(text(bad))) << bad;
+    EXPECT_FALSE(processIdentifier(std::nullopt));
+}
+
 }  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace ploxen {
+
+class Scheduler;
+
+// What the start-up warm-up needs from the application delegate and the services behind it.
+// Every call comes on the main thread.
+class StartupWarmupHost {
+public:
+    struct ProviderStatus {
+        bool isPreparing = false;
+        bool isUsable = false;
+    };
+
+    virtual ~StartupWarmupHost() = default;
+
+    virtual bool hasCompletedOnboarding() const = 0;
+    // The selected speech provider is the on-device recognizer.
+    virtual bool isOnDeviceProviderSelected() const = 0;
+    virtual bool temporaryCloudTranscriptionFallback() const = 0;
+    virtual bool useLocalLLM() const = 0;
+
+    // Starts, in the background and at most once at a time, loading the on-device speech model.
+    virtual void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason) = 0;
+    // The effective speech provider's status now.
+    virtual ProviderStatus effectiveProviderStatus() const = 0;
+    // Whether the selected local language model is preparing (a model that is simply not loaded
+    // does not count).
+    virtual bool localModelIsPreparing() const = 0;
+    // Starts loading the selected local language model when it is not loaded; nobody waits.
+    virtual void prepareSelectedLocalModelIfNeeded(const QString& reason) = 0;
+
+    virtual void bumpDiagnostics(const QString& name, const QString& reason) = 0;
+    virtual void updateRuntimeHealthFile(const QString& trigger) = 0;
+
+    // The recording pill.
+    virtual bool isRecording() const = 0;
+    virtual bool canPresentStartupWarmupStatus() const = 0;
+    virtual void showProcessingPill(const QString& text) = 0;
+    virtual void setOverlayMini() = 0;
+    // Ends the pill's warm-up state, briefly showing ready when asked.
+    virtual void completeStartupWarmupStatusFlow(bool showReadyState) = 0;
+};
+
+// Right after launch, starts preparing the on-device speech model and shows "Tuskel Loading" in
+// the pill while the speech provider or the local language model prepares; the state ends
+// within 5 s (plus one 0.9 s poll), with the ready signal only when everything became ready and
+// the hint was not cancelled. Also warms the local clean-up model when a dictation starts.
+// Main thread only; delays run on the injected scheduler.
+class StartupWarmupCoordinator final : public QObject {
+    Q_OBJECT
+public:
+    inline static const QString kLoadingText = QStringLiteral("Tuskel Loading");
+    static constexpr double kReadinessPollSeconds = 0.9;
+
+    StartupWarmupCoordinator(StartupWarmupHost& host, Scheduler& scheduler, QObject* parent = nullptr);
+    ~StartupWarmupCoordinator() override;
+
+    // Once per launch, from the start-up sequence.
+    void startStartupWarmupIfNeeded();
+    void presentStartupWarmupHintIfNeeded();
+    // Called by every recording start. `isDictationMode`: the recording's input mode is
+    // dictation; `usesAdminSonvale`: the on-device recognizer runs in its administrator mode.
+    void prewarmDictationCleanupOnRecordingStartIfNeeded(bool isDictationMode, bool usesAdminSonvale);
+
+    // Ends the hint without the ready state, as the launch intro and user interaction do; no
+    // completion call follows.
+    void cancelStartupWarmupHint();
+    // The completion and cancel flows of the pill clear the flag through this.
+    void setStartupWarmupStatusActive(bool active) { statusActive_ = active; }
+
+    bool startupWarmupStatusActive() const { return statusActive_; }
+    bool hasStartupWarmupTask() const { return warmupTask_ != nullptr; }
+    bool hasStartupWarmupHintTask() const { return hintTask_ != nullptr; }
+
+private:
+    struct Task;
+    void runWarmup(const std::shared_ptr<Task>& task);
+    void hintPass(const std::shared_ptr<Task>& task);
+    bool providerIsPreparing() const;
+
+    StartupWarmupHost& host_;
+    Scheduler& scheduler_;
+    std::shared_ptr<Task> warmupTask_;
+    std::shared_ptr<Task> hintTask_;
+    bool statusActive_ = false;
+};
+
+}  // namespace ploxen
