@@ -10,7 +10,8 @@ Clock& Clock::system()
 
 VirtualClock::VirtualClock(QDateTime wallStart)
     : steady_(SteadyTime{} + std::chrono::hours(1))
-    , wall_(std::move(wallStart))
+    , wallBase_(std::move(wallStart))
+    , wallBaseSteady_(steady_)
 {
 }
 
@@ -23,20 +24,20 @@ SteadyTime VirtualClock::now() const
 QDateTime VirtualClock::wallNow() const
 {
     std::lock_guard lock(mutex_);
-    return wall_;
+    return wallBase_.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(steady_ - wallBaseSteady_).count());
 }
 
 void VirtualClock::advance(Duration by)
 {
     std::lock_guard lock(mutex_);
     steady_ += by;
-    wall_ = wall_.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(by).count());
 }
 
 void VirtualClock::setWallNow(const QDateTime& wall)
 {
     std::lock_guard lock(mutex_);
-    wall_ = wall;
+    wallBase_ = wall;
+    wallBaseSteady_ = steady_;
 }
 
 }  // namespace ploxen

@@ -43,7 +43,10 @@ public:
 private:
     mutable std::mutex mutex_;
     SteadyTime steady_;
-    QDateTime wall_;
+    // Wall time is derived from the steady time elapsed since it was last set, so many small
+    // advances do not drift by rounding each one to whole milliseconds.
+    QDateTime wallBase_;
+    SteadyTime wallBaseSteady_;
 };
 
 }  // namespace ploxen

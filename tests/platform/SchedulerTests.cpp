@@ -49,6 +49,19 @@ TEST(VirtualClock, WallTimeMovesWithSteadyTime)
     EXPECT_EQ(before.secsTo(clock.wallNow()), 90);
 }
 
+TEST(VirtualClock, ManySmallStepsDoNotDriftWallTimeBehind)
+{
+    VirtualClock clock;
+    const QDateTime before = clock.wallNow();
+    // 42.667 ms, the length of one 2048-frame buffer at 48 kHz, rounded down would lose 0.667 ms
+    // per step.
+    for (int i = 0; i < 750; ++i) clock.advance(std::chrono::microseconds(42667));
+    EXPECT_EQ(before.msecsTo(clock.wallNow()), 32000);
+    clock.setWallNow(before);
+    clock.advance(1500ms);
+    EXPECT_EQ(before.msecsTo(clock.wallNow()), 1500);
+}
+
 TEST(QtScheduler, FiresNoEarlierThanItsDelayAndCancelStopsIt)
 {
     QtScheduler scheduler;

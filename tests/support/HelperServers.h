@@ -56,8 +56,10 @@ private:
 };
 
 // A PulseAudio server of this test only (its own runtime and state folders), with a null sink
-// "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source.
-// `serverAddress()` is what PULSE_SERVER should hold for clients.
+// "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source. Qt Multimedia
+// does not list monitor sources as inputs; a test that records through Qt remaps the monitor to
+// an ordinary source first (pactl load-module module-remap-source). `serverAddress()` is what
+// PULSE_SERVER should hold for clients.
 class PulseAudioServer : public HelperServer {
 public:
     PulseAudioServer();
