@@ -1,5 +1,6 @@
 #include "app/shell/PermissionPromptGate.h"
 
+#include "platform/InMemoryAudioInput.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -183,6 +184,28 @@ TEST_F(PermissionTest, AGateGoneBeforeItsTurnAsksNothing)
     doomed.reset();
     time.settle();
     EXPECT_TRUE(access->pending.empty());
+}
+
+TEST(AudioInputMicrophoneAccess, ARequestOpensTheDefaultDeviceOnceAndLeavesItClosed)
+{
+    VirtualClock clock;
+    InMemoryAudioInput input(clock);
+    AudioInputMicrophoneAccess access(input);
+    std::vector<bool> answers;
+    auto ask = [&] { access.requestAccess([&](bool granted) { answers.push_back(granted); }); };
+
+    EXPECT_EQ(access.status(), MicrophoneAuthorizationStatus::denied) << "no input device";
+    ask();
+
+    input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)});
+    EXPECT_EQ(access.status(), MicrophoneAuthorizationStatus::authorized);
+    ask();
+    EXPECT_FALSE(input.isRunning()) << "nothing keeps recording after the check";
+
+    input.failNextStart({AudioInputError::Kind::openFailed, QStringLiteral("busy")});
+    ask();
+    EXPECT_EQ(answers, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(input.startCount(), 2);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "app/shell/QmlWelcomePopover.h"
 #include "app/shell/TrayStatusItem.h"
 
+#include "MenuBarFakes.h"
+#include "app/shell/MenuBarController.h"
+
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -51,6 +55,25 @@ TEST(TrayStatusItem, DrawsTheMenuFromTheModelAndRetitlesInPlace)
     EXPECT_EQ(chosen, (std::vector<StatusMenuAction>{StatusMenuAction::checkForUpdates, StatusMenuAction::toggleRecording}));
     Q_EMIT item.menu()->aboutToShow();
     EXPECT_EQ(opened, 1);
+}
+
+TEST(TrayStatusItem, TheMenuBarOverTheRealTrayReachesTheApplication)
+{
+    test::LogCapture logs;
+    test::VirtualTime time;
+    NotificationCenter center;
+    test::FakeMenuBarHost host;
+    MenuBarController controller(host, time.scheduler(), center);
+    controller.setupMenuBar();
+    auto* tray = dynamic_cast<TrayStatusItem*>(controller.statusItem());
+    ASSERT_NE(tray, nullptr);
+    const QList<QAction*> actions = tray->menu()->actions();
+    ASSERT_EQ(actions.size(), 16);
+    EXPECT_EQ(actions[12]->text(), host.releaseText);
+    controller.setRecordingMenuTitle(true);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Stop Recording"));
+    actions[15]->trigger();
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("quitApp")});
 }
 
 TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
