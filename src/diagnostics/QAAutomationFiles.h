@@ -21,8 +21,9 @@ namespace QAAutomationFiles {
 Result<void, QString> writePrivateFile(const QString& path, const QByteArray& content);
 
 // TUSKEL_QA_STATUS_FILE gets `status` as its whole content (UTF-8, no newline). Never fails the
-// caller: a refused or failed write is logged once per reason and otherwise ignored. True when
-// written.
+// caller: a refused or failed write is logged and otherwise ignored. True when written. The write
+// is a few bytes on the caller's thread, and happens only in automation runs, so that the file
+// changes in step with the run it reports.
 bool writeStatusIfNeeded(const QProcessEnvironment& environment, const QString& status);
 
 // TUSKEL_QA_CAPTURE_OUTPUT_FILE gets `text` as its whole content (UTF-8). Logs
