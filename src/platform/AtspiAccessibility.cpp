@@ -96,7 +96,8 @@ int toUtf16(const QString& text, int codePointOffset)
 
 }  // namespace AtspiTextOffsets
 
-std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnection& sessionBus, QString* error)
+std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnection& sessionBus, QString* error,
+                                                               const Clock& clock)
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -117,13 +118,13 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnec
     QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
     if (!bus.isConnected())
         return fail(QStringLiteral("cannot connect to the accessibility bus: ") + bus.lastError().message());
-    std::unique_ptr<AtspiAccessibility> accessibility(new AtspiAccessibility(sessionBus, bus));
+    std::unique_ptr<AtspiAccessibility> accessibility(new AtspiAccessibility(sessionBus, bus, clock));
     accessibility->listenForFocus();
     return accessibility;
 }
 
-AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus)
-    : sessionBus_(std::move(sessionBus)), bus_(std::move(accessibilityBus))
+AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus, const Clock& clock)
+    : sessionBus_(std::move(sessionBus)), bus_(std::move(accessibilityBus)), clock_(clock)
 {
 }
 
@@ -137,11 +138,20 @@ AtspiAccessibility::~AtspiAccessibility()
 std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement& element, const QString& interface,
                                                         const QString& method, const QList<QVariant>& arguments) const
 {
+    if (isUnresponsive(element))
+        return std::nullopt;
     QDBusMessage message = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
+            || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout")) {
+            unresponsiveUntil_.insert(element.service, clock_.now() + unresponsiveBackoff);
+            LogLine(kTag, QStringLiteral("⚠️")).text(QStringLiteral("Application did not answer; not asked again for a while"))
+                .kv(QStringLiteral("service"), element.service);
+        }
         return std::nullopt;
+    }
     return reply.arguments();
 }
 
@@ -153,6 +163,17 @@ std::optional<QVariant> AtspiAccessibility::property(const AccessibleElement& el
     if (!reply || reply->isEmpty())
         return std::nullopt;
     return qvariant_cast<QDBusVariant>(reply->first()).variant();
+}
+
+bool AtspiAccessibility::isUnresponsive(const AccessibleElement& element) const
+{
+    const auto until = unresponsiveUntil_.find(element.service);
+    if (until == unresponsiveUntil_.end())
+        return false;
+    if (clock_.now() < *until)
+        return true;
+    unresponsiveUntil_.erase(until);
+    return false;
 }
 
 bool AtspiAccessibility::isTrusted() const

@@ -8,6 +8,7 @@
 // for at most a short timeout.
 
 #include "platform/Accessibility.h"
+#include "platform/Clock.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -33,7 +34,13 @@ class AtspiAccessibility final : public QObject, public Accessibility {
 public:
     // Connects to the accessibility bus named by `sessionBus`; null with `error` set when there
     // is none.
-    static std::unique_ptr<AtspiAccessibility> create(const QDBusConnection& sessionBus, QString* error);
+    static std::unique_ptr<AtspiAccessibility> create(const QDBusConnection& sessionBus, QString* error,
+                                                      const Clock& clock = Clock::system());
+
+    // An application that let a call time out is not asked again for this long: a hung
+    // application must not cost the main thread a timeout per attribute.
+    static constexpr Duration unresponsiveBackoff = std::chrono::seconds(5);
+    bool isUnresponsive(const AccessibleElement& element) const;
     ~AtspiAccessibility() override;
 
     bool isTrusted() const override;
@@ -63,7 +70,7 @@ private Q_SLOTS:
     void handleStateChanged(const QDBusMessage& message);
 
 private:
-    AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus);
+    AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus, const Clock& clock);
 
     std::optional<QList<QVariant>> call(const AccessibleElement& element, const QString& interface, const QString& method,
                                         const QList<QVariant>& arguments = {}) const;
@@ -82,6 +89,8 @@ private:
 
     QDBusConnection sessionBus_;
     QDBusConnection bus_;
+    const Clock& clock_;
+    mutable QHash<QString, SteadyTime> unresponsiveUntil_;
     mutable QHash<QString, qint64> processIdentifiers_;
     mutable QHash<QString, bool> countsUtf16_;
     // An element's interfaces never change; the scoring asks for them often.

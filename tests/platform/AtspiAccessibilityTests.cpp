@@ -11,6 +11,8 @@
 #include <QDBusVariant>
 #include <QProcess>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -48,7 +50,7 @@ protected:
         session = QDBusConnection::connectToBus(bus.address(), QStringLiteral("atspi-test-session"));
         ASSERT_TRUE(session.isConnected());
         QString error;
-        ax = AtspiAccessibility::create(session, &error);
+        ax = AtspiAccessibility::create(session, &error, clock);
         if (!ax)
             GTEST_SKIP() << "accessibility bus could not be started: " << qPrintable(error);
     }
@@ -93,6 +95,7 @@ protected:
         return session.call(message).type() == QDBusMessage::ReplyMessage;
     }
 
+    VirtualClock clock;
     test::XvfbServer xvfb;
     test::PrivateSessionBus bus;
     QDBusConnection session{QString()};
@@ -231,6 +234,23 @@ TEST_F(AtspiDesktopTest, ReportsFocusChanges)
     EXPECT_EQ(ax->name(focusChanges.last().second), QStringLiteral("Password"));
     EXPECT_EQ(ax->focusedElement(pid), focusChanges.last().second);
     ax->removeObserver(token);
+}
+
+TEST_F(AtspiDesktopTest, HungApplicationIsNotAskedAgainForAWhile)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+
+    ::kill(pid_t(pid), SIGSTOP);
+    EXPECT_EQ(ax->role(*field), std::nullopt);  // one timeout
+    EXPECT_TRUE(ax->isUnresponsive(*field));
+    ::kill(pid_t(pid), SIGCONT);
+    EXPECT_EQ(ax->role(*field), std::nullopt);  // not asked, although it answers again
+    clock.advance(AtspiAccessibility::unresponsiveBackoff);
+    EXPECT_FALSE(ax->isUnresponsive(*field));
+    EXPECT_EQ(ax->role(*field), QStringLiteral("text"));
 }
 
 TEST_F(AtspiDesktopTest, TrustedFollowsTheAccessibilityStatus)
