@@ -1,0 +1,204 @@
+#include "app/AppDelegateFakes.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace ploxen::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using LifecycleMode = CommandHotkeyLifecycleCoordinator::Mode;
+
+// A running hotkey dictation, as the recording cycle leaves it after its start.
+void beginHotkeyDictation(AppDelegateHarness& h, AppDelegate& delegate)
+{
+    delegate.recordingSessionCoordinator().begin(InputMode::dictation, RecordingTriggerSource::hotkey, false, true,
+                                                 h.settingsHarness.time.clock().now());
+    AppDelegateState& s = delegate.mutableStateForTesting();
+    s.isRecording = true;
+    s.currentInputMode = InputMode::dictation;
+    s.currentRecordingTrigger = RecordingTriggerSource::hotkey;
+}
+
+TEST(AppDelegateHotkeys, APressStartsADictationWithTheManagersLockOverride)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    delegate.hotkeyPressed();
+    h.hotkeys.nextPressLocked = true;
+    delegate.hotkeyPressed();
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.")),
+              (QStringList{QStringLiteral("Cycle.startRecording(false,dictation,hotkey)"), QStringLiteral("Cycle.startRecording(true,dictation,hotkey)")}));
+    EXPECT_EQ(h.audio.hotkeyHeld, std::optional<bool>(true));
+
+    // While an AI chord arms, a plain press starts nothing.
+    h.journal.clear();
+    delegate.commandHotkeyLifecycle().armStart(LifecycleMode::aiCommand, 220ms, [] {});
+    delegate.hotkeyPressed();
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.")).isEmpty());
+}
+
+TEST(AppDelegateHotkeys, AnEarlyReleaseOfAStartUpDictationWaitsForTheGrace)
+{
+    struct Case {
+        const char* name;
+        bool firstBuffer;
+        int attempts;
+        Duration launchAge;
+        bool fnStillDown;
+        bool stopsAtOnce;
+        bool stopsAfterGrace;
+    };
+    const std::vector<Case> cases = {
+        {"microphone already delivering", true, 0, 1s, false, true, false},
+        {"no buffer yet", false, 0, 1s, false, false, true},
+        {"no buffer, Fn still held", false, 0, 1s, true, false, false},
+        {"third attempt", false, 3, 1s, false, true, false},
+        {"long after launch", false, 0, 91s, false, true, false},
+    };
+    for (const Case& c : cases) {
+        AppDelegateHarness h;
+        AppDelegate& delegate = h.launched();
+        h.advance(c.launchAge);
+        h.journal.clear();
+        beginHotkeyDictation(h, delegate);
+        delegate.mutableStateForTesting().startupDictationAttemptCount = c.attempts;
+        h.audio.firstBuffer = c.firstBuffer;
+        h.hotkeys.fnDown = c.fnStillDown;
+        delegate.hotkeyReleased();
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.stopRecording")).size(), c.stopsAtOnce ? 1 : 0) << c.name;
+        h.advance(310ms);
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.stopRecording")).size(), c.stopsAtOnce ? 1 : 0) << c.name;
+        h.advance(10ms);
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.stopRecording")).size(), (c.stopsAtOnce || c.stopsAfterGrace) ? 1 : 0) << c.name;
+    }
+}
+
+TEST(AppDelegateHotkeys, ReleasesCancelAQueuedStartAndKeepALockedRecording)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    delegate.mutableStateForTesting().pendingRecordingStart = PendingRecordingStart{};
+    delegate.hotkeyReleased();
+    delegate.mutableStateForTesting().pendingRecordingStart.reset();
+    beginHotkeyDictation(h, delegate);
+    delegate.mutableStateForTesting().isLockedRecording = true;
+    delegate.hotkeyReleased();
+    h.advance(1s);
+    EXPECT_EQ(h.journal.calls, QStringList{QStringLiteral("Cycle.cancelPendingRecordingStart(fn_released_before_start)")});
+}
+
+TEST(AppDelegateHotkeys, ADoublePressLocksTheRunningRecordingOrStartsALockedOne)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    delegate.hotkeyDoublePressed();
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Overlay.setLockedMode(true)"), QStringLiteral("Cycle.startRecording(true,dictation,hotkey)")}));
+
+    h.journal.clear();
+    beginHotkeyDictation(h, delegate);
+    delegate.hotkeyDoublePressed();
+    EXPECT_TRUE(delegate.state().isLockedRecording);
+    EXPECT_FALSE(delegate.state().currentRecordingRequiresPhysicalHotkeyRelease);
+    EXPECT_TRUE(delegate.recordingSessionCoordinator().isLocked());
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Overlay.setLockedMode(true)"), QStringLiteral("Audio.enableLockedMode(false,false)")}));
+
+    // The 60 s hold locks only an unlocked dictation.
+    AppDelegateHarness held;
+    AppDelegate& other = held.launched();
+    beginHotkeyDictation(held, other);
+    other.mutableStateForTesting().currentInputMode = InputMode::translate;
+    other.hotkeyHeldLong();
+    EXPECT_FALSE(other.state().isLockedRecording);
+    other.mutableStateForTesting().currentInputMode = InputMode::dictation;
+    other.hotkeyHeldLong();
+    EXPECT_TRUE(other.state().isLockedRecording);
+}
+
+TEST(AppDelegateHotkeys, AnArmedChordStartsItsCommandOnlyIfStillHeldAfterTheDelay)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    delegate.hotkeyFnControlPressed();
+    h.advance(219ms);
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.startRecording")).isEmpty());
+    h.advance(1ms);
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.startRecording")), QStringList{QStringLiteral("Cycle.startRecording(false,aiCommand,hotkey)")});
+    EXPECT_TRUE(delegate.state().aiInteractionToken.has_value());
+    EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Notch.dismissResearchPanelForNewCommand")));
+
+    // Released before the delay: nothing starts, the dictation badge comes back.
+    h.journal.clear();
+    delegate.mutableStateForTesting().aiInteractionToken.reset();
+    delegate.hotkeyFnOptionPressed();
+    h.advance(100ms);
+    delegate.hotkeyFnOptionReleased();
+    h.advance(1s);
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.startRecording")).isEmpty());
+    EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.setModeBadge(Local · Dictation)")));
+    EXPECT_EQ(delegate.state().currentInputMode, InputMode::dictation);
+}
+
+TEST(AppDelegateHotkeys, AChordDuringAHeldDictationPromotesItAndItsReleaseStopsAfterTheGrace)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    beginHotkeyDictation(h, delegate);
+    delegate.hotkeyFnControlPressed();
+    h.settle();
+    EXPECT_EQ(delegate.state().currentInputMode, InputMode::aiCommand);
+    EXPECT_EQ(delegate.recordingSessionCoordinator().mode(), InputMode::aiCommand);
+    EXPECT_EQ(delegate.state().aiCommandPresentationState, AICommandPresentationState::running);
+    EXPECT_FALSE(delegate.commandHotkeyLifecycle().hasPendingStart(LifecycleMode::aiCommand));
+    EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.setModeBadge(AI Research)")));
+    EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Notch.applyAIUIOwner(overlay,hold_listening_promoted_ai)")));
+
+    h.journal.clear();
+    delegate.hotkeyFnControlReleased();
+    h.advance(200ms);
+    delegate.hotkeyFnControlPressed();  // pressed again within the grace: keeps recording
+    h.settle();
+    h.advance(1s);
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.stopRecording")).isEmpty());
+    delegate.hotkeyFnControlReleased();
+    h.advance(240ms);
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.stopRecording")).size(), 1);
+
+    // A translate chord promotes with the frozen target in the hint.
+    AppDelegateHarness t;
+    AppDelegate& translating = t.launched();
+    beginHotkeyDictation(t, translating);
+    translating.hotkeyFnCommandPressed();
+    t.settle();
+    EXPECT_EQ(translating.state().currentInputMode, InputMode::translate);
+    EXPECT_TRUE(t.journal.calls.contains(QStringLiteral("Overlay.setListeningHint(Release to translate to German)")));
+}
+
+TEST(AppDelegateHotkeys, TheUnrecoverableHintShowsAtMostEveryFiveMinutesAndWakeResetsTheKey)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    delegate.hotkeyEventTapUnrecoverable();
+    h.advance(299s);
+    delegate.hotkeyEventTapUnrecoverable();
+    h.advance(1s);
+    delegate.hotkeyEventTapUnrecoverable();
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Notch.showCommandHintBanner(Fn shortcut isn't responding — restart your Mac to fix it.,6)")).size(), 2);
+
+    h.journal.clear();
+    delegate.hotkeySystemWillSleep();
+    delegate.hotkeySystemDidWake();
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Cycle.prepareForSystemSleep"),
+                                            QStringLiteral("Speech.updateWakeWordListeningState(system_wake)"),
+                                            QStringLiteral("Health.updateRuntimeHealthFile(systemWakeRecovery)")}));
+    EXPECT_EQ(h.audio.hotkeyHeld, std::optional<bool>(false));
+
+    h.journal.clear();
+    delegate.hotkeyFnShiftPressed();
+    EXPECT_EQ(delegate.state().currentInputMode, InputMode::meeting);
+    EXPECT_EQ(h.journal.calls, QStringList{QStringLiteral("Windows.openSettings(standard)")});
+}
+
+}  // namespace
