@@ -8,27 +8,34 @@ QStringList logLines(const BetaParityRuntimeContext& c)
 {
     const QString installed = c.installedPath.value_or(QStringLiteral("none"));
     QStringList lines;
-    lines << QStringLiteral("[BetaParity] trigger=%1 path=%2 bundleId=%3 signing=%4 installedApp=%5 axTrusted=%6 hotkeyInputState=%7 "
-                            "eventTap=%8 soundEnabled=%9 soundRecordingEnabled=%10 soundEffect=%11 soundVolume=%12")
-                 .arg(c.trigger, c.currentPath, c.bundleIdentifier, c.signing, installed)
-                 .arg(int(c.axTrusted))
-                 .arg(c.hotkeyInputState)
-                 .arg(int(c.eventTapCreated))
-                 .arg(int(c.soundEnabled))
-                 .arg(int(c.soundRecordingEnabled))
-                 .arg(c.soundEffect)
-                 .arg(QString::number(c.soundVolume, 'f', 2));
+    // Joined piece by piece: a path may itself contain "%1"-like text that arg() would expand.
+    const QStringList fields = {
+        QStringLiteral("trigger=") + c.trigger,
+        QStringLiteral("path=") + c.currentPath,
+        QStringLiteral("bundleId=") + c.bundleIdentifier,
+        QStringLiteral("signing=") + c.signing,
+        QStringLiteral("installedApp=") + installed,
+        QStringLiteral("axTrusted=") + QString::number(int(c.axTrusted)),
+        QStringLiteral("hotkeyInputState=") + c.hotkeyInputState,
+        QStringLiteral("eventTap=") + QString::number(int(c.eventTapCreated)),
+        QStringLiteral("soundEnabled=") + QString::number(int(c.soundEnabled)),
+        QStringLiteral("soundRecordingEnabled=") + QString::number(int(c.soundRecordingEnabled)),
+        QStringLiteral("soundEffect=") + c.soundEffect,
+        QStringLiteral("soundVolume=") + QString::number(c.soundVolume, 'f', 2),
+    };
+    lines << QStringLiteral("[BetaParity] ") + fields.join(QLatin1Char(' '));
     bool canonical = false;
     for (const QString& prefix : kCanonicalInstallPrefixes)
         canonical = canonical || c.currentPath.startsWith(prefix);
     if (canonical) {
         if (c.installedPath && *c.installedPath != c.currentPath) {
-            lines << QStringLiteral("[BetaParity] warning=side_by_side_copy_detected currentPath=%1 installedPath=%2").arg(c.currentPath, *c.installedPath);
+            lines << QStringLiteral("[BetaParity] warning=side_by_side_copy_detected currentPath=") + c.currentPath
+                         + QStringLiteral(" installedPath=") + *c.installedPath;
         }
     } else {
         lines << QStringLiteral("[BetaParity] warning=noncanonical_launch parity_beta_requires_single_/Applications_copy_or_separate_test_account "
-                                "currentPath=%1 installedPath=%2")
-                     .arg(c.currentPath, installed);
+                                "currentPath=")
+                         + c.currentPath + QStringLiteral(" installedPath=") + installed;
     }
     return lines;
 }

@@ -43,7 +43,7 @@ public:
         // The process environment at the moment of each use.
         std::function<QProcessEnvironment()> environment = [] { return QProcessEnvironment::systemEnvironment(); };
         // The standard defaults, only to say that a stored switch was ignored; may be null.
-        std::shared_ptr<UserDefaults> defaults;
+        std::shared_ptr<UserDefaults> defaults = nullptr;
     };
 
     inline static const QString kStoredSwitchKey = QStringLiteral("enableDictationQAAutomation");

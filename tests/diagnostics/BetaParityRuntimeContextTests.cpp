@@ -36,10 +36,11 @@ TEST(BetaParityRuntimeContext, SummaryThenTheWarningForWhereItRuns)
                                             "installedPath=/opt/ploxen/bin/ploxen"));
 
     EXPECT_EQ(BetaParity::logLines(context(QStringLiteral("/usr/bin/ploxen"), QStringLiteral("/usr/bin/ploxen"))).size(), 1);
-    const QStringList download = BetaParity::logLines(context(QStringLiteral("/home/me/Downloads/ploxen"), std::nullopt));
+    const QStringList download = BetaParity::logLines(context(QStringLiteral("/home/me/Downloads/%1 ploxen"), std::nullopt));
     ASSERT_EQ(download.size(), 2);
+    EXPECT_TRUE(download[0].contains(QStringLiteral("path=/home/me/Downloads/%1 ploxen bundleId=ploxen")));
     EXPECT_TRUE(download[1].startsWith(QStringLiteral("[BetaParity] warning=noncanonical_launch")));
-    EXPECT_TRUE(download[1].endsWith(QStringLiteral("currentPath=/home/me/Downloads/ploxen installedPath=none")));
+    EXPECT_TRUE(download[1].endsWith(QStringLiteral("currentPath=/home/me/Downloads/%1 ploxen installedPath=none")));
 }
 
 }  // namespace
