@@ -5,8 +5,8 @@
 #include "app/ModelCacheEnvironment.h"
 #include "app/SingleInstanceLock.h"
 #include "app/StartMarker.h"
-#include "app/NullAppDelegateServices.h"
 #include "app/UrlIngress.h"
+#include "app/live/LiveAppServices.h"
 #include "app/settings/SettingsStore.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "platform/AppPaths.h"
@@ -97,6 +97,9 @@ void handOverToStartingInstance(const QString& serverPath, const QList<QUrl>& ur
 class ApplicationShell : public QObject {
 public:
     explicit ApplicationShell(bool* terminatingAsDuplicate)
+        : services_(LiveAppServices::Dependencies{SettingsStore::shared(), AccountDataScope::shared(), NotificationCenter::shared(),
+                                                  Scheduler::main(), launchValues().tuskelLaunchEnvironment},
+                    LiveAppPlatform::system())
     {
         setObjectName(QStringLiteral("AppDelegate"));
         AppDelegate::Options options;
@@ -109,14 +112,16 @@ public:
         options.constructionSteps = performDelegateConstructionSteps;
         delegate_ = std::make_unique<AppDelegate>(SettingsStore::shared(), AccountDataScope::shared(), NotificationCenter::shared(),
                                                   Scheduler::main(), services_.services(), std::move(options));
+        services_.attach(*delegate_);
         // Quitting, from the menu or on a termination signal, runs the termination steps.
         connect(qApp, &QCoreApplication::aboutToQuit, delegate_.get(), &AppDelegate::applicationWillTerminate);
     }
 
     AppDelegate& delegate() { return *delegate_; }
+    UrlIngressServer::Route urlRoute() { return services_.urlRoute(); }
 
 private:
-    LiveAppDelegateServices services_;
+    LiveAppServices services_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 
@@ -239,7 +244,9 @@ int run(int argc, char** argv, Hooks hooks)
 
     // The URL registration, at once and once more shortly after, in case the socket of a previous
     // instance was still being torn down.
-    const auto route = hooks.routeURL ? hooks.routeURL : std::function<void(const QUrl&)>(logReceivedUrl);
+    const auto route = hooks.routeURL ? hooks.routeURL
+                       : shell        ? shell->urlRoute()
+                                      : std::function<void(const QUrl&)>(logReceivedUrl);
     UrlIngressServer ingress(ingressPath, route);
     if (!terminating) {
         ingress.listen();

@@ -2,6 +2,8 @@
 
 #include "account/KeychainManager.h"
 #include "app/AccountDataScope.h"
+#include "app/LaunchAtLoginHelper.h"
+#include "app/live/LiveSettingsTargets.h"
 #include "app/settings/SettingsServices.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
@@ -76,6 +78,9 @@ SettingsServices SettingsServices::live()
     // Filled in as the subsystems that hold copies of preferences come to exist.
     SettingsServices services;
     services.keychain = &KeychainManager::shared();
+    services.launchAtLogin = &LaunchAtLoginHelper::shared();
+    services.sound = &LiveSettingsTargets::sound();
+    services.memoryManager = &LiveSettingsTargets::memoryManager();
     services.isTestHost = isRunningUnderTestHost();
     return services;
 }

@@ -1,0 +1,114 @@
+#include "app/live/ApplicationKeyEventMonitor.h"
+
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <chrono>
+
+namespace ploxen {
+
+namespace {
+
+constexpr quint64 kShift = 0x20000;
+constexpr quint64 kControl = 0x40000;
+constexpr quint64 kOption = 0x80000;
+constexpr quint64 kCommand = 0x100000;
+
+quint64 flagsOf(Qt::KeyboardModifiers modifiers)
+{
+    quint64 flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= kShift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= kControl;
+    if (modifiers & Qt::AltModifier)
+        flags |= kOption;
+    if (modifiers & Qt::MetaModifier)
+        flags |= kCommand;
+    return flags;
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+}  // namespace
+
+ApplicationKeyEventMonitor::ApplicationKeyEventMonitor(const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , clock_(clock)
+{
+}
+
+ApplicationKeyEventMonitor::~ApplicationKeyEventMonitor()
+{
+    if (filterInstalled_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+KeyEventMonitor::Token ApplicationKeyEventMonitor::addMonitor(Scope scope, Handler handler)
+{
+    const Token token = nextToken_++;
+    (scope == Scope::application ? applicationHandlers_ : globalHandlers_).emplace(token, std::move(handler));
+    updateFilter();
+    return token;
+}
+
+void ApplicationKeyEventMonitor::removeMonitor(Token token)
+{
+    applicationHandlers_.erase(token);
+    globalHandlers_.erase(token);
+    updateFilter();
+}
+
+void ApplicationKeyEventMonitor::updateFilter()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool wanted = !applicationHandlers_.empty() && app;
+    if (wanted == filterInstalled_)
+        return;
+    if (wanted)
+        app->installEventFilter(this);
+    else if (app)
+        app->removeEventFilter(this);
+    filterInstalled_ = wanted;
+}
+
+std::optional<MonitoredKeyEvent> ApplicationKeyEventMonitor::translate(const QEvent& event, double timestamp)
+{
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+        return std::nullopt;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    if (key.isAutoRepeat())
+        return std::nullopt;
+    MonitoredKeyEvent monitored;
+    monitored.modifierFlags = flagsOf(key.modifiers());
+    monitored.timestamp = timestamp;
+    if (isModifierKey(key.key()))
+        monitored.type = MonitoredKeyEvent::Type::flagsChanged;
+    else
+        monitored.type = event.type() == QEvent::KeyPress ? MonitoredKeyEvent::Type::keyDown : MonitoredKeyEvent::Type::keyUp;
+    return monitored;
+}
+
+bool ApplicationKeyEventMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each key event is delivered to the window first and then to its widgets: take it once, at
+    // the window.
+    if (event && qobject_cast<QWindow*>(watched)) {
+        const double now = std::chrono::duration<double>(clock_.now().time_since_epoch()).count();
+        if (const auto monitored = translate(*event, now)) {
+            const auto handlers = applicationHandlers_;
+            for (const auto& [token, handler] : handlers)
+                handler(*monitored);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ploxen

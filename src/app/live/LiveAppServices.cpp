@@ -1,0 +1,269 @@
+#include "app/live/LiveAppServices.h"
+
+#include "app/AppDelegate.h"
+#include "app/MemoryManager.h"
+#include "app/UpdateManager.h"
+#include "app/live/ApplicationKeyEventMonitor.h"
+#include "app/live/LiveAutomationService.h"
+#include "app/live/LiveHotkeyService.h"
+#include "app/live/LiveSettingsTargets.h"
+#include "app/live/LiveShellService.h"
+#include "app/live/LiveSpeechService.h"
+#include "app/settings/SettingsStore.h"
+#include "audio/AudioEngine.h"
+#include "audio/MediaController.h"
+#include "audio/SavedDictationRecordings.h"
+#include "audio/SoundManager.h"
+#include "audio/SystemAudioInputMonitor.h"
+#include "capture/PressTimeCapture.h"
+#include "capture/SelectionCapture.h"
+#include "input/FnPillLatencyTrace.h"
+#include "platform/AtspiAccessibility.h"
+#include "platform/Clipboard.h"
+#include "platform/InMemoryAccessibility.h"
+#include "platform/InMemoryModifierProbe.h"
+#include "platform/InMemoryWorkspace.h"
+#include "platform/Log.h"
+#include "platform/MediaPlayers.h"
+#include "platform/QtAudioInput.h"
+#include "platform/RecordingKeySynthesizer.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+#include "platform/SoundPlayback.h"
+#include "platform/x11/X11GlobalKeyListener.h"
+#include "platform/x11/X11ModifierProbe.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XTestKeySynthesizer.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <thread>
+
+namespace ploxen {
+
+namespace {
+
+void logStandIn(const QString& layer, const QString& error)
+{
+    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Platform layer unavailable, an empty stand-in is used"))
+        .kv(QStringLiteral("layer"), layer)
+        .kv(QStringLiteral("error"), error);
+}
+
+bool isProcessRunning(qint64 processIdentifier)
+{
+    return processIdentifier > 0 && (::kill(pid_t(processIdentifier), 0) == 0 || errno == EPERM);
+}
+
+}  // namespace
+
+LiveAppPlatform::LiveAppPlatform() = default;
+LiveAppPlatform::LiveAppPlatform(LiveAppPlatform&&) noexcept = default;
+LiveAppPlatform& LiveAppPlatform::operator=(LiveAppPlatform&&) noexcept = default;
+LiveAppPlatform::~LiveAppPlatform() = default;
+
+LiveAppPlatform LiveAppPlatform::system()
+{
+    LiveAppPlatform p;
+    // The listener is always the X11 one: without a display its creation fails and the engine
+    // reports local-only capture, which is the state the health monitor then explains.
+    p.listener = std::make_unique<X11GlobalKeyListener>();
+
+    QString error;
+    if (auto probe = X11ModifierProbe::create({}, &error))
+        p.modifierProbe = std::move(probe);
+    else {
+        logStandIn(QStringLiteral("modifierProbe"), error);
+        auto unknown = std::make_unique<InMemoryModifierProbe>();
+        unknown->setAvailable(false);
+        p.modifierProbe = std::move(unknown);
+    }
+
+    error.clear();
+    if (auto workspace = X11Workspace::create({}, &error))
+        p.workspace = std::move(workspace);
+    else {
+        logStandIn(QStringLiteral("workspace"), error);
+        p.workspace = std::make_unique<InMemoryWorkspace>();
+    }
+
+    error.clear();
+    if (auto synthesizer = XTestKeySynthesizer::create({}, &error))
+        p.keySynthesizer = std::move(synthesizer);
+    else {
+        logStandIn(QStringLiteral("keySynthesizer"), error);
+        p.keySynthesizer = std::make_unique<RecordingKeySynthesizer>();
+    }
+
+    error.clear();
+    if (auto accessibility = AtspiAccessibility::create(QDBusConnection::sessionBus(), &error))
+        p.accessibility = std::move(accessibility);
+    else {
+        logStandIn(QStringLiteral("accessibility"), error);
+        p.accessibility = std::make_unique<InMemoryAccessibility>();
+    }
+
+    p.clipboard = std::make_unique<QtClipboard>();
+    p.accessibilityTrust = std::make_unique<AtSpiAccessibilityTrust>();
+    p.audioInput = std::make_unique<QtAudioInput>();
+    p.soundPlayers = std::make_unique<QtSoundPlayerFactory>();
+    return p;
+}
+
+LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform platform)
+    : d_(std::move(dependencies))
+    , platform_(std::move(platform))
+{
+    if (!platform_.listener || !platform_.modifierProbe || !platform_.workspace || !platform_.accessibility
+        || !platform_.clipboard || !platform_.keySynthesizer || !platform_.accessibilityTrust || !platform_.audioInput
+        || !platform_.soundPlayers)
+        qFatal("LiveAppServices needs every platform form but the optional ones");
+    if (!platform_.keyEventMonitor)
+        platform_.keyEventMonitor = std::make_unique<ApplicationKeyEventMonitor>(d_.scheduler.clock());
+
+    Scheduler& scheduler = d_.scheduler;
+    const auto services = [this] { return this->services(); };
+
+    // Capture: selection and press-time capture over the accessibility layer and the clipboard.
+    SelectionCaptureServices capture;
+    capture.accessibility = platform_.accessibility.get();
+    capture.workspace = platform_.workspace.get();
+    capture.clipboard = platform_.clipboard.get();
+    capture.keySynthesizer = platform_.keySynthesizer.get();
+    // The copy a synthetic Ctrl+C triggers lands within this short wait on the main thread.
+    capture.waitForCopy = [](Duration wait) { std::this_thread::sleep_for(wait); };
+    selectionCapture_ = std::make_unique<SelectionCapture>(std::move(capture));
+    FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
+    pressCapture_ = std::make_unique<PressTimeCapture>(PressTimeCapture::Services{
+        platform_.workspace.get(), selectionCapture_.get(), &scheduler.clock(), QCoreApplication::applicationPid(),
+        isProcessRunning, [](Duration wait) { std::this_thread::sleep_for(wait); },
+        [trace](const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
+            trace->log(event, token, details);
+        }});
+    pressCapture_->start();
+
+    // Sounds, memory, the microphone.
+    microphone_ = std::make_unique<MicrophonePermissionCoordinator>(std::make_shared<AudioInputMicrophoneAccess>(*platform_.audioInput));
+    SoundManager::Services sound;
+    sound.players = platform_.soundPlayers.get();
+    sound.clock = &scheduler.clock();
+    sound.locateResource = SoundManager::locateBundledResource;
+    sound_ = std::make_unique<SoundManager>(std::move(sound));
+
+    MemoryManagerEnvironment memory = platform_.memory ? std::move(*platform_.memory) : MemoryManagerEnvironment::live();
+    if (!memory.scheduler)
+        memory.scheduler = &scheduler;
+    memory_ = std::make_unique<MemoryManager>(std::move(memory));
+
+    auto saved = std::make_shared<SavedDictationRecordings>(d_.accountScope, scheduler.clock(), [] {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    });
+    AudioEngineServices audio;
+    audio.currentLatencyToken = [this] { return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt; };
+    audio.logLatencyMark = [trace](const QString& mark, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
+        trace->log(mark, token, details);
+    };
+    SoundManager* soundManager = sound_.get();
+    audio.playLimitWarning = [soundManager] { soundManager->playWarning(); };
+    SettingsStore* settings = &d_.settings;
+    audio.saveAudioRecordings = [settings] { return settings->saveAudioRecordings(); };
+    audio.saveRecording = [saved](const QByteArray& wav, const AccountDataLease& owner) { return saved->save(wav, owner); };
+    audioEngine_ = std::make_unique<AudioEngine>(*platform_.audioInput, d_.accountScope, scheduler, std::move(audio));
+    audio_ = std::make_unique<AudioEngineDictationService>(*audioEngine_);
+    microphoneNames_ = std::make_unique<SystemAudioInputMonitor>(SystemAudioInputMonitor::liveServices(platform_.workspace.get()));
+    speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_);
+    std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
+    if (!players)
+        players = std::make_shared<MprisMediaPlayers>();
+    media_ = std::make_unique<MediaController>(std::move(players), [settings] {
+        return MediaController::Settings{settings->pauseMusicAndSpotifyDuringRecording(), settings->pauseBrowserAudioDuringRecording()};
+    });
+
+    // Trigger keys, permission prompts.
+    LiveHotkeyService::Platform keys;
+    keys.listener = platform_.listener.get();
+    keys.modifierProbe = platform_.modifierProbe.get();
+    keys.workspace = platform_.workspace.get();
+    keys.keyEventMonitor = platform_.keyEventMonitor.get();
+    keys.pressCapture = pressCapture_.get();
+    keys.accessibilityTrust = platform_.accessibilityTrust.get();
+    keys.microphone = microphone_.get();
+    keys.latencyTrace = trace;
+    PressTimeCapture* press = pressCapture_.get();
+    keys.updateLastKnownExternalApp = [press](const RunningApplicationInfo& app, const QString& reason) {
+        press->updateLastKnownExternalApp(app, reason);
+    };
+    hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
+
+    // Tray, windows, updates.
+    UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
+    LiveHotkeyService* hotkeys = hotkeys_.get();
+    shell_ = std::make_unique<LiveShellService>(LiveShellService::Dependencies{
+        scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
+        platform_.settingsWindowFactory, platform_.meetingWindowFactory,
+        [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }});
+
+    // The settings store's handles reach the real managers from now on.
+    LiveSettingsTargets::registerSound(sound_.get());
+    LiveSettingsTargets::registerMemoryManager(memory_.get());
+
+    // Automation hooks and URL routing.
+    fixtureQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.qa.fixtures"));
+    const QProcessEnvironment environment = d_.environment;
+    automation_ = std::make_unique<LiveAutomationService>(LiveAutomationService::Dependencies{
+        scheduler, d_.notifications, d_.settings, *platform_.workspace, *fixtureQueue_, services,
+        [environment] { return environment; }, d_.accountScope.defaultsDomain().standard()});
+}
+
+LiveAppServices::~LiveAppServices()
+{
+    // The URL router and the hooks go first, then the key engine (its listener stops while the
+    // capture it reports to still exists), then the rest in reverse order of construction.
+    LiveSettingsTargets::registerSound(nullptr);
+    LiveSettingsTargets::registerMemoryManager(nullptr);
+    automation_.reset();
+    shell_.reset();
+    hotkeys_.reset();
+    if (pressCapture_)
+        pressCapture_->stop();
+}
+
+AppDelegateServices LiveAppServices::services()
+{
+    // A member asked for while the constructor is still building it gets the null form.
+    AppDelegateServices s = nulls_.services();
+    const auto use = [](auto*& slot, auto* real) {
+        if (real)
+            slot = real;
+    };
+    use(s.automation, static_cast<AutomationHooksService*>(automation_.get()));
+    use(s.menuBar, static_cast<MenuBarService*>(shell_.get()));
+    use(s.windows, static_cast<WindowService*>(shell_.get()));
+    use(s.updates, static_cast<UpdateService*>(shell_.get()));
+    use(s.permissions, static_cast<PermissionPromptService*>(hotkeys_.get()));
+    use(s.hotkeys, static_cast<HotkeyService*>(hotkeys_.get()));
+    use(s.speech, static_cast<SpeechService*>(speech_.get()));
+    use(s.audio, static_cast<DictationAudioService*>(audio_.get()));
+    use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
+    use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
+    s.applications = &applications_;
+    return s;
+}
+
+void LiveAppServices::attach(AppDelegate& delegate)
+{
+    hotkeys_->attach(&delegate);
+    shell_->attach(&delegate);
+    automation_->attach(&delegate);
+}
+
+UrlIngressServer::Route LiveAppServices::urlRoute()
+{
+    return UrlIngress::routeTo(automation_->router());
+}
+
+}  // namespace ploxen

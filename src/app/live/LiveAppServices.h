@@ -1,0 +1,142 @@
+#pragma once
+
+// The services the running application's delegate is built with: the real subsystems that exist
+// (trigger keys and capture, tray and windows, permission prompts, automation hooks and URL
+// routing, sounds, memory, updates, the microphone) and the null forms for the rest. The process
+// entry builds one before the delegate, hands `services()` to it and `attach`es the delegate
+// once it exists; the platform forms can be injected so the whole set also runs headless.
+
+#include "app/AppDelegateServices.h"
+#include "app/NullAppDelegateServices.h"
+#include "app/UrlIngress.h"
+#include "app/shell/AccessibilityTrust.h"
+#include "app/shell/AppWindowCoordinator.h"
+#include "app/shell/MenuBarController.h"
+#include "app/shell/MicrophonePermissionCoordinator.h"
+
+#include <QProcessEnvironment>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+class Accessibility;
+class AccountDataScope;
+class ApplicationKeyEventMonitor;
+class AudioEngine;
+class AudioInput;
+class Clipboard;
+class GlobalKeyListener;
+class KeyEventMonitor;
+class KeySynthesizer;
+class LiveAutomationService;
+class LiveHotkeyService;
+class LiveShellService;
+class LiveSpeechService;
+class MediaController;
+class MediaPlayers;
+class MemoryManager;
+class ModifierProbe;
+class NotificationCenter;
+class PressTimeCapture;
+class Scheduler;
+class SelectionCapture;
+class SerialQueue;
+class SettingsStore;
+class SoundManager;
+class SoundPlayerFactory;
+class SystemAudioInputMonitor;
+class UpdateManager;
+class Workspace;
+struct MemoryManagerEnvironment;
+
+// The platform forms the services run over. `system()` gives the real ones: X11 where a display
+// answers, AT-SPI where an accessibility bus does, Qt's clipboard, audio and tray; where a real
+// form cannot be had, an empty in-memory one stands in and the log says so.
+struct LiveAppPlatform {
+    std::unique_ptr<GlobalKeyListener> listener;
+    std::unique_ptr<ModifierProbe> modifierProbe;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<KeyEventMonitor> keyEventMonitor;  // null: the application's own key events
+    std::unique_ptr<Accessibility> accessibility;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<KeySynthesizer> keySynthesizer;
+    std::unique_ptr<AccessibilityTrust> accessibilityTrust;
+    std::unique_ptr<AudioInput> audioInput;
+    std::unique_ptr<SoundPlayerFactory> soundPlayers;
+    std::shared_ptr<MediaPlayers> mediaPlayers;  // null: MPRIS on the session bus
+    std::unique_ptr<UpdateManager> updates;  // null: UpdateManager::shared()
+    // Null: the memory manager's live environment (/proc and PSI on the main scheduler).
+    std::unique_ptr<MemoryManagerEnvironment> memory;
+    MenuBarController::StatusItemFactory statusItemFactory;
+    MenuBarController::PopoverFactory popoverFactory;
+    AppWindowCoordinator::SettingsWindowFactory settingsWindowFactory;
+    AppWindowCoordinator::MeetingWindowFactory meetingWindowFactory;
+
+    LiveAppPlatform();
+    LiveAppPlatform(LiveAppPlatform&&) noexcept;
+    LiveAppPlatform& operator=(LiveAppPlatform&&) noexcept;
+    ~LiveAppPlatform();
+
+    static LiveAppPlatform system();
+};
+
+class LiveAppServices {
+public:
+    struct Dependencies {
+        SettingsStore& settings;
+        AccountDataScope& accountScope;
+        NotificationCenter& notifications;
+        Scheduler& scheduler;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    };
+
+    LiveAppServices(Dependencies dependencies, LiveAppPlatform platform);
+    ~LiveAppServices();
+    LiveAppServices(const LiveAppServices&) = delete;
+    LiveAppServices& operator=(const LiveAppServices&) = delete;
+
+    AppDelegateServices services();
+    // The parts that call back into the delegate get it here, right after it is built.
+    void attach(AppDelegate& delegate);
+    // Where application URLs go: the router, for as long as these services exist.
+    UrlIngressServer::Route urlRoute();
+
+    // The real components, for the process entry and tests.
+    LiveHotkeyService& hotkeys() { return *hotkeys_; }
+    LiveShellService& shell() { return *shell_; }
+    LiveAutomationService& automation() { return *automation_; }
+    SoundManager& soundManager() { return *sound_; }
+    MemoryManager& memoryManager() { return *memory_; }
+    AudioEngine& audioEngine() { return *audioEngine_; }
+    PressTimeCapture& pressCapture() { return *pressCapture_; }
+    SystemAudioInputMonitor& microphoneNames() { return *microphoneNames_; }
+    // Pauses other players while the user dictates; the recording cycle that asks it to is not
+    // part of this process yet.
+    MediaController& mediaController() { return *media_; }
+    const LiveAppPlatform& platform() const { return platform_; }
+
+private:
+    Dependencies d_;
+    LiveAppPlatform platform_;
+    NullAppDelegateServices nulls_;
+    DesktopApplicationsService applications_;
+
+    std::unique_ptr<SerialQueue> fixtureQueue_;
+    std::unique_ptr<SelectionCapture> selectionCapture_;
+    std::unique_ptr<PressTimeCapture> pressCapture_;
+    std::unique_ptr<MicrophonePermissionCoordinator> microphone_;
+    std::unique_ptr<SoundManager> sound_;
+    std::unique_ptr<MemoryManager> memory_;
+    std::unique_ptr<AudioEngine> audioEngine_;
+    std::unique_ptr<AudioEngineDictationService> audio_;
+    std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;
+    std::unique_ptr<LiveSpeechService> speech_;
+    std::unique_ptr<MediaController> media_;
+    std::unique_ptr<LiveHotkeyService> hotkeys_;
+    std::unique_ptr<LiveShellService> shell_;
+    std::unique_ptr<LiveAutomationService> automation_;
+};
+
+}  // namespace ploxen

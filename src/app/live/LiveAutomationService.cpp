@@ -1,0 +1,161 @@
+#include "app/live/LiveAutomationService.h"
+
+#include "app/settings/SettingsStore.h"
+#include "capture/SelectionCapture.h"
+#include "diagnostics/BetaParityRuntimeContext.h"
+#include "input/HotkeyInputState.h"
+#include "platform/Log.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace ploxen {
+
+LiveAutomationService::LiveAutomationService(Dependencies dependencies)
+    : d_(std::move(dependencies))
+{
+    QAAutomationHooks::Dependencies hooks{*this, d_.scheduler, d_.fixtureQueue, d_.environment, d_.defaults};
+    hooks_ = std::make_unique<QAAutomationHooks>(std::move(hooks));
+    router_ = std::make_unique<AppURLRouter>(*this, *hooks_, d_.scheduler, d_.notifications);
+}
+
+LiveAutomationService::~LiveAutomationService() = default;
+
+void LiveAutomationService::scheduleQAAutomationAutorunIfNeeded()
+{
+    hooks_->scheduleQAAutomationAutorunIfNeeded();
+}
+
+void LiveAutomationService::logBetaParityRuntimeContext(const QString& trigger)
+{
+    BetaParityRuntimeContext context;
+    context.trigger = trigger;
+    context.currentPath = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    context.bundleIdentifier = SelectionCapture::ownApplicationId();
+    context.signing = QStringLiteral("unknown");
+    const AppDelegateServices s = services();
+    if (s.hotkeys) {
+        context.hotkeyInputState = toString(s.hotkeys->inputState());
+        context.eventTapCreated = s.hotkeys->inputState() == HotkeyInputState::readyEventTap;
+        context.axTrusted = s.hotkeys->inputState() != HotkeyInputState::missingAccessibility;
+    }
+    context.soundEnabled = d_.settings.soundEnabled();
+    context.soundRecordingEnabled = d_.settings.soundRecordingEnabled();
+    context.soundEffect = d_.settings.soundEffect();
+    context.soundVolume = d_.settings.soundEffectsVolume();
+    BetaParity::logRuntimeContext(context);
+}
+
+void LiveAutomationService::processQAAutomationDictation(const QString& text, const RunningApplicationInfo& targetApp)
+{
+    hooks_->processQAAutomationDictation(text, targetApp);
+}
+
+bool LiveAutomationService::isRecording() const
+{
+    return delegate_ && delegate_->state().isRecording;
+}
+
+bool LiveAutomationService::isProcessing() const
+{
+    const AppDelegateServices s = services();
+    return s.hotkeys && s.hotkeys->isProcessing();
+}
+
+QString LiveAutomationService::ownBundleIdentifier() const
+{
+    return SelectionCapture::ownApplicationId();
+}
+
+std::optional<RunningApplicationInfo> LiveAutomationService::runningApplication(const QString& bundleIdentifier) const
+{
+    // The desktop's list of applications by id, when the application service knows one.
+    const AppDelegateServices s = services();
+    if (!s.applications)
+        return std::nullopt;
+    const auto found = s.applications->runningApplications(bundleIdentifier);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+bool LiveAutomationService::isTerminated(const RunningApplicationInfo& application) const
+{
+    const AppDelegateServices s = services();
+    return !s.applications || s.applications->isTerminated(application);
+}
+
+void LiveAutomationService::activate(const RunningApplicationInfo& application)
+{
+    d_.workspace.activate(application.processIdentifier);
+}
+
+void LiveAutomationService::setQAAutomationPreferredExternalAppOverride(const std::optional<RunningApplicationInfo>& application)
+{
+    preferredExternalAppOverride_ = application;
+}
+
+void LiveAutomationService::startRecording(bool locked, QAAutomationRecordingTrigger trigger)
+{
+    const AppDelegateServices s = services();
+    if (s.recordingCycle)
+        s.recordingCycle->startRecording(locked, InputMode::dictation,
+                                         trigger == QAAutomationRecordingTrigger::qaAutomation ? RecordingTriggerSource::qaAutomation
+                                                                                              : RecordingTriggerSource::hotkey);
+}
+
+void LiveAutomationService::stopRecording()
+{
+    const AppDelegateServices s = services();
+    if (s.recordingCycle)
+        s.recordingCycle->stopRecording();
+}
+
+void LiveAutomationService::processQAAutomationAgentCommand(const QString& text)
+{
+    // The agent command road is not part of this process yet.
+    LogLine("[Tuskel]", QStringLiteral("🧪"), LogLevel::Warning)
+        .text(QStringLiteral("QA agent command dropped"))
+        .kv(QStringLiteral("reason"), QStringLiteral("agent_unavailable"))
+        .kv(QStringLiteral("chars"), static_cast<qint64>(text.size()));
+}
+
+bool LiveAutomationService::captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target)
+{
+    // No delivery road yet: no editable element is ever captured.
+    (void)target;
+    return false;
+}
+
+void LiveAutomationService::completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target)
+{
+    LogLine("[Tuskel]", QStringLiteral("🧪"), LogLevel::Warning)
+        .text(QStringLiteral("QA dictation not delivered"))
+        .kv(QStringLiteral("reason"), QStringLiteral("delivery_unavailable"))
+        .kv(QStringLiteral("chars"), static_cast<qint64>(text.size()))
+        .kv(QStringLiteral("target"), target.bundleIdentifier);
+}
+
+void LiveAutomationService::recordingCompleted(const QByteArray& audioData, const AudioCaptureEvidence& captureEvidence)
+{
+    const AppDelegateServices s = services();
+    if (s.recordingCycle)
+        s.recordingCycle->recordingCompleted(audioData, captureEvidence);
+}
+
+bool LiveAutomationService::handleSocialAuthCallbackURL(const QUrl& url)
+{
+    // The sign-in callback router is not part of this process yet: nothing is consumed here.
+    (void)url;
+    return false;
+}
+
+void LiveAutomationService::openSettings()
+{
+    const AppDelegateServices s = services();
+    if (s.windows)
+        s.windows->openSettings(WindowService::Presentation::standard);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,111 @@
+#pragma once
+
+// The trigger-key service of the running application: the hotkey engine over the session's key
+// listener, its health monitor, the debug panel, the permission prompts and the Fn system-action
+// warning, behind the two interfaces the application delegate drives. Without a display the
+// listener cannot be created; the engine then reports local-only capture and the application
+// keeps running. Main thread only.
+
+#include "app/AppDelegate.h"
+#include "app/AppDelegateServices.h"
+#include "app/shell/AccessibilityTrust.h"
+#include "app/shell/MicrophonePermissionCoordinator.h"
+#include "app/shell/PermissionPromptGate.h"
+#include "input/FnSystemAction.h"
+#include "input/HotkeyDebugPanel.h"
+#include "input/HotkeyEngine.h"
+#include "input/HotkeyHealthMonitor.h"
+#include "platform/MainThreadSerialQueue.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+class AppDelegate;
+class FnPillLatencyTrace;
+class SettingsStore;
+
+class LiveHotkeyService final : public HotkeyService, public PermissionPromptService {
+public:
+    // The platform forms it listens and probes through; none owned, all required.
+    struct Platform {
+        GlobalKeyListener* listener = nullptr;
+        const ModifierProbe* modifierProbe = nullptr;
+        Workspace* workspace = nullptr;
+        KeyEventMonitor* keyEventMonitor = nullptr;
+        HotkeyPressCapture* pressCapture = nullptr;
+        AccessibilityTrust* accessibilityTrust = nullptr;
+        MicrophonePermissionCoordinator* microphone = nullptr;
+        FnPillLatencyTrace* latencyTrace = nullptr;
+        // Press-time capture's record of the application to paste back into.
+        std::function<void(const RunningApplicationInfo&, const QString& reason)> updateLastKnownExternalApp;
+        FnSystemActionLaunchWarningCoordinator::Reader fnSystemActionReader = FnSystemActionPreference::read;
+    };
+
+    LiveHotkeyService(Scheduler& scheduler, SettingsStore& settings, Platform platform,
+                      std::function<AppDelegateServices()> services);
+    ~LiveHotkeyService() override;
+
+    // The delegate whose recording state and overlay the health monitor reads.
+    void attach(AppDelegate* delegate);
+
+    HotkeyEngine& engine() { return *engine_; }
+    HotkeyHealthMonitor& healthMonitor() { return *health_; }
+    HotkeyDebugPanel& debugPanel() { return *debugPanel_; }
+    PermissionPromptGate& promptGate() { return *promptGate_; }
+
+    // HotkeyService
+    void setDelegate(HotkeyManagerDelegate* delegate) override;
+    bool hasDelegate() const override;
+    void setCanOverrideProcessingBlock(std::function<bool()> check) override;
+    void setOnProcessingLockedAttempt(std::function<void()> handler) override;
+    void start() override;
+    void stop() override;
+    bool isRunning() const override;
+    HotkeyInputState inputState() const override;
+    void ensureEventTapAlive() override;
+    void resetState() override;
+    bool isHotkeyDown() const override;
+    bool isProcessing() const override;
+    void enterLockedMode() override;
+    void stopLockedRecording() override;
+    bool consumeNextHotkeyPressLocked(bool defaultValue) override;
+    bool isLocked() const override;
+    HotkeyType currentHotkey() const override;
+    bool isFnPhysicallyDown() const override;
+    void closeHotkeyRecoveryCircuitIfPossible(const QString& trigger) override;
+    void updateHotkeyHealthUI(const QString& trigger) override;
+    void startAccessibilityRetryTimer() override;
+    void evaluateHotkeyHealth(const QString& trigger) override;
+    void toggleDebugPanel() override;
+
+    // PermissionPromptService
+    void requestAccessibilityPermissionsIfNeeded(bool prompt, const QString& trigger) override;
+    void handleOnboardingPromptOwnerActivated() override;
+    void handleOnboardingPromptOwnerDeactivated() override;
+    void checkFnSystemActionIfNeeded(bool when, std::function<void(const QString&)> showWarning) override;
+
+private:
+    HotkeyManager& manager() const { return engine_->manager(); }
+    void showPermissionHint(PermissionIssueKind issue, const std::optional<QString>& detail);
+
+    Scheduler& scheduler_;
+    SettingsStore& settings_;
+    Platform platform_;
+    std::function<AppDelegateServices()> services_;
+    QPointer<AppDelegate> delegate_;
+
+    MainThreadSerialQueue deliveryQueue_;
+    std::unique_ptr<HotkeyDebugPanel> debugPanel_;
+    std::unique_ptr<HotkeyEngine> engine_;
+    std::unique_ptr<PermissionPromptGate> promptGate_;
+    std::unique_ptr<HotkeyHealthMonitor> health_;
+    FnSystemActionLaunchWarningCoordinator fnSystemActionWarning_;
+    quint64 hotkeyObserver_ = 0;
+    quint64 bindingsObserver_ = 0;
+};
+
+}  // namespace ploxen

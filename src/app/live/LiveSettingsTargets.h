@@ -1,0 +1,20 @@
+#pragma once
+
+// The settings store's handles on the sound manager and the memory manager of the running
+// application. The store is built (with its services fixed) before those managers exist, so it
+// is given these stand-ins, which pass every call on to the manager registered here once it
+// exists and ignore calls until then (the delegate pushes the current sound settings at start-up).
+// Main thread only.
+
+#include "app/settings/SettingsServices.h"
+
+namespace ploxen::LiveSettingsTargets {
+
+SoundSettingsTarget& sound();
+MemoryManagerService& memoryManager();
+
+// Null unregisters.
+void registerSound(SoundSettingsTarget* target);
+void registerMemoryManager(MemoryManagerService* service);
+
+}  // namespace ploxen::LiveSettingsTargets

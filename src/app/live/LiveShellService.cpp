@@ -1,0 +1,225 @@
+#include "app/live/LiveShellService.h"
+
+#include "app/AppReleaseInfo.h"
+#include "app/UpdateManager.h"
+#include "app/settings/SettingsStore.h"
+#include "platform/Log.h"
+
+#include <QGuiApplication>
+
+namespace ploxen {
+
+LiveShellService::LiveShellService(Dependencies dependencies)
+    : d_(std::move(dependencies))
+{
+    menuBar_ = std::make_unique<MenuBarController>(*this, d_.scheduler, d_.notifications, d_.statusItemFactory, d_.popoverFactory);
+    windows_ = std::make_unique<AppWindowCoordinator>(d_.notifications, d_.settingsWindowFactory, d_.meetingWindowFactory);
+    windows_->setFrameAutosaveDefaults(d_.settings.accountScope().defaultsDomain().standard());
+}
+
+LiveShellService::~LiveShellService() = default;
+
+// --- MenuBarService -------------------------------------------------------------------------
+// The delegate observes the notifications and hands them on here, so the controller does not
+// observe them itself (each would be handled twice).
+
+void LiveShellService::setupMenuBar()
+{
+    menuBar_->setupMenuBar();
+}
+
+void LiveShellService::refreshUpdateMenuItems()
+{
+    menuBar_->refreshUpdateMenuItems();
+}
+
+void LiveShellService::setRecordingMenuItemTitle(const QString& title)
+{
+    menuBar_->setRecordingMenuTitle(title == QLatin1String("Stop Recording"));
+}
+
+void LiveShellService::hidePillComponentPreview()
+{
+    menuBar_->hidePillComponentPreview();
+}
+
+void LiveShellService::handleShowPillComponentPreview()
+{
+    menuBar_->handleShowPillComponentPreview();
+}
+
+void LiveShellService::handleTranscriptionRetryRequested(const Notification& notification)
+{
+    menuBar_->handleTranscriptionRetryRequested(notification);
+}
+
+void LiveShellService::handleTransientProcessingInfoRequested(const Notification& notification)
+{
+    menuBar_->handleTransientProcessingInfoRequested(notification);
+}
+
+void LiveShellService::handleOnboardingDidComplete()
+{
+    menuBar_->handleOnboardingDidComplete();
+}
+
+void LiveShellService::tryPresentPendingMenuBarWelcomePopover(const QString& trigger)
+{
+    menuBar_->tryPresentPendingMenuBarWelcomePopover(trigger);
+}
+
+void LiveShellService::dismissMenuBarWelcomePopover(bool markSeen)
+{
+    menuBar_->dismissMenuBarWelcomePopover(markSeen);
+}
+
+// --- MenuBarHost ----------------------------------------------------------------------------
+
+void LiveShellService::toggleRecording()
+{
+    if (delegate_)
+        delegate_->toggleRecording();
+}
+
+void LiveShellService::giveFeedback()
+{
+    // No feedback form exists on this platform yet.
+    LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Feedback requested from the menu"));
+}
+
+void LiveShellService::openPloxenHome()
+{
+    if (delegate_)
+        delegate_->openPloxenHome();
+}
+
+void LiveShellService::openSettings()
+{
+    openSettings(Presentation::standard);
+}
+
+void LiveShellService::quitApp()
+{
+    if (delegate_)
+        delegate_->quitApp();
+}
+
+QString LiveShellService::releaseMenuBarText() const
+{
+    return AppReleaseInfo::menuBarText();
+}
+
+QString LiveShellService::updateButtonTitle() const
+{
+    return d_.updates.buttonTitle();
+}
+
+void LiveShellService::refreshUpdates(UpdateRefresh kind, std::function<void()> done)
+{
+    d_.updates.refreshIfNeeded(kind == UpdateRefresh::forced, std::move(done));
+}
+
+void LiveShellService::openUpdateDestination()
+{
+    d_.updates.openUpdateDestination();
+}
+
+bool LiveShellService::isApplicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool LiveShellService::hasCompletedOnboarding() const
+{
+    return d_.settings.hasCompletedOnboarding();
+}
+
+bool LiveShellService::hasSeenMenuBarWelcomePopover() const
+{
+    return d_.settings.hasSeenMenuBarWelcomePopover();
+}
+
+void LiveShellService::setHasSeenMenuBarWelcomePopover()
+{
+    d_.settings.hasSeenMenuBarWelcomePopover = true;
+}
+
+bool LiveShellService::isOnboardingPromptOwnerActive() const
+{
+    return d_.isOnboardingPromptOwnerActive();
+}
+
+void LiveShellService::retryTranscription(const QUuid& dictationId)
+{
+    if (const AppDelegateServices s = d_.services(); s.recordingCycle)
+        s.recordingCycle->retryTranscription(dictationId);
+}
+
+void LiveShellService::showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style)
+{
+    // The pill shows processing text only; the style and duration belong to the notch, not here yet.
+    (void)seconds;
+    (void)style;
+    if (delegate_ && delegate_->overlayWindow())
+        delegate_->overlayWindow()->showProcessingPill(text);
+}
+
+bool LiveShellService::isPillComponentPreviewEnabled() const
+{
+    return d_.settings.enablePillComponentPreview();
+}
+
+// --- WindowService --------------------------------------------------------------------------
+
+void LiveShellService::prewarmSettingsWindowIfIdle()
+{
+    if (delegate_ && delegate_->state().isRecording)
+        return;
+    windows_->ensureSettingsWindowCreated();
+}
+
+void LiveShellService::openSettings(Presentation presentation)
+{
+    (void)presentation;
+    windows_->showSettings(AppWindowCoordinator::SettingsPresentation::standard);
+}
+
+void LiveShellService::hideSettings()
+{
+    windows_->hideSettings();
+}
+
+void LiveShellService::scheduleStartupSettingsRevealIfAppropriate()
+{
+    windows_->showSettings(AppWindowCoordinator::SettingsPresentation::startupReveal);
+}
+
+int LiveShellService::visibleWindowCountExcludingOverlay() const
+{
+    return int(windows_->isSettingsVisible()) + int(windows_->isMeetingVisible());
+}
+
+void LiveShellService::hideApplication()
+{
+    windows_->hideSettings();
+    windows_->hideMeeting();
+}
+
+// --- UpdateService --------------------------------------------------------------------------
+
+std::shared_ptr<void> LiveShellService::observeState(std::function<void()> onState)
+{
+    if (!onState)
+        return {};
+    onState();
+    auto connection = std::make_shared<QMetaObject::Connection>(
+        QObject::connect(&d_.updates, &UpdateManager::stateChanged, &d_.updates, [onState] { onState(); }));
+    return std::shared_ptr<void>(connection.get(), [connection](void*) { QObject::disconnect(*connection); });
+}
+
+void LiveShellService::refreshIfNeeded(bool force)
+{
+    d_.updates.refreshIfNeeded(force);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,106 @@
+#pragma once
+
+// The tray item and its menu, the application's windows and the update checks, behind the
+// interfaces the application delegate drives. The menu's actions reach the delegate; the work
+// timer, the pill preview and the transient hints have no subsystem yet and keep their null
+// behaviour. Main thread only.
+
+#include "app/AppDelegate.h"
+#include "app/AppDelegateServices.h"
+#include "app/shell/AppWindowCoordinator.h"
+#include "app/shell/MenuBarController.h"
+#include "app/shell/MenuBarHost.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+class SettingsStore;
+class UpdateManager;
+
+class LiveShellService final : public MenuBarService, public MenuBarHost, public WindowService, public UpdateService {
+public:
+    struct Dependencies {
+        Scheduler& scheduler;
+        NotificationCenter& notifications;
+        SettingsStore& settings;
+        UpdateManager& updates;
+        std::function<AppDelegateServices()> services;
+        // Default to the tray icon and the QML popover and windows.
+        MenuBarController::StatusItemFactory statusItemFactory = {};
+        MenuBarController::PopoverFactory popoverFactory = {};
+        AppWindowCoordinator::SettingsWindowFactory settingsWindowFactory = {};
+        AppWindowCoordinator::MeetingWindowFactory meetingWindowFactory = {};
+        // Whether onboarding holds the permission prompts.
+        std::function<bool()> isOnboardingPromptOwnerActive = [] { return false; };
+    };
+
+    explicit LiveShellService(Dependencies dependencies);
+    ~LiveShellService() override;
+
+    void attach(AppDelegate* delegate) { delegate_ = delegate; }
+
+    MenuBarController& menuBarController() { return *menuBar_; }
+    AppWindowCoordinator& windowCoordinator() { return *windows_; }
+
+    // MenuBarService
+    void setupMenuBar() override;
+    void refreshUpdateMenuItems() override;
+    void setRecordingMenuItemTitle(const QString& title) override;
+    void hidePillComponentPreview() override;
+    void handleShowPillComponentPreview() override;
+    void handleTranscriptionRetryRequested(const Notification& notification) override;
+    void handleTransientProcessingInfoRequested(const Notification& notification) override;
+    void handleOnboardingDidComplete() override;
+    void tryPresentPendingMenuBarWelcomePopover(const QString& trigger) override;
+    void dismissMenuBarWelcomePopover(bool markSeen) override;
+
+    // MenuBarHost
+    void toggleRecording() override;
+    void togglePauseResumeWorkTimer() override {}
+    void stopWorkTimerFromMenu() override {}
+    void openWorkTimerFromMenu() override {}
+    void giveFeedback() override;
+    void openPloxenHome() override;
+    void openSettings() override;
+    void quitApp() override;
+    WorkTimerMenuState workTimerMenuState() const override { return {}; }
+    QString releaseMenuBarText() const override;
+    QString updateButtonTitle() const override;
+    void refreshUpdates(UpdateRefresh kind, std::function<void()> done) override;
+    void openUpdateDestination() override;
+    bool isApplicationActive() const override;
+    bool hasCompletedOnboarding() const override;
+    bool hasSeenMenuBarWelcomePopover() const override;
+    void setHasSeenMenuBarWelcomePopover() override;
+    bool isOnboardingPromptOwnerActive() const override;
+    void retryTranscription(const QUuid& dictationId) override;
+    void showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style) override;
+    bool isPillComponentPreviewEnabled() const override;
+    void showPillComponentPreviewWindow() override {}
+    void hidePillComponentPreviewWindow() override {}
+
+    // WindowService
+    void prewarmSummaryWorkspace() override {}
+    void prewarmSettingsWindowIfIdle() override;
+    void openSettings(Presentation presentation) override;
+    void hideSettings() override;
+    void scheduleStartupSettingsRevealIfAppropriate() override;
+    int visibleWindowCountExcludingOverlay() const override;
+    void hideApplication() override;
+
+    // UpdateService
+    [[nodiscard]] std::shared_ptr<void> observeState(std::function<void()> onState) override;
+    void refreshIfNeeded(bool force) override;
+
+private:
+    Dependencies d_;
+    QPointer<AppDelegate> delegate_;
+    std::unique_ptr<MenuBarController> menuBar_;
+    std::unique_ptr<AppWindowCoordinator> windows_;
+};
+
+}  // namespace ploxen

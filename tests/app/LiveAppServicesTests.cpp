@@ -1,0 +1,219 @@
+// The application's live services over in-memory platform forms: the start-up sequence reaches
+// the real tray menu, sound manager, key engine and automation hooks, and a missing display (the
+// listener cannot be created) leaves the application running with local-only capture.
+
+#include "app/AppDelegate.h"
+#include "app/MemoryManager.h"
+#include "app/UpdateManager.h"
+#include "app/live/LiveAppServices.h"
+#include "app/live/LiveAutomationService.h"
+#include "app/live/LiveHotkeyService.h"
+#include "app/live/LiveSettingsTargets.h"
+#include "app/live/LiveShellService.h"
+#include "app/settings/FakeSettingsServices.h"
+#include "audio/SoundManager.h"
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "platform/Clipboard.h"
+#include "platform/InMemoryAccessibility.h"
+#include "platform/InMemoryAudioInput.h"
+#include "platform/InMemoryGlobalKeyListener.h"
+#include "platform/InMemoryModifierProbe.h"
+#include "platform/InMemoryWorkspace.h"
+#include "platform/RecordingKeySynthesizer.h"
+#include "platform/SoundPlayback.h"
+#include "shell/MenuBarFakes.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+
+namespace ploxen {
+namespace {
+
+class SilentPlayer final : public SoundPlayer {
+public:
+    void setVolume(float) override {}
+    void setLoopingForever(bool) override {}
+    void play() override {}
+    void stop() override {}
+    bool isPlaying() const override { return false; }
+};
+
+class SilentPlayers final : public SoundPlayerFactory {
+public:
+    std::unique_ptr<SoundPlayer> create(const QUrl&, QString*) override { return std::make_unique<SilentPlayer>(); }
+};
+
+class TrustedAccessibility final : public AccessibilityTrust {
+public:
+    bool isTrusted() const override { return true; }
+    void requestTrust() override {}
+};
+
+struct LiveAppServicesHarness {
+    test::SettingsStoreHarness settingsHarness;
+    SettingsStore& settings = settingsHarness.make();
+    test::FakeStatusItemState tray;
+    test::FakePopoverState popover;
+    InMemoryGlobalKeyListener* listener = nullptr;
+    std::unique_ptr<LiveAppServices> live;
+    std::unique_ptr<AppDelegate> delegate;
+
+    LiveAppPlatform platform(const std::optional<QString>& listenerFailure)
+    {
+        Scheduler& scheduler = settingsHarness.time.scheduler();
+        LiveAppPlatform p;
+        auto keys = std::make_unique<InMemoryGlobalKeyListener>();
+        if (listenerFailure)
+            keys->setCreateFailure(*listenerFailure);
+        listener = keys.get();
+        p.listener = std::move(keys);
+        p.modifierProbe = std::make_unique<InMemoryModifierProbe>();
+        p.workspace = std::make_unique<InMemoryWorkspace>();
+        p.accessibility = std::make_unique<InMemoryAccessibility>();
+        p.clipboard = std::make_unique<InMemoryClipboard>();
+        p.keySynthesizer = std::make_unique<RecordingKeySynthesizer>();
+        p.accessibilityTrust = std::make_unique<TrustedAccessibility>();
+        p.audioInput = std::make_unique<InMemoryAudioInput>(scheduler.clock());
+        p.soundPlayers = std::make_unique<SilentPlayers>();
+        UpdateManagerEnvironment updates;
+        updates.scheduler = &scheduler;
+        updates.backendConfig = [] { return UpdateBackendConfig{}; };
+        p.updates = std::make_unique<UpdateManager>(std::move(updates));
+        auto memory = std::make_unique<MemoryManagerEnvironment>();
+        memory->scheduler = &scheduler;
+        memory->residentBytes = [] { return quint64(80) * 1024 * 1024; };
+        p.memory = std::move(memory);
+        p.statusItemFactory = [this] { return std::make_unique<test::FakeStatusItem>(&tray); };
+        p.popoverFactory = [this] { return std::make_unique<test::FakeWelcomePopover>(&popover); };
+        p.settingsWindowFactory = [] { return std::make_unique<QWindow>(); };
+        p.meetingWindowFactory = [](std::function<void()>) { return std::make_unique<QWindow>(); };
+        return p;
+    }
+
+    void start(const QProcessEnvironment& environment = {}, const std::optional<QString>& listenerFailure = std::nullopt)
+    {
+        settingsHarness.settle();
+        live = std::make_unique<LiveAppServices>(
+            LiveAppServices::Dependencies{settings, settingsHarness.scope, settingsHarness.notifications,
+                                          settingsHarness.time.scheduler(), environment},
+            platform(listenerFailure));
+        AppDelegate::Options options;
+        options.environment = environment;
+        options.shouldTerminateAsDuplicateInstance = [] { return false; };
+        delegate = std::make_unique<AppDelegate>(settings, settingsHarness.scope, settingsHarness.notifications,
+                                                 settingsHarness.time.scheduler(), live->services(), options);
+        live->attach(*delegate);
+        delegate->applicationDidFinishLaunching();
+        settingsHarness.time.advance(std::chrono::seconds(3));
+    }
+
+    ~LiveAppServicesHarness()
+    {
+        delegate.reset();
+        live.reset();
+    }
+};
+
+TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    const AppDelegateServices s = h.live->services();
+    EXPECT_TRUE(s.isComplete());
+    EXPECT_EQ(s.hotkeys, static_cast<HotkeyService*>(&h.live->hotkeys()));
+    EXPECT_EQ(s.permissions, static_cast<PermissionPromptService*>(&h.live->hotkeys()));
+    EXPECT_EQ(s.menuBar, static_cast<MenuBarService*>(&h.live->shell()));
+    EXPECT_EQ(s.windows, static_cast<WindowService*>(&h.live->shell()));
+    EXPECT_EQ(s.automation, static_cast<AutomationHooksService*>(&h.live->automation()));
+    EXPECT_EQ(s.sound, static_cast<SoundSettingsTarget*>(&h.live->soundManager()));
+    EXPECT_EQ(s.memory, static_cast<MemoryManagerService*>(&h.live->memoryManager()));
+}
+
+TEST(LiveAppServices, StartUpBuildsTheTrayMenuAndPushesTheSoundSettings)
+{
+    LiveAppServicesHarness h;
+    h.settings.soundEnabled = false;
+    h.settings.soundEffectsVolume = 0.25;
+    h.start();
+
+    // The tray item exists and shows the menu the model draws.
+    ASSERT_TRUE(h.live->shell().menuBarController().hasStatusItem());
+    ASSERT_TRUE(h.live->shell().menuBarController().menuModel().has_value());
+    EXPECT_TRUE(h.tray.menu.has_value());
+    EXPECT_TRUE(h.tray.iconSet);
+
+    // The sound manager got the stored settings from the start-up.
+    EXPECT_FALSE(h.live->soundManager().isEnabled());
+    EXPECT_FLOAT_EQ(h.live->soundManager().outputVolumeScale(), 0.25f);
+
+    // The settings store's handle reaches the same manager.
+    LiveSettingsTargets::sound().setEnabled(true);
+    EXPECT_TRUE(h.live->soundManager().isEnabled());
+
+    // Not onboarded: the main window was revealed through the window coordinator.
+    EXPECT_TRUE(h.live->shell().windowCoordinator().hasSettingsWindow());
+}
+
+struct ListenerCase {
+    const char* name;
+    std::optional<QString> failure;
+    bool listenerCreated;
+    HotkeyInputState state;
+};
+
+class LiveAppServicesListener : public ::testing::TestWithParam<ListenerCase> {};
+
+TEST_P(LiveAppServicesListener, TheKeyEngineStartsOverTheListenerOrFallsBackToLocalCapture)
+{
+    const ListenerCase& c = GetParam();
+    LiveAppServicesHarness h;
+    h.start({}, c.failure);
+    EXPECT_EQ(h.listener->isCreated(), c.listenerCreated);
+    EXPECT_EQ(h.live->hotkeys().isRunning(), c.listenerCreated);
+    EXPECT_EQ(h.live->hotkeys().inputState(), c.state);
+    // The engine heard the delegate: it was handed over during the start-up.
+    EXPECT_TRUE(h.live->hotkeys().hasDelegate());
+    // Without the listener the health monitor keeps retrying (every 3 s) until capture is ready.
+    EXPECT_EQ(h.live->hotkeys().healthMonitor().isRetryTimerRunning(), !c.listenerCreated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveAppServicesListener,
+                         ::testing::Values(ListenerCase{"display", std::nullopt, true, HotkeyInputState::readyEventTap},
+                                           ListenerCase{"noDisplay", QStringLiteral("no display"), false,
+                                                        HotkeyInputState::fallbackLocalOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LiveAppServices, AutomationUrlsReachTheHooksOnlyWithTheLaunchSwitch)
+{
+    for (const bool switchOn : {true, false}) {
+        SCOPED_TRACE(switchOn ? "switch on" : "switch off");
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString status = folder.filePath(QStringLiteral("status"));
+        QProcessEnvironment environment;
+        if (switchOn)
+            environment.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
+        environment.insert(QAAutomationAutorunPolicy::kStatusFile, status);
+
+        LiveAppServicesHarness h;
+        h.start(environment);
+        QFile::remove(status);  // the start-up's own autorun check writes it too
+        h.live->urlRoute()(QUrl(QStringLiteral("ploxen://qa/dictation?text=hello&targetbundle=org.example.Missing")));
+        h.settingsHarness.time.advance(std::chrono::seconds(1));
+
+        QFile file(status);
+        if (!switchOn) {
+            EXPECT_FALSE(file.exists());
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_target_unavailable"));
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
