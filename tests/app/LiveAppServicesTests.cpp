@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -59,6 +60,7 @@ struct LiveAppServicesHarness {
     test::FakeStatusItemState tray;
     test::FakePopoverState popover;
     InMemoryGlobalKeyListener* listener = nullptr;
+    InMemoryWorkspace* workspace = nullptr;
     std::unique_ptr<LiveAppServices> live;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -72,7 +74,9 @@ struct LiveAppServicesHarness {
         listener = keys.get();
         p.listener = std::move(keys);
         p.modifierProbe = std::make_unique<InMemoryModifierProbe>();
-        p.workspace = std::make_unique<InMemoryWorkspace>();
+        auto desktop = std::make_unique<InMemoryWorkspace>();
+        workspace = desktop.get();
+        p.workspace = std::move(desktop);
         p.accessibility = std::make_unique<InMemoryAccessibility>();
         p.clipboard = std::make_unique<InMemoryClipboard>();
         p.keySynthesizer = std::make_unique<RecordingKeySynthesizer>();
@@ -94,7 +98,8 @@ struct LiveAppServicesHarness {
         return p;
     }
 
-    void start(const QProcessEnvironment& environment = {}, const std::optional<QString>& listenerFailure = std::nullopt)
+    void start(const QProcessEnvironment& environment = {}, const std::optional<QString>& listenerFailure = std::nullopt,
+               const std::function<void()>& beforeLaunch = {})
     {
         settingsHarness.settle();
         live = std::make_unique<LiveAppServices>(
@@ -107,6 +112,8 @@ struct LiveAppServicesHarness {
         delegate = std::make_unique<AppDelegate>(settings, settingsHarness.scope, settingsHarness.notifications,
                                                  settingsHarness.time.scheduler(), live->services(), options);
         live->attach(*delegate);
+        if (beforeLaunch)
+            beforeLaunch();
         delegate->applicationDidFinishLaunching();
         settingsHarness.time.advance(std::chrono::seconds(3));
     }
@@ -213,6 +220,38 @@ TEST(LiveAppServices, AutomationUrlsReachTheHooksOnlyWithTheLaunchSwitch)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_target_unavailable"));
     }
+}
+
+TEST(LiveAppServices, DictationAutorunFindsItsTargetByProcessAmongTheApplicationsTheDesktopShowed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString status = folder.filePath(QStringLiteral("status"));
+    const QString capture = folder.filePath(QStringLiteral("capture"));
+    // A process that runs (this one) under another application's id.
+    const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
+                                        QCoreApplication::applicationPid()};
+    QProcessEnvironment environment;
+    environment.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
+    environment.insert(QAAutomationAutorunPolicy::kAutorunDictationText, QStringLiteral("hello"));
+    environment.insert(QAAutomationAutorunPolicy::kAutorunTargetPid, QString::number(editor.processIdentifier));
+    environment.insert(QAAutomationAutorunPolicy::kTargetBundle, QStringLiteral("org.example.Unused"));
+    environment.insert(QAAutomationAutorunPolicy::kStatusFile, status);
+    environment.insert(QAAutomationAutorunPolicy::kCaptureOutputFile, capture);
+
+    LiveAppServicesHarness h;
+    h.start(environment, std::nullopt, [&h, &editor] {
+        h.workspace->setRunningApplications({editor});
+        h.workspace->userActivates(editor);
+    });
+
+    // The target was found and brought forward; the text went through the dictation steps, and
+    // with no delivery road nothing was captured.
+    EXPECT_EQ(h.workspace->activationRequests(), std::vector<qint64>{editor.processIdentifier});
+    QFile file(status);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_transcription_returned"));
+    EXPECT_FALSE(QFile::exists(capture));
 }
 
 }  // namespace

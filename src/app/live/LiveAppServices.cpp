@@ -16,6 +16,7 @@
 #include "audio/SoundManager.h"
 #include "audio/SystemAudioInputMonitor.h"
 #include "capture/PressTimeCapture.h"
+#include "capture/RunningApplicationDirectory.h"
 #include "capture/SelectionCapture.h"
 #include "input/FnPillLatencyTrace.h"
 #include "platform/AtspiAccessibility.h"
@@ -39,8 +40,6 @@
 #include <QDBusConnection>
 #include <QStandardPaths>
 
-#include <csignal>
-#include <thread>
 
 namespace ploxen {
 
@@ -52,11 +51,6 @@ void logStandIn(const QString& layer, const QString& error)
         .text(QStringLiteral("Platform layer unavailable, an empty stand-in is used"))
         .kv(QStringLiteral("layer"), layer)
         .kv(QStringLiteral("error"), error);
-}
-
-bool isProcessRunning(qint64 processIdentifier)
-{
-    return processIdentifier > 0 && (::kill(pid_t(processIdentifier), 0) == 0 || errno == EPERM);
 }
 
 }  // namespace
@@ -128,19 +122,23 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     Scheduler& scheduler = d_.scheduler;
     const auto services = [this] { return this->services(); };
 
-    // Capture: selection and press-time capture over the accessibility layer and the clipboard.
+    // Capture: selection and press-time capture over the accessibility layer and the clipboard,
+    // with the applications the desktop has shown so far.
+    seenApplications_ = std::make_unique<RunningApplicationDirectory>(*platform_.workspace);
+    RunningApplicationDirectory* seen = seenApplications_.get();
     SelectionCaptureServices capture;
     capture.accessibility = platform_.accessibility.get();
     capture.workspace = platform_.workspace.get();
     capture.clipboard = platform_.clipboard.get();
     capture.keySynthesizer = platform_.keySynthesizer.get();
     // The copy a synthetic Ctrl+C triggers lands within this short wait on the main thread.
-    capture.waitForCopy = [](Duration wait) { std::this_thread::sleep_for(wait); };
+    capture.waitForCopy = RunningApplicationDirectory::blockFor;
+    capture.runningApplication = [seen](qint64 processIdentifier) { return seen->application(processIdentifier); };
     selectionCapture_ = std::make_unique<SelectionCapture>(std::move(capture));
     FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
     pressCapture_ = std::make_unique<PressTimeCapture>(PressTimeCapture::Services{
         platform_.workspace.get(), selectionCapture_.get(), &scheduler.clock(), QCoreApplication::applicationPid(),
-        isProcessRunning, [](Duration wait) { std::this_thread::sleep_for(wait); },
+        RunningApplicationDirectory::isProcessRunning, RunningApplicationDirectory::blockFor,
         [trace](const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
             trace->log(event, token, details);
         }});
@@ -216,7 +214,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     const QProcessEnvironment environment = d_.environment;
     automation_ = std::make_unique<LiveAutomationService>(LiveAutomationService::Dependencies{
         scheduler, d_.notifications, d_.settings, *platform_.workspace, *fixtureQueue_, services,
-        [environment] { return environment; }, d_.accountScope.defaultsDomain().standard()});
+        [environment] { return environment; }, d_.accountScope.defaultsDomain().standard(),
+        [seen](qint64 processIdentifier) { return seen->application(processIdentifier); }});
 }
 
 LiveAppServices::~LiveAppServices()
@@ -230,6 +229,9 @@ LiveAppServices::~LiveAppServices()
     hotkeys_.reset();
     if (pressCapture_)
         pressCapture_->stop();
+    pressCapture_.reset();
+    selectionCapture_.reset();
+    seenApplications_.reset();
 }
 
 AppDelegateServices LiveAppServices::services()

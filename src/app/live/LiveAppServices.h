@@ -40,6 +40,7 @@ class MemoryManager;
 class ModifierProbe;
 class NotificationCenter;
 class PressTimeCapture;
+class RunningApplicationDirectory;
 class Scheduler;
 class SelectionCapture;
 class SerialQueue;
@@ -124,6 +125,7 @@ private:
     DesktopApplicationsService applications_;
 
     std::unique_ptr<SerialQueue> fixtureQueue_;
+    std::unique_ptr<RunningApplicationDirectory> seenApplications_;
     std::unique_ptr<SelectionCapture> selectionCapture_;
     std::unique_ptr<PressTimeCapture> pressCapture_;
     std::unique_ptr<MicrophonePermissionCoordinator> microphone_;

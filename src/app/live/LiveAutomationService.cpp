@@ -80,8 +80,15 @@ std::optional<RunningApplicationInfo> LiveAutomationService::runningApplication(
     return found.front();
 }
 
+std::optional<RunningApplicationInfo> LiveAutomationService::runningApplication(qint64 processIdentifier) const
+{
+    return d_.applicationOfProcess(processIdentifier);
+}
+
 bool LiveAutomationService::isTerminated(const RunningApplicationInfo& application) const
 {
+    if (d_.applicationOfProcess(application.processIdentifier))
+        return false;
     const AppDelegateServices s = services();
     return !s.applications || s.applications->isTerminated(application);
 }

@@ -39,6 +39,10 @@ public:
         std::function<AppDelegateServices()> services;
         std::function<QProcessEnvironment()> environment = [] { return QProcessEnvironment::systemEnvironment(); };
         std::shared_ptr<UserDefaults> defaults;
+        // The application of a process the desktop has shown, while that process runs.
+        std::function<std::optional<RunningApplicationInfo>(qint64)> applicationOfProcess = [](qint64) {
+            return std::optional<RunningApplicationInfo>();
+        };
     };
 
     explicit LiveAutomationService(Dependencies dependencies);
@@ -60,6 +64,7 @@ public:
     bool isProcessing() const override;
     QString ownBundleIdentifier() const override;
     std::optional<RunningApplicationInfo> runningApplication(const QString& bundleIdentifier) const override;
+    std::optional<RunningApplicationInfo> runningApplication(qint64 processIdentifier) const override;
     bool isTerminated(const RunningApplicationInfo& application) const override;
     void activate(const RunningApplicationInfo& application) override;
     void setQAAutomationPreferredExternalAppOverride(const std::optional<RunningApplicationInfo>& application) override;
