@@ -61,6 +61,7 @@ struct LiveAppServicesHarness {
     test::FakePopoverState popover;
     InMemoryGlobalKeyListener* listener = nullptr;
     InMemoryWorkspace* workspace = nullptr;
+    InMemoryModifierProbe* probe = nullptr;
     std::unique_ptr<LiveAppServices> live;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -73,7 +74,9 @@ struct LiveAppServicesHarness {
             keys->setCreateFailure(*listenerFailure);
         listener = keys.get();
         p.listener = std::move(keys);
-        p.modifierProbe = std::make_unique<InMemoryModifierProbe>();
+        auto modifiers = std::make_unique<InMemoryModifierProbe>();
+        probe = modifiers.get();
+        p.modifierProbe = std::move(modifiers);
         auto desktop = std::make_unique<InMemoryWorkspace>();
         workspace = desktop.get();
         p.workspace = std::move(desktop);
@@ -220,6 +223,29 @@ TEST(LiveAppServices, AutomationUrlsReachTheHooksOnlyWithTheLaunchSwitch)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_target_unavailable"));
     }
+}
+
+TEST(LiveAppServices, AFullTriggerKeyCycleFromTheListenerClosesAnOpenRecoveryCircuit)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    HotkeyHealthMonitor& health = h.live->hotkeys().healthMonitor();
+    for (int attempt = 0; attempt <= HotkeyHealthMonitor::recoveryAttemptsAllowed; ++attempt)
+        health.registerHotkeyRecoveryAttempt(QStringLiteral("test"));
+    ASSERT_TRUE(health.isCircuitOpen());
+
+    const auto seconds = [&h] {
+        return std::chrono::duration<double>(h.settingsHarness.time.scheduler().clock().now().time_since_epoch()).count();
+    };
+    constexpr quint64 fn = 0x800000;
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    h.settingsHarness.time.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(health.isCircuitOpen());  // a press alone proves nothing yet
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(health.isCircuitOpen());
 }
 
 TEST(LiveAppServices, DictationAutorunFindsItsTargetByProcessAmongTheApplicationsTheDesktopShowed)

@@ -93,6 +93,7 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
             s.health->updateRuntimeHealthFile(trigger);
     };
     health_ = std::make_unique<HotkeyHealthMonitor>(scheduler, std::move(ops));
+    delegateRelay_.health = health_.get();
 }
 
 LiveHotkeyService::~LiveHotkeyService()
@@ -101,6 +102,8 @@ LiveHotkeyService::~LiveHotkeyService()
     settings_.hotkey.removeObserver(hotkeyObserver_);
     settings_.shortcutBindings.removeObserver(bindingsObserver_);
     debugPanel_->setHotkeyManager(nullptr);
+    manager().setDelegate(nullptr);
+    delegateRelay_.health = nullptr;
     health_.reset();
     engine_.reset();
 }
@@ -116,14 +119,29 @@ void LiveHotkeyService::showPermissionHint(PermissionIssueKind issue, const std:
         delegate_->overlayWindow()->showPermissionHint(overlayIssue(issue), detail);
 }
 
+void LiveHotkeyService::HealthNotingDelegate::hotkeyPressed()
+{
+    if (health)
+        health->hotkeyPressed();
+    forward(&HotkeyManagerDelegate::hotkeyPressed);
+}
+
+void LiveHotkeyService::HealthNotingDelegate::hotkeyReleased()
+{
+    forward(&HotkeyManagerDelegate::hotkeyReleased);
+    if (health)
+        health->hotkeyReleased();
+}
+
 void LiveHotkeyService::setDelegate(HotkeyManagerDelegate* delegate)
 {
-    manager().setDelegate(delegate);
+    delegateRelay_.target = HotkeyManagerDelegateRef(delegate);
+    manager().setDelegate(delegate ? &delegateRelay_ : nullptr);
 }
 
 bool LiveHotkeyService::hasDelegate() const
 {
-    return manager().delegate() != nullptr;
+    return delegateRelay_.target.get() != nullptr;
 }
 
 void LiveHotkeyService::setCanOverrideProcessingBlock(std::function<bool()> check)

@@ -15,6 +15,7 @@
 #include "input/HotkeyDebugPanel.h"
 #include "input/HotkeyEngine.h"
 #include "input/HotkeyHealthMonitor.h"
+#include "input/HotkeyManagerDelegate.h"
 #include "platform/MainThreadSerialQueue.h"
 
 #include <QPointer>
@@ -89,6 +90,36 @@ public:
     void checkFnSystemActionIfNeeded(bool when, std::function<void(const QString&)> showWarning) override;
 
 private:
+    // Stands between the manager and the delegate so that the health monitor sees each press and
+    // release: a full cycle while the recovery circuit is open closes it.
+    class HealthNotingDelegate final : public HotkeyManagerDelegate {
+    public:
+        HotkeyManagerDelegateRef target;
+        HotkeyHealthMonitor* health = nullptr;
+        void hotkeyPressed() override;
+        void hotkeyReleased() override;
+        void hotkeyLockedStopRequested() override { forward(&HotkeyManagerDelegate::hotkeyLockedStopRequested); }
+        void hotkeyDoublePressed() override { forward(&HotkeyManagerDelegate::hotkeyDoublePressed); }
+        void hotkeyHeldLong() override { forward(&HotkeyManagerDelegate::hotkeyHeldLong); }
+        void hotkeyFnShiftPressed() override { forward(&HotkeyManagerDelegate::hotkeyFnShiftPressed); }
+        void hotkeyFnControlPressed() override { forward(&HotkeyManagerDelegate::hotkeyFnControlPressed); }
+        void hotkeyFnControlReleased() override { forward(&HotkeyManagerDelegate::hotkeyFnControlReleased); }
+        void hotkeyFnCommandPressed() override { forward(&HotkeyManagerDelegate::hotkeyFnCommandPressed); }
+        void hotkeyFnCommandReleased() override { forward(&HotkeyManagerDelegate::hotkeyFnCommandReleased); }
+        void hotkeyFnOptionPressed() override { forward(&HotkeyManagerDelegate::hotkeyFnOptionPressed); }
+        void hotkeyFnOptionReleased() override { forward(&HotkeyManagerDelegate::hotkeyFnOptionReleased); }
+        void hotkeySystemWillSleep() override { forward(&HotkeyManagerDelegate::hotkeySystemWillSleep); }
+        void hotkeySystemDidWake() override { forward(&HotkeyManagerDelegate::hotkeySystemDidWake); }
+        void hotkeyEventTapUnrecoverable() override { forward(&HotkeyManagerDelegate::hotkeyEventTapUnrecoverable); }
+
+    private:
+        void forward(HotkeyDelegateOperation operation)
+        {
+            if (HotkeyManagerDelegate* delegate = target.get())
+                (delegate->*operation)();
+        }
+    };
+
     HotkeyManager& manager() const { return engine_->manager(); }
     void showPermissionHint(PermissionIssueKind issue, const std::optional<QString>& detail);
 
@@ -104,6 +135,7 @@ private:
     std::unique_ptr<PermissionPromptGate> promptGate_;
     std::unique_ptr<HotkeyHealthMonitor> health_;
     FnSystemActionLaunchWarningCoordinator fnSystemActionWarning_;
+    HealthNotingDelegate delegateRelay_;
     quint64 hotkeyObserver_ = 0;
     quint64 bindingsObserver_ = 0;
 };
