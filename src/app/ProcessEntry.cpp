@@ -127,8 +127,7 @@ private:
 
 void logReceivedUrl(const QUrl& url)
 {
-    // The router arrives with the URL handling; until then the URL is only noted, without its
-    // query, which may carry dictated text.
+    // Every arrival is noted, without the query, which may carry dictated text.
     LogLine("[Tuskel]", QStringLiteral("🔗"))
         .text(QStringLiteral("Application URL received"))
         .kv(QStringLiteral("scheme"), url.scheme())
@@ -244,9 +243,13 @@ int run(int argc, char** argv, Hooks hooks)
 
     // The URL registration, at once and once more shortly after, in case the socket of a previous
     // instance was still being torn down.
-    const auto route = hooks.routeURL ? hooks.routeURL
-                       : shell        ? shell->urlRoute()
-                                      : std::function<void(const QUrl&)>(logReceivedUrl);
+    std::function<void(const QUrl&)> route = hooks.routeURL ? hooks.routeURL : logReceivedUrl;
+    if (!hooks.routeURL && shell) {
+        route = [toRouter = shell->urlRoute()](const QUrl& url) {
+            logReceivedUrl(url);
+            toRouter(url);
+        };
+    }
     UrlIngressServer ingress(ingressPath, route);
     if (!terminating) {
         ingress.listen();
