@@ -85,29 +85,33 @@ PrivateSessionBus::~PrivateSessionBus() = default;
 
 XvfbServer::XvfbServer(int width, int height)
 {
+    // The server picks a free display number itself and writes it to the given descriptor
+    // (standard output here); choosing one by looking at lock files races with tests starting
+    // their own servers in parallel.
     const QString geometry = QStringLiteral("%1x%2x24").arg(width).arg(height);
-    for (int number = 90; number < 140; ++number) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-            continue;
-        const QString display = QStringLiteral(":%1").arg(number);
-        if (!launch(QStringLiteral("Xvfb"),
-                    {display, QStringLiteral("-screen"), QStringLiteral("0"), geometry, QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("+extension"), QStringLiteral("XInputExtension"),
-                     QStringLiteral("+extension"), QStringLiteral("XTEST")},
-                    QProcessEnvironment::systemEnvironment()))
-            return;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        const bool up = waitFor(
-            [&] { return QFileInfo::exists(socket) || process_->state() == QProcess::NotRunning; }, kStartTimeoutMs);
-        if (up && process_->state() == QProcess::Running) {
-            display_ = display;
-            return;
-        }
-        // Lost a race for this number with another server; try the next one.
+    if (!launch(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                 geometry, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("+extension"),
+                 QStringLiteral("XInputExtension"), QStringLiteral("+extension"), QStringLiteral("XTEST")},
+                QProcessEnvironment::systemEnvironment()))
+        return;
+    QByteArray out;
+    const bool printed = waitFor(
+        [&] {
+            process_->waitForReadyRead(50);
+            out += process_->readAllStandardOutput();
+            return out.contains('\n') || process_->state() == QProcess::NotRunning;
+        },
+        kStartTimeoutMs);
+    bool ok = false;
+    const int number = QString::fromUtf8(out).trimmed().toInt(&ok);
+    if (!printed || !ok || process_->state() != QProcess::Running) {
+        fail(QStringLiteral("Xvfb did not report a display: ") +
+             QString::fromUtf8(process_->readAllStandardError()).right(400));
         stop();
+        return;
     }
-    fail(QStringLiteral("no Xvfb display could be started on :90 to :139"));
+    display_ = QStringLiteral(":%1").arg(number);
 }
 
 XvfbServer::~XvfbServer() = default;

@@ -44,7 +44,7 @@ private:
     QString address_;
 };
 
-// `Xvfb` on the first free display number from 90 on; `display()` is e.g. ":93".
+// `Xvfb` on a display number it chooses itself; `display()` is e.g. ":93".
 class XvfbServer : public HelperServer {
 public:
     explicit XvfbServer(int width = 1280, int height = 800);
