@@ -14,11 +14,6 @@ namespace ploxen {
 
 namespace {
 
-Duration seconds(double value)
-{
-    return std::chrono::round<Duration>(std::chrono::duration<double>(value));
-}
-
 const QString kHintDiagnosticsName = QStringLiteral("presentStartupWarmupHintIfNeeded");
 
 }  // namespace
@@ -114,7 +109,7 @@ void StartupWarmupCoordinator::hintPass(const std::shared_ptr<Task>& task)
 {
     const SteadyTime now = scheduler_.clock().now();
     if (!task->deadline)
-        task->deadline = now + seconds(StartupWarmupCompletionPolicy::visualDeadlineSeconds);
+        task->deadline = now + secondsToDuration(StartupWarmupCompletionPolicy::visualDeadlineSeconds);
     const auto finish = [this, &task](std::optional<bool> showReadyState) {
         // Cancellation is looked at right before every completion call.
         if (showReadyState && !task->cancelled) {
@@ -139,7 +134,7 @@ void StartupWarmupCoordinator::hintPass(const std::shared_ptr<Task>& task)
         return;
     }
     QPointer<StartupWarmupCoordinator> alive(this);
-    task->timer = scheduler_.schedule(seconds(kReadinessPollSeconds), [alive, task] {
+    task->timer = scheduler_.schedule(secondsToDuration(kReadinessPollSeconds), [alive, task] {
         if (alive)
             alive->hintPass(task);
     });

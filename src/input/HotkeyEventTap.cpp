@@ -20,11 +20,6 @@ void log(const QString& text, LogLevel level = LogLevel::Info)
     LogLine(kTag, {}, level).text(text);
 }
 
-Duration seconds(double value)
-{
-    return std::chrono::round<Duration>(std::chrono::duration<double>(value));
-}
-
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Key down, key up, flags changed and system-defined: what the listener is asked for.
@@ -182,7 +177,7 @@ void HotkeyEventTap::restart()
     log(QStringLiteral("🔄 Restarting event tap..."));
     stop();
     std::weak_ptr<int> alive = lifetime_;
-    services_.scheduler->schedule(seconds(restartDelay), [this, alive] {
+    services_.scheduler->schedule(secondsToDuration(restartDelay), [this, alive] {
         if (!alive.expired())
             start();
     });
@@ -305,7 +300,7 @@ void HotkeyEventTap::handleEventTapDisabled(EventTapDisabledType type)
     isRecoveringFromTapDisable_ = true;
 
     const double backoff = std::min(std::pow(2.0, std::max(eventTapDisableBurstCount_ - 1, 0)), eventTapDisableRecoveryMaxBackoff);
-    nextEventTapRecoveryAllowedAt_ = now + seconds(backoff);
+    nextEventTapRecoveryAllowedAt_ = now + secondsToDuration(backoff);
     log(QStringLiteral("⚠️ Event tap disabled (%1) - performing hard hotkey restart (burst=%2, nextBackoff=%3s)")
             .arg(label)
             .arg(eventTapDisableBurstCount_)
@@ -321,7 +316,7 @@ void HotkeyEventTap::handleEventTapDisabled(EventTapDisabledType type)
         if (alive.expired())
             return;
         restart();
-        services_.scheduler->schedule(seconds(recoveryFlagClearDelay), [this, alive] {
+        services_.scheduler->schedule(secondsToDuration(recoveryFlagClearDelay), [this, alive] {
             if (alive.expired())
                 return;
             isRecoveringFromTapDisable_ = false;

@@ -19,11 +19,6 @@ constexpr std::array<std::pair<PermissionIssueKind, const char*>, 6> kRawValues{
     {PermissionIssueKind::unknown, "unknown"},
 }};
 
-Duration seconds(double value)
-{
-    return std::chrono::round<Duration>(std::chrono::duration<double>(value));
-}
-
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 }  // namespace
@@ -95,7 +90,7 @@ void HotkeyHealthMonitor::scheduleRetryTick()
 {
     std::weak_ptr<int> alive = lifetime_;
     const quint64 generation = retryGeneration_;
-    retryTimer_ = scheduler_.schedule(seconds(retryInterval), [this, alive, generation] {
+    retryTimer_ = scheduler_.schedule(secondsToDuration(retryInterval), [this, alive, generation] {
         if (alive.expired() || generation != retryGeneration_)
             return;
         evaluateHotkeyHealth(QStringLiteral("retryTimer"));
@@ -134,7 +129,7 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
         }
         ops_.restartHotkeyManager();
         std::weak_ptr<int> alive = lifetime_;
-        scheduler_.schedule(seconds(postRestartDelay), [this, alive, trigger] {
+        scheduler_.schedule(secondsToDuration(postRestartDelay), [this, alive, trigger] {
             if (alive.expired())
                 return;
             updateHotkeyHealthUI(trigger + QStringLiteral(":postRestart"));
@@ -157,7 +152,7 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
 
 void HotkeyHealthMonitor::pruneHotkeyRecoveryAttempts(SteadyTime now)
 {
-    while (!attempts_.empty() && now - attempts_.front() > seconds(recoveryAttemptWindow))
+    while (!attempts_.empty() && now - attempts_.front() > secondsToDuration(recoveryAttemptWindow))
         attempts_.pop_front();
 }
 
@@ -248,7 +243,7 @@ void HotkeyHealthMonitor::updateHotkeyHealthUI(const QString& trigger)
     }
     const SteadyTime now = scheduler_.clock().now();
     const bool sameIssue = !lastPermissionHintIssue_ || *lastPermissionHintIssue_ == *issue;
-    const bool shownRecently = lastPermissionHintAt_ && now - *lastPermissionHintAt_ <= seconds(permissionHintRepeatInterval);
+    const bool shownRecently = lastPermissionHintAt_ && now - *lastPermissionHintAt_ <= secondsToDuration(permissionHintRepeatInterval);
     if (!(sameIssue && shownRecently)) {
         ops_.showPermissionHint(*issue, std::nullopt);
         lastPermissionHintAt_ = now;

@@ -22,11 +22,6 @@ void log(const QString& text, LogLevel level = LogLevel::Info)
     LogLine(kTag, {}, level).text(text);
 }
 
-Duration seconds(double value)
-{
-    return std::chrono::round<Duration>(std::chrono::duration<double>(value));
-}
-
 QString intentLabel(const FnIntent& intent)
 {
     switch (intent.kind) {
@@ -74,9 +69,9 @@ HotkeyIntentDispatcher::~HotkeyIntentDispatcher() = default;
 void HotkeyIntentDispatcher::CoalescedTimer::start(double delaySeconds, std::function<void()> work)
 {
     work_ = std::move(work);
-    deadline_ = scheduler_.clock().now() + seconds(delaySeconds);
+    deadline_ = scheduler_.clock().now() + secondsToDuration(delaySeconds);
     if (!pending_)
-        arm(seconds(delaySeconds));
+        arm(secondsToDuration(delaySeconds));
 }
 
 void HotkeyIntentDispatcher::CoalescedTimer::arm(Duration delay)

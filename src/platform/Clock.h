@@ -10,6 +10,12 @@ namespace ploxen {
 using SteadyTime = std::chrono::steady_clock::time_point;
 using Duration = std::chrono::nanoseconds;
 
+// Seconds as a double, the unit most tuning constants are written in, rounded to a Duration.
+inline Duration secondsToDuration(double seconds)
+{
+    return std::chrono::round<Duration>(std::chrono::duration<double>(seconds));
+}
+
 // Where code asks for the time. Monotonic time drives delays and deadlines; wall time stamps
 // records. Tests hand a VirtualClock in so that nothing waits for real time to pass.
 class Clock {
