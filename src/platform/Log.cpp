@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -138,10 +139,20 @@ QString redactLine(const QString& text)
         "(?i)(?<![A-Za-z0-9])((?:api[_-]?key|access[_-]?token|refresh[_-]?token|auth[_-]?token|token|secret|"
         "password|passwd|private[_-]?key)[\"']?[ \\t]*[=:][ \\t]*[\"']?)"
         "(?!\\*\\*\\*)[^\\s&,;|\"']+"));
-    std::optional<QString> out = keys.tryReplace(text, QStringLiteral("***"));
-    if (out)
+    // Every line is redacted, most of them on hot paths, so each pattern runs only when the text
+    // holds a fragment that any of its matches must contain. The fragments are ASCII, so one
+    // Latin-1 copy (other characters become '?') serves the checks.
+    const QByteArray latin = text.toLatin1();
+    const QByteArray lower = latin.toLower();
+    const auto holdsAny = [](const QByteArray& line, std::initializer_list<const char*> fragments) {
+        return std::any_of(fragments.begin(), fragments.end(), [&](const char* fragment) { return line.contains(fragment); });
+    };
+    std::optional<QString> out = text;
+    if (holdsAny(latin, {"sk-", "sk_", "pk-", "pk_", "rk-", "rk_", "xai-", "xai_", "AIza"}))
+        out = keys.tryReplace(*out, QStringLiteral("***"));
+    if (out && lower.contains("bearer"))
         out = bearer.tryReplace(*out, QStringLiteral("$1 ***"));
-    if (out)
+    if (out && (lower.contains('=') || lower.contains(':')) && holdsAny(lower, {"key", "token", "secret", "passw"}))
         out = pairs.tryReplace(*out, QStringLiteral("$1***"));
     // A text the patterns could not get through is withheld rather than passed on unredacted.
     if (!out)
