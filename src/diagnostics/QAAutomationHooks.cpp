@@ -105,6 +105,31 @@ std::optional<RunningApplicationInfo> QAAutomationHooks::resolveTarget(const QSt
     return application;
 }
 
+bool QAAutomationHooks::refusedAsBusy(const QString& ignoredLine) const
+{
+    if (!isBusy())
+        return false;
+    QALine(ignoredLine)
+        .kv(QStringLiteral("reason"), QStringLiteral("busy"))
+        .kv(QStringLiteral("recording"), int(d_.host.isRecording()))
+        .kv(QStringLiteral("processing"), int(d_.host.isProcessing()));
+    return true;
+}
+
+std::optional<RunningApplicationInfo> QAAutomationHooks::targetOrRefuse(const QString& ignoredLine,
+                                                                        const QString& bundleIdentifier)
+{
+    auto target = resolveTarget(bundleIdentifier);
+    if (!target) {
+        QALine(ignoredLine)
+            .kv(QStringLiteral("reason"), QStringLiteral("target_unavailable"))
+            .kv(QStringLiteral("bundle"), bundleIdentifier);
+        // The harness waits on the status file; tell it this run is over.
+        writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_target_unavailable"));
+    }
+    return target;
+}
+
 void QAAutomationHooks::afterDelay(double seconds, std::function<void()> work)
 {
     QPointer<QAAutomationHooks> alive(this);
@@ -179,13 +204,8 @@ void QAAutomationHooks::handleQAAutomationCommand(const QAAutomationCommandReque
             .kv(QStringLiteral("storedSwitchIgnored"), isStoredSwitchOn());
         return;
     }
-    if (isBusy()) {
-        QALine(QStringLiteral("QA command URL ignored"))
-            .kv(QStringLiteral("reason"), QStringLiteral("busy"))
-            .kv(QStringLiteral("recording"), int(d_.host.isRecording()))
-            .kv(QStringLiteral("processing"), int(d_.host.isProcessing()));
+    if (refusedAsBusy(QStringLiteral("QA command URL ignored")))
         return;
-    }
     QALine(QStringLiteral("QA command URL accepted")).kv(QStringLiteral("chars"), chars);
     const QString text = request.text.trimmed();
     if (!text.isEmpty())
@@ -202,22 +222,11 @@ void QAAutomationHooks::handleQAAutomationDictation(const QAAutomationDictationR
             .kv(QStringLiteral("storedSwitchIgnored"), isStoredSwitchOn());
         return;
     }
-    if (isBusy()) {
-        QALine(QStringLiteral("QA dictation URL ignored"))
-            .kv(QStringLiteral("reason"), QStringLiteral("busy"))
-            .kv(QStringLiteral("recording"), int(d_.host.isRecording()))
-            .kv(QStringLiteral("processing"), int(d_.host.isProcessing()));
+    if (refusedAsBusy(QStringLiteral("QA dictation URL ignored")))
         return;
-    }
-    const auto target = resolveTarget(request.targetBundleIdentifier);
-    if (!target) {
-        QALine(QStringLiteral("QA dictation URL ignored"))
-            .kv(QStringLiteral("reason"), QStringLiteral("target_unavailable"))
-            .kv(QStringLiteral("bundle"), request.targetBundleIdentifier);
-        // The harness waits on the status file; tell it this run is over.
-        writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_target_unavailable"));
+    const auto target = targetOrRefuse(QStringLiteral("QA dictation URL ignored"), request.targetBundleIdentifier);
+    if (!target)
         return;
-    }
     QALine(QStringLiteral("QA dictation URL accepted")).kv(QStringLiteral("chars"), chars).kv(QStringLiteral("target"), request.targetBundleIdentifier);
     d_.host.activate(*target);
     const QString text = request.text;
@@ -262,21 +271,11 @@ void QAAutomationHooks::handleQAAutomationAudioDictation(const QAAutomationAudio
         QALine(QStringLiteral("QA audio dictation URL ignored")).kv(QStringLiteral("reason"), QStringLiteral("invalid_fixture"));
         return;
     }
-    if (isBusy()) {
-        QALine(QStringLiteral("QA audio dictation URL ignored"))
-            .kv(QStringLiteral("reason"), QStringLiteral("busy"))
-            .kv(QStringLiteral("recording"), int(d_.host.isRecording()))
-            .kv(QStringLiteral("processing"), int(d_.host.isProcessing()));
+    if (refusedAsBusy(QStringLiteral("QA audio dictation URL ignored")))
         return;
-    }
-    const auto target = resolveTarget(request.targetBundleIdentifier);
-    if (!target) {
-        QALine(QStringLiteral("QA audio dictation URL ignored"))
-            .kv(QStringLiteral("reason"), QStringLiteral("target_unavailable"))
-            .kv(QStringLiteral("bundle"), request.targetBundleIdentifier);
-        writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_target_unavailable"));
+    const auto target = targetOrRefuse(QStringLiteral("QA audio dictation URL ignored"), request.targetBundleIdentifier);
+    if (!target)
         return;
-    }
     writeQAAutomationStatusIfNeeded(QStringLiteral("audio_dictation_fixture_loading"));
     QALine(QStringLiteral("QA audio dictation URL accepted"))
         .kv(QStringLiteral("fixture"), request.fixtureBasename)

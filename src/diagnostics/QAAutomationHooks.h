@@ -77,6 +77,9 @@ private:
     struct AutorunSettings;
     bool isBusy() const;
     std::optional<RunningApplicationInfo> resolveTarget(const QString& bundleIdentifier) const;
+    // Log `ignoredLine` with the reason (and report a missing target in the status file).
+    bool refusedAsBusy(const QString& ignoredLine) const;
+    std::optional<RunningApplicationInfo> targetOrRefuse(const QString& ignoredLine, const QString& bundleIdentifier);
     bool isStoredSwitchOn() const;
     void afterDelay(double seconds, std::function<void()> work);
     void continueAudioDictation(const QAAutomationAudioFixturePayload& payload, const RunningApplicationInfo& target);
