@@ -27,17 +27,6 @@ using namespace ploxen::test;
 
 namespace {
 
-constexpr quint64 kFn = HotkeyEventFlags::maskSecondaryFn;
-constexpr quint64 kShift = HotkeyEventFlags::maskShift;
-constexpr quint64 kControl = HotkeyEventFlags::maskControl;
-constexpr quint64 kOption = HotkeyEventFlags::maskAlternate;
-constexpr quint64 kCommand = HotkeyEventFlags::maskCommand;
-
-constexpr qint64 kShiftCode = 56;
-constexpr qint64 kControlCode = 59;
-constexpr qint64 kOptionCode = 58;
-constexpr qint64 kCommandCode = 55;
-
 // One thing the keyboard does at `t` seconds: an event the listener hears, or (`silent`) a change
 // of the physical state that no event reports.
 struct Step {

@@ -5,6 +5,7 @@
 // what the user sees go, in order, into one shared list of effects, so a test can compare a
 // whole key sequence with the effects it should have.
 
+#include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManager.h"
 #include "input/HotkeyManagerServices.h"
 #include "platform/KeyEventMonitor.h"
@@ -18,6 +19,18 @@
 namespace ploxen::test {
 
 using Effects = QStringList;
+
+// Modifier bits and the key codes of the modifier keys, as the input layer reports them.
+constexpr quint64 kFn = HotkeyEventFlags::maskSecondaryFn;
+constexpr quint64 kShift = HotkeyEventFlags::maskShift;
+constexpr quint64 kControl = HotkeyEventFlags::maskControl;
+constexpr quint64 kOption = HotkeyEventFlags::maskAlternate;
+constexpr quint64 kCommand = HotkeyEventFlags::maskCommand;
+constexpr qint64 kShiftCode = 56;
+constexpr qint64 kRightShiftCode = 60;
+constexpr qint64 kControlCode = 59;
+constexpr qint64 kOptionCode = 58;
+constexpr qint64 kCommandCode = 55;
 
 inline QString describeIntents(const FnIntents& intents)
 {

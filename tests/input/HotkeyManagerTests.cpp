@@ -17,19 +17,6 @@ using namespace ploxen::test;
 
 namespace {
 
-constexpr quint64 kFn = HotkeyEventFlags::maskSecondaryFn;
-constexpr quint64 kShift = HotkeyEventFlags::maskShift;
-constexpr quint64 kControl = HotkeyEventFlags::maskControl;
-constexpr quint64 kOption = HotkeyEventFlags::maskAlternate;
-constexpr quint64 kCommand = HotkeyEventFlags::maskCommand;
-
-// Key codes of the modifier keys as the input layer reports them.
-constexpr qint64 kShiftCode = 56;
-constexpr qint64 kRightShiftCode = 60;
-constexpr qint64 kControlCode = 59;
-constexpr qint64 kOptionCode = 58;
-constexpr qint64 kCommandCode = 55;
-
 // One captured key event, `t` seconds after the test's start.
 struct KeyStep {
     double t;
