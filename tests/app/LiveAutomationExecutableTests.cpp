@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace ploxen;
 
 namespace {
@@ -27,8 +29,15 @@ class LiveAutomationExecutable : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo::exists(binary)) << "build the ploxen target first";
+        const QString built = QStringLiteral(PLOXEN_BINARY_DIR "/ploxen");
+        ASSERT_TRUE(QFileInfo::exists(built)) << "build the ploxen target first";
         ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(work.isValid());
+        // The duplicate-instance guard ends every later process of the same executable path, and
+        // other tests start the built one side by side: run it under a path of this test's own.
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(binary).constData()) != 0) {
+            ASSERT_TRUE(QFile::copy(built, binary)) << "cannot place the executable in " << binary.toStdString();
+        }
         for (const QString& key : environment.keys()) {
             if (key.startsWith(QLatin1String("TUSKEL_")) || key.startsWith(QLatin1String("XCTest")) || key == QLatin1String("DISPLAY"))
                 environment.remove(key);
@@ -77,9 +86,9 @@ protected:
 
     QString logText() const { return QString::fromUtf8(log); }
 
-    const QString binary = QStringLiteral(PLOXEN_BINARY_DIR "/ploxen");
     QTemporaryDir home;
     QTemporaryDir work;
+    const QString binary = work.filePath(QStringLiteral("ploxen"));
     const QString statusPath = work.filePath(QStringLiteral("qa-status.txt"));
     const QString capturePath = work.filePath(QStringLiteral("qa-capture.txt"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
