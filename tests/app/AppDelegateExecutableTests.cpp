@@ -2,6 +2,7 @@
 // termination steps, which save the settings, and the process ends with status 0.
 
 #include "support/EventLoop.h"
+#include "support/RealExecutable.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,13 @@ namespace {
 
 TEST(AppDelegateExecutable, StartsUpAndSavesTheSettingsOnATerminationSignal)
 {
-    const QString binary = QStringLiteral(PLOXEN_BINARY_DIR "/ploxen");
-    ASSERT_TRUE(QFileInfo::exists(binary)) << "build the ploxen target first";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : environment.keys()) {
-        if (key.startsWith(QLatin1String("TUSKEL_")) || key.startsWith(QLatin1String("XCTest")))
-            environment.remove(key);
-    }
+    const QString binary = test::ploxenUnderOwnPath(home.path());
+    ASSERT_FALSE(binary.isEmpty()) << "build the ploxen target first";
     const QString root = home.path();
-    for (const char* sub : {"config", "data", "cache", "runtime"})
-        ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(sub)));
-    ASSERT_TRUE(QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    environment.insert(QStringLiteral("HOME"), root);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = test::isolatedPloxenEnvironment(root);
+    ASSERT_FALSE(environment.isEmpty());
 
     QProcess process;
     QByteArray log;

@@ -4,6 +4,7 @@
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
+#include "support/RealExecutable.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 using namespace ploxen;
 
@@ -29,30 +28,12 @@ class LiveAutomationExecutable : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString built = QStringLiteral(PLOXEN_BINARY_DIR "/ploxen");
-        ASSERT_TRUE(QFileInfo::exists(built)) << "build the ploxen target first";
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(work.isValid());
-        // The duplicate-instance guard ends every later process of the same executable path, and
-        // other tests start the built one side by side: run it under a path of this test's own.
-        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(binary).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(built, binary)) << "cannot place the executable in " << binary.toStdString();
-        }
-        for (const QString& key : environment.keys()) {
-            if (key.startsWith(QLatin1String("TUSKEL_")) || key.startsWith(QLatin1String("XCTest")) || key == QLatin1String("DISPLAY"))
-                environment.remove(key);
-        }
-        const QString root = home.path();
-        for (const char* sub : {"config", "data", "cache", "runtime"})
-            ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(sub)));
-        ASSERT_TRUE(QFile::setPermissions(root + QStringLiteral("/runtime"),
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        environment.insert(QStringLiteral("HOME"), root);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        binary = test::ploxenUnderOwnPath(work.path());
+        ASSERT_FALSE(binary.isEmpty()) << "build the ploxen target first";
+        environment = test::isolatedPloxenEnvironment(home.path());
+        ASSERT_FALSE(environment.isEmpty());
 
         using namespace QAAutomationAutorunPolicy;
         environment.insert(kAutorunDictationText, QStringLiteral("hello from the harness"));
@@ -88,10 +69,10 @@ protected:
 
     QTemporaryDir home;
     QTemporaryDir work;
-    const QString binary = work.filePath(QStringLiteral("ploxen"));
+    QString binary;
     const QString statusPath = work.filePath(QStringLiteral("qa-status.txt"));
     const QString capturePath = work.filePath(QStringLiteral("qa-capture.txt"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     QProcess process;
     QByteArray log;
 };

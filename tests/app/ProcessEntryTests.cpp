@@ -3,6 +3,7 @@
 #include "app/SingleInstanceLock.h"
 #include "app/UrlIngress.h"
 #include "support/EventLoop.h"
+#include "support/RealExecutable.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ public:
     LaunchedPloxen(const QProcessEnvironment& environment, const QStringList& arguments = {})
     {
         process_.setProcessEnvironment(environment);
-        process_.setProgram(QStringLiteral(PLOXEN_BINARY_DIR "/ploxen"));
+        process_.setProgram(program());
         process_.setArguments(arguments);
         QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { log_ += process_.readAllStandardError(); });
         process_.start();
@@ -78,6 +79,15 @@ public:
     }
     QString log() const { return QString::fromUtf8(log_); }
     QProcess& process() { return process_; }
+
+    // One path of this test binary's own for every launch here: launches of one test compete with
+    // each other as they should, never with another test's instance running side by side.
+    static QString program()
+    {
+        static QTemporaryDir folder;
+        static const QString placed = test::ploxenUnderOwnPath(folder.path());
+        return placed;
+    }
 
 private:
     QProcess process_;
