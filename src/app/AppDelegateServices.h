@@ -10,6 +10,7 @@
 #include "app/settings/TranslationTargetLanguage.h"
 #include "audio/AudioEngineDelegate.h"
 #include "input/HotkeyInputState.h"
+#include "input/PermissionIssueKind.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 
@@ -145,14 +146,7 @@ public:
 class OverlaySurface {
 public:
     enum class State { mini, idle, loading, listening, locked, processing, success, recoverable, error };
-    enum class PermissionIssueKind {
-        accessibilityMissing,
-        inputMonitoringLikelyMissing,
-        fnConflictLikely,
-        fnSystemActionConflict,
-        microphoneMissing,
-        unknown
-    };
+    using PermissionIssueKind = ploxen::PermissionIssueKind;
 
     virtual ~OverlaySurface() = default;
     virtual void close() = 0;

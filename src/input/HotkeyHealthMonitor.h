@@ -10,6 +10,7 @@
 // Main thread only. The application delegate owns one and forwards its triggers.
 
 #include "input/HotkeyInputState.h"
+#include "input/PermissionIssueKind.h"
 #include "platform/Scheduler.h"
 
 #include <QString>
@@ -20,15 +21,6 @@
 #include <optional>
 
 namespace ploxen {
-
-enum class PermissionIssueKind {
-    accessibilityMissing,  // "accessibilityMissing"
-    inputMonitoringLikelyMissing,  // "inputMonitoringLikelyMissing"
-    fnConflictLikely,  // "fnConflictLikely"
-    fnSystemActionConflict,  // "fnSystemActionConflict"
-    microphoneMissing,  // "microphoneMissing"
-    unknown,  // "unknown"
-};
 
 QString toString(PermissionIssueKind value);
 // The hint the pill shows for the issue.

@@ -8,29 +8,6 @@
 
 namespace ploxen {
 
-namespace {
-
-OverlaySurface::PermissionIssueKind overlayIssue(PermissionIssueKind issue)
-{
-    switch (issue) {
-    case PermissionIssueKind::accessibilityMissing:
-        return OverlaySurface::PermissionIssueKind::accessibilityMissing;
-    case PermissionIssueKind::inputMonitoringLikelyMissing:
-        return OverlaySurface::PermissionIssueKind::inputMonitoringLikelyMissing;
-    case PermissionIssueKind::fnConflictLikely:
-        return OverlaySurface::PermissionIssueKind::fnConflictLikely;
-    case PermissionIssueKind::fnSystemActionConflict:
-        return OverlaySurface::PermissionIssueKind::fnSystemActionConflict;
-    case PermissionIssueKind::microphoneMissing:
-        return OverlaySurface::PermissionIssueKind::microphoneMissing;
-    case PermissionIssueKind::unknown:
-        break;
-    }
-    return OverlaySurface::PermissionIssueKind::unknown;
-}
-
-}  // namespace
-
 LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settings, Platform platform,
                                      std::function<AppDelegateServices()> services)
     : scheduler_(scheduler)
@@ -116,7 +93,7 @@ void LiveHotkeyService::attach(AppDelegate* delegate)
 void LiveHotkeyService::showPermissionHint(PermissionIssueKind issue, const std::optional<QString>& detail)
 {
     if (delegate_ && delegate_->overlayWindow())
-        delegate_->overlayWindow()->showPermissionHint(overlayIssue(issue), detail);
+        delegate_->overlayWindow()->showPermissionHint(issue, detail);
 }
 
 void LiveHotkeyService::HealthNotingDelegate::hotkeyPressed()
