@@ -91,19 +91,4 @@ void DesktopApplicationsService::openURL(const QUrl& url)
     QDesktopServices::openUrl(url);
 }
 
-LiveAppDelegateServices::LiveAppDelegateServices()
-    : audio_(std::make_unique<AudioEngineDictationService>(AudioEngine::shared()))
-{
-}
-
-LiveAppDelegateServices::~LiveAppDelegateServices() = default;
-
-AppDelegateServices LiveAppDelegateServices::services()
-{
-    AppDelegateServices s = nulls_.services();
-    s.audio = audio_.get();
-    s.applications = &applications_;
-    return s;
-}
-
 }  // namespace ploxen

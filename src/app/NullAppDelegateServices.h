@@ -2,7 +2,7 @@
 
 // The stand-ins the application delegate is built with until each subsystem around it exists:
 // every operation does nothing and every question gets the answer of an idle, absent service.
-// LiveAppDelegateServices puts the real services that exist in their place.
+// The live services (app/live) put the real ones that exist in their place.
 
 #include "app/AppDelegateServices.h"
 #include "app/MemoryStatus.h"
@@ -246,19 +246,6 @@ public:
     bool isTerminated(const RunningApplicationInfo&) const override { return true; }
     // Only web addresses leave the application this way.
     void openURL(const QUrl& url) override;
-};
-
-// The services of this process: the real ones that exist, the null forms for the rest.
-class LiveAppDelegateServices {
-public:
-    LiveAppDelegateServices();
-    ~LiveAppDelegateServices();
-    AppDelegateServices services();
-
-private:
-    NullAppDelegateServices nulls_;
-    std::unique_ptr<AudioEngineDictationService> audio_;
-    DesktopApplicationsService applications_;
 };
 
 }  // namespace ploxen
