@@ -1,0 +1,513 @@
+#include "research/ResearchAnswerCoordinator.h"
+
+#include "platform/Async.h"
+#include "research/ResearchFailurePolicy.h"
+#include "research/ResearchRetryHandler.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace ploxen {
+namespace {
+
+using Outcome = ResearchAnswerRecoveryOutcome;
+using Route = ResearchAnswerRecoveryRoute;
+using Progress = ResearchAnswerProgress;
+using Phase = ResearchProgressPhase;
+
+template <typename T>
+using Res = Result<T, ResearchError>;
+
+ResearchError down(const char* what)
+{
+    return ResearchError::other(QString::fromUtf8(what));
+}
+
+template <typename T>
+ResearchTask<T> ready(Res<T> result)
+{
+    co_return result;
+}
+
+// Completes after `delay` of virtual time, as a real network answer would some turns later.
+template <typename T>
+ResearchTask<T> later(Scheduler* scheduler, Duration delay, Res<T> result)
+{
+    co_await sleepFor(*scheduler, delay);
+    co_return result;
+}
+
+FactualAnswer answerFor(const QString& question, const char* text)
+{
+    return FactualAnswer{question, QString::fromUtf8(text), {}, FactualAnswer::Style::standard};
+}
+
+PaperResult webResult(const char* title, const char* snippet)
+{
+    return PaperResult{QStringLiteral("id"), QString::fromUtf8(title), {}, QStringLiteral("Web"), Date(0),
+                       QUrl(QStringLiteral("https://example.org")), QString::fromUtf8(snippet), ResearchSource::web};
+}
+
+// Operations that answer as scripted and note each call with the arguments that matter.
+struct ScriptedOperations {
+    QStringList calls;
+    std::optional<FactualAnswer> time;
+    MathAnswerResolution math = MathAnswerResolution::notMath();
+    Res<std::optional<FactualAnswer>> finance = std::optional<FactualAnswer>();
+    Res<std::optional<FactualAnswer>> weather = std::optional<FactualAnswer>();
+    Res<AnswerRouterResult> route = AnswerRouterResult{};
+    AnswerRouterResult heuristic;
+    Res<FactualAnswer> direct = failure(down("direct down"));
+    Res<FactualAnswer> hybrid = failure(down("hybrid down"));
+    // One result per web-only call, the last one repeating.
+    QList<Res<FactualAnswer>> web = {failure(down("web down"))};
+    Res<QList<PaperResult>> webContext = QList<PaperResult>();
+    std::optional<QString> synthesis;
+    Res<QString> bestEffort = failure(down("model down"));
+    // Phases each web-only or hybrid answer reports to a callback it was given.
+    QList<Phase> phases = {Phase::searching, Phase::ranking};
+    // When set, the web-only answer arrives this much later.
+    Scheduler* webScheduler = nullptr;
+    Duration webDelay{};
+
+    void reportPhases(const ResearchProgressCallback& progress) const
+    {
+        if (progress) {
+            for (Phase phase : phases)
+                progress(phase);
+        }
+    }
+
+    ResearchAnswerCoordinator::Operations operations()
+    {
+        ResearchAnswerCoordinator::Operations ops;
+        ops.timeAnswer = [this](const QString& q) {
+            calls << QStringLiteral("time ") + q;
+            return time;
+        };
+        ops.mathResolution = [this](const QString& q) {
+            calls << QStringLiteral("math ") + q;
+            return math;
+        };
+        ops.financeAnswer = [this](QString q) {
+            calls << QStringLiteral("finance ") + q;
+            return ready(finance);
+        };
+        ops.weatherAnswer = [this](QString q) {
+            calls << QStringLiteral("weather ") + q;
+            return ready(weather);
+        };
+        ops.route = [this](QString q, int ms) {
+            calls << QStringLiteral("route %1 %2").arg(q).arg(ms);
+            return ready(route);
+        };
+        ops.heuristicRoute = [this](const QString& q) {
+            calls << QStringLiteral("heuristic ") + q;
+            return heuristic;
+        };
+        ops.fnControlFallbackStrategy = [](const AnswerRouterResult& r, const QString&) {
+            return std::optional<AnswerStrategy>(r.strategy);
+        };
+        ops.directAnswer = [this](QString q, int ms) {
+            calls << QStringLiteral("direct %1 %2").arg(q).arg(ms);
+            return ready(direct);
+        };
+        ops.hybridAnswer = [this](QString q, int ms, ResearchProgressCallback progress) {
+            calls << QStringLiteral("hybrid %1 %2%3").arg(q).arg(ms).arg(progress ? " +progress" : "");
+            reportPhases(progress);
+            return ready(hybrid);
+        };
+        ops.webAnswer = [this](QString q, int ms, ResearchProgressCallback progress) {
+            calls << QStringLiteral("web %1 %2%3").arg(q).arg(ms).arg(progress ? " +progress" : "");
+            reportPhases(progress);
+            const Res<FactualAnswer> result = web.size() > 1 ? web.takeFirst() : web.first();
+            return webScheduler ? later(webScheduler, webDelay, result) : ready(result);
+        };
+        ops.quickWebContext = [this](QString q, int limit, int ms) {
+            calls << QStringLiteral("context %1 %2 %3").arg(q).arg(limit).arg(ms);
+            return ready(webContext);
+        };
+        ops.synthesizeWebHints = [this](QString q, QList<PaperResult> results) {
+            calls << QStringLiteral("synthesize %1 %2").arg(q).arg(results.size());
+            return [](std::optional<QString> text) -> QCoro::Task<std::optional<QString>> { co_return text; }(synthesis);
+        };
+        ops.bestEffortDirectAnswer = [this](QString q, int ms) {
+            calls << QStringLiteral("bestEffort %1 %2").arg(q).arg(ms);
+            return ready(bestEffort);
+        };
+        return ops;
+    }
+};
+
+template <typename T>
+QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>* out)
+{
+    out->emplace(co_await std::move(task));
+}
+
+class AnswerCoordinatorTest : public ::testing::Test {
+protected:
+    // Runs `task` to its end on virtual time.
+    template <typename T>
+    T finish(QCoro::Task<T> task)
+    {
+        std::optional<T> out;
+        auto collector = store(std::move(task), &out);
+        time.settle();
+        EXPECT_TRUE(out.has_value()) << "the task did not finish";
+        return std::move(*out);
+    }
+
+    ResearchAnswerCoordinator coordinator() { return ResearchAnswerCoordinator(script.operations()); }
+
+    Outcome recover(const QString& topic, const ResearchError& error)
+    {
+        return finish(coordinator().recoverAnswer(topic, error, [this](const Progress& p) { progress.push_back(p); }));
+    }
+
+    Res<FactualAnswer> retry(const QString& question, int timeoutMs = 10000)
+    {
+        return finish(coordinator().retryAnswer(question, timeoutMs, [this](const Progress& p) { progress.push_back(p); },
+                                                [](const QString& q) { return answerFor(q, "handed to the agent"); }));
+    }
+
+    test::LogCapture logs;
+    test::VirtualTime time;
+    ScriptedOperations script;
+    std::vector<Progress> progress;
+    const QString topic = QStringLiteral("what is the tallest building");
+    const ResearchError failed = ResearchError::service(ResearchServiceError::timeout());
+};
+
+// ---- utility ladder ----
+
+TEST_F(AnswerCoordinatorTest, TheUtilityLadderTriesEachAnswerInTurnAndTheFirstWins)
+{
+    const FactualAnswer quote = answerFor(QStringLiteral("q"), "quote");
+    const FactualAnswer weather = answerFor(QStringLiteral("q"), "weather");
+    const struct {
+        const char* name;
+        std::function<void(ScriptedOperations&)> set;
+        std::optional<FactualAnswer> answer;
+        QStringList calls;
+    } cases[] = {
+        {"time answers alone", [](ScriptedOperations& s) { s.time = answerFor(QStringLiteral("q"), "noon"); },
+         answerFor(QStringLiteral("q"), "noon"), {QStringLiteral("time q")}},
+        {"solved arithmetic",
+         [](ScriptedOperations& s) { s.math = MathAnswerResolution::solved(answerFor(QStringLiteral("q"), "4"), QStringLiteral("2+2")); },
+         answerFor(QStringLiteral("q"), "4"), {QStringLiteral("time q"), QStringLiteral("math q")}},
+        {"quote after arithmetic handed to the web",
+         [&](ScriptedOperations& s) {
+             s.math = MathAnswerResolution::needsWebRetry(QStringLiteral("x^y"), QStringLiteral("unknown symbol"));
+             s.finance = std::optional<FactualAnswer>(quote);
+         },
+         quote, {QStringLiteral("time q"), QStringLiteral("math q"), QStringLiteral("finance q")}},
+        {"failing quotes go on to the weather",
+         [&](ScriptedOperations& s) {
+             s.finance = failure(down("quotes down"));
+             s.weather = std::optional<FactualAnswer>(weather);
+         },
+         weather, {QStringLiteral("time q"), QStringLiteral("math q"), QStringLiteral("finance q"), QStringLiteral("weather q")}},
+        {"failing weather gives nothing",
+         [](ScriptedOperations& s) { s.weather = failure(down("weather down")); },
+         std::nullopt, {QStringLiteral("time q"), QStringLiteral("math q"), QStringLiteral("finance q"), QStringLiteral("weather q")}},
+    };
+    for (const auto& c : cases) {
+        script = ScriptedOperations();
+        c.set(script);
+        EXPECT_EQ(finish(coordinator().resolveUtilityAnswer(QStringLiteral("  q\n"))), c.answer) << c.name;
+        EXPECT_EQ(script.calls, c.calls) << c.name;
+    }
+    script = ScriptedOperations();
+    EXPECT_EQ(finish(coordinator().resolveUtilityAnswer(QStringLiteral(" \n\t"))), std::nullopt);
+    EXPECT_TRUE(script.calls.isEmpty()) << "an empty question asks nothing";
+}
+
+TEST_F(AnswerCoordinatorTest, ArithmeticReportsTheExpressionLengthInCharacters)
+{
+    script.math = MathAnswerResolution::needsWebRetry(QStringLiteral("√(2)×🙂"), QStringLiteral("no emoji maths"));
+    finish(coordinator().resolveUtilityAnswer(QStringLiteral("q"), [this](const Progress& p) { progress.push_back(p); }));
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0], Progress::mathWebRetry(6, QStringLiteral("no emoji maths")));
+
+    progress.clear();
+    script.math = MathAnswerResolution::solved(answerFor(QStringLiteral("q"), "6"), QStringLiteral("2*3"));
+    finish(coordinator().resolveUtilityAnswer(QStringLiteral("q"), [this](const Progress& p) { progress.push_back(p); }));
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0], Progress::mathSolved(3));
+}
+
+// ---- recovery ----
+
+TEST_F(AnswerCoordinatorTest, AnEmptyTopicRecoversToUnavailableWithoutTryingOrLogging)
+{
+    EXPECT_EQ(recover(QStringLiteral("  \n "), failed), Outcome::unavailable());
+    EXPECT_TRUE(script.calls.isEmpty());
+    EXPECT_EQ(logs.count({QStringLiteral("Answer path failed")}), 0);
+}
+
+TEST_F(AnswerCoordinatorTest, ACancellationRecoversToCancelledAndCallsNothing)
+{
+    script.time = answerFor(topic, "would have answered");
+    EXPECT_EQ(recover(topic, ResearchError::cancellation()), Outcome::cancelled());
+    EXPECT_EQ(recover(topic, ResearchError::other(QStringLiteral("The request was cancelled"))), Outcome::cancelled());
+    EXPECT_TRUE(script.calls.isEmpty());
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Answer path failed topicChars=28 reason=cancelled")}), 2);
+}
+
+TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
+{
+    const FactualAnswer webAnswer = answerFor(topic, "828 m");
+    const QString utility = QStringLiteral("time ") + topic;
+    const QString web = QStringLiteral("web %1 9000 +progress").arg(topic);
+    const QString context = QStringLiteral("context %1 6 4500").arg(topic);
+    const QString best = QStringLiteral("bestEffort %1 3200").arg(topic);
+    const QStringList ladder = {utility, QStringLiteral("math ") + topic, QStringLiteral("finance ") + topic,
+                                QStringLiteral("weather ") + topic};
+    const struct {
+        const char* name;
+        std::function<void(ScriptedOperations&)> set;
+        Outcome outcome;
+        QStringList callsAfterLadder;
+    } cases[] = {
+        {"utility", [&](ScriptedOperations& s) { s.time = answerFor(topic, "now"); },
+         Outcome::answered(answerFor(topic, "now"), Route::utility), {}},
+        {"web-only", [&](ScriptedOperations& s) { s.web = {webAnswer}; }, Outcome::answered(webAnswer, Route::web), {web}},
+        {"public web, synthesized",
+         [&](ScriptedOperations& s) {
+             s.webContext = QList<PaperResult>{webResult("Burj", "828 metres")};
+             s.synthesis = QStringLiteral("The Burj Khalifa, 828 m.");
+         },
+         Outcome::answered(FactualAnswer{topic, QStringLiteral("The Burj Khalifa, 828 m."), {webResult("Burj", "828 metres")}},
+                           Route::publicWeb),
+         {web, context, QStringLiteral("synthesize %1 1").arg(topic)}},
+        {"public web, snippets when synthesis gives nothing",
+         [&](ScriptedOperations& s) { s.webContext = QList<PaperResult>{webResult("Burj", "828 metres")}; },
+         Outcome::answered(FactualAnswer{topic, ResearchFailurePolicy::snippetOnlyAnswer({webResult("Burj", "828 metres")}),
+                                         {webResult("Burj", "828 metres")}},
+                           Route::publicWeb),
+         {web, context, QStringLiteral("synthesize %1 1").arg(topic)}},
+        {"best effort after no web results",
+         [&](ScriptedOperations& s) { s.bestEffort = QStringLiteral("Probably the Burj Khalifa."); },
+         Outcome::answered(FactualAnswer{topic, QStringLiteral("Probably the Burj Khalifa.\n\n")
+                                                    + ResearchFailurePolicy::webVerificationUnavailableMessage(),
+                                         {}},
+                           Route::direct),
+         {web, context, best}},
+        {"best effort after a failing web search",
+         [&](ScriptedOperations& s) {
+             s.webContext = failure(down("search down"));
+             s.bestEffort = QStringLiteral("Probably.");
+         },
+         Outcome::answered(FactualAnswer{topic, QStringLiteral("Probably.\n\n")
+                                                    + ResearchFailurePolicy::webVerificationUnavailableMessage(),
+                                         {}},
+                           Route::direct),
+         {web, context, best}},
+        // A blank model reply is no answer, not an empty answer presented as one.
+        {"blank best effort", [&](ScriptedOperations& s) { s.bestEffort = QStringLiteral(" \n"); }, Outcome::unavailable(),
+         {web, context, best}},
+        {"nothing answers", [](ScriptedOperations&) {}, Outcome::unavailable(), {web, context, best}},
+    };
+    for (const auto& c : cases) {
+        script = ScriptedOperations();
+        c.set(script);
+        EXPECT_EQ(recover(QStringLiteral("  ") + topic + QStringLiteral("\n"), failed), c.outcome) << c.name;
+        const QStringList expected = c.outcome.route == Route::utility ? QStringList{utility} : ladder + c.callsAfterLadder;
+        EXPECT_EQ(script.calls, expected) << c.name;
+    }
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Answer path failed topicChars=28 reason=managed_cloud_unavailable")}),
+              int(std::size(cases)));
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Web-only fallback failed: web down reason=managed_cloud_unavailable")}),
+              int(std::size(cases)) - 2);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] public_web_fallback_failed: search down")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] public_web_fallback_used: sources=1")}), 2);
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Best-effort direct fallback failed: model down")}), 1);
+}
+
+TEST_F(AnswerCoordinatorTest, RecoveryReportsTheWebAnswersPhasesAsWebProgress)
+{
+    script.web = {answerFor(topic, "828 m")};
+    recover(topic, failed);
+    EXPECT_EQ(progress, (std::vector<Progress>{Progress::web(Phase::searching), Progress::web(Phase::ranking)}));
+}
+
+TEST_F(AnswerCoordinatorTest, RecoveryWaitsForAnAnswerThatArrivesLater)
+{
+    script.web = {answerFor(topic, "828 m")};
+    script.webScheduler = &time.scheduler();
+    script.webDelay = 2s;
+    std::optional<Outcome> out;
+    auto collector = store(coordinator().recoverAnswer(topic, failed), &out);
+    time.advance(1999ms);
+    EXPECT_FALSE(out.has_value());
+    time.advance(1ms);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, Outcome::answered(answerFor(topic, "828 m"), Route::web));
+}
+
+// ---- history retry ----
+
+TEST_F(AnswerCoordinatorTest, AnEmptyRetryFailsAsAnInvalidQuery)
+{
+    const auto result = retry(QStringLiteral(" \n"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().serviceError(), ResearchServiceError::invalidQuery());
+    EXPECT_TRUE(script.calls.isEmpty());
+}
+
+TEST_F(AnswerCoordinatorTest, AUtilityAnswerEndsTheRetryBeforeAnyRouting)
+{
+    script.weather = std::optional<FactualAnswer>(answerFor(topic, "sunny"));
+    const auto result = retry(topic);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().answer, QStringLiteral("sunny"));
+    EXPECT_FALSE(script.calls.join(QLatin1Char('|')).contains(QStringLiteral("route")));
+}
+
+TEST_F(AnswerCoordinatorTest, ARetryAnswersThroughTheRoutedStrategyWithTheCallersBudget)
+{
+    const struct {
+        AnswerStrategy strategy;
+        const char* call;
+        const char* answer;
+    } cases[] = {
+        {AnswerStrategy::directOnly, "direct %1 7000", "direct"},
+        {AnswerStrategy::webOnly, "web %1 7000", "web"},
+        {AnswerStrategy::hybridVerified, "hybrid %1 7000", "hybrid"},
+        {AnswerStrategy::browserFallback, "hybrid %1 7000", "hybrid"},
+    };
+    for (const auto& c : cases) {
+        script = ScriptedOperations();
+        script.route = AnswerRouterResult{c.strategy, 0.9, std::nullopt, QStringLiteral("because")};
+        script.direct = answerFor(topic, "direct");
+        script.web = {answerFor(topic, "web")};
+        script.hybrid = answerFor(topic, "hybrid");
+        const auto result = retry(topic, 7000);
+        ASSERT_TRUE(result.ok()) << toString(c.strategy).toStdString();
+        EXPECT_EQ(result.value().answer, QString::fromUtf8(c.answer));
+        EXPECT_EQ(script.calls.mid(4), (QStringList{QStringLiteral("route %1 5000").arg(topic), QString::fromUtf8(c.call).arg(topic)}))
+            << "no progress callbacks on the retry path";
+    }
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(AnswerCoordinatorTest, ARetryRoutedToTheAgentGetsTheHandoffWithoutAnyAnswerService)
+{
+    script.route = AnswerRouterResult{AnswerStrategy::agentWorkflow, 0.8, std::nullopt, {}};
+    const auto result = retry(QStringLiteral("  open my downloads  "));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value(), answerFor(QStringLiteral("open my downloads"), "handed to the agent"));
+    EXPECT_EQ(script.calls.last(), QStringLiteral("route open my downloads 5000"));
+
+    // Without a callback of its own the retry hands over with the failure policy's answer.
+    script.calls.clear();
+    const auto fallback = finish(coordinator().retryAnswer(QStringLiteral("open my downloads"), 10000, {}, {}));
+    ASSERT_TRUE(fallback.ok());
+    EXPECT_EQ(fallback.value(), ResearchFailurePolicy::agentWorkflowHandoffAnswer(QStringLiteral("open my downloads")));
+}
+
+TEST_F(AnswerCoordinatorTest, AFailingRouterFallsBackToTheHeuristicOnce)
+{
+    script.route = failure(down("router timed out"));
+    script.heuristic = AnswerRouterResult{AnswerStrategy::directOnly, 0.5, std::nullopt, {}};
+    script.direct = answerFor(topic, "direct");
+    const auto result = retry(topic);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().answer, QStringLiteral("direct"));
+    EXPECT_TRUE(script.calls.contains(QStringLiteral("heuristic ") + topic));
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Retry router failed, falling back to heuristic: router timed out")}), 1);
+}
+
+TEST_F(AnswerCoordinatorTest, AFailedRoutedAnswerRunsTheWebAnswerAgainWithItsOwnBudget)
+{
+    script.route = AnswerRouterResult{AnswerStrategy::webOnly, 0.9, std::nullopt, {}};
+    script.web = {failure(ResearchError::service(ResearchServiceError::noResults())), answerFor(topic, "second try")};
+    const auto result = retry(topic, 10000);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().answer, QStringLiteral("second try"));
+    EXPECT_EQ(script.calls.mid(5), (QStringList{QStringLiteral("web %1 10000").arg(topic), QStringLiteral("web %1 9000").arg(topic)}));
+    EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] Retry answer path failed questionChars=28 reason=no_answers")}), 1);
+}
+
+TEST_F(AnswerCoordinatorTest, ARetryWhoseEveryPathFailsAnswersWithTheRetryMessage)
+{
+    script.route = AnswerRouterResult{AnswerStrategy::webOnly, 0.9, std::nullopt, {}};
+    const auto result = retry(QStringLiteral("\t") + topic + QStringLiteral(" "));
+    ASSERT_TRUE(result.ok()) << "the history view always gets an answer to show";
+    EXPECT_EQ(result.value(), (FactualAnswer{topic, ResearchFailurePolicy::retryFailureMessage(), {}, FactualAnswer::Style::standard}));
+    EXPECT_EQ(script.calls.mid(5), (QStringList{QStringLiteral("web %1 10000").arg(topic), QStringLiteral("web %1 9000").arg(topic),
+                                                QStringLiteral("context %1 6 4500").arg(topic),
+                                                QStringLiteral("bestEffort %1 3200").arg(topic)}));
+    EXPECT_EQ(logs.count({QStringLiteral("Web-only fallback failed")}), 0) << "the retry's second web failure is not logged";
+
+    // The public web and best-effort fallbacks answer in that order when they can.
+    script = ScriptedOperations();
+    script.bestEffort = QStringLiteral("Unverified.");
+    EXPECT_EQ(retry(topic).value().answer,
+              QStringLiteral("Unverified.\n\n") + ResearchFailurePolicy::webVerificationUnavailableMessage());
+    script.webContext = QList<PaperResult>{webResult("A", "a")};
+    script.synthesis = QStringLiteral("From the web.");
+    EXPECT_EQ(retry(topic).value().answer, QStringLiteral("From the web."));
+}
+
+TEST_F(AnswerCoordinatorTest, WithNothingWiredUpRecoveryIsUnavailableAndARetryStillAnswers)
+{
+    const ResearchAnswerCoordinator unwired(ResearchAnswerCoordinator::Operations::unavailable());
+    EXPECT_EQ(finish(unwired.recoverAnswer(topic, failed)), Outcome::unavailable());
+    const auto retried = finish(unwired.retryAnswer(topic, 10000, {}, {}));
+    ASSERT_TRUE(retried.ok());
+    EXPECT_EQ(retried.value().answer, ResearchFailurePolicy::retryFailureMessage());
+}
+
+TEST(ResearchAnswerRecoveryRoute, RawValues)
+{
+    for (const auto& [route, raw] : {std::pair{Route::utility, "utility"}, std::pair{Route::web, "web"},
+                                     std::pair{Route::publicWeb, "publicWeb"}, std::pair{Route::direct, "direct"}}) {
+        EXPECT_EQ(toString(route), QString::fromUtf8(raw));
+        EXPECT_EQ(researchAnswerRecoveryRouteFromString(QString::fromUtf8(raw)), route);
+    }
+    EXPECT_EQ(researchAnswerRecoveryRouteFromString(QStringLiteral("public_web")), std::nullopt);
+    EXPECT_EQ(researchAnswerRecoveryRouteFromString(QStringLiteral("Web")), std::nullopt);
+}
+
+// ---- the history retry handler ----
+
+TEST_F(AnswerCoordinatorTest, TheDefaultRetryHandlerIsAlwaysUnavailable)
+{
+    const auto result = finish(unavailableResearchRetryHandler()(topic));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().historyRetryError(), ResearchHistoryRetryError::unavailable);
+    EXPECT_EQ(result.error().description(), QStringLiteral("Retry is unavailable right now."));
+}
+
+TEST_F(AnswerCoordinatorTest, TheApplicationsRetryHandlerRetriesOnlyWhileItsOwnerLives)
+{
+    auto owner = std::make_unique<QObject>();
+    QStringList asked;
+    const ResearchRetryHandler handler = makeResearchRetryHandler(owner.get(), [&asked](QString question, int timeoutMs) {
+        asked << QStringLiteral("%1 %2").arg(question).arg(timeoutMs);
+        return ready(Res<FactualAnswer>(answerFor(question, "again")));
+    });
+    const auto answered = finish(handler(topic));
+    ASSERT_TRUE(answered.ok());
+    EXPECT_EQ(answered.value().answer, QStringLiteral("again"));
+    EXPECT_EQ(asked, (QStringList{topic + QStringLiteral(" 10000")}));
+
+    owner.reset();
+    const auto gone = finish(handler(topic));
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().historyRetryError(), ResearchHistoryRetryError::unavailable);
+    EXPECT_EQ(asked.size(), 1) << "nothing is asked once the owner is gone";
+}
+
+}  // namespace
+}  // namespace ploxen
