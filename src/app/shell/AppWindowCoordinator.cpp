@@ -2,6 +2,7 @@
 
 #include "app/records/AppNotifications.h"
 #include "app/shell/QmlWindowLoader.h"
+#include "app/shell/ResearchRetryBridge.h"
 #include "platform/Log.h"
 
 #include <QEasingCurve>
@@ -59,8 +60,17 @@ QString toString(AppWindowCoordinator::SettingsPresentation presentation)
 
 AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, SettingsWindowFactory settingsWindowFactory,
                                            MeetingWindowFactory meetingWindowFactory, QObject* parent)
+    : AppWindowCoordinator(center, unavailableResearchRetryHandler(), std::move(settingsWindowFactory),
+                           std::move(meetingWindowFactory), parent)
+{
+}
+
+AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchRetryHandler researchRetryHandler,
+                                           SettingsWindowFactory settingsWindowFactory,
+                                           MeetingWindowFactory meetingWindowFactory, QObject* parent)
     : QObject(parent)
     , center_(center)
+    , researchRetryHandler_(researchRetryHandler ? std::move(researchRetryHandler) : unavailableResearchRetryHandler())
     , settingsWindowFactory_(std::move(settingsWindowFactory))
     , meetingWindowFactory_(std::move(meetingWindowFactory))
 {
@@ -71,6 +81,11 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, SettingsW
             auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window");
             if (!window)
                 return nullptr;
+            // The pages reach the retry handler through the window, e.g.
+            // `researchRetry.retryAnswer(question)` on the research history page.
+            if (!researchRetryBridge_)
+                researchRetryBridge_ = new ResearchRetryBridge(researchRetryHandler_, this);
+            window->setProperty("researchRetry", QVariant::fromValue<QObject*>(researchRetryBridge_));
             // Until the main window's pages exist, its frame follows the navigation notifications
             // itself: section and the note or reminder to open.
             QPointer<QWindow> target(window.get());
@@ -140,6 +155,7 @@ void AppWindowCoordinator::ensureSettingsWindowCreated()
         return;
     restoreSettingsFrame(*settingsWindow_);
     centre(*settingsWindow_);
+    settingsWindow_->installEventFilter(this);
     connect(settingsWindow_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
             saveSettingsFrame();
@@ -192,7 +208,14 @@ void AppWindowCoordinator::stopRevealAnimation()
     }
 }
 
-void AppWindowCoordinator::showSettings(SettingsPresentation presentation)
+bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == settingsWindow_.get() && settingsDelegate_)
+        settingsDelegate_->onSettingsWindowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppWindowCoordinator::showSettings(SettingsPresentation presentation, SettingsWindowDelegate* delegate)
 {
     ensureSettingsWindowCreated();
     QWindow* window = settingsWindow_.get();
@@ -226,6 +249,8 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation)
         group->start(QAbstractAnimation::DeleteWhenStopped);
     }
     window->requestActivate();
+    if (delegate)
+        settingsDelegate_ = delegate;
     tuskel("✅").text(QStringLiteral("Settings window shown"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "research/ResearchRetryHandler.h"
 
 #include <QAbstractAnimation>
 #include <QLatin1StringView>
@@ -17,6 +18,19 @@ class QWindow;
 
 namespace ploxen {
 
+class ResearchRetryBridge;
+
+// Hears about the main window's life; the application delegate is one. It outlives the
+// coordinator that tells it (the delegate owns the coordinator).
+class SettingsWindowDelegate {
+public:
+    // The main window is closing (its close button, or a close asked of it; hiding it is no close).
+    virtual void onSettingsWindowWillClose() = 0;
+
+protected:
+    ~SettingsWindowDelegate() = default;
+};
+
 // The application's two windows: the main window (called the settings window where it is opened)
 // and the meeting recording window. Each is made once through its factory, kept for the life of
 // the process and shown or hidden. Main thread only.
@@ -31,9 +45,15 @@ public:
     static constexpr int kStartupRevealOffset = 18;  // the window rises this far into place
     static constexpr int kStartupRevealMilliseconds = 220;
 
-    // Missing factories default to the QML windows of the shell.
+    // Missing factories default to the QML windows of the shell. The main window's pages retry
+    // research history questions through `researchRetryHandler` (the window's `researchRetry`
+    // property); without one every retry fails with `ResearchHistoryRetryError::unavailable`. A
+    // settings factory of the caller's own makes its window without it.
     explicit AppWindowCoordinator(NotificationCenter& center, SettingsWindowFactory settingsWindowFactory = {},
                                   MeetingWindowFactory meetingWindowFactory = {}, QObject* parent = nullptr);
+    AppWindowCoordinator(NotificationCenter& center, ResearchRetryHandler researchRetryHandler,
+                         SettingsWindowFactory settingsWindowFactory = {}, MeetingWindowFactory meetingWindowFactory = {},
+                         QObject* parent = nullptr);
     ~AppWindowCoordinator() override;
 
     // The main window keeps its size across launches under this name in `defaults` (it always
@@ -46,7 +66,9 @@ public:
     bool isMeetingVisible() const;
 
     void ensureSettingsWindowCreated();
-    void showSettings(SettingsPresentation presentation);
+    // Shows the main window. A given delegate becomes the window's delegate (it hears when the
+    // window closes); without one the current delegate stays.
+    void showSettings(SettingsPresentation presentation, SettingsWindowDelegate* delegate = nullptr);
     void hideSettings();
 
     void ensureMeetingWindowCreated(std::function<void()> onCloseRequested);
@@ -57,6 +79,11 @@ public:
     QWindow* meetingRecordingWindow() const { return meetingRecordingWindow_.get(); }
     // The running startup-reveal animation, if any.
     QAbstractAnimation* revealAnimation() const { return revealAnimation_; }
+    const ResearchRetryHandler& researchRetryHandler() const { return researchRetryHandler_; }
+    SettingsWindowDelegate* settingsWindowDelegate() const { return settingsDelegate_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
     void handleMeetingCloseRequested();
@@ -67,6 +94,9 @@ private:
     void saveSettingsFrame();
 
     NotificationCenter& center_;
+    ResearchRetryHandler researchRetryHandler_;
+    ResearchRetryBridge* researchRetryBridge_ = nullptr;  // a child; handed to the main window's QML
+    SettingsWindowDelegate* settingsDelegate_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;  // outlives the windows made from it
     SettingsWindowFactory settingsWindowFactory_;
     MeetingWindowFactory meetingWindowFactory_;
