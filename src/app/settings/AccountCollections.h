@@ -63,6 +63,23 @@ public:
     void saveActiveWorkTimerSnapshotAsync();
     void saveActiveCountdownSnapshotAsync();
 
+    // The timer operations: each changes its property and queues the write at once (main thread).
+    // A snapshot of none removes the key.
+    void setActiveCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
+    void clearActiveCountdownSnapshot();
+    void setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot);
+    void clearActiveWorkTimerSnapshot();
+    // Puts the session first, writes the list and, when the store synchronises the services and
+    // the account is still the same, records it in the assistant's memory afterwards.
+    void saveWorkTimerSession(const WorkTimerSession& session);
+    // Removes every session with the id; the list is written even when none matched.
+    void deleteWorkTimerSession(const QUuid& id);
+    // Rename the first session with the id (names trimmed; empty ones take their defaults);
+    // nothing is written when no session has it.
+    void updateWorkTimerSessionName(const QUuid& id, const QString& taskName);
+    void updateWorkTimerSessionMetadata(const QUuid& id, const QString& taskName, const QString& projectName,
+                                        const QString& categoryName);
+
 protected:
     explicit AccountCollections(SettingsStore& store);
 
