@@ -201,11 +201,11 @@ void CountdownTimerEngine::tickFired()
     recalculate(currentTime());
 }
 
-void CountdownTimerEngine::completeCountdown(const std::optional<QString>& label)
+void CountdownTimerEngine::completeCountdown(std::optional<QString> label)
 {
     lastCompletionToken_ = QUuid::createUuid();
     Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
-    lastCompletionLabel_ = label;
+    lastCompletionLabel_ = std::move(label);
     Q_EMIT lastCompletionLabelChanged(lastCompletionLabel_);
     stop();
     // Observers find the engine idle and the new token and label in place.

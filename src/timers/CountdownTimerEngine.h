@@ -81,7 +81,7 @@ private:
     void updateTickingState();
     void startTicking();
     void tickFired();
-    void completeCountdown(const std::optional<QString>& label);
+    void completeCountdown(std::optional<QString> label);
     void replaceAccountSnapshot();
     // Keeps the snapshot in memory and hands it to the store.
     void storeSnapshot(const CountdownTimerSnapshot& snapshot);
