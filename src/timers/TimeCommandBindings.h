@@ -1,0 +1,25 @@
+#pragma once
+
+// The application's time-command operations over its timer engines. The engines are reached
+// through an accessor each call: nothing means the application's delegate, which owns them, is
+// gone, and the operation then answers with its fallback text and touches nothing.
+
+#include "platform/Date.h"
+#include "timers/TimeCommandCoordinator.h"
+
+#include <functional>
+
+namespace ploxen {
+
+class CountdownTimerEngine;
+
+namespace TimeCommandBindings {
+
+// countdownState, startCountdown, pauseCountdown, resumeCountdown, stopCountdown and
+// countdownStatus, each with `now` read at the call.
+void bindCountdown(TimeCommandCoordinator::Operations& operations, std::function<CountdownTimerEngine*()> engine,
+                   std::function<Date()> now);
+
+}  // namespace TimeCommandBindings
+
+}  // namespace ploxen
