@@ -3,6 +3,7 @@
 
 #include "completion/DictationPresentationCoordinator.h"
 #include "completion/UserPerceivedCharacters.h"
+#include "delivery/DeliveryResults.h"
 #include "platform/Regex.h"
 
 #include <QStringList>
@@ -151,6 +152,21 @@ bool DictationPresentationCoordinator::isAcceptablePatch(const StreamingPreviewP
     if (patch.deleteCharacterCount <= smallTailDeleteLimit && kept >= smallTailPrefixMinimum)
         return kept >= largeTailPrefixMinimum || inserted <= smallTailInsertLimit;
     return kept >= largeTailPrefixMinimum;
+}
+
+bool DictationPresentationCoordinator::previewInjectionReachedTarget(TextDeliveryDisposition disposition)
+{
+    switch (disposition) {
+    case TextDeliveryDisposition::injectedIntoPloxenInput:
+    case TextDeliveryDisposition::injectedIntoExternalApp:
+    case TextDeliveryDisposition::externalDeliveryPending:
+        return true;
+    case TextDeliveryDisposition::panelPresented:
+    case TextDeliveryDisposition::fallbackToPanel:
+    case TextDeliveryDisposition::failed:
+        return false;
+    }
+    return false;
 }
 
 SonvaleLivePreviewMetrics DictationPresentationCoordinator::makeLivePreviewMetrics(SonvalePreviewMode mode,

@@ -32,6 +32,8 @@
 
 namespace ploxen {
 
+enum class TextDeliveryDisposition;
+
 class DictationPresentationCoordinator {
 public:
     static constexpr int patchWindow = 220;
@@ -60,7 +62,8 @@ public:
         std::function<QCoro::Task<LivePreviewTranscription>(QByteArray audio, CancellationToken token)>
             transcribePreview;
         std::function<void(const QString& text, float progress)> presentPartial;
-        // True when the text reached its target.
+        // True when the text reached its target (see previewInjectionReachedTarget). The
+        // application delivers with the external delivery policy provisionalPreview.
         std::function<bool(const QString& text, PloxenTextInjectionMode mode,
                            const std::optional<QString>& previousPreviewText)>
             injectPreview;
@@ -112,6 +115,9 @@ public:
     // The longest suffix of `a` that is also a prefix of `b`, in user-perceived characters.
     static int longestSuffixPrefixOverlap(const QString& a, const QString& b);
     static bool isAcceptablePatch(const StreamingPreviewPatchCalculator::Patch& patch);
+    // Whether a delivery of a preview text put it where the preview stands: in one of the
+    // application's inputs, in an external application, or on its way there.
+    static bool previewInjectionReachedTarget(TextDeliveryDisposition disposition);
     static SonvaleLivePreviewMetrics makeLivePreviewMetrics(SonvalePreviewMode mode, int ticksStarted,
                                                             int ticksCompleted, int ticksFailed, bool tickInFlight);
 

@@ -2,6 +2,7 @@
 
 #include "completion/PreviewOperationsFake.h"
 #include "completion/UserPerceivedCharacters.h"
+#include "delivery/DeliveryResults.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -89,6 +90,22 @@ TEST_P(LivePreviewStartTest, FirstTickFollowsTheDelayAndTheRepeatingTimerEvery55
 INSTANTIATE_TEST_SUITE_P(Delays, LivePreviewStartTest,
                          ::testing::Values(StartCase{0, Duration::zero(), 0}, StartCase{-3, Duration::zero(), 0},
                                            StartCase{15.5, 15500ms, 15500}));
+
+TEST_F(DictationPresentationCoordinatorTest, OnlyTheCurrentGenerationActivatesTicks)
+{
+    coordinator->beginCycle();
+    coordinator->startLivePreviewIfNeeded(15.5);
+    const int armed = coordinator->livePreviewTickStateForTesting().generation;
+    coordinator->activateLivePreviewTicksForTesting(armed - 1);  // a timer action of an earlier start
+    EXPECT_EQ(fake.transcriptionCalls, 0);
+    coordinator->activateLivePreviewTicksForTesting(armed);
+    EXPECT_EQ(fake.transcriptionCalls, 1);
+    time.advance(550ms);
+    EXPECT_EQ(fake.transcriptionCalls, 2);
+    // The start-delay timer was replaced by the tick timer, so it adds no second cadence.
+    time.advance(15s);
+    EXPECT_EQ(fake.transcriptionCalls, 2 + int(15000 / 550));
+}
 
 TEST_F(DictationPresentationCoordinatorTest, PreviewSwitchedOffNeverTicksAndStaysOff)
 {
@@ -243,6 +260,18 @@ TEST_F(DictationPresentationCoordinatorTest, ReleaseStagesTheRecordingsMetricsOt
     ASSERT_EQ(services.staged.size(), 1u);
     EXPECT_EQ(services.staged[0],
               DictationPresentationCoordinator::makeLivePreviewMetrics(SonvalePreviewMode::cumulativeReplay, 2, 2, 0, false));
+}
+
+TEST(DictationPresentationDelivery, PreviewReachedItsTargetOnlyWhenWrittenOrUnderWay)
+{
+    const std::pair<TextDeliveryDisposition, bool> cases[] = {
+        {TextDeliveryDisposition::injectedIntoPloxenInput, true}, {TextDeliveryDisposition::injectedIntoExternalApp, true},
+        {TextDeliveryDisposition::externalDeliveryPending, true}, {TextDeliveryDisposition::panelPresented, false},
+        {TextDeliveryDisposition::fallbackToPanel, false},        {TextDeliveryDisposition::failed, false},
+    };
+    for (const auto& [disposition, reached] : cases)
+        EXPECT_EQ(DictationPresentationCoordinator::previewInjectionReachedTarget(disposition), reached)
+            << toString(disposition).toStdString();
 }
 
 TEST(DictationPresentationMetrics, CountersAreClampedAndTheFinalOverlapIsZero)
