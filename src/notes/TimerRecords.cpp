@@ -25,16 +25,18 @@ void putOptionalDate(QJsonObject& object, const char* record, const QString& key
         records::warnNonFiniteNumber(record, key);
 }
 
-QJsonArray pausesJson(const QList<WorkTimerPause>& pauses)
+QJsonArray pausesJson(const QList<WorkTimerPauseInterval>& pauses)
 {
-    return json::encodeList<WorkTimerPause>(pauses, [](const WorkTimerPause& pause) { return pause.toJson(); });
+    return json::encodeList<WorkTimerPauseInterval>(pauses,
+                                                    [](const WorkTimerPauseInterval& pause) { return pause.toJson(); });
 }
 
 // A present "pauses" must be an array of pauses; it is required.
-QList<WorkTimerPause> requiredPauses(json::ObjectReader& reader)
+QList<WorkTimerPauseInterval> requiredPauses(json::ObjectReader& reader)
 {
     const QString key = QStringLiteral("pauses");
-    const auto pauses = json::decodeList<WorkTimerPause>(reader.object().value(key), &WorkTimerPause::fromJson);
+    const auto pauses =
+        json::decodeList<WorkTimerPauseInterval>(reader.object().value(key), &WorkTimerPauseInterval::fromJson);
     if (!pauses) {
         reader.fail(key);
         return {};
@@ -44,22 +46,22 @@ QList<WorkTimerPause> requiredPauses(json::ObjectReader& reader)
 
 }  // namespace
 
-QJsonObject WorkTimerPause::toJson() const
+QJsonObject WorkTimerPauseInterval::toJson() const
 {
     QJsonObject object;
-    putDate(object, "WorkTimerPause", QStringLiteral("startedAt"), startedAt);
-    putDate(object, "WorkTimerPause", QStringLiteral("endedAt"), endedAt);
+    putDate(object, "WorkTimerPauseInterval", QStringLiteral("startedAt"), startedAt);
+    putDate(object, "WorkTimerPauseInterval", QStringLiteral("resumedAt"), resumedAt);
     return object;
 }
 
-std::optional<WorkTimerPause> WorkTimerPause::fromJson(const QJsonValue& value)
+std::optional<WorkTimerPauseInterval> WorkTimerPauseInterval::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         return std::nullopt;
     json::ObjectReader reader(value.toObject());
-    WorkTimerPause pause;
+    WorkTimerPauseInterval pause;
     pause.startedAt = reader.requiredDate(QStringLiteral("startedAt"));
-    pause.endedAt = reader.requiredDate(QStringLiteral("endedAt"));
+    pause.resumedAt = reader.requiredDate(QStringLiteral("resumedAt"));
     if (!reader.ok())
         return std::nullopt;
     return pause;

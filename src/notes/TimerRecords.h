@@ -17,16 +17,19 @@
 
 namespace ploxen {
 
-// One pause of a work timer.
-struct WorkTimerPause {
+// One closed pause of a work timer: when it began, and when the timer resumed or stopped.
+struct WorkTimerPauseInterval {
     Date startedAt;
-    Date endedAt;
+    Date resumedAt;
 
     QJsonObject toJson() const;
-    static std::optional<WorkTimerPause> fromJson(const QJsonValue& value);
+    static std::optional<WorkTimerPauseInterval> fromJson(const QJsonValue& value);
 
-    friend bool operator==(const WorkTimerPause&, const WorkTimerPause&) = default;
+    friend bool operator==(const WorkTimerPauseInterval&, const WorkTimerPauseInterval&) = default;
 };
+
+// The earlier name, kept for callers written before the record took its full name.
+using WorkTimerPause = WorkTimerPauseInterval;
 
 // A finished work session.
 struct WorkTimerSession {
@@ -37,7 +40,7 @@ struct WorkTimerSession {
     Date startedAt {};
     Date endedAt {};
     double elapsedSeconds = 0;
-    QList<WorkTimerPause> pauses {};
+    QList<WorkTimerPauseInterval> pauses {};
 
     // Never writes a value that fails when read back: a non-finite number is written as 0 (a
     // date as the reference date), with a warning.
@@ -56,7 +59,7 @@ struct WorkTimerSnapshot {
     std::optional<QString> categoryName {};
     Date startedAt {};
     double accumulatedPausedSeconds = 0;
-    QList<WorkTimerPause> pauses {};
+    QList<WorkTimerPauseInterval> pauses {};
     std::optional<Date> pauseStartedAt {};  // set while paused
 
     // As WorkTimerSession; a non-finite pause start is left out.
