@@ -1,0 +1,39 @@
+#include "dictation/ProviderError.h"
+
+namespace ploxen {
+
+QString ProviderError::description() const
+{
+    switch (kind_) {
+    case Kind::providerNotReady:
+        return QStringLiteral("Provider not ready: ") + detail_;
+    case Kind::providerStillPreparing:
+        return detail_;
+    case Kind::transcriptionFailed:
+        return QStringLiteral("Transcription failed: ") + detail_;
+    case Kind::noProviderSelected:
+        return QStringLiteral("No STT provider selected");
+    case Kind::modelNotDownloaded:
+        return QStringLiteral("Model needs to be downloaded first");
+    case Kind::transcriptionAlreadyInProgress:
+        return QStringLiteral("Another transcription is already running");
+    }
+    return {};
+}
+
+bool ProviderError::isRetryableWithoutProviderChange() const
+{
+    switch (kind_) {
+    case Kind::providerStillPreparing:
+    case Kind::transcriptionFailed:
+    case Kind::transcriptionAlreadyInProgress:
+        return true;
+    case Kind::providerNotReady:
+    case Kind::noProviderSelected:
+    case Kind::modelNotDownloaded:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace ploxen
