@@ -23,6 +23,28 @@ qint64 requiredInteger(json::ObjectReader& reader, const QString& key)
     return value.value_or(0);
 }
 
+void readProcessingRecord(json::ObjectReader& reader, HistoryEntry& entry)
+{
+    const QString key = QStringLiteral("processingRecord");
+    if (!reader.has(key))
+        return;
+    const QJsonValue value = reader.object().value(key);
+    if (!value.isObject()) {
+        reader.fail(key);
+        return;
+    }
+    auto record = DictationProcessingRecord::decode(value);
+    if (record) {
+        entry.processingRecord = std::move(record).value();
+        return;
+    }
+    LogLine(QStringLiteral("[SettingsStore]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Processing record not readable; kept as stored"))
+        .kv(QStringLiteral("entry"), json::uuidString(entry.id))
+        .kv(QStringLiteral("key"), record.error());
+    entry.unreadableProcessingRecord = value.toObject();
+}
+
 }  // namespace
 
 HistoryEntry HistoryEntry::make(Init init)
@@ -152,6 +174,8 @@ QJsonObject HistoryEntry::toJson(HistoryDateForm dateForm) const
     json::putOptional(object, QStringLiteral("audioFileId"), audioFileId);
     if (processingRecord)
         object.insert(QStringLiteral("processingRecord"), processingRecord->toJson());
+    else if (unreadableProcessingRecord)
+        object.insert(QStringLiteral("processingRecord"), *unreadableProcessingRecord);
     return object;
 }
 
@@ -170,8 +194,7 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& value)
     entry.isLocal = reader.requiredBool(QStringLiteral("isLocal"));
     entry.recordingDurationSeconds = reader.requiredDouble(QStringLiteral("recordingDurationSeconds"));
     entry.audioFileId = reader.optionalUuid(QStringLiteral("audioFileId"));
-    entry.processingRecord = reader.optionalRecord<DictationProcessingRecord>(
-        QStringLiteral("processingRecord"), &DictationProcessingRecord::fromJson);
+    readProcessingRecord(reader, entry);
     if (!reader.ok())
         return std::nullopt;
     return entry;

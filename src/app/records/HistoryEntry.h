@@ -49,6 +49,10 @@ struct HistoryEntry {
     double recordingDurationSeconds = 0;
     std::optional<QUuid> audioFileId;
     std::optional<DictationProcessingRecord> processingRecord;
+    // A stored processing record this version cannot read, kept as it was and written back
+    // unchanged, so that one odd record neither hides the entry nor is lost. Absent whenever
+    // `processingRecord` is present.
+    std::optional<QJsonObject> unreadableProcessingRecord;
 
     // Counts `wordCount` from the text. A duration or timestamp that is not a finite number has no
     // JSON form and would make the whole history unsaveable, so it is refused here: the duration
@@ -78,7 +82,9 @@ struct HistoryEntry {
     // non-finite timestamp as the reference date, each with a warning.
     QJsonObject toJson(HistoryDateForm dateForm = HistoryDateForm::referenceSeconds) const;
     // Reads the stored (seconds) form. Every key but rawText, audioFileId and processingRecord is
-    // required; the stored word count is taken as it is.
+    // required; the stored word count is taken as it is. A processingRecord that is not an object
+    // fails the entry; an object that does not read as a record is kept aside in
+    // `unreadableProcessingRecord`.
     static std::optional<HistoryEntry> fromJson(const QJsonValue& value);
 
     static QJsonArray toJsonList(const QList<HistoryEntry>& entries,

@@ -121,7 +121,8 @@ TEST(HistoryEntry, StoredWordCountIsKeptUntilTheProcessingRecordIsUpdated)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->wordCount, 99);
 
-    const DictationProcessingRecord record{test::parseObject(R"({"route": "cloud", "stages": [1, 2]})")};
+    const DictationProcessingRecord record = DictationProcessingRecord::make(
+        {.route = DictationProcessingRoute::fullPolish, .backend = QStringLiteral("cloud"), .stageDurationsMs = {{QStringLiteral("total"), 12}}});
     const HistoryEntry updated = read->updatingProcessingRecord(record);
     EXPECT_EQ(updated.wordCount, 2);
     EXPECT_EQ(updated.processingRecord, record);
@@ -140,7 +141,9 @@ TEST(HistoryEntry, RoundTripsThroughStoredBytes)
         .isLocal = true,
         .recordingDurationSeconds = 4.75,
         .audioFileId = kAudioId,
-        .processingRecord = DictationProcessingRecord{test::parseObject(R"({"route": "local", "ms": [12.5, 3]})")},
+        .processingRecord = DictationProcessingRecord::make({.route = DictationProcessingRoute::stage0FastPath,
+                                                             .backend = QStringLiteral("local"),
+                                                             .fallbackReasons = {QStringLiteral("polish_error_timeout")}}),
     });
     const QJsonObject written = full.toJson();
     EXPECT_EQ(written.value(QStringLiteral("id")).toString(), QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));

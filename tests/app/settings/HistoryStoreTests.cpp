@@ -73,28 +73,19 @@ void add(SettingsStore& s, const QString& text, const std::optional<QString>& ra
 
 DictationProcessingRecord record(const QStringList& steps = {})
 {
-    return DictationProcessingRecord{QJsonObject{{QStringLiteral("steps"), QJsonArray::fromStringList(steps)}}};
+    return DictationProcessingRecord::make(
+        {.route = DictationProcessingRoute::fullPolish, .backend = QStringLiteral("local"), .fallbackReasons = steps});
 }
 
-// A transform that appends `step` to the record's list of steps.
+// A transform that appends `step` to the record's list of steps (its fallback reasons).
 HistoryStore::ProcessingRecordTransform appending(const QString& step)
 {
-    return [step](const DictationProcessingRecord& r) {
-        QJsonObject json = r.json;
-        QJsonArray steps = json.value(QStringLiteral("steps")).toArray();
-        steps.append(step);
-        json.insert(QStringLiteral("steps"), steps);
-        return DictationProcessingRecord{json};
-    };
+    return [step](const DictationProcessingRecord& r) { return r.recordingFallback(step); };
 }
 
 QStringList steps(const HistoryEntry& e)
 {
-    QStringList out;
-    if (e.processingRecord)
-        for (const QJsonValue& v : e.processingRecord->json.value(QStringLiteral("steps")).toArray())
-            out << v.toString();
-    return out;
+    return e.processingRecord ? e.processingRecord->fallbackReasons : QStringList{};
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "dictation/DictationProcessingRequest.h"
+
+#include "app/records/DictationProcessingRecord.h"
+#include "app/settings/CloudTextPreferences.h"
+
+#include <algorithm>
+
+namespace ploxen {
+
+DictationProcessingResult::DictationProcessingResult(DictationProcessingRequest request)
+    : request_(std::move(request)), draft_(TranscriptDraft::fromRawTranscript(request_.rawTranscript))
+{
+}
+
+DictationProcessingResult DictationProcessingResult::recordingDraft(const TranscriptDraft& draft) const
+{
+    DictationProcessingResult copy = *this;
+    copy.draft_ = draft;
+    return copy;
+}
+
+DictationProcessingResult DictationProcessingResult::recordingStageDuration(const QString& name,
+                                                                            qint64 milliseconds) const
+{
+    DictationProcessingResult copy = *this;
+    copy.stageDurationsMs_.insert(name, std::max<qint64>(milliseconds, 0));
+    return copy;
+}
+
+DictationProcessingResult DictationProcessingResult::recordingFallback(const QString& reason) const
+{
+    DictationProcessingResult copy = *this;
+    copy.fallbackReasons_ = DictationProcessingFallbacks::adding(fallbackReasons_, reason);
+    return copy;
+}
+
+namespace DictationProcessingFallbacks {
+
+QStringList adding(const QStringList& reasons, const QString& reason)
+{
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty() || reasons.contains(trimmed, Qt::CaseSensitive))
+        return reasons;
+    QStringList out = reasons;
+    out.append(trimmed);
+    return out;
+}
+
+}  // namespace DictationProcessingFallbacks
+
+namespace DictationProcessingRecords {
+
+DictationProcessingRecord processed(const DictationProcessingResult& result,
+                                    const std::optional<TranscriptSanityDecision>& sanityDecision,
+                                    const std::optional<TextDeliveryResult>& deliveryResult,
+                                    const std::optional<QString>& savedAudioFileName)
+{
+    const DictationProcessingRequest& request = result.request();
+    return DictationProcessingRecord::make({
+        .route = request.routePlan.route,
+        .backend = toString(request.transcriptionBackend),
+        .stageDurationsMs = result.stageDurationsMs(),
+        .fallbackReasons = result.fallbackReasons(),
+        .audioSanityDecision = sanityDecision,
+        .deliveryTargetBundleIdentifier = request.deliveryTargetBundleIdentifier,
+        .deliveryResult = deliveryResult,
+        .draft = result.draft(),
+        .trace = DictationProcessingTrace::make(request, savedAudioFileName, result.stageDurationsMs().keys()),
+    });
+}
+
+DictationProcessingRecord sanityRejected(TranscriptSanityDecision decision, DictationProcessingBackend backend,
+                                         const std::optional<QString>& deliveryTargetBundleIdentifier)
+{
+    return DictationProcessingRecord::make({
+        .route = DictationProcessingRoute::other,
+        .backend = toString(backend),
+        .fallbackReasons = DictationProcessingFallbacks::adding({}, toString(decision)),
+        .audioSanityDecision = decision,
+        .deliveryTargetBundleIdentifier = deliveryTargetBundleIdentifier,
+        .deliveryResult = TextDeliveryResult::blocked,
+    });
+}
+
+DictationProcessingRecord recoverableFailure(const QString& telemetryReason,
+                                             const std::optional<QString>& deliveryTargetBundleIdentifier)
+{
+    return DictationProcessingRecord::make({
+        .route = DictationProcessingRoute::other,
+        .backend = DictationProcessingRecord::kBlockedBeforeDeliveryBackend,
+        .fallbackReasons = DictationProcessingFallbacks::adding({}, telemetryReason),
+        .audioSanityDecision = transcriptSanityDecisionFromString(telemetryReason),
+        .deliveryTargetBundleIdentifier = deliveryTargetBundleIdentifier,
+        .deliveryResult = TextDeliveryResult::blocked,
+    });
+}
+
+}  // namespace DictationProcessingRecords
+
+// Declared with the stored record; built here because it reads the request.
+DictationProcessingTrace DictationProcessingTrace::make(const DictationProcessingRequest& request,
+                                                        const std::optional<QString>& savedAudioFileName,
+                                                        QStringList executedStages)
+{
+    DictationProcessingTrace trace;
+    trace.transcriptionLanguage = request.transcriptionLanguage;
+    if (const auto model = request.polishRequest.executionSnapshot.selectedLocalModel)
+        trace.selectedLocalModelID = toString(*model);
+    trace.cloudModelID = CloudTextPreferences::resolvedCloudTextModel(request.cloudCleanupContext.cloudTextPreset,
+                                                                      CloudTextTaskProfile::dictationCleanup);
+    trace.postProcessingMode = CloudDictationPostProcessingModes::rawValue(request.cloudCleanupContext.postProcessingMode);
+    trace.polishLevel = toString(request.polishRequest.level);
+    trace.dictionaryMode = toString(request.polishRequest.dictionaryMode);
+    trace.savedAudioFileName = savedAudioFileName;
+    std::sort(executedStages.begin(), executedStages.end(), DictationProcessingTrace::textOrderLess);
+    trace.executedStages = std::move(executedStages);
+    return trace;
+}
+
+}  // namespace ploxen
