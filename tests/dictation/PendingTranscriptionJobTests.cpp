@@ -223,3 +223,21 @@ TEST(PendingTranscriptionJob, HistoryRetryStartsAFreshJobOfItsOwnCycle)
     EXPECT_FALSE(PendingTranscriptionJobPolicy::delayedRetryApplies(job, DictationCycleID()));
     EXPECT_FALSE(PendingTranscriptionJobPolicy::delayedRetryApplies(std::nullopt, cycle));
 }
+
+TEST(PendingTranscriptionJob, AudioEvidenceSnapshotNeedsBothKeys)
+{
+    DictationAudioEvidenceSnapshot captured;
+    captured.evidence.bufferCount = 12;
+    captured.evidence.inputDeviceName = QStringLiteral("Built-in Microphone");
+    captured.provenance = DictationAudioEvidenceProvenance::captured;
+    const QJsonObject written = captured.toJson();
+    EXPECT_EQ(written.value(QStringLiteral("provenance")).toString(), QStringLiteral("captured"));
+    EXPECT_EQ(DictationAudioEvidenceSnapshot::fromJson(written), captured);
+
+    QJsonObject evidenceOnly = written;
+    evidenceOnly.remove(QStringLiteral("provenance"));
+    EXPECT_EQ(DictationAudioEvidenceSnapshot::fromJson(evidenceOnly), std::nullopt);
+    EXPECT_EQ(DictationAudioEvidenceSnapshot::fromJsonBytes(QByteArray("not json")), std::nullopt);
+    EXPECT_EQ(DictationAudioEvidenceSnapshot::legacyUnknown().provenance, DictationAudioEvidenceProvenance::legacyUnknown);
+    EXPECT_EQ(toString(DictationAudioEvidenceProvenance::legacyUnknown), QStringLiteral("legacy_unknown"));
+}
