@@ -1,6 +1,7 @@
 #include "timers/TimeCommandBindings.h"
 
 #include "timers/CountdownTimerEngine.h"
+#include "timers/WorkTimerEngine.h"
 
 namespace ploxen::TimeCommandBindings {
 
@@ -33,6 +34,34 @@ void bindCountdown(TimeCommandCoordinator::Operations& operations, std::function
     operations.countdownStatus = [engine, fallback] {
         CountdownTimerEngine* countdown = engine();
         return countdown ? countdown->statusMessage() : fallback.countdownStatus();
+    };
+}
+
+void bindWorkTimer(TimeCommandCoordinator::Operations& operations, std::function<WorkTimerEngine*()> engine,
+                   std::function<Date()> now)
+{
+    const TimeCommandCoordinator::Operations fallback;
+
+    operations.startWorkTimer = [engine, now, fallback](const QString& taskName) {
+        WorkTimerEngine* work = engine();
+        return work ? work->start(taskName, std::nullopt, std::nullopt, now()).message
+                    : fallback.startWorkTimer(taskName);
+    };
+    operations.pauseWorkTimer = [engine, now, fallback] {
+        WorkTimerEngine* work = engine();
+        return work ? work->pause(now()).message : fallback.pauseWorkTimer();
+    };
+    operations.resumeWorkTimer = [engine, now, fallback] {
+        WorkTimerEngine* work = engine();
+        return work ? work->resume(now()).message : fallback.resumeWorkTimer();
+    };
+    operations.stopWorkTimer = [engine, now, fallback] {
+        WorkTimerEngine* work = engine();
+        return work ? work->stop(now()).message : fallback.stopWorkTimer();
+    };
+    operations.workTimerStatus = [engine, now, fallback] {
+        WorkTimerEngine* work = engine();
+        return work ? work->statusMessage(now()) : fallback.workTimerStatus();
     };
 }
 

@@ -12,12 +12,18 @@
 namespace ploxen {
 
 class CountdownTimerEngine;
+class WorkTimerEngine;
 
 namespace TimeCommandBindings {
 
 // countdownState, startCountdown, pauseCountdown, resumeCountdown, stopCountdown and
 // countdownStatus, each with `now` read at the call.
 void bindCountdown(TimeCommandCoordinator::Operations& operations, std::function<CountdownTimerEngine*()> engine,
+                   std::function<Date()> now);
+
+// startWorkTimer (with no project and no category), pauseWorkTimer, resumeWorkTimer,
+// stopWorkTimer and workTimerStatus, each with `now` read at the call.
+void bindWorkTimer(TimeCommandCoordinator::Operations& operations, std::function<WorkTimerEngine*()> engine,
                    std::function<Date()> now);
 
 }  // namespace TimeCommandBindings

@@ -3,6 +3,7 @@
 #include "app/settings/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "timers/CountdownTimerEngine.h"
+#include "timers/WorkTimerEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The real countdown engine over a signed-in store on virtual time, reached by the coordinator
+// The real timer engines over a signed-in store on virtual time, reached by the coordinator
 // through the bindings while `present` holds.
-struct BoundCountdown {
+struct BoundTimers {
     test::SignedIn t;
     SettingsStore& store = t.make();
     CountdownTimerEngine engine{CountdownTimerEngine::Services{
@@ -25,14 +26,20 @@ struct BoundCountdown {
         .scheduler = &t.h.time.scheduler(),
         .playTimerStarted = {},
     }};
+    WorkTimerEngine work{WorkTimerEngine::Services{
+        .settings = &store,
+        .accountScope = &t.h.scope,
+        .scheduler = &t.h.time.scheduler(),
+        .playTimerStarted = {},
+    }};
     bool present = true;
 
     TimeCommandCoordinator coordinator()
     {
         TimeCommandCoordinator::Operations operations;
-        TimeCommandBindings::bindCountdown(
-            operations, [this] { return present ? &engine : nullptr; },
-            [this] { return Date::fromDateTime(t.h.time.clock().wallNow()); });
+        const auto now = [this] { return Date::fromDateTime(t.h.time.clock().wallNow()); };
+        TimeCommandBindings::bindCountdown(operations, [this] { return present ? &engine : nullptr; }, now);
+        TimeCommandBindings::bindWorkTimer(operations, [this] { return present ? &work : nullptr; }, now);
         return TimeCommandCoordinator(std::move(operations));
     }
 
@@ -47,7 +54,7 @@ struct BoundCountdown {
 
 TEST(TimeCommandBindings, SpokenCountdownCommandsDriveTheEngine)
 {
-    BoundCountdown c;
+    BoundTimers c;
     const auto started = c.coordinator().executeFirst(CountdownTimerIntent{300, QStringLiteral("Tea")}, std::nullopt,
                                                       std::nullopt);
     ASSERT_TRUE(started);
@@ -66,13 +73,30 @@ TEST(TimeCommandBindings, SpokenCountdownCommandsDriveTheEngine)
 
 TEST(TimeCommandBindings, WithTheEngineGoneCommandsAnswerWithFallbacksAndTouchNothing)
 {
-    BoundCountdown c;
+    BoundTimers c;
     c.coordinator().executeFirst(CountdownTimerIntent{300, std::nullopt}, std::nullopt, std::nullopt);
     c.present = false;
 
     EXPECT_EQ(c.say(TimerIntentAction::startCountdown(60)), "Invalid timer duration");
-    // Seen as idle, a pause goes to the work timer, which is not bound here either.
+    // Seen as idle, a pause goes to the work timer, which is gone too.
     EXPECT_EQ(c.say(TimerIntentAction::pause()), "No active timer to pause");
+    EXPECT_EQ(c.say(TimerIntentAction::startWork()), "Timer unavailable");
+    EXPECT_EQ(c.work.state(), WorkTimerState::idle);
     EXPECT_EQ(c.engine.state(), CountdownTimerState::running);
     EXPECT_EQ(c.engine.activeSnapshot()->totalSeconds, 300);
+}
+
+TEST(TimeCommandBindings, AnActiveCountdownTakesTheCommandsUntilItStopsThenTheWorkTimerDoes)
+{
+    BoundTimers c;
+    EXPECT_EQ(c.say(TimerIntentAction::startWork()), "Timer started: Untitled Task");
+    c.t.h.time.advance(90s);
+    EXPECT_EQ(c.say(TimerIntentAction::status()), QString::fromUtf8("Untitled Task \u2022 01:30"));
+    EXPECT_EQ(c.say(TimerIntentAction::startCountdown(60)), "Countdown started: 01:00");
+
+    EXPECT_EQ(c.say(TimerIntentAction::pause()), "Countdown paused");
+    EXPECT_EQ(c.work.state(), WorkTimerState::running);
+    EXPECT_EQ(c.say(TimerIntentAction::stop()), "Countdown stopped");
+    EXPECT_EQ(c.say(TimerIntentAction::stop()), "Timer stopped: Untitled Task");
+    EXPECT_EQ(c.say(TimerIntentAction::status()), "No active timer");
 }
