@@ -87,6 +87,25 @@ TEST(TimerSnapshotStore, CountdownSnapshotsAreWrittenWithOnlyTheirPresentOptiona
     }
 }
 
+TEST(TimerSnapshotStore, AStoredCountdownWithoutOptionalKeysAndALowerCaseIdReads)
+{
+    SignedIn t;
+    const QUuid id = QUuid::createUuid();
+    const QJsonObject stored{{QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toLower()},
+                             {QStringLiteral("totalSeconds"), 90},
+                             {QStringLiteral("remainingSeconds"), 45.5},
+                             {QStringLiteral("startedAt"), 790000000},
+                             {QStringLiteral("label"), QJsonValue::Null},
+                             {QStringLiteral("unknown"), true}};
+    t.suite()->setData(kCountdownKey, test::json(stored));
+    const auto loaded = t.make().activeCountdownSnapshot();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->id, id);
+    EXPECT_EQ(loaded->label, std::nullopt);
+    EXPECT_EQ(loaded->endAt, std::nullopt);
+    EXPECT_EQ(loaded->remainingSeconds, 45.5);
+}
+
 TEST(TimerSnapshotStore, SettingAndClearingAtOnceQueueTwoWritesAndTheKeyEndsRemoved)
 {
     SignedIn t;
