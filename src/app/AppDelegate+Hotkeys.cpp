@@ -206,7 +206,7 @@ void AppDelegate::handleChordPressed(LifecycleMode lifecycleMode, InputMode mode
             return;
         }
         self->cancelArmedChordStart(lifecycleMode, QStringLiteral("rearm"));
-        self->commandHotkeyLifecycle_.armStart(lifecycleMode, nanoseconds(AppDelegateState::aiCommandActivationDelayNs), [self, mode] {
+        self->commandHotkeyLifecycle_.armStart(lifecycleMode, AppDelegateState::aiCommandActivationDelayNs, [self, mode] {
             if (self)
                 self->activateArmedCommandStart(mode);
         });
@@ -221,7 +221,8 @@ void AppDelegate::cancelArmedChordStart(LifecycleMode lifecycleMode, const QStri
             cycleLog(QStringLiteral("TRANSLATE_CYCLE"), QStringLiteral("pending_start_cancel reason=") + reason);
             break;
         case LifecycleMode::aiCommand:
-            cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("pending_start_cancel reason=%1 token=%2").arg(reason, tokenText(state_.aiInteractionToken)));
+            cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("pending_start_cancel reason=%1 token=%2")
+                                              .arg(reason, tokenText(commandHotkeyLifecycle_.pendingStartToken(lifecycleMode))));
             break;
         case LifecycleMode::agentCommand:
             cycleLog(QStringLiteral("AGENT_CYCLE"), QStringLiteral("pending_start_cancel reason=") + reason);
@@ -339,7 +340,7 @@ void AppDelegate::hotkeyFnCommandReleased()
         return;
     QPointer<AppDelegate> self(this);
     commandHotkeyLifecycle_.scheduleReleaseStop(
-        LifecycleMode::translate, nanoseconds(AppDelegateState::aiCommandReleaseGraceNs),
+        LifecycleMode::translate, AppDelegateState::aiCommandReleaseGraceNs,
         [self] { return self && self->state_.isRecording; },
         [self] {
             if (self)
@@ -425,7 +426,7 @@ void AppDelegate::handleCommandHotkeyRelease(LifecycleMode lifecycleMode, InputM
     }
     QPointer<AppDelegate> self(this);
     commandHotkeyLifecycle_.scheduleReleaseStop(
-        lifecycleMode, nanoseconds(AppDelegateState::aiCommandReleaseGraceNs),
+        lifecycleMode, AppDelegateState::aiCommandReleaseGraceNs,
         [self] { return self && (self->state_.isRecording || self->state_.aiInteractionToken.has_value()); },
         [self] {
             if (self)

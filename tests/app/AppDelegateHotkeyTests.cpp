@@ -14,7 +14,7 @@ using LifecycleMode = CommandHotkeyLifecycleCoordinator::Mode;
 // A running hotkey dictation, as the recording cycle leaves it after its start.
 void beginHotkeyDictation(AppDelegateHarness& h, AppDelegate& delegate)
 {
-    delegate.recordingSessionCoordinator().begin(InputMode::dictation, RecordingTriggerSource::hotkey, false, true,
+    delegate.recordingSessionCoordinator().begin(InputMode::dictation, RecordingTriggerSource::hotkey, false, true, QUuid::createUuid(),
                                                  h.settingsHarness.time.clock().now());
     AppDelegateState& s = delegate.mutableStateForTesting();
     s.isRecording = true;
@@ -35,7 +35,7 @@ TEST(AppDelegateHotkeys, APressStartsADictationWithTheManagersLockOverride)
 
     // While an AI chord arms, a plain press starts nothing.
     h.journal.clear();
-    delegate.commandHotkeyLifecycle().armStart(LifecycleMode::aiCommand, 220ms, [] {});
+    delegate.commandHotkeyLifecycle().armStart(LifecycleMode::aiCommand, 220'000'000, [] {});
     delegate.hotkeyPressed();
     EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.")).isEmpty());
 }
@@ -139,6 +139,21 @@ TEST(AppDelegateHotkeys, AnArmedChordStartsItsCommandOnlyIfStillHeldAfterTheDela
     EXPECT_TRUE(h.journal.matching(QStringLiteral("Cycle.startRecording")).isEmpty());
     EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.setModeBadge(Local · Dictation)")));
     EXPECT_EQ(delegate.state().currentInputMode, InputMode::dictation);
+}
+
+TEST(AppDelegateHotkeys, AnAICommandReleasedBeforeActivationLogsTheCancelOfItsArmedStart)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    delegate.hotkeyFnControlPressed();
+    h.settle();
+    ASSERT_TRUE(delegate.commandHotkeyLifecycle().pendingStartToken(LifecycleMode::aiCommand));
+    LogCapture log;
+    delegate.hotkeyFnControlReleased();
+    // The token itself is masked by the log redaction.
+    EXPECT_EQ(log.count({QStringLiteral("🧭 [Tuskel][AI_CYCLE] pending_start_cancel reason=released_before_activation token=")}), 1)
+        << log.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(delegate.commandHotkeyLifecycle().hasPendingStart(LifecycleMode::aiCommand));
 }
 
 TEST(AppDelegateHotkeys, AChordDuringAHeldDictationPromotesItAndItsReleaseStopsAfterTheGrace)

@@ -118,8 +118,8 @@ TEST(AppDelegateLifecycle, TerminationStopsEveryServiceInOrderAndSavesTheSetting
     AppDelegateHarness h;
     AppDelegate& delegate = h.launched();
     bool released = false;
-    delegate.commandHotkeyLifecycle().armStart(CommandHotkeyLifecycleCoordinator::Mode::aiCommand, 220ms, [&released] { released = true; });
-    delegate.recordingSessionCoordinator().begin(InputMode::dictation, RecordingTriggerSource::hotkey, false, true,
+    delegate.commandHotkeyLifecycle().armStart(CommandHotkeyLifecycleCoordinator::Mode::aiCommand, 220'000'000, [&released] { released = true; });
+    delegate.recordingSessionCoordinator().begin(InputMode::dictation, RecordingTriggerSource::hotkey, false, true, QUuid::createUuid(),
                                                  h.settingsHarness.time.clock().now());
     // A pending preference write must reach the defaults at termination, not after the debounce.
     h.settings.language = QStringLiteral("de");

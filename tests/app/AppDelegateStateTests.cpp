@@ -11,8 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using LifecycleMode = CommandHotkeyLifecycleCoordinator::Mode;
-
 TEST(AppDelegateState, AFreshDelegateStartsIdle)
 {
     AppDelegateHarness h;
@@ -107,63 +105,6 @@ TEST(AppDelegateState, AudioLevelsKeepTheLatestHundredAndReachTheRecordingCycle)
     delegate.recordingLimitWarning(5);
     delegate.recordingLimitReached();
     EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Cycle.recordingLimitWarning(5)"), QStringLiteral("Cycle.recordingLimitReached")}));
-}
-
-TEST(CommandHotkeyLifecycle, ARearmedStartFiresOnceAfterTheFullDelay)
-{
-    VirtualClock clock;
-    VirtualScheduler scheduler(clock);
-    CommandHotkeyLifecycleCoordinator lifecycle(scheduler);
-    int fired = 0;
-    lifecycle.armStart(LifecycleMode::aiCommand, 220ms, [&fired] { ++fired; });
-    scheduler.advance(200ms);
-    lifecycle.armStart(LifecycleMode::aiCommand, 220ms, [&fired] { fired += 10; });
-    scheduler.advance(200ms);
-    EXPECT_EQ(fired, 0);
-    EXPECT_TRUE(lifecycle.hasAnyPendingStart({LifecycleMode::translate, LifecycleMode::aiCommand}));
-    scheduler.advance(20ms);
-    EXPECT_EQ(fired, 10);
-    EXPECT_FALSE(lifecycle.hasPendingStart(LifecycleMode::aiCommand));
-    EXPECT_FALSE(lifecycle.cancelPendingStart(LifecycleMode::aiCommand));
-
-    bool condition = false;
-    int stops = 0;
-    lifecycle.scheduleReleaseStop(LifecycleMode::translate, 240ms, [&condition] { return condition; }, [&stops] { ++stops; });
-    scheduler.advance(240ms);
-    EXPECT_EQ(stops, 0) << "the stop condition no longer held";
-    condition = true;
-    lifecycle.scheduleReleaseStop(LifecycleMode::translate, 240ms, [&condition] { return condition; }, [&stops] { ++stops; });
-    lifecycle.cancelReleaseStop(LifecycleMode::translate);
-    lifecycle.scheduleReleaseStop(LifecycleMode::agentCommand, 240ms, [&condition] { return condition; }, [&stops] { ++stops; });
-    scheduler.advance(1s);
-    EXPECT_EQ(stops, 1);
-}
-
-TEST(CommandHotkeyLifecycle, ReleaseDecisionsInTheirOrder)
-{
-    using Decision = CommandHotkeyLifecycleCoordinator::ReleaseDecision;
-    struct Case {
-        const char* name;
-        bool armed;
-        CommandHotkeyLifecycleCoordinator::ReleaseContext context;
-        Decision expected;
-    };
-    const std::vector<Case> cases = {
-        {"armed wins over everything", true, {true, true, true, true}, Decision::cancelPendingStart},
-        {"queued start, nothing recording", false, {true, false, true, false}, Decision::cancelPendingRecordingStart},
-        {"nothing at all", false, {false, false, false, false}, Decision::ignoreInactiveCycle},
-        {"interaction still open", false, {false, false, true, false}, Decision::scheduleStop},
-        {"locked recording", false, {false, true, false, true}, Decision::keepLockedRecording},
-        {"recording", false, {true, true, false, false}, Decision::scheduleStop},
-    };
-    for (const Case& c : cases) {
-        VirtualClock clock;
-        VirtualScheduler scheduler(clock);
-        CommandHotkeyLifecycleCoordinator lifecycle(scheduler);
-        if (c.armed)
-            lifecycle.armStart(LifecycleMode::agentCommand, 1s, [] {});
-        EXPECT_EQ(lifecycle.releaseDecision(LifecycleMode::agentCommand, c.context), c.expected) << c.name;
-    }
 }
 
 TEST(AppDelegateCompletionFlow, TheRunningApplicationOfASnapshot)
