@@ -33,6 +33,9 @@ AppDelegateServices NullAppDelegateServices::services()
     s.managedCloud = this;
     s.recordingCycle = this;
     s.applications = this;
+    s.processingStatus = this;
+    s.research = this;
+    s.delivery = this;
     return s;
 }
 
@@ -52,6 +55,18 @@ QString NullAppDelegateServices::formattedMemoryUsage() const
 MemoryStatus NullAppDelegateServices::memoryStatus() const
 {
     return MemoryStatus::forResidentBytes(ResidentMemory::currentBytes());
+}
+
+QCoro::Task<LivePreviewTranscription> NullAppDelegateServices::transcribeForLivePreview(QByteArray, std::optional<QUuid>,
+                                                                                      CancellationToken)
+{
+    // No recognizer yet: the preview sees a failure and shows nothing.
+    co_return failure(LivePreviewTranscriptionError::failed(QStringLiteral("ProviderUnavailable")));
+}
+
+std::optional<QByteArray> AudioEngineDictationService::snapshotWAVDataForLivePreview(double minimumDurationSeconds) const
+{
+    return engine_.snapshotWAVDataForLivePreview(minimumDurationSeconds);
 }
 
 void AudioEngineDictationService::setDelegate(AudioEngineDelegate* delegate)

@@ -37,6 +37,7 @@ public:
     void setPartialText(const QString&, float) override {}
     void showProcessingPill(const QString&) override {}
     void showPermissionHint(PermissionIssueKind, const std::optional<QString>&) override {}
+    void showToast(const QString&, std::optional<double>) override {}
     bool canPresentStartupWarmupStatus() const override { return false; }
     void cancelStartupWarmupStatusFlow(const QString&) override {}
 
@@ -66,7 +67,10 @@ class NullAppDelegateServices final : public AccountSessionService,
                                       public ReminderService,
                                       public ManagedCloudCredentialsSource,
                                       public RecordingCycleService,
-                                      public RunningApplicationsService {
+                                      public RunningApplicationsService,
+                                      public ProcessingStatusService,
+                                      public ResearchPresentationService,
+                                      public TextDeliveryService {
 public:
     // Every member points at this object.
     AppDelegateServices services();
@@ -133,6 +137,8 @@ public:
     void setWakeWordDelegate(AppDelegate*) override {}
     void updateWakeWordListeningState(const QString&) override {}
     void stopWakeWordListening() override {}
+    QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray, std::optional<QUuid>,
+                                                                  CancellationToken) override;
     bool isSelectedModelPreparing() const override { return false; }
 
     // Updates and permissions
@@ -155,6 +161,7 @@ public:
     void resetState() override {}
     bool isHotkeyDown() const override { return false; }
     bool isProcessing() const override { return false; }
+    void setProcessing(bool) override {}
     void enterLockedMode() override {}
     void stopLockedRecording() override {}
     bool consumeNextHotkeyPressLocked(bool defaultValue) override { return defaultValue; }
@@ -173,6 +180,7 @@ public:
     void setHotkeyHeld(bool) override {}
     bool hasReceivedFirstBuffer() const override { return false; }
     void enableLockedMode(bool, bool) override {}
+    std::optional<QByteArray> snapshotWAVDataForLivePreview(double) const override { return std::nullopt; }
     void setEnabled(bool) override {}
     void setSoundEffect(const QString&) override {}
     void setOutputVolume(float) override {}
@@ -221,6 +229,32 @@ public:
     bool isTerminated(const RunningApplicationInfo&) const override { return true; }
     void openURL(const QUrl&) override {}
 
+    // Pill status, research session, delivery
+    void presentAICommandProcessingStatus(const QString&, const QString&) override {}
+    void presentDeterministicLoadingStatus(const QString&, const QString&, const QString&) override {}
+    void showVisibleAICommandFailure(const QString&, double) override {}
+    void handleResearchAnswerProgress(const ResearchAnswerProgress&, bool) override {}
+    void handleResearchExecutionProgress(const ResearchExecutionProgress&, ResearchIntentKind, bool,
+                                         const std::optional<QUuid>&, bool) override
+    {
+    }
+    void beginResearchUISession(const QUuid&, NotchCommandKind, const std::optional<QUuid>&, bool) override {}
+    void markResearchPresenting(const QUuid&) override {}
+    void finishResearchUISession(const QUuid&, bool, bool) override {}
+    // Nothing can be delivered yet.
+    TextDeliveryDisposition injectTextRespectingAssistantFocus(const Injection&) override
+    {
+        return TextDeliveryDisposition::failed;
+    }
+    bool shouldInjectIntoActivePloxenInput() const override { return false; }
+    bool deleteLastCharacters(int) override { return false; }
+    void undoLastInjection() override {}
+    void presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(const QString&, const QString&,
+                                                                       const QString&) override
+    {
+    }
+    void presentGeneratedTextPanelAfterOverlayReset(const QString&, const QString&, const QString&) override {}
+
 private:
     HotkeyManagerDelegate* hotkeyDelegate_ = nullptr;
 };
@@ -234,6 +268,7 @@ public:
     void setHotkeyHeld(bool held) override;
     bool hasReceivedFirstBuffer() const override;
     void enableLockedMode(bool enforceDurationLimit, bool startLimitFromNow) override;
+    std::optional<QByteArray> snapshotWAVDataForLivePreview(double minimumDurationSeconds) const override;
 
 private:
     AudioEngine& engine_;

@@ -36,6 +36,9 @@
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 
+#include "timers/CountdownTimerEngine.h"
+#include "timers/WorkTimerEngine.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QStandardPaths>
@@ -152,6 +155,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     sound.locateResource = SoundManager::locateBundledResource;
     sound_ = std::make_unique<SoundManager>(std::move(sound));
 
+    CountdownTimerEngine::Services countdown;
+    countdown.settings = &d_.settings;
+    countdown.accountScope = &d_.accountScope;
+    countdown.notifications = &d_.notifications;
+    countdown.scheduler = &scheduler;
+    countdown.playTimerStarted = [timerSounds = sound_.get()] { timerSounds->playTimerStarted(); };
+    countdownTimer_ = std::make_unique<CountdownTimerEngine>(std::move(countdown));
+    WorkTimerEngine::Services work;
+    work.settings = &d_.settings;
+    work.accountScope = &d_.accountScope;
+    work.scheduler = &scheduler;
+    work.playTimerStarted = [timerSounds = sound_.get()] { timerSounds->playTimerStarted(); };
+    workTimer_ = std::make_unique<WorkTimerEngine>(std::move(work));
+
     MemoryManagerEnvironment memory = platform_.memory ? std::move(*platform_.memory) : MemoryManagerEnvironment::live();
     if (!memory.scheduler)
         memory.scheduler = &scheduler;
@@ -253,6 +270,8 @@ AppDelegateServices LiveAppServices::services()
     use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
     use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
     s.applications = &applications_;
+    s.countdownTimerEngine = countdownTimer_.get();
+    s.workTimerEngine = workTimer_.get();
     return s;
 }
 

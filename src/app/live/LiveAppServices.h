@@ -46,6 +46,8 @@ class SelectionCapture;
 class SerialQueue;
 class SettingsStore;
 class SoundManager;
+class CountdownTimerEngine;
+class WorkTimerEngine;
 class SoundPlayerFactory;
 class SystemAudioInputMonitor;
 class UpdateManager;
@@ -139,6 +141,8 @@ private:
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAutomationService> automation_;
+    std::unique_ptr<CountdownTimerEngine> countdownTimer_;
+    std::unique_ptr<WorkTimerEngine> workTimer_;
 };
 
 }  // namespace ploxen

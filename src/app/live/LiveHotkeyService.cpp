@@ -171,6 +171,11 @@ bool LiveHotkeyService::isProcessing() const
     return manager().isProcessing();
 }
 
+void LiveHotkeyService::setProcessing(bool processing)
+{
+    manager().setProcessing(processing);
+}
+
 void LiveHotkeyService::enterLockedMode()
 {
     engine_->dispatch().enterLockedMode();

@@ -71,6 +71,7 @@ public:
     void resetState() override;
     bool isHotkeyDown() const override;
     bool isProcessing() const override;
+    void setProcessing(bool processing) override;
     void enterLockedMode() override;
     void stopLockedRecording() override;
     bool consumeNextHotkeyPressLocked(bool defaultValue) override;

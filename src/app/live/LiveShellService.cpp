@@ -13,8 +13,24 @@ LiveShellService::LiveShellService(Dependencies dependencies)
     : d_(std::move(dependencies))
 {
     menuBar_ = std::make_unique<MenuBarController>(*this, d_.scheduler, d_.notifications, d_.statusItemFactory, d_.popoverFactory);
-    windows_ = std::make_unique<AppWindowCoordinator>(d_.notifications, d_.settingsWindowFactory, d_.meetingWindowFactory);
-    windows_->setFrameAutosaveDefaults(d_.settings.accountScope().defaultsDomain().standard());
+}
+
+AppWindowCoordinator& LiveShellService::windowCoordinator()
+{
+    // Made on first use, so the research retry handler of the attached delegate is in place.
+    if (!windows_) {
+        ResearchRetryHandler retry = delegate_ ? delegate_->researchRetryHandler() : unavailableResearchRetryHandler();
+        windows_ = std::make_unique<AppWindowCoordinator>(d_.notifications, std::move(retry), d_.settingsWindowFactory,
+                                                          d_.meetingWindowFactory);
+        windows_->setFrameAutosaveDefaults(d_.settings.accountScope().defaultsDomain().standard());
+    }
+    return *windows_;
+}
+
+void LiveShellService::onSettingsWindowWillClose()
+{
+    if (delegate_)
+        delegate_->settingsWindowWillClose();
 }
 
 LiveShellService::~LiveShellService() = default;
@@ -175,32 +191,37 @@ void LiveShellService::prewarmSettingsWindowIfIdle()
 {
     if (delegate_ && delegate_->state().isRecording)
         return;
-    windows_->ensureSettingsWindowCreated();
+    windowCoordinator().ensureSettingsWindowCreated();
 }
 
 void LiveShellService::openSettings(Presentation presentation)
 {
     (void)presentation;
-    windows_->showSettings(AppWindowCoordinator::SettingsPresentation::standard);
+    windowCoordinator().showSettings(AppWindowCoordinator::SettingsPresentation::standard, this);
 }
 
 void LiveShellService::hideSettings()
 {
-    windows_->hideSettings();
+    if (windows_)
+        windows_->hideSettings();
 }
 
 void LiveShellService::scheduleStartupSettingsRevealIfAppropriate()
 {
-    windows_->showSettings(AppWindowCoordinator::SettingsPresentation::startupReveal);
+    windowCoordinator().showSettings(AppWindowCoordinator::SettingsPresentation::startupReveal);
 }
 
 int LiveShellService::visibleWindowCountExcludingOverlay() const
 {
+    if (!windows_)
+        return 0;
     return int(windows_->isSettingsVisible()) + int(windows_->isMeetingVisible());
 }
 
 void LiveShellService::hideApplication()
 {
+    if (!windows_)
+        return;
     windows_->hideSettings();
     windows_->hideMeeting();
 }

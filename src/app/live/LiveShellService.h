@@ -21,7 +21,11 @@ namespace ploxen {
 class SettingsStore;
 class UpdateManager;
 
-class LiveShellService final : public MenuBarService, public MenuBarHost, public WindowService, public UpdateService {
+class LiveShellService final : public MenuBarService,
+                               public MenuBarHost,
+                               public WindowService,
+                               public UpdateService,
+                               public SettingsWindowDelegate {
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -44,7 +48,7 @@ public:
     void attach(AppDelegate* delegate) { delegate_ = delegate; }
 
     MenuBarController& menuBarController() { return *menuBar_; }
-    AppWindowCoordinator& windowCoordinator() { return *windows_; }
+    AppWindowCoordinator& windowCoordinator();
 
     // MenuBarService
     void setupMenuBar() override;
@@ -91,6 +95,8 @@ public:
     void scheduleStartupSettingsRevealIfAppropriate() override;
     int visibleWindowCountExcludingOverlay() const override;
     void hideApplication() override;
+    // The application delegate hears when the main window closes.
+    void onSettingsWindowWillClose() override;
 
     // UpdateService
     [[nodiscard]] std::shared_ptr<void> observeState(std::function<void()> onState) override;

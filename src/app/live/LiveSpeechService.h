@@ -26,6 +26,12 @@ public:
     void setWakeWordDelegate(AppDelegate*) override {}
     void updateWakeWordListeningState(const QString&) override {}
     void stopWakeWordListening() override {}
+    // No recognizer is built yet: the preview sees a failure and shows nothing.
+    QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray, std::optional<QUuid>,
+                                                                  CancellationToken) override
+    {
+        co_return failure(LivePreviewTranscriptionError::failed(QStringLiteral("ProviderUnavailable")));
+    }
 
 private:
     SystemAudioInputMonitor& microphoneNames_;
