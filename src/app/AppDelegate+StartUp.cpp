@@ -485,11 +485,13 @@ void AppDelegate::handleLaunchIntroHidden()
 void AppDelegate::suppressStartupVisualNoiseForUserInteraction(const QString& reason)
 {
     const bool intro = state_.launchIntroOwnsStartupVisuals;
-    const bool warmup = state_.startupWarmupStatusActive || state_.hasStartupWarmupHintTask;
+    const bool warmup = state_.startupWarmupStatusActive || state_.startupWarmupHintTask.has_value();
     if (!intro && !warmup)
         return;
     state_.launchIntroOwnsStartupVisuals = false;
-    state_.hasStartupWarmupHintTask = false;
+    if (state_.startupWarmupHintTask)
+        state_.startupWarmupHintTask->cancel();
+    state_.startupWarmupHintTask.reset();
     state_.startupWarmupStatusActive = false;
     startupSettingsRevealWorkItem_.cancel();
     startupSettingsRevealWorkItem_ = {};

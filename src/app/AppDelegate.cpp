@@ -2,10 +2,20 @@
 
 #include "app/records/AppNotifications.h"
 #include "app/settings/SettingsStore.h"
+#include "completion/DictationPresentationCoordinator.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
 namespace ploxen {
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+}  // namespace
 
 const QString AppDelegate::showPillComponentPreview = QStringLiteral("showPillComponentPreview");
 const QString AppDelegate::transcriptionRetryRequested = QStringLiteral("transcriptionRetryRequested");
@@ -17,7 +27,7 @@ bool AppDelegateServices::isComplete() const
 {
     return accountSession && diagnostics && health && automation && menuBar && timers && windows && agentRuntime && notch
            && overlays && speech && localLLM && updates && permissions && hotkeys && audio && sound && soundLoops && memory
-           && reminders && managedCloud && recordingCycle && applications;
+           && reminders && managedCloud && recordingCycle && applications && processingStatus && research && delivery;
 }
 
 AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope, NotificationCenter& notifications,
@@ -31,6 +41,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope
     , options_(std::move(options))
     , commandHotkeyLifecycle_(scheduler)
     , dictationAccountLease_(accountScope.current())
+    , researchAnswerCoordinator_(options_.researchAnswerOperations)
 {
     Q_ASSERT(services_.isComplete());
     state_.appLaunchDate = now();
@@ -52,6 +63,9 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::cancelActiveSTTTask()
 {
+    if (state_.activeSTTTask)
+        state_.activeSTTTask->cancel();
+    state_.activeSTTTask.reset();
     state_.activeSTTTaskToken.reset();
     state_.managedCloudPhaseStartedAt.reset();
 }
@@ -108,9 +122,7 @@ std::function<void()> AppDelegate::makeDelayedQAAutomationDictation(const QStrin
         if (terminated || recording || processing) {
             LogLine("[Tuskel]", QStringLiteral("🧪"))
                 .text(QStringLiteral("QA dictation delayed abort | targetTerminated=%1 recording=%2 processing=%3")
-                          .arg(terminated ? 1 : 0)
-                          .arg(recording ? 1 : 0)
-                          .arg(processing ? 1 : 0));
+                          .arg(boolText(terminated), boolText(recording), boolText(processing)));
             return;
         }
         self->services_.automation->processQAAutomationDictation(text, targetApp);

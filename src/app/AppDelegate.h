@@ -16,6 +16,10 @@
 #include "input/HotkeyManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "research/ResearchAnswerCoordinator.h"
+#include "research/ResearchExecutionProgress.h"
+#include "research/ResearchRetryHandler.h"
+#include "timers/TimeCommandCoordinator.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +36,9 @@ class QKeyEvent;
 
 namespace ploxen {
 
+class DictationPresentationCoordinator;
+struct DictationProcessingRecord;
+struct TranscriptDraft;
 class SettingsStore;
 
 class AppDelegate : public QObject, public HotkeyManagerDelegate, public AudioEngineDelegate {
@@ -66,6 +73,8 @@ public:
         std::function<bool()> shouldTerminateAsDuplicateInstance;
         // The announcement, model-cache set-up and init marker of the construction.
         std::function<void()> constructionSteps;
+        // The research answer coordinator's services; none answer until research exists.
+        ResearchAnswerCoordinator::Operations researchAnswerOperations = ResearchAnswerCoordinator::Operations::unavailable();
     };
 
     AppDelegate(SettingsStore& settings, AccountDataScope& accountScope, NotificationCenter& notifications,
@@ -102,7 +111,7 @@ public:
     const AppDelegateState& state() const { return state_; }
     AppDelegateState& mutableStateForTesting() { return state_; }
     OverlaySurface* overlayWindow() const { return overlayWindow_.get(); }
-    std::optional<QUuid> currentDictationCycleID() const { return state_.currentDictationCycleID; }
+    std::optional<DictationCycleID> currentDictationCycleID() const { return state_.currentDictationCycleID; }
     RecordingSessionCoordinator<InputMode, RecordingTriggerSource>& recordingSessionCoordinator()
     {
         return recordingSessionCoordinator_;
@@ -116,6 +125,34 @@ public:
     // presented on the overlay only.
     bool isCurrentResearchLifecycleOverlayOnly() const;
     bool shouldShowResearchNotchProgress() const;
+
+    // --- The dictation cycle: one finish, and the guards of late effects ------------------------
+    // Opens (or keeps) the current cycle, takes the account lease and marks the overlay pending.
+    void beginOverlayCompletionCycle();
+    // Finishes `cycleID` (else the current cycle) once; true when this call finished it.
+    bool finishCycle(const DictationCycleOutcome& outcome, const std::optional<DictationCycleID>& cycleID = std::nullopt);
+    // Finishes the current cycle when it is still running; the cycle it finished, if any.
+    std::optional<DictationCycleID> finishActiveCycleIfPending(const DictationCycleOutcome& outcome);
+    // Runs `effect` only while the account and the running cycle are still those of `cycleID` and
+    // the asking task was not cancelled; whether it ran.
+    bool apply(const std::function<void()>& effect, const DictationCycleID& cycleID, bool taskCancelled = false);
+    // As apply, for effects that belong to the end of the cycle: it may have ended, but no newer
+    // cycle may have opened.
+    bool applyPostTerminalEffect(const std::function<void()>& effect, const DictationCycleID& cycleID);
+    void resetPendingDictationProcessingState();
+    void cancelProcessingWatchdog();
+    // An overlay toast, kept longer when it says a note was saved.
+    void showContextualToast(const QString& message);
+    // Posts the own-input text injection with its user information.
+    void postPloxenTextInjection(const QString& text, PloxenTextInputTarget target, PloxenTextInjectionMode mode,
+                                 const std::optional<QString>& previousPreviewText);
+
+    // --- Coordinators made on first use -------------------------------------------------------
+    DictationPresentationCoordinator& dictationPresentationCoordinator();
+    const TimeCommandCoordinator& timeCommandCoordinator();
+    // The history retry of a research question, bound weakly to the delegate.
+    ResearchRetryHandler researchRetryHandler();
+    ResearchTask<FactualAnswer> retryResearchAnswer(QString question, int timeoutMs);
 
     // --- Completion flow -----------------------------------------------------------------------
     // The running application a captured text came from: the first the desktop lists with that
@@ -131,6 +168,50 @@ public:
     std::function<void(const QUrl& url)> makeAnswerPanelLinkAction(const AccountDataLease& lease);
     // The dismissal of the countdown completion alert.
     std::function<void()> makeCountdownAlertDismissal();
+
+    // The dictation completion task's callbacks. The record updaters return an updated copy.
+    static DictationProcessingRecord recordCleanupErrorFallback(const DictationProcessingRecord& record,
+                                                                const QString& errorDescription);
+    static DictationProcessingRecord recordCleanupReasonFallback(const DictationProcessingRecord& record,
+                                                                 const QString& reason);
+    static DictationProcessingRecord recordPostProcessingFallback(const DictationProcessingRecord& record,
+                                                                  const QString& reason);
+    static DictationProcessingRecord recordDraftAndStage(const DictationProcessingRecord& record,
+                                                         const TranscriptDraft& draft, const QString& stage,
+                                                         qint64 milliseconds);
+    static DictationProcessingRecord recordDelivery(const DictationProcessingRecord& record, TextDeliveryResult result);
+    static DictationProcessingRecord recordExactReplacementDelivery(const DictationProcessingRecord& record,
+                                                                    ExactTextReplacementResult result);
+    // Resumes the waiting task with the first result only.
+    static std::function<void(ExactTextReplacementResult)> makeExactReplacementContinuation(
+        std::function<void(ExactTextReplacementResult)> resume);
+    // Status of a processing phase: the AI-command status for AI and agent commands, else the
+    // deterministic loading status.
+    std::function<void(const QString& text, const QString& phase)> makePhaseStatusPresenter(InputMode mode);
+    // The AI-command status; shows nothing when `suppressed`.
+    std::function<void(const QString& text, const QString& phase)> makeAICommandStatusPresenter(bool suppressed = false);
+    std::function<void()> makeResearchFollowUpProgress();
+    std::function<void(const ResearchPrimaryFlowProgress&)> makeResearchPrimaryFlowProgress(
+        ResearchIntentKind intentKind, bool notchOwnsResearchStatus, const std::optional<QUuid>& researchSessionID,
+        bool structuredNews);
+    std::function<void()> makeResearchPresentationDone(const QUuid& sessionId);
+    std::function<void()> makeResearchUISessionStart(const QUuid& sessionId, NotchCommandKind mode,
+                                                     const std::optional<QUuid>& token, bool overlayOnly);
+    std::function<QString()> makeCloudAccessWarningText(bool withFinalPeriod);
+    std::function<void(const QString& message)> makeContextualToast();
+    // Shows the held message once a delivery is confirmed; a failed delivery keeps it held.
+    std::function<void(TextDeliveryResult)> makeToastAfterDelivery(std::shared_ptr<std::optional<QString>> pendingToast);
+    std::function<void(const QString& message, double durationSeconds)> makeVisibleAICommandFailure();
+    std::function<void()> makeOpenSettingsRequest();
+    std::function<void()> makeHideSettingsRequest();
+    // Runs an effect (an agent step, a composing phase) only while `cycleID` accepts effects.
+    std::function<void(std::function<void()> effect)> makeCycleEffectRunner(const DictationCycleID& cycleID);
+    std::function<void()> makeTranslatedSelectionPanel(const QString& text, const QString& panelLanguage,
+                                                       const QString& source);
+    std::function<void()> makeGeneratedTextPanel(const QString& text, const QString& panelLanguage,
+                                                 const QString& source);
+    // Finishes the research session in a task of its own, after the caller has returned.
+    void scheduleDeferredResearchFinish(const QUuid& sessionId, bool forceFinish);
     // Posts the own-input text injection on the main thread from any thread.
     void postPloxenTextInjectionOnMainThread(const QVariantMap& userInfo);
     // Age in whole seconds of `given` at `captured`, truncated toward zero; never negative.
@@ -204,6 +285,9 @@ private:
     AccountDataLease dictationAccountLease_;
 
     std::unique_ptr<OverlaySurface> overlayWindow_;
+    ResearchAnswerCoordinator researchAnswerCoordinator_;
+    std::unique_ptr<DictationPresentationCoordinator> dictationPresentationCoordinator_;
+    std::optional<TimeCommandCoordinator> timeCommandCoordinator_;
     std::vector<NotificationCenter::Token> observers_;
     std::vector<std::shared_ptr<void>> appSubscriptions_;
     std::vector<QMetaObject::Connection> applicationConnections_;

@@ -5,20 +5,29 @@
 // them). Each subsystem implements its interface when it exists; until then the null forms of
 // NullAppDelegateServices stand in. Every operation is called on the main thread.
 
+#include "app/AppDelegateRecords.h"
 #include "app/AppDelegateTypes.h"
+#include "app/delivery/PloxenTextInjectionMode.h"
 #include "app/settings/HotkeyType.h"
 #include "app/settings/TranslationTargetLanguage.h"
 #include "audio/AudioEngineDelegate.h"
+#include "completion/DictationLivePreviewTranscript.h"
+#include "delivery/DeliveryResults.h"
 #include "input/HotkeyInputState.h"
 #include "input/PermissionIssueKind.h"
+#include "notch/NotchCommandKind.h"
+#include "platform/CancellationToken.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
+#include "research/ResearchRecords.h"
 
 #include <QImage>
 #include <QMap>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -28,7 +37,11 @@
 namespace ploxen {
 
 class AppDelegate;
+class CountdownTimerEngine;
 class HotkeyManagerDelegate;
+class WorkTimerEngine;
+struct ResearchAnswerProgress;
+struct ResearchExecutionProgress;
 class MemoryManagerService;
 class SoundSettingsTarget;
 
@@ -169,6 +182,8 @@ public:
     virtual void setPartialText(const QString& text, float progress) = 0;
     virtual void showProcessingPill(const QString& text) = 0;
     virtual void showPermissionHint(PermissionIssueKind issue, const std::optional<QString>& detail) = 0;
+    // A toast for `durationSeconds`, or for the pill's default toast duration when none is given.
+    virtual void showToast(const QString& text, std::optional<double> durationSeconds) = 0;
     virtual bool canPresentStartupWarmupStatus() const = 0;
     virtual void cancelStartupWarmupStatusFlow(const QString& reason) = 0;
 };
@@ -194,6 +209,10 @@ public:
     virtual void setWakeWordDelegate(AppDelegate* delegate) = 0;
     virtual void updateWakeWordListeningState(const QString& reason) = 0;
     virtual void stopWakeWordListening() = 0;
+    // Transcribes a WAV snapshot of the recording so far with the selected provider, tagged with
+    // the cycle; no language hint, no timestamps, no cloud fallback for completed chunks.
+    virtual QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray audio, std::optional<QUuid> cycleID,
+                                                                          CancellationToken token) = 0;
 };
 
 // The local language-model runtime.
@@ -243,6 +262,7 @@ public:
     virtual void resetState() = 0;
     virtual bool isHotkeyDown() const = 0;
     virtual bool isProcessing() const = 0;
+    virtual void setProcessing(bool processing) = 0;
     virtual void enterLockedMode() = 0;
     virtual void stopLockedRecording() = 0;
     // The one-shot override the intent dispatch left for the press being handled, else
@@ -270,6 +290,65 @@ public:
     virtual void setHotkeyHeld(bool held) = 0;
     virtual bool hasReceivedFirstBuffer() const = 0;
     virtual void enableLockedMode(bool enforceDurationLimit, bool startLimitFromNow) = 0;
+    // A WAV of everything recorded so far; none while less than `minimumDurationSeconds` is there.
+    virtual std::optional<QByteArray> snapshotWAVDataForLivePreview(double minimumDurationSeconds) const = 0;
+};
+
+// The delegate's status presenters on the recording pill.
+class ProcessingStatusService {
+public:
+    virtual ~ProcessingStatusService() = default;
+    virtual void presentAICommandProcessingStatus(const QString& text, const QString& phase) = 0;
+    virtual void presentDeterministicLoadingStatus(const QString& text, const QString& phase,
+                                                   const QString& ownerSourcePrefix) = 0;
+    virtual void showVisibleAICommandFailure(const QString& text, double durationSeconds) = 0;
+};
+
+// The research user-interface session steps of the delegate.
+class ResearchPresentationService {
+public:
+    virtual ~ResearchPresentationService() = default;
+    virtual void handleResearchAnswerProgress(const ResearchAnswerProgress& progress, bool notchOwnsResearchStatus) = 0;
+    virtual void handleResearchExecutionProgress(const ResearchExecutionProgress& progress, ResearchIntentKind intentKind,
+                                                 bool showOverlayStatus, const std::optional<QUuid>& researchSessionID,
+                                                 bool structuredNews) = 0;
+    virtual void beginResearchUISession(const QUuid& sessionId, NotchCommandKind mode, const std::optional<QUuid>& token,
+                                        bool overlayOnly) = 0;
+    virtual void markResearchPresenting(const QUuid& sessionId) = 0;
+    virtual void finishResearchUISession(const QUuid& sessionId, bool failed, bool forceFinish) = 0;
+};
+
+// Text delivery, as far as the delegate's own bindings reach it.
+class TextDeliveryService {
+public:
+    // One delivery of text to the focused own input or to the external target.
+    struct Injection {
+        QString text;
+        bool allowExternalInjection = true;
+        bool allowPloxenInputInjection = true;
+        bool requireConfirmedEditableTarget = false;
+        bool hasStrongSelectionEvidence = false;
+        PloxenTextInjectionMode injectionMode = PloxenTextInjectionMode::append;
+        std::optional<QString> previousPreviewText;
+        std::optional<RunningApplicationInfo> preferredExternalAppOverride;
+        std::optional<QUuid> historyEntryId;
+        std::optional<RecentExternalDictationContext> recentExternalDictationContext;
+        ExternalDeliveryPolicy externalDeliveryPolicy = ExternalDeliveryPolicy::provisionalPreview;
+        std::function<void(TextDeliveryResult)> onExternalDeliveryCompleted;
+    };
+
+    virtual ~TextDeliveryService() = default;
+    virtual TextDeliveryDisposition injectTextRespectingAssistantFocus(const Injection& injection) = 0;
+    // One of the application's own text inputs has fresh focus and should receive dictated text.
+    virtual bool shouldInjectIntoActivePloxenInput() const = 0;
+    // Synthetic backspaces in the remembered external target; whether it was attempted.
+    virtual bool deleteLastCharacters(int count) = 0;
+    virtual void undoLastInjection() = 0;
+    virtual void presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(const QString& text,
+                                                                               const QString& panelLanguage,
+                                                                               const QString& source) = 0;
+    virtual void presentGeneratedTextPanelAfterOverlayReset(const QString& text, const QString& panelLanguage,
+                                                            const QString& source) = 0;
 };
 
 // Sound loops (the alarm of a due reminder or countdown).
@@ -362,6 +441,12 @@ struct AppDelegateServices {
     ManagedCloudCredentialsSource* managedCloud = nullptr;
     RecordingCycleService* recordingCycle = nullptr;
     RunningApplicationsService* applications = nullptr;
+    ProcessingStatusService* processingStatus = nullptr;
+    ResearchPresentationService* research = nullptr;
+    TextDeliveryService* delivery = nullptr;
+    // The timer engines the application owns for its whole life.
+    CountdownTimerEngine* countdownTimerEngine = nullptr;
+    WorkTimerEngine* workTimerEngine = nullptr;
 
     // True when every member is set.
     bool isComplete() const;

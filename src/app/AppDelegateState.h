@@ -8,7 +8,17 @@
 #include "app/AppDelegateTypes.h"
 #include "app/settings/TranslationTargetLanguage.h"
 #include "audio/AudioCaptureEvidence.h"
+#include "capture/CapturedTextSnapshot.h"
+#include "capture/ExactTextReplacementTarget.h"
+#include "delivery/RecentDictationDecisionBuffer.h"
+#include "dictation/DictationCycle.h"
+#include "dictation/DictationFailure.h"
+#include "dictation/DictationLifecycleStage.h"
+#include "dictation/PendingRecordingStart.h"
+#include "dictation/PendingTranscriptionJob.h"
+#include "platform/CancellationToken.h"
 #include "platform/Clock.h"
+#include "platform/Scheduler.h"
 #include "platform/Workspace.h"
 
 #include <QByteArray>
@@ -24,15 +34,8 @@
 
 namespace ploxen {
 
-// A start queued until the speech provider is ready.
-struct PendingRecordingStart {
-    QUuid id;
-    bool locked = false;
-    InputMode mode = InputMode::dictation;
-    RecordingTriggerSource trigger = RecordingTriggerSource::hotkey;
-    SteadyTime requestedAt{};
-    QString reason;
-};
+// The handle of a running task: cancelling it asks the task to stop at its next await.
+using TaskHandle = CancellationToken;
 
 // The distant past, for throttle and deferral dates that have never been set.
 inline constexpr SteadyTime kDistantPast = SteadyTime::min();
@@ -41,7 +44,7 @@ struct AppDelegateState {
     // --- Recording session (one recording at a time) --------------------------------------
     bool isRecording = false;
     bool isLockedRecording = false;
-    std::optional<PendingRecordingStart> pendingRecordingStart;
+    std::optional<PendingRecordingStart<InputMode, RecordingTriggerSource>> pendingRecordingStart;
     InputMode currentInputMode = InputMode::dictation;
     RecordingTriggerSource currentRecordingTrigger = RecordingTriggerSource::hotkey;
     bool currentRecordingRequiresPhysicalHotkeyRelease = false;
@@ -50,7 +53,9 @@ struct AppDelegateState {
     std::optional<QImage> capturedFrontAppIcon;
     std::optional<QString> capturedFrontAppName;
     std::optional<QString> capturedSelection;
+    std::optional<CapturedTextSnapshot> capturedSelectionSnapshot;
     std::optional<RunningApplicationInfo> capturedPreferredExternalAppForInjection;
+    std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget;
     bool capturedHadEditableFocusAtRecordingStart = false;
     std::optional<RunningApplicationInfo> qaAutomationPreferredExternalAppOverride;
     std::optional<TranslationTargetLanguage> translateTargetAtRecordingStart;
@@ -62,18 +67,26 @@ struct AppDelegateState {
     int startupDictationAttemptCount = 0;
 
     // --- Dictation cycle identity ----------------------------------------------------------
-    // The raw identity of the cycle opened at recording start.
-    std::optional<QUuid> currentDictationCycleID;
+    // The cycle opened at recording start; it stays current after it ends, until the next opens.
+    std::optional<DictationCycleID> currentDictationCycleID;
+    DictationCycleFinalizer dictationCycleFinalizer;
 
     // --- Transcription and processing ------------------------------------------------------
     std::optional<QByteArray> lastAudioData;
     std::optional<QUuid> currentAudioFileId;
     int retryCount = 0;
     static constexpr int maxRetries = 1;
+    std::optional<TaskHandle> polishTask;
+    std::optional<TaskHandle> activeSTTTask;
     std::optional<QUuid> activeSTTTaskToken;
     std::optional<QUuid> managedSTTCycleID;
     std::optional<SteadyTime> managedCloudPhaseStartedAt;
     std::optional<InputMode> activeTranscriptionInputMode;
+    std::optional<PendingTranscriptionJob> pendingTranscriptionJob;
+    DictationLifecycleStage dictationLifecycleStage = DictationLifecycleStage::idle;
+    std::optional<DictationFailureReason> dictationProcessingFailureReason;
+    TimerHandle dictationHeartbeatTimer;
+    TimerHandle processingWatchdogTimer;
     std::optional<SteadyTime> processingStartedAt;
     std::optional<SteadyTime> processingLastProgressAt;
     double processingExpectedDurationSeconds = 0;
@@ -84,8 +97,10 @@ struct AppDelegateState {
     SteadyTime lastProcessingLockedHintAt = kDistantPast;
     static constexpr double processingLockedHintThrottleSeconds = 0.9;
     OverlayCompletionState overlayCompletionState = OverlayCompletionState::pending;
+    RecentDictationDecisionBuffer recentDictationDecisionBuffer;
 
     // --- Loading pill sequence ---------------------------------------------------------------
+    std::optional<TaskHandle> loadingPillSequenceTask;
     std::vector<QString> loadingPillSequence;
     int loadingPillSequenceIndex = 0;
     LoadingPillContext loadingPillContext = LoadingPillContext::general;
@@ -136,7 +151,8 @@ struct AppDelegateState {
     bool didShowStartupNotchIntro = false;
     bool launchIntroOwnsStartupVisuals = false;
     bool startupWarmupStatusActive = false;
-    bool hasStartupWarmupHintTask = false;
+    std::optional<TaskHandle> startupWarmupTask;
+    std::optional<TaskHandle> startupWarmupHintTask;
     static constexpr double startupWarmupReadyPulseSeconds = 1.1;
     std::optional<SteadyTime> lastDidBecomeActiveWarmupAt;
     static constexpr double didBecomeActiveWarmupCooldown = 30.0;

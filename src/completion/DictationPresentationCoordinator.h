@@ -82,6 +82,8 @@ public:
     // A recording starts: drops the staged metrics, forgets the written preview, lifts the
     // thought-aware suppression and resets the mode and tick counters.
     void beginCycle();
+    // The operations it was made with, for tests of their bindings.
+    const Operations& operationsForTesting() const { return ops_; }
     // Arms the preview: ticks start after the delay (at once for 0 or less).
     void startLivePreviewIfNeeded(double initialDelaySeconds);
     // Returns the preview to idle; every outstanding timer action and tick result is dropped.

@@ -235,9 +235,9 @@ void QAAutomationHooks::handleQAAutomationDictation(const QAAutomationDictationR
         const bool terminated = d_.host.isTerminated(application);
         if (terminated || d_.host.isRecording() || d_.host.isProcessing()) {
             QALine(QStringLiteral("QA dictation delayed abort"))
-                .kv(QStringLiteral("targetTerminated"), int(terminated))
-                .kv(QStringLiteral("recording"), int(d_.host.isRecording()))
-                .kv(QStringLiteral("processing"), int(d_.host.isProcessing()));
+                .kv(QStringLiteral("targetTerminated"), terminated ? QStringLiteral("true") : QStringLiteral("false"))
+                .kv(QStringLiteral("recording"), d_.host.isRecording() ? QStringLiteral("true") : QStringLiteral("false"))
+                .kv(QStringLiteral("processing"), d_.host.isProcessing() ? QStringLiteral("true") : QStringLiteral("false"));
             return;
         }
         processQAAutomationDictation(text, application);

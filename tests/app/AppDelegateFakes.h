@@ -11,6 +11,8 @@
 #include "app/settings/FakeSettingsServices.h"
 #include "app/settings/SettingsServices.h"
 #include "audio/SoundScope.h"
+#include "research/ResearchAnswerCoordinator.h"
+#include "research/ResearchExecutionProgress.h"
 #include "support/QtPrinters.h"
 
 #include <QStringList>
@@ -201,6 +203,11 @@ struct FakeOverlay : OverlaySurface {
     {
         j.add(QStringLiteral("Overlay.showPermissionHint(%1,%2)").arg(int(kind)).arg(detail.value_or(QString())));
     }
+    void showToast(const QString& text, std::optional<double> duration) override
+    {
+        j.add(QStringLiteral("Overlay.showToast(%1,%2)")
+                  .arg(text, duration ? QString::number(*duration) : QStringLiteral("default")));
+    }
     bool canPresentStartupWarmupStatus() const override { return canPresentWarmup; }
     void cancelStartupWarmupStatusFlow(const QString& reason) override
     {
@@ -248,6 +255,14 @@ struct FakeSpeech : SpeechService {
     }
     void updateWakeWordListeningState(const QString& reason) override { j.add(QStringLiteral("Speech.updateWakeWordListeningState(%1)").arg(reason)); }
     void stopWakeWordListening() override { j.add(QStringLiteral("Speech.stopWakeWordListening")); }
+    std::optional<QUuid> lastPreviewCycle;
+    QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray audio, std::optional<QUuid> cycleID,
+                                                                  CancellationToken) override
+    {
+        lastPreviewCycle = cycleID;
+        j.add(QStringLiteral("Speech.transcribeForLivePreview(%1)").arg(QString::fromUtf8(audio)));
+        co_return DictationLivePreviewTranscript{QStringLiteral("preview of ") + QString::fromUtf8(audio), QStringLiteral("en")};
+    }
 };
 
 struct FakeLocalLLM : LocalLLMWarmupService {
@@ -329,6 +344,11 @@ struct FakeHotkeys : HotkeyService {
     void resetState() override { j.add(QStringLiteral("Hotkeys.resetState")); }
     bool isHotkeyDown() const override { return keyDown; }
     bool isProcessing() const override { return processing; }
+    void setProcessing(bool value) override
+    {
+        processing = value;
+        j.add(QStringLiteral("Hotkeys.setProcessing(%1)").arg(flag(value)));
+    }
     void enterLockedMode() override { j.add(QStringLiteral("Hotkeys.enterLockedMode")); }
     void stopLockedRecording() override { j.add(QStringLiteral("Hotkeys.stopLockedRecording")); }
     bool consumeNextHotkeyPressLocked(bool defaultValue) override { return std::exchange(nextPressLocked, std::nullopt).value_or(defaultValue); }
@@ -360,6 +380,13 @@ struct FakeAudio : DictationAudioService {
     void prewarm() override { j.add(QStringLiteral("Audio.prewarm")); }
     void setHotkeyHeld(bool held) override { hotkeyHeld = held; }
     bool hasReceivedFirstBuffer() const override { return firstBuffer; }
+    std::optional<QByteArray> previewAudio;
+    mutable std::optional<double> lastPreviewMinimum;
+    std::optional<QByteArray> snapshotWAVDataForLivePreview(double minimum) const override
+    {
+        lastPreviewMinimum = minimum;
+        return previewAudio;
+    }
     void enableLockedMode(bool enforce, bool fromNow) override
     {
         j.add(QStringLiteral("Audio.enableLockedMode(%1,%2)").arg(flag(enforce), flag(fromNow)));
@@ -471,6 +498,91 @@ struct FakeApplications : RunningApplicationsService {
 };
 
 // A delegate over a real settings store (in-memory defaults, virtual time) and recording fakes.
+struct FakeProcessingStatus : ProcessingStatusService {
+    CallJournal& j;
+    explicit FakeProcessingStatus(CallJournal& journal) : j(journal) {}
+    void presentAICommandProcessingStatus(const QString& text, const QString& phase) override
+    {
+        j.add(QStringLiteral("Status.presentAICommandProcessingStatus(%1,%2)").arg(text, phase));
+    }
+    void presentDeterministicLoadingStatus(const QString& text, const QString& phase, const QString& prefix) override
+    {
+        j.add(QStringLiteral("Status.presentDeterministicLoadingStatus(%1,%2,%3)").arg(text, phase, prefix));
+    }
+    void showVisibleAICommandFailure(const QString& text, double duration) override
+    {
+        j.add(QStringLiteral("Status.showVisibleAICommandFailure(%1,%2)").arg(text).arg(duration));
+    }
+};
+
+struct FakeResearchPresentation : ResearchPresentationService {
+    CallJournal& j;
+    std::vector<ResearchAnswerProgress> answerProgress;
+    explicit FakeResearchPresentation(CallJournal& journal) : j(journal) {}
+    void handleResearchAnswerProgress(const ResearchAnswerProgress& progress, bool notchOwns) override
+    {
+        answerProgress.push_back(progress);
+        j.add(QStringLiteral("Research.handleResearchAnswerProgress(%1)").arg(flag(notchOwns)));
+    }
+    void handleResearchExecutionProgress(const ResearchExecutionProgress& progress, ResearchIntentKind kind,
+                                         bool showOverlayStatus, const std::optional<QUuid>& session,
+                                         bool structuredNews) override
+    {
+        j.add(QStringLiteral("Research.handleResearchExecutionProgress(%1,%2,%3,%4,%5)")
+                  .arg(int(progress.kind))
+                  .arg(int(kind))
+                  .arg(flag(showOverlayStatus), session ? session->toString() : QStringLiteral("none"),
+                       flag(structuredNews)));
+    }
+    void beginResearchUISession(const QUuid& id, NotchCommandKind mode, const std::optional<QUuid>& token,
+                                bool overlayOnly) override
+    {
+        j.add(QStringLiteral("Research.beginResearchUISession(%1,%2,%3,%4)")
+                  .arg(id.toString(), toString(mode), token ? token->toString() : QStringLiteral("none"),
+                       flag(overlayOnly)));
+    }
+    void markResearchPresenting(const QUuid& id) override
+    {
+        j.add(QStringLiteral("Research.markResearchPresenting(%1)").arg(id.toString()));
+    }
+    void finishResearchUISession(const QUuid& id, bool failed, bool force) override
+    {
+        j.add(QStringLiteral("Research.finishResearchUISession(%1,%2,%3)").arg(id.toString(), flag(failed), flag(force)));
+    }
+};
+
+struct FakeDelivery : TextDeliveryService {
+    CallJournal& j;
+    TextDeliveryDisposition disposition = TextDeliveryDisposition::failed;
+    bool ploxenInputActive = false;
+    bool deleteAttempted = true;
+    std::vector<Injection> injections;
+    explicit FakeDelivery(CallJournal& journal) : j(journal) {}
+    TextDeliveryDisposition injectTextRespectingAssistantFocus(const Injection& injection) override
+    {
+        injections.push_back(injection);
+        j.add(QStringLiteral("Delivery.inject(%1)").arg(injection.text));
+        return disposition;
+    }
+    bool shouldInjectIntoActivePloxenInput() const override { return ploxenInputActive; }
+    bool deleteLastCharacters(int count) override
+    {
+        j.add(QStringLiteral("Delivery.deleteLastCharacters(%1)").arg(count));
+        return deleteAttempted;
+    }
+    void undoLastInjection() override { j.add(QStringLiteral("Delivery.undoLastInjection")); }
+    void presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(const QString& text, const QString& language,
+                                                                       const QString& source) override
+    {
+        j.add(QStringLiteral("Delivery.presentTranslatedSelection(%1,%2,%3)").arg(text, language, source));
+    }
+    void presentGeneratedTextPanelAfterOverlayReset(const QString& text, const QString& language,
+                                                    const QString& source) override
+    {
+        j.add(QStringLiteral("Delivery.presentGeneratedTextPanel(%1,%2,%3)").arg(text, language, source));
+    }
+};
+
 struct AppDelegateHarness {
     SettingsStoreHarness settingsHarness;
     SettingsStore& settings = settingsHarness.make();
@@ -497,6 +609,9 @@ struct AppDelegateHarness {
     FakeCloudCredentials managedCloud;
     FakeRecordingCycle cycle{journal};
     FakeApplications applications{journal};
+    FakeProcessingStatus processingStatus{journal};
+    FakeResearchPresentation research{journal};
+    FakeDelivery delivery{journal};
     AppDelegate::Options options;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -532,6 +647,9 @@ struct AppDelegateHarness {
         s.managedCloud = &managedCloud;
         s.recordingCycle = &cycle;
         s.applications = &applications;
+        s.processingStatus = &processingStatus;
+        s.research = &research;
+        s.delivery = &delivery;
         return s;
     }
 

@@ -80,7 +80,7 @@ TEST(AppDelegateHotkeys, ReleasesCancelAQueuedStartAndKeepALockedRecording)
 {
     AppDelegateHarness h;
     AppDelegate& delegate = h.launched();
-    delegate.mutableStateForTesting().pendingRecordingStart = PendingRecordingStart{};
+    delegate.mutableStateForTesting().pendingRecordingStart.emplace();
     delegate.hotkeyReleased();
     delegate.mutableStateForTesting().pendingRecordingStart.reset();
     beginHotkeyDictation(h, delegate);

@@ -168,9 +168,8 @@ TEST(AppDelegateCallbacks, TheDelayedAutomationDictationAbortsForAGoneTargetOrAB
         const bool aborts = c.terminated || c.recording || c.processing;
         EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Automation.processQAAutomationDictation(hello,org.example.Notes)")), !aborts) << c.name;
         const QString abortLine = QStringLiteral("QA dictation delayed abort | targetTerminated=%1 recording=%2 processing=%3")
-                                      .arg(c.terminated ? 1 : 0)
-                                      .arg(c.recording ? 1 : 0)
-                                      .arg(c.processing ? 1 : 0);
+                                      .arg(c.terminated ? "true" : "false", c.recording ? "true" : "false",
+                                           c.processing ? "true" : "false");
         EXPECT_EQ(logs.count({abortLine}), aborts ? 1 : 0) << c.name;
     }
 }

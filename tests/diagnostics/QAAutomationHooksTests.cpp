@@ -172,7 +172,7 @@ TEST_F(QAAutomationHooksTest, TargetThatQuitsBeforeTheDelayedStepAborts)
     host.terminated = {kEditor.processIdentifier};
     time.advance(200ms);
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("activate org.kde.kate")});
-    EXPECT_EQ(log.count({QStringLiteral("QA dictation delayed abort | targetTerminated=1 recording=0 processing=0")}), 1);
+    EXPECT_EQ(log.count({QStringLiteral("QA dictation delayed abort | targetTerminated=true recording=false processing=false")}), 1);
     EXPECT_EQ(status(), QStringLiteral("<none>"));
 }
 

@@ -1,0 +1,261 @@
+// The callbacks the delegate hands to the dictation completion task and to the research, panel and
+// countdown presentations. Each holds the delegate weakly and does nothing (or answers its
+// fallback) once the delegate is gone, unless its entry says otherwise.
+
+#include "app/AppDelegate.h"
+#include "app/records/AppNotifications.h"
+#include "app/records/DictationProcessingRecord.h"
+#include "research/ResearchAnswerCoordinator.h"
+#include "research/ResearchExecutionProgress.h"
+#include "research/ResearchFailurePolicy.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace ploxen {
+
+// --- Processing-record updaters: each returns an updated copy --------------------------------
+
+DictationProcessingRecord AppDelegate::recordCleanupErrorFallback(const DictationProcessingRecord& record,
+                                                                  const QString& errorDescription)
+{
+    return record.recordingFallback(QStringLiteral("polish_error_") + errorDescription);
+}
+
+DictationProcessingRecord AppDelegate::recordCleanupReasonFallback(const DictationProcessingRecord& record,
+                                                                   const QString& reason)
+{
+    return record.recordingFallback(QStringLiteral("polish_error_") + reason);
+}
+
+DictationProcessingRecord AppDelegate::recordPostProcessingFallback(const DictationProcessingRecord& record,
+                                                                    const QString& reason)
+{
+    return record.recordingFallback(QStringLiteral("post_processing_") + reason);
+}
+
+DictationProcessingRecord AppDelegate::recordDraftAndStage(const DictationProcessingRecord& record,
+                                                           const TranscriptDraft& draft, const QString& stage,
+                                                           qint64 milliseconds)
+{
+    return record.recordingDraft(draft).recordingStageDuration(QStringLiteral("post_processing:") + stage, milliseconds);
+}
+
+DictationProcessingRecord AppDelegate::recordDelivery(const DictationProcessingRecord& record, TextDeliveryResult result)
+{
+    return record.recordingDelivery(result);
+}
+
+DictationProcessingRecord AppDelegate::recordExactReplacementDelivery(const DictationProcessingRecord& record,
+                                                                      ExactTextReplacementResult result)
+{
+    return record.recordingDelivery(ExactTextReplacementResults::isVerifiedSuccess(result)
+                                        ? TextDeliveryResult::pastedVerified
+                                        : TextDeliveryResult::pastedUnverified);
+}
+
+std::function<void(ExactTextReplacementResult)> AppDelegate::makeExactReplacementContinuation(
+    std::function<void(ExactTextReplacementResult)> resume)
+{
+    // A waiting task is resumed once; a second answer would resume it again after it moved on.
+    auto pending = std::make_shared<std::function<void(ExactTextReplacementResult)>>(std::move(resume));
+    return [pending](ExactTextReplacementResult result) {
+        if (auto resumeOnce = std::exchange(*pending, nullptr))
+            resumeOnce(result);
+    };
+}
+
+// --- Status, research and toasts ---------------------------------------------------------------
+
+std::function<void(const QString&, const QString&)> AppDelegate::makePhaseStatusPresenter(InputMode mode)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, mode](const QString& text, const QString& phase) {
+        if (!self)
+            return;
+        if (mode == InputMode::aiCommand || mode == InputMode::agentCommand)
+            self->services_.processingStatus->presentAICommandProcessingStatus(text, phase);
+        else
+            self->services_.processingStatus->presentDeterministicLoadingStatus(text, phase, QStringLiteral("message"));
+    };
+}
+
+std::function<void(const QString&, const QString&)> AppDelegate::makeAICommandStatusPresenter(bool suppressed)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, suppressed](const QString& text, const QString& phase) {
+        if (self && !suppressed)
+            self->services_.processingStatus->presentAICommandProcessingStatus(text, phase);
+    };
+}
+
+std::function<void()> AppDelegate::makeResearchFollowUpProgress()
+{
+    QPointer<AppDelegate> self(this);
+    return [self] {
+        if (self)
+            self->services_.processingStatus->presentAICommandProcessingStatus(QStringLiteral("Researching context..."),
+                                                                               QStringLiteral("research_context"));
+    };
+}
+
+std::function<void(const ResearchPrimaryFlowProgress&)> AppDelegate::makeResearchPrimaryFlowProgress(
+    ResearchIntentKind intentKind, bool notchOwnsResearchStatus, const std::optional<QUuid>& researchSessionID,
+    bool structuredNews)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, intentKind, notchOwnsResearchStatus, researchSessionID, structuredNews](
+               const ResearchPrimaryFlowProgress& progress) {
+        if (!self)
+            return;
+        if (const auto* answer = std::get_if<ResearchAnswerProgress>(&progress)) {
+            self->services_.research->handleResearchAnswerProgress(*answer, notchOwnsResearchStatus);
+            return;
+        }
+        const bool showOverlayStatus = !notchOwnsResearchStatus && !structuredNews;
+        self->services_.research->handleResearchExecutionProgress(std::get<ResearchExecutionProgress>(progress),
+                                                                  intentKind, showOverlayStatus, researchSessionID,
+                                                                  structuredNews);
+    };
+}
+
+std::function<void()> AppDelegate::makeResearchPresentationDone(const QUuid& sessionId)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, sessionId] {
+        if (!self)
+            return;
+        self->services_.research->markResearchPresenting(sessionId);
+        self->services_.research->finishResearchUISession(sessionId, false, false);
+    };
+}
+
+std::function<void()> AppDelegate::makeResearchUISessionStart(const QUuid& sessionId, NotchCommandKind mode,
+                                                              const std::optional<QUuid>& token, bool overlayOnly)
+{
+    // Starts the session even when the delegate is gone: the research service outlives it.
+    ResearchPresentationService* research = services_.research;
+    return [research, sessionId, mode, token, overlayOnly] {
+        research->beginResearchUISession(sessionId, mode, token, overlayOnly);
+    };
+}
+
+std::function<QString()> AppDelegate::makeCloudAccessWarningText(bool withFinalPeriod)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, withFinalPeriod] {
+        if (self)
+            return ResearchFailurePolicy::cloudAccessWarningMessage();
+        return withFinalPeriod ? QStringLiteral("Research needs cloud access.") : QStringLiteral("Research needs cloud access");
+    };
+}
+
+std::function<void(const QString&)> AppDelegate::makeContextualToast()
+{
+    QPointer<AppDelegate> self(this);
+    return [self](const QString& message) {
+        if (self)
+            self->showContextualToast(message);
+    };
+}
+
+std::function<void(TextDeliveryResult)> AppDelegate::makeToastAfterDelivery(std::shared_ptr<std::optional<QString>> pendingToast)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, pendingToast](TextDeliveryResult result) {
+        // A failed delivery keeps the message for a later, confirmed one.
+        if (!self || !TextDeliveryResults::isConfirmedSuccess(result) || !pendingToast || !*pendingToast)
+            return;
+        const QString message = **pendingToast;
+        pendingToast->reset();
+        if (self->overlayWindow_)
+            self->overlayWindow_->showToast(message, std::nullopt);
+    };
+}
+
+std::function<void(const QString&, double)> AppDelegate::makeVisibleAICommandFailure()
+{
+    QPointer<AppDelegate> self(this);
+    return [self](const QString& message, double duration) {
+        if (self)
+            self->services_.processingStatus->showVisibleAICommandFailure(message, duration);
+    };
+}
+
+std::function<void()> AppDelegate::makeOpenSettingsRequest()
+{
+    QPointer<AppDelegate> self(this);
+    return [self] {
+        if (self)
+            self->services_.windows->openSettings(WindowService::Presentation::standard);
+    };
+}
+
+std::function<void()> AppDelegate::makeHideSettingsRequest()
+{
+    QPointer<AppDelegate> self(this);
+    return [self] {
+        if (self)
+            self->services_.windows->hideSettings();
+    };
+}
+
+std::function<void(std::function<void()>)> AppDelegate::makeCycleEffectRunner(const DictationCycleID& cycleID)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, cycleID](std::function<void()> effect) {
+        if (self)
+            self->apply(effect, cycleID);
+    };
+}
+
+std::function<void()> AppDelegate::makeTranslatedSelectionPanel(const QString& text, const QString& panelLanguage,
+                                                                const QString& source)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, text, panelLanguage, source] {
+        if (self)
+            self->services_.delivery->presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(text, panelLanguage,
+                                                                                                    source);
+    };
+}
+
+std::function<void()> AppDelegate::makeGeneratedTextPanel(const QString& text, const QString& panelLanguage,
+                                                          const QString& source)
+{
+    QPointer<AppDelegate> self(this);
+    return [self, text, panelLanguage, source] {
+        if (self)
+            self->services_.delivery->presentGeneratedTextPanelAfterOverlayReset(text, panelLanguage, source);
+    };
+}
+
+// --- Deferred research finish --------------------------------------------------------------
+
+void AppDelegate::scheduleDeferredResearchFinish(const QUuid& sessionId, bool forceFinish)
+{
+    // Always a task of its own, after the processing step that asked for it has returned.
+    QPointer<AppDelegate> self(this);
+    scheduler_.schedule(Duration::zero(), [self, sessionId, forceFinish] {
+        if (self)
+            self->services_.research->finishResearchUISession(sessionId, false, forceFinish);
+    });
+}
+
+// --- Own-input text injection ----------------------------------------------------------------
+
+void AppDelegate::postPloxenTextInjection(const QString& text, PloxenTextInputTarget target,
+                                          PloxenTextInjectionMode mode, const std::optional<QString>& previousPreviewText)
+{
+    AppNotifications::PloxenTextInputInjection injection;
+    injection.text = text;
+    injection.target = target == PloxenTextInputTarget::assistantComposer
+                           ? AppNotifications::PloxenTextInputTarget::assistantComposer
+                           : AppNotifications::PloxenTextInputTarget::noteEditor;
+    injection.injectionMode = mode;
+    injection.previousPreviewText = previousPreviewText.value_or(QString());
+    postPloxenTextInjectionOnMainThread(injection.userInfo());
+}
+
+}  // namespace ploxen

@@ -1,0 +1,163 @@
+#include "app/AppDelegateFakes.h"
+#include "app/records/DictationProcessingRecord.h"
+#include "dictation/TranscriptDraft.h"
+#include "research/ResearchFailurePolicy.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace ploxen::test;
+
+namespace {
+
+int fallbacksStartingWith(const DictationProcessingRecord& record, const QString& prefix)
+{
+    int count = 0;
+    for (const QString& reason : record.fallbackReasons)
+        count += reason.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+TEST(AppDelegateCompletion, RecordUpdatersReturnAnUpdatedCopy)
+{
+    const DictationProcessingRecord empty;
+    const DictationProcessingRecord failed = AppDelegate::recordCleanupErrorFallback(empty, QStringLiteral("timeout"));
+    EXPECT_EQ(failed.fallbackReasons, QStringList{QStringLiteral("polish_error_timeout")});
+    EXPECT_EQ(fallbacksStartingWith(failed, QStringLiteral("polish_error_")), 1);
+    EXPECT_TRUE(empty.fallbackReasons.isEmpty());
+
+    EXPECT_EQ(AppDelegate::recordCleanupReasonFallback(empty, QStringLiteral("empty")).fallbackReasons,
+              QStringList{QStringLiteral("polish_error_empty")});
+    EXPECT_EQ(AppDelegate::recordPostProcessingFallback(empty, QStringLiteral("guard")).fallbackReasons,
+              QStringList{QStringLiteral("post_processing_guard")});
+
+    const DictationProcessingRecord staged =
+        AppDelegate::recordDraftAndStage(empty, TranscriptDraft{}, QStringLiteral("cleanup"), 42);
+    EXPECT_EQ(staged.stageDurationsMs.value(QStringLiteral("post_processing:cleanup")), 42);
+
+    EXPECT_EQ(AppDelegate::recordDelivery(empty, TextDeliveryResult::copiedForManualPaste).deliveryResult,
+              TextDeliveryResult::copiedForManualPaste);
+    EXPECT_EQ(AppDelegate::recordExactReplacementDelivery(empty, ExactTextReplacementResult::success).deliveryResult,
+              TextDeliveryResult::pastedVerified);
+    EXPECT_EQ(AppDelegate::recordExactReplacementDelivery(empty, ExactTextReplacementResult::appliedUnverified).deliveryResult,
+              TextDeliveryResult::pastedUnverified);
+}
+
+TEST(AppDelegateCompletion, AnExactReplacementResumesItsWaitingTaskOnce)
+{
+    std::vector<ExactTextReplacementResult> resumed;
+    auto resume = AppDelegate::makeExactReplacementContinuation(
+        [&](ExactTextReplacementResult result) { resumed.push_back(result); });
+    resume(ExactTextReplacementResult::success);
+    resume(ExactTextReplacementResult::contextMismatch);
+    EXPECT_EQ(resumed, std::vector<ExactTextReplacementResult>{ExactTextReplacementResult::success});
+}
+
+TEST(AppDelegateCompletion, PhaseStatusGoesToTheAICommandPresenterOnlyForCommands)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.make();
+    for (const InputMode mode : {InputMode::dictation, InputMode::translate, InputMode::meeting, InputMode::aiCommand,
+                                 InputMode::agentCommand})
+        delegate.makePhaseStatusPresenter(mode)(QStringLiteral("Working"), QStringLiteral("p"));
+    delegate.makeAICommandStatusPresenter(true)(QStringLiteral("Hidden"), QStringLiteral("p"));
+    delegate.makeResearchFollowUpProgress()();
+    const QString deterministic = QStringLiteral("Status.presentDeterministicLoadingStatus(Working,p,message)");
+    const QString ai = QStringLiteral("Status.presentAICommandProcessingStatus(Working,p)");
+    EXPECT_EQ(h.journal.calls, (QStringList{deterministic, deterministic, deterministic, ai, ai,
+                                            QStringLiteral("Status.presentAICommandProcessingStatus(Researching context...,research_context)")}));
+}
+
+TEST(AppDelegateCompletion, AWaitingToastShowsOnceAfterAConfirmedDelivery)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    auto pending = std::make_shared<std::optional<QString>>(QStringLiteral("Saved to notes"));
+    auto afterDelivery = delegate.makeToastAfterDelivery(pending);
+    afterDelivery(TextDeliveryResult::pastedUnverified);
+    afterDelivery(TextDeliveryResult::failedRecoverably);
+    EXPECT_TRUE(h.journal.calls.isEmpty());
+    EXPECT_EQ(*pending, QStringLiteral("Saved to notes"));  // a failed delivery keeps it
+    afterDelivery(TextDeliveryResult::pastedVerified);
+    afterDelivery(TextDeliveryResult::insertedIntoPloxen);
+    EXPECT_EQ(h.journal.calls, QStringList{QStringLiteral("Overlay.showToast(Saved to notes,default)")});
+    EXPECT_FALSE(*pending);
+}
+
+TEST(AppDelegateCompletion, ResearchCallbacksRouteProgressAndSessionSteps)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.make();
+    const QUuid session = QUuid::createUuid();
+    auto progress = delegate.makeResearchPrimaryFlowProgress(ResearchIntentKind::howTo, false, session, false);
+    progress(ResearchAnswerProgress::answerThinking());
+    progress(ResearchExecutionProgress::lookup(ResearchProgressPhase::searching));
+    delegate.makeResearchPrimaryFlowProgress(ResearchIntentKind::lookup, false, session, true)(
+        ResearchExecutionProgress::article(ResearchProgressPhase::ranking));
+    delegate.makeResearchPresentationDone(session)();
+    auto start = delegate.makeResearchUISessionStart(session, NotchCommandKind::research, std::nullopt, true);
+    const auto warning = delegate.makeCloudAccessWarningText(true);
+    const auto warningWithoutPeriod = delegate.makeCloudAccessWarningText(false);
+    EXPECT_EQ(warning(), ResearchFailurePolicy::cloudAccessWarningMessage());
+    h.delegate.reset();
+    start();  // runs without the delegate
+    EXPECT_EQ(warning(), QStringLiteral("Research needs cloud access."));
+    EXPECT_EQ(warningWithoutPeriod(), QStringLiteral("Research needs cloud access"));
+
+    const QString id = session.toString();
+    EXPECT_EQ(h.journal.calls,
+              (QStringList{QStringLiteral("Research.handleResearchAnswerProgress(false)"),
+                           QStringLiteral("Research.handleResearchExecutionProgress(0,1,true,%1,false)").arg(id),
+                           // structured news keeps its status off the overlay
+                           QStringLiteral("Research.handleResearchExecutionProgress(1,0,false,%1,true)").arg(id),
+                           QStringLiteral("Research.markResearchPresenting(%1)").arg(id),
+                           QStringLiteral("Research.finishResearchUISession(%1,false,false)").arg(id),
+                           QStringLiteral("Research.beginResearchUISession(%1,research,none,true)").arg(id)}));
+}
+
+TEST(AppDelegateCompletion, DeferredResearchFinishRunsAfterTheCallerAndNotForAGoneDelegate)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.make();
+    const QUuid session = QUuid::createUuid();
+    delegate.scheduleDeferredResearchFinish(session, true);
+    EXPECT_TRUE(h.journal.calls.isEmpty());  // never inside the processing step
+    h.settle();
+    EXPECT_EQ(h.journal.calls,
+              QStringList{QStringLiteral("Research.finishResearchUISession(%1,false,true)").arg(session.toString())});
+
+    h.journal.clear();
+    delegate.scheduleDeferredResearchFinish(session, false);
+    h.delegate.reset();
+    h.settle();
+    EXPECT_TRUE(h.journal.calls.isEmpty());
+}
+
+TEST(AppDelegateCompletion, CycleBoundEffectsSettingsRequestsAndPanels)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.make();
+    const DictationCycleID cycle;
+    delegate.mutableStateForTesting().currentDictationCycleID = cycle;
+    delegate.beginOverlayCompletionCycle();
+    int steps = 0;
+    auto runStep = delegate.makeCycleEffectRunner(cycle);
+    runStep([&] { ++steps; });
+    delegate.finishCycle(DictationCycleOutcome::completedWithoutInjection(true));
+    runStep([&] { ++steps; });  // the cycle has ended
+    EXPECT_EQ(steps, 1);
+
+    h.journal.clear();
+    delegate.makeOpenSettingsRequest()();
+    delegate.makeHideSettingsRequest()();
+    delegate.makeVisibleAICommandFailure()(QStringLiteral("Couldn't finish"), 2.5);
+    delegate.makeTranslatedSelectionPanel(QStringLiteral("Hallo"), QStringLiteral("de"), QStringLiteral("selection"))();
+    delegate.makeGeneratedTextPanel(QStringLiteral("Draft"), QStringLiteral("en"), QStringLiteral("compose"))();
+    EXPECT_EQ(h.journal.calls,
+              (QStringList{QStringLiteral("Windows.openSettings(standard)"), QStringLiteral("Windows.hideSettings"),
+                           QStringLiteral("Status.showVisibleAICommandFailure(Couldn't finish,2.5)"),
+                           QStringLiteral("Delivery.presentTranslatedSelection(Hallo,de,selection)"),
+                           QStringLiteral("Delivery.presentGeneratedTextPanel(Draft,en,compose)")}));
+}
+
+}  // namespace
