@@ -109,7 +109,9 @@ private:
     static QCoro::Task<LivePreviewTranscription> answer(Scheduler& scheduler, Reply reply, CancellationToken token)
     {
         if (reply.delay > Duration::zero()) {
-            const bool finished = co_await sleepFor(scheduler, reply.delay, reply.ignoresCancellation ? CancellationToken() : token);
+            // Named first: GCC 12 destroys a temporary of a co_await full-expression twice.
+            const CancellationToken sleepToken = reply.ignoresCancellation ? CancellationToken() : token;
+            const bool finished = co_await sleepFor(scheduler, reply.delay, sleepToken);
             if (!finished)
                 co_return LivePreviewTranscription(failure(LivePreviewTranscriptionError::cancelled()));
         }
