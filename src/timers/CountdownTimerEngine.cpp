@@ -2,10 +2,10 @@
 
 #include "app/records/AppNotifications.h"
 #include "app/settings/SettingsStore.h"
+#include "app/settings/StoredCollectionCoding.h"
 #include "platform/UserDefaults.h"
 #include "timers/TimerDuration.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <chrono>
@@ -26,16 +26,14 @@ double nonNegative(double seconds)
 // The stored countdown of one account's suite; anything missing or unreadable counts as none.
 std::optional<CountdownTimerSnapshot> storedSnapshot(const std::shared_ptr<UserDefaults>& suite)
 {
-    if (!suite)
-        return std::nullopt;
-    const auto bytes = suite->dataValue(kSnapshotKey);
+    const auto bytes = suite ? suite->dataValue(kSnapshotKey) : std::nullopt;
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    auto decoded = StoredCollectionCoding::decodeObject<CountdownTimerSnapshot>(
+        *bytes, [](const QJsonValue& value) { return CountdownTimerSnapshot::fromJson(value.toObject()); });
+    if (!decoded)
         return std::nullopt;
-    return CountdownTimerSnapshot::fromJson(document.object());
+    return std::move(decoded.value());
 }
 
 CountdownTimerActionOutcome outcome(bool didChange, const QString& message)

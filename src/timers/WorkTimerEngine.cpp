@@ -1,10 +1,10 @@
 #include "timers/WorkTimerEngine.h"
 
 #include "app/settings/SettingsStore.h"
+#include "app/settings/StoredCollectionCoding.h"
 #include "platform/UserDefaults.h"
 #include "timers/TimerDuration.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <chrono>
@@ -40,16 +40,14 @@ double workingSeconds(const WorkTimerSnapshot& snapshot, Date now)
 // The stored timer of one account's suite; anything missing or unreadable counts as none.
 std::optional<WorkTimerSnapshot> storedSnapshot(const std::shared_ptr<UserDefaults>& suite)
 {
-    if (!suite)
-        return std::nullopt;
-    const auto bytes = suite->dataValue(kSnapshotKey);
+    const auto bytes = suite ? suite->dataValue(kSnapshotKey) : std::nullopt;
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    auto decoded = StoredCollectionCoding::decodeObject<WorkTimerSnapshot>(
+        *bytes, [](const QJsonValue& value) { return WorkTimerSnapshot::fromJson(value.toObject()); });
+    if (!decoded)
         return std::nullopt;
-    return WorkTimerSnapshot::fromJson(document.object());
+    return std::move(decoded.value());
 }
 
 WorkTimerActionOutcome outcome(bool didChange, const QString& message,
