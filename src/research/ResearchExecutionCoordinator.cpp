@@ -1,0 +1,232 @@
+#include "research/ResearchExecutionCoordinator.h"
+
+#include "platform/Log.h"
+#include "research/ResearchFailurePolicy.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace ploxen {
+
+namespace {
+
+using Operations = ResearchExecutionCoordinator::Operations;
+// Each call works on its own copy of the operations, so a coordinator that goes away while a job
+// is on its way leaves the running job intact.
+using SharedOperations = std::shared_ptr<const Operations>;
+using LookupResult = Result<ResearchLookupExecutionResult, ResearchError>;
+using ArticleResult = ResearchArticleExecutionResult;
+
+LogLine executionLog(const char* emoji, LogLevel level = LogLevel::Info)
+{
+    return LogLine(QStringLiteral("[ResearchExecutionCoordinator]"), QString::fromUtf8(emoji), level);
+}
+
+QString reasonText(const ResearchError& error)
+{
+    return ResearchFailurePolicy::toString(ResearchFailurePolicy::reason(error));
+}
+
+int clampedToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Hands the search's phases on, wrapped for the job, only while the search runs: a phase that a
+// search reports after it returned would put a status back on screen that the job has left.
+class PhaseRelay {
+public:
+    PhaseRelay(ResearchExecutionProgressCallback onProgress, ResearchExecutionProgress (*wrap)(ResearchProgressPhase))
+        : onProgress_(std::move(onProgress)), wrap_(wrap)
+    {
+    }
+    ~PhaseRelay() { close(); }
+    PhaseRelay(const PhaseRelay&) = delete;
+    PhaseRelay& operator=(const PhaseRelay&) = delete;
+
+    ResearchProgressCallback callback() const
+    {
+        if (!onProgress_)
+            return {};
+        return [open = open_, onProgress = onProgress_, wrap = wrap_](ResearchProgressPhase phase) {
+            if (*open)
+                onProgress(wrap(phase));
+        };
+    }
+    void close() { *open_ = false; }
+
+private:
+    ResearchExecutionProgressCallback onProgress_;
+    ResearchExecutionProgress (*wrap_)(ResearchProgressPhase);
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
+};
+
+ResearchTask<ResearchLookupExecutionResult> lookup(SharedOperations ops, QUrl searchEngineAddress, ResearchIntent intent,
+                                                   std::optional<QString> displayTopic, int timeoutMs, bool buildSummary,
+                                                   ResearchExecutionProgressCallback onProgress)
+{
+    const QString topic = displayTopic.value_or(intent.topic);
+    PhaseRelay relay(std::move(onProgress), &ResearchExecutionProgress::lookup);
+    auto searched = co_await ops->search(intent, timeoutMs, relay.callback());
+    relay.close();
+    if (!searched.ok())
+        co_return LookupResult(failure(searched.error()));
+
+    ResearchLookupExecutionResult result;
+    result.intent = intent;
+    result.displayTopic = topic;
+    result.papers = std::move(searched).value();
+    result.searchURL = WebSearchLink::url(topic, searchEngineAddress);
+    // Guide and summary rest on the intent's topic; the display topic only names the result.
+    if (intent.intentKind == ResearchIntentKind::howTo)
+        result.howToGuide = co_await ops->buildHowToGuide(intent.topic, result.papers);
+    if (buildSummary) {
+        auto summary = co_await ops->summarize(intent.topic, result.papers);
+        if (!summary.ok() && summary.error().isCancellation()) {
+            // A cancelled command (or a switched account) is no result to present.
+            executionLog("⏹️").text(QStringLiteral("Lookup cancelled while summarizing"));
+            co_return LookupResult(failure(summary.error()));
+        }
+        if (!summary.ok()) {
+            executionLog("⚠️", LogLevel::Warning)
+                .text(QStringLiteral("Summary document failed, lookup continues without it"))
+                .kv(QStringLiteral("reason"), reasonText(summary.error()));
+        } else if (summary.value().body.trimmed().isEmpty()) {
+            // An empty document would show a blank workspace; without one the presenter writes
+            // the research notes instead.
+            executionLog("⚠️", LogLevel::Warning).text(QStringLiteral("Summary document empty, lookup continues without it"));
+        } else {
+            result.summaryDocument = std::move(summary).value();
+        }
+    }
+    co_return LookupResult(std::move(result));
+}
+
+QCoro::Task<ResearchArticleExecutionResult> article(SharedOperations ops, ResearchIntent intent, int baseTimeoutMs,
+                                                    ResearchExecutionProgressCallback onProgress)
+{
+    const ResearchIntent searchIntent = ResearchExecutionCoordinator::articleSearchIntent(intent);
+    const int timeoutMs = ResearchExecutionCoordinator::articleSearchTimeoutMs(baseTimeoutMs);
+    PhaseRelay relay(std::move(onProgress), &ResearchExecutionProgress::article);
+    auto searched = co_await ops->search(searchIntent, timeoutMs, relay.callback());
+    relay.close();
+
+    QList<PaperResult> sources;
+    if (searched.ok()) {
+        sources = std::move(searched).value();
+    } else if (searched.error().isCancellation()) {
+        // Nobody waits for the article any more: spare the writer's model requests.
+        executionLog("⏹️").text(QStringLiteral("Article cancelled while searching"));
+        co_return ArticleResult::unavailable({});
+    } else {
+        executionLog("⚠️", LogLevel::Warning)
+            .text(QStringLiteral("Article search failed, composing without sources"))
+            .kv(QStringLiteral("reason"), reasonText(searched.error()));
+    }
+
+    const std::optional<LongFormResearchOutput> output = co_await ops->composeArticle(intent.topic, sources);
+    if (!output)
+        co_return ArticleResult::unavailable(std::move(sources));
+    switch (output->kind()) {
+    case LongFormResearchOutput::Kind::article:
+        if (!output->text().trimmed().isEmpty())
+            co_return ArticleResult::article(output->text(), std::move(sources));
+        break;
+    case LongFormResearchOutput::Kind::structuredBrief:
+        if (output->brief() && !output->brief()->body.trimmed().isEmpty())
+            co_return ArticleResult::structuredBrief(*output->brief(), std::move(sources));
+        break;
+    }
+    // Text with nothing in it is no article: shown, it would read as a blank one.
+    executionLog("⚠️", LogLevel::Warning).text(QStringLiteral("Article writer gave empty text"));
+    co_return ArticleResult::unavailable(std::move(sources));
+}
+
+// ---- live operations ----
+
+ResearchTask<QList<PaperResult>> searchUnavailable()
+{
+    co_return Result<QList<PaperResult>, ResearchError>(
+        failure(ResearchError::other(QStringLiteral("Research search is unavailable"))));
+}
+
+ResearchTask<ResearchSummaryDocument> summaryUnavailable()
+{
+    co_return Result<ResearchSummaryDocument, ResearchError>(
+        failure(ResearchError::other(QStringLiteral("Research summaries are unavailable"))));
+}
+
+// The guide builder's last resort, which needs no model: a fixed outline around the topic.
+QCoro::Task<HowToGuide> outlineHowToGuide(QString topic)
+{
+    const QString t = topic.trimmed();
+    HowToGuide guide;
+    guide.title = QStringLiteral("How to ") + t;
+    guide.prep = QStringLiteral("Prepare ingredients/tools before starting.");
+    guide.steps = {
+        HowToStep(QStringLiteral("1. Define the concrete end goal for %1 and prepare only what you need.").arg(t)),
+        HowToStep(QStringLiteral("2. Set the step order for %1 and begin with the first practical action.").arg(t)),
+        HowToStep(QStringLiteral("3. Execute %1 in clear, testable steps and check each intermediate result.").arg(t)),
+        HowToStep(QStringLiteral("4. Adjust quickly when needed and keep the working sequence for %1.").arg(t)),
+        HowToStep(QStringLiteral("5. Finish %1 with a short quality check and a reusable runbook note.").arg(t)),
+    };
+    guide.caveats = QStringLiteral("Validate safety, local availability, and recency before executing.");
+    co_return guide;
+}
+
+QCoro::Task<std::optional<LongFormResearchOutput>> noArticle()
+{
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+Operations Operations::live()
+{
+    Operations ops;
+    // The research sources are not built yet: the search fails as an unavailable service does
+    // (classified as managed_cloud_unavailable).
+    ops.search = [](ResearchIntent, int, ResearchProgressCallback) { return searchUnavailable(); };
+    // The summary writer is not built yet: its outline guide, and a failing summary.
+    ops.buildHowToGuide = [](QString topic, QList<PaperResult>) { return outlineHowToGuide(std::move(topic)); };
+    ops.summarize = [](QString, QList<PaperResult>) { return summaryUnavailable(); };
+    // The article writer is not built yet: it writes nothing.
+    ops.composeArticle = [](QString, QList<PaperResult>) { return noArticle(); };
+    return ops;
+}
+
+ResearchTask<ResearchLookupExecutionResult> ResearchExecutionCoordinator::executeLookup(
+    ResearchIntent intent, std::optional<QString> displayTopic, int timeoutMs, bool buildSummary,
+    ResearchExecutionProgressCallback onProgress) const
+{
+    return lookup(std::make_shared<const Operations>(operations), searchEngineAddress, std::move(intent),
+                  std::move(displayTopic), timeoutMs, buildSummary, std::move(onProgress));
+}
+
+QCoro::Task<ResearchArticleExecutionResult> ResearchExecutionCoordinator::executeArticle(
+    ResearchIntent intent, int baseTimeoutMs, ResearchExecutionProgressCallback onProgress) const
+{
+    return article(std::make_shared<const Operations>(operations), std::move(intent), baseTimeoutMs,
+                   std::move(onProgress));
+}
+
+ResearchIntent ResearchExecutionCoordinator::articleSearchIntent(const ResearchIntent& intent)
+{
+    ResearchIntent search;
+    search.topic = intent.topic;
+    search.limit = clampedToInt(std::max<qint64>(qint64(intent.limit) + kArticleLimitIncrease, kArticleMinimumLimit));
+    search.source = intent.source == ResearchSource::news ? ResearchSource::news : ResearchSource::web;
+    search.intentKind = ResearchIntentKind::lookup;
+    search.outputMode = ResearchIntentOutputMode::panel;
+    return search;
+}
+
+int ResearchExecutionCoordinator::articleSearchTimeoutMs(int baseTimeoutMs)
+{
+    return clampedToInt(std::max<qint64>(qint64(baseTimeoutMs) + kArticleTimeoutIncreaseMs, kArticleMinimumTimeoutMs));
+}
+
+}  // namespace ploxen

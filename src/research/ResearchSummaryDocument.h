@@ -1,0 +1,26 @@
+#pragma once
+
+// The document every summary job of the summary writer returns: a title, a Markdown body and how
+// many sources it rests on, with the structured form and the capture details that only the screen
+// summaries fill in. A plain value, built memberwise without validation.
+
+#include "app/records/MeetingSummaryDocument.h"
+#include "capture/CapturedTextSnapshot.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen {
+
+struct ResearchSummaryDocument {
+    QString title;
+    QString body;  // Markdown
+    int sourceCount = 0;
+    std::optional<MeetingSummaryDocument> structuredDocument;
+    std::optional<CapturedTextSnapshot> captureMetadata;
+
+    friend bool operator==(const ResearchSummaryDocument&, const ResearchSummaryDocument&) = default;
+};
+
+}  // namespace ploxen

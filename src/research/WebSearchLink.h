@@ -1,0 +1,21 @@
+#pragma once
+
+// The results page of a public web search engine for a query, as opened for search links and web
+// fallbacks. The engine is ours to choose; only the query key `q` is fixed.
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace ploxen::WebSearchLink {
+
+// The engine's results address that `url` appends the query to.
+QUrl defaultResultsAddress();
+
+// `resultsAddress` with the query key `q` set to `query`, percent-encoded as one value so that
+// "&", "=", "+", "#" and blanks reach the engine as part of the query. Nothing when the address is
+// no absolute http(s) address or no valid URL results.
+std::optional<QUrl> url(const QString& query, const QUrl& resultsAddress = defaultResultsAddress());
+
+}  // namespace ploxen::WebSearchLink
