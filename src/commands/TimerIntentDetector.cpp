@@ -1,0 +1,256 @@
+#include "commands/TimerIntentDetector.h"
+
+#include "platform/Regex.h"
+
+#include <QStringList>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace ploxen {
+
+namespace {
+
+std::vector<Regex> compiled(std::initializer_list<const char16_t*> patterns)
+{
+    std::vector<Regex> out;
+    out.reserve(patterns.size());
+    for (const char16_t* pattern : patterns)
+        out.emplace_back(QString::fromUtf16(pattern), Regex::CaseInsensitive);
+    return out;
+}
+
+bool anyMatches(const std::vector<Regex>& patterns, const QString& text)
+{
+    for (const Regex& regex : patterns) {
+        if (regex.matches(text))
+            return true;
+    }
+    return false;
+}
+
+struct Tables {
+    Regex punctuationRuns{QStringLiteral(R"([\.!,;:?]+)")};
+    Regex whitespaceRuns{QStringLiteral(R"(\s+)")};
+    // Number words and the digits that replace them, each compiled as a whole-word pattern.
+    std::vector<std::pair<Regex, QString>> numberWords;
+
+    std::vector<Regex> openPanel = compiled({
+        uR"(^\s*timer\s*$)",
+        uR"(^\s*countdown\s*$)",
+        uR"(^\s*set\s+timer\s*$)",
+        uR"(^\s*set\s+a\s+timer\s*$)",
+        uR"(^\s*open\s+timer\s*$)",
+        uR"(^\s*show\s+timer\s*$)",
+        uR"(^\s*open\s+countdown\s*$)",
+        uR"(^\s*show\s+countdown\s*$)",
+        uR"(^\s*setze\s+einen\s+timer\s*$)",
+        uR"(^\s*(?:zeige|öffne|offne)\s+(?:timer|countdown)\s*$)",
+    });
+
+    // Amount in group 1, unit in group 2.
+    std::vector<Regex> countdown = compiled({
+        uR"(^\s*(\d+)\s*(s|sec|secs|second|seconds|sek|sekunde|sekunden|min|mins|minute|minutes|minuten|h|hr|hrs|hour|hours|std|stunde|stunden)\s*timer\s*$)",
+        uR"(^\s*set\s+a\s*timer\s*for\s*(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
+        uR"(^\s*set\s*timer\s*(?:to|for)\s*(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
+        uR"(^\s*set\s+a\s*count\s?down\s*for\s*(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
+        uR"(^\s*countdown\s+for\s+(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
+        uR"(^\s*count\s?down\s+for\s+(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
+        uR"(^\s*setze\s+einen\s+timer\s*(?:für|fur)?\s*(\d+)\s*(sek|sekunde|sekunden|min|minute|minuten|std|stunde|stunden)\s*$)",
+        uR"(^\s*timer\s*(?:for|für|fur)?\s*(\d+)\s*(s|sec|secs|second|seconds|sek|sekunde|sekunden|min|mins|minute|minutes|minuten|h|hr|hrs|hour|hours|std|stunde|stunden)\s*$)",
+        uR"(^\s*count\s?down\s*(?:for)?\s*(\d+)\s*(s|sec|secs|second|seconds|min|mins|minute|minutes|h|hr|hrs|hour|hours)\s*$)",
+        uR"(^\s*countdown\s*(\d+)\s*(seconds?|secs?|minutes?|mins?|hours?|hrs?)\s*$)",
+    });
+
+    std::vector<Regex> pause = compiled({
+        uR"(^\s*(?:pause|hold)\s+timer\s*[.!?]*\s*$)",
+        uR"(^\s*timer\s+pause\s*[.!?]*\s*$)",
+        uR"(^\s*timer\s+pausieren\s*[.!?]*\s*$)",
+        uR"(^\s*pausiere\s+timer\s*[.!?]*\s*$)",
+    });
+    std::vector<Regex> resume = compiled({
+        uR"(^\s*(?:resume|continue)\s+timer\s*[.!?]*\s*$)",
+        uR"(^\s*timer\s+(?:resume|continue)\s*[.!?]*\s*$)",
+        uR"(^\s*timer\s+fortsetzen\s*[.!?]*\s*$)",
+        uR"(^\s*setze\s+timer\s+fort\s*[.!?]*\s*$)",
+    });
+    std::vector<Regex> stop = compiled({
+        uR"(^\s*(?:stop|end|finish|cancel)\s+timer\s*[.!?]*\s*$)",
+        uR"(^\s*timer\s+stop\s*[.!?]*\s*$)",
+        uR"(^\s*stoppe\s+timer\s*[.!?]*\s*$)",
+        uR"(^\s*timer\s+beenden\s*[.!?]*\s*$)",
+    });
+    std::vector<Regex> status = compiled({
+        uR"(^\s*(?:timer\s+status|status\s+timer|how\s+long\s+timer|wie\s+lange\s+timer)\s*[.!?]*\s*$)",
+    });
+
+    std::vector<Regex> startWorkWithoutTask = compiled({
+        uR"(^\s*(?:start|begin)\s+(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
+        uR"(^\s*starte\s+(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
+    });
+    // Task in group 1. The optional "for"/"on" ("für"/"fur") before a task is taken only as a
+    // whole word, so "start work timer onboarding" keeps its task whole.
+    std::vector<Regex> startWorkWithTask = compiled({
+        uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*:\s*(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:start|begin)\s+(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:for|on)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*starte\s+(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:für|fur)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*arbeits\s*timer\s+(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*track\s+work\s+(?:for|on)\s+(.+?)\s*[.!?]*\s*$)",
+    });
+    Regex leadingTaskPreposition{QStringLiteral(R"(^(for|on|to|für|fur)\s+)"), Regex::CaseInsensitive};
+    Regex taskEdgePunctuation{QStringLiteral(R"(^[\.,:;!?\-\s]+|[\.,:;!?\-\s]+$)")};
+
+    Tables()
+    {
+        static constexpr std::array<std::pair<const char16_t*, int>, 21> kNumberWords{{
+            {u"one", 1}, {u"two", 2}, {u"three", 3}, {u"four", 4}, {u"five", 5}, {u"six", 6},
+            {u"seven", 7}, {u"eight", 8}, {u"nine", 9}, {u"ten", 10},
+            {u"eins", 1}, {u"zwei", 2}, {u"drei", 3}, {u"vier", 4}, {u"funf", 5}, {u"fünf", 5},
+            {u"sechs", 6}, {u"sieben", 7}, {u"acht", 8}, {u"neun", 9}, {u"zehn", 10},
+        }};
+        numberWords.reserve(kNumberWords.size());
+        for (const auto& [word, value] : kNumberWords) {
+            const QString pattern = QStringLiteral("\\b") + Regex::escapedPattern(QString::fromUtf16(word))
+                + QStringLiteral("\\b");
+            numberWords.emplace_back(Regex(pattern, Regex::CaseInsensitive), QString::number(value));
+        }
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables instance;
+    return instance;
+}
+
+QString normalized(const QString& text)
+{
+    const Tables& t = tables();
+    // Composed form first, so a decomposed "ü" reads like the one in the tables.
+    QString out = text.normalized(QString::NormalizationForm_C).toLower();
+    out.replace(QStringLiteral("cowndown"), QStringLiteral("countdown"));
+    out.replace(QStringLiteral("count down"), QStringLiteral("countdown"));
+    out = t.punctuationRuns.replace(out, QStringLiteral(" "));
+    out = t.whitespaceRuns.replace(out, QStringLiteral(" ")).trimmed();
+    for (const auto& [word, digits] : t.numberWords)
+        out = word.replace(out, digits);
+    return out;
+}
+
+// A run of ASCII digits as a positive 64-bit amount; nothing for zero, other digits and overflow.
+std::optional<qint64> positiveAmount(const QString& digits)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c.unicode() - u'0', &value))
+            return std::nullopt;
+    }
+    if (value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+qint64 secondsPerUnit(const QString& unit)
+{
+    static const QStringList kSeconds{
+        QStringLiteral("s"), QStringLiteral("sec"), QStringLiteral("secs"), QStringLiteral("second"),
+        QStringLiteral("seconds"), QStringLiteral("sek"), QStringLiteral("sekunde"), QStringLiteral("sekunden"),
+    };
+    static const QStringList kHours{
+        QStringLiteral("h"), QStringLiteral("hr"), QStringLiteral("hrs"), QStringLiteral("hour"),
+        QStringLiteral("hours"), QStringLiteral("std"), QStringLiteral("stunde"), QStringLiteral("stunden"),
+    };
+    const QString lower = unit.toLower();
+    if (kSeconds.contains(lower))
+        return 1;
+    if (kHours.contains(lower))
+        return 3600;
+    return 60;
+}
+
+std::optional<double> countdownSeconds(const QString& text)
+{
+    for (const Regex& regex : tables().countdown) {
+        const std::optional<RegexMatch> match = regex.firstMatch(text);
+        if (!match || !match->hasGroup(1) || !match->hasGroup(2))
+            continue;
+        const std::optional<qint64> amount = positiveAmount(match->captured(1));
+        if (!amount)
+            continue;
+        qint64 seconds = 0;
+        // A length beyond 64-bit seconds is no countdown anyone can run.
+        if (__builtin_mul_overflow(*amount, secondsPerUnit(match->captured(2)), &seconds))
+            continue;
+        return static_cast<double>(seconds);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> cleanedTask(const QString& raw)
+{
+    static const QStringList kRejected{
+        QStringLiteral("stop"), QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("status"),
+        QStringLiteral("pausieren"), QStringLiteral("fortsetzen"), QStringLiteral("beenden"),
+    };
+    const Tables& t = tables();
+    QString task = t.leadingTaskPreposition.replace(raw, QString()).trimmed();
+    task = t.taskEdgePunctuation.replace(task, QString());
+    if (task.isEmpty() || kRejected.contains(task.toLower()))
+        return std::nullopt;
+    return task;
+}
+
+std::optional<TimerIntentAction> workTimerStart(const QString& text)
+{
+    const Tables& t = tables();
+    if (anyMatches(t.startWorkWithoutTask, text))
+        return TimerIntentAction::startWork();
+    for (const Regex& regex : t.startWorkWithTask) {
+        const std::optional<RegexMatch> match = regex.firstMatch(text);
+        if (!match || !match->hasGroup(1))
+            continue;
+        if (std::optional<QString> task = cleanedTask(match->captured(1)))
+            return TimerIntentAction::startWork(std::move(task));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const TimerIntentDetector& TimerIntentDetector::shared()
+{
+    static const TimerIntentDetector instance;
+    return instance;
+}
+
+std::optional<TimerIntent> TimerIntentDetector::parse(const QString& text) const
+{
+    const QString normalizedText = normalized(text);
+    if (normalizedText.isEmpty())
+        return std::nullopt;
+    const Tables& t = tables();
+    if (anyMatches(t.openPanel, normalizedText))
+        return TimerIntent{TimerIntentAction::openPanel()};
+    if (const std::optional<double> seconds = countdownSeconds(normalizedText))
+        return TimerIntent{TimerIntentAction::startCountdown(*seconds)};
+    if (anyMatches(t.pause, normalizedText))
+        return TimerIntent{TimerIntentAction::pause()};
+    if (anyMatches(t.resume, normalizedText))
+        return TimerIntent{TimerIntentAction::resume()};
+    if (anyMatches(t.stop, normalizedText))
+        return TimerIntent{TimerIntentAction::stop()};
+    if (anyMatches(t.status, normalizedText))
+        return TimerIntent{TimerIntentAction::status()};
+    if (std::optional<TimerIntentAction> start = workTimerStart(normalizedText))
+        return TimerIntent{std::move(*start)};
+    return std::nullopt;
+}
+
+}  // namespace ploxen

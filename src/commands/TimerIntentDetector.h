@@ -1,0 +1,24 @@
+#pragma once
+
+// Reads spoken timer commands in English and German: a countdown of a given length, opening the
+// timer panel, pausing, resuming, stopping or asking about the running timer, and starting the
+// work timer, optionally for a named task. A rule-based classifier over normalised text; it holds
+// no state, so the shared instance serves every thread.
+
+#include "timers/TimeCommandIntents.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen {
+
+class TimerIntentDetector {
+public:
+    static const TimerIntentDetector& shared();
+
+    // Nothing when the text is no timer command (and for blank or punctuation-only text).
+    std::optional<TimerIntent> parse(const QString& text) const;
+};
+
+}  // namespace ploxen
