@@ -1,0 +1,86 @@
+#include "commands/FormatIntentDetector.h"
+
+#include "completion/UserPerceivedCharacters.h"
+#include "platform/Log.h"
+
+namespace ploxen {
+
+namespace {
+
+const QString kTag = QStringLiteral("[FormatIntentDetector]");
+
+bool containsAny(const QString& text, const QStringList& phrases)
+{
+    for (const QString& phrase : phrases) {
+        if (text.contains(phrase))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FormatIntentDetector::FormatIntentDetector()
+{
+    LogLine(kTag).text(QStringLiteral("Initialized with %1 keywords").arg(formatKeywords().size()));
+}
+
+const FormatIntentDetector& FormatIntentDetector::shared()
+{
+    static const FormatIntentDetector instance;
+    return instance;
+}
+
+const QStringList& FormatIntentDetector::formatKeywords()
+{
+    static const QStringList keywords{
+        QStringLiteral("formatiere"), QStringLiteral("formatier das"), QStringLiteral("formatieren"),
+        QStringLiteral("formuliere"), QStringLiteral("formulier das"), QStringLiteral("formulieren"),
+        QStringLiteral("mach daraus"), QStringLiteral("mach eine"), QStringLiteral("erstelle eine"),
+        QStringLiteral("mach mir eine"), QStringLiteral("ich möchte eine"), QStringLiteral("ich brauche eine"),
+        QStringLiteral("e-mail"), QStringLiteral("email"), QStringLiteral("nachricht"),
+        QStringLiteral("liste"), QStringLiteral("einkaufsliste"), QStringLiteral("checkliste"),
+        QStringLiteral("to-do"), QStringLiteral("todo"), QStringLiteral("aufgabe"),
+        QStringLiteral("aufgaben"), QStringLiteral("format this"), QStringLiteral("format it"),
+        QStringLiteral("create a"), QStringLiteral("create an"), QStringLiteral("i need a"),
+        QStringLiteral("i need an"), QStringLiteral("i want a"), QStringLiteral("i want an"),
+        QStringLiteral("message"), QStringLiteral("list"), QStringLiteral("shopping list"),
+        QStringLiteral("checklist"), QStringLiteral("task"), QStringLiteral("tasks"),
+    };
+    return keywords;
+}
+
+bool FormatIntentDetector::detectsFormatIntent(const QString& transcript) const
+{
+    static const QStringList kRewordingPhrases{
+        QStringLiteral("rephrase"), QStringLiteral("rewrite"), QStringLiteral("make this"),
+        QStringLiteral("make it"), QStringLiteral("umformulieren"), QStringLiteral("schreib das um"),
+        QStringLiteral("schreibe das um"),
+    };
+    const QString lower = transcript.toLower();
+    // A request to reword goes to the rephrase path, whatever structure it names.
+    if (containsAny(lower, kRewordingPhrases))
+        return false;
+    for (const QString& keyword : formatKeywords()) {
+        if (lower.contains(keyword.toLower())) {
+            LogLine(kTag, {}, LogLevel::Debug)
+                .text(QStringLiteral("✅ Format intent DETECTED"))
+                .kv(QStringLiteral("chars"), UserPerceivedCharacters::count(transcript));
+            return true;
+        }
+    }
+    LogLine(kTag, {}, LogLevel::Debug).text(QStringLiteral("ℹ️ No format intent - normal transcription"));
+    return false;
+}
+
+bool FormatIntentDetector::mightHaveFormatIntent(const QString& transcript) const
+{
+    static const QStringList kHints{
+        QStringLiteral("formatier"), QStringLiteral("formulier"), QStringLiteral("mach "),
+        QStringLiteral("erstelle"), QStringLiteral("ich möchte"), QStringLiteral("ich brauche"),
+        QStringLiteral("format "), QStringLiteral("create"), QStringLiteral("i need"), QStringLiteral("i want"),
+    };
+    return containsAny(transcript.toLower(), kHints);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,77 @@
+#include "commands/FormatIntentDetector.h"
+
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct Case {
+    const char* text;
+    bool detects;
+    bool mightHave;
+};
+
+class FormatIntentDetectorTest : public testing::TestWithParam<Case> {};
+
+TEST_P(FormatIntentDetectorTest, AnswersBothTests)
+{
+    const Case& c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    test::LogCapture quiet;
+    EXPECT_EQ(FormatIntentDetector::shared().detectsFormatIntent(text), c.detects) << c.text;
+    EXPECT_EQ(FormatIntentDetector::shared().mightHaveFormatIntent(text), c.mightHave) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transcripts, FormatIntentDetectorTest, testing::Values(
+    // Rewording wins over any structure named.
+    Case{"make it a shopping list", false, false},
+    Case{"Please rewrite this list", false, false},
+    Case{"Schreib das um als Liste", false, false},
+    Case{"Create a list and make this shorter", false, true},
+    // Keywords anywhere in the text, in any letter case.
+    Case{"Einkaufsliste: Milch, Brot", true, false},
+    Case{"Mach eine Liste", true, true},
+    Case{"the checklist is done", true, false},
+    Case{"formuliere das um", true, true},
+    Case{"E-MAIL AN ANNA", true, false},
+    Case{"Ich möchte eine Nachricht schreiben", true, true},
+    Case{"Format this as bullet points", true, true},
+    Case{"Create an agenda for Monday", true, true},
+    // Plain dictation.
+    Case{"Hello, how are you today", false, false},
+    Case{"Formally speaking we agree", false, false},
+    Case{"", false, false}));
+
+TEST(FormatIntentDetectorLogTest, MakingOneLogsTheKeywordCount)
+{
+    test::LogCapture log;
+    const FormatIntentDetector detector;
+    EXPECT_EQ(log.texts(), QStringList{QStringLiteral("[FormatIntentDetector] Initialized with 36 keywords")});
+    EXPECT_EQ(FormatIntentDetector::formatKeywords().size(), 36);
+}
+
+TEST(FormatIntentDetectorLogTest, VerdictLines)
+{
+    struct LogCase {
+        const char* text;
+        QStringList lines;
+    };
+    const LogCase cases[] = {
+        // Seven characters as a person counts them: the skin-toned thumb is one.
+        {"Liste \xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", {QStringLiteral("[FormatIntentDetector] ✅ Format intent DETECTED chars=7")}},
+        {"Hello there", {QStringLiteral("[FormatIntentDetector] ℹ️ No format intent - normal transcription")}},
+        {"make it a shopping list", {}},
+    };
+    const FormatIntentDetector& detector = FormatIntentDetector::shared();
+    for (const LogCase& c : cases) {
+        test::LogCapture log;
+        detector.detectsFormatIntent(QString::fromUtf8(c.text));
+        EXPECT_EQ(log.texts(), c.lines) << c.text;
+    }
+}
+
+}  // namespace
