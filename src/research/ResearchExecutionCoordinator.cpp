@@ -1,6 +1,7 @@
 #include "research/ResearchExecutionCoordinator.h"
 
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "research/ResearchFailurePolicy.h"
 
 #include <QtGlobal>
@@ -202,6 +203,7 @@ ResearchTask<ResearchLookupExecutionResult> ResearchExecutionCoordinator::execut
     ResearchIntent intent, std::optional<QString> displayTopic, int timeoutMs, bool buildSummary,
     ResearchExecutionProgressCallback onProgress) const
 {
+    assertMainThread("ResearchExecutionCoordinator::executeLookup");
     return lookup(std::make_shared<const Operations>(operations), searchEngineAddress, std::move(intent),
                   std::move(displayTopic), timeoutMs, buildSummary, std::move(onProgress));
 }
@@ -209,6 +211,7 @@ ResearchTask<ResearchLookupExecutionResult> ResearchExecutionCoordinator::execut
 QCoro::Task<ResearchArticleExecutionResult> ResearchExecutionCoordinator::executeArticle(
     ResearchIntent intent, int baseTimeoutMs, ResearchExecutionProgressCallback onProgress) const
 {
+    assertMainThread("ResearchExecutionCoordinator::executeArticle");
     return article(std::make_shared<const Operations>(operations), std::move(intent), baseTimeoutMs,
                    std::move(onProgress));
 }
