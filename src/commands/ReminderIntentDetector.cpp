@@ -1,0 +1,520 @@
+#include "commands/ReminderIntentDetector.h"
+
+#include "platform/Regex.h"
+
+#include <QByteArray>
+
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/simpletz.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ploxen {
+
+namespace {
+
+constexpr double kDefaultDelaySeconds = 300;
+constexpr double kTodaySeconds = 5400;
+constexpr double kTomorrowSeconds = 86400;
+
+// MARK: - Normalisation
+
+struct NumberWord {
+    const char16_t* word;
+    const char16_t* digits;
+};
+
+// "six" is both English and French, so it appears once.
+constexpr std::array<NumberWord, 43> kNumberWords = {{
+    {u"one", u"1"},     {u"two", u"2"},     {u"three", u"3"},  {u"four", u"4"},   {u"five", u"5"},
+    {u"six", u"6"},     {u"seven", u"7"},   {u"eight", u"8"},  {u"nine", u"9"},   {u"ten", u"10"},
+    {u"eins", u"1"},    {u"eine", u"1"},    {u"zwei", u"2"},   {u"drei", u"3"},   {u"vier", u"4"},
+    {u"funf", u"5"},    {u"fünf", u"5"},    {u"sechs", u"6"},  {u"sieben", u"7"}, {u"acht", u"8"},
+    {u"neun", u"9"},    {u"zehn", u"10"},   {u"un", u"1"},     {u"une", u"1"},    {u"deux", u"2"},
+    {u"trois", u"3"},   {u"quatre", u"4"},  {u"cinq", u"5"},   {u"sept", u"7"},   {u"huit", u"8"},
+    {u"neuf", u"9"},    {u"dix", u"10"},    {u"uno", u"1"},    {u"una", u"1"},    {u"dos", u"2"},
+    {u"tres", u"3"},    {u"cuatro", u"4"},  {u"cinco", u"5"},  {u"seis", u"6"},   {u"siete", u"7"},
+    {u"ocho", u"8"},    {u"nueve", u"9"},   {u"diez", u"10"},
+}};
+
+struct NumberWordPattern {
+    Regex pattern;
+    QString digits;
+};
+
+const std::vector<NumberWordPattern>& numberWordPatterns()
+{
+    static const std::vector<NumberWordPattern> patterns = [] {
+        std::vector<NumberWordPattern> list;
+        list.reserve(kNumberWords.size());
+        for (const NumberWord& pair : kNumberWords) {
+            const QString word = QString::fromUtf16(pair.word);
+            list.push_back({Regex(QStringLiteral("(?i)\\b") + Regex::escapedPattern(word) + QStringLiteral("\\b")),
+                            QString::fromUtf16(pair.digits)});
+        }
+        return list;
+    }();
+    return patterns;
+}
+
+// MARK: - Units
+
+enum class UnitLanguage { english, german, french, spanish };
+
+double secondsPerUnit(const QString& unitText, UnitLanguage language)
+{
+    const QString unit = unitText.toLower();
+    switch (language) {
+    case UnitLanguage::english:
+        if (unit.startsWith(u'h'))
+            return 3600;
+        if (unit.startsWith(u's'))
+            return 1;
+        return 60;
+    case UnitLanguage::german:
+        if (unit.contains(QStringLiteral("st")))
+            return 3600;
+        if (unit.contains(QStringLiteral("sek")))
+            return 1;
+        return 60;
+    case UnitLanguage::french:
+        if (unit.startsWith(QStringLiteral("heure")))
+            return 3600;
+        if (unit.startsWith(QStringLiteral("second")))
+            return 1;
+        return 60;
+    case UnitLanguage::spanish:
+        if (unit.startsWith(QStringLiteral("hora")))
+            return 3600;
+        if (unit.startsWith(QStringLiteral("segundo")))
+            return 1;
+        return 60;
+    }
+    return 60;
+}
+
+// MARK: - Rules
+
+enum class DueKind {
+    relative,      // now + count × unit
+    defaultDelay,  // now + 300 s
+    tomorrowAt,    // a clock time on the next calendar day
+    dayWord,       // now + one of two delays, chosen by the day word
+};
+
+struct Rule {
+    DueKind kind;
+    const char16_t* pattern;
+    int text = 0;
+    // relative
+    int count = 0;
+    int unit = 0;
+    UnitLanguage language = UnitLanguage::english;
+    // tomorrowAt; minute and am/pm are optional (0 means the rule has none)
+    int hour = 0;
+    int minute = 0;
+    int ampm = 0;
+    // dayWord: `matchingDelay` when the lower-cased word equals `word`, else `otherDelay`
+    int day = 0;
+    const char16_t* word = nullptr;
+    double matchingDelay = 0;
+    double otherDelay = 0;
+};
+
+Rule relative(const char16_t* pattern, UnitLanguage language, int count, int unit, int text)
+{
+    return Rule{.kind = DueKind::relative, .pattern = pattern, .text = text, .count = count, .unit = unit,
+                .language = language};
+}
+
+Rule bare(const char16_t* pattern)
+{
+    return Rule{.kind = DueKind::defaultDelay, .pattern = pattern, .text = 1};
+}
+
+Rule tomorrowAt(const char16_t* pattern, int hour, int minute, int ampm, int text)
+{
+    return Rule{.kind = DueKind::tomorrowAt, .pattern = pattern, .text = text, .hour = hour, .minute = minute,
+                .ampm = ampm};
+}
+
+Rule dayWord(const char16_t* pattern, const char16_t* word, double matchingDelay, double otherDelay)
+{
+    return Rule{.kind = DueKind::dayWord, .pattern = pattern, .text = 1, .day = 2, .word = word,
+                .matchingDelay = matchingDelay, .otherDelay = otherDelay};
+}
+
+// The German units also take the singular "minute" and "stunde" ("in 1 stunde"), which would
+// otherwise leave the delay inside the wording of the bare rule.
+#define PLOXEN_EN_UNITS u"(seconds?|secs?|minutes?|mins?|hours?|hrs?)"
+#define PLOXEN_DE_UNITS u"(sekunden?|sek|minuten?|min|stunden?|std)"
+
+// Tried in this order; the first that matches with all its groups readable wins. A rule with a
+// count and unit always comes before the bare rule with the same opening words.
+const std::vector<Rule>& ruleTable()
+{
+    using L = UnitLanguage;
+    static const std::vector<Rule> rules = {
+        relative(u"(?i)^\\s*(?:set|create|add)\\s+(?:a\\s+)?reminder\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS
+                 u"\\s+(?:to\\s+)?(.+?)\\s*$",
+                 L::english, 1, 2, 3),
+        bare(u"(?i)^\\s*(?:set|create|add)\\s+(?:a\\s+)?reminder\\s+(?:to\\s+)?(.+?)\\s*$"),
+        relative(u"(?i)^\\s*remind\\s+me\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS u"\\s+to\\s+(.+?)\\s*$", L::english, 1,
+                 2, 3),
+        relative(u"(?i)^\\s*remind\\s+me\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS u"\\s+(.+?)\\s*$", L::english, 1, 2, 3),
+        relative(u"(?i)^\\s*remind\\s+me\\s+to\\s+(.+?)\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS u"\\s*$", L::english, 2,
+                 3, 1),
+        relative(u"(?i)^\\s*reminder\\s+for\\s+(.+?)\\s+in\\s+(\\d+)\\s*" PLOXEN_EN_UNITS u"\\s*$", L::english, 2, 3,
+                 1),
+        bare(u"(?i)^\\s*reminder\\s+for\\s+(.+?)\\s*$"),
+        bare(u"(?i)^\\s*reminder\\s+to\\s+(.+?)\\s*$"),
+        bare(u"(?i)^\\s*remind\\s+me\\s+to\\s+(.+?)\\s*$"),
+        relative(u"(?i)^\\s*erinnere\\s+mich\\s+an\\s+(.+?)\\s+in\\s+(\\d+)\\s*" PLOXEN_DE_UNITS u"\\s*$", L::german,
+                 2, 3, 1),
+        bare(u"(?i)^\\s*erinnere\\s+mich\\s+an\\s+(.+?)\\s*$"),
+        bare(u"(?i)^\\s*erinnerung\\s+an\\s+(.+?)\\s*$"),
+        bare(u"(?i)^\\s*erinnere\\s+mich\\s+daran\\s+(.+?)\\s*$"),
+        bare(u"(?i)^\\s*erinnere\\s+dich\\s+(?:an|daran)\\s+(.+?)\\s*$"),
+        bare(u"(?i)^\\s*remember\\s+to\\s+(.+?)\\s*$"),
+        tomorrowAt(u"(?i)^\\s*remind\\s+me\\s+tomorrow\\s+at\\s+(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm)?\\s+to\\s+(.+?)\\s*$",
+                   1, 2, 3, 4),
+        relative(u"(?i)^\\s*rappelle(?:-|\\s)?moi\\s+dans\\s+(\\d+)\\s*(secondes?|minutes?|heures?)\\s+(?:de\\s+)?(.+?)"
+                 u"\\s*$",
+                 L::french, 1, 2, 3),
+        tomorrowAt(u"(?i)^\\s*rappelle(?:-|\\s)?moi\\s+(?:de\\s+)?(.+?)\\s+demain\\s+(?:a|à)\\s+(\\d{1,2})(?::(\\d{2}))?"
+                   u"(?:h)?\\s*$",
+                   2, 3, 0, 1),
+        dayWord(u"(?i)^\\s*rappelle(?:-|\\s)?moi\\s+(?:de\\s+)?(.+?)\\s+(demain|aujourd'hui)\\s*$", u"demain",
+                kTomorrowSeconds, kTodaySeconds),
+        bare(u"(?i)^\\s*rappelle(?:-|\\s)?moi\\s+(?:de\\s+)?(.+?)\\s*$"),
+        bare(u"(?i)^\\s*rappel\\s+(?:pour|de)\\s+(.+?)\\s*$"),
+        relative(u"(?i)^\\s*recu(?:e|é)rdame\\s+en\\s+(\\d+)\\s*(segundos?|minutos?|horas?)\\s+(?:que\\s+)?(.+?)\\s*$",
+                 L::spanish, 1, 2, 3),
+        tomorrowAt(u"(?i)^\\s*recu(?:e|é)rdame\\s+(.+?)\\s+ma(?:n|ñ)ana\\s+a\\s+las\\s+(\\d{1,2})(?::(\\d{2}))?\\s*$", 2,
+                   3, 0, 1),
+        dayWord(u"(?i)^\\s*recu(?:e|é)rdame\\s+(.+?)\\s+(ma(?:n|ñ)ana|hoy)\\s*$", u"hoy", kTodaySeconds,
+                kTomorrowSeconds),
+        bare(u"(?i)^\\s*recu(?:e|é)rdame\\s+(?:que\\s+)?(.+?)\\s*$"),
+        bare(u"(?i)^\\s*recordatorio\\s+(?:para|de)\\s+(.+?)\\s*$"),
+        relative(u"(?i)^\\s*erinnere\\s+mich\\s+in\\s+(\\d+)\\s*" PLOXEN_DE_UNITS u"\\s+(?:daran\\s+)?(.+?)\\s*$",
+                 L::german, 1, 2, 3),
+        // Normalisation has already turned the article "eine" into "1".
+        relative(u"(?i)^\\s*(?:setze|stell|erstelle)\\s+(?:(?:eine|1)\\s+)?erinnerung\\s+in\\s+(\\d+)\\s*" PLOXEN_DE_UNITS
+                 u"\\s+(?:f(?:u|ü)r\\s+|daran\\s+)?(.+?)\\s*$",
+                 L::german, 1, 2, 3),
+        bare(u"(?i)^\\s*(?:setze|stell|erstelle)\\s+(?:(?:eine|1)\\s+)?erinnerung\\s+(?:f(?:u|ü)r\\s+|daran\\s+)?(.+?)"
+             u"\\s*$"),
+        tomorrowAt(u"(?i)^\\s*erinnere\\s+mich\\s+morgen\\s+um\\s+(\\d{1,2})(?::(\\d{2}))?\\s*uhr\\s+daran\\s+(.+?)\\s*$",
+                   1, 2, 0, 3),
+    };
+    return rules;
+}
+
+#undef PLOXEN_EN_UNITS
+#undef PLOXEN_DE_UNITS
+
+// The compiled patterns, in the order of the table.
+const std::vector<Regex>& rulePatterns()
+{
+    static const std::vector<Regex> patterns = [] {
+        std::vector<Regex> list;
+        list.reserve(ruleTable().size());
+        for (const Rule& rule : ruleTable())
+            list.emplace_back(QString::fromUtf16(rule.pattern));
+        return list;
+    }();
+    return patterns;
+}
+
+// A wording that is nothing but a delay ("set a reminder in 2 hours") names no task: the bare rule
+// would otherwise set a reminder called "in 2 hours" due in five minutes.
+bool isOnlyADelay(const QString& wording)
+{
+    static const Regex delay(QStringLiteral(
+        "(?i)^(?:in|dans|en)\\s+\\d+\\s*(?:seconds?|secs?|minutes?|mins?|hours?|hrs?|sekunden?|sek|minuten?|min|"
+        "stunden?|std|secondes?|heures?|segundos?|minutos?|horas?)$"));
+    return delay.matches(wording);
+}
+
+// MARK: - Calendar
+
+std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone, Date at)
+{
+    if (!zone.isValid())
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
+    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(zone.id().toStdString());
+    std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(id));
+    if (named && *named != icu::TimeZone::getUnknown())
+        return named;
+    // A zone ICU does not know by name: its offset at that moment, held fixed.
+    return std::make_unique<icu::SimpleTimeZone>(zone.offsetFromUtc(at.toDateTime()) * 1000, id);
+}
+
+// A Gregorian calendar in `zone` set to `now` rounded down to the millisecond (the calendar's
+// resolution); the cut-off fraction is handed back so that a caller can add it again.
+std::unique_ptr<icu::Calendar> calendarAt(Date now, const QLocale& locale, const QTimeZone& zone, double& fractionMs)
+{
+    if (!now.isFinite())
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(locale.bcp47Name().toUtf8().constData());
+    auto calendar = std::make_unique<icu::GregorianCalendar>(icuZone(zone, now).release(), icuLocale, status);
+    const double unixMs = now.unixSeconds() * 1000.0;
+    const double wholeMs = std::floor(unixMs);
+    fractionMs = unixMs - wholeMs;
+    calendar->setTime(wholeMs, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return calendar;
+}
+
+std::optional<Date> dateOf(const icu::Calendar& calendar, double fractionMs)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate time = calendar.getTime(status);
+    if (U_FAILURE(status) || !std::isfinite(time))
+        return std::nullopt;
+    return Date::fromUnixSeconds((time + fractionMs) / 1000.0);
+}
+
+}  // namespace
+
+// MARK: - Construction
+
+ReminderIntentDetector::Operations ReminderIntentDetector::Operations::live()
+{
+    Operations operations;
+    operations.now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
+    operations.currentLocale = [] { return QLocale(); };
+    operations.currentTimeZone = [] { return QTimeZone::systemTimeZone(); };
+    // The repeating-reminder stage does not exist in this build yet: no text reads as repeating.
+    operations.parseRecurring = [](const QString&, Date) { return std::optional<ReminderIntent>(); };
+    // The contextual follow-up stage does not exist in this build yet: it accepts nothing.
+    operations.parseContextualFollowUp = [](const QString&, const QString&, Date, const QLocale&) {
+        return std::optional<ReminderIntent>();
+    };
+    return operations;
+}
+
+ReminderIntentDetector::ReminderIntentDetector() : ReminderIntentDetector(Operations::live()) {}
+
+ReminderIntentDetector::ReminderIntentDetector(Operations operations) : operations_(std::move(operations))
+{
+    // Compile the patterns now rather than on the first transcript.
+    rulePatterns();
+    numberWordPatterns();
+}
+
+ReminderIntentDetector& ReminderIntentDetector::shared()
+{
+    static ReminderIntentDetector detector;
+    return detector;
+}
+
+// MARK: - Parsing
+
+std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text) const
+{
+    const Date now = operations_.now ? operations_.now() : Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    return parse(text, now);
+}
+
+std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text, Date now) const
+{
+    return parse(text, now, operations_.currentLocale ? operations_.currentLocale() : QLocale());
+}
+
+std::optional<ReminderIntent> ReminderIntentDetector::parse(const QString& text, Date now, const QLocale& locale) const
+{
+    const QString normalized = normalize(text);
+    if (normalized.isEmpty())
+        return std::nullopt;
+    if (operations_.parseRecurring) {
+        if (auto recurring = operations_.parseRecurring(normalized, now))
+            return recurring;
+    }
+    if (auto oneShot = parseOneShot(normalized, now, locale))
+        return oneShot;
+    if (operations_.parseContextualFollowUp)
+        return operations_.parseContextualFollowUp(text, normalized, now, locale);
+    return std::nullopt;
+}
+
+std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString& normalized, Date now,
+                                                                   const QLocale& locale) const
+{
+    const std::vector<Rule>& rules = ruleTable();
+    const std::vector<Regex>& patterns = rulePatterns();
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        const Rule& rule = rules[index];
+        const std::optional<RegexMatch> match = patterns[index].firstMatch(normalized);
+        if (!match || !match->hasGroup(rule.text))
+            continue;
+        const QString text = cleanup(match->captured(rule.text));
+        // A rule that leaves nothing to be reminded of is no reminder.
+        if (text.isEmpty())
+            continue;
+
+        std::optional<Date> due;
+        switch (rule.kind) {
+        case DueKind::relative: {
+            const std::optional<qint64> count = readInt(*match, rule.count);
+            if (!count || !match->hasGroup(rule.unit))
+                break;
+            due = now.addingSeconds(static_cast<double>(*count) * secondsPerUnit(match->captured(rule.unit), rule.language));
+            break;
+        }
+        case DueKind::defaultDelay:
+            if (!isOnlyADelay(text))
+                due = now.addingSeconds(kDefaultDelaySeconds);
+            break;
+        case DueKind::tomorrowAt: {
+            const std::optional<qint64> hour = readInt(*match, rule.hour);
+            if (!hour)
+                break;
+            qint64 minute = 0;
+            if (rule.minute != 0 && match->hasGroup(rule.minute)) {
+                // A minute that is there but does not read would silently move the time: no match.
+                const std::optional<qint64> readMinute = readInt(*match, rule.minute);
+                if (!readMinute)
+                    break;
+                minute = *readMinute;
+            }
+            std::optional<QString> ampm;
+            if (rule.ampm != 0 && match->hasGroup(rule.ampm))
+                ampm = match->captured(rule.ampm).toLower();
+            due = tomorrowDate(*hour, minute, ampm, now, locale);
+            break;
+        }
+        case DueKind::dayWord:
+            if (!match->hasGroup(rule.day))
+                break;
+            due = now.addingSeconds(match->captured(rule.day).toLower() == QString::fromUtf16(rule.word)
+                                        ? rule.matchingDelay
+                                        : rule.otherDelay);
+            break;
+        }
+        if (due)
+            return ReminderIntent{text, *due, std::nullopt};
+    }
+    return std::nullopt;
+}
+
+// MARK: - Text operations
+
+QString ReminderIntentDetector::normalize(const QString& text)
+{
+    static const Regex punctuation(QStringLiteral("(?:[.!,;?]|(?<!\\d):|:(?!\\d))+"));
+    static const Regex whiteSpace(QStringLiteral("\\s+"));
+
+    QString result = text.trimmed();
+    result = punctuation.replace(result, QStringLiteral(" "));
+    result = whiteSpace.replace(result, QStringLiteral(" "));
+    result = result.toLower();
+    for (const NumberWordPattern& word : numberWordPatterns())
+        result = word.pattern.replace(result, word.digits);
+    return result;
+}
+
+QString ReminderIntentDetector::cleanup(const QString& text)
+{
+    static const Regex edges(QStringLiteral("^[\\.,:;!?\\-\\s]+|[\\.,:;!?\\-\\s]+$"));
+    return edges.replace(text.trimmed(), QString());
+}
+
+std::optional<qint64> ReminderIntentDetector::readInt(const RegexMatch& match, int group)
+{
+    if (group < 0 || group >= match.starts.size() || !match.hasGroup(group))
+        return std::nullopt;
+    const QString text = match.captured(group);
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype index = 0;
+    bool negative = false;
+    if (text[0] == u'+' || text[0] == u'-') {
+        negative = text[0] == u'-';
+        index = 1;
+    }
+    if (index == text.size())
+        return std::nullopt;
+    // Accumulated as a negative number so that the smallest 64-bit value reads too.
+    qint64 value = 0;
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    for (; index < text.size(); ++index) {
+        const char16_t c = text[index].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const qint64 digit = c - u'0';
+        if (value < (kMin + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == kMin)
+        return std::nullopt;
+    return -value;
+}
+
+// MARK: - Calendar
+
+Date ReminderIntentDetector::tomorrowDate(qint64 hour, qint64 minute, const std::optional<QString>& ampm, Date now,
+                                          const QLocale& locale) const
+{
+    const QTimeZone zone = operations_.currentTimeZone ? operations_.currentTimeZone() : QTimeZone::systemTimeZone();
+    return tomorrowDate(hour, minute, ampm, now, locale, zone);
+}
+
+Date ReminderIntentDetector::tomorrowDate(qint64 hour, qint64 minute, const std::optional<QString>& ampm, Date now,
+                                          const QLocale& locale, const QTimeZone& zone)
+{
+    double fractionMs = 0;
+    std::unique_ptr<icu::Calendar> calendar = calendarAt(now, locale, zone, fractionMs);
+    if (!calendar)
+        return now;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(UCAL_DATE, 1, status);
+    if (U_FAILURE(status))
+        return now;
+    const std::optional<Date> tomorrow = dateOf(*calendar, fractionMs);
+    if (!tomorrow)
+        return now;
+
+    qint64 clockHour = std::clamp<qint64>(hour, 0, 23);
+    if (ampm == QStringLiteral("pm") && hour < 12)
+        clockHour += 12;
+    if (ampm == QStringLiteral("am") && clockHour == 12)
+        clockHour = 0;
+    const qint64 clockMinute = std::clamp<qint64>(minute, 0, 59);
+
+    // The day stays as the calendar computed it; only the clock time is replaced.
+    calendar->set(UCAL_HOUR_OF_DAY, static_cast<int32_t>(clockHour));
+    calendar->set(UCAL_MINUTE, static_cast<int32_t>(clockMinute));
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    return dateOf(*calendar, 0).value_or(*tomorrow);
+}
+
+Date ReminderIntentDetector::nextCalendarDay(Date now, const QLocale& locale, const QTimeZone& zone)
+{
+    double fractionMs = 0;
+    std::unique_ptr<icu::Calendar> calendar = calendarAt(now, locale, zone, fractionMs);
+    if (!calendar)
+        return now;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->add(UCAL_DATE, 1, status);
+    if (U_FAILURE(status))
+        return now;
+    return dateOf(*calendar, fractionMs).value_or(now);
+}
+
+}  // namespace ploxen

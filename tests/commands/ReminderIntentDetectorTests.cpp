@@ -1,0 +1,372 @@
+#include "commands/ReminderIntentDetector.h"
+
+#include "platform/Regex.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+using namespace ploxen;
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+const QTimeZone kLosAngeles("America/Los_Angeles");
+
+// Noon in Berlin on an ordinary summer day.
+const QDateTime kNoon(QDate(2026, 6, 10), QTime(12, 0), kBerlin);
+
+Date at(const QDateTime& dateTime)
+{
+    return Date::fromDateTime(dateTime);
+}
+
+ReminderIntentDetector::Operations fixedOperations(const QTimeZone& zone = kBerlin, Date now = at(kNoon))
+{
+    ReminderIntentDetector::Operations operations;
+    operations.now = [now] { return now; };
+    operations.currentLocale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
+    operations.currentTimeZone = [zone] { return zone; };
+    return operations;
+}
+
+struct ReminderCase {
+    const char* phrase;
+    const char* text;
+    // Either a delay after `now` in seconds or a clock time in Berlin on the next day.
+    std::optional<double> delay;
+    std::optional<QTime> tomorrowAt = std::nullopt;
+};
+
+void expectReminder(const ReminderIntentDetector& detector, const ReminderCase& c)
+{
+    SCOPED_TRACE(c.phrase);
+    const Date now = at(kNoon);
+    const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
+    ASSERT_TRUE(intent);
+    EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
+    EXPECT_FALSE(intent->recurrence);
+    if (c.delay)
+        EXPECT_EQ(intent->dueAt.secondsSince(now), *c.delay);
+    else
+        EXPECT_EQ(intent->dueAt, at(QDateTime(kNoon.date().addDays(1), *c.tomorrowAt, kBerlin)))
+            << intent->dueAt.toDateTime().toString(Qt::ISODate).toStdString();
+}
+
+RegexMatch matchOf(const QString& text)
+{
+    // Group 1 is the whole text, group 2 never takes part.
+    static const Regex pattern(QStringLiteral("^(.*)(\\x{1}x)?$"));
+    return *pattern.firstMatch(text);
+}
+
+}  // namespace
+
+TEST(ReminderIntentDetector, NormalizeFoldsPunctuationSpacesCaseAndNumberWords)
+{
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"  Remind me in ten minutes, to stretch!  ", "remind me in 10 minutes to stretch "},
+        {"Wake me at 7:45 am.", "wake me at 7:45 am "},
+        {"Note: call at 12:30; then?! rest", "note call at 12:30 then rest"},
+        {"time:5 and 5: and 5::30", "time 5 and 5 and 5 30"},
+        {"Line one\n\n\tline   two", "line 1 line 2"},
+        {"Fünf Äpfel und eine Birne, funf Eier", "5 äpfel und 1 birne 5 eier"},
+        {"une heure, un jour, six ans, dix", "1 heure 1 jour 6 ans 10"},
+        {"DOS tacos y UNA cerveza", "2 tacos y 1 cerveza"},
+        // Only whole words: no digits appear inside longer words.
+        {"someone tenfold unerwartete Einsicht dosis", "someone tenfold unerwartete einsicht dosis"},
+        {"   ", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReminderIntentDetector::normalize(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
+}
+
+TEST(ReminderIntentDetector, CleanupStripsEdgePunctuationHyphensAndSpaces)
+{
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"  - stretch. ", "stretch"},
+        {"...call mom!?", "call mom"},
+        {"\n:; take-out , ", "take-out"},
+        {"-!-", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReminderIntentDetector::cleanup(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
+}
+
+TEST(ReminderIntentDetector, ReadIntAcceptsOnlyASignAndDigitsThatFit)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const struct {
+        const char* text;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {"42", 42},
+        {"007", 7},
+        {"+7", 7},
+        {"-7", -7},
+        {"9223372036854775807", kMax},
+        {"-9223372036854775808", kMin},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"4a", std::nullopt},
+        {" 4", std::nullopt},
+        {"\u0663", std::nullopt},  // an Arabic-Indic digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReminderIntentDetector::readInt(matchOf(QString::fromUtf8(c.text)), 1), c.expected) << c.text;
+
+    const RegexMatch match = matchOf(QStringLiteral("12"));
+    EXPECT_EQ(ReminderIntentDetector::readInt(match, 2), std::nullopt) << "group that did not take part";
+    EXPECT_EQ(ReminderIntentDetector::readInt(match, 3), std::nullopt) << "group the pattern lacks";
+    EXPECT_EQ(ReminderIntentDetector::readInt(match, -1), std::nullopt);
+}
+
+TEST(ReminderIntentDetector, ReadsEnglishReminders)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const ReminderCase cases[] = {
+        {"Remind me in 10 minutes to stretch.", "stretch", 600},
+        {"remind me in ten minutes to stretch", "stretch", 600},
+        {"Set a reminder in 2 hours to call the bank", "call the bank", 7200},
+        {"add a reminder in 45 seconds flip the pancake", "flip the pancake", 45},
+        {"create reminder to back up the laptop", "back up the laptop", 300},
+        {"remind me in 1 hr check the oven", "check the oven", 3600},
+        {"remind me to water the plants in 30 secs", "water the plants", 30},
+        {"Reminder for dentist in 2 hrs!", "dentist", 7200},
+        {"reminder for dentist", "dentist", 300},
+        {"Reminder to pay rent.", "pay rent", 300},
+        {"Remind me to Call the Plumber", "call the plumber", 300},
+        {"remember to buy milk", "buy milk", 300},
+        {"remind me tomorrow at 7 pm to call mom", "call mom", std::nullopt, QTime(19, 0)},
+        {"remind me tomorrow at 12 am to call mom", "call mom", std::nullopt, QTime(0, 0)},
+        {"remind me tomorrow at 12 pm to call mom", "call mom", std::nullopt, QTime(12, 0)},
+        {"remind me tomorrow at 25 to call mom", "call mom", std::nullopt, QTime(23, 0)},
+        {"remind me tomorrow at 13 pm to call mom", "call mom", std::nullopt, QTime(13, 0)},
+        {"Remind me tomorrow at 7:45 am to leave.", "leave", std::nullopt, QTime(7, 45)},
+        {"remind me tomorrow at 9:75 to leave", "leave", std::nullopt, QTime(9, 59)},
+    };
+    for (const auto& c : cases)
+        expectReminder(detector, c);
+}
+
+TEST(ReminderIntentDetector, ReadsGermanReminders)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const ReminderCase cases[] = {
+        {"erinnere mich an den Termin in 2 stunden", "den termin", 7200},
+        {"Erinnere mich an den Termin in 1 Stunde", "den termin", 3600},
+        {"erinnere mich an den Tee in 3 min", "den tee", 180},
+        {"erinnere mich an die Wäsche", "die wäsche", 300},
+        {"Erinnerung an Geburtstag von Oma", "geburtstag von oma", 300},
+        {"erinnere mich daran den Müll rauszubringen", "den müll rauszubringen", 300},
+        {"Erinnere dich an das Meeting", "das meeting", 300},
+        {"erinnere mich in 5 minuten daran den Ofen auszuschalten", "den ofen auszuschalten", 300},
+        {"erinnere mich in 30 Sekunden Tee", "tee", 30},
+        {"Stell eine Erinnerung in 10 Minuten für den Anruf", "den anruf", 600},
+        {"setze eine Erinnerung daran den Ofen auszuschalten", "den ofen auszuschalten", 300},
+        {"erstelle Erinnerung fur Zahnarzt", "zahnarzt", 300},
+        {"erinnere mich morgen um 8 uhr daran zu gehen", "zu gehen", std::nullopt, QTime(8, 0)},
+        {"Erinnere mich morgen um 8:15 Uhr daran, zu gehen.", "zu gehen", std::nullopt, QTime(8, 15)},
+    };
+    for (const auto& c : cases)
+        expectReminder(detector, c);
+}
+
+TEST(ReminderIntentDetector, ReadsFrenchReminders)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const ReminderCase cases[] = {
+        {"rappelle-moi dans une heure de sortir", "sortir", 3600},
+        {"Rappelle moi dans 20 minutes d'appeler Paul", "d'appeler paul", 1200},
+        {"rappelle-moi dans 90 secondes de tourner la crêpe", "tourner la crêpe", 90},
+        {"rappelle-moi de sortir aujourd'hui", "sortir", 5400},
+        {"rappelle-moi de sortir demain", "sortir", 86400},
+        {"rappelle-moi de sortir demain à 8h", "sortir", std::nullopt, QTime(8, 0)},
+        {"Rappelle-moi d'arroser demain a 9:30", "d'arroser", std::nullopt, QTime(9, 30)},
+        {"rappellemoi de sortir le chien", "sortir le chien", 300},
+        {"Rappel pour le dentiste.", "le dentiste", 300},
+    };
+    for (const auto& c : cases)
+        expectReminder(detector, c);
+}
+
+TEST(ReminderIntentDetector, ReadsSpanishReminders)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const ReminderCase cases[] = {
+        {"recuérdame en 5 minutos que apague el horno", "apague el horno", 300},
+        {"Recuérdame en dos horas llamar a Ana", "llamar a ana", 7200},
+        {"recuerdame en 1 segundo parpadear", "parpadear", 1},
+        {"recuérdame comprar pan hoy", "comprar pan", 5400},
+        {"recuérdame comprar pan mañana", "comprar pan", 86400},
+        {"recuerdame comprar pan manana", "comprar pan", 86400},
+        {"recuérdame comprar pan mañana a las 8", "comprar pan", std::nullopt, QTime(8, 0)},
+        {"Recuérdame que llame a mamá.", "llame a mamá", 300},
+        {"recordatorio para la cita", "la cita", 300},
+    };
+    for (const auto& c : cases)
+        expectReminder(detector, c);
+}
+
+TEST(ReminderIntentDetector, TextsThatAreNoReminderGiveNothing)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const char* phrases[] = {
+        "",
+        " \n\t ",
+        "remind me in 2 hours",
+        "what is the weather like in Paris",
+        "reminders are useful",
+        // A delay with nothing to be reminded of is no wording for the bare rule either.
+        "set a reminder in 2 hours",
+        "setze eine Erinnerung in 10 Minuten",
+        // Wording that is nothing but punctuation.
+        "reminder for -!",
+        // A count too long for a 64-bit integer, and digits of another script.
+        "remind me in 99999999999999999999 minutes to stretch",
+        "remind me in \u0663 minutes to stretch",
+    };
+    for (const char* phrase : phrases)
+        EXPECT_EQ(detector.parse(QString::fromUtf8(phrase), at(kNoon)), std::nullopt) << phrase;
+}
+
+TEST(ReminderIntentDetector, KeepsAFractionalNowInRelativeDelays)
+{
+    const ReminderIntentDetector detector(fixedOperations());
+    const Date now(800'000'000.375);
+    const auto intent = detector.parse(QStringLiteral("remind me in 3 hours to stretch"), now);
+    ASSERT_TRUE(intent);
+    EXPECT_EQ(intent->dueAt.secondsSinceReferenceDate(), 800'010'800.375);
+}
+
+TEST(ReminderIntentDetector, TomorrowIsTheNextDayOfTheUsersCalendar)
+{
+    const struct {
+        const char* name;
+        QTimeZone zone;
+        QDateTime now;
+        int hour;
+        int minute;
+        std::optional<QString> ampm;
+        QDateTime expected;
+    } cases[] = {
+        // The clocks go forward overnight: the next day is 23 hours long, not 86400 s.
+        {"spring forward", kBerlin, QDateTime(QDate(2026, 3, 28), QTime(12, 0), kBerlin), 7, 0, QStringLiteral("pm"),
+         QDateTime(QDate(2026, 3, 29), QTime(19, 0), kBerlin)},
+        {"fall back", kBerlin, QDateTime(QDate(2026, 10, 24), QTime(22, 30), kBerlin), 8, 30, std::nullopt,
+         QDateTime(QDate(2026, 10, 25), QTime(8, 30), kBerlin)},
+        // Late evening in Los Angeles is already the next day in UTC; tomorrow is still local.
+        {"west of UTC", kLosAngeles, QDateTime(QDate(2026, 6, 10), QTime(20, 0), kLosAngeles), 7, 0,
+         QStringLiteral("am"), QDateTime(QDate(2026, 6, 11), QTime(7, 0), kLosAngeles)},
+        {"end of year", kBerlin, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), kBerlin), 12, 0,
+         QStringLiteral("am"), QDateTime(QDate(2027, 1, 1), QTime(0, 0), kBerlin)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReminderIntentDetector detector(fixedOperations(c.zone));
+        const QLocale locale(QLocale::German, QLocale::Germany);
+        const Date due = detector.tomorrowDate(c.hour, c.minute, c.ampm, at(c.now), locale);
+        EXPECT_EQ(due, at(c.expected)) << due.toDateTime().toString(Qt::ISODate).toStdString();
+    }
+
+    // The same through `parse`, whose result depends on the injected time zone.
+    const ReminderIntentDetector detector(fixedOperations(kLosAngeles));
+    const auto intent = detector.parse(QStringLiteral("remind me tomorrow at 7 am to run"),
+                                       at(QDateTime(QDate(2026, 6, 10), QTime(20, 0), kLosAngeles)));
+    ASSERT_TRUE(intent);
+    EXPECT_EQ(intent->dueAt, at(QDateTime(QDate(2026, 6, 11), QTime(7, 0), kLosAngeles)));
+}
+
+TEST(ReminderIntentDetector, NextCalendarDayKeepsTheClockTimeAcrossAChangeOfOffset)
+{
+    const Date now = at(QDateTime(QDate(2026, 3, 28), QTime(12, 0), kBerlin)).addingSeconds(0.25);
+    const Date next = ReminderIntentDetector::nextCalendarDay(now, QLocale::c(), kBerlin);
+    EXPECT_EQ(next.secondsSince(now), 23 * 3600.0);
+    EXPECT_EQ(ReminderIntentDetector::nextCalendarDay(Date(std::numeric_limits<double>::quiet_NaN()), QLocale::c(), kBerlin).isFinite(), false);
+}
+
+TEST(ReminderIntentDetector, StagesRunInOrderAroundTheOneShotRules)
+{
+    const Date now = at(kNoon);
+    struct Calls {
+        std::vector<QString> recurring;
+        std::vector<QStringList> contextual;
+    } calls;
+    const ReminderIntent repeating{QStringLiteral("drink water"), now.addingSeconds(3600), ReminderRecurrence::make(60)};
+    const ReminderIntent contextual{QStringLiteral("Call mom"), now.addingSeconds(300), std::nullopt};
+
+    auto operations = fixedOperations();
+    operations.parseRecurring = [&](const QString& normalized, Date given) -> std::optional<ReminderIntent> {
+        EXPECT_EQ(given, now);
+        calls.recurring.push_back(normalized);
+        if (normalized.contains(QStringLiteral("hourly")))
+            return repeating;
+        return std::nullopt;
+    };
+    operations.parseContextualFollowUp = [&](const QString& original, const QString& normalized, Date given,
+                                             const QLocale& locale) -> std::optional<ReminderIntent> {
+        EXPECT_EQ(given, now);
+        calls.contextual.push_back({original, normalized, locale.name()});
+        return contextual;
+    };
+    const ReminderIntentDetector detector(operations);
+
+    // The repeating stage comes first, even for text a one-shot rule would read.
+    EXPECT_EQ(detector.parse(QStringLiteral("Remind me to drink water hourly"), now), repeating);
+    EXPECT_EQ(calls.recurring, std::vector<QString>{QStringLiteral("remind me to drink water hourly")});
+    EXPECT_TRUE(calls.contextual.empty());
+
+    // A one-shot rule wins over the contextual stage.
+    const auto oneShot = detector.parse(QStringLiteral("remind me to stretch"), now);
+    ASSERT_TRUE(oneShot);
+    EXPECT_EQ(oneShot->text, QStringLiteral("stretch"));
+    EXPECT_TRUE(calls.contextual.empty());
+
+    // Only when no rule reads the text does the contextual stage get it, untouched and normalised.
+    const QLocale french(QLocale::French, QLocale::France);
+    EXPECT_EQ(detector.parse(QStringLiteral("Call mom. Remind me!"), now, french), contextual);
+    ASSERT_EQ(calls.contextual.size(), 1u);
+    EXPECT_EQ(calls.contextual[0],
+              (QStringList{QStringLiteral("Call mom. Remind me!"), QStringLiteral("call mom remind me "),
+                           QStringLiteral("fr_FR")}));
+
+    // Blank text reaches no stage.
+    calls = {};
+    EXPECT_EQ(detector.parse(QStringLiteral(" \n "), now), std::nullopt);
+    EXPECT_TRUE(calls.recurring.empty());
+    EXPECT_TRUE(calls.contextual.empty());
+}
+
+TEST(ReminderIntentDetector, DefaultsToTheOperationsNowAndTheLiveFormWorks)
+{
+    const Date now(812'345'678);
+    const ReminderIntentDetector detector(fixedOperations(kBerlin, now));
+    const auto intent = detector.parse(QStringLiteral("remind me in 10 minutes to stretch"));
+    ASSERT_TRUE(intent);
+    EXPECT_EQ(intent->dueAt, now.addingSeconds(600));
+
+    // The live form reads the real clock and, with no other stage built, accepts what the rules do.
+    const Date before = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    const auto live = ReminderIntentDetector::shared().parse(QStringLiteral("remember to buy milk"));
+    const Date after = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->text, QStringLiteral("buy milk"));
+    EXPECT_GE(live->dueAt, before.addingSeconds(300));
+    EXPECT_LE(live->dueAt, after.addingSeconds(300));
+    EXPECT_EQ(ReminderIntentDetector::shared().parse(QStringLiteral("Call mom. Remind me.")), std::nullopt);
+}
