@@ -9,6 +9,7 @@
 #include "text/PolishSettings.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -48,6 +49,7 @@ struct PolishRequest {
     PolishLevel level = PolishLevel::medium;
     DictionaryMode dictionaryMode = DictionaryMode::preserveAndNearMiss;
     TextPolishingExecutionSnapshot executionSnapshot;
+    std::optional<QMap<QString, QString>> dictionary;  // the personal dictionary, when one applies
 
     friend bool operator==(const PolishRequest&, const PolishRequest&) = default;
 };
