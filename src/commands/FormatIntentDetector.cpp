@@ -18,6 +18,12 @@ bool containsAny(const QString& text, const QStringList& phrases)
     return false;
 }
 
+// Composed form first, so a decomposed "ö" reads like the one in the tables.
+QString lowered(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toLower();
+}
+
 }  // namespace
 
 FormatIntentDetector::FormatIntentDetector()
@@ -57,7 +63,7 @@ bool FormatIntentDetector::detectsFormatIntent(const QString& transcript) const
         QStringLiteral("make it"), QStringLiteral("umformulieren"), QStringLiteral("schreib das um"),
         QStringLiteral("schreibe das um"),
     };
-    const QString lower = transcript.toLower();
+    const QString lower = lowered(transcript);
     // A request to reword goes to the rephrase path, whatever structure it names.
     if (containsAny(lower, kRewordingPhrases))
         return false;
@@ -80,7 +86,7 @@ bool FormatIntentDetector::mightHaveFormatIntent(const QString& transcript) cons
         QStringLiteral("erstelle"), QStringLiteral("ich möchte"), QStringLiteral("ich brauche"),
         QStringLiteral("format "), QStringLiteral("create"), QStringLiteral("i need"), QStringLiteral("i want"),
     };
-    return containsAny(transcript.toLower(), kHints);
+    return containsAny(lowered(transcript), kHints);
 }
 
 }  // namespace ploxen

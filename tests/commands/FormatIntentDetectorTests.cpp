@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace ploxen;
 
 namespace {
@@ -14,6 +16,11 @@ struct Case {
     bool detects;
     bool mightHave;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class FormatIntentDetectorTest : public testing::TestWithParam<Case> {};
 
@@ -39,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Transcripts, FormatIntentDetectorTest, testing::Values(
     Case{"formuliere das um", true, true},
     Case{"E-MAIL AN ANNA", true, false},
     Case{"Ich möchte eine Nachricht schreiben", true, true},
+    Case{"Ich mo\xcc\x88" "chte eine Tabelle", true, true},  // decomposed umlaut
     Case{"Format this as bullet points", true, true},
     Case{"Create an agenda for Monday", true, true},
     // Plain dictation.

@@ -37,6 +37,11 @@ std::optional<TimerIntent> work(const char* task)
     return intent(TimerIntentAction::startWork(QString::fromUtf8(task)));
 }
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class TimerIntentDetectorTest : public testing::TestWithParam<Case> {};
 
 TEST_P(TimerIntentDetectorTest, ReadsTheCommand)
@@ -56,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     Case{"Countdown 90 seconds", countdown(90)},
     Case{"Set a timer for 2 hours", countdown(7200)},
     Case{"Set timer to 45 sec", countdown(45)},
+    Case{"Set a count down for 15 mins", countdown(900)},
+    Case{"Timer for one hour", countdown(3600)},
     Case{"Count down for ten minutes", countdown(600)},
     Case{"Cowndown for ten minutes", countdown(600)},
     Case{"Setze einen Timer für fünf Minuten", countdown(300)},
@@ -71,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     // Controls of the running timer.
     Case{"Pause timer.", intent(TimerIntentAction::pause())},
     Case{"Timer pausieren", intent(TimerIntentAction::pause())},
+    Case{"Hold timer", intent(TimerIntentAction::pause())},
+    Case{"Timer continue", intent(TimerIntentAction::resume())},
+    Case{"Stoppe Timer", intent(TimerIntentAction::stop())},
     Case{"Continue timer", intent(TimerIntentAction::resume())},
     Case{"Setze Timer fort", intent(TimerIntentAction::resume())},
     Case{"Cancel timer!", intent(TimerIntentAction::stop())},
@@ -87,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     Case{"Starte Arbeitstimer für Buchhaltung", work("buchhaltung")},
     Case{"Starte Arbeitstimer Fürsorge", work("fürsorge")},
     Case{"Arbeitstimer - Steuern -", work("steuern")},
+    Case{"Begin worktimer on design review", work("design review")},
     Case{"work timer stop", std::nullopt},
     Case{"Work timer status", std::nullopt},
     // Nothing to read.

@@ -25,6 +25,11 @@ struct Case {
     const char* target;
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.command << '"';
+}
+
 class TranslateIntentDetectorTest : public testing::TestWithParam<Case> {};
 
 TEST_P(TranslateIntentDetectorTest, ReadsTheCommandAndItsTarget)
