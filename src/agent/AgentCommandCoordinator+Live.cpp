@@ -1,0 +1,113 @@
+// The live bindings of the agent command coordinator. The assistant action router, the
+// language-model intent router, the native tool dispatcher, the agent execution coordinator and
+// the agent runtime manager do not exist on this platform yet: each binding answers the way its
+// service answers when it has nothing to offer, so a spoken agent command ends as "not ready"
+// (or refused, for a destructive one) with a message that says so.
+
+#include "agent/AgentCommandCoordinator.h"
+
+#include "agent/TrustStateDelegate.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+
+namespace ploxen {
+
+namespace {
+
+QString agentUnavailableMessage()
+{
+    return QStringLiteral("Tuskel Agent is not available on this system yet. Normal Assistant and Fn+Control answers "
+                          "still work.");
+}
+
+QString nativeToolsUnavailableMessage()
+{
+    return QStringLiteral("Native agent tools are not available on this system yet.");
+}
+
+template <typename T>
+QCoro::Task<T> answered(T value)
+{
+    co_return value;
+}
+
+// The word with anything that is neither letter nor digit taken off both ends ("Delete," ->
+// "delete").
+QString bareWord(const QString& word)
+{
+    qsizetype begin = 0;
+    qsizetype end = word.size();
+    while (begin < end && !word.at(begin).isLetterOrNumber())
+        ++begin;
+    while (end > begin && !word.at(end - 1).isLetterOrNumber())
+        --end;
+    return word.mid(begin, end - begin);
+}
+
+}  // namespace
+
+bool AgentCommandCoordinator::isUnsupportedDestructiveFileCommand(const QString& text)
+{
+    const QStringList words = text.simplified().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype index = 0;
+    while (index < words.size() && (bareWord(words.at(index)) == QLatin1String("please")
+                                    || bareWord(words.at(index)) == QLatin1String("bitte")))
+        ++index;
+    if (index >= words.size())
+        return false;
+    static const std::array<QString, 4> kDestructiveVerbs{QStringLiteral("delete"), QStringLiteral("trash"),
+                                                          QStringLiteral("lösche"), QStringLiteral("loesche")};
+    const QString first = bareWord(words.at(index));
+    return std::find(kDestructiveVerbs.begin(), kDestructiveVerbs.end(), first) != kDestructiveVerbs.end();
+}
+
+AgentCommandCoordinator::Operations AgentCommandCoordinator::Operations::live()
+{
+    Operations ops;
+    // No router: no text is recognised as a capabilities question, so nothing reaches executeAction.
+    ops.routeCapabilities = [](const QString&) { return std::optional<AssistantActionRequest>(); };
+    ops.executeAction = [](AssistantActionRequest) {
+        return answered(ActionResult{AssistantActionResultStatus::unavailable, agentUnavailableMessage(), std::nullopt,
+                                     std::nullopt});
+    };
+    // No rule-based router and no classifier model: no text yields a native plan.
+    ops.nativeVoicePlan = [](const QString&) { return std::optional<AgentVoiceControlPlan>(); };
+    ops.classify = [](QString, bool, std::optional<QString>) {
+        return answered(std::optional<AgentVoiceControlPlan>());
+    };
+    // No native tools: a plan, were one made, is reported as not carried out.
+    ops.dispatchNative = [](QString, AgentVoiceControlPlan, std::shared_ptr<TrustStateDelegate>, ConfirmationHandler) {
+        return answered(AgentCommandNativeResult{nativeToolsUnavailableMessage(), false, nativeToolsUnavailableMessage()});
+    };
+    ops.isUnsupportedDestructiveCommand = &AgentCommandCoordinator::isUnsupportedDestructiveFileCommand;
+    // The router that derives tool requirements does not exist, so the payload carries only the
+    // query and the canary flag, and the request counts as needing a model provider.
+    ops.makeWorkflowRequest = [](const QString& text, bool useAssistant2Canary) {
+        AssistantActionRequest request;
+        request.id = QUuid::createUuid();
+        request.intent = AssistantActionIntent::agentWorkflow;
+        request.title = QStringLiteral("Agent");
+        request.details = text.trimmed();
+        request.payload.insert(QStringLiteral("query"), request.details);
+        if (useAssistant2Canary)
+            request.payload.insert(QStringLiteral("useAssistant2Canary"), QStringLiteral("true"));
+        request.requiresConfirmation = true;
+        return request;
+    };
+    // No managed agent runtime on this platform yet.
+    ops.ensureReady = [](bool) { return answered(UserCommandReadiness::failed(agentUnavailableMessage())); };
+    ops.executeWorkflow = [](AssistantActionRequest request, QString text, StepHandler) {
+        AssistantAgentExecutionOutcome outcome;
+        outcome.query = text.trimmed();
+        outcome.request = std::move(request);
+        outcome.finalMessage = agentUnavailableMessage();
+        outcome.actionStatus = AssistantActionResultStatus::unavailable;
+        return answered(std::move(outcome));
+    };
+    return ops;
+}
+
+}  // namespace ploxen

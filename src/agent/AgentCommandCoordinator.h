@@ -1,0 +1,135 @@
+#pragma once
+
+// Carries one spoken agent command to exactly one outcome. In a fixed order it answers a question
+// about the agent's own abilities, runs a native tool for a rule-based voice plan, refuses a
+// destructive file command, runs a native tool for a plan the language model classified, or runs
+// an agent workflow in the managed runtime once that is ready. It holds no services: everything
+// comes through `Operations`, and per run through the caller's `Callbacks`. After every awaited
+// operation it asks whether the dictation cycle that started it is still current and gives
+// `cancelled` when it is not. Main thread only; keeps no state between runs.
+
+#include "agent/ActionResult.h"
+#include "agent/AgentCommandOutcome.h"
+#include "agent/AgentStep.h"
+#include "agent/AgentVoiceControlPlan.h"
+#include "agent/AssistantActionRequest.h"
+#include "agent/AssistantAgentExecutionOutcome.h"
+#include "agent/TrustStateLanguage.h"
+#include "agent/UserCommandReadiness.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace ploxen {
+
+class TrustStateDelegate;
+
+struct AgentCommandRequest {
+    QString query;                                   // as recognised; passed on unchanged
+    bool hasFinderSelection = false;                 // items selected in the file manager
+    std::optional<QString> frontmostApplicationName;
+    bool useAssistant2Canary = false;                // for the workflow request builder only
+};
+
+class AgentCommandProgress {
+public:
+    enum class Kind {
+        notReady,  // `message` says why the runtime cannot take the command
+        answering, // a capabilities answer is being prepared
+        starting,  // a workflow is being prepared and the runtime made ready
+        thinking,  // the workflow is running
+    };
+
+    static AgentCommandProgress notReady(QString message) { return {Kind::notReady, std::move(message)}; }
+    static AgentCommandProgress answering() { return {Kind::answering, {}}; }
+    static AgentCommandProgress starting() { return {Kind::starting, {}}; }
+    static AgentCommandProgress thinking() { return {Kind::thinking, {}}; }
+
+    Kind kind() const { return kind_; }
+    const QString& message() const { return message_; }
+
+    friend bool operator==(const AgentCommandProgress&, const AgentCommandProgress&) = default;
+
+private:
+    AgentCommandProgress(Kind kind, QString message) : kind_(kind), message_(std::move(message)) {}
+
+    Kind kind_;
+    QString message_;
+};
+
+class AgentCommandCoordinator {
+public:
+    // A prompt in; true when the user approved.
+    using ConfirmationHandler = std::function<QCoro::Task<bool>(QString prompt)>;
+    using StepHandler = std::function<void(const AgentStep&)>;
+    // Cleans a reply for display (model scaffolding, greetings, self-introductions).
+    using UserFacingSanitizer = std::function<QString(const QString&)>;
+
+    // The services a run reaches, each called on the main thread. Every member must be set.
+    struct Operations {
+        // A request for the capabilities answer when the text asks what the agent can do.
+        std::function<std::optional<AssistantActionRequest>(const QString& text)> routeCapabilities;
+        std::function<QCoro::Task<ActionResult>(AssistantActionRequest request)> executeAction;
+        // The rule-based voice plan of the text, if one applies.
+        std::function<std::optional<AgentVoiceControlPlan>(const QString& text)> nativeVoicePlan;
+        // The language model's plan for one native operation, if it finds one.
+        std::function<QCoro::Task<std::optional<AgentVoiceControlPlan>>(
+            QString text, bool hasFinderSelection, std::optional<QString> frontmostApplicationName)>
+            classify;
+        // Carries out a plan with native tools, reporting stages to `trustStates` and asking
+        // `confirm` before steps that need approval.
+        std::function<QCoro::Task<AgentCommandNativeResult>(QString text, AgentVoiceControlPlan plan,
+                                                            std::shared_ptr<TrustStateDelegate> trustStates,
+                                                            ConfirmationHandler confirm)>
+            dispatchNative;
+        std::function<bool(const QString& text)> isUnsupportedDestructiveCommand;
+        std::function<AssistantActionRequest(const QString& text, bool useAssistant2Canary)> makeWorkflowRequest;
+        std::function<QCoro::Task<UserCommandReadiness>(bool requiresModelProvider)> ensureReady;
+        // Runs the workflow request for the text; each streamed step goes to `onStep`.
+        std::function<QCoro::Task<AssistantAgentExecutionOutcome>(AssistantActionRequest request, QString text,
+                                                                  StepHandler onStep)>
+            executeWorkflow;
+
+        // Bound to the application's services. Those that do not exist on this platform yet answer
+        // as absent or unavailable, so a command ends refused or not ready, never pretended done.
+        static Operations live();
+    };
+
+    // Supplied per run by the caller, bound to the command's dictation cycle. A presentation
+    // callback left empty does nothing; an empty `isCurrent` counts as current, an empty
+    // `confirm` as declined.
+    struct Callbacks {
+        std::function<bool()> isCurrent;                          // cheap, no side effects
+        std::function<void(TrustStateLanguage)> setTrustState;    // presents and returns at once
+        ConfirmationHandler confirm;                              // may wait for the user
+        std::function<void(const AgentCommandProgress&)> progress;
+        StepHandler agentStep;
+    };
+
+    // Without operations the live ones are used. Without a sanitizer the capabilities answer
+    // is only trimmed: the assistant memory's sanitizer does not exist on this platform yet.
+    explicit AgentCommandCoordinator(std::optional<Operations> operations = std::nullopt,
+                                     UserFacingSanitizer sanitizeForUserFacingOutput = {});
+
+    Operations operations;
+    UserFacingSanitizer sanitizeForUserFacingOutput;
+
+    // Never throws; exactly one outcome. The run keeps its own copies of the operations and
+    // callbacks, so the coordinator may go away while it is under way.
+    QCoro::Task<AgentCommandOutcome> run(AgentCommandRequest request, Callbacks callbacks) const;
+
+    static QString unsupportedDestructiveMessage();
+
+    // Whether the text is a destructive file command, refused because the agent does not delete
+    // files: its first word, after a leading "please" or "bitte" and without punctuation around
+    // it, is "delete", "trash", "lösche" or "loesche" in any case. The live binding's rule.
+    static bool isUnsupportedDestructiveFileCommand(const QString& text);
+};
+
+}  // namespace ploxen
