@@ -2,6 +2,7 @@
 
 #include "agent/TrustStateDelegate.h"
 #include "platform/Async.h"
+#include "platform/MainThread.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -74,6 +76,7 @@ struct ScriptedOperations {
     AgentCommandNativeResult nativeResult{QStringLiteral("Opened Downloads."), true, std::nullopt};
     // What the dispatcher does while it runs: trust states it reports, then prompts it asks.
     std::vector<TrustStateLanguage> trustStates;
+    bool reportFromWorkerThread = false;
     QStringList prompts;
     std::vector<bool> promptAnswers;  // what the guarded confirmation answered, per prompt
     std::function<void()> whileDispatching;
@@ -87,8 +90,14 @@ struct ScriptedOperations {
     QCoro::Task<AgentCommandNativeResult> dispatch(std::shared_ptr<TrustStateDelegate> delegate,
                                                    Coordinator::ConfirmationHandler confirm)
     {
-        for (TrustStateLanguage state : trustStates)
-            delegate->setTrustState(state);
+        const auto report = [this, delegate] {
+            for (TrustStateLanguage state : trustStates)
+                delegate->setTrustState(state);
+        };
+        if (reportFromWorkerThread)
+            std::thread(report).join();
+        else
+            report();
         if (whileDispatching)
             whileDispatching();
         for (const QString& prompt : prompts)
@@ -172,7 +181,10 @@ protected:
             ++currencyChecks;
             return current && (currentChecksAllowed < 0 || currencyChecks <= currentChecksAllowed);
         };
-        cb.setTrustState = [this](TrustStateLanguage state) { appliedTrustStates.push_back(state); };
+        cb.setTrustState = [this](TrustStateLanguage state) {
+            appliedTrustStates.push_back(state);
+            trustStatesOffMainThread += isMainThread() ? 0 : 1;
+        };
         cb.confirm = [this](QString prompt) {
             askedPrompts << prompt;
             return confirmAfter(userApproves);
@@ -217,6 +229,7 @@ protected:
     bool userApproves = true;
     Duration promptOpenFor = 0s;
     std::vector<TrustStateLanguage> appliedTrustStates;
+    int trustStatesOffMainThread = 0;
     QStringList askedPrompts;
     QStringList reported;
     std::vector<AgentStep> receivedSteps;
@@ -488,6 +501,18 @@ TEST_F(AgentCommandCoordinatorTest, TrustStatesReachTheCallerLaterInTheirOwnTurn
     EXPECT_EQ(appliedWhileDispatching, 0u) << "a trust state was applied inside the dispatcher's call";
     time.settle();
     EXPECT_EQ(appliedTrustStates, script.trustStates);
+}
+
+TEST_F(AgentCommandCoordinatorTest, TrustStatesReportedFromAnotherThreadAreAppliedOnTheMainThread)
+{
+    script.rulePlan = plan("openFolder");
+    script.trustStates = {TrustStateLanguage::searching, TrustStateLanguage::verifying};
+    script.reportFromWorkerThread = true;
+
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return appliedTrustStates.size() == script.trustStates.size(); }));
+    EXPECT_EQ(appliedTrustStates, script.trustStates);
+    EXPECT_EQ(trustStatesOffMainThread, 0);
 }
 
 TEST_F(AgentCommandCoordinatorTest, StreamedStepsGoStraightToTheCallerEvenWhenTheCycleThenEnds)
