@@ -71,8 +71,8 @@ namespace {
 
 // The service's answer, with an escaped exception turned into an engine failure so that `process`
 // never fails.
-DictationProcessingTask awaitService(const DictationPostProcessingCoordinator::Operations& ops, DictationProcessingExecutionRequest request,
-             CancellationToken token)
+DictationProcessingTask awaitService(const DictationPostProcessingCoordinator::Operations& ops,
+                                     DictationProcessingExecutionRequest request, CancellationToken token)
 {
     QString escaped;
     try {

@@ -78,7 +78,10 @@ struct DictationPostProcessingCoordinatorOutcome {
     {
         return {Kind::skippedAfterFailure, std::nullopt, {}, std::nullopt, std::move(reason)};
     }
-    static DictationPostProcessingCoordinatorOutcome cancelled() { return {Kind::cancelled, std::nullopt, {}, std::nullopt, {}}; }
+    static DictationPostProcessingCoordinatorOutcome cancelled()
+    {
+        return {Kind::cancelled, std::nullopt, {}, std::nullopt, {}};
+    }
 
     Kind kind = Kind::cancelled;
     std::optional<TranscriptDraft> draft;   // processed, deterministicFallback

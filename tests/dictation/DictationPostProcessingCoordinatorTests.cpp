@@ -170,7 +170,10 @@ protected:
         return out.value_or(Outcome::cancelled());
     }
 
-    Outcome run(const Flags& flags) { return run(DictationPostProcessingCoordinator(nullptr, script.operations()), requestWith(flags)); }
+    Outcome run(const Flags& flags)
+    {
+        return run(DictationPostProcessingCoordinator(nullptr, script.operations()), requestWith(flags));
+    }
 
     test::VirtualTime time;
     ScriptedOperations script;
