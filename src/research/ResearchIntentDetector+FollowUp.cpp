@@ -38,6 +38,18 @@ int wordCount(const QString& text)
     return words;
 }
 
+// Whether a command asks to keep the results: "save" or "safe" (as it is often heard) as words of
+// their own, "notes", or a word beginning "speicher" or "notiz". Matched by word, not anywhere in the
+// text, so that "research safety standards" does not write the last results into the notes.
+bool namesSaving(const QString& lowerWords)
+{
+    const QStringList words = lowerWords.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::any_of(words.begin(), words.end(), [](const QString& word) {
+        return word == QLatin1String("save") || word == QLatin1String("safe") || word == QLatin1String("notes")
+               || word.startsWith(QLatin1String("speicher")) || word.startsWith(QLatin1String("notiz"));
+    });
+}
+
 std::optional<ResearchFollowUpIntent> followUp(ResearchFollowUpAction action)
 {
     return ResearchFollowUpIntent{action};
@@ -130,7 +142,7 @@ std::optional<ResearchFollowUpIntent> ResearchIntentDetector::parseFollowUpHeuri
     if (lower.isEmpty())
         return std::nullopt;
 
-    if (containsAny(lower, {"save", "safe", "speicher", "notiz", "notes"}))
+    if (namesSaving(lower))
         return followUp(ResearchFollowUpAction::saveAllToNotes());
 
     const bool hasSummaryWord = summaryWord.matches(lower);

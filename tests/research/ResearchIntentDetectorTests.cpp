@@ -430,6 +430,13 @@ TEST(ResearchIntentDetector, FollowUpHeuristicHearsMisheardSummaries)
         {"summer race the others", Action::summarizeAll()},
         {"the first resort", Action::summarizeFirst(1)},
         {"notiz bitte", Action::saveAllToNotes()},
+        {"please save them", Action::saveAllToNotes()},
+        {"safe all of it", Action::saveAllToNotes()},
+        {"Speichern!", Action::saveAllToNotes()},
+        // Saving words inside other words are not a request to save.
+        {"research safety standards", std::nullopt},
+        {"find the safest route", std::nullopt},
+        {"save-the-date results", Action::saveAllToNotes()},
         {"hello there", std::nullopt},
         {"?!", std::nullopt},
     };
