@@ -296,13 +296,20 @@ ReminderIntentDetector::Operations ReminderIntentDetector::Operations::live()
     operations.now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
     operations.currentLocale = [] { return QLocale(); };
     operations.currentTimeZone = [] { return QTimeZone::systemTimeZone(); };
-    // The repeating-reminder stage does not exist in this build yet: no text reads as repeating.
-    operations.parseRecurring = [](const QString&, Date) { return std::optional<ReminderIntent>(); };
-    // The contextual follow-up stage does not exist in this build yet: it accepts nothing.
-    operations.parseContextualFollowUp = [](const QString&, const QString&, Date, const QLocale&) {
-        return std::optional<ReminderIntent>();
-    };
+    operations.connectStages();
     return operations;
+}
+
+void ReminderIntentDetector::Operations::connectStages()
+{
+    parseRecurring = [](const QString& normalized, Date now) {
+        return ReminderIntentDetector::parseRecurring(normalized, now);
+    };
+    parseContextualFollowUp = [zone = currentTimeZone](const QString& original, const QString& normalized, Date now,
+                                                       const QLocale& locale) {
+        return ReminderIntentDetector::parseContextualFollowUp(original, normalized, now, locale,
+                                                               zone ? zone() : QTimeZone::systemTimeZone());
+    };
 }
 
 ReminderIntentDetector::ReminderIntentDetector() : ReminderIntentDetector(Operations::live()) {}

@@ -38,6 +38,10 @@ public:
                                                     const QLocale& locale)>
             parseContextualFollowUp;
 
+        // Binds the two stages to the ones of this build; the contextual one reads its clock times in
+        // `currentTimeZone` (the system's when that is empty), so set that first.
+        void connectStages();
+
         static Operations live();
     };
 
@@ -72,6 +76,44 @@ public:
     // The same moment one calendar day later in `zone` (a day component, not 86400 s); `now` when
     // the calendar cannot compute it.
     static Date nextCalendarDay(Date now, const QLocale& locale, const QTimeZone& zone);
+
+    // MARK: Repeating reminders ("daily reminder to drink water", "remind me every 2 hours to stretch")
+
+    // A repeat phrase ("every 2 hours") found in a text: its UTF-16 positions and the interval.
+    struct RecurrencePhrase {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        ReminderRecurrence recurrence;
+    };
+
+    // The repeating stage: due one interval after `now`. Nothing when the text holds no repeat
+    // adverb or phrase with a wording.
+    static std::optional<ReminderIntent> parseRecurring(const QString& normalized, Date now);
+    // Its first part: the adverbs "daily", "hourly", "täglich", "stündlich", "diario", "quotidien".
+    static std::optional<ReminderIntent> parseAdverbRecurring(const QString& normalized, Date now);
+    // The earliest repeat phrase of `text`; counts below 1, or so large that the interval in
+    // seconds would not fit 64 bits, are no phrase.
+    static std::optional<RecurrencePhrase> firstRecurrencePhrase(const QString& text);
+    // `cleanup`, then leading connector words ("to", "daran", "de", "que", ...) removed.
+    static QString cleanupRecurringBody(const QString& text);
+
+    // MARK: Contextual follow-ups ("Call the plumber tomorrow at 9. Remind me an hour earlier.")
+
+    struct ContextualDue {
+        Date dueAt;
+        // True when the text names a time on the next day, false for the default delay.
+        bool isExplicit = false;
+    };
+
+    // The last-resort stage, for a cue whose wording stands apart from it; clock times are read in
+    // `zone`.
+    static std::optional<ReminderIntent> parseContextualFollowUp(const QString& original, const QString& normalized,
+                                                                 Date now, const QLocale& locale,
+                                                                 const QTimeZone& zone);
+    static ContextualDue contextualDueAt(const QString& normalized, Date now, const QLocale& locale,
+                                         const QTimeZone& zone);
+    // The wording of a sentence that holds a cue ("call mom, remind me" gives "call mom").
+    static std::optional<QString> extractBodyFromCueSegment(const QString& text);
 
 private:
     std::optional<ReminderIntent> parseOneShot(const QString& normalized, Date now, const QLocale& locale) const;
