@@ -107,13 +107,17 @@ bool anyMatches(const std::vector<Regex>& patterns, const QString& text)
     return std::any_of(patterns.begin(), patterns.end(), [&](const Regex& p) { return p.matches(text); });
 }
 
-// The GECOS full name of the logged-in user: its first comma-separated field.
+// The GECOS full name of the logged-in user: its first comma-separated field. The reentrant
+// lookup, since the detector is used from more than one thread.
 QString systemFullName()
 {
-    const passwd* entry = ::getpwuid(::getuid());
-    if (entry == nullptr || entry->pw_gecos == nullptr)
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
+        || entry.pw_gecos == nullptr)
         return {};
-    return QString::fromLocal8Bit(entry->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+    return QString::fromLocal8Bit(entry.pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
 }
 
 }  // namespace
