@@ -14,7 +14,8 @@ namespace ploxen {
 // Readable failures; internal to this file.
 static void PrintTo(const ReminderIntent& intent, std::ostream* os)
 {
-    *os << '"' << intent.text.toStdString() << "\" at " << intent.dueAt.toDateTime().toString(Qt::ISODate).toStdString();
+    *os << '"' << intent.text.toStdString() << "\" at "
+        << intent.dueAt.toDateTime().toString(Qt::ISODate).toStdString();
     if (intent.recurrence)
         *os << " every " << intent.recurrence->intervalMinutes() << " min";
 }
