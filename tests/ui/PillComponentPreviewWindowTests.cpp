@@ -1,0 +1,182 @@
+#include "ui/overlay/PillComponentPreviewWindow.h"
+
+#include "app/records/AppNotifications.h"
+#include "platform/NotificationCenter.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "ui/overlay/PillComponentPreviewState.h"
+#include "ui/overlay/PillPreviewModel.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+struct PlacementCase {
+    const char* label;
+    std::optional<QRect> mainScreen;
+    QList<QRect> screens;
+    QPoint expected;
+};
+
+class PillPreviewPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PillPreviewPlacement, CentresThePanelEightyAboveTheScreenCentre)
+{
+    const PlacementCase& c = GetParam();
+    EXPECT_EQ(PillComponentPreviewWindow::initialPosition(QSize(640, 470), c.mainScreen, c.screens), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PillPreviewPlacement,
+    ::testing::Values(
+        // A 1512 × 982 screen less a 25-point dock: x 436, top 163.5 (348.5 from the bottom).
+        PlacementCase{"main", QRect(0, 0, 1512, 957), {QRect(2000, 0, 800, 600)}, QPoint(436, 164)},
+        PlacementCase{"first_without_main", std::nullopt, {QRect(1512, 30, 1920, 1050), QRect(0, 0, 1512, 957)},
+                      QPoint(1512 + 640, 30 + 290 - 80)},
+        PlacementCase{"no_screen", std::nullopt, {}, QPoint(436, 176)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class PillComponentPreviewWindowTest : public ::testing::Test {
+protected:
+    PillComponentPreviewWindow::Operations operations()
+    {
+        PillComponentPreviewWindow::Operations ops;
+        ops.screens.mainScreenAvailableGeometry = [] { return std::optional<QRect>(QRect(0, 0, 1512, 957)); };
+        ops.screens.availableGeometries = [] { return QList<QRect>{QRect(0, 0, 1512, 957)}; };
+        ops.scheduler = &time.scheduler();
+        ops.makeModel = [this] {
+            ++modelsMade;
+            PillPreviewModel::Sources sources;
+            sources.notifications = &center;
+            sources.scheduler = &time.scheduler();
+            return std::make_unique<PillPreviewModel>(std::move(sources));
+        };
+        return ops;
+    }
+
+    QQuickItem* child(PillComponentPreviewWindow& window, const char* name)
+    {
+        return window.hostingView() ? window.hostingView()->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    test::VirtualTime time;
+    NotificationCenter center;
+    int modelsMade = 0;
+};
+
+TEST_F(PillComponentPreviewWindowTest, PanelIsAFramelessTransparentToolThatNeverTakesFocus)
+{
+    PillComponentPreviewWindow window(operations());
+    QQuickWindow* panel = window.panel();
+    ASSERT_NE(panel, nullptr);
+    for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
+        EXPECT_TRUE(panel->flags().testFlag(flag)) << flag;
+    EXPECT_EQ(panel->size(), QSize(640, 470));
+    EXPECT_EQ(panel->color().alpha(), 0);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(window.hostingView(), nullptr);
+    EXPECT_FALSE(window.hasPlacedInitialFrame());
+    EXPECT_EQ(modelsMade, 0);
+}
+
+TEST_F(PillComponentPreviewWindowTest, ShowHideShowKeepsThePlaceAndBuildsAFreshView)
+{
+    PillComponentPreviewWindow window(operations());
+    window.showPillComponentPreview();
+    ASSERT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join('\n').toStdString();
+    EXPECT_TRUE(window.panel()->isVisible());
+    ASSERT_NE(window.hostingView(), nullptr);
+    EXPECT_TRUE(window.hasPlacedInitialFrame());
+    EXPECT_EQ(window.panel()->position(), QPoint(436, 164));
+
+    // Showing while shown keeps the view and its state.
+    time.advance(secondsToDuration(1.5));
+    window.viewState()->click();
+    QQuickItem* firstView = window.hostingView();
+    window.showPillComponentPreview();
+    EXPECT_EQ(window.hostingView(), firstView);
+    EXPECT_TRUE(window.viewState()->isExpanded());
+    EXPECT_EQ(modelsMade, 1);
+
+    window.panel()->setPosition(QPoint(20, 30));  // dragged by the user
+    window.hidePillComponentPreview();
+    EXPECT_FALSE(window.panel()->isVisible());
+    EXPECT_EQ(window.hostingView(), nullptr);
+    EXPECT_EQ(window.model(), nullptr);
+    EXPECT_EQ(center.observerCount(QStringLiteral("audioLevelUpdated")), 0);
+    window.hidePillComponentPreview();  // hiding again changes nothing
+    EXPECT_FALSE(window.panel()->isVisible());
+
+    window.showPillComponentPreview();
+    EXPECT_EQ(window.panel()->position(), QPoint(20, 30));
+    EXPECT_EQ(modelsMade, 2);
+    ASSERT_NE(window.viewState(), nullptr);
+    EXPECT_FALSE(window.viewState()->isExpanded());
+    EXPECT_DOUBLE_EQ(window.viewState()->pillWidth(), 48);  // the entrance starts again
+    time.advance(secondsToDuration(1.1));
+    EXPECT_TRUE(window.viewState()->isTeaserVisible());
+}
+
+TEST_F(PillComponentPreviewWindowTest, HidingDuringTheTeaserWaitLeavesNothingScheduled)
+{
+    PillComponentPreviewWindow window(operations());
+    window.showPillComponentPreview();
+    time.advance(secondsToDuration(0.5));
+    window.hidePillComponentPreview();
+    EXPECT_EQ(time.scheduler().pendingCount(), 0);
+}
+
+TEST_F(PillComponentPreviewWindowTest, ViewFollowsTheModelsRecordingAndTranscript)
+{
+    namespace Key = AppNotifications::Key;
+    PillComponentPreviewWindow window(operations());
+    window.showPillComponentPreview();
+    ASSERT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join('\n').toStdString();
+    QQuickItem* badge = child(window, "statusBadge");
+    QQuickItem* secondLine = child(window, "secondLine");
+    QQuickItem* icon = child(window, "badgeIcon");
+    ASSERT_TRUE(badge && secondLine && icon);
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_EQ(secondLine->property("text").toString(), QStringLiteral("Wie kann ich heute behilflich sein?"));
+
+    QImage appIcon(8, 8, QImage::Format_ARGB32);
+    appIcon.fill(Qt::magenta);
+    center.post(QStringLiteral("recordingStateChanged"), nullptr,
+                {{QString(Key::isRecording), true}, {QString(Key::badgeAppName), QStringLiteral("Kate")},
+                 {QString(Key::badgeAppIcon), appIcon}});
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(child(window, "badgeText")->property("text").toString(), QStringLiteral("Dictating in Kate"));
+    EXPECT_TRUE(icon->isVisible());
+    // The icon is decoded by the image loader, which may finish after this call returns.
+    EXPECT_TRUE(test::waitUntil([&] { return icon->property("status").toInt() == 1; }));  // Image.Ready
+
+    center.post(QStringLiteral("transcriptionPartialResult"), nullptr, {{QString(Key::text), QStringLiteral(" hallo welt ")}});
+    EXPECT_EQ(secondLine->property("text").toString(), QStringLiteral("hallo welt"));
+    EXPECT_GT(secondLine->property("color").value<QColor>().alphaF(), 0.7);
+
+    center.post(QStringLiteral("recordingStateChanged"), nullptr, {{QString(Key::isRecording), false}});
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_EQ(secondLine->property("text").toString(), QStringLiteral("Wie kann ich heute behilflich sein?"));
+    EXPECT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join('\n').toStdString();
+}
+
+TEST_F(PillComponentPreviewWindowTest, TheDrawnPillFollowsTheViewState)
+{
+    PillComponentPreviewWindow window(operations());
+    window.showPillComponentPreview();
+    QQuickItem* pill = child(window, "pill");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_DOUBLE_EQ(pill->width(), 48);
+    window.viewState()->click();
+    time.advance(secondsToDuration(2));
+    EXPECT_DOUBLE_EQ(pill->width(), 292);
+    EXPECT_DOUBLE_EQ(pill->height(), 164);
+    EXPECT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace ploxen
