@@ -7,6 +7,7 @@
 #include "ui/overlay/PillComponentPreviewState.h"
 #include "ui/overlay/PillPreviewModel.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -176,6 +177,53 @@ TEST_F(PillComponentPreviewWindowTest, TheDrawnPillFollowsTheViewState)
     EXPECT_DOUBLE_EQ(pill->width(), 292);
     EXPECT_DOUBLE_EQ(pill->height(), 164);
     EXPECT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace ploxen
+
+// Xlib last: its macros would clash with the Qt and gtest code above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace ploxen {
+namespace {
+
+std::vector<unsigned long> windowLongs(Display* display, ::Window window, const char* property, Atom type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, type, &actualType,
+                           &format, &count, &after, &data) == Success && data && format == 32) {
+        // Xlib hands 32-bit items back in longs, sign-extended.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            values.push_back(items[i] & 0xFFFFFFFFul);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// Runs only on an X11 display (QT_QPA_PLATFORM=xcb with DISPLAY set, for example on Xvfb).
+TEST(PillComponentPreviewWindowOnX11, PanelAsksToBeOnEveryDesktop)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display())
+        GTEST_SKIP() << "needs the xcb platform on an X display; this run uses " << qPrintable(QGuiApplication::platformName());
+    Display* display = x11->display();
+    PillComponentPreviewWindow window(PillComponentPreviewWindow::Operations::live());
+    const auto handle = static_cast<::Window>(window.panel()->winId());
+    EXPECT_EQ(windowLongs(display, handle, "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF});
+    window.showPillComponentPreview();
+    XSync(display, False);
+    const auto states = windowLongs(display, handle, "_NET_WM_STATE", XA_ATOM);
+    EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_STICKY", False)), states.end());
+    EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_ABOVE", False)), states.end());
+    window.hidePillComponentPreview();
 }
 
 }  // namespace

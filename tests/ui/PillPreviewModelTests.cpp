@@ -75,6 +75,10 @@ TEST_F(PillPreviewModelTest, LevelAttacksAtOnceAndReleasesThroughTheBlend)
     EXPECT_NEAR(model->audioLevel(), 0.49 * std::pow(0.8, 0.76), 1e-6);
     postLevel(1.0f);
     EXPECT_DOUBLE_EQ(model->audioLevel(), 1.0);
+    // A broken meter reading is dropped instead of poisoning the smoothed level.
+    postLevel(std::nanf(""));
+    EXPECT_DOUBLE_EQ(model->audioLevel(), 1.0);
+    EXPECT_EQ(PillPreviewModel::levelAfterSignal(1.0, std::nan("")), 0.7);
 }
 
 TEST_F(PillPreviewModelTest, LevelNotificationsWithoutANumberAreDropped)

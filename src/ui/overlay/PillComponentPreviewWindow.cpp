@@ -14,6 +14,10 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+// Xlib last: its macros (None, Bool, Status) would clash with the Qt headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 // The resources live in a static library: without a reference from code the linker would drop them.
 static void initPillComponentPreviewResources()
 {
@@ -33,6 +37,26 @@ const QUrl& previewQmlUrl()
 LogLine previewLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
     return LogLine(QStringLiteral("[PillComponentPreview]"), QString::fromUtf8(emoji), level);
+}
+
+// Asks an X11 window manager to show the panel on every desktop, as a panel that accompanies the
+// user wherever they work. Other platforms (and offscreen tests) have no desktops to join.
+void joinAllDesktops(QWindow& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    window.create();
+    const auto handle = static_cast<::Window>(window.winId());
+    // Set before mapping, where the window manager reads them; Qt adds its own states to these.
+    const long allDesktops = 0xFFFFFFFF;
+    XChangeProperty(display, handle, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+    const Atom sticky = XInternAtom(display, "_NET_WM_STATE_STICKY", False);
+    XChangeProperty(display, handle, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&sticky), 1);
+    XFlush(display);
 }
 
 }  // namespace
@@ -83,6 +107,7 @@ PillComponentPreviewWindow::PillComponentPreviewWindow(Operations operations, QO
     panel_->setColor(Qt::transparent);
     panel_->setGeometry(0, 0, panelWidth, panelHeight);
     panel_->setTitle(QStringLiteral("Pill component preview"));
+    joinAllDesktops(*panel_);
 }
 
 PillComponentPreviewWindow::~PillComponentPreviewWindow()
