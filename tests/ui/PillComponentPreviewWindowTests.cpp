@@ -8,6 +8,7 @@
 #include "ui/overlay/PillPreviewModel.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -165,6 +166,25 @@ TEST_F(PillComponentPreviewWindowTest, ViewFollowsTheModelsRecordingAndTranscrip
     EXPECT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join('\n').toStdString();
 }
 
+TEST_F(PillComponentPreviewWindowTest, DraggingTheBackgroundMovesThePanel)
+{
+    PillComponentPreviewWindow window(operations());
+    window.showPillComponentPreview();
+    QQuickWindow* panel = window.panel();
+    const QPoint start = panel->position();
+    auto send = [panel](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, panel->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &event);
+    };
+    // Far below the pill: the transparent background. Offscreen there is no window manager to
+    // take the move over, so the panel follows the pointer itself.
+    send(QEvent::MouseButtonPress, QPointF(10, 400), Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(60, 430), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(60, 430), Qt::NoButton);
+    EXPECT_EQ(panel->position(), start + QPoint(50, 30));
+    EXPECT_FALSE(window.viewState()->isExpanded());
+}
+
 TEST_F(PillComponentPreviewWindowTest, TheDrawnPillFollowsTheViewState)
 {
     PillComponentPreviewWindow window(operations());
@@ -172,7 +192,14 @@ TEST_F(PillComponentPreviewWindowTest, TheDrawnPillFollowsTheViewState)
     QQuickItem* pill = child(window, "pill");
     ASSERT_NE(pill, nullptr);
     EXPECT_DOUBLE_EQ(pill->width(), 48);
-    window.viewState()->click();
+    time.advance(secondsToDuration(0.9));
+    const QPointF centre = pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, window.panel()->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.panel(), &event);
+    }
+    EXPECT_TRUE(window.viewState()->isExpanded());
     time.advance(secondsToDuration(2));
     EXPECT_DOUBLE_EQ(pill->width(), 292);
     EXPECT_DOUBLE_EQ(pill->height(), 164);

@@ -19,17 +19,17 @@ bool isAnimating(double level)
     return level >= animationThreshold;
 }
 
-QList<Item> items(double scale, double level, const QList<double>& lineHeights, double time)
+QList<VoiceLineItem> items(double scale, double level, const QList<double>& lineHeights, double time)
 {
-    QList<Item> row;
+    QList<VoiceLineItem> row;
     row.reserve(lineHeights.size());
     const int count = int(lineHeights.size());
     for (int i = 0; i < count; ++i)
-        row.append(Item{i, lineHeights[i] * scale, 20 * scale, displayLevel(level), time, scale, count});
+        row.append(VoiceLineItem{i, lineHeights[i] * scale, 20 * scale, displayLevel(level), time, scale, count});
     return row;
 }
 
-double barHeight(const Item& item)
+double barHeight(const VoiceLineItem& item)
 {
     const double i = item.index;
     const double n = item.barCount;
@@ -56,7 +56,7 @@ double barHeight(const Item& item)
 QList<double> barHeights(double scale, double level, const QList<double>& lineHeights, double time)
 {
     QList<double> heights;
-    for (const Item& item : items(scale, level, lineHeights, time))
+    for (const VoiceLineItem& item : items(scale, level, lineHeights, time))
         heights.append(barHeight(item));
     return heights;
 }

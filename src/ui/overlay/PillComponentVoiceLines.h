@@ -20,7 +20,7 @@ inline constexpr double maxFramesPerSecond = 24;
 // The component pill's seven base heights, tallest in the middle.
 inline const QList<double> componentLineHeights{12, 18, 14, 22, 16, 14, 12};
 
-struct Item {
+struct VoiceLineItem {
     int index = 0;
     double baseHeight = 0;
     double maxHeight = 0;
@@ -36,8 +36,8 @@ double displayLevel(double level);
 bool isAnimating(double level);
 
 // The bars of a row for the given inputs at time `time`.
-QList<Item> items(double scale, double level, const QList<double>& lineHeights, double time);
-double barHeight(const Item& item);
+QList<VoiceLineItem> items(double scale, double level, const QList<double>& lineHeights, double time);
+double barHeight(const VoiceLineItem& item);
 // One height per entry of `lineHeights`.
 QList<double> barHeights(double scale, double level, const QList<double>& lineHeights, double time);
 

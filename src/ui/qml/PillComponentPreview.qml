@@ -23,10 +23,23 @@ Item {
         return text === id || text === "" ? fallback : text
     }
 
-    // Dragging the transparent background moves the window.
+    // Dragging the transparent background moves the window: through the window manager where
+    // there is one, otherwise by following the pointer.
     MouseArea {
+        property point pressedAt
+        property bool followsPointer: false
         anchors.fill: parent
-        onPressed: root.Window.window.startSystemMove()
+        onPressed: mouse => {
+            followsPointer = !root.Window.window.startSystemMove()
+            pressedAt = Qt.point(mouse.x, mouse.y)
+        }
+        onPositionChanged: mouse => {
+            if (!followsPointer)
+                return
+            root.Window.window.x += mouse.x - pressedAt.x
+            root.Window.window.y += mouse.y - pressedAt.y
+        }
+        onReleased: followsPointer = false
     }
 
     Column {
