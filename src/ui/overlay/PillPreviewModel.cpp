@@ -4,6 +4,7 @@
 #include "capture/SelectionCapture.h"
 #include "platform/Date.h"
 #include "platform/MainThread.h"
+#include "ui/overlay/PillPreviewApplicationIcon.h"
 
 #include <QBuffer>
 
@@ -40,8 +41,9 @@ PillPreviewModel::Sources PillPreviewModel::Sources::live(Workspace* workspace)
     sources.notifications = &NotificationCenter::shared();
     sources.scheduler = &Scheduler::main();
     sources.workspace = workspace;
-    // The desktop layer offers no application icons yet: every application has none.
-    sources.applicationIcon = [](const RunningApplicationInfo&) { return QImage(); };
+    sources.applicationIcon = [](const RunningApplicationInfo& application) {
+        return PillPreviewApplicationIcon::ofActiveWindow(application);
+    };
     sources.usesPreviewTimeline = qgetenv(previewTimelineVariable) == "1";
     const QString ownId = SelectionCapture::ownApplicationId();
     if (!ownId.isEmpty())

@@ -45,7 +45,7 @@ public:
         std::optional<QString> ownBundleIdentifier;
 
         // The application's notification centre and timers, with `workspace` for the frontmost
-        // application. No icon lookup exists on this platform yet, so every icon is none.
+        // application and the window manager's icon of its active window.
         static Sources live(Workspace* workspace = nullptr);
     };
 
