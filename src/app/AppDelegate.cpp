@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppDelegateCoordinators.h"
 #include "app/records/AppNotifications.h"
 #include "app/settings/SettingsStore.h"
 #include "completion/DictationPresentationCoordinator.h"
@@ -42,6 +43,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope
     , commandHotkeyLifecycle_(scheduler)
     , dictationAccountLease_(accountScope.current())
     , researchAnswerCoordinator_(options_.researchAnswerOperations)
+    , coordinators_(std::make_unique<AppDelegateCoordinators>())
 {
     Q_ASSERT(services_.isComplete());
     state_.appLaunchDate = now();

@@ -36,6 +36,7 @@ class QKeyEvent;
 
 namespace ploxen {
 
+struct AppDelegateCoordinators;
 class DictationPresentationCoordinator;
 struct DictationProcessingRecord;
 struct TranscriptDraft;
@@ -286,6 +287,7 @@ private:
 
     std::unique_ptr<OverlaySurface> overlayWindow_;
     ResearchAnswerCoordinator researchAnswerCoordinator_;
+    std::unique_ptr<AppDelegateCoordinators> coordinators_;
     std::unique_ptr<DictationPresentationCoordinator> dictationPresentationCoordinator_;
     std::optional<TimeCommandCoordinator> timeCommandCoordinator_;
     std::vector<NotificationCenter::Token> observers_;
