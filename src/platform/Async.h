@@ -15,6 +15,9 @@
 //  - GCC 12 destroys an aggregate-initialised temporary twice when it sits in a full-expression
 //    that contains `co_await` (`co_await Awaiter{ptr}`, `f(Options{...}) + co_await g()`). Give
 //    awaiters a constructor, and name such values in a variable of their own first.
+//  - QCoro 0.8 moves from a non-const lvalue given to `co_return` (its forwarding `return_value`
+//    calls std::move), so `co_return member_;` empties the member. Return a local, or copy
+//    explicitly: `co_return T(member_);`.
 
 #include "platform/CancellationToken.h"
 #include "platform/Log.h"
