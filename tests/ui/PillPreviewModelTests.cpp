@@ -175,7 +175,13 @@ TEST_F(PillPreviewModelTest, StartWithABadgeTakesTheNameUnchangedAndItsIcon)
     EXPECT_EQ(model->appDisplayName(), QStringLiteral(" Notes "));
     EXPECT_EQ(model->modeBadgeText(), QStringLiteral("Dictating in  Notes "));
     EXPECT_EQ(model->appIcon(), icon);
-    EXPECT_TRUE(model->appIconSource().startsWith(QStringLiteral("data:image/png;base64,")));
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    ASSERT_TRUE(model->appIconSource().startsWith(prefix));
+    // The view's copy is stretched and has rounded corners.
+    const QImage shown = QImage::fromData(QByteArray::fromBase64(model->appIconSource().mid(prefix.size()).toLatin1()), "PNG");
+    ASSERT_EQ(shown.size(), QSize(30, 30));
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(shown.pixelColor(15, 15), QColor(Qt::green));
 }
 
 TEST_F(PillPreviewModelTest, UnreadableStatesEndTheRecordingAndClearTheText)

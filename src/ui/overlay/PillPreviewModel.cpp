@@ -7,6 +7,8 @@
 #include "ui/overlay/PillPreviewApplicationIcon.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +23,27 @@ QString trimmed(const QString& text)
     return text.trimmed();
 }
 
+// The badge's icon: stretched to 15 × 15 (drawn at twice that for sharp screens) and clipped to
+// corners of radius 3, since QML here has no masking effect to round it.
 QString imageSource(const QImage& image)
 {
     if (image.isNull())
         return {};
+    constexpr int side = 30;
+    QImage badge(side, side, QImage::Format_ARGB32_Premultiplied);
+    badge.fill(Qt::transparent);
+    {
+        QPainter painter(&badge);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(0, 0, side, side), 6, 6);
+        painter.setClipPath(corners);
+        painter.drawImage(QRectF(0, 0, side, side), image);
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (!badge.save(&buffer, "PNG"))
         return {};
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
