@@ -55,7 +55,8 @@ public:
         Scheduler* scheduler = nullptr;  // none: the process-wide one
 
         // Real screens, the application's notifications and timers; `workspace` names the
-        // frontmost application in the badge (none: the badge keeps its default name).
+        // frontmost application in the badge (none: the badge keeps its default name); it must
+        // outlive the window.
         static Operations live(Workspace* workspace = nullptr);
     };
 
