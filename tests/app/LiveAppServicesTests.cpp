@@ -23,11 +23,13 @@
 #include "platform/SoundPlayback.h"
 #include "shell/MenuBarFakes.h"
 #include "support/QtPrinters.h"
+#include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -278,6 +280,38 @@ TEST(LiveAppServices, DictationAutorunFindsItsTargetByProcessAmongTheApplication
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_transcription_returned"));
     EXPECT_FALSE(QFile::exists(capture));
+}
+
+TEST(LiveAppServices, ThePillPreviewWindowIsMadeOnTheFirstAllowedShowAndHiddenWhenTheSwitchTurnsOff)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    LiveShellService& shell = h.live->shell();
+    const auto post = [&h] {
+        h.settingsHarness.notifications.post(AppDelegate::showPillComponentPreview);
+        h.settingsHarness.time.advance(std::chrono::milliseconds(10));
+    };
+
+    // Switch off: the request makes nothing.
+    post();
+    EXPECT_EQ(shell.pillComponentPreviewWindowIfMade(), nullptr);
+
+    h.settings.enablePillComponentPreview = true;
+    post();
+    PillComponentPreviewWindow* window = shell.pillComponentPreviewWindowIfMade();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->panel()->isVisible());
+    EXPECT_NE(window->hostingView(), nullptr);
+    EXPECT_TRUE(window->qmlIssues().isEmpty()) << window->qmlIssues().join(QLatin1Char('\n')).toStdString();
+
+    // A second request keeps the same window.
+    post();
+    EXPECT_EQ(shell.pillComponentPreviewWindowIfMade(), window);
+
+    h.settings.enablePillComponentPreview = false;
+    h.settingsHarness.time.advance(std::chrono::milliseconds(10));
+    EXPECT_FALSE(window->panel()->isVisible());
+    EXPECT_EQ(window->hostingView(), nullptr);
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     shell_ = std::make_unique<LiveShellService>(LiveShellService::Dependencies{
         scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
-        [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }});
+        [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
 
     // The settings store's handles reach the real managers from now on.
     LiveSettingsTargets::registerSound(sound_.get());

@@ -4,6 +4,7 @@
 #include "app/UpdateManager.h"
 #include "app/settings/SettingsStore.h"
 #include "platform/Log.h"
+#include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include <QGuiApplication>
 
@@ -183,6 +184,20 @@ void LiveShellService::showTransientProcessingInfo(const QString& text, double s
 bool LiveShellService::isPillComponentPreviewEnabled() const
 {
     return d_.settings.enablePillComponentPreview();
+}
+
+void LiveShellService::showPillComponentPreviewWindow()
+{
+    if (!pillPreview_)
+        pillPreview_ = std::make_unique<PillComponentPreviewWindow>(PillComponentPreviewWindow::Operations::live(d_.workspace));
+    pillPreview_->showPillComponentPreview();
+}
+
+void LiveShellService::hidePillComponentPreviewWindow()
+{
+    // Never shown: there is nothing on screen to take away.
+    if (pillPreview_)
+        pillPreview_->hidePillComponentPreview();
 }
 
 // --- WindowService --------------------------------------------------------------------------

@@ -18,8 +18,10 @@
 
 namespace ploxen {
 
+class PillComponentPreviewWindow;
 class SettingsStore;
 class UpdateManager;
+class Workspace;
 
 class LiveShellService final : public MenuBarService,
                                public MenuBarHost,
@@ -40,6 +42,8 @@ public:
         AppWindowCoordinator::MeetingWindowFactory meetingWindowFactory = {};
         // Whether onboarding holds the permission prompts.
         std::function<bool()> isOnboardingPromptOwnerActive = [] { return false; };
+        // Names the frontmost application in the pill preview's badge; outlives the service.
+        Workspace* workspace = nullptr;
     };
 
     explicit LiveShellService(Dependencies dependencies);
@@ -49,6 +53,8 @@ public:
 
     MenuBarController& menuBarController() { return *menuBar_; }
     AppWindowCoordinator& windowCoordinator();
+    // The pill preview window, made the first time it is shown; none before.
+    PillComponentPreviewWindow* pillComponentPreviewWindowIfMade() const { return pillPreview_.get(); }
 
     // MenuBarService
     void setupMenuBar() override;
@@ -84,8 +90,8 @@ public:
     void retryTranscription(const QUuid& dictationId) override;
     void showTransientProcessingInfo(const QString& text, double seconds, OverlayHintPillStyle style) override;
     bool isPillComponentPreviewEnabled() const override;
-    void showPillComponentPreviewWindow() override {}
-    void hidePillComponentPreviewWindow() override {}
+    void showPillComponentPreviewWindow() override;
+    void hidePillComponentPreviewWindow() override;
 
     // WindowService
     void prewarmSummaryWorkspace() override {}
@@ -107,6 +113,7 @@ private:
     QPointer<AppDelegate> delegate_;
     std::unique_ptr<MenuBarController> menuBar_;
     std::unique_ptr<AppWindowCoordinator> windows_;
+    std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
 };
 
 }  // namespace ploxen
