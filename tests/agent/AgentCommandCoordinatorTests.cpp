@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -166,12 +167,6 @@ struct ScriptedOperations {
     }
 };
 
-template <typename T>
-QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>* out)
-{
-    out->emplace(co_await std::move(task));
-}
-
 class AgentCommandCoordinatorTest : public ::testing::Test {
 protected:
     Coordinator::Callbacks callbacks()
@@ -207,7 +202,7 @@ protected:
         if (request.query.isEmpty())
             request.query = query;
         Coordinator coordinator(script.operations(), sanitizer);
-        collector.emplace(store(coordinator.run(std::move(request), callbacks()), &outcome));
+        collector.emplace(test::storeResult(coordinator.run(std::move(request), callbacks()), &outcome));
     }
 
     Outcome run(AgentCommandRequest request = {})
@@ -539,7 +534,7 @@ TEST_F(AgentCommandCoordinatorTest, TheDefaultFormEndsNotReadyOrRefusedAndNeverP
     const Coordinator coordinator;
     const auto runLive = [&](const char* text) {
         std::optional<Outcome> out;
-        auto task = store(coordinator.run({QString::fromUtf8(text), false, std::nullopt, false}, callbacks()), &out);
+        auto task = test::storeResult(coordinator.run({QString::fromUtf8(text), false, std::nullopt, false}, callbacks()), &out);
         time.settle();
         EXPECT_TRUE(out.has_value());
         return out.value_or(Outcome::cancelled());

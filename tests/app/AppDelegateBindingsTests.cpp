@@ -3,6 +3,7 @@
 #include "completion/DictationPresentationCoordinator.h"
 #include "research/ResearchFailurePolicy.h"
 #include "support/LogCapture.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <typename T>
-QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>* out)
-{
-    out->emplace(co_await std::move(task));
-}
-
 // Runs `task` to its end on the harness's virtual time.
 template <typename T>
 T finish(AppDelegateHarness& h, QCoro::Task<T> task)
 {
-    std::optional<T> out;
-    auto collector = store(std::move(task), &out);
-    h.settle();
-    EXPECT_TRUE(out.has_value()) << "the task did not finish";
-    return std::move(*out);
+    return test::finishOn(h, std::move(task));
 }
 
 TEST(AppDelegateBindings, TimeCommandsFallBackOnceTheDelegateIsGoneButRemindersAreStillStored)

@@ -3,6 +3,7 @@
 #include "platform/Async.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -148,11 +149,6 @@ DictationPostProcessingCoordinatorRequest requestWith(const Flags& flags)
     return request;
 }
 
-QCoro::Task<void> store(QCoro::Task<Outcome> task, std::optional<Outcome>* out)
-{
-    out->emplace(co_await std::move(task));
-}
-
 class PostProcessingCoordinatorTest : public ::testing::Test {
 protected:
     PostProcessingCoordinatorTest() { script.scheduler = &time.scheduler(); }
@@ -162,7 +158,7 @@ protected:
                 const std::function<void()>& midway = {})
     {
         std::optional<Outcome> out;
-        auto collector = store(coordinator.process(request, token), &out);
+        auto collector = test::storeResult(coordinator.process(request, token), &out);
         if (midway)
             midway();
         time.advance(1s);

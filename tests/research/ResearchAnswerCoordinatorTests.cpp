@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <QObject>
 
@@ -147,23 +148,13 @@ struct ScriptedOperations {
     }
 };
 
-template <typename T>
-QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>* out)
-{
-    out->emplace(co_await std::move(task));
-}
-
 class AnswerCoordinatorTest : public ::testing::Test {
 protected:
     // Runs `task` to its end on virtual time.
     template <typename T>
     T finish(QCoro::Task<T> task)
     {
-        std::optional<T> out;
-        auto collector = store(std::move(task), &out);
-        time.settle();
-        EXPECT_TRUE(out.has_value()) << "the task did not finish";
-        return std::move(*out);
+        return test::finishOn(time, std::move(task));
     }
 
     ResearchAnswerCoordinator coordinator() { return ResearchAnswerCoordinator(script.operations()); }
@@ -346,7 +337,7 @@ TEST_F(AnswerCoordinatorTest, RecoveryWaitsForAnAnswerThatArrivesLater)
     script.webScheduler = &time.scheduler();
     script.webDelay = 2s;
     std::optional<Outcome> out;
-    auto collector = store(coordinator().recoverAnswer(topic, failed), &out);
+    auto collector = test::storeResult(coordinator().recoverAnswer(topic, failed), &out);
     time.advance(1999ms);
     EXPECT_FALSE(out.has_value());
     time.advance(1ms);

@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <QUrlQuery>
 
@@ -108,23 +109,13 @@ struct ScriptedOperations {
     }
 };
 
-template <typename T>
-QCoro::Task<void> store(QCoro::Task<T> task, std::optional<T>* out)
-{
-    out->emplace(co_await std::move(task));
-}
-
 class ResearchExecutionCoordinatorTest : public ::testing::Test {
 protected:
     // Runs `task` to its end on virtual time.
     template <typename T>
     T finish(QCoro::Task<T> task)
     {
-        std::optional<T> out;
-        auto collector = store(std::move(task), &out);
-        time.settle();
-        EXPECT_TRUE(out.has_value()) << "the task did not finish";
-        return std::move(*out);
+        return test::finishOn(time, std::move(task));
     }
 
     ResearchExecutionCoordinator coordinator() { return ResearchExecutionCoordinator(script.operations()); }
@@ -391,7 +382,7 @@ TEST_F(ResearchExecutionCoordinatorTest, AJobOutlivesTheCoordinatorThatStartedIt
     auto task = owner->executeLookup(howToIntent, std::nullopt, 5500, true, recordProgress());
     owner.reset();  // gone while the search is still on its way
     std::optional<Res<ResearchLookupExecutionResult>> out;
-    auto collector = store(std::move(task), &out);
+    auto collector = test::storeResult(std::move(task), &out);
     time.advance(1s);
     EXPECT_FALSE(out.has_value());
     time.advance(1s);
