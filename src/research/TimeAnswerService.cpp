@@ -1,0 +1,420 @@
+#include "research/TimeAnswerService.h"
+
+#include "platform/Clock.h"
+#include "platform/Regex.h"
+
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/simpletz.h>
+#include <unicode/timezone.h>
+#include <unicode/stringoptions.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ploxen {
+
+namespace {
+
+// The phrases match as whole words: as bare substrings the short foreign words ("ora", "hora",
+// "tempo") turned "corporate", "temporary" and "explorar" into time questions.
+const Regex& timePhrasePattern()
+{
+    static const Regex pattern(QStringLiteral(
+        "\\b(?:current time|time now|what time|local time|uhrzeit|wie spät|wie spaet|aktuelle zeit|zeit in"
+        "|hora|heure|ora|tempo)\\b"));
+    return pattern;
+}
+
+const std::vector<Regex>& placePatterns()
+{
+    static const std::vector<Regex> patterns{
+        Regex(QStringLiteral("(?i)\\b(?:time|uhrzeit|zeit|hora|heure|ora)\\s*(?:in|at|for|für|fuer|en|à|a|de|em|su)\\s+"
+                             "([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\\-\\s,\\.]+)$")),
+        Regex(QStringLiteral("(?i)^\\s*(?:what\\s+time\\s+is\\s+it|current\\s+time|time\\s+now)\\s*(?:in|at|for)?\\s*"
+                             "([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\\-\\s,\\.]+)?\\s*$")),
+        // "What time is it in <place>" in German, Spanish and French, which the two above miss
+        // because the time word and the preposition are not next to each other.
+        Regex(QStringLiteral("(?i)\\b(?:wie\\s+sp(?:ä|ae)t\\s+ist\\s+es|qu[ée]\\s+hora\\s+es|quelle\\s+heure\\s+est-il)"
+                             "\\s+(?:in|en|à|a)\\s+([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\\-\\s,\\.]+)$")),
+    };
+    return patterns;
+}
+
+// A question mark or exclamation mark at the end would keep every place pattern (anchored at the
+// end, without those marks in their place class) from matching, so they go first.
+const Regex& trailingQuestionMarks()
+{
+    static const Regex pattern(QStringLiteral("[?!？！\\s]+$"));
+    return pattern;
+}
+
+QString cleanedPlace(const QString& captured)
+{
+    static const Regex timeWords(QStringLiteral("\\b(now|currently|right now|aktuell|gerade|jetzt)\\b"),
+                                 Regex::CaseInsensitive);
+    static const Regex edgePunctuation(QStringLiteral("^[\\.,:;!?\\-\\s]+|[\\.,:;!?\\-\\s]+$"));
+    static const Regex spaceRuns(QStringLiteral("\\s+"));
+    QString place = timeWords.replace(captured, QStringLiteral(" "));
+    place = edgePunctuation.replace(place, QString());
+    place = spaceRuns.replace(place, QStringLiteral(" "));
+    return place.trimmed();
+}
+
+// Place (folded) → zone identifier.
+const QHash<QString, QString>& aliases()
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("bangkok"), QStringLiteral("Asia/Bangkok")},
+        {QStringLiteral("berlin"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("germany"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("london"), QStringLiteral("Europe/London")},
+        {QStringLiteral("new york"), QStringLiteral("America/New_York")},
+        {QStringLiteral("vancouver"), QStringLiteral("America/Vancouver")},
+        {QStringLiteral("surrey"), QStringLiteral("America/Vancouver")},
+        {QStringLiteral("vilnius"), QStringLiteral("Europe/Vilnius")},
+        {QStringLiteral("lithuania"), QStringLiteral("Europe/Vilnius")},
+        {QStringLiteral("litauen"), QStringLiteral("Europe/Vilnius")},
+        {QStringLiteral("moscow"), QStringLiteral("Europe/Moscow")},
+        {QStringLiteral("moskau"), QStringLiteral("Europe/Moscow")},
+        {QStringLiteral("russia"), QStringLiteral("Europe/Moscow")},
+        {QStringLiteral("russland"), QStringLiteral("Europe/Moscow")},
+        {QStringLiteral("madrid"), QStringLiteral("Europe/Madrid")},
+        {QStringLiteral("barcelona"), QStringLiteral("Europe/Madrid")},
+        {QStringLiteral("rome"), QStringLiteral("Europe/Rome")},
+        {QStringLiteral("milan"), QStringLiteral("Europe/Rome")},
+        {QStringLiteral("amsterdam"), QStringLiteral("Europe/Amsterdam")},
+        {QStringLiteral("zurich"), QStringLiteral("Europe/Zurich")},
+        {QStringLiteral("warsaw"), QStringLiteral("Europe/Warsaw")},
+        {QStringLiteral("prague"), QStringLiteral("Europe/Prague")},
+        {QStringLiteral("vienna"), QStringLiteral("Europe/Vienna")},
+        {QStringLiteral("lisbon"), QStringLiteral("Europe/Lisbon")},
+        {QStringLiteral("tokyo"), QStringLiteral("Asia/Tokyo")},
+        {QStringLiteral("singapore"), QStringLiteral("Asia/Singapore")},
+        {QStringLiteral("sydney"), QStringLiteral("Australia/Sydney")},
+        {QStringLiteral("paris"), QStringLiteral("Europe/Paris")},
+        {QStringLiteral("dubai"), QStringLiteral("Asia/Dubai")},
+    };
+    return table;
+}
+
+// Region code → the zone a country's name resolves to.
+const QHash<QString, QString>& countryCodeFallbackToZone()
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("US"), QStringLiteral("America/New_York")},
+        {QStringLiteral("CA"), QStringLiteral("America/Toronto")},
+        {QStringLiteral("DE"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("GB"), QStringLiteral("Europe/London")},
+        {QStringLiteral("FR"), QStringLiteral("Europe/Paris")},
+        {QStringLiteral("ES"), QStringLiteral("Europe/Madrid")},
+        {QStringLiteral("IT"), QStringLiteral("Europe/Rome")},
+        {QStringLiteral("NL"), QStringLiteral("Europe/Amsterdam")},
+        {QStringLiteral("CH"), QStringLiteral("Europe/Zurich")},
+        {QStringLiteral("PL"), QStringLiteral("Europe/Warsaw")},
+        {QStringLiteral("AT"), QStringLiteral("Europe/Vienna")},
+        {QStringLiteral("PT"), QStringLiteral("Europe/Lisbon")},
+        {QStringLiteral("LT"), QStringLiteral("Europe/Vilnius")},
+        {QStringLiteral("LV"), QStringLiteral("Europe/Riga")},
+        {QStringLiteral("EE"), QStringLiteral("Europe/Tallinn")},
+        {QStringLiteral("JP"), QStringLiteral("Asia/Tokyo")},
+        {QStringLiteral("SG"), QStringLiteral("Asia/Singapore")},
+        {QStringLiteral("AU"), QStringLiteral("Australia/Sydney")},
+        {QStringLiteral("AE"), QStringLiteral("Asia/Dubai")},
+        {QStringLiteral("TH"), QStringLiteral("Asia/Bangkok")},
+        {QStringLiteral("KR"), QStringLiteral("Asia/Seoul")},
+        {QStringLiteral("IN"), QStringLiteral("Asia/Kolkata")},
+        {QStringLiteral("BR"), QStringLiteral("America/Sao_Paulo")},
+        {QStringLiteral("MX"), QStringLiteral("America/Mexico_City")},
+    };
+    return table;
+}
+
+// The system's zone identifiers in its order, each with its lower-cased form for the scan.
+const std::vector<std::pair<QByteArray, QString>>& knownZoneIds()
+{
+    static const std::vector<std::pair<QByteArray, QString>> ids = [] {
+        std::vector<std::pair<QByteArray, QString>> list;
+        for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
+            list.emplace_back(id, QString::fromUtf8(id).toLower());
+        return list;
+    }();
+    return ids;
+}
+
+// The zone of an identifier when the system knows it.
+std::optional<QTimeZone> knownZone(const QByteArray& id)
+{
+    if (!QTimeZone::isTimeZoneIdAvailable(id))
+        return std::nullopt;
+    QTimeZone zone(id);
+    if (!zone.isValid())
+        return std::nullopt;
+    return zone;
+}
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QLocale& locale)
+{
+    return icu::Locale(locale.name().toLatin1().constData());
+}
+
+// Case and diacritics folded away, then lower case, by the rules of `locale` (Turkish and
+// Azerbaijani keep their dotted and dotless i apart).
+QString folded(const QString& text, const icu::Locale& locale)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+            bare.append(c);
+    }
+    icu::UnicodeString unicode = toIcu(bare);
+    const QByteArray language(locale.getLanguage());
+    const bool turkic = language == "tr" || language == "az";
+    unicode.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    unicode.toLower(locale);
+    return fromIcu(unicode);
+}
+
+// The name `namingLocale` gives a region; nothing when it has none (ICU then hands the code back).
+std::optional<QString> regionName(const char* code, const icu::Locale& namingLocale)
+{
+    icu::UnicodeString name;
+    icu::Locale("", code).getDisplayCountry(namingLocale, name);
+    const QString text = fromIcu(name);
+    if (text.isEmpty() || text == QLatin1String(code))
+        return std::nullopt;
+    return text;
+}
+
+QDateTime dateTimeIn(Date date, const QTimeZone& zone)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(date.unixSeconds() * 1000.0)), zone);
+}
+
+// The fixed formatting locale of the "Time:" and "Date:" lines. Qt names "en_US_POSIX" as US English.
+QLocale usEnglish()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// The zone as ICU knows it; a zone ICU lacks (a bare offset) becomes a fixed zone of its offset now.
+std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone, Date at)
+{
+    const QByteArray id = zone.id();
+    std::unique_ptr<icu::TimeZone> known(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), id.size()))));
+    if (known && *known != icu::TimeZone::getUnknown())
+        return known;
+    const int offsetSeconds = zone.isValid() ? zone.offsetFromUtc(dateTimeIn(at, zone)) : 0;
+    return std::make_unique<icu::SimpleTimeZone>(offsetSeconds * 1000,
+                                                 icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), id.size())));
+}
+
+// Medium date and short time in the user's locale and the device's zone.
+QString asOfText(Date date, const QLocale& locale, const QTimeZone& deviceZone)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+    if (!format)
+        return dateTimeIn(date, deviceZone).toString(Qt::ISODate);
+    format->adoptTimeZone(icuZone(deviceZone, date).release());
+    icu::UnicodeString text;
+    format->format(date.unixSeconds() * 1000.0, text);
+    return fromIcu(text);
+}
+
+}  // namespace
+
+TimeAnswerService::Environment TimeAnswerService::Environment::live()
+{
+    Environment environment;
+    environment.currentTime = [] { return Date::fromDateTime(Clock::system().wallNow()); };
+    environment.deviceTimeZone = [] { return QTimeZone::systemTimeZone(); };
+    environment.userLocale = [] { return QLocale(); };
+    return environment;
+}
+
+TimeAnswerService::TimeAnswerService() : TimeAnswerService(Environment::live()) {}
+
+TimeAnswerService::TimeAnswerService(Environment environment) : environment_(std::move(environment)) {}
+
+TimeAnswerService& TimeAnswerService::shared()
+{
+    static TimeAnswerService instance;
+    return instance;
+}
+
+std::optional<FactualAnswer> TimeAnswerService::answer(const QString& question, std::optional<Date> now) const
+{
+    if (!looksTimeQuery(question))
+        return std::nullopt;
+    // A time that cannot be formatted (not finite) counts as none given.
+    const Date at = now && now->isFinite() ? *now : environment_.currentTime();
+
+    const std::optional<QString> place = extractLocation(question);
+    const std::optional<ResolvedZone> resolved = resolveTimeZone(place);
+    const QTimeZone deviceZone = environment_.deviceTimeZone();
+    const QTimeZone zone = resolved ? resolved->timeZone : deviceZone;
+    const QString name = resolved ? resolved->displayName : QStringLiteral("Local");
+
+    const QString title = place ? QStringLiteral("Current time in ") + name : QStringLiteral("Current local time");
+    const int offset = zone.offsetFromUtc(dateTimeIn(at, zone));
+    const QString text = QStringList{
+        title,
+        QStringLiteral("Time: ") + formatTime(at, zone),
+        QStringLiteral("Date: ") + formatDate(at, zone),
+        QStringLiteral("Timezone: ") + offsetText(offset),
+        QStringLiteral("As of: ") + asOfText(at, environment_.userLocale(), deviceZone),
+    }.join(QLatin1Char('\n'));
+
+    QUrl article;
+    article.setScheme(QStringLiteral("https"));
+    article.setHost(environment_.encyclopediaHost);
+    article.setPath(QStringLiteral("/wiki/Time_zone"));
+
+    PaperResult source;
+    source.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    source.title = QStringLiteral("On-device time conversion");
+    source.venue = QStringLiteral("System clock");
+    source.publishedAt = at;
+    source.url = article;
+    source.snippet = QStringLiteral("Calculated locally using system time zone data.");
+    source.source = ResearchSource::web;
+
+    return FactualAnswer{question, text, {source}, FactualAnswer::Style::standard};
+}
+
+bool TimeAnswerService::looksTimeQuery(const QString& text)
+{
+    return timePhrasePattern().matches(text.toLower());
+}
+
+std::optional<QString> TimeAnswerService::extractLocation(const QString& question)
+{
+    const QString lowered = trailingQuestionMarks().replace(question.toLower(), QString());
+    for (const Regex& pattern : placePatterns()) {
+        const std::optional<RegexMatch> match = pattern.firstMatch(lowered);
+        if (!match || !match->hasGroup(1))
+            continue;
+        const QString place = cleanedPlace(match->captured(1));
+        if (!place.isEmpty())
+            return place;
+    }
+    return std::nullopt;
+}
+
+std::optional<TimeAnswerService::ResolvedZone> TimeAnswerService::resolveTimeZone(const std::optional<QString>& place) const
+{
+    if (!place || place->isEmpty())
+        return std::nullopt;
+    const QString whole = folded(*place, icuLocale(environment_.userLocale())).trimmed();
+    QStringList candidates{whole};
+    for (const QString& part : whole.split(QLatin1Char(','))) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            candidates.append(trimmed);
+    }
+
+    for (const QString& candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        if (const auto alias = aliases().constFind(candidate); alias != aliases().constEnd()) {
+            if (auto zone = knownZone(alias->toUtf8()))
+                return ResolvedZone{prettifyLocation(candidate), *zone};
+        }
+        if (auto zone = knownZone(candidate.toUtf8()))
+            return ResolvedZone{prettifyLocation(candidate), *zone};
+
+        const QString needle = QLatin1Char('/') + QString(candidate).replace(QLatin1Char(' '), QLatin1Char('_'));
+        for (const auto& [id, lowered] : knownZoneIds()) {
+            if (!lowered.contains(needle))
+                continue;
+            if (auto zone = knownZone(id))
+                return ResolvedZone{prettifyLocation(candidate), *zone};
+            break;
+        }
+
+        const auto code = countryNameToCode().constFind(candidate);
+        if (code == countryNameToCode().constEnd())
+            continue;
+        const auto zoneId = countryCodeFallbackToZone().constFind(*code);
+        if (zoneId == countryCodeFallbackToZone().constEnd())
+            continue;
+        if (auto zone = knownZone(zoneId->toUtf8())) {
+            const QByteArray codeBytes = code->toLatin1();
+            const QString name = regionName(codeBytes.constData(), icu::Locale("en_US_POSIX")).value_or(candidate);
+            return ResolvedZone{name, *zone};
+        }
+    }
+    return std::nullopt;
+}
+
+const QHash<QString, QString>& TimeAnswerService::countryNameToCode() const
+{
+    std::call_once(countryNamesOnce_, [this] {
+        const icu::Locale namingLocales[] = {icu::Locale("en_US"), icu::Locale("de_DE"),
+                                             icuLocale(environment_.userLocale())};
+        for (const char* const* region = icu::Locale::getISOCountries(); region && *region; ++region) {
+            const QString code = QString::fromLatin1(*region);
+            countryNameToCode_.insert(code.toLower(), code);
+            for (const icu::Locale& naming : namingLocales) {
+                if (const std::optional<QString> name = regionName(*region, naming))
+                    countryNameToCode_.insert(folded(*name, naming), code);
+            }
+        }
+    });
+    return countryNameToCode_;
+}
+
+QString TimeAnswerService::formatTime(Date date, const QTimeZone& timeZone)
+{
+    return usEnglish().toString(dateTimeIn(date, timeZone).time(), QLocale::ShortFormat);
+}
+
+QString TimeAnswerService::formatDate(Date date, const QTimeZone& timeZone)
+{
+    return usEnglish().toString(dateTimeIn(date, timeZone).date(), QLocale::LongFormat);
+}
+
+QString TimeAnswerService::offsetText(int secondsEastOfUtc)
+{
+    const int magnitude = std::abs(secondsEastOfUtc);
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(secondsEastOfUtc < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TimeAnswerService::prettifyLocation(const QString& text)
+{
+    QStringList words;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        // The first user-perceived character, so a letter keeps its combining accents.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+        const qsizetype firstEnd = graphemes.toNextBoundary();
+        const qsizetype split = firstEnd > 0 ? firstEnd : word.size();
+        words.append(word.left(split).toUpper() + word.mid(split).toLower());
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+}  // namespace ploxen
