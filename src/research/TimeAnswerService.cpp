@@ -23,6 +23,8 @@ namespace ploxen {
 
 namespace {
 
+constexpr qsizetype kShortestScannedPlace = 3;
+
 // The phrases match as whole words: as bare substrings the short foreign words ("ora", "hora",
 // "tempo") turned "corporate", "temporary" and "explorar" into time questions.
 const Regex& timePhrasePattern()
@@ -344,13 +346,18 @@ std::optional<TimeAnswerService::ResolvedZone> TimeAnswerService::resolveTimeZon
         if (auto zone = knownZone(candidate.toUtf8()))
             return ResolvedZone{prettifyLocation(candidate), *zone};
 
-        const QString needle = QLatin1Char('/') + QString(candidate).replace(QLatin1Char(' '), QLatin1Char('_'));
-        for (const auto& [id, lowered] : knownZoneIds()) {
-            if (!lowered.contains(needle))
-                continue;
-            if (auto zone = knownZone(id))
-                return ResolvedZone{prettifyLocation(candidate), *zone};
-            break;
+        // The scan matches the beginning of a place name, so a two-letter region code would land on
+        // a stranger ("us" on Ushuaia, "de" on Denver, "ca" on Cairo): short texts go to the country
+        // names instead. No zone's place name is shorter than three letters.
+        if (candidate.size() >= kShortestScannedPlace) {
+            const QString needle = QLatin1Char('/') + QString(candidate).replace(QLatin1Char(' '), QLatin1Char('_'));
+            for (const auto& [id, lowered] : knownZoneIds()) {
+                if (!lowered.contains(needle))
+                    continue;
+                if (auto zone = knownZone(id))
+                    return ResolvedZone{prettifyLocation(candidate), *zone};
+                break;
+            }
         }
 
         const auto code = countryNameToCode().constFind(candidate);

@@ -103,8 +103,11 @@ TEST(TimeAnswerService, ResolvesAliasesIdentifiersAndCountries)
         {"zürich", "Zurich", "Europe/Zurich"},
         {"los angeles", "Los Angeles", "America/Los_Angeles"},
         {"sao paulo", "Sao Paulo", "America/Sao_Paulo"},
-        // Identifiers come before countries: "de" is the first identifier after a slash, not Germany.
-        {"de", "De", "America/Denver"},
+        // Two-letter region codes are countries, not the beginning of some zone's place name.
+        {"de", "Germany", "Europe/Berlin"},
+        {"US", "United States", "America/New_York"},
+        {"ca", "Canada", "America/Toronto"},
+        {"fr", "France", "Europe/Paris"},
         // Countries by their English or German names, shown with the English name.
         {"France", "France", "Europe/Paris"},
         {"japan", "Japan", "Asia/Tokyo"},
