@@ -74,6 +74,20 @@ bool containsAny(const QString& text, Words words)
     return std::any_of(words.begin(), words.end(), [&](QStringView word) { return text.contains(word); });
 }
 
+// "now" only as a word of its own: inside "know", "snow" or "nowhere" it says nothing about time.
+bool containsWordNow(const QString& text)
+{
+    const QString word = QStringLiteral("now");
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype after = at + word.size();
+        const bool startsWord = at == 0 || !text.at(at - 1).isLetterOrNumber();
+        const bool endsWord = after == text.size() || !text.at(after).isLetterOrNumber();
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
 bool startsWithAny(const QString& text, Words prefixes)
 {
     return std::any_of(prefixes.begin(), prefixes.end(), [&](QStringView prefix) { return text.startsWith(prefix); });
@@ -286,8 +300,9 @@ AnswerRouterResult AnswerRouter::routeHeuristic(const QString& query) const
     const QString q = cleanedUniversalCommandQuery(query).toLower();
     if (looksLikeAgentQuery(q))
         return makeResult(AnswerStrategy::agentWorkflow, 0.85, std::nullopt, QStringLiteral("Agent keyword match (heuristic)"));
-    if (containsAny(q, {u"today", u"latest", u"current", u"now", u"2025", u"2026", u"price", u"weather", u"news",
-                        u"heute", u"neueste", u"neuste", u"aktuell", u"neuigkeiten", u"nachrichten"}))
+    if (containsWordNow(q)
+        || containsAny(q, {u"today", u"latest", u"current", u"2025", u"2026", u"price", u"weather", u"news", u"heute",
+                           u"neueste", u"neuste", u"aktuell", u"neuigkeiten", u"nachrichten"}))
         return makeResult(AnswerStrategy::webOnly, 0.8, q, QStringLiteral("Time-sensitive or current data query (heuristic)"));
     const QStringList& phrases = researchPhrases();
     if (startsWithAny(q, {u"find ", u"search "}) || containsAny(q, {u"paper", u"github", u"repo"})
@@ -387,9 +402,11 @@ bool AnswerRouter::looksLikeQuestion(const QString& text)
 
 bool AnswerRouter::looksLikeCurrentDataQuery(const QString& text)
 {
-    return containsAny(folded(text), {u"today", u"latest", u"current", u"now", u"news", u"price", u"weather", u"2025",
-                                      u"2026", u"recent", u"newest", u"heute", u"aktuell", u"neueste", u"neuste",
-                                      u"neuigkeiten", u"nachrichten", u"preis", u"wetter"});
+    const QString f = folded(text);
+    return containsWordNow(f)
+        || containsAny(f, {u"today", u"latest", u"current", u"news", u"price", u"weather", u"2025", u"2026", u"recent",
+                           u"newest", u"heute", u"aktuell", u"neueste", u"neuste", u"neuigkeiten", u"nachrichten",
+                           u"preis", u"wetter"});
 }
 
 bool AnswerRouter::looksLikeFactualQuestion(const QString& text)

@@ -1,6 +1,7 @@
 #include "commands/AnswerRouter.h"
 
 #include "platform/Async.h"
+#include "platform/MainThread.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -8,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -235,6 +238,29 @@ TEST_F(AnswerRouterTest, AnAnswerArrivingAfterTheRouterIsGoneIsStillDelivered)
     EXPECT_EQ(out->reasoning, QStringLiteral("ok"));
 }
 
+TEST_F(AnswerRouterTest, FastPathTestRunsOnTheMainThreadWhenRoutedFromAWorker)
+{
+    std::atomic<bool> askedOnMainThread = false;
+    Router::Operations ops = fake.operations();
+    ops.shouldPreferAgentWorkflow = [&](const QString&) {
+        askedOnMainThread = isMainThread();
+        return true;
+    };
+    const Router router(ops);
+    std::optional<AnswerRouterResult> out;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        auto task = test::storeResult(router.route(QStringLiteral("q")), &out);
+        done = true;
+    });
+    const bool finished = test::waitUntil([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(askedOnMainThread);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->strategy, Strategy::agentWorkflow);
+}
+
 TEST_F(AnswerRouterTest, LiveOperationsAnswerAsUnavailableWithoutCrashing)
 {
     Router router;
@@ -282,7 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeuristicCase{"Please check my calendar for today", result(Strategy::agentWorkflow, 0.85, std::nullopt, kAgent)},
         // a plan whose intent is no agent work falls through to the other rules
         HeuristicCase{"open the latest news app", result(Strategy::webOnly, 0.8, QStringLiteral("open the latest news app"), kLive)},
-        HeuristicCase{"do you know the capital of peru", result(Strategy::webOnly, 0.8, QStringLiteral("do you know the capital of peru"), kLive)},
+        // "now" counts only as a word of its own
+        HeuristicCase{"do you know the capital of peru", result(Strategy::directOnly, 0.6, std::nullopt, kGeneral)},
+        HeuristicCase{"is it snowing in Oslo", result(Strategy::directOnly, 0.6, std::nullopt, kGeneral)},
+        HeuristicCase{"who is leading now", result(Strategy::webOnly, 0.8, QStringLiteral("who is leading now"), kLive)},
+        HeuristicCase{"now playing charts", result(Strategy::webOnly, 0.8, QStringLiteral("now playing charts"), kLive)},
         HeuristicCase{"Was ist das Wetter heute?", result(Strategy::webOnly, 0.8, QStringLiteral("wetter heute?"), kLive)},
         HeuristicCase{"summarize the quarterly report", result(Strategy::browserFallback, 0.8, QStringLiteral("summarize the quarterly report"), kResearch)},
         HeuristicCase{"Please search for Rust papers", result(Strategy::browserFallback, 0.8, QStringLiteral("rust papers"), kResearch)},
@@ -383,6 +413,8 @@ TEST(AnswerRouterFnControlFallback, KeepsNonAgentStrategiesAndTurnsAgentQuestion
              Case{"is Mozart born in Salzburg", Strategy::hybridVerified},
              Case{"Wann war die Wende", Strategy::hybridVerified},
              Case{"how does a heat pump work", Strategy::directOnly},
+             Case{"do you know who wrote Faust", Strategy::directOnly},
+             Case{"what is happening right now?", Strategy::webOnly},
              Case{"please find my tax folder?", Strategy::directOnly},
              Case{"", std::nullopt},
          })
