@@ -1,0 +1,423 @@
+#include "research/MathAnswerService.h"
+
+#include "research/MathExpressionParser.h"
+
+#include "platform/Regex.h"
+
+#include <QUrl>
+#include <QUuid>
+
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace ploxen {
+
+namespace {
+
+const QStringList& mathKeywords()
+{
+    static const QStringList keywords{
+        QStringLiteral("plus"),          QStringLiteral("minus"),      QStringLiteral("times"),
+        QStringLiteral("multiplied by"), QStringLiteral("divided by"), QStringLiteral("mal"),
+        QStringLiteral("geteilt durch"), QStringLiteral("durch"),      QStringLiteral("sqrt"),
+        QStringLiteral("wurzel"),        QStringLiteral("square root"), QStringLiteral("hoch"),
+        QStringLiteral("power"),         QStringLiteral("percent"),    QStringLiteral("prozent"),
+        QStringLiteral("of"),            QStringLiteral("von"),
+    };
+    return keywords;
+}
+
+struct Rewrite {
+    Regex pattern;
+    QString replacement;
+};
+
+const std::vector<Rewrite>& operatorWordRewrites()
+{
+    static const std::vector<Rewrite> rewrites{
+        {Regex(QStringLiteral("(?i)\\bto the power of\\b")), QStringLiteral(" ^ ")},
+        {Regex(QStringLiteral("(?i)\\bsquare root of\\b")), QStringLiteral("sqrt ")},
+        {Regex(QStringLiteral("(?i)\\bwurzel aus\\b")), QStringLiteral("sqrt ")},
+        {Regex(QStringLiteral("(?i)\\bmultiplied by\\b")), QStringLiteral(" * ")},
+        {Regex(QStringLiteral("(?i)\\bgeteilt durch\\b")), QStringLiteral(" / ")},
+        {Regex(QStringLiteral("(?i)\\bdivided by\\b")), QStringLiteral(" / ")},
+        {Regex(QStringLiteral("(?i)\\bplus\\b")), QStringLiteral(" + ")},
+        {Regex(QStringLiteral("(?i)\\bminus\\b")), QStringLiteral(" - ")},
+        {Regex(QStringLiteral("(?i)\\btimes\\b")), QStringLiteral(" * ")},
+        {Regex(QStringLiteral("(?i)\\bhoch\\b")), QStringLiteral(" ^ ")},
+        {Regex(QStringLiteral("(?i)\\bpower\\b")), QStringLiteral(" ^ ")},
+        {Regex(QStringLiteral("(?i)\\bpercent\\b")), QStringLiteral(" % ")},
+        {Regex(QStringLiteral("(?i)\\bprozent\\b")), QStringLiteral(" % ")},
+        {Regex(QStringLiteral("(?i)\\bmal\\b")), QStringLiteral(" * ")},
+        {Regex(QStringLiteral("(?i)\\bwurzel\\b")), QStringLiteral("sqrt ")},
+        {Regex(QStringLiteral("(?i)\\bdurch\\b")), QStringLiteral(" / ")},
+        {Regex(QStringLiteral("×")), QStringLiteral(" * ")},
+    };
+    return rewrites;
+}
+
+bool isPassThroughToken(const QString& token)
+{
+    static const QStringList tokens{
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),    QStringLiteral("/"),
+        QStringLiteral("^"), QStringLiteral("%"), QStringLiteral("("),    QStringLiteral(")"),
+        QStringLiteral("sqrt"), QStringLiteral("of"), QStringLiteral("von"),
+    };
+    return tokens.contains(token);
+}
+
+bool isOperatorToken(const QString& token)
+{
+    return token.size() == 1 && QStringLiteral("+-*/^()%").contains(token[0]);
+}
+
+bool isKeywordToken(const QString& token)
+{
+    return token == QLatin1String("sqrt") || token == QLatin1String("of") || token == QLatin1String("von");
+}
+
+bool isNumeralToken(const QString& token)
+{
+    if (token.isEmpty() || token[0] < QLatin1Char('0') || token[0] > QLatin1Char('9'))
+        return false;
+    for (const QChar c : token) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digit && c != QLatin1Char('.') && c != QLatin1Char(','))
+            return false;
+    }
+    return true;
+}
+
+bool isConnectorWord(const QString& word)
+{
+    const QString folded = SpokenNumberParser::normalizedPhrase(word);
+    return folded == QLatin1String("and") || folded == QLatin1String("und");
+}
+
+}  // namespace
+
+MathAnswerService::Operations MathAnswerService::Operations::live()
+{
+    return {
+        .now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); },
+        .newIdentifier = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); },
+        .currentLocale = [] { return QLocale(); },
+    };
+}
+
+MathAnswerService::MathAnswerService(Operations operations) : operations_(std::move(operations)) {}
+
+MathAnswerService& MathAnswerService::shared()
+{
+    static MathAnswerService service;
+    return service;
+}
+
+bool MathAnswerService::shouldRouteAsMath(const QString& text) const
+{
+    return resolution(text).kind() != MathAnswerResolution::Kind::notMath;
+}
+
+MathAnswerResolution MathAnswerService::resolution(const QString& text) const
+{
+    if (!looksMath(text))
+        return MathAnswerResolution::notMath();
+    const std::optional<ExtractedMathExpression> candidate = extractBestExpression(text);
+    if (!candidate)
+        return MathAnswerResolution::notMath();
+    if (!candidate->value)
+        return MathAnswerResolution::needsWebRetry(candidate->expression, QString::fromLatin1(kLocalSolverFailedReason));
+    return MathAnswerResolution::solved(makeLocalAnswer(text, candidate->expression, *candidate->value),
+                                        candidate->expression);
+}
+
+std::optional<FactualAnswer> MathAnswerService::answer(const QString& text) const
+{
+    return resolution(text).answer();
+}
+
+bool MathAnswerService::looksMath(const QString& text)
+{
+    static const Regex operatorCharacter(QStringLiteral("(?i)[+\\-*/x×^%]"));
+    static const Regex digit(QStringLiteral("(?i)\\d"));
+    static const Regex numberWord(QStringLiteral(
+        "(?i)\\b(one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|"
+        "seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred|thousand|null|"
+        "eins|ein|eine|zwei|drei|vier|fünf|funf|sechs|sieben|acht|neun|zehn|elf|zwölf|zwoelf|dreizehn|vierzehn|"
+        "fünfzehn|funfzehn|sechzehn|siebzehn|achtzehn|neunzehn|zwanzig|dreißig|dreissig|vierzig|fünfzig|funfzig|"
+        "sechzig|siebzig|achtzig|neunzig|hundert|tausend)\\b"));
+
+    const QString lowered = text.toLower();
+    if (operatorCharacter.matches(lowered))
+        return true;
+    bool hasKeyword = false;
+    for (const QString& keyword : mathKeywords()) {
+        if (lowered.contains(keyword)) {
+            hasKeyword = true;
+            break;
+        }
+    }
+    return hasKeyword && (digit.matches(lowered) || numberWord.matches(lowered));
+}
+
+std::optional<MathAnswerService::ExtractedMathExpression> MathAnswerService::extractBestExpression(
+    const QString& text) const
+{
+    std::optional<ExtractedMathExpression> bestEvaluated;
+    std::optional<ExtractedMathExpression> bestFailed;
+    const auto replaces = [](const std::optional<ExtractedMathExpression>& best, const ExtractedMathExpression& c) {
+        if (!best)
+            return true;
+        if (c.expression.size() != best->expression.size())
+            return c.expression.size() > best->expression.size();
+        return c.span.size() > best->span.size();
+    };
+
+    for (const QString& span : extractExpressionSpans(normalizeMathQueryText(text))) {
+        const std::optional<QString> prepared = prepareExpression(span);
+        if (!prepared)
+            continue;
+        ExtractedMathExpression candidate{*prepared, span, MathExpressionParser::evaluate(*prepared)};
+        // An overflow to infinity, or a power with no real value, is no answer: it goes to the web
+        // like any other expression the device cannot evaluate.
+        if (candidate.value && !std::isfinite(*candidate.value))
+            candidate.value.reset();
+        std::optional<ExtractedMathExpression>& best = candidate.value ? bestEvaluated : bestFailed;
+        if (replaces(best, candidate))
+            best = std::move(candidate);
+    }
+    return bestEvaluated ? bestEvaluated : bestFailed;
+}
+
+QString MathAnswerService::normalizeMathQueryText(const QString& text) const
+{
+    static const Regex xBetweenDigits(QStringLiteral("(?i)(?<=\\d)\\s*x\\s*(?=\\d)"));
+    static const Regex operatorCharacter(QStringLiteral("([\\(\\)\\+\\-\\*\\/\\^%])"));
+    static const Regex sentencePunctuation(QStringLiteral("[?!¿¡]|(?<=\\p{L})[.,]|(?<=\\d)[.,](?=\\s|$)"));
+
+    QString normalized = text.toLower();
+    for (const Rewrite& rewrite : operatorWordRewrites())
+        normalized = rewrite.pattern.replace(normalized, rewrite.replacement);
+    normalized = xBetweenDigits.replace(normalized, QStringLiteral(" * "));
+    normalized.replace(QLatin1Char('('), QStringLiteral(" ( "));
+    normalized.replace(QLatin1Char(')'), QStringLiteral(" ) "));
+    // Sentence punctuation glued to the last number ("30?", "thirty.") would otherwise keep it
+    // out of the expression, and a typed or transcribed question nearly always ends with one.
+    normalized = sentencePunctuation.replace(normalized, QStringLiteral(" "));
+    normalized = replaceSpelledNumbers(normalized.simplified());
+    return operatorCharacter.replace(normalized, QStringLiteral(" $1 ")).simplified();
+}
+
+std::optional<qint64> MathAnswerService::spelledNumberValue(const QString& words) const
+{
+    if (const auto value = englishNumberParser.parse(words))
+        return value;
+    return germanNumberParser.parse(words);
+}
+
+QString MathAnswerService::replaceSpelledNumbers(const QString& text) const
+{
+    QStringList output;
+    QStringList run;
+
+    // A number phrase inside a run of other words ("what is twenty five") is converted on its
+    // own: otherwise the words before it would keep it as words and "what is twenty five plus
+    // three" would evaluate "+ 3".
+    const auto isNumberVocabulary = [this](const QString& word) {
+        return isConnectorWord(word) || spelledNumberValue(word).has_value();
+    };
+    const auto flushPhrase = [&](QStringList& phrase) {
+        // Connectors belong to a phrase only between number words.
+        qsizetype first = 0;
+        qsizetype last = phrase.size();
+        while (first < last && isConnectorWord(phrase[first]))
+            ++first;
+        while (last > first && isConnectorWord(phrase[last - 1]))
+            --last;
+        output += phrase.mid(0, first);
+        const QStringList core = phrase.mid(first, last - first);
+        if (!core.isEmpty()) {
+            if (const auto value = spelledNumberValue(core.join(QLatin1Char(' '))))
+                output.append(QString::number(*value));
+            else
+                output += core;
+        }
+        output += phrase.mid(last);
+        phrase.clear();
+    };
+    const auto flushRun = [&] {
+        if (run.isEmpty())
+            return;
+        if (const auto value = spelledNumberValue(run.join(QLatin1Char(' ')))) {
+            output.append(QString::number(*value));
+        } else {
+            QStringList phrase;
+            for (const QString& word : std::as_const(run)) {
+                if (isNumberVocabulary(word)) {
+                    phrase.append(word);
+                    continue;
+                }
+                flushPhrase(phrase);
+                output.append(word);
+            }
+            flushPhrase(phrase);
+        }
+        run.clear();
+    };
+
+    for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (isPassThroughToken(token)) {
+            flushRun();
+            output.append(token);
+        } else {
+            run.append(token);
+        }
+    }
+    flushRun();
+    return output.join(QLatin1Char(' '));
+}
+
+QStringList MathAnswerService::extractExpressionSpans(const QString& text)
+{
+    QStringList spans;
+    QStringList current;
+    bool hasOperation = false;
+    const auto endSpan = [&] {
+        if (current.size() >= 2 && hasOperation)
+            spans.append(current.join(QLatin1Char(' ')).trimmed());
+        current.clear();
+        hasOperation = false;
+    };
+    for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool operation = isOperatorToken(token) || isKeywordToken(token);
+        if (operation || isNumeralToken(token)) {
+            current.append(token);
+            hasOperation = hasOperation || operation;
+        } else {
+            endSpan();
+        }
+    }
+    endSpan();
+    return spans;
+}
+
+std::optional<QString> MathAnswerService::prepareExpression(const QString& span)
+{
+    static const Regex sqrtOfNumber(QStringLiteral("(?i)\\bsqrt\\s+([0-9][0-9\\.,]*)"));
+    static const Regex percentOf(
+        QStringLiteral("(?i)([0-9][0-9\\.,]*)\\s*%\\s*(?:of|von)\\s*([0-9][0-9\\.,]*)"));
+    static const Regex plusMinusPercent(
+        QStringLiteral("(?i)([0-9][0-9\\.,]*)\\s*([+\\-])\\s*([0-9][0-9\\.,]*)\\s*%"));
+    static const Regex percent(QStringLiteral("(?i)([0-9][0-9\\.,]*)\\s*%"));
+    static const Regex numeral(QStringLiteral("[0-9][0-9\\.,]*"));
+    static const Regex foreignCharacter(QStringLiteral("[^0-9\\.\\+\\-\\*\\/\\(\\)\\^\\sa-z]"));
+    static const Regex wordOtherThanSqrt(QStringLiteral("(?i)\\b(?!sqrt\\b)[a-z]+\\b"));
+    static const Regex operatorCharacter(QStringLiteral("[+\\-*/^]"));
+    static const Regex sqrtWord(QStringLiteral("(?i)\\bsqrt\\b"));
+
+    QString expression = span.simplified();
+    if (expression.isEmpty())
+        return std::nullopt;
+    expression = sqrtOfNumber.replace(expression, QStringLiteral("sqrt($1)"));
+    expression = percentOf.replace(expression, QStringLiteral("(($1 / 100) * $2)"));
+    expression = plusMinusPercent.replace(expression, QStringLiteral("($1 $2 ($1 * ($3 / 100)))"));
+    expression = percent.replace(expression, QStringLiteral("($1 / 100)"));
+
+    const QList<RegexMatch> numerals = numeral.allMatches(expression);
+    for (auto it = numerals.crbegin(); it != numerals.crend(); ++it)
+        expression.replace(it->start(), it->length(), canonicalNumberString(it->captured()));
+
+    expression = foreignCharacter.replace(expression, QStringLiteral(" "));
+    expression = wordOtherThanSqrt.replace(expression, QStringLiteral(" "));
+    expression = expression.simplified();
+    if (expression.isEmpty() || !(operatorCharacter.matches(expression) || sqrtWord.matches(expression)))
+        return std::nullopt;
+    return expression;
+}
+
+QString MathAnswerService::canonicalNumberString(const QString& numeral)
+{
+    static const Regex commaGrouping(QStringLiteral("^\\d{1,3}(,\\d{3})+$"));
+    static const Regex decimalComma(QStringLiteral("^\\d+,\\d+$"));
+    static const Regex dotGrouping(QStringLiteral("^\\d{1,3}(\\.\\d{3})+$"));
+
+    const bool hasComma = numeral.contains(QLatin1Char(','));
+    const bool hasDot = numeral.contains(QLatin1Char('.'));
+    QString result = numeral;
+    if (hasComma && hasDot) {
+        if (numeral.lastIndexOf(QLatin1Char(',')) > numeral.lastIndexOf(QLatin1Char('.'))) {
+            result.remove(QLatin1Char('.'));
+            result.replace(QLatin1Char(','), QLatin1Char('.'));
+        } else {
+            result.remove(QLatin1Char(','));
+        }
+        return result;
+    }
+    if (hasComma) {
+        if (commaGrouping.matches(numeral))
+            return result.remove(QLatin1Char(','));
+        if (decimalComma.matches(numeral))
+            return result.replace(QLatin1Char(','), QLatin1Char('.'));
+        const QStringList pieces = numeral.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        bool grouped = true;
+        for (qsizetype i = 1; i < pieces.size(); ++i)
+            grouped = grouped && pieces[i].size() == 3;
+        if (grouped)
+            return result.remove(QLatin1Char(','));
+        return pieces.mid(0, pieces.size() - 1).join(QString()) + QLatin1Char('.') + pieces.last();
+    }
+    if (hasDot && dotGrouping.matches(numeral))
+        return result.remove(QLatin1Char('.'));
+    return result;
+}
+
+QString MathAnswerService::formattedValue(double value, const QLocale& locale)
+{
+    // A zero product of a negative factor is -0, which the formatter would show with its sign.
+    if (value == 0)
+        value = 0;
+    const bool nearlyWhole = std::fabs(value - std::round(value)) < 1e-7;
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    if (U_SUCCESS(status)) {
+        std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(icuLocale, UNUM_DECIMAL, status));
+        if (U_SUCCESS(status) && formatter) {
+            formatter->setGroupingUsed(true);
+            formatter->setMinimumFractionDigits(0);
+            formatter->setMaximumFractionDigits(nearlyWhole ? 0 : 6);
+            icu::UnicodeString formatted;
+            formatter->format(value, formatted);
+            if (!formatted.isEmpty())
+                return QString(reinterpret_cast<const QChar*>(formatted.getBuffer()), formatted.length());
+        }
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+FactualAnswer MathAnswerService::makeLocalAnswer(const QString& query, const QString& expression, double value) const
+{
+    PaperResult source;
+    source.id = operations_.newIdentifier();
+    source.title = QStringLiteral("On-device math result");
+    source.venue = QStringLiteral("Local evaluator");
+    source.publishedAt = operations_.now();
+    source.url = QUrl(QString::fromLatin1(kOrderOfOperationsURL));
+    source.snippet = QStringLiteral("Computed locally on device.");
+    source.source = ResearchSource::web;
+
+    FactualAnswer answer;
+    answer.question = query;
+    answer.answer = QStringLiteral("Result: ") + formattedValue(value, operations_.currentLocale())
+                    + QStringLiteral("\nExpression: ") + expression;
+    answer.sources = {source};
+    answer.style = FactualAnswer::Style::standard;
+    return answer;
+}
+
+}  // namespace ploxen
