@@ -257,7 +257,17 @@ TimeAnswerService::Environment TimeAnswerService::Environment::live()
 
 TimeAnswerService::TimeAnswerService() : TimeAnswerService(Environment::live()) {}
 
-TimeAnswerService::TimeAnswerService(Environment environment) : environment_(std::move(environment)) {}
+TimeAnswerService::TimeAnswerService(Environment environment) : environment_(std::move(environment))
+{
+    // A part left unset reads the device, rather than failing at the first answer.
+    const Environment live = Environment::live();
+    if (!environment_.currentTime)
+        environment_.currentTime = live.currentTime;
+    if (!environment_.deviceTimeZone)
+        environment_.deviceTimeZone = live.deviceTimeZone;
+    if (!environment_.userLocale)
+        environment_.userLocale = live.userLocale;
+}
 
 TimeAnswerService& TimeAnswerService::shared()
 {

@@ -227,8 +227,14 @@ TEST(TimeAnswerService, CitesTheSystemClockWithAFreshIdentity)
     EXPECT_EQ(source.id, source.id.toUpper());
     EXPECT_NE(source.id, second->sources.first().id);
 
-    EXPECT_EQ(TimeAnswerService().answer(QStringLiteral("current time"))->sources.first().url,
-              QUrl(QStringLiteral("https://en.wikipedia.org/wiki/Time_zone")));
+    // The live default, and an environment with nothing set, read the device instead.
+    TimeAnswerService unset{TimeAnswerService::Environment{}};
+    for (const TimeAnswerService* live : {&TimeAnswerService::shared(), &unset}) {
+        const auto answer = live->answer(QStringLiteral("current time"));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->answer.startsWith(QStringLiteral("Current local time\nTime: ")));
+        EXPECT_EQ(answer->sources.first().url, QUrl(QStringLiteral("https://en.wikipedia.org/wiki/Time_zone")));
+    }
 }
 
 TEST(TimeAnswerService, GivesNothingForOtherQuestions)
