@@ -93,6 +93,14 @@ bool isNumeralToken(const QString& token)
     return true;
 }
 
+// Every match replaced, or nothing when the pattern ran out of time (or was given nothing).
+std::optional<QString> replacedAll(const Regex& pattern, const std::optional<QString>& text, const QString& replacement)
+{
+    if (!text)
+        return std::nullopt;
+    return pattern.tryReplace(*text, replacement);
+}
+
 bool isConnectorWord(const QString& word)
 {
     const QString folded = SpokenNumberParser::normalizedPhrase(word);
@@ -200,17 +208,23 @@ QString MathAnswerService::normalizeMathQueryText(const QString& text) const
     static const Regex operatorCharacter(QStringLiteral("([\\(\\)\\+\\-\\*\\/\\^%])"));
     static const Regex sentencePunctuation(QStringLiteral("[?!¿¡]|(?<=\\p{L})[.,]|(?<=\\d)[.,](?=\\s|$)"));
 
-    QString normalized = text.toLower();
+    // A rewrite that runs out of time would leave operator words in place and change the
+    // expression found, so the text then counts as holding none.
+    std::optional<QString> normalized = text.toLower();
     for (const Rewrite& rewrite : operatorWordRewrites())
-        normalized = rewrite.pattern.replace(normalized, rewrite.replacement);
-    normalized = xBetweenDigits.replace(normalized, QStringLiteral(" * "));
-    normalized.replace(QLatin1Char('('), QStringLiteral(" ( "));
-    normalized.replace(QLatin1Char(')'), QStringLiteral(" ) "));
+        normalized = replacedAll(rewrite.pattern, normalized, rewrite.replacement);
+    normalized = replacedAll(xBetweenDigits, normalized, QStringLiteral(" * "));
+    if (!normalized)
+        return {};
+    normalized->replace(QLatin1Char('('), QStringLiteral(" ( "));
+    normalized->replace(QLatin1Char(')'), QStringLiteral(" ) "));
     // Sentence punctuation glued to the last number ("30?", "thirty.") would otherwise keep it
     // out of the expression, and a typed or transcribed question nearly always ends with one.
-    normalized = sentencePunctuation.replace(normalized, QStringLiteral(" "));
-    normalized = replaceSpelledNumbers(normalized.simplified());
-    return operatorCharacter.replace(normalized, QStringLiteral(" $1 ")).simplified();
+    normalized = replacedAll(sentencePunctuation, normalized, QStringLiteral(" "));
+    if (!normalized)
+        return {};
+    normalized = replacedAll(operatorCharacter, replaceSpelledNumbers(normalized->simplified()), QStringLiteral(" $1 "));
+    return normalized ? normalized->simplified() : QString();
 }
 
 std::optional<qint64> MathAnswerService::spelledNumberValue(const QString& words) const
@@ -320,24 +334,32 @@ std::optional<QString> MathAnswerService::prepareExpression(const QString& span)
     static const Regex operatorCharacter(QStringLiteral("[+\\-*/^]"));
     static const Regex sqrtWord(QStringLiteral("(?i)\\bsqrt\\b"));
 
-    QString expression = span.simplified();
-    if (expression.isEmpty())
+    // Nobody says an expression this long; refusing it keeps every pattern below far from its
+    // time limit, where a skipped rewrite would change the value.
+    if (span.size() > kMaximumSpanCharacters)
         return std::nullopt;
-    expression = sqrtOfNumber.replace(expression, QStringLiteral("sqrt($1)"));
-    expression = percentOf.replace(expression, QStringLiteral("(($1 / 100) * $2)"));
-    expression = plusMinusPercent.replace(expression, QStringLiteral("($1 $2 ($1 * ($3 / 100)))"));
-    expression = percent.replace(expression, QStringLiteral("($1 / 100)"));
+    std::optional<QString> expression = span.simplified();
+    if (expression->isEmpty())
+        return std::nullopt;
+    expression = replacedAll(sqrtOfNumber, expression, QStringLiteral("sqrt($1)"));
+    expression = replacedAll(percentOf, expression, QStringLiteral("(($1 / 100) * $2)"));
+    expression = replacedAll(plusMinusPercent, expression, QStringLiteral("($1 $2 ($1 * ($3 / 100)))"));
+    expression = replacedAll(percent, expression, QStringLiteral("($1 / 100)"));
+    if (!expression)
+        return std::nullopt;
 
-    const QList<RegexMatch> numerals = numeral.allMatches(expression);
+    const QList<RegexMatch> numerals = numeral.allMatches(*expression);
     for (auto it = numerals.crbegin(); it != numerals.crend(); ++it)
-        expression.replace(it->start(), it->length(), canonicalNumberString(it->captured()));
+        expression->replace(it->start(), it->length(), canonicalNumberString(it->captured()));
 
-    expression = foreignCharacter.replace(expression, QStringLiteral(" "));
-    expression = wordOtherThanSqrt.replace(expression, QStringLiteral(" "));
-    expression = expression.simplified();
-    if (expression.isEmpty() || !(operatorCharacter.matches(expression) || sqrtWord.matches(expression)))
+    expression = replacedAll(foreignCharacter, expression, QStringLiteral(" "));
+    expression = replacedAll(wordOtherThanSqrt, expression, QStringLiteral(" "));
+    if (!expression)
         return std::nullopt;
-    return expression;
+    const QString prepared = expression->simplified();
+    if (prepared.isEmpty() || !(operatorCharacter.matches(prepared) || sqrtWord.matches(prepared)))
+        return std::nullopt;
+    return prepared;
 }
 
 QString MathAnswerService::canonicalNumberString(const QString& numeral)

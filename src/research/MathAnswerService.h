@@ -40,6 +40,8 @@ public:
         friend bool operator==(const ExtractedMathExpression&, const ExtractedMathExpression&) = default;
     };
 
+    // Longer spans are not prepared: no spoken expression comes near it.
+    static constexpr qsizetype kMaximumSpanCharacters = 1000;
     static constexpr auto kLocalSolverFailedReason = "local_solver_failed";
     // Where the answer's source record points: the article on the order of operations.
     static constexpr auto kOrderOfOperationsURL = "https://en.wikipedia.org/wiki/Order_of_operations";

@@ -1,4 +1,5 @@
 #include "research/MathAnswerService.h"
+#include "research/MathExpressionParser.h"
 
 #include "support/QtPrinters.h"
 
@@ -149,6 +150,32 @@ TEST_F(MathAnswerServiceTest, FormatsResultsInTheCurrentLocale)
         ASSERT_TRUE(answer.has_value()) << c.question;
         EXPECT_EQ(answer->answer, QString::fromUtf8(c.answer)) << c.question;
     }
+}
+
+TEST_F(MathAnswerServiceTest, HostileQuestionsEndWithoutAnAnswerAndWithoutCrashing)
+{
+    using K = MathAnswerResolution::Kind;
+    const MathAnswerService service = makeService();
+    const struct {
+        QString question;
+        MathAnswerResolution::Kind kind;
+    } cases[] = {
+        // Nested deeper than the evaluator goes, in a span short enough to prepare.
+        {QStringLiteral("minus ").repeated(300) + QStringLiteral("1 + 1"), K::needsWebRetry},
+        {QString(MathExpressionParser::kMaximumNestingDepth, QLatin1Char('(')) + QLatin1Char('1')
+             + QString(MathExpressionParser::kMaximumNestingDepth, QLatin1Char(')')) + QStringLiteral(" + 1"),
+         K::needsWebRetry},
+        // An overflow to infinity.
+        {QStringLiteral("2 ^ ").repeated(150) + QLatin1Char('2'), K::needsWebRetry},
+        // A spelled number too large for 64 bits stays words.
+        {QStringLiteral("hundred ").repeated(5000) + QStringLiteral("times 2"), K::needsWebRetry},
+        // Spans too long to be spoken are not prepared at all.
+        {QString(20000, QLatin1Char('9')) + QStringLiteral(" + 10%"), K::notMath},
+        {QString(5000, QLatin1Char('(')) + QStringLiteral("1 + 1") + QString(5000, QLatin1Char(')')), K::notMath},
+        {QStringLiteral("x").repeated(20000), K::notMath},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(service.resolution(c.question).kind(), c.kind) << qPrintable(c.question.left(40));
 }
 
 TEST(MathAnswerService, LiveOperationsStampAnUpperCaseUuidAndTheCurrentTime)
