@@ -74,8 +74,8 @@ public:
         std::function<bool()> shouldTerminateAsDuplicateInstance;
         // The announcement, model-cache set-up and init marker of the construction.
         std::function<void()> constructionSteps;
-        // The research answer coordinator's services; none answer until research exists.
-        ResearchAnswerCoordinator::Operations researchAnswerOperations = ResearchAnswerCoordinator::Operations::unavailable();
+        // The research answer coordinator's services.
+        ResearchAnswerCoordinator::Operations researchAnswerOperations = ResearchAnswerCoordinator::Operations::live();
     };
 
     AppDelegate(SettingsStore& settings, AccountDataScope& accountScope, NotificationCenter& notifications,

@@ -105,7 +105,10 @@ public:
             synthesizeWebHints;
         std::function<ResearchTask<QString>(QString question, int timeoutMs)> bestEffortDirectAnswer;
 
+        // Every service answers nothing or fails as unavailable.
         static Operations unavailable();
+        // The real services where they exist; the rest as `unavailable`.
+        static Operations live();
     };
 
     // Fixed budgets.
@@ -115,7 +118,7 @@ public:
     static constexpr int kPublicWebTimeoutMs = 4500;
     static constexpr int kBestEffortTimeoutMs = 3200;
 
-    explicit ResearchAnswerCoordinator(Operations operations) : operations(std::move(operations)) {}
+    explicit ResearchAnswerCoordinator(Operations operations = Operations::live()) : operations(std::move(operations)) {}
 
     Operations operations;
 

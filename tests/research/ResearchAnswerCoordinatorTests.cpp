@@ -459,6 +459,26 @@ TEST_F(AnswerCoordinatorTest, WithNothingWiredUpRecoveryIsUnavailableAndARetrySt
     EXPECT_EQ(retried.value().answer, ResearchFailurePolicy::retryFailureMessage());
 }
 
+TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDeviceAndOnlyThose)
+{
+    const ResearchAnswerCoordinator live;
+    const auto sum = finish(live.resolveUtilityAnswer(QStringLiteral("What is 12 plus 30?")));
+    ASSERT_TRUE(sum.has_value());
+    EXPECT_TRUE(sum->answer.contains(QStringLiteral("42"))) << sum->answer.toStdString();
+
+    const auto time = finish(live.resolveUtilityAnswer(QStringLiteral("What time is it in Tokyo?")));
+    ASSERT_TRUE(time.has_value());
+    EXPECT_TRUE(time->answer.contains(QStringLiteral("Tokyo"))) << time->answer.toStdString();
+
+    // Neither kind of question: quotes and weather have no service yet, so nothing answers.
+    EXPECT_EQ(finish(live.resolveUtilityAnswer(QStringLiteral("Who wrote Faust?"))), std::nullopt);
+    // The router cannot reach a model and falls back to its heuristic; a routed retry then ends at
+    // the retry failure message, never at an invented answer.
+    const auto retried = finish(live.retryAnswer(QStringLiteral("Who wrote Faust?"), 10000, {}, {}));
+    ASSERT_TRUE(retried.ok());
+    EXPECT_EQ(retried.value().answer, ResearchFailurePolicy::retryFailureMessage());
+}
+
 TEST(ResearchAnswerRecoveryRoute, RawValues)
 {
     for (const auto& [route, raw] : {std::pair{Route::utility, "utility"}, std::pair{Route::web, "web"},
