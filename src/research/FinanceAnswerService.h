@@ -1,0 +1,92 @@
+#pragma once
+
+// Answers a question about the current price of a coin, an exchange rate or a stock with live
+// market data, as one factual answer with one source record. Sources fail quietly into a
+// substitute answer; a question that is no market question gives nothing. Answers are kept
+// briefly in the service's own cache, so a repeated question costs no request.
+//
+// Every service address is configuration: the built-in ones are the public services over https;
+// only a loopback address may use plain http (tests).
+
+#include "research/MarketData.h"
+#include "research/ResearchRecords.h"
+#include "research/UtilityAnswerCache.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class FinanceQuoteService {
+public:
+    struct Configuration {
+        QUrl coinGeckoAPI;       // path "/api/v3/simple/price"
+        QUrl coinGeckoSite;      // coin pages "/en/coins/<id>"
+        QUrl coinbaseAPI;        // path "/v2/prices/<SYM>-<CUR>/spot"
+        QUrl coinbaseSite;       // price pages "/price/<id>"
+        QUrl frankfurterAPI;     // path "/latest"
+        QUrl frankfurterSite;    // its root page
+        QUrl yahooFinanceAPI;    // path "/v7/finance/quote"
+        QUrl yahooFinanceSite;   // quote pages "/quote/<SYMBOL>"
+        QUrl stooqAPI;           // path "/q/l/"
+        QUrl stooqSite;          // quote pages "/q/?s=<symbol>.us"
+        // Idle time-out of every request: it fails when no data arrives for this long.
+        std::chrono::milliseconds requestTimeout = MarketDataLoader::kIdleTimeout;
+
+        // The public services.
+        static Configuration live();
+    };
+
+    // What an answer reads of the device. Tests pin all of it.
+    struct Environment {
+        std::function<Date()> currentTime;
+        std::function<QLocale()> userLocale;
+        std::function<QTimeZone()> userTimeZone;
+
+        // The system clock, locale and zone.
+        static Environment live();
+    };
+
+    // The public services and the device's clock, locale and zone.
+    FinanceQuoteService();
+    FinanceQuoteService(Configuration configuration, Environment environment);
+    ~FinanceQuoteService();
+    FinanceQuoteService(const FinanceQuoteService&) = delete;
+    FinanceQuoteService& operator=(const FinanceQuoteService&) = delete;
+
+    // Made on first use; that first use must be on the main thread.
+    static FinanceQuoteService& shared();
+
+    // The service's own answer cache, keyed under "finance:".
+    UtilityAnswerCache& cache() { return cache_; }
+
+    // The body of a 2xx response; badServerResponse for any other status. Runs on the thread that
+    // made the service, without blocking it; the service must outlive the task.
+    QCoro::Task<MarketResult<QByteArray>> loadData(QUrl url);
+    // Currency style in the user's locale: 2 fraction digits, up to 6 below 1.
+    QString formatCurrency(double value, const QString& code) const;
+    // Decimal style in the user's locale, 2 to 6 fraction digits.
+    QString formatRate(double value) const;
+
+private:
+    Date now() const;
+    QLocale locale() const;
+    QString asOf(Date date) const;
+
+    Configuration configuration_;
+    Environment environment_;
+    UtilityAnswerCache cache_;
+    std::unique_ptr<MarketDataLoader> loader_;
+};
+
+}  // namespace ploxen
