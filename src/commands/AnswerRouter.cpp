@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Regex.h"
+#include "text/Diacritics.h"
 
 #include <QChar>
 #include <QJsonDocument>
@@ -59,14 +60,7 @@ using Words = std::initializer_list<QStringView>;
 // Lower-cased with diacritics removed ("ö" -> "o", "é" -> "e"), other characters kept.
 QString folded(const QString& text)
 {
-    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c;
-    }
-    return out.normalized(QString::NormalizationForm_C);
+    return withoutDiacritics(text.toLower());
 }
 
 bool containsAny(const QString& text, Words words)

@@ -5,6 +5,7 @@
 #include "commands/ReminderIntentDetector.h"
 
 #include "platform/Regex.h"
+#include "text/Diacritics.h"
 
 #include <QChar>
 
@@ -20,14 +21,7 @@ namespace {
 // words need no language-specific case rules, so the fold is the same in every locale.
 QString folded(const QString& text)
 {
-    const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
-    QString result;
-    result.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c);
-    }
-    return result;
+    return withoutDiacritics(text.toLower());
 }
 
 qint64 adverbIntervalMinutes(const QString& adverb)

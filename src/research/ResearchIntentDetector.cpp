@@ -2,6 +2,7 @@
 
 #include "completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
+#include "text/Diacritics.h"
 
 #include <QStringList>
 
@@ -70,15 +71,7 @@ int topicChars(const QString& topic)
 // Case and diacritics folded away, for comparisons that ignore both.
 QString folded(const QString& text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_SpacingCombining
-            && c.category() != QChar::Mark_Enclosing)
-            out += c;
-    }
-    return out.toCaseFolded();
+    return withoutDiacritics(text).toCaseFolded();
 }
 
 QString group(const RegexMatch& match, int n)

@@ -1,5 +1,7 @@
 #include "research/SpokenNumberParser.h"
 
+#include "text/Diacritics.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -72,15 +74,7 @@ QString SpokenNumberParser::normalizedPhrase(const QString& text)
 {
     // Diacritics go by decomposing and dropping the combining marks; lower-casing is the
     // locale-independent one, so a Turkish locale still reads "FIVE".
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        folded.append(c);
-    }
-    folded = folded.toLower();
+    QString folded = withoutDiacritics(text).toLower();
     folded.replace(QChar(0x00DF), QStringLiteral("ss"));
     folded.replace(QLatin1Char('-'), QLatin1Char(' '));
     return folded.simplified();

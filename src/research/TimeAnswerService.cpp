@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Regex.h"
+#include "text/Diacritics.h"
 
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -181,14 +182,7 @@ icu::Locale icuLocale(const QLocale& locale)
 // Azerbaijani keep their dotted and dotless i apart).
 QString folded(const QString& text, const icu::Locale& locale)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString bare;
-    bare.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
-            bare.append(c);
-    }
-    icu::UnicodeString unicode = toIcu(bare);
+    icu::UnicodeString unicode = toIcu(withoutDiacritics(text));
     const QByteArray language(locale.getLanguage());
     const bool turkic = language == "tr" || language == "az";
     unicode.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
