@@ -78,6 +78,9 @@ public:
     // Decimal style in the user's locale, 2 to 6 fraction digits.
     QString formatRate(double value) const;
 
+    // The latest rate from `from` to `to` (three capital letters each) from the rates service.
+    QCoro::Task<MarketResult<FactualAnswer>> fetchFXQuote(QString query, QString from, QString to);
+
 private:
     Date now() const;
     QLocale locale() const;
