@@ -80,8 +80,15 @@ public:
 
     // The latest rate from `from` to `to` (three capital letters each) from the rates service.
     QCoro::Task<MarketResult<FactualAnswer>> fetchFXQuote(QString query, QString from, QString to);
+    // The coin's price in dollars and euros from CoinGecko, else from Coinbase; fails with the
+    // Coinbase error when both fail.
+    QCoro::Task<MarketResult<FactualAnswer>> fetchCryptoQuote(QString query, CryptoCoin coin);
+    // Both Coinbase spot prices, requested at once.
+    QCoro::Task<MarketResult<FactualAnswer>> fetchCoinbaseQuote(QString query, CryptoCoin coin);
 
 private:
+    FactualAnswer cryptoAnswer(const QString& query, const CryptoCoin& coin, std::optional<double> usd,
+                               std::optional<double> eur, std::optional<Date> updatedAt, PaperResult source) const;
     Date now() const;
     QLocale locale() const;
     QString asOf(Date date) const;
