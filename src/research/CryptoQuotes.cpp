@@ -79,14 +79,7 @@ MarketResult<CoinbaseSpotResponse> CoinbaseSpotResponse::decode(const QByteArray
 
 std::optional<double> CoinbaseSpotResponse::price(const QString& amount)
 {
-    // No surrounding spaces, no "nan" or "inf": a price is a plain finite decimal.
-    if (amount.isEmpty() || amount.trimmed() != amount)
-        return std::nullopt;
-    bool ok = false;
-    const double value = amount.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return MarketDataFormat::strictDecimal(amount);
 }
 
 FactualAnswer FinanceQuoteService::cryptoAnswer(const QString& query, const CryptoCoin& coin, std::optional<double> usd,

@@ -10,6 +10,7 @@
 
 #include "research/MarketData.h"
 #include "research/ResearchRecords.h"
+#include "research/StockQuotes.h"
 #include "research/UtilityAnswerCache.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -17,6 +18,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -85,8 +87,18 @@ public:
     QCoro::Task<MarketResult<FactualAnswer>> fetchCryptoQuote(QString query, CryptoCoin coin);
     // Both Coinbase spot prices, requested at once.
     QCoro::Task<MarketResult<FactualAnswer>> fetchCoinbaseQuote(QString query, CryptoCoin coin);
+    // A stock quote from Yahoo Finance; fails on an empty result or a quote without a price.
+    QCoro::Task<MarketResult<FactualAnswer>> fetchYahooStockQuote(QString query, StockQuery stock);
+    // A stock quote from Stooq's CSV download; fails without a usable row or closing price.
+    QCoro::Task<MarketResult<FactualAnswer>> fetchStooqStockQuote(QString query, StockQuery stock);
+    // The quote row of a Stooq CSV body (header line first); nothing for "no_data", a close of
+    // "N/D" or fewer than 8 fields.
+    static std::optional<StooqQuoteRow> parseStooqCSV(const QString& text);
+    // "yyyy-MM-dd" and "HH:mm:ss" read as UTC; nothing when they do not fit.
+    static std::optional<Date> parseStooqDateTime(const QString& date, const QString& time);
 
 private:
+    FactualAnswer stockAnswer(const QString& query, const QStringList& lines, PaperResult source) const;
     FactualAnswer cryptoAnswer(const QString& query, const CryptoCoin& coin, std::optional<double> usd,
                                std::optional<double> eur, std::optional<Date> updatedAt, PaperResult source) const;
     Date now() const;

@@ -17,6 +17,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
+
 namespace ploxen {
 
 namespace {
@@ -206,6 +208,17 @@ QString formatDateTime(Date date, const QLocale& locale, const QTimeZone& zone)
     icu::UnicodeString text;
     format->format(date.unixSeconds() * 1000.0, text);
     return fromIcu(text);
+}
+
+std::optional<double> strictDecimal(const QString& text)
+{
+    if (text.isEmpty() || text.trimmed() != text)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString newIdentifier()

@@ -101,6 +101,9 @@ QString formatRate(double value, const QLocale& locale);
 QString formatPercentNumber(double value, const QLocale& locale);
 // Medium date and short time in `locale` and `zone`: the "As of:" time.
 QString formatDateTime(Date date, const QLocale& locale, const QTimeZone& zone);
+// `text` read strictly as a finite decimal number with "." as separator (no surrounding spaces,
+// no "nan" or "inf"); nothing for anything else.
+std::optional<double> strictDecimal(const QString& text);
 // The text of a fresh random UUID, upper case.
 QString newIdentifier();
 }  // namespace MarketDataFormat
