@@ -107,6 +107,7 @@ QNetworkRequest WeatherAnswerService::makeRequest(const QUrl& url, std::chrono::
 QCoro::Task<Result<QByteArray, WeatherFetchError>> WeatherAnswerService::loadData(QUrl url)
 {
     using R = Result<QByteArray, WeatherFetchError>;
+    assertMainThread("WeatherAnswerService::loadData");
     if (!isAllowedAddress(url))
         co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::unsupportedURL, {}}));
 

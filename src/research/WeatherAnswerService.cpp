@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace ploxen {
@@ -301,6 +300,8 @@ FactualAnswer WeatherAnswerService::helpAnswer(const QString& question, const We
 
 QCoro::Task<std::optional<FactualAnswer>> WeatherAnswerService::answer(QString question)
 {
+    // Its network manager lives there; the work awaits replies and never blocks.
+    assertMainThread("WeatherAnswerService::answer");
     if (!looksWeatherQuery(question))
         co_return std::optional<FactualAnswer>();
 

@@ -63,8 +63,8 @@ public:
     static WeatherAnswerService& shared();
 
     // Nothing when `question` is no weather question; otherwise always an answer, live or help.
-    // Runs on the thread that made the service (the main thread), without blocking it. The
-    // service must outlive the task.
+    // Runs on the main thread, where the service is made, without blocking it. The service must
+    // outlive the task.
     QCoro::Task<std::optional<FactualAnswer>> answer(QString question);
 
     // The steps of an answer, open for tests.
