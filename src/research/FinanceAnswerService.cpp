@@ -1,8 +1,111 @@
 #include "research/FinanceAnswerService.h"
 
 #include "platform/Clock.h"
+#include "platform/Regex.h"
+
+#include <QUrl>
+
+#include <array>
 
 namespace ploxen {
+
+namespace {
+
+const std::array<CryptoCoin, 3> kCoins = {
+    CryptoCoin{QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"), QStringLiteral("BTC")},
+    CryptoCoin{QStringLiteral("ethereum"), QStringLiteral("Ethereum"), QStringLiteral("ETH")},
+    CryptoCoin{QStringLiteral("solana"), QStringLiteral("Solana"), QStringLiteral("SOL")},
+};
+
+const std::array<std::pair<const char*, const char*>, 7> kCurrencyWords = {{
+    {"dollar", "USD"},
+    {"usd", "USD"},
+    {"euro", "EUR"},
+    {"eur", "EUR"},
+    {"pound", "GBP"},
+    {"yen", "JPY"},
+    {"franc", "CHF"},
+}};
+
+const std::array<const char*, 17> kStockKeywords = {
+    "stock price", "share price", "stock quote", "aktienkurs", "kurs",  "ticker", "quote",  "price of", "price for",
+    "current price", "preis von", "aktie",      "aktien",     "stock", "stocks", "share", "shares",
+};
+
+const std::array<const char*, 2> kExchangeWords = {"nasdaq", "nyse"};
+const std::array<const char*, 5> kAnalysisWords = {"trend", "trends", "analyse", "analyze", "analysiere"};
+
+const std::array<std::pair<const char*, const char*>, 13> kCompanies = {{
+    {"apple", "AAPL"},
+    {"microsoft", "MSFT"},
+    {"tesla", "TSLA"},
+    {"nvidia", "NVDA"},
+    {"amazon", "AMZN"},
+    {"alphabet", "GOOGL"},
+    {"google", "GOOGL"},
+    {"meta", "META"},
+    {"netflix", "NFLX"},
+    {"lululemon", "LULU"},
+    {"lulu", "LULU"},
+    {"palantir", "PLTR"},
+    {"coinbase", "COIN"},
+}};
+
+const std::array<const char*, 24> kTickerStopWords = {
+    "stock", "stocks", "quote", "price", "share", "shares", "aktie", "aktien", "kurs",  "what",   "is",      "the",
+    "of",    "for",    "von",   "der",   "die",   "das",    "bitte", "current", "latest", "today", "jetzt", "aktuell",
+};
+
+const std::array<const char*, 7> kCurrencyCodes = {"USD", "EUR", "GBP", "CHF", "JPY", "CAD", "AUD"};
+
+template <std::size_t N>
+bool containsAny(const QString& text, const std::array<const char*, N>& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
+}
+
+template <std::size_t N>
+bool isOneOf(const QString& text, const std::array<const char*, N>& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return text == QLatin1String(word); });
+}
+
+// A coin is named by its identifier or ticker as a word of its own (a plural "s" allowed), so that
+// "something" is no Ethereum question and "absolute" no Solana one.
+bool namesCoin(const QString& normalized, const CryptoCoin& coin)
+{
+    static const QHash<QString, Regex> patterns = [] {
+        QHash<QString, Regex> built;
+        for (const CryptoCoin& c : kCoins)
+            built.insert(c.id, Regex(QStringLiteral("(?<![\\p{L}\\p{N}])(?:") + Regex::escapedPattern(c.id) + QLatin1Char('|')
+                                     + Regex::escapedPattern(c.symbol.toLower()) + QStringLiteral(")s?(?![\\p{L}\\p{N}])")));
+        return built;
+    }();
+    const auto found = patterns.constFind(coin.id);
+    return found != patterns.constEnd() && found->matches(normalized);
+}
+
+std::optional<ParsedQuery> currencyPair(const QString& question, const QString& normalized)
+{
+    static const Regex codePattern(QStringLiteral("(?i)\\b(usd|eur|gbp|chf|jpy|cad|aud)\\b"));
+    QStringList codes;
+    for (const RegexMatch& match : codePattern.allMatches(question))
+        codes.append(match.captured(1).toUpper());
+    if (codes.size() >= 2 && codes[0] != codes[1])
+        return ParsedQuery::fx(codes[0], codes[1]);
+
+    // By table order, not by the order in the question.
+    QStringList collected;
+    for (const auto& [word, code] : kCurrencyWords) {
+        if (normalized.contains(QLatin1String(word)))
+            collected.append(QString::fromLatin1(code));
+    }
+    if (collected.size() >= 2 && collected[0] != collected[1])
+        return ParsedQuery::fx(collected[0], collected[1]);
+    return std::nullopt;
+}
+
+}  // namespace
 
 FinanceQuoteService::Configuration FinanceQuoteService::Configuration::live()
 {
@@ -49,6 +152,133 @@ FinanceQuoteService& FinanceQuoteService::shared()
 QCoro::Task<MarketResult<QByteArray>> FinanceQuoteService::loadData(QUrl url)
 {
     return loader_->loadData(std::move(url));
+}
+
+std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& query, const QString& normalized)
+{
+    const bool keyword = containsAny(normalized, kStockKeywords);
+    if (!keyword) {
+        const bool exchange = containsAny(normalized, kExchangeWords);
+        const bool analysis = containsAny(normalized, kAnalysisWords);
+        if (!exchange || analysis)
+            return std::nullopt;
+    }
+
+    static const QList<Regex> companyPatterns = [] {
+        QList<Regex> built;
+        for (const auto& [word, ticker] : kCompanies)
+            built.append(Regex(QStringLiteral("(?i)(?<![a-z0-9])") + Regex::escapedPattern(QString::fromLatin1(word))
+                               + QStringLiteral("(?![a-z0-9])")));
+        return built;
+    }();
+    for (std::size_t row = 0; row < kCompanies.size(); ++row) {
+        if (companyPatterns[static_cast<qsizetype>(row)].matches(normalized))
+            return StockQuery{QString::fromLatin1(kCompanies[row].second), QString::fromLatin1(kCompanies[row].first)};
+    }
+
+    static const Regex tickerPattern(QStringLiteral("(?i)\\b([a-z]{1,5})(?:\\.[a-z]{1,2})?\\b"));
+    for (const RegexMatch& match : tickerPattern.allMatches(query)) {
+        const QString token = match.captured(1);
+        // The exchange that made this a stock question is no ticker ("NYSE IBM" asks for IBM).
+        if (isOneOf(token.toLower(), kTickerStopWords) || isOneOf(token.toUpper(), kCurrencyCodes)
+            || isOneOf(token.toLower(), kExchangeWords))
+            continue;
+        if (!token.isEmpty() && token.size() <= 5)
+            return StockQuery{token.toUpper(), std::nullopt};
+    }
+    return std::nullopt;
+}
+
+std::optional<ParsedQuery> FinanceQuoteService::parseQuery(const QString& question)
+{
+    const QString normalized = UtilityAnswerCache::lowercased(question);
+    for (const CryptoCoin& coin : kCoins) {
+        if (namesCoin(normalized, coin))
+            return ParsedQuery::crypto(coin);
+    }
+    if (auto stock = parseStockQuery(question, normalized))
+        return ParsedQuery::stock(*stock);
+    return currencyPair(question, normalized);
+}
+
+QCoro::Task<std::optional<FactualAnswer>> FinanceQuoteService::answer(QString question)
+{
+    const QString key = UtilityAnswerCache::key(QString::fromLatin1(UtilityAnswerCache::financePrefix), question);
+    if (auto cached = cache_.get(key, now()))
+        co_return cached;
+    const auto parsed = parseQuery(question);
+    if (!parsed)
+        co_return std::nullopt;
+
+    const auto fetched = co_await fetch(question, *parsed);
+    if (fetched.ok()) {
+        cache_.set(key, fetched.value(), now().addingSeconds(kLiveAnswerLifetimeSeconds));
+        co_return fetched.value();
+    }
+    FactualAnswer substitute = fallbackUnavailableAnswer(question, *parsed);
+    cache_.set(key, substitute, now().addingSeconds(kSubstituteLifetimeSeconds));
+    co_return substitute;
+}
+
+QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetch(QString question, ParsedQuery parsed)
+{
+    switch (parsed.kind) {
+    case ParsedQuery::Kind::crypto:
+        co_return co_await fetchCryptoQuote(question, parsed.coin);
+    case ParsedQuery::Kind::fx:
+        co_return co_await fetchFXQuote(question, parsed.from, parsed.to);
+    case ParsedQuery::Kind::stock:
+        break;
+    }
+    auto yahoo = co_await fetchYahooStockQuote(question, parsed.stockQuery);
+    if (yahoo.ok())
+        co_return yahoo;
+    co_return co_await fetchStooqStockQuote(question, parsed.stockQuery);
+}
+
+FactualAnswer FinanceQuoteService::fallbackUnavailableAnswer(const QString& question, const ParsedQuery& parsed) const
+{
+    const Date current = now();
+    QString header;
+    QString status;
+    PaperResult source;
+    source.id = MarketDataFormat::newIdentifier();
+    source.venue = QStringLiteral("Fallback source");
+    source.publishedAt = current;
+    source.source = ResearchSource::web;
+    const QString unavailable = QStringLiteral(": live feed unavailable");
+    switch (parsed.kind) {
+    case ParsedQuery::Kind::crypto:
+        header = QStringLiteral("Current ") + parsed.coin.label + QStringLiteral(" price");
+        status = parsed.coin.symbol + unavailable;
+        source.title = parsed.coin.label + QStringLiteral(" market page");
+        source.url = MarketDataLoader::endpoint(configuration_.coinGeckoSite,
+                                                QStringLiteral("/en/coins/") + QString::fromLatin1(QUrl::toPercentEncoding(parsed.coin.id)))
+                         .value_or(QUrl());
+        source.snippet = QStringLiteral("Open source page for latest quote.");
+        break;
+    case ParsedQuery::Kind::fx:
+        header = QStringLiteral("Current exchange rate");
+        status = parsed.from + QLatin1Char('/') + parsed.to + unavailable;
+        source.title = QStringLiteral("FX market page");
+        source.url = MarketDataLoader::endpoint(configuration_.frankfurterSite, QStringLiteral("/")).value_or(QUrl());
+        source.snippet = QStringLiteral("Open source page for latest FX rate.");
+        break;
+    case ParsedQuery::Kind::stock:
+        header = QStringLiteral("Current stock price");
+        status = parsed.stockQuery.symbol + unavailable;
+        source.title = parsed.stockQuery.symbol + QStringLiteral(" market page");
+        source.url = MarketDataLoader::endpoint(configuration_.yahooFinanceSite,
+                                                QStringLiteral("/quote/") + QString::fromLatin1(QUrl::toPercentEncoding(parsed.stockQuery.symbol)))
+                         .value_or(QUrl());
+        source.snippet = QStringLiteral("Open source page for latest quote.");
+        break;
+    }
+    FactualAnswer answer;
+    answer.question = question;
+    answer.answer = QStringList{header, status, QStringLiteral("As of: ") + asOf(current)}.join(QLatin1Char('\n'));
+    answer.sources = {source};
+    return answer;
 }
 
 QString FinanceQuoteService::formatCurrency(double value, const QString& code) const

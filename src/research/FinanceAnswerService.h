@@ -29,6 +29,24 @@
 
 namespace ploxen {
 
+// What a market question asks for: a coin, a currency pair (from, then to; three capital letters
+// each) or a stock.
+struct ParsedQuery {
+    enum class Kind { crypto, fx, stock };
+
+    static ParsedQuery crypto(CryptoCoin coin) { return {Kind::crypto, std::move(coin), {}, {}, {}}; }
+    static ParsedQuery fx(QString from, QString to) { return {Kind::fx, {}, std::move(from), std::move(to), {}}; }
+    static ParsedQuery stock(StockQuery stock) { return {Kind::stock, {}, {}, {}, std::move(stock)}; }
+
+    Kind kind = Kind::crypto;
+    CryptoCoin coin;  // crypto
+    QString from;     // fx
+    QString to;       // fx
+    StockQuery stockQuery;  // stock
+
+    friend bool operator==(const ParsedQuery&, const ParsedQuery&) = default;
+};
+
 class FinanceQuoteService {
 public:
     struct Configuration {
@@ -69,6 +87,23 @@ public:
     // Made on first use; that first use must be on the main thread.
     static FinanceQuoteService& shared();
 
+    // Lifetimes of cached answers, counted from the moment the answer was produced.
+    static constexpr double kLiveAnswerLifetimeSeconds = 20;
+    static constexpr double kSubstituteLifetimeSeconds = 10;
+
+    // Nothing when `question` is no market question; otherwise always an answer, live or a
+    // substitute saying the live feed is unavailable. Source failures never reach the caller.
+    // Runs on the thread that made the service, without blocking it; the service must outlive
+    // the task.
+    QCoro::Task<std::optional<FactualAnswer>> answer(QString question);
+
+    // What `question` asks for, by the first rule that yields: a coin, a stock, a currency pair.
+    static std::optional<ParsedQuery> parseQuery(const QString& question);
+    // `query` exactly as received, `normalized` its lower-cased form.
+    static std::optional<StockQuery> parseStockQuery(const QString& query, const QString& normalized);
+    // The substitute answer when every source failed.
+    FactualAnswer fallbackUnavailableAnswer(const QString& question, const ParsedQuery& parsed) const;
+
     // The service's own answer cache, keyed under "finance:".
     UtilityAnswerCache& cache() { return cache_; }
 
@@ -98,6 +133,7 @@ public:
     static std::optional<Date> parseStooqDateTime(const QString& date, const QString& time);
 
 private:
+    QCoro::Task<MarketResult<FactualAnswer>> fetch(QString question, ParsedQuery parsed);
     FactualAnswer stockAnswer(const QString& query, const QStringList& lines, PaperResult source) const;
     FactualAnswer cryptoAnswer(const QString& query, const CryptoCoin& coin, std::optional<double> usd,
                                std::optional<double> eur, std::optional<Date> updatedAt, PaperResult source) const;

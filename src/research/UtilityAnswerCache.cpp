@@ -5,22 +5,18 @@
 
 namespace ploxen {
 
-namespace {
-
-// Full Unicode lower-casing in the root locale, so the key does not depend on the user's locale
-// (QString::toLower maps characters one by one and misses special cases such as a final sigma).
-QString lowercasedIndependentOfLocale(const QString& text)
+// In the root locale, so the key does not depend on the user's locale (QString::toLower maps
+// characters one by one and misses special cases such as a final sigma).
+QString UtilityAnswerCache::lowercased(const QString& text)
 {
     icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
     unicode.toLower(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar*>(unicode.getBuffer()), unicode.length());
 }
 
-}  // namespace
-
 QString UtilityAnswerCache::key(const QString& prefix, const QString& question)
 {
-    return prefix + lowercasedIndependentOfLocale(question.trimmed());
+    return prefix + lowercased(question.trimmed());
 }
 
 std::optional<FactualAnswer> UtilityAnswerCache::get(const QString& key, Date now)

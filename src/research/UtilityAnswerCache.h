@@ -24,6 +24,8 @@ public:
     // `prefix` followed by the question trimmed of surrounding white space and line breaks and
     // lower-cased independently of the user's locale.
     static QString key(const QString& prefix, const QString& question);
+    // Full Unicode lower-casing, the same under every user locale (the key's folding).
+    static QString lowercased(const QString& text);
 
     // The stored answer, unchanged, when its entry expires strictly after `now`. An entry expiring
     // at or before `now` is removed and nothing is returned.
