@@ -1,6 +1,7 @@
 #include "research/FinanceAnswerService.h"
 
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "platform/Regex.h"
 
 #include <QUrl>
@@ -145,8 +146,13 @@ FinanceQuoteService::~FinanceQuoteService() = default;
 
 FinanceQuoteService& FinanceQuoteService::shared()
 {
-    static FinanceQuoteService instance;
-    return instance;
+    static FinanceQuoteService* instance = [] {
+        assertMainThread("FinanceQuoteService::shared");
+        // Lives until the process ends: its network manager must not be torn down after the
+        // application object at exit.
+        return new FinanceQuoteService();
+    }();
+    return *instance;
 }
 
 QCoro::Task<MarketResult<QByteArray>> FinanceQuoteService::loadData(QUrl url)

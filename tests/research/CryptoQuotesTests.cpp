@@ -138,6 +138,24 @@ TEST_F(CryptoQuotes, EitherCoinbaseFailureFailsTheWholeCall)
     }
 }
 
+TEST_F(CryptoQuotes, BothCoinbaseRequestsAreUnderWayAtOnce)
+{
+    server.route("GET", "/api/v3/simple/price", FakeHttpServer::Response::text(503, ""));
+    server.route("GET", "/v2/prices/BTC-USD/spot", FakeHttpServer::Response::stall());
+    server.route("GET", "/v2/prices/BTC-EUR/spot", FakeHttpServer::Response::json(200, spot("60000", "EUR")));
+    // A short idle time-out ends the stalled dollar request; the euro request must have been
+    // sent while it still hung.
+    configuration.requestTimeout = std::chrono::milliseconds(400);
+    FinanceQuoteService quick(configuration, environment);
+    const auto answer = run(quick.fetchCryptoQuote(QStringLiteral("bitcoin"), bitcoin));
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().kind, MarketDataError::Kind::timedOut);
+    QList<QByteArray> paths;
+    for (const auto& request : server.requests())
+        paths.append(request.path);
+    EXPECT_TRUE(paths.contains("/v2/prices/BTC-EUR/spot"));
+}
+
 TEST(CoinbaseSpotResponse, PriceIsAPlainFiniteDecimal)
 {
     const struct {

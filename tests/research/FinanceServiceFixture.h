@@ -34,14 +34,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
-        FinanceQuoteService::Configuration configuration;
         const QUrl base = server.baseUrl();
         for (QUrl* url : {&configuration.coinGeckoAPI, &configuration.coinGeckoSite, &configuration.coinbaseAPI,
                           &configuration.coinbaseSite, &configuration.frankfurterAPI, &configuration.frankfurterSite,
                           &configuration.yahooFinanceAPI, &configuration.yahooFinanceSite, &configuration.stooqAPI,
                           &configuration.stooqSite})
             *url = base;
-        FinanceQuoteService::Environment environment;
         environment.currentTime = [this] { return Date(currentSeconds.load()); };
         environment.userLocale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
         environment.userTimeZone = [] { return QTimeZone("UTC"); };
@@ -66,6 +64,8 @@ protected:
     }
 
     FakeHttpServer server;
+    FinanceQuoteService::Configuration configuration;
+    FinanceQuoteService::Environment environment;
     std::atomic<double> currentSeconds{financeFixtureNow().secondsSinceReferenceDate()};
     std::unique_ptr<FinanceQuoteService> service;
 };

@@ -146,6 +146,17 @@ TEST(MarketDataLoader, TransportFailuresAndRefusedAddressesStayApart)
     EXPECT_EQ(closed.error().kind, MarketDataError::Kind::transport);
 }
 
+TEST(MarketDataLoader, ABodyBeyondTheCapIsStopped)
+{
+    FakeHttpServer server;
+    server.route("GET", "/huge", FakeHttpServer::Response::text(200, QByteArray(MarketDataLoader::kMaximumBodyBytes + 1, 'x')));
+    ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
+    MarketDataLoader loader;
+    const auto huge = runToEnd(loader.loadData(server.url(QStringLiteral("/huge"))));
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().kind, MarketDataError::Kind::badServerResponse);
+}
+
 TEST(MarketDataLoader, AStalledRequestFailsAfterTheIdleTimeOut)
 {
     FakeHttpServer server;
