@@ -111,8 +111,8 @@ MarketResult<YahooQuoteResponse> YahooQuoteResponse::decode(const QByteArray& bo
 std::optional<StooqQuoteRow> FinanceQuoteService::parseStooqCSV(const QString& text)
 {
     QStringList lines;
-    for (const QString& piece : text.split(QLatin1Char('\n'))) {
-        const QString line = piece.trimmed();
+    for (const QString& segment : text.split(QLatin1Char('\n'))) {
+        const QString line = segment.trimmed();
         if (!line.isEmpty())
             lines.append(line);
     }
