@@ -459,7 +459,7 @@ TEST_F(AnswerCoordinatorTest, WithNothingWiredUpRecoveryIsUnavailableAndARetrySt
     EXPECT_EQ(retried.value().answer, ResearchFailurePolicy::retryFailureMessage());
 }
 
-TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDeviceAndOnlyThose)
+TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDeviceAndInventsNothingElse)
 {
     const ResearchAnswerCoordinator live;
     const auto sum = finish(live.resolveUtilityAnswer(QStringLiteral("What is 12 plus 30?")));
@@ -470,7 +470,7 @@ TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDeviceAndO
     ASSERT_TRUE(time.has_value());
     EXPECT_TRUE(time->answer.contains(QStringLiteral("Tokyo"))) << time->answer.toStdString();
 
-    // Neither kind of question: quotes and weather have no service yet, so nothing answers.
+    // No utility question: the quote and weather services decline it without asking their feeds.
     EXPECT_EQ(finish(live.resolveUtilityAnswer(QStringLiteral("Who wrote Faust?"))), std::nullopt);
     // The router cannot reach a model and falls back to its heuristic; a routed retry then ends at
     // the retry failure message, never at an invented answer.
