@@ -1,12 +1,6 @@
 #include "research/MarketData.h"
 
-#include <qcoro6/qcoro/qcorosignal.h>
-
-#include <QHostAddress>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUuid>
 
 #include <unicode/datefmt.h>
@@ -22,24 +16,6 @@
 namespace ploxen {
 
 namespace {
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-MarketDataError networkError(QNetworkReply::NetworkError code)
-{
-    // The idle time-out is the only thing that aborts a running request besides the size cap,
-    // which is checked before this.
-    if (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
-        return {MarketDataError::Kind::timedOut, {}};
-    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    return {MarketDataError::Kind::transport, name ? QString::fromLatin1(name) : QString::number(code)};
-}
 
 icu::Locale icuLocale(const QLocale& locale)
 {
@@ -109,63 +85,30 @@ MarketDataLoader::~MarketDataLoader() = default;
 
 bool MarketDataLoader::isAllowedAddress(const QUrl& url)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+    return PublicDataFetch::isAllowedAddress(url);
 }
 
 std::optional<QUrl> MarketDataLoader::endpoint(const QUrl& base, const QString& path, const QString& encodedQuery)
 {
-    if (!isAllowedAddress(base))
-        return std::nullopt;
-    QString prefix = base.path(QUrl::FullyEncoded);
-    while (prefix.endsWith(QLatin1Char('/')))
-        prefix.chop(1);
-    QUrl url = base;
-    url.setPath(prefix + path, QUrl::StrictMode);
-    url.setQuery(encodedQuery.isEmpty() ? QString() : encodedQuery, QUrl::StrictMode);
-    url.setFragment(QString());
-    url.setUserInfo(QString());
-    if (!url.isValid() || !isAllowedAddress(url))
-        return std::nullopt;
-    return url;
+    return PublicDataFetch::endpoint(base, path, encodedQuery);
 }
 
 QCoro::Task<MarketResult<QByteArray>> MarketDataLoader::loadData(QUrl url)
 {
     using R = MarketResult<QByteArray>;
-    if (!isAllowedAddress(url))
-        co_return R(failure(MarketDataError{MarketDataError::Kind::badURL, {}}));
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(idleTimeout_.count()));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    QNetworkReply* reply = network_->get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    reply->deleteLater();
-
-    if (*tooLarge)
-        co_return R(failure(MarketDataError{MarketDataError::Kind::badServerResponse, QStringLiteral("body too large")}));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        co_return R(failure(MarketDataError{MarketDataError::Kind::badServerResponse, QString::number(status.toInt())}));
-    if (reply->error() != QNetworkReply::NoError)
-        co_return R(failure(networkError(reply->error())));
-    if (!status.isValid())
-        co_return R(failure(MarketDataError{MarketDataError::Kind::badServerResponse, {}}));
-    co_return R(reply->readAll());
+    auto loaded = co_await PublicDataFetch::load(*network_, std::move(url), idleTimeout_);
+    if (loaded)
+        co_return R(std::move(loaded).value());
+    using Kind = MarketDataError::Kind;
+    const PublicDataFetchError& error = loaded.error();
+    switch (error.kind) {
+    case PublicDataFetchError::Kind::badURL: co_return R(failure(MarketDataError{Kind::badURL, error.detail}));
+    case PublicDataFetchError::Kind::badServerResponse:
+        co_return R(failure(MarketDataError{Kind::badServerResponse, error.detail}));
+    case PublicDataFetchError::Kind::timedOut: co_return R(failure(MarketDataError{Kind::timedOut, error.detail}));
+    case PublicDataFetchError::Kind::transport: break;
+    }
+    co_return R(failure(MarketDataError{Kind::transport, error.detail}));
 }
 
 namespace MarketDataFormat {

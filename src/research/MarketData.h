@@ -6,6 +6,7 @@
 
 #include "platform/Date.h"
 #include "platform/Result.h"
+#include "research/PublicDataFetch.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -69,7 +70,7 @@ class MarketDataLoader {
 public:
     static constexpr std::chrono::milliseconds kIdleTimeout{6000};
     // A quote is a few hundred bytes; a body beyond this is stopped.
-    static constexpr qint64 kMaximumBodyBytes = 1024 * 1024;
+    static constexpr qint64 kMaximumBodyBytes = PublicDataFetch::kMaximumBodyBytes;
 
     explicit MarketDataLoader(std::chrono::milliseconds idleTimeout = kIdleTimeout);
     ~MarketDataLoader();

@@ -142,7 +142,7 @@ std::optional<Date> FinanceQuoteService::parseStooqDateTime(const QString& date,
         || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
         return std::nullopt;
     const QStringView view(text);
-    for (const auto [from, length] : {std::pair{0, 4}, std::pair{5, 2}, std::pair{8, 2}, std::pair{11, 2}, std::pair{14, 2},
+    for (const auto& [from, length] : {std::pair{0, 4}, std::pair{5, 2}, std::pair{8, 2}, std::pair{11, 2}, std::pair{14, 2},
                                       std::pair{17, 2}}) {
         if (!isDigits(view.mid(from, length)))
             return std::nullopt;

@@ -2,15 +2,10 @@
 
 #include "platform/MainThread.h"
 #include "platform/Regex.h"
+#include "research/PublicDataFetch.h"
 
-#include <qcoro6/qcoro/qcorosignal.h>
-
-#include <QHostAddress>
 #include <QLocale>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSet>
 
 #include <memory>
@@ -20,14 +15,6 @@ namespace ploxen {
 namespace {
 
 const QString kWhiteSpace = QStringLiteral(" \t\n\r\v\f");
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // Shortest text that reads back as the same double, without an exponent ("52.52437").
 QString coordinateText(double degrees)
@@ -45,15 +32,6 @@ WeatherFetchError decodingError(const QString& what)
     return {WeatherFetchError::Kind::decodingFailed, what};
 }
 
-WeatherFetchError networkError(QNetworkReply::NetworkError code)
-{
-    // Our own idle time-out is the only thing that aborts a running request.
-    if (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
-        return {WeatherFetchError::Kind::timedOut, {}};
-    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
-    return {WeatherFetchError::Kind::transport, name ? QString::fromLatin1(name) : QString::number(code)};
-}
-
 // Splits at `separator`, strips every piece of surrounding white space and drops empty ones.
 QStringList strippedParts(const QString& text, QChar separator)
 {
@@ -68,78 +46,30 @@ QStringList strippedParts(const QString& text, QChar separator)
 
 }  // namespace
 
-bool WeatherAnswerService::isAllowedAddress(const QUrl& url)
-{
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    // The IP service learns where the device is: never over plain http beyond this machine.
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
-}
-
-std::optional<QUrl> WeatherAnswerService::endpoint(const QUrl& base, const QString& path, const QString& encodedQuery)
-{
-    if (!isAllowedAddress(base))
-        return std::nullopt;
-    QString prefix = base.path(QUrl::FullyEncoded);
-    while (prefix.endsWith(QLatin1Char('/')))
-        prefix.chop(1);
-    QUrl url = base;
-    url.setPath(prefix + path, QUrl::TolerantMode);
-    url.setQuery(encodedQuery, QUrl::TolerantMode);
-    url.setFragment(QString());
-    url.setUserInfo(QString());
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
-}
-
-QNetworkRequest WeatherAnswerService::makeRequest(const QUrl& url, std::chrono::milliseconds timeout)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(timeout.count()));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
-}
-
 QCoro::Task<Result<QByteArray, WeatherFetchError>> WeatherAnswerService::loadData(QUrl url)
 {
     using R = Result<QByteArray, WeatherFetchError>;
+    using Kind = WeatherFetchError::Kind;
     assertMainThread("WeatherAnswerService::loadData");
-    if (!isAllowedAddress(url))
-        co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::unsupportedURL, {}}));
-
-    QNetworkReply* reply = network_->get(makeRequest(url, configuration_.requestTimeout));
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    reply->deleteLater();
-
-    if (*tooLarge)
-        co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::badServerResponse, QStringLiteral("body too large")}));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::badServerResponse, {}}));
-    if (reply->error() != QNetworkReply::NoError)
-        co_return R(failure(networkError(reply->error())));
-    if (!status.isValid())
-        co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::badServerResponse, {}}));
-    co_return R(reply->readAll());
+    auto loaded = co_await PublicDataFetch::load(*network_, std::move(url), configuration_.requestTimeout);
+    if (loaded)
+        co_return R(std::move(loaded).value());
+    const PublicDataFetchError& error = loaded.error();
+    switch (error.kind) {
+    case PublicDataFetchError::Kind::badURL: co_return R(failure(WeatherFetchError{Kind::unsupportedURL, {}}));
+    case PublicDataFetchError::Kind::badServerResponse:
+        co_return R(failure(WeatherFetchError{Kind::badServerResponse, error.detail}));
+    case PublicDataFetchError::Kind::timedOut: co_return R(failure(WeatherFetchError{Kind::timedOut, {}}));
+    case PublicDataFetchError::Kind::transport: break;
+    }
+    co_return R(failure(WeatherFetchError{Kind::transport, error.detail}));
 }
 
 QCoro::Task<Result<std::optional<LocationResolution>, WeatherFetchError>> WeatherAnswerService::geocode(QString city)
 {
     using R = Result<std::optional<LocationResolution>, WeatherFetchError>;
     const QString query = QStringLiteral("name=") + encoded(city) + QStringLiteral("&count=1&language=en&format=json");
-    const std::optional<QUrl> url = endpoint(configuration_.geocodingBase, QStringLiteral("/v1/search"), query);
+    const std::optional<QUrl> url = PublicDataFetch::endpoint(configuration_.geocodingBase, QStringLiteral("/v1/search"), query);
     if (!url)
         co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::unsupportedURL, {}}));
     const auto body = co_await loadData(*url);
@@ -216,7 +146,7 @@ QCoro::Task<Result<std::optional<LocationResolution>, WeatherFetchError>> Weathe
 QCoro::Task<Result<std::optional<LocationResolution>, WeatherFetchError>> WeatherAnswerService::resolveByIP()
 {
     using R = Result<std::optional<LocationResolution>, WeatherFetchError>;
-    const std::optional<QUrl> url = endpoint(configuration_.ipLocationBase, QStringLiteral("/"),
+    const std::optional<QUrl> url = PublicDataFetch::endpoint(configuration_.ipLocationBase, QStringLiteral("/"),
                                              QStringLiteral("fields=success,city,country,latitude,longitude"));
     if (!url)
         co_return R(std::optional<LocationResolution>());
@@ -242,7 +172,7 @@ QCoro::Task<Result<WeatherSnapshot, WeatherFetchError>> WeatherAnswerService::fe
     const QString query = QStringLiteral("latitude=") + coordinateText(latitude) + QStringLiteral("&longitude=")
         + coordinateText(longitude)
         + QStringLiteral("&current=temperature_2m,apparent_temperature,wind_speed_10m,weather_code&timezone=auto");
-    const std::optional<QUrl> url = endpoint(configuration_.forecastBase, QStringLiteral("/v1/forecast"), query);
+    const std::optional<QUrl> url = PublicDataFetch::endpoint(configuration_.forecastBase, QStringLiteral("/v1/forecast"), query);
     if (!url)
         co_return R(failure(WeatherFetchError{WeatherFetchError::Kind::unsupportedURL, {}}));
     const auto body = co_await loadData(*url);

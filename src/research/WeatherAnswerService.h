@@ -10,6 +10,7 @@
 // WeatherAnswerService+Network.cpp. Every service address is configuration: the built-in ones are
 // the public services over https; only a loopback address may use plain http (tests).
 
+#include "research/PublicDataFetch.h"
 #include "research/ResearchRecords.h"
 #include "research/UtilityAnswerCache.h"
 #include "research/WeatherRecords.h"
@@ -26,7 +27,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkRequest;
 
 namespace ploxen {
 
@@ -49,7 +49,7 @@ public:
     static constexpr double kAnswerLifetimeSeconds = 90;
     static constexpr double kHelpLifetimeSeconds = 12;
     // A response body beyond this is no weather answer; the request is stopped.
-    static constexpr qint64 kMaximumBodyBytes = 1024 * 1024;
+    static constexpr qint64 kMaximumBodyBytes = PublicDataFetch::kMaximumBodyBytes;
 
     // The public services and the system clock.
     WeatherAnswerService();
@@ -89,13 +89,6 @@ public:
     // The forms of `city` that `geocodeWithFallbacks` asks for, in order: spacing cleaned, each
     // form once (compared ignoring case).
     static QStringList geocodingForms(const QString& city);
-    // The GET request of every fetch: the idle time-out, no cached data, no headers of our own.
-    static QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds timeout);
-    // https, or http on this machine's loopback.
-    static bool isAllowedAddress(const QUrl& url);
-    // A request address under `base`; nothing when `base` is not an https address (or http on
-    // loopback). `encodedQuery` is already percent-encoded.
-    static std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QString& encodedQuery);
 
 private:
     FactualAnswer helpAnswer(const QString& question, const WeatherLookupError& error) const;

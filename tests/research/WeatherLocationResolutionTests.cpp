@@ -198,7 +198,7 @@ TEST_F(WeatherLocationResolution, AnIdleRequestTimesOut)
 
 TEST_F(WeatherLocationResolution, RequestsBypassCachesAndAddNoHeadersOfTheirOwn)
 {
-    const QNetworkRequest request = WeatherAnswerService::makeRequest(QUrl(QStringLiteral("https://api.open-meteo.com/v1/forecast")),
+    const QNetworkRequest request = PublicDataFetch::makeRequest(QUrl(QStringLiteral("https://api.open-meteo.com/v1/forecast")),
                                                                       WeatherAnswerService::Configuration::live().requestTimeout);
     EXPECT_EQ(request.transferTimeout(), 6000);
     EXPECT_EQ(request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), QNetworkRequest::AlwaysNetwork);
@@ -229,7 +229,7 @@ TEST_F(WeatherLocationResolution, AddressesAreBuiltOnlyUnderHttpsOrLoopbackBases
         {"api.open-meteo.com", nullptr},
     };
     for (const auto& c : cases) {
-        const auto url = WeatherAnswerService::endpoint(QUrl(QString::fromLatin1(c.base)), QStringLiteral("/v1/forecast"),
+        const auto url = PublicDataFetch::endpoint(QUrl(QString::fromLatin1(c.base)), QStringLiteral("/v1/forecast"),
                                                         QStringLiteral("a=1"));
         if (c.address)
             EXPECT_EQ(url, QUrl(QString::fromLatin1(c.address))) << c.base;

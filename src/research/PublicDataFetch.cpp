@@ -1,0 +1,104 @@
+#include "research/PublicDataFetch.h"
+
+#include <QHostAddress>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro6/qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace ploxen::PublicDataFetch {
+
+namespace {
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+PublicDataFetchError networkError(QNetworkReply::NetworkError code)
+{
+    // The idle time-out is the only thing that aborts a running request besides the size cap,
+    // which is checked before this.
+    if (code == QNetworkReply::TimeoutError || code == QNetworkReply::OperationCanceledError)
+        return {PublicDataFetchError::Kind::timedOut, {}};
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    return {PublicDataFetchError::Kind::transport, name ? QString::fromLatin1(name) : QString::number(code)};
+}
+
+}  // namespace
+
+bool isAllowedAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QString& encodedQuery)
+{
+    if (!isAllowedAddress(base))
+        return std::nullopt;
+    QString prefix = base.path(QUrl::FullyEncoded);
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    QUrl url = base;
+    url.setPath(prefix + path, QUrl::StrictMode);
+    url.setQuery(encodedQuery.isEmpty() ? QString() : encodedQuery, QUrl::StrictMode);
+    url.setFragment(QString());
+    url.setUserInfo(QString());
+    if (!url.isValid() || !isAllowedAddress(url))
+        return std::nullopt;
+    return url;
+}
+
+QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(idleTimeout.count()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
+                                                           std::chrono::milliseconds idleTimeout)
+{
+    using R = Result<QByteArray, PublicDataFetchError>;
+    using Kind = PublicDataFetchError::Kind;
+    if (!isAllowedAddress(url))
+        co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
+
+    QNetworkReply* reply = network.get(makeRequest(url, idleTimeout));
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    reply->deleteLater();
+
+    if (*tooLarge)
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt())}));
+    if (reply->error() != QNetworkReply::NoError)
+        co_return R(failure(networkError(reply->error())));
+    if (!status.isValid())
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, {}}));
+    co_return R(reply->readAll());
+}
+
+}  // namespace ploxen::PublicDataFetch

@@ -1,0 +1,54 @@
+#pragma once
+
+// One GET of a public data service (quotes, rates, weather): the address rules, the request and
+// the reading of the reply, shared by every quick-answer feed.
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace ploxen {
+
+struct PublicDataFetchError {
+    enum class Kind {
+        badURL,             // the address is not one we may ask
+        badServerResponse,  // a status outside 200–299, no HTTP response, or a body too large
+        timedOut,           // no data arrived within the idle time-out
+        transport,          // any other network failure (detail: the error's name)
+    };
+    Kind kind = Kind::transport;
+    // badServerResponse: the status code or "body too large"; transport: the error's name. Never
+    // the address, whose query may carry the user's words.
+    QString detail;
+};
+
+namespace PublicDataFetch {
+
+// Bodies above this are stopped: no answer of these services comes near it.
+inline constexpr qint64 kMaximumBodyBytes = 1024 * 1024;
+
+// https anywhere; plain http only on this machine (the tests' servers).
+bool isAllowedAddress(const QUrl& url);
+// `base` with `path` appended to its own path and `encodedQuery` as the whole query; none when
+// either the base or the result is not an allowed address.
+std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QString& encodedQuery = {});
+// The GET request of every fetch: the idle time-out, past every cache, no headers of our own,
+// following only redirects that stay as safe.
+QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout);
+// Fetches `url` with that request; the body of a 2xx response.
+QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
+                                                           std::chrono::milliseconds idleTimeout);
+
+}  // namespace PublicDataFetch
+
+}  // namespace ploxen
