@@ -207,7 +207,7 @@ TEST_F(WeatherLocationResolution, RequestsBypassCachesAndAddNoHeadersOfTheirOwn)
     server.route("GET", "/v1/forecast", Response::json(200, test::forecastBody(1, 1, 1, 1)));
     ASSERT_TRUE(awaitTask(service().fetchCurrentWeather(1, 2)));
     ASSERT_EQ(server.requestCount(), 1);
-    const test::RecordedRequest& sent = server.requests()[0];
+    const test::RecordedRequest sent = server.requests()[0];
     EXPECT_EQ(sent.header("cache-control"), "no-cache");
     EXPECT_FALSE(sent.hasHeader("authorization"));
     EXPECT_FALSE(sent.hasHeader("cookie"));
