@@ -23,6 +23,7 @@
 #include "platform/SoundPlayback.h"
 #include "shell/MenuBarFakes.h"
 #include "support/QtPrinters.h"
+#include "support/SilentSoundPlayers.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include <gtest/gtest.h>
@@ -36,19 +37,7 @@
 namespace ploxen {
 namespace {
 
-class SilentPlayer final : public SoundPlayer {
-public:
-    void setVolume(float) override {}
-    void setLoopingForever(bool) override {}
-    void play() override {}
-    void stop() override {}
-    bool isPlaying() const override { return false; }
-};
-
-class SilentPlayers final : public SoundPlayerFactory {
-public:
-    std::unique_ptr<SoundPlayer> create(const QUrl&, QString*) override { return std::make_unique<SilentPlayer>(); }
-};
+using test::SilentPlayers;
 
 class TrustedAccessibility final : public AccessibilityTrust {
 public:

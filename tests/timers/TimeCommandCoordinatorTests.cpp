@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/SilentSoundPlayers.h"
 #include "timers/TimeCommandEffectPresenter.h"
 #include "timers/TimeCommandTargetsFake.h"
 
@@ -327,19 +328,7 @@ TEST(TimeCommandEffectPresenter, OpeningTheReminderPreviewOpensRemindersOnALater
 
 namespace {
 
-class SilentPlayer final : public SoundPlayer {
-public:
-    void setVolume(float) override {}
-    void setLoopingForever(bool) override {}
-    void play() override {}
-    void stop() override {}
-    bool isPlaying() const override { return false; }
-};
-
-class SilentPlayers final : public SoundPlayerFactory {
-public:
-    std::unique_ptr<SoundPlayer> create(const QUrl&, QString*) override { return std::make_unique<SilentPlayer>(); }
-};
+using test::SilentPlayers;
 
 struct LiveFixture {
     SilentPlayers players;
