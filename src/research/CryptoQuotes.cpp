@@ -1,5 +1,6 @@
 #include "research/CryptoQuotes.h"
 
+#include "app/records/JsonCoding.h"
 #include "research/FinanceAnswerService.h"
 
 #include <QJsonDocument>
@@ -26,18 +27,6 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body)
     return document.object();
 }
 
-// An optional number: absent or null gives nothing, anything but a number is an error.
-bool readNumber(const QJsonObject& object, const char* key, std::optional<double>* out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isDouble())
-        return false;
-    *out = value.toDouble();
-    return true;
-}
-
 }  // namespace
 
 MarketResult<CoinGeckoResponse> CoinGeckoResponse::decode(const QByteArray& body)
@@ -50,10 +39,12 @@ MarketResult<CoinGeckoResponse> CoinGeckoResponse::decode(const QByteArray& body
     for (auto it = object->begin(); it != object->end(); ++it) {
         if (!it.value().isObject())
             return R(failure(undecodable(it.key())));
-        const QJsonObject fields = it.value().toObject();
+        json::ObjectReader fields(it.value().toObject());
         CoinEntry entry;
-        if (!readNumber(fields, "usd", &entry.usd) || !readNumber(fields, "eur", &entry.eur)
-            || !readNumber(fields, "last_updated_at", &entry.lastUpdatedAt))
+        entry.usd = fields.optionalDouble(QStringLiteral("usd"));
+        entry.eur = fields.optionalDouble(QStringLiteral("eur"));
+        entry.lastUpdatedAt = fields.optionalDouble(QStringLiteral("last_updated_at"));
+        if (!fields.ok())
             return R(failure(undecodable(it.key())));
         response.payload.insert(it.key(), entry);
     }

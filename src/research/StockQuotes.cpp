@@ -1,5 +1,6 @@
 #include "research/StockQuotes.h"
 
+#include "app/records/JsonCoding.h"
 #include "research/FinanceAnswerService.h"
 
 #include <QJsonArray>
@@ -42,28 +43,6 @@ bool isTickerSymbol(const QString& symbol)
            && std::all_of(suffix.begin(), suffix.end(), isAsciiLetter);
 }
 
-bool readText(const QJsonObject& object, const char* key, std::optional<QString>* out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString())
-        return false;
-    *out = value.toString();
-    return true;
-}
-
-bool readNumber(const QJsonObject& object, const char* key, std::optional<double>* out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isDouble())
-        return false;
-    *out = value.toDouble();
-    return true;
-}
-
 bool isDigits(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
@@ -89,18 +68,20 @@ MarketResult<YahooQuoteResponse> YahooQuoteResponse::decode(const QByteArray& bo
     for (const QJsonValue& item : result.toArray()) {
         if (!item.isObject())
             return R(failure(undecodable(QStringLiteral("quote"))));
-        const QJsonObject fields = item.toObject();
+        json::ObjectReader fields(item.toObject());
         Quote quote;
-        const bool ok = readText(fields, "symbol", &quote.symbol) && readText(fields, "shortName", &quote.shortName)
-                        && readText(fields, "longName", &quote.longName)
-                        && readNumber(fields, "regularMarketPrice", &quote.regularMarketPrice)
-                        && readNumber(fields, "regularMarketChange", &quote.regularMarketChange)
-                        && readNumber(fields, "regularMarketChangePercent", &quote.regularMarketChangePercent)
-                        && readNumber(fields, "regularMarketDayHigh", &quote.regularMarketDayHigh)
-                        && readNumber(fields, "regularMarketDayLow", &quote.regularMarketDayLow)
-                        && readText(fields, "currency", &quote.currency)
-                        && readNumber(fields, "regularMarketTime", &quote.regularMarketTime)
-                        && readText(fields, "fullExchangeName", &quote.fullExchangeName);
+        quote.symbol = fields.optionalString(QStringLiteral("symbol"));
+        quote.shortName = fields.optionalString(QStringLiteral("shortName"));
+        quote.longName = fields.optionalString(QStringLiteral("longName"));
+        quote.regularMarketPrice = fields.optionalDouble(QStringLiteral("regularMarketPrice"));
+        quote.regularMarketChange = fields.optionalDouble(QStringLiteral("regularMarketChange"));
+        quote.regularMarketChangePercent = fields.optionalDouble(QStringLiteral("regularMarketChangePercent"));
+        quote.regularMarketDayHigh = fields.optionalDouble(QStringLiteral("regularMarketDayHigh"));
+        quote.regularMarketDayLow = fields.optionalDouble(QStringLiteral("regularMarketDayLow"));
+        quote.currency = fields.optionalString(QStringLiteral("currency"));
+        quote.regularMarketTime = fields.optionalDouble(QStringLiteral("regularMarketTime"));
+        quote.fullExchangeName = fields.optionalString(QStringLiteral("fullExchangeName"));
+        const bool ok = fields.ok();
         if (!ok)
             return R(failure(undecodable(QStringLiteral("quote field"))));
         response.quoteResponse.result.append(quote);
