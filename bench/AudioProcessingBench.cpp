@@ -4,7 +4,7 @@
 // time on one core, so that the tap thread never falls behind even on a slow machine.
 //
 // The "x_realtime" counter is seconds of audio processed per second of CPU time.
-#include "app/AccountDataScope.h"
+#include "settings/AccountDataScope.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineDelegate.h"
 #include "audio/DictationSampleRateConverter.h"

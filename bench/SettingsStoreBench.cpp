@@ -1,8 +1,8 @@
 // Construction of the settings store with nothing stored: the budget is 20 ms, since the store is
 // built on the main thread before the first window.
-#include "app/AccountDataScope.h"
-#include "app/settings/SettingsServices.h"
-#include "app/settings/SettingsStore.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"

@@ -2,14 +2,14 @@
 // reference that answers with a fixed fallback once the delegate is gone.
 
 #include "app/AppDelegate.h"
-#include "app/records/AppNotifications.h"
-#include "app/settings/SettingsStore.h"
-#include "completion/DictationPresentationCoordinator.h"
+#include "records/AppNotifications.h"
+#include "settings/SettingsStore.h"
+#include "dictation/completion/DictationPresentationCoordinator.h"
 #include "research/ResearchFailurePolicy.h"
-#include "timers/CountdownTimerEngine.h"
-#include "timers/TimeCommandBindings.h"
-#include "timers/TimeCommandReminders.h"
-#include "timers/WorkTimerEngine.h"
+#include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/TimeCommandBindings.h"
+#include "notes/timers/TimeCommandReminders.h"
+#include "notes/timers/WorkTimerEngine.h"
 
 #include <QPointer>
 

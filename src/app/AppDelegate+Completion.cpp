@@ -3,8 +3,8 @@
 // fallback) once the delegate is gone, unless its entry says otherwise.
 
 #include "app/AppDelegate.h"
-#include "app/records/AppNotifications.h"
-#include "app/records/DictationProcessingRecord.h"
+#include "records/AppNotifications.h"
+#include "records/DictationProcessingRecord.h"
 #include "research/ResearchAnswerCoordinator.h"
 #include "research/ResearchExecutionProgress.h"
 #include "research/ResearchFailurePolicy.h"

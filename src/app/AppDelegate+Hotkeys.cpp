@@ -4,8 +4,8 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/records/AppNotifications.h"
-#include "app/settings/SettingsStore.h"
+#include "records/AppNotifications.h"
+#include "settings/SettingsStore.h"
 #include "platform/Log.h"
 
 namespace ploxen {

@@ -3,10 +3,10 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/settings/SettingsServices.h"
-#include "app/settings/SettingsStore.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsStore.h"
 #include "platform/Log.h"
-#include "speech/STTProviderType.h"
+#include "records/STTProviderType.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

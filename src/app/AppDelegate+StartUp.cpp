@@ -4,13 +4,13 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/records/AppNotifications.h"
-#include "app/settings/SettingsServices.h"
-#include "app/settings/SettingsStore.h"
-#include "audio/SoundScope.h"
+#include "records/AppNotifications.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsStore.h"
+#include "records/SoundScope.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "platform/Log.h"
-#include "speech/STTProviderType.h"
+#include "records/STTProviderType.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

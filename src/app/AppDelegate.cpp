@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppDelegateCoordinators.h"
-#include "app/records/AppNotifications.h"
-#include "app/settings/SettingsStore.h"
-#include "completion/DictationPresentationCoordinator.h"
+#include "records/AppNotifications.h"
+#include "settings/SettingsStore.h"
+#include "dictation/completion/DictationPresentationCoordinator.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 

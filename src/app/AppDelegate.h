@@ -6,7 +6,7 @@
 // the trigger-key gestures. Its state is AppDelegateState; the services around it come in through
 // AppDelegateServices.
 
-#include "app/AccountDataScope.h"
+#include "settings/AccountDataScope.h"
 #include "app/AppDelegateServices.h"
 #include "app/AppDelegateState.h"
 #include "app/AppDelegateTypes.h"
@@ -19,7 +19,7 @@
 #include "research/ResearchAnswerCoordinator.h"
 #include "research/ResearchExecutionProgress.h"
 #include "research/ResearchRetryHandler.h"
-#include "timers/TimeCommandCoordinator.h"
+#include "notes/timers/TimeCommandCoordinator.h"
 
 #include <QObject>
 #include <QPointer>

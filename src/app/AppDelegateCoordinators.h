@@ -9,7 +9,7 @@
 #include "commands/ReminderIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranslateIntentDetector.h"
-#include "completion/DictationCompletionFinalizer.h"
+#include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/DictationPostProcessingCoordinator.h"
 #include "research/ResearchExecutionCoordinator.h"
 #include "research/ResearchIntentDetector.h"

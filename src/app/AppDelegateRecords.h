@@ -3,7 +3,7 @@
 // Plain values the application delegate keeps about recent external dictations: where one went,
 // and how a later decision would replace it there.
 
-#include "capture/ExactTextReplacementTarget.h"
+#include "input/capture/ExactTextReplacementTarget.h"
 #include "delivery/RecentDictationDecisionBuffer.h"
 
 #include <QString>

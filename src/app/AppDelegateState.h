@@ -6,10 +6,10 @@
 // monotonic clock unless they are printed as wall-clock time.
 
 #include "app/AppDelegateTypes.h"
-#include "app/settings/TranslationTargetLanguage.h"
-#include "audio/AudioCaptureEvidence.h"
-#include "capture/CapturedTextSnapshot.h"
-#include "capture/ExactTextReplacementTarget.h"
+#include "settings/TranslationTargetLanguage.h"
+#include "records/AudioCaptureEvidence.h"
+#include "input/capture/CapturedTextSnapshot.h"
+#include "input/capture/ExactTextReplacementTarget.h"
 #include "delivery/RecentDictationDecisionBuffer.h"
 #include "dictation/DictationCycle.h"
 #include "dictation/DictationFailure.h"

@@ -9,15 +9,6 @@ namespace ploxen {
 
 namespace {
 
-constexpr std::array<std::pair<InputMode, const char*>, 5> kInputModes{{{InputMode::dictation, "dictation"},
-                                                                         {InputMode::translate, "translate"},
-                                                                         {InputMode::aiCommand, "aiCommand"},
-                                                                         {InputMode::agentCommand, "agentCommand"},
-                                                                         {InputMode::meeting, "meeting"}}};
-constexpr std::array<std::pair<RecordingTriggerSource, const char*>, 3> kTriggers{
-    {{RecordingTriggerSource::hotkey, "hotkey"},
-     {RecordingTriggerSource::wakeWord, "wakeWord"},
-     {RecordingTriggerSource::qaAutomation, "qaAutomation"}}};
 constexpr std::array<std::pair<ResearchUIState, const char*>, 6> kResearchStates{
     {{ResearchUIState::idle, "idle"},
      {ResearchUIState::clarifying, "clarifying"},
@@ -37,9 +28,6 @@ constexpr std::array<std::pair<AIUIOwner, const char*>, 2> kOwners{{{AIUIOwner::
 
 }  // namespace
 
-QString toString(InputMode value) { return rawValue(kInputModes, value); }
-QString toString(RecordingTriggerSource value) { return rawValue(kTriggers, value); }
-
 QString toString(ResearchUIState value) { return rawValue(kResearchStates, value); }
 std::optional<ResearchUIState> researchUIStateFromString(const QString& raw) { return caseForRawValue(kResearchStates, raw); }
 
@@ -57,19 +45,5 @@ std::optional<PloxenTextInputTarget> ploxenTextInputTargetFromString(const QStri
 
 QString toString(AIUIOwner value) { return rawValue(kOwners, value); }
 std::optional<AIUIOwner> aiUIOwnerFromString(const QString& raw) { return caseForRawValue(kOwners, raw); }
-
-AudioEngine::CaptureProfile captureProfile(InputMode mode)
-{
-    switch (mode) {
-    case InputMode::aiCommand:
-    case InputMode::agentCommand:
-        return AudioEngine::CaptureProfile::aiCommand;
-    case InputMode::dictation:
-    case InputMode::translate:
-    case InputMode::meeting:
-        break;
-    }
-    return AudioEngine::CaptureProfile::dictation;
-}
 
 }  // namespace ploxen

@@ -1,7 +1,7 @@
 #include "app/AppURLRouter.h"
 
 #include "account/AccountAuthLaunchIntent.h"
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "diagnostics/QAAutomationHooks.h"
 #include "diagnostics/QAAutomationRequests.h"
 #include "platform/Log.h"

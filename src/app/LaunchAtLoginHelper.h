@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/SettingsServices.h"
+#include "settings/SettingsServices.h"
 #include "platform/Result.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/MemoryPressure.h"
-#include "app/MemoryStatus.h"
-#include "app/settings/SettingsServices.h"
+#include "records/MemoryStatus.h"
+#include "settings/SettingsServices.h"
 #include "platform/Scheduler.h"
 
 #include <QString>

@@ -5,8 +5,8 @@
 // The live services (app/live) put the real ones that exist in their place.
 
 #include "app/AppDelegateServices.h"
-#include "app/MemoryStatus.h"
-#include "app/settings/SettingsServices.h"
+#include "records/MemoryStatus.h"
+#include "settings/SettingsServices.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "app/StartMarker.h"
 #include "app/UrlIngress.h"
 #include "app/live/LiveAppServices.h"
-#include "app/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "platform/AppPaths.h"
 #include "platform/Log.h"
@@ -140,15 +140,6 @@ void logReceivedUrl(const QUrl& url)
 const LaunchValues& launchValues()
 {
     return mutableLaunchValues();
-}
-
-bool isRunningUnderXCTest(const QProcessEnvironment& environment, const QString& processName)
-{
-    for (const char* key : {"XCTestConfigurationFilePath", "XCTestSessionIdentifier", "XCTestBundlePath"}) {
-        if (environment.contains(QString::fromLatin1(key)))
-            return true;
-    }
-    return processName.split(QLatin1Char('/')).constLast().toLower() == QLatin1String("xctest");
 }
 
 void performDelegateConstructionSteps()

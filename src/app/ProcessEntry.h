@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/KeychainManager.h"
+
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -27,9 +29,8 @@ struct LaunchValues {
 };
 const LaunchValues& launchValues();
 
-// True under a test host: one of its environment keys is present, or the process name's last
-// "/"-separated component is "xctest" in any case.
-bool isRunningUnderXCTest(const QProcessEnvironment& environment, const QString& processName);
+// True under a test host (the settings layer owns the check).
+using ploxen::isRunningUnderXCTest;
 
 // What the rest of the application supplies. Each member may be left empty until its owner
 // exists; the default stands in.

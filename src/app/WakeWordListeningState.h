@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
-#include "speech/WakeWordConfig.h"
+#include "records/WakeWordConfig.h"
 
 #include <QString>
 

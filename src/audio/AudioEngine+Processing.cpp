@@ -4,7 +4,7 @@
 
 #include "audio/AudioEngineDelegate.h"
 #include "audio/DictationSampleRateConverter.h"
-#include "dictation/RecordingLimits.h"
+#include "records/RecordingLimits.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AccountDataScope.h"
-#include "audio/AudioCaptureEvidence.h"
+#include "settings/AccountDataScope.h"
+#include "records/AudioCaptureEvidence.h"
 #include "audio/AudioEngineServices.h"
 #include "audio/AudioError.h"
 #include "audio/SavedDictationRecordings.h"

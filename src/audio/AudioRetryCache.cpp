@@ -1,6 +1,6 @@
 #include "audio/AudioRetryCache.h"
 
-#include "app/records/JsonCoding.h"
+#include "records/JsonCoding.h"
 #include "platform/AppPaths.h"
 #include "platform/Log.h"
 #include "platform/SerialQueue.h"

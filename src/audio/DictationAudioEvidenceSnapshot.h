@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioCaptureEvidence.h"
+#include "records/AudioCaptureEvidence.h"
 
 #include <QByteArray>
 #include <QJsonObject>

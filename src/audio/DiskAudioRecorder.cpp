@@ -1,6 +1,6 @@
 #include "audio/DiskAudioRecorder.h"
 
-#include "app/records/JsonCoding.h"
+#include "records/JsonCoding.h"
 #include "audio/AudioEngine.h"
 #include "audio/DictationSampleRateConverter.h"
 #include "platform/AppPaths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AccountDataScope.h"
+#include "settings/AccountDataScope.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "audio/SoundManager.h"
 
-#include "audio/DefaultSoundEffect.h"
+#include "records/DefaultSoundEffect.h"
 #include "platform/Log.h"
 #include "platform/SoundPlayback.h"
 

@@ -5,8 +5,8 @@
 // here. At most one loop runs, owned by a due reminder or a finished countdown (or nobody) until
 // stopped. Main thread only; no operation reports failure to its caller.
 
-#include "app/settings/SettingsServices.h"
-#include "audio/SoundScope.h"
+#include "settings/SettingsServices.h"
+#include "records/SoundScope.h"
 #include "platform/Clock.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "commands/AnswerRouter.h"
 
-#include "completion/UserPerceivedCharacters.h"
+#include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Regex.h"

@@ -3,7 +3,7 @@
 // Tells whether a transcript starts a countdown timer, with its length and label: the timer phrase
 // detector's reading, of which only countdown starts are kept. No state of its own.
 
-#include "timers/TimeCommandIntents.h"
+#include "notes/timers/TimeCommandIntents.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "commands/FormatIntentDetector.h"
 
-#include "completion/UserPerceivedCharacters.h"
+#include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
 
 namespace ploxen {

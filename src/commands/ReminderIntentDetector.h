@@ -7,7 +7,7 @@
 // and locale, and the user's time zone. Holds no mutable state; may be used from any thread.
 
 #include "platform/Date.h"
-#include "timers/TimeCommandIntents.h"
+#include "notes/timers/TimeCommandIntents.h"
 
 #include <QLocale>
 #include <QString>

@@ -5,7 +5,7 @@
 // work timer, optionally for a named task. A rule-based classifier over normalised text; it holds
 // no state, so the shared instance serves every thread.
 
-#include "timers/TimeCommandIntents.h"
+#include "notes/timers/TimeCommandIntents.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "delivery/RecentDictationDecisionBuffer.h"
 
-#include "capture/CapturedTextLength.h"
+#include "input/capture/CapturedTextLength.h"
 #include "platform/Clock.h"
 
 #include <QHashFunctions>

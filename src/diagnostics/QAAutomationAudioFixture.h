@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioCaptureEvidence.h"
+#include "records/AudioCaptureEvidence.h"
 #include "diagnostics/QAAutomationRequests.h"
 #include "platform/Result.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioCaptureEvidence.h"
+#include "records/AudioCaptureEvidence.h"
 #include "diagnostics/QAAutomationAudioFixture.h"
 #include "diagnostics/QAAutomationRequests.h"
 #include "platform/Workspace.h"

@@ -8,8 +8,8 @@
 // state between calls, logs nothing and touches no settings; the caller acts on the outcome.
 
 #include "dictation/DictationProcessingService.h"
-#include "dictation/PolishRequest.h"
-#include "dictation/TranscriptDraft.h"
+#include "records/PolishRequest.h"
+#include "records/TranscriptDraft.h"
 #include "platform/CancellationToken.h"
 
 #include <qcoro6/qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #include "dictation/DictationProcessingRequest.h"
 
-#include "app/records/DictationProcessingRecord.h"
-#include "app/settings/CloudTextPreferences.h"
+#include "records/DictationProcessingRecord.h"
+#include "settings/CloudTextPreferences.h"
 
 #include <algorithm>
 
@@ -33,20 +33,6 @@ DictationProcessingResult DictationProcessingResult::recordingFallback(const QSt
     copy.fallbackReasons_ = DictationProcessingFallbacks::adding(fallbackReasons_, reason);
     return copy;
 }
-
-namespace DictationProcessingFallbacks {
-
-QStringList adding(const QStringList& reasons, const QString& reason)
-{
-    const QString trimmed = reason.trimmed();
-    if (trimmed.isEmpty() || reasons.contains(trimmed, Qt::CaseSensitive))
-        return reasons;
-    QStringList out = reasons;
-    out.append(trimmed);
-    return out;
-}
-
-}  // namespace DictationProcessingFallbacks
 
 namespace DictationProcessingRecords {
 

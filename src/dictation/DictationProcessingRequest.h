@@ -5,12 +5,12 @@
 // fallbacks taken). Every recording operation returns a new value and leaves the receiver as it
 // was.
 
-#include "app/settings/CloudTextPreset.h"
-#include "capture/CursorContextSnapshot.h"
+#include "records/CloudTextPreset.h"
+#include "input/capture/CursorContextSnapshot.h"
 #include "dictation/DictationCycle.h"
-#include "dictation/DictationProcessingRoute.h"
-#include "dictation/PolishRequest.h"
-#include "dictation/TranscriptDraft.h"
+#include "records/DictationProcessingRoute.h"
+#include "records/PolishRequest.h"
+#include "records/TranscriptDraft.h"
 
 #include <QList>
 #include <QMap>
@@ -104,10 +104,5 @@ DictationProcessingRecord sanityRejected(TranscriptSanityDecision decision, Dict
 DictationProcessingRecord recoverableFailure(const QString& telemetryReason,
                                              const std::optional<QString>& deliveryTargetBundleIdentifier);
 }  // namespace DictationProcessingRecords
-
-namespace DictationProcessingFallbacks {
-// The fallback-reason rule the result and the stored record share.
-QStringList adding(const QStringList& reasons, const QString& reason);
-}  // namespace DictationProcessingFallbacks
 
 }  // namespace ploxen

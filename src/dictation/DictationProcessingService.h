@@ -6,9 +6,9 @@
 // fails every request as unavailable.
 
 #include "dictation/DictationProcessingRequest.h"
-#include "dictation/PolishRequest.h"
+#include "records/PolishRequest.h"
 #include "dictation/ThoughtAwareDictationResolutionError.h"
-#include "dictation/TranscriptDraft.h"
+#include "records/TranscriptDraft.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"
 

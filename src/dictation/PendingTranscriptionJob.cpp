@@ -1,6 +1,6 @@
 #include "dictation/PendingTranscriptionJob.h"
 
-#include "app/AppDelegateTypes.h"
+#include "dictation/InputMode.h"
 #include "platform/RawValues.h"
 
 #include <array>

@@ -4,9 +4,9 @@
 // (audio, retry-cache id, duration, mode, capture evidence, the delivery target of recording time),
 // the cycle and account it belongs to, its lifecycle stage, its last failure and its retries.
 
-#include "app/AccountDataScope.h"
+#include "settings/AccountDataScope.h"
 #include "audio/DictationAudioEvidenceSnapshot.h"
-#include "capture/ExactTextReplacementTarget.h"
+#include "input/capture/ExactTextReplacementTarget.h"
 #include "dictation/DictationCycle.h"
 #include "dictation/DictationFailure.h"
 #include "dictation/DictationLifecycleStage.h"

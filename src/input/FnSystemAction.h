@@ -5,7 +5,7 @@
 // "Do Nothing", while the values, their names and the parsing of the setting's text stay as the
 // rest of the system expects them.
 
-#include "app/settings/HotkeyType.h"
+#include "settings/HotkeyType.h"
 #include "input/HotkeyOnboardingVerificationState.h"
 #include "platform/Scheduler.h"
 

@@ -3,7 +3,7 @@
 // Matching key events against the user's shortcut bindings. A binding needs its trigger key and
 // exactly its modifiers: Fn+Shift does not match while Control is also held.
 
-#include "app/settings/ShortcutBinding.h"
+#include "settings/ShortcutBinding.h"
 #include "input/HotkeyModifierStateMachine.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // modifier in the event flags, and the Fn key as key code 63 (a physical key chosen in settings
 // stands in for it on keyboards where Fn never reaches the system).
 
-#include "app/settings/HotkeyType.h"
+#include "settings/HotkeyType.h"
 
 #include <QtGlobal>
 

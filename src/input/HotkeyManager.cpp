@@ -1,6 +1,6 @@
 #include "input/HotkeyManager.h"
 
-#include "app/settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutBindingsPolicy.h"
 #include "input/HotkeyEventFlags.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"

@@ -9,8 +9,8 @@
 // queue (a serial queue that runs on the main thread). A generation counter read at queueing
 // time and compared on delivery drops the events captured before a reset.
 
-#include "app/settings/Published.h"
-#include "app/settings/ShortcutBinding.h"
+#include "settings/Published.h"
+#include "settings/ShortcutBinding.h"
 #include "input/CapturedHotkeyEvent.h"
 #include "input/EventTapDisabledType.h"
 #include "input/FnActivationCoordinator.h"

@@ -2,7 +2,7 @@
 
 // Which modifiers the hotkey manager believes are down, updated from every key event it handles.
 
-#include "app/settings/HotkeyType.h"
+#include "settings/HotkeyType.h"
 
 namespace ploxen {
 

@@ -7,13 +7,27 @@ bool InMemoryWorkspace::activate(qint64 processIdentifier)
     activationRequests_.push_back(processIdentifier);
     if (activationRefused_)
         return false;
-    for (const RunningApplicationInfo& application : running_) {
-        if (application.processIdentifier == processIdentifier) {
-            userActivates(application);
-            return true;
-        }
+    if (const auto application = runningApplication(processIdentifier)) {
+        userActivates(*application);
+        return true;
     }
     return false;
+}
+
+void InMemoryWorkspace::removeRunningApplication(qint64 processIdentifier)
+{
+    std::erase_if(running_, [&](const RunningApplicationInfo& application) {
+        return application.processIdentifier == processIdentifier;
+    });
+}
+
+std::optional<RunningApplicationInfo> InMemoryWorkspace::runningApplication(qint64 processIdentifier) const
+{
+    for (const RunningApplicationInfo& application : running_) {
+        if (application.processIdentifier == processIdentifier)
+            return application;
+    }
+    return std::nullopt;
 }
 
 void InMemoryWorkspace::userActivates(const RunningApplicationInfo& application)

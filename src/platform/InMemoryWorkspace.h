@@ -28,6 +28,11 @@ public:
 
     void setRunningApplications(std::vector<RunningApplicationInfo> applications) { running_ = std::move(applications); }
     const std::vector<RunningApplicationInfo>& runningApplications() const { return running_; }
+    void addRunningApplication(const RunningApplicationInfo& application) { running_.push_back(application); }
+    // The application with this process id quit.
+    void removeRunningApplication(qint64 processIdentifier);
+    std::optional<RunningApplicationInfo> runningApplication(qint64 processIdentifier) const;
+    bool isRunning(qint64 processIdentifier) const { return runningApplication(processIdentifier).has_value(); }
     // Sets the frontmost application without a notice (the state before a test begins).
     void setFrontmost(std::optional<RunningApplicationInfo> application) { frontmost_ = std::move(application); }
     // The user switched to `application`: it becomes frontmost and observers are told.
@@ -35,6 +40,9 @@ public:
     void setActivationRefused(bool refused) { activationRefused_ = refused; }
     // Process ids passed to activate(), in order, refused ones included.
     const std::vector<qint64>& activationRequests() const { return activationRequests_; }
+
+    // Observers registered now, of every kind.
+    int observerCount() const { return observers_.count(); }
 
     void simulateWillSleep() const { observers_.notifyWillSleep(); }
     void simulateDidWake() const { observers_.notifyDidWake(); }

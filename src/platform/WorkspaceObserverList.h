@@ -34,6 +34,9 @@ public:
         didWake_.erase(token);
     }
 
+    // Handlers registered now, of every kind.
+    int count() const { return int(activation_.size() + willSleep_.size() + didWake_.size()); }
+
     void notifyActivation(const RunningApplicationInfo& info) const { callEach(activation_, info); }
     void notifyWillSleep() const { callEach(willSleep_); }
     void notifyDidWake() const { callEach(didWake_); }

@@ -1,6 +1,6 @@
 #include "research/CryptoQuotes.h"
 
-#include "app/records/JsonCoding.h"
+#include "records/JsonCoding.h"
 #include "research/FinanceAnswerService.h"
 
 #include <QJsonDocument>

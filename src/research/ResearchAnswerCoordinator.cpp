@@ -1,6 +1,6 @@
 #include "research/ResearchAnswerCoordinator.h"
 
-#include "capture/CapturedTextLength.h"
+#include "input/capture/CapturedTextLength.h"
 #include "platform/Log.h"
 #include "platform/RawValues.h"
 #include "research/ResearchFailurePolicy.h"

@@ -3,7 +3,7 @@
 // Follow-up commands about the last result list or the selection, and the clarification offered
 // before a vague how-to request.
 
-#include "completion/UserPerceivedCharacters.h"
+#include "dictation/completion/UserPerceivedCharacters.h"
 
 #include <QStringList>
 

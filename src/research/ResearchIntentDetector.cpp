@@ -1,6 +1,6 @@
 #include "research/ResearchIntentDetector.h"
 
-#include "completion/UserPerceivedCharacters.h"
+#include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
 #include "text/Diacritics.h"
 

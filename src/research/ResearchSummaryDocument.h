@@ -4,8 +4,8 @@
 // many sources it rests on, with the structured form and the capture details that only the screen
 // summaries fill in. A plain value, built memberwise without validation.
 
-#include "app/records/MeetingSummaryDocument.h"
-#include "capture/CapturedTextSnapshot.h"
+#include "records/MeetingSummaryDocument.h"
+#include "input/capture/CapturedTextSnapshot.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "research/StockQuotes.h"
 
-#include "app/records/JsonCoding.h"
+#include "records/JsonCoding.h"
 #include "research/FinanceAnswerService.h"
 
 #include <QJsonArray>

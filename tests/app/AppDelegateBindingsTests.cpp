@@ -1,6 +1,6 @@
 #include "app/AppDelegateFakes.h"
-#include "app/records/DictationProcessingRecord.h"
-#include "completion/DictationPresentationCoordinator.h"
+#include "records/DictationProcessingRecord.h"
+#include "dictation/completion/DictationPresentationCoordinator.h"
 #include "research/ResearchFailurePolicy.h"
 #include "support/LogCapture.h"
 #include "support/TaskResult.h"

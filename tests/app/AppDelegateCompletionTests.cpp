@@ -1,6 +1,6 @@
 #include "app/AppDelegateFakes.h"
-#include "app/records/DictationProcessingRecord.h"
-#include "dictation/TranscriptDraft.h"
+#include "records/DictationProcessingRecord.h"
+#include "records/TranscriptDraft.h"
 #include "research/ResearchFailurePolicy.h"
 
 #include <gtest/gtest.h>

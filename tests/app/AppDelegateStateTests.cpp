@@ -1,4 +1,5 @@
 #include "app/AppDelegateFakes.h"
+#include "dictation/InputModeCaptureProfile.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

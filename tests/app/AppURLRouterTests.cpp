@@ -1,7 +1,7 @@
 #include "app/AppURLRouter.h"
 
 #include "app/UrlIngress.h"
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "diagnostics/QAAutomationHooks.h"
 #include "platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "audio/AudioRetryCache.h"
 
-#include "app/records/JsonCoding.h"
+#include "records/JsonCoding.h"
 #include "platform/AppPaths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "audio/SystemAudioInputMonitor.h"
 
-#include "platform/Workspace.h"
+#include "platform/InMemoryWorkspace.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -27,26 +27,6 @@ TEST(SystemAudioInputMonitorTest, CompactNames)
         EXPECT_EQ(SystemAudioInputMonitor::compactDisplayName(full), compact) << qPrintable(full);
 }
 
-class FakeWorkspace final : public Workspace {
-public:
-    std::optional<RunningApplicationInfo> frontmostApplication() const override { return std::nullopt; }
-    bool activate(qint64) override { return false; }
-    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override
-    {
-        activation[++next] = std::move(handler);
-        return next;
-    }
-    Token onWillSleep(std::function<void()>) override { return ++next; }
-    Token onDidWake(std::function<void()>) override { return ++next; }
-    void removeObserver(Token token) override { activation.erase(token); }
-    void activateSomething()
-    {
-        for (auto& [token, handler] : activation) handler(RunningApplicationInfo{"org.example.Editor", "Editor", 7});
-    }
-    std::map<Token, std::function<void(const RunningApplicationInfo&)>> activation;
-    Token next = 0;
-};
-
 TEST(SystemAudioInputMonitorTest, NamesFollowDefaultThenFirstDeviceThenFallback)
 {
     std::optional<QString> defaultName;
@@ -69,18 +49,18 @@ TEST(SystemAudioInputMonitorTest, NamesFollowDefaultThenFirstDeviceThenFallback)
 
 TEST(SystemAudioInputMonitorTest, ApplicationSwitchRefreshesAndObserversRegisterOnce)
 {
-    FakeWorkspace workspace;
+    InMemoryWorkspace workspace;
     QString name = QStringLiteral("First Microphone");
     SystemAudioInputMonitor::Services services;
     services.defaultInputName = [&] { return std::optional<QString>(name); };
     services.workspace = &workspace;
     SystemAudioInputMonitor monitor(services);
     monitor.startMonitoringIfNeeded();
-    EXPECT_EQ(workspace.activation.size(), 1u);
+    EXPECT_EQ(workspace.observerCount(), 1);
 
     name = QStringLiteral("Second Microphone");
     EXPECT_EQ(monitor.currentInputName(), QStringLiteral("First Mic"));  // no device listener
-    workspace.activateSomething();
+    workspace.userActivates(RunningApplicationInfo{"org.example.Editor", "Editor", 7});
     EXPECT_EQ(monitor.currentInputName(), QStringLiteral("Second Mic"));
 }
 

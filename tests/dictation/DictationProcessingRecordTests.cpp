@@ -1,8 +1,8 @@
-#include "app/records/DictationProcessingRecord.h"
-#include "app/records/HistoryEntry.h"
+#include "records/DictationProcessingRecord.h"
+#include "records/HistoryEntry.h"
 #include "dictation/DictationProcessingRequest.h"
 
-#include "app/records/RecordJsonCases.h"
+#include "records/RecordJsonCases.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

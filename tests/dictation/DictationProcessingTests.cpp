@@ -1,9 +1,9 @@
 #include "dictation/DictationProcessingRequest.h"
-#include "dictation/DictationProcessingRoute.h"
-#include "dictation/TranscriptDraft.h"
-#include "dictation/TranscriptSanityDecision.h"
+#include "records/DictationProcessingRoute.h"
+#include "records/TranscriptDraft.h"
+#include "records/TranscriptSanityDecision.h"
 
-#include "app/records/RecordJsonCases.h"
+#include "records/RecordJsonCases.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

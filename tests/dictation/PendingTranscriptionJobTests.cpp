@@ -3,7 +3,7 @@
 #include "dictation/DictationProcessingState.h"
 #include "dictation/PendingTranscriptionJob.h"
 
-#include "app/AppDelegateTypes.h"
+#include "dictation/InputMode.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "input/HotkeyBindingMatcher.h"
 
-#include "app/settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutBindingsPolicy.h"
 #include "input/HotkeyEventFlags.h"
 #include "support/QtPrinters.h"
 

@@ -109,7 +109,7 @@ protected:
     InMemoryGlobalKeyListener listener;
     FakeKeyEventMonitor monitor;
     FakeModifierProbe probe;
-    FakeWorkspace workspace;
+    InMemoryWorkspace workspace;
     RecordingPressCapture capture;
     RecordingDebugEventLog debugLog;
     QTemporaryDir traceFolder;
@@ -325,7 +325,7 @@ TEST_F(HotkeyEngineTest, RefusedPressesWhileProcessingNotifyAtMostOncePerThrottl
 
 TEST_F(HotkeyEngineTest, StartOnTheListenerReportsReadyAndASecondStartInstallsNothing)
 {
-    workspace.frontmost = RunningApplicationInfo{QStringLiteral("org.gnome.gedit"), QStringLiteral("Text Editor"), 42};
+    workspace.setFrontmost(RunningApplicationInfo{QStringLiteral("org.gnome.gedit"), QStringLiteral("Text Editor"), 42});
     tap().start();
     EXPECT_EQ(manager().inputState()(), HotkeyInputState::readyEventTap);
     EXPECT_TRUE(manager().eventTapCreated()());
@@ -338,7 +338,7 @@ TEST_F(HotkeyEngineTest, StartOnTheListenerReportsReadyAndASecondStartInstallsNo
     EXPECT_EQ(listener.createCount(), 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Already started, skipping"}), 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] Health | trusted=1 | eventTap=1 | fallback=0 | inputState=readyEventTap"}), 1);
-    workspace.activate({QStringLiteral("firefox"), QStringLiteral("Firefox"), 7});
+    workspace.userActivates({QStringLiteral("firefox"), QStringLiteral("Firefox"), 7});
     EXPECT_EQ(externalApps.last(), "firefox workspaceDidActivate");
 }
 
@@ -497,16 +497,16 @@ TEST_F(HotkeyEngineTest, SleepClearsStateAndWakeRestartsAtMostOncePerThrottle)
     tap().start();
     play(fnDown(0));
     manager().setProcessing(true);
-    workspace.sleep();
+    workspace.simulateWillSleep();
     EXPECT_FALSE(manager().isHotkeyDown());
     EXPECT_FALSE(manager().isProcessing());
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeySystemWillSleep"}));
     EXPECT_EQ(listener.createCount(), 1);  // the listener stays
 
     advanceTo(10);
-    workspace.wake();
+    workspace.simulateDidWake();
     advanceTo(11);
-    workspace.wake();
+    workspace.simulateDidWake();
     advanceTo(12);
     EXPECT_EQ(effects.count(QStringLiteral("delegate hotkeySystemDidWake")), 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] ⏭️ Wake recovery throttled"}), 1);

@@ -10,7 +10,7 @@
 #include "input/HotkeyManagerServices.h"
 #include "platform/KeyEventMonitor.h"
 #include "platform/ModifierProbe.h"
-#include "platform/Workspace.h"
+#include "platform/InMemoryWorkspace.h"
 
 #include <QStringList>
 
@@ -158,56 +158,6 @@ public:
     }
     unsigned long long flags = 0;
     bool blind = false;
-};
-
-// A desktop whose frontmost application and notices a test controls.
-class FakeWorkspace final : public Workspace {
-public:
-    std::optional<RunningApplicationInfo> frontmostApplication() const override { return frontmost; }
-    bool activate(qint64) override { return false; }
-    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override
-    {
-        activation[next] = std::move(handler);
-        return next++;
-    }
-    Token onWillSleep(std::function<void()> handler) override
-    {
-        willSleep[next] = std::move(handler);
-        return next++;
-    }
-    Token onDidWake(std::function<void()> handler) override
-    {
-        didWake[next] = std::move(handler);
-        return next++;
-    }
-    void removeObserver(Token token) override
-    {
-        activation.erase(token);
-        willSleep.erase(token);
-        didWake.erase(token);
-    }
-    int observerCount() const { return int(activation.size() + willSleep.size() + didWake.size()); }
-    void activate(const RunningApplicationInfo& app)
-    {
-        for (const auto& [token, handler] : std::map(activation))
-            handler(app);
-    }
-    void sleep()
-    {
-        for (const auto& [token, handler] : std::map(willSleep))
-            handler();
-    }
-    void wake()
-    {
-        for (const auto& [token, handler] : std::map(didWake))
-            handler();
-    }
-
-    std::optional<RunningApplicationInfo> frontmost;
-    std::map<Token, std::function<void(const RunningApplicationInfo&)>> activation;
-    std::map<Token, std::function<void()>> willSleep;
-    std::map<Token, std::function<void()>> didWake;
-    Token next = 1;
 };
 
 class RecordingHotkeyDelegate final : public HotkeyManagerDelegate {

@@ -1,6 +1,6 @@
 #include "input/HotkeyManager.h"
 
-#include "app/settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutBindingsPolicy.h"
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManagerFakes.h"
 #include "support/EventLoop.h"

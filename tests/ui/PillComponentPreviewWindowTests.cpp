@@ -1,6 +1,6 @@
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "ui/overlay/PillPreviewModel.h"
 
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "platform/InMemoryWorkspace.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"

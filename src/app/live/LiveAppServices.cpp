@@ -9,15 +9,15 @@
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
-#include "app/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "audio/AudioEngine.h"
 #include "audio/MediaController.h"
 #include "audio/SavedDictationRecordings.h"
 #include "audio/SoundManager.h"
 #include "audio/SystemAudioInputMonitor.h"
-#include "capture/PressTimeCapture.h"
-#include "capture/RunningApplicationDirectory.h"
-#include "capture/SelectionCapture.h"
+#include "input/capture/PressTimeCapture.h"
+#include "input/capture/RunningApplicationDirectory.h"
+#include "input/capture/SelectionCapture.h"
 #include "input/FnPillLatencyTrace.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/Clipboard.h"
@@ -36,8 +36,8 @@
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 
-#include "timers/CountdownTimerEngine.h"
-#include "timers/WorkTimerEngine.h"
+#include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/WorkTimerEngine.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

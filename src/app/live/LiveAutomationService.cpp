@@ -1,7 +1,7 @@
 #include "app/live/LiveAutomationService.h"
 
-#include "app/settings/SettingsStore.h"
-#include "capture/SelectionCapture.h"
+#include "settings/SettingsStore.h"
+#include "input/capture/SelectionCapture.h"
 #include "diagnostics/BetaParityRuntimeContext.h"
 #include "input/HotkeyInputState.h"
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 #include "app/live/LiveHotkeyService.h"
 
 #include "app/AppDelegate.h"
-#include "app/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "input/HotkeyManagerDelegate.h"
 #include "platform/Log.h"
 #include "platform/ModifierProbe.h"

@@ -1,6 +1,6 @@
 #include "app/live/LiveSettingsTargets.h"
 
-#include "app/MemoryStatus.h"
+#include "records/MemoryStatus.h"
 
 namespace ploxen::LiveSettingsTargets {
 

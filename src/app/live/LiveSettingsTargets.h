@@ -6,7 +6,7 @@
 // exists and ignore calls until then (the delegate pushes the current sound settings at start-up).
 // Main thread only.
 
-#include "app/settings/SettingsServices.h"
+#include "settings/SettingsServices.h"
 
 namespace ploxen::LiveSettingsTargets {
 

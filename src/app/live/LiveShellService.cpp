@@ -2,7 +2,7 @@
 
 #include "app/AppReleaseInfo.h"
 #include "app/UpdateManager.h"
-#include "app/settings/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/Log.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/AppWindowCoordinator.h"
 
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "app/shell/QmlWindowLoader.h"
 #include "app/shell/ResearchRetryBridge.h"
 #include "platform/Log.h"

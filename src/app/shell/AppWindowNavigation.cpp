@@ -1,6 +1,6 @@
 #include "app/shell/AppWindowNavigation.h"
 
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "platform/Log.h"
 
 #include <QPointer>

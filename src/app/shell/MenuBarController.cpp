@@ -1,6 +1,6 @@
 #include "app/shell/MenuBarController.h"
 
-#include "app/records/AppNotifications.h"
+#include "records/AppNotifications.h"
 #include "app/shell/QmlWelcomePopover.h"
 #include "app/shell/QmlWindowLoader.h"
 #include "app/shell/TrayStatusItem.h"

@@ -1,7 +1,7 @@
 #include "ui/overlay/PillPreviewModel.h"
 
-#include "app/records/AppNotifications.h"
-#include "capture/SelectionCapture.h"
+#include "records/AppNotifications.h"
+#include "input/capture/SelectionCapture.h"
 #include "platform/Date.h"
 #include "platform/MainThread.h"
 #include "ui/overlay/PillPreviewApplicationIcon.h"

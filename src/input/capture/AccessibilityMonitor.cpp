@@ -1,0 +1,146 @@
+#include "input/capture/AccessibilityMonitor.h"
+
+#include "input/capture/AXTextInputDetector.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Scheduler.h"
+
+namespace ploxen {
+
+namespace {
+
+const QString kTag = QStringLiteral("[AccessibilityMonitor]");
+
+QString nameOf(const RunningApplicationInfo& app)
+{
+    return app.localizedName.isEmpty() ? QStringLiteral("Unknown") : app.localizedName;
+}
+
+}  // namespace
+
+AccessibilityMonitor::AccessibilityMonitor(Services services) : services_(std::move(services))
+{
+    LogLine(kTag).text(QStringLiteral("Initialized"));
+}
+
+AccessibilityMonitor::~AccessibilityMonitor()
+{
+    *alive_ = false;
+    removeObserver();
+    if (activationToken_)
+        services_.workspace->removeObserver(*activationToken_);
+}
+
+void AccessibilityMonitor::startMonitoring()
+{
+    assertMainThread("AccessibilityMonitor::startMonitoring");
+    if (isMonitoring_) {
+        LogLine(kTag).text(QStringLiteral("Already monitoring"));
+        return;
+    }
+    LogLine(kTag).text(QStringLiteral("Starting monitoring..."));
+    activationToken_ = services_.workspace->onDidActivateApplication(
+        [this](const RunningApplicationInfo& app) { activeApplicationChanged(app); });
+    if (const auto front = services_.workspace->frontmostApplication()) {
+        setupObserverForApp(*front);
+        reevaluateFocus(*front);
+    }
+    isMonitoring_ = true;
+    LogLine(kTag).text(QStringLiteral("✅ Monitoring started"));
+}
+
+void AccessibilityMonitor::stopMonitoring()
+{
+    assertMainThread("AccessibilityMonitor::stopMonitoring");
+    if (!isMonitoring_)
+        return;
+    LogLine(kTag).text(QStringLiteral("Stopping monitoring..."));
+    if (activationToken_)
+        services_.workspace->removeObserver(*activationToken_);
+    activationToken_.reset();
+    removeObserver();
+    currentApp_.reset();
+    isMonitoring_ = false;
+    LogLine(kTag).text(QStringLiteral("✅ Monitoring stopped"));
+}
+
+void AccessibilityMonitor::removeObserver()
+{
+    if (observer_)
+        services_.accessibility->removeObserver(*observer_);
+    observer_.reset();
+}
+
+void AccessibilityMonitor::activeApplicationChanged(const RunningApplicationInfo& app)
+{
+    LogLine(kTag).text(QStringLiteral("Active app changed: ") + nameOf(app));
+    setupObserverForApp(app);
+    reevaluateFocus(app);
+}
+
+bool AccessibilityMonitor::shouldSkipMonitoring(const RunningApplicationInfo& app) const
+{
+    if (!app.bundleIdentifier.isEmpty() && app.bundleIdentifier == services_.ownApplicationId) {
+        LogLine(kTag).text(QStringLiteral("Skipping our own app"));
+        return true;
+    }
+    const QString authPrompt = QStringLiteral("universalaccessauthwarn");
+    if (app.localizedName.toLower() == authPrompt || app.bundleIdentifier.toLower().contains(authPrompt)) {
+        LogLine(kTag).text(QStringLiteral("Skipping system accessibility auth window: name=%1 bundle=%2")
+                               .arg(nameOf(app), app.bundleIdentifier.isEmpty() ? QStringLiteral("nil")
+                                                                                 : app.bundleIdentifier));
+        return true;
+    }
+    return false;
+}
+
+void AccessibilityMonitor::setupObserverForApp(const RunningApplicationInfo& app)
+{
+    if (shouldSkipMonitoring(app))
+        return;
+    if (!services_.accessibility->isTrusted()) {
+        LogLine(kTag).text(QStringLiteral("Skipping observer setup for %1 - Accessibility not trusted").arg(nameOf(app)));
+        return;
+    }
+    currentApp_ = app;
+    removeObserver();
+    const qint64 pid = app.processIdentifier;
+    observer_ = services_.accessibility->onFocusChanged([this, pid](qint64 processIdentifier, const AccessibleElement& element) {
+        if (processIdentifier != pid)
+            return;
+        updateFocusState(AXTextInputDetector::isTextInputElement(*services_.accessibility, element));
+    });
+    LogLine(kTag).text(QStringLiteral("✅ Observer setup for ") + nameOf(app));
+}
+
+void AccessibilityMonitor::reevaluateFocus(const RunningApplicationInfo& app)
+{
+    if (shouldSkipMonitoring(app)) {
+        updateFocusState(false);
+        return;
+    }
+    if (!services_.accessibility->isTrusted())
+        return;
+    const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(app.processIdentifier);
+    updateFocusState(focused && AXTextInputDetector::isTextInputElement(*services_.accessibility, *focused));
+}
+
+void AccessibilityMonitor::updateFocusState(bool isTextField)
+{
+    lastInputFieldFocusChangedAt_ = services_.clock->wallNow();
+    if (isTextField == isInputFieldFocused_)
+        return;
+    isInputFieldFocused_ = isTextField;
+    LogLine(kTag).text(QStringLiteral("Input focus changed - isTextField: ")
+                       + (isTextField ? QStringLiteral("true") : QStringLiteral("false")));
+    std::weak_ptr<bool> alive = alive_;
+    services_.scheduler->schedule(Duration::zero(), [this, alive, isTextField] {
+        if (alive.expired() || !*alive.lock())
+            return;
+        if (onInputFieldFocusChanged)
+            onInputFieldFocusChanged(isTextField);
+    });
+}
+
+}  // namespace ploxen

@@ -1,0 +1,194 @@
+#include "input/capture/PressTimeCapture.h"
+
+#include "input/capture/CapturedTextLength.h"
+#include "input/capture/SelectionCapture.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+namespace ploxen {
+
+namespace {
+
+const QString kTag = QStringLiteral("[HotkeyManager]");
+
+QString nameOf(const RunningApplicationInfo& app)
+{
+    return app.localizedName.isEmpty() ? QStringLiteral("Unknown") : app.localizedName;
+}
+
+}  // namespace
+
+PressTimeCapture::PressTimeCapture(Services services) : services_(std::move(services)) {}
+
+PressTimeCapture::~PressTimeCapture()
+{
+    stop();
+}
+
+void PressTimeCapture::start()
+{
+    if (activationToken_)
+        return;
+    activationToken_ = services_.workspace->onDidActivateApplication(
+        [this](const RunningApplicationInfo& app) { updateLastKnownExternalApp(app, QStringLiteral("workspaceDidActivate")); });
+    if (const auto front = services_.workspace->frontmostApplication())
+        updateLastKnownExternalApp(*front, QStringLiteral("startup"));
+}
+
+void PressTimeCapture::stop()
+{
+    if (activationToken_)
+        services_.workspace->removeObserver(*activationToken_);
+    activationToken_.reset();
+}
+
+bool PressTimeCapture::isExternal(const std::optional<RunningApplicationInfo>& app) const
+{
+    return app && app->processIdentifier != services_.ownProcessIdentifier
+           && services_.isProcessRunning(app->processIdentifier);
+}
+
+void PressTimeCapture::trace(const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details)
+{
+    if (services_.trace)
+        services_.trace(event, token, details);
+}
+
+bool PressTimeCapture::updateLastKnownExternalApp(const RunningApplicationInfo& app, const QString& reason)
+{
+    if (!isExternal(app))
+        return false;
+    lastKnownExternalApp_ = app;
+    LogLine(kTag).text(QStringLiteral("Tracking external app: ") + nameOf(app) + QStringLiteral(" | reason=") + reason);
+    return true;
+}
+
+void PressTimeCapture::savePreviousApp()
+{
+    assertMainThread("PressTimeCapture::savePreviousApp");
+    const auto front = services_.workspace->frontmostApplication();
+    if (!front)
+        return;
+    if (updateLastKnownExternalApp(*front, QStringLiteral("hotkeyPress"))) {
+        previousApp_ = front;
+        LogLine(kTag).text(QStringLiteral("Saved previous app: ") + nameOf(*front));
+        return;
+    }
+    if (isExternal(lastKnownExternalApp_)) {
+        previousApp_ = lastKnownExternalApp_;
+        LogLine(kTag).text(QStringLiteral("Saved fallback previous app: ") + nameOf(*lastKnownExternalApp_));
+        return;
+    }
+    LogLine(kTag).text(QStringLiteral("No external app candidate to save as previous app"));
+}
+
+std::optional<RunningApplicationInfo> PressTimeCapture::preferredExternalAppForInjection() const
+{
+    for (const auto& candidate : {services_.workspace->frontmostApplication(), previousApp_, lastKnownExternalApp_}) {
+        if (isExternal(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplicationInfo> PressTimeCapture::activatePreferredExternalApp()
+{
+    const auto target = preferredExternalAppForInjection();
+    if (!target) {
+        LogLine(kTag).text(QStringLiteral("No preferred external app to activate"));
+        return std::nullopt;
+    }
+    const auto front = services_.workspace->frontmostApplication();
+    if (front && front->processIdentifier == target->processIdentifier) {
+        LogLine(kTag).text(QStringLiteral("Preferred external app already frontmost: ") + nameOf(*target));
+        return target;
+    }
+    LogLine(kTag).text(QStringLiteral("Activating preferred external app: ") + nameOf(*target));
+    services_.workspace->activate(target->processIdentifier);
+    services_.waitAfterActivation(activationSettleDelay);
+    return target;
+}
+
+void PressTimeCapture::activatePreviousApp()
+{
+    std::optional<RunningApplicationInfo> candidate;
+    if (isExternal(previousApp_)) {
+        candidate = previousApp_;
+    } else if (isExternal(lastKnownExternalApp_)) {
+        candidate = lastKnownExternalApp_;
+        previousApp_ = candidate;
+    } else {
+        LogLine(kTag).text(QStringLiteral("No previous app to activate"));
+        return;
+    }
+    LogLine(kTag).text(QStringLiteral("Activating previous app: ") + nameOf(*candidate));
+    services_.workspace->activate(candidate->processIdentifier);
+    services_.waitAfterActivation(activationSettleDelay);
+}
+
+void PressTimeCapture::deferSelectionCaptureAtPress(const QString& chord)
+{
+    pendingDeferredSelectionCapture_ = PendingCapture{chord, currentFnPillLatencyToken_};
+    trace(QStringLiteral("selection_deferred"), currentFnPillLatencyToken_, {{QStringLiteral("chord"), chord}});
+}
+
+void PressTimeCapture::captureSelectionAtPressFast(const QString& chord, const std::optional<QUuid>& token)
+{
+    assertMainThread("PressTimeCapture::captureSelectionAtPressFast");
+    const std::optional<QUuid> pressToken = token ? token : currentFnPillLatencyToken_;
+    const SteadyTime started = services_.clock->now();
+    trace(QStringLiteral("selection_capture_start"), pressToken,
+          {{QStringLiteral("chord"), chord}, {QStringLiteral("fallback"), QStringLiteral("false")}});
+    LogLine(kTag).text(QStringLiteral("📋 Fast selection capture (%1, AX-only)").arg(chord));
+    capturedSelectionAtPress_ = services_.selectionCapture->captureSelectionSnapshot(std::nullopt, false);
+    const qint64 elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(services_.clock->now() - started).count();
+    if (capturedSelectionAtPress_) {
+        LogLine(kTag)
+            .text(QStringLiteral("✅ Fast selection captured chars=%1")
+                      .arg(CapturedTextLength::graphemeCount(capturedSelectionAtPress_->normalizedText())));
+    } else {
+        LogLine(kTag).text(QStringLiteral("ℹ️ Fast selection empty (continuing without clipboard fallback)"));
+    }
+    trace(QStringLiteral("selection_capture_end"), pressToken,
+          {{QStringLiteral("chord"), chord},
+           {QStringLiteral("elapsed_ms"), QString::number(elapsedMs)},
+           {QStringLiteral("has_selection"), capturedSelectionAtPress_ ? QStringLiteral("1") : QStringLiteral("0")}});
+}
+
+void PressTimeCapture::captureSelectionSnapshotAtPress()
+{
+    capturedSelectionAtPress_ = services_.selectionCapture->captureSelectionSnapshot(std::nullopt, false);
+}
+
+void PressTimeCapture::clearPressTimeCapture()
+{
+    capturedSelectionAtPress_.reset();
+    pendingDeferredSelectionCapture_.reset();
+    currentFnPillLatencyToken_.reset();
+}
+
+std::optional<CapturedTextSnapshot> PressTimeCapture::captureDeferredSelectionAtPress(const QString& chord,
+                                                                                      const std::optional<QUuid>& token)
+{
+    captureSelectionAtPressFast(chord, token);
+    return capturedSelectionAtPress_;
+}
+
+std::optional<PressTimeCapture::PendingCapture> PressTimeCapture::consumePendingDeferredSelectionCapture()
+{
+    return std::exchange(pendingDeferredSelectionCapture_, std::nullopt);
+}
+
+std::optional<CapturedTextSnapshot> PressTimeCapture::consumeCapturedSelectionSnapshot()
+{
+    return std::exchange(capturedSelectionAtPress_, std::nullopt);
+}
+
+std::optional<QString> PressTimeCapture::consumeCapturedSelection()
+{
+    const auto snapshot = consumeCapturedSelectionSnapshot();
+    return snapshot ? std::optional<QString>(snapshot->normalizedText()) : std::nullopt;
+}
+
+}  // namespace ploxen

@@ -1,0 +1,210 @@
+#include "input/capture/SelectionCapture.h"
+
+#include "input/capture/AXTextInputDetector.h"
+#include "input/capture/CapturedTextLength.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace ploxen {
+
+namespace {
+
+const QString kTag = QStringLiteral("[SelectionCapture]");
+
+std::optional<QString> present(const QString& value)
+{
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+std::optional<QString> trimmedNonEmpty(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString t = value->trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+}  // namespace
+
+SelectionCapture::SelectionCapture(SelectionCaptureServices services) : services_(std::move(services))
+{
+    LogLine(kTag).text(QStringLiteral("Initialized"));
+}
+
+QString SelectionCapture::ownApplicationId()
+{
+    const QString desktopId = QGuiApplication::desktopFileName();
+    return desktopId.isEmpty() ? QCoreApplication::applicationName() : desktopId;
+}
+
+bool SelectionCapture::isPloxen(const std::optional<QString>& bundleIdentifier)
+{
+    // The exact id: an application whose id merely contains our name is someone else's.
+    if (!bundleIdentifier || bundleIdentifier->isEmpty())
+        return false;
+    return bundleIdentifier->toLower() == ownApplicationId().toLower();
+}
+
+SelectionCapture::App SelectionCapture::preferredNonPloxenApp(const App& app) const
+{
+    for (const App& candidate : {app, services_.workspace->frontmostApplication()}) {
+        if (candidate && !isPloxen(present(candidate->bundleIdentifier)))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+SelectionCapture::AppMetadata SelectionCapture::appMetadata(const App& app) const
+{
+    const App target = app ? app : services_.workspace->frontmostApplication();
+    if (!target)
+        return {};
+    const std::optional<QString> identifier = present(target->bundleIdentifier);
+    return {target->localizedName, identifier, isPloxen(identifier)};
+}
+
+bool SelectionCapture::isEditable(const AccessibleElement& element) const
+{
+    const Accessibility& ax = *services_.accessibility;
+    return AXTextInputDetector::isValueSettable(ax, element) || AXTextInputDetector::isSelectedTextRangeSettable(ax, element)
+           || AXTextInputDetector::isTextInputElement(ax, element);
+}
+
+std::optional<AccessibleElement> SelectionCapture::focusedEditableElement(const App& preferredApp) const
+{
+    const Accessibility& ax = *services_.accessibility;
+    std::optional<AccessibleElement> element =
+        ax.focusedElement(preferredApp ? std::optional<qint64>(preferredApp->processIdentifier) : std::nullopt);
+    if (!element)
+        element = ax.focusedElement(std::nullopt);
+    if (element && isEditable(*element))
+        return AXTextInputDetector::editableElement(ax, *element).value_or(*element);
+
+    const App app = preferredApp ? preferredApp : services_.workspace->frontmostApplication();
+    if (!app)
+        return std::nullopt;
+    if (const auto window = ax.focusedWindow(app->processIdentifier)) {
+        if (const auto found = AXTextInputDetector::bestEditableDescendant(ax, *window)) {
+            LogLine(kTag).text(QStringLiteral("Using focused-window editable fallback for %1")
+                                   .arg(app->localizedName.isEmpty() ? QStringLiteral("Unknown") : app->localizedName));
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SelectionCapture::focusedWindowTitle(const App& app) const
+{
+    if (!app)
+        return std::nullopt;
+    if (const auto window = services_.accessibility->focusedWindow(app->processIdentifier))
+        return trimmedNonEmpty(services_.accessibility->name(*window));
+    if (services_.windowListTitle)
+        return trimmedNonEmpty(services_.windowListTitle(app->processIdentifier));
+    return std::nullopt;
+}
+
+bool SelectionCapture::focusIsOnPasswordField() const
+{
+    const std::optional<AccessibleElement> focused = services_.accessibility->focusedElement(std::nullopt);
+    return focused && AXTextInputDetector::isSecureTextElement(*services_.accessibility, *focused);
+}
+
+std::optional<CapturedTextSnapshot> SelectionCapture::captureSelectionSnapshot(const App& preferredApp,
+                                                                               bool useClipboardFallback)
+{
+    if (auto snapshot = selectedTextSnapshotFromAX(preferredApp))
+        return snapshot;
+    if (useClipboardFallback && !preferredApp) {
+        // A copy keystroke in a password field must not lift its text either.
+        if (focusIsOnPasswordField())
+            return std::nullopt;
+        LogLine(kTag).text(QStringLiteral("🔄 AX API failed, trying clipboard fallback..."));
+        return selectedTextSnapshotFromClipboard();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SelectionCapture::getSelectedText()
+{
+    return captureSelection(false);
+}
+
+std::optional<QString> SelectionCapture::captureSelection(bool useClipboardFallback)
+{
+    const auto snapshot = captureSelectionSnapshot(std::nullopt, useClipboardFallback);
+    return snapshot ? std::optional<QString>(snapshot->normalizedText()) : std::nullopt;
+}
+
+std::optional<QString> SelectionCapture::getSelectedTextViaClipboard()
+{
+    if (focusIsOnPasswordField())
+        return std::nullopt;
+    const auto snapshot = selectedTextSnapshotFromClipboard();
+    return snapshot ? std::optional<QString>(snapshot->normalizedText()) : std::nullopt;
+}
+
+std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromAX(const App& preferredApp)
+{
+    const Accessibility& ax = *services_.accessibility;
+    std::optional<AccessibleElement> element;
+    if (preferredApp) {
+        element = ax.focusedElement(preferredApp->processIdentifier);
+        if (!element) {
+            if (const auto window = ax.focusedWindow(preferredApp->processIdentifier))
+                element = AXTextInputDetector::bestEditableDescendant(ax, *window);
+        }
+    } else {
+        element = ax.focusedElement(std::nullopt);
+        if (!element)
+            element = focusedEditableElement(services_.workspace->frontmostApplication());
+    }
+    if (!element) {
+        LogLine(kTag).text(QStringLiteral("⚠️ Could not get focused element"));
+        return std::nullopt;
+    }
+    const std::optional<QString> selected = trimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element));
+    if (!selected)
+        return std::nullopt;
+    const AppMetadata metadata = appMetadata(preferredApp);
+    CapturedTextSnapshot snapshot(*selected, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::selection,
+                                  CapturedTextMethod::accessibilitySelection, metadata.isPloxenOwned);
+    if (!snapshot.hasUsableText())
+        return std::nullopt;
+    LogLine(kTag)
+        .text(QStringLiteral("✅ Captured selection (%1 chars)")
+                  .arg(CapturedTextLength::graphemeCount(snapshot.normalizedText())));
+    return snapshot;
+}
+
+std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromClipboard()
+{
+    Clipboard& clipboard = *services_.clipboard;
+    // Everything the user had copied, every format, goes back afterwards.
+    const ClipboardSnapshot saved = clipboard.snapshot();
+    clipboard.clear();
+    if (!services_.keySynthesizer->send(KeySynthesizer::Shortcut::copy)) {
+        LogLine(kTag).text(QStringLiteral("❌ Failed to send the copy keystroke"));
+        clipboard.restore(saved);
+        return std::nullopt;
+    }
+    services_.waitForCopy(clipboardCopyWait);
+    const std::optional<QString> copied = clipboard.text();
+    clipboard.restore(saved);
+
+    const std::optional<QString> text = trimmedNonEmpty(copied);
+    if (!text)
+        return std::nullopt;
+    const AppMetadata metadata = appMetadata(std::nullopt);
+    CapturedTextSnapshot snapshot(*text, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::selection,
+                                  CapturedTextMethod::clipboardSelection, metadata.isPloxenOwned);
+    LogLine(kTag)
+        .text(QStringLiteral("✅ Captured via clipboard chars=%1").arg(CapturedTextLength::graphemeCount(*text)));
+    return snapshot;
+}
+
+}  // namespace ploxen

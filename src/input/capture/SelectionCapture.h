@@ -1,0 +1,106 @@
+#pragma once
+
+// Reads what the user selected, focused or was typing in another application: the selection
+// (accessibility first, then optionally a synthetic copy that leaves the user's whole clipboard
+// as it was), the focused text, the text around the cursor, the active application, and the
+// evidence for replacing just-delivered text in place. Keeps no state between calls; every call
+// blocks the calling thread (the main thread). Password fields are never read.
+
+#include "input/capture/ActiveApplicationSnapshot.h"
+#include "input/capture/CapturedTextSnapshot.h"
+#include "input/capture/CursorContextSnapshot.h"
+#include "records/ExactTextReplacementResult.h"
+#include "input/capture/ExactTextReplacementTarget.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class Clipboard;
+class KeySynthesizer;
+
+struct SelectionCaptureServices {
+    Accessibility* accessibility = nullptr;
+    Workspace* workspace = nullptr;
+    Clipboard* clipboard = nullptr;
+    KeySynthesizer* keySynthesizer = nullptr;
+    // Blocks while the application answers the copy keystroke.
+    std::function<void(Duration)> waitForCopy;
+    // The running application with this process id; nullopt when it has quit or is unknown.
+    std::function<std::optional<RunningApplicationInfo>(qint64)> runningApplication;
+    // Optional: the title of the application's front real window from the window list, for
+    // applications whose accessibility tree names no focused window.
+    std::function<std::optional<QString>(qint64)> windowListTitle;
+};
+
+class SelectionCapture {
+public:
+    using App = std::optional<RunningApplicationInfo>;
+
+    struct AppMetadata {
+        std::optional<QString> localizedName;
+        std::optional<QString> bundleIdentifier;
+        bool isPloxenOwned = false;
+    };
+
+    explicit SelectionCapture(SelectionCaptureServices services);
+
+    // How long the copy keystroke is given before the clipboard is read.
+    static constexpr Duration clipboardCopyWait = std::chrono::milliseconds(50);
+
+    // This application's own id, and whether `bundleIdentifier` is exactly it (case-insensitive).
+    static QString ownApplicationId();
+    static bool isPloxen(const std::optional<QString>& bundleIdentifier);
+
+    // Selection.
+    std::optional<CapturedTextSnapshot> captureSelectionSnapshot(const App& preferredApp, bool useClipboardFallback);
+    std::optional<QString> getSelectedText();
+    std::optional<QString> captureSelection(bool useClipboardFallback);
+    std::optional<QString> getSelectedTextViaClipboard();
+
+    // Focused text, cursor context, active application.
+    std::optional<CapturedTextSnapshot> captureFocusedTextSnapshot(const App& preferredApp);
+    std::optional<CursorContextSnapshot> captureCursorContextSnapshot(const App& preferredApp, bool includeClipboardFallback,
+                                                                      bool includeFullDocumentFallback);
+    std::optional<ActiveApplicationSnapshot> captureActiveApplicationSnapshot(const App& preferredApp);
+    std::optional<QString> textValue(const AccessibleElement& element);
+
+    // Exact replacement of just-delivered text.
+    std::optional<ExactTextReplacementTarget> captureExactEditableTarget(const App& preferredApp);
+    bool isExactEditableTargetReady(const ExactTextReplacementTarget& target, bool requireFrontmost);
+    std::optional<ExactTrailingTextSnapshot> captureExactTrailingTextSnapshot(const ExactTextReplacementTarget& target,
+                                                                              int expectedUTF16Length);
+    std::optional<ExactPrePasteEvidence> captureExactPrePasteEvidence(const ExactTextReplacementTarget& target,
+                                                                      int expectedUTF16Length);
+    ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target,
+                                                        const QString& expectedText, const QString& replacementText);
+
+    // Shared lookups.
+    App preferredNonPloxenApp(const App& app) const;
+    AppMetadata appMetadata(const App& app) const;
+    std::optional<AccessibleElement> focusedEditableElement(const App& preferredApp) const;
+    bool isFocusedElementEditable(const App& preferredApp) const { return focusedEditableElement(preferredApp).has_value(); }
+    bool isEditable(const AccessibleElement& element) const;
+    std::optional<QString> focusedWindowTitle(const App& app) const;
+
+private:
+    std::optional<CapturedTextSnapshot> selectedTextSnapshotFromAX(const App& preferredApp);
+    std::optional<CapturedTextSnapshot> selectedTextSnapshotFromClipboard();
+    bool focusIsOnPasswordField() const;
+
+    // Exact replacement helpers.
+    std::optional<AccessibleElement> exactFocusedEditableElement(const RunningApplicationInfo& app) const;
+    // The target's application is running with the same id and window title (and frontmost when
+    // asked); its focused editable element, or nullopt.
+    std::optional<AccessibleElement> checkTarget(const ExactTextReplacementTarget& target, bool requireFrontmost) const;
+    bool stillFrontmostWithTitle(const ExactTextReplacementTarget& target) const;
+    bool setRangeValueAndVerify(AccessibleTextRange range, const AccessibleElement& element, int attempts);
+
+    SelectionCaptureServices services_;
+};
+
+}  // namespace ploxen

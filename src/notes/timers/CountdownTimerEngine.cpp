@@ -1,0 +1,260 @@
+#include "notes/timers/CountdownTimerEngine.h"
+
+#include "records/AppNotifications.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredCollectionCoding.h"
+#include "platform/UserDefaults.h"
+#include "notes/timers/TimerDuration.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <cmath>
+
+namespace ploxen {
+
+namespace {
+
+const QString kSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+constexpr auto kTickInterval = std::chrono::seconds(1);
+
+double nonNegative(double seconds)
+{
+    return seconds < 0 ? 0 : seconds;
+}
+
+// The stored countdown of one account's suite; anything missing or unreadable counts as none.
+std::optional<CountdownTimerSnapshot> storedSnapshot(const std::shared_ptr<UserDefaults>& suite)
+{
+    const auto bytes = suite ? suite->dataValue(kSnapshotKey) : std::nullopt;
+    if (!bytes)
+        return std::nullopt;
+    auto decoded = StoredCollectionCoding::decodeObject<CountdownTimerSnapshot>(
+        *bytes, [](const QJsonValue& value) { return CountdownTimerSnapshot::fromJson(value.toObject()); });
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.value());
+}
+
+CountdownTimerActionOutcome outcome(bool didChange, const QString& message)
+{
+    return CountdownTimerActionOutcome{didChange, message};
+}
+
+}  // namespace
+
+// --- Creation -----------------------------------------------------------------------------------
+
+CountdownTimerEngine::CountdownTimerEngine(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    Q_ASSERT(services_.settings && services_.accountScope && services_.notifications && services_.scheduler);
+    accountLease_ = services_.accountScope->current();
+    setActiveSnapshot(services_.settings->activeCountdownSnapshot());
+    // A countdown whose end passed while the application was closed completes here, before
+    // anyone observes: the token and label tell the application to present it afterwards.
+    recalculate(currentTime());
+    updateTickingState();
+
+    AccountDataScope* scope = services_.accountScope;
+    accountObserver_ = scope->notificationCenter().addObserver(
+        AccountDataScope::tuskelAccountDataDidChange, scope, [this](const Notification&) { replaceAccountSnapshot(); }, this);
+}
+
+CountdownTimerEngine::~CountdownTimerEngine()
+{
+    tick_.cancel();
+}
+
+Date CountdownTimerEngine::currentTime() const
+{
+    return Date::fromDateTime(services_.scheduler->clock().wallNow());
+}
+
+// --- Actions ------------------------------------------------------------------------------------
+
+CountdownTimerActionOutcome CountdownTimerEngine::start(double seconds, const std::optional<QString>& label, Date now)
+{
+    // An infinite duration would store an end no record can carry.
+    if (!(seconds > 0) || !std::isfinite(seconds))
+        return outcome(false, QStringLiteral("Invalid timer duration"));
+
+    storeSnapshot(CountdownTimerSnapshot{.id = QUuid::createUuid(),
+                                         .label = label,
+                                         .totalSeconds = seconds,
+                                         .remainingSeconds = seconds,
+                                         .endAt = now.addingSeconds(seconds),
+                                         .startedAt = now});
+    recalculate(now);
+    updateTickingState();
+    if (services_.playTimerStarted)
+        services_.playTimerStarted();
+    return outcome(true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds));
+}
+
+CountdownTimerActionOutcome CountdownTimerEngine::pause(Date now)
+{
+    if (!activeSnapshot_)
+        return outcome(false, QStringLiteral("No active countdown"));
+    if (!activeSnapshot_->endAt)
+        return outcome(false, QStringLiteral("Countdown already paused"));
+
+    CountdownTimerSnapshot paused = *activeSnapshot_;
+    paused.remainingSeconds = nonNegative(activeSnapshot_->endAt->secondsSince(now));
+    paused.endAt = std::nullopt;
+    storeSnapshot(paused);
+    recalculate(now);
+    updateTickingState();
+    return outcome(true, QStringLiteral("Countdown paused"));
+}
+
+CountdownTimerActionOutcome CountdownTimerEngine::resume(Date now)
+{
+    if (!activeSnapshot_)
+        return outcome(false, QStringLiteral("No active countdown"));
+    if (activeSnapshot_->endAt)
+        return outcome(false, QStringLiteral("Countdown already running"));
+
+    CountdownTimerSnapshot running = *activeSnapshot_;
+    running.endAt = now.addingSeconds(running.remainingSeconds);
+    storeSnapshot(running);
+    recalculate(now);
+    updateTickingState();
+    return outcome(true, QStringLiteral("Countdown resumed"));
+}
+
+CountdownTimerActionOutcome CountdownTimerEngine::stop()
+{
+    if (!activeSnapshot_)
+        return outcome(false, QStringLiteral("No active countdown"));
+
+    setActiveSnapshot(std::nullopt);
+    services_.settings->clearActiveCountdownSnapshot();
+    recalculate(currentTime());
+    updateTickingState();
+    return outcome(true, QStringLiteral("Countdown stopped"));
+}
+
+QString CountdownTimerEngine::statusMessage() const
+{
+    if (!activeSnapshot_ || state_ == CountdownTimerState::idle)
+        return QStringLiteral("No active countdown");
+    if (state_ == CountdownTimerState::running)
+        return QStringLiteral("Countdown ") + TimerDuration::formatDuration(remainingSeconds_);
+    return QStringLiteral("Countdown paused at ") + TimerDuration::formatDuration(remainingSeconds_);
+}
+
+void CountdownTimerEngine::storeSnapshot(const CountdownTimerSnapshot& snapshot)
+{
+    setActiveSnapshot(snapshot);
+    services_.settings->setActiveCountdownSnapshot(snapshot);
+}
+
+// --- Recalculation, ticking and completion -------------------------------------------------------
+
+void CountdownTimerEngine::recalculate(Date now)
+{
+    if (!activeSnapshot_) {
+        setState(CountdownTimerState::idle);
+        setRemainingSeconds(0);
+        return;
+    }
+    if (!activeSnapshot_->endAt) {
+        setRemainingSeconds(nonNegative(activeSnapshot_->remainingSeconds));
+        setState(CountdownTimerState::paused);
+        return;
+    }
+    // Always derived from the end time, so late or missed ticks never add up.
+    setRemainingSeconds(nonNegative(activeSnapshot_->endAt->secondsSince(now)));
+    setState(CountdownTimerState::running);
+    if (remainingSeconds_ == 0)
+        completeCountdown(activeSnapshot_->label);
+}
+
+void CountdownTimerEngine::updateTickingState()
+{
+    if (state_ != CountdownTimerState::running) {
+        tick_.cancel();
+        tick_ = TimerHandle();
+        return;
+    }
+    if (!tick_.isValid())
+        startTicking();
+}
+
+void CountdownTimerEngine::startTicking()
+{
+    QPointer<CountdownTimerEngine> self(this);
+    tick_ = services_.scheduler->schedule(kTickInterval, [self] {
+        if (self)
+            self->tickFired();
+    });
+}
+
+void CountdownTimerEngine::tickFired()
+{
+    // The tick repeats: the next firing is due a second after this one, unless this one ends it.
+    startTicking();
+    recalculate(currentTime());
+}
+
+void CountdownTimerEngine::completeCountdown(std::optional<QString> label)
+{
+    lastCompletionToken_ = QUuid::createUuid();
+    Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
+    lastCompletionLabel_ = std::move(label);
+    Q_EMIT lastCompletionLabelChanged(lastCompletionLabel_);
+    stop();
+    // Observers find the engine idle and the new token and label in place.
+    services_.notifications->post(QString(AppNotifications::countdownTimerCompleted));
+}
+
+// --- Account switch -----------------------------------------------------------------------------
+
+void CountdownTimerEngine::replaceAccountSnapshot()
+{
+    tick_.cancel();
+    tick_ = TimerHandle();
+    accountLease_ = services_.accountScope->current();
+    setActiveSnapshot(storedSnapshot(services_.accountScope->defaults(accountLease_)));
+    lastCompletionToken_ = std::nullopt;
+    Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
+    lastCompletionLabel_ = std::nullopt;
+    Q_EMIT lastCompletionLabelChanged(lastCompletionLabel_);
+
+    // Not completed here even when its end has passed: the first tick does that.
+    if (!activeSnapshot_) {
+        setRemainingSeconds(0);
+        setState(CountdownTimerState::idle);
+    } else if (!activeSnapshot_->endAt) {
+        setRemainingSeconds(nonNegative(activeSnapshot_->remainingSeconds));
+        setState(CountdownTimerState::paused);
+    } else {
+        setRemainingSeconds(nonNegative(activeSnapshot_->endAt->secondsSince(currentTime())));
+        setState(CountdownTimerState::running);
+    }
+    updateTickingState();
+}
+
+// --- Published values ---------------------------------------------------------------------------
+
+void CountdownTimerEngine::setState(CountdownTimerState state)
+{
+    state_ = state;
+    Q_EMIT stateChanged(state_);
+}
+
+void CountdownTimerEngine::setActiveSnapshot(std::optional<CountdownTimerSnapshot> snapshot)
+{
+    activeSnapshot_ = std::move(snapshot);
+    Q_EMIT activeSnapshotChanged(activeSnapshot_);
+}
+
+void CountdownTimerEngine::setRemainingSeconds(double seconds)
+{
+    remainingSeconds_ = seconds;
+    Q_EMIT remainingSecondsChanged(remainingSeconds_);
+}
+
+}  // namespace ploxen

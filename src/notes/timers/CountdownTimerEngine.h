@@ -1,0 +1,104 @@
+#pragma once
+
+// The single countdown of the signed-in account: start, pause, resume, stop and status, a
+// one-second tick while it runs, and the announcement of its end. The countdown is kept in the
+// settings store as a CountdownTimerSnapshot, so it survives a restart and follows the account.
+
+#include "settings/AccountDataScope.h"
+#include "records/TimerRecords.h"
+#include "platform/Date.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "notes/timers/CountdownTimerState.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class SettingsStore;
+
+struct CountdownTimerActionOutcome {
+    bool didChange = false;
+    QString message;
+
+    friend bool operator==(const CountdownTimerActionOutcome&, const CountdownTimerActionOutcome&) = default;
+};
+
+// Lives on the main thread for the whole process; the application owns the one instance.
+class CountdownTimerEngine final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        SettingsStore* settings = nullptr;
+        // Whose countdown is current; its change notification makes the engine reload.
+        AccountDataScope* accountScope = nullptr;
+        // Where countdownTimerCompleted is posted.
+        NotificationCenter* notifications = nullptr;
+        // The tick and the current time.
+        Scheduler* scheduler = nullptr;
+        // The timer-started sound; may be empty.
+        std::function<void()> playTimerStarted;
+    };
+
+    // Restores the store's countdown of the current account; one whose end passed while the
+    // application was closed completes here (see lastCompletionToken).
+    explicit CountdownTimerEngine(Services services, QObject* parent = nullptr);
+    ~CountdownTimerEngine() override;
+
+    CountdownTimerState state() const { return state_; }
+    const std::optional<CountdownTimerSnapshot>& activeSnapshot() const { return activeSnapshot_; }
+    // As last recomputed (by the last tick or action), never negative; 0 when idle.
+    double remainingSeconds() const { return remainingSeconds_; }
+    // Set anew at every completion, cleared by an account switch; memory only.
+    const std::optional<QUuid>& lastCompletionToken() const { return lastCompletionToken_; }
+    const std::optional<QString>& lastCompletionLabel() const { return lastCompletionLabel_; }
+    bool isTicking() const { return tick_.isValid(); }
+
+    // A duration that is not a finite number greater than 0 is refused. A countdown already
+    // running or paused is replaced without completing.
+    CountdownTimerActionOutcome start(double seconds, const std::optional<QString>& label, Date now);
+    CountdownTimerActionOutcome pause(Date now);
+    CountdownTimerActionOutcome resume(Date now);
+    CountdownTimerActionOutcome stop();
+    QString statusMessage() const;
+
+Q_SIGNALS:
+    // Each fires once per assignment of its value, also when the value did not change.
+    void stateChanged(ploxen::CountdownTimerState state);
+    void activeSnapshotChanged(const std::optional<ploxen::CountdownTimerSnapshot>& snapshot);
+    void remainingSecondsChanged(double remainingSeconds);
+    void lastCompletionTokenChanged(const std::optional<QUuid>& token);
+    void lastCompletionLabelChanged(const std::optional<QString>& label);
+
+private:
+    Date currentTime() const;
+    void recalculate(Date now);
+    void updateTickingState();
+    void startTicking();
+    void tickFired();
+    void completeCountdown(std::optional<QString> label);
+    void replaceAccountSnapshot();
+    // Keeps the snapshot in memory and hands it to the store.
+    void storeSnapshot(const CountdownTimerSnapshot& snapshot);
+
+    void setState(CountdownTimerState state);
+    void setActiveSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
+    void setRemainingSeconds(double seconds);
+
+    Services services_;
+    CountdownTimerState state_ = CountdownTimerState::idle;
+    std::optional<CountdownTimerSnapshot> activeSnapshot_;
+    double remainingSeconds_ = 0;
+    std::optional<QUuid> lastCompletionToken_;
+    std::optional<QString> lastCompletionLabel_;
+    TimerHandle tick_;
+    NotificationCenter::Token accountObserver_;
+    AccountDataLease accountLease_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,120 @@
+#include "notes/timers/TimeCommandCoordinator.h"
+
+#include "platform/Log.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace ploxen {
+
+namespace {
+
+const QString kLogTag = QStringLiteral("[TimeCommandCoordinator]");
+
+TimeCommandOutcome toastOutcome(const QString& message)
+{
+    return TimeCommandOutcome{message, false, TimeCommandPresentation::toast(message)};
+}
+
+}  // namespace
+
+QString userMessage(ReminderCreationFailure failure)
+{
+    switch (failure) {
+    case ReminderCreationFailure::notSignedIn:
+        return QStringLiteral("Reminder not saved: sign in to keep reminders.");
+    case ReminderCreationFailure::notStored:
+        break;
+    }
+    return QStringLiteral("Reminder not saved: it could not be stored.");
+}
+
+std::optional<QString> TimeCommandCoordinator::confirmationDateText(Date date)
+{
+    // 0001-01-01 and 10000-01-01 in seconds since 1970; beyond them the year needs other than
+    // four digits, and far beyond them the seconds no longer fit a whole number.
+    constexpr double kFirst = -62135596800.0;
+    constexpr double kEnd = 253402300800.0;
+    const double unixSeconds = date.unixSeconds();
+    if (!std::isfinite(unixSeconds) || unixSeconds < kFirst || unixSeconds >= kEnd)
+        return std::nullopt;
+    // Whole seconds, cut rather than rounded: 08:29:59.9 still reads 08:29:59.
+    const auto whole = static_cast<qint64>(std::floor(unixSeconds));
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(whole, QTimeZone::utc());
+    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+std::optional<TimeCommandOutcome> TimeCommandCoordinator::executeFirst(
+    const std::optional<CountdownTimerIntent>& countdownIntent, const std::optional<ReminderIntent>& reminderIntent,
+    const std::optional<TimerIntent>& timerIntent) const
+{
+    if (countdownIntent)
+        return toastOutcome(operations_.startCountdown(countdownIntent->seconds, countdownIntent->label));
+    if (reminderIntent)
+        return executeReminder(*reminderIntent);
+    if (timerIntent)
+        return executeTimer(timerIntent->action);
+    return std::nullopt;
+}
+
+std::optional<TimeCommandOutcome> TimeCommandCoordinator::executeReminder(const ReminderIntent& intent) const
+{
+    const QString text = intent.text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    const std::optional<QString> dueText = confirmationDateText(intent.dueAt);
+    if (!dueText) {
+        // A reminder at a moment no calendar can show would never alert; store nothing.
+        LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Reminder refused: unreadable due date"))
+            .kv(QStringLiteral("dueAt"), intent.dueAt.secondsSinceReferenceDate());
+        return toastOutcome(QStringLiteral("Reminder not set: its time could not be read."));
+    }
+
+    const Result<void, ReminderCreationFailure> created =
+        operations_.createReminder(ReminderIntent{text, intent.dueAt, intent.recurrence});
+    if (!created) {
+        LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Reminder not stored"))
+            .kv(QStringLiteral("reason"), created.error() == ReminderCreationFailure::notSignedIn
+                                              ? QStringLiteral("not_signed_in")
+                                              : QStringLiteral("not_stored"));
+        return toastOutcome(userMessage(created.error()));
+    }
+    return TimeCommandOutcome{QStringLiteral("Reminder set for ") + *dueText, true,
+                              TimeCommandPresentation::reminderPreview(text)};
+}
+
+TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction& action) const
+{
+    using Kind = TimerIntentAction::Kind;
+    const auto countdownIdle = [this] { return operations_.countdownState() == CountdownTimerState::idle; };
+
+    switch (action.kind()) {
+    case Kind::startWork:
+        // Only an absent task gets the default name; an empty one is the engine's to judge.
+        return toastOutcome(operations_.startWorkTimer(action.task().value_or(QStringLiteral("Untitled Task"))));
+    case Kind::startCountdown:
+        return toastOutcome(operations_.startCountdown(action.seconds(), action.label()));
+    case Kind::openPanel: {
+        const QString message = QStringLiteral("Opened timer");
+        return TimeCommandOutcome{message, false, TimeCommandPresentation::openTimerPanel(message)};
+    }
+    case Kind::pause:
+        return toastOutcome(countdownIdle() ? operations_.pauseWorkTimer() : operations_.pauseCountdown());
+    case Kind::resume:
+        return toastOutcome(countdownIdle() ? operations_.resumeWorkTimer() : operations_.resumeCountdown());
+    case Kind::stop:
+        // A ringing alarm stops whichever timer the command then reaches.
+        operations_.prepareForStop();
+        return toastOutcome(countdownIdle() ? operations_.stopWorkTimer() : operations_.stopCountdown());
+    case Kind::status:
+        return toastOutcome(countdownIdle() ? operations_.workTimerStatus() : operations_.countdownStatus());
+    }
+    return toastOutcome(operations_.workTimerStatus());
+}
+
+}  // namespace ploxen

@@ -1,0 +1,123 @@
+#pragma once
+
+// Carries out a spoken time command. Post-transcription processing hands over the intents that
+// detection found in a finished transcript; exactly one of them is run through the operations, by
+// a fixed precedence (countdown, then reminder, then timer action), and the outcome says what the
+// dictation's final text is and what to show. No outcome: the transcript is no time command.
+//
+// A value type: the application keeps a copy, bound to its timers; tests bind fakes. Main thread
+// only, synchronous.
+
+#include "platform/Result.h"
+#include "notes/timers/CountdownTimerState.h"
+#include "notes/timers/TimeCommandIntents.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace ploxen {
+
+// What to show for a time command.
+class TimeCommandPresentation {
+public:
+    struct Toast {
+        QString message;
+        friend bool operator==(const Toast&, const Toast&) = default;
+    };
+    struct ReminderPreview {
+        QString text;
+        friend bool operator==(const ReminderPreview&, const ReminderPreview&) = default;
+    };
+    struct OpenTimerPanel {
+        QString message;
+        friend bool operator==(const OpenTimerPanel&, const OpenTimerPanel&) = default;
+    };
+
+    static TimeCommandPresentation toast(QString message) { return {Toast{std::move(message)}}; }
+    static TimeCommandPresentation reminderPreview(QString text) { return {ReminderPreview{std::move(text)}}; }
+    static TimeCommandPresentation openTimerPanel(QString message) { return {OpenTimerPanel{std::move(message)}}; }
+
+    const std::variant<Toast, ReminderPreview, OpenTimerPanel>& value() const { return value_; }
+
+    friend bool operator==(const TimeCommandPresentation&, const TimeCommandPresentation&) = default;
+
+private:
+    TimeCommandPresentation(std::variant<Toast, ReminderPreview, OpenTimerPanel> value) : value_(std::move(value)) {}
+
+    std::variant<Toast, ReminderPreview, OpenTimerPanel> value_;
+};
+
+struct TimeCommandOutcome {
+    // The final text of the dictation that carried the command: what stands for its result.
+    QString finalText;
+    // The overlay's preview card (shown by a reminder preview) stays when the caller completes
+    // the overlay.
+    bool preserveNodePreview = false;
+    TimeCommandPresentation presentation;
+
+    friend bool operator==(const TimeCommandOutcome&, const TimeCommandOutcome&) = default;
+};
+
+// Why a reminder could not be stored. The user is told instead of seeing "Reminder set for ..."
+// over a reminder that will never alert.
+enum class ReminderCreationFailure {
+    notSignedIn,  // the account's reminders are neither loaded nor saved with nobody signed in
+    notStored,    // the store refused or failed to save it
+};
+
+// The user-facing sentence for a refused reminder; it says that nothing was kept.
+QString userMessage(ReminderCreationFailure failure);
+
+class TimeCommandCoordinator {
+public:
+    // Main-thread closures, in this order. Every member starts bound to what the application
+    // answers once its delegate is gone (the texts below), so a record with a member left unset
+    // refuses instead of crashing.
+    struct Operations {
+        std::function<CountdownTimerState()> countdownState = [] { return CountdownTimerState::idle; };
+        std::function<QString(double seconds, const std::optional<QString>& label)> startCountdown =
+            [](double, const std::optional<QString>&) { return QStringLiteral("Invalid timer duration"); };
+        std::function<QString()> pauseCountdown = [] { return QStringLiteral("No active countdown"); };
+        std::function<QString()> resumeCountdown = [] { return QStringLiteral("No active countdown"); };
+        std::function<QString()> stopCountdown = [] { return QStringLiteral("No active countdown"); };
+        std::function<QString()> countdownStatus = [] { return QStringLiteral("No active countdown"); };
+        std::function<QString(const QString& taskName)> startWorkTimer = [](const QString&) {
+            return QStringLiteral("Timer unavailable");
+        };
+        std::function<QString()> pauseWorkTimer = [] { return QStringLiteral("No active timer to pause"); };
+        std::function<QString()> resumeWorkTimer = [] { return QStringLiteral("No active timer to resume"); };
+        std::function<QString()> stopWorkTimer = [] { return QStringLiteral("No active timer"); };
+        std::function<QString()> workTimerStatus = [] { return QStringLiteral("No active timer"); };
+        // Stores the reminder and the note that carries it; says when it could not.
+        std::function<Result<void, ReminderCreationFailure>(const ReminderIntent& intent)> createReminder =
+            [](const ReminderIntent&) -> Result<void, ReminderCreationFailure> {
+            return failure(ReminderCreationFailure::notStored);
+        };
+        // Silences the alarms and clears a finished countdown before any stop.
+        std::function<void()> prepareForStop = [] {};
+    };
+
+    explicit TimeCommandCoordinator(Operations operations) : operations_(std::move(operations)) {}
+
+    // The first intent present decides; the others are ignored even when it yields nothing.
+    std::optional<TimeCommandOutcome> executeFirst(const std::optional<CountdownTimerIntent>& countdownIntent,
+                                                   const std::optional<ReminderIntent>& reminderIntent,
+                                                   const std::optional<TimerIntent>& timerIntent) const;
+
+    // A due date as the confirmation writes it: UTC, "2026-03-01 08:30:00 +0000". Nothing for a
+    // date that has no such form (not finite, or outside the years 1 to 9999).
+    static std::optional<QString> confirmationDateText(Date date);
+
+    const Operations& operations() const { return operations_; }
+
+private:
+    std::optional<TimeCommandOutcome> executeReminder(const ReminderIntent& intent) const;
+    TimeCommandOutcome executeTimer(const TimerIntentAction& action) const;
+
+    Operations operations_;
+};
+
+}  // namespace ploxen

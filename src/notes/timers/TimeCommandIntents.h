@@ -1,0 +1,84 @@
+#pragma once
+
+// The spoken time commands that intent detection reads from a finished transcript, as the time
+// command coordinator carries them out: a countdown, a reminder, or a timer action. Plain values,
+// compared field by field.
+
+#include "records/ReminderEntry.h"
+#include "platform/Date.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace ploxen {
+
+// "Set a timer for five minutes": a countdown of `seconds`, optionally labelled.
+struct CountdownTimerIntent {
+    double seconds = 0;
+    std::optional<QString> label {};
+
+    friend bool operator==(const CountdownTimerIntent&, const CountdownTimerIntent&) = default;
+};
+
+// "Remind me in ten minutes to stretch": the wording, the moment it is due and, for a repeating
+// reminder, its repeat rule.
+struct ReminderIntent {
+    QString text {};
+    Date dueAt {};
+    std::optional<ReminderRecurrence> recurrence {};
+
+    friend bool operator==(const ReminderIntent&, const ReminderIntent&) = default;
+};
+
+// What a timer command asks for. Build it with the named constructors:
+//   TimerIntentAction::startWork(QStringLiteral("Report")), TimerIntentAction::pause()
+class TimerIntentAction {
+public:
+    enum class Kind { startWork, startCountdown, openPanel, pause, resume, stop, status };
+
+    static TimerIntentAction startWork(std::optional<QString> task = std::nullopt)
+    {
+        TimerIntentAction action(Kind::startWork);
+        action.task_ = std::move(task);
+        return action;
+    }
+    static TimerIntentAction startCountdown(double seconds, std::optional<QString> label = std::nullopt)
+    {
+        TimerIntentAction action(Kind::startCountdown);
+        action.seconds_ = seconds;
+        action.label_ = std::move(label);
+        return action;
+    }
+    static TimerIntentAction openPanel() { return TimerIntentAction(Kind::openPanel); }
+    static TimerIntentAction pause() { return TimerIntentAction(Kind::pause); }
+    static TimerIntentAction resume() { return TimerIntentAction(Kind::resume); }
+    static TimerIntentAction stop() { return TimerIntentAction(Kind::stop); }
+    static TimerIntentAction status() { return TimerIntentAction(Kind::status); }
+
+    Kind kind() const { return kind_; }
+    // startWork only: the task named, if any.
+    const std::optional<QString>& task() const { return task_; }
+    // startCountdown only.
+    double seconds() const { return seconds_; }
+    const std::optional<QString>& label() const { return label_; }
+
+    friend bool operator==(const TimerIntentAction&, const TimerIntentAction&) = default;
+
+private:
+    explicit TimerIntentAction(Kind kind) : kind_(kind) {}
+
+    Kind kind_;
+    std::optional<QString> task_ {};
+    double seconds_ = 0;
+    std::optional<QString> label_ {};
+};
+
+struct TimerIntent {
+    TimerIntentAction action;
+
+    friend bool operator==(const TimerIntent&, const TimerIntent&) = default;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,118 @@
+#pragma once
+
+// How one dictation was processed, stored with its history entry under "processingRecord": the
+// route, the transcription backend, milliseconds per stage, the fallbacks taken, the transcript
+// sanity verdict, the delivery target and result, the intermediate texts where they differ from
+// the stage before, and an optional trace of the settings and stages in force. Facts learnt after
+// the entry was stored arrive as record-to-record transforms; every operation returns a new value.
+//
+// Keys this version does not know are kept and written back unchanged, so a record written by a
+// newer version survives being loaded and saved by this one.
+
+#include "records/DeliveryResults.h"
+#include "records/DictationProcessingRoute.h"
+#include "records/TranscriptDraft.h"
+#include "records/TranscriptSanityDecision.h"
+#include "platform/Result.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen {
+
+struct DictationProcessingRequest;
+
+struct DictationProcessingTrace {
+    std::optional<QString> transcriptionLanguage;
+    std::optional<QString> selectedLocalModelID;
+    std::optional<QString> cloudModelID;
+    QString postProcessingMode;  // "fast", "balanced" or "quality"
+    QString polishLevel;         // "off", "light", "medium" or "heavy"
+    QString dictionaryMode;      // "preserveExactOnly" or "preserveAndNearMiss"
+    std::optional<QString> savedAudioFileName;
+    QStringList executedStages;  // ascending text order
+    QJsonObject unknownKeys;     // stored keys this version does not read
+
+    // From the request's language, local model, cloud preset's model, modes and level; the stages
+    // are sorted, neither trimmed nor de-duplicated.
+    static DictationProcessingTrace make(const DictationProcessingRequest& request,
+                                         const std::optional<QString>& savedAudioFileName,
+                                         QStringList executedStages);
+
+    // Trims the name; an empty or already listed name changes nothing, any other is added in order.
+    DictationProcessingTrace recordingStage(const QString& name) const;
+
+    // Ordering of text by Unicode scalar values (for ASCII names, byte order).
+    static bool textOrderLess(const QString& a, const QString& b);
+
+    QJsonObject toJson() const;
+    // The failing key on error.
+    static Result<DictationProcessingTrace, QString> decode(const QJsonValue& value);
+
+    friend bool operator==(const DictationProcessingTrace&, const DictationProcessingTrace&) = default;
+};
+
+struct DictationProcessingRecord {
+    static constexpr qint64 currentVersion = 2;
+
+    // The arguments a record is made from; `draft` becomes the two intermediate texts.
+    struct Init {
+        qint64 version = currentVersion;
+        DictationProcessingRoute route = DictationProcessingRoute::other;
+        QString backend {};  // "local", "cloud" or "blocked_before_delivery"
+        QMap<QString, qint64> stageDurationsMs {};
+        QStringList fallbackReasons {};
+        std::optional<TranscriptSanityDecision> audioSanityDecision {};
+        std::optional<QString> deliveryTargetBundleIdentifier {};
+        std::optional<TextDeliveryResult> deliveryResult {};
+        std::optional<TranscriptDraft> draft {};
+        std::optional<DictationProcessingTrace> trace {};
+    };
+
+    qint64 version = currentVersion;
+    DictationProcessingRoute route = DictationProcessingRoute::other;
+    QString backend;
+    QMap<QString, qint64> stageDurationsMs;
+    QStringList fallbackReasons;
+    std::optional<TranscriptSanityDecision> audioSanityDecision;
+    std::optional<QString> deliveryTargetBundleIdentifier;
+    std::optional<TextDeliveryResult> deliveryResult;
+    std::optional<QString> deterministicText;        // only where it differs from the raw transcript
+    std::optional<QString> dictionaryCorrectedText;  // only where it differs from the deterministic text
+    std::optional<DictationProcessingTrace> trace;
+    QJsonObject unknownKeys;  // stored keys this version does not read
+
+    static inline const QString kBlockedBeforeDeliveryBackend = QStringLiteral("blocked_before_delivery");
+
+    static DictationProcessingRecord make(Init init);
+
+    DictationProcessingRecord recordingDelivery(TextDeliveryResult result) const;
+    DictationProcessingRecord recordingDraft(const TranscriptDraft& draft) const;
+    // A negative duration is stored as 0; the name is kept exactly as given. With a trace the
+    // stage also enters the trace (trimmed, in order).
+    DictationProcessingRecord recordingStageDuration(const QString& name, qint64 milliseconds) const;
+    // Same rule as the processing result: trimmed, non-empty, unique, appended.
+    DictationProcessingRecord recordingFallback(const QString& reason) const;
+
+    // The human-readable account of the record that the history page copies.
+    QString traceReport(const QString& rawTranscript, const QString& finalText) const;
+
+    QJsonObject toJson() const;
+    // Required: version, route, backend, stageDurationsMs, fallbackReasons. The failing key on error.
+    static Result<DictationProcessingRecord, QString> decode(const QJsonValue& value);
+    static std::optional<DictationProcessingRecord> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const DictationProcessingRecord&, const DictationProcessingRecord&) = default;
+};
+
+namespace DictationProcessingFallbacks {
+// The fallback-reason rule the result and the stored record share.
+QStringList adding(const QStringList& reasons, const QString& reason);
+}  // namespace DictationProcessingFallbacks
+
+}  // namespace ploxen

@@ -1,0 +1,162 @@
+#include "records/MCPServerConfig.h"
+
+#include "records/JsonCoding.h"
+#include "platform/RawValues.h"
+
+#include <QJsonArray>
+#include <QUrl>
+
+#include <array>
+
+namespace ploxen {
+
+namespace {
+
+constexpr std::array<std::pair<MCPServerType, const char*>, 3> kServerTypes{{
+    {MCPServerType::stdio, "stdio"},
+    {MCPServerType::http, "http"},
+    {MCPServerType::sse, "sse"},
+}};
+
+QString lowerTrimmed(const QString& text) { return text.trimmed().toLower(); }
+
+}  // namespace
+
+QString toString(MCPServerType type) { return rawValue(kServerTypes, type); }
+
+std::optional<MCPServerType> mcpServerTypeFromString(const QString& raw) { return caseForRawValue(kServerTypes, raw); }
+
+QJsonObject MCPServerEnvVar::toJson() const
+{
+    QJsonObject object;
+    json::putUuid(object, QStringLiteral("id"), id);
+    object.insert(QStringLiteral("key"), key);
+    object.insert(QStringLiteral("value"), value);
+    return object;
+}
+
+std::optional<MCPServerEnvVar> MCPServerEnvVar::fromJson(const QJsonValue& json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    json::ObjectReader reader(json.toObject());
+    MCPServerEnvVar out;
+    out.id = reader.requiredUuid(QStringLiteral("id"));
+    out.key = reader.requiredString(QStringLiteral("key"));
+    out.value = reader.requiredString(QStringLiteral("value"));
+    if (!reader.ok())
+        return std::nullopt;
+    return out;
+}
+
+QJsonObject MCPServerConfig::toJson() const
+{
+    QJsonObject object;
+    json::putUuid(object, QStringLiteral("id"), id);
+    object.insert(QStringLiteral("name"), name);
+    object.insert(QStringLiteral("serverType"), toString(serverType));
+    object.insert(QStringLiteral("enabled"), enabled);
+    object.insert(QStringLiteral("command"), command);
+    object.insert(QStringLiteral("args"), QJsonArray::fromStringList(args));
+    object.insert(QStringLiteral("envVars"),
+                  json::encodeList<MCPServerEnvVar>(envVars, [](const MCPServerEnvVar& v) { return QJsonValue(v.toJson()); }));
+    object.insert(QStringLiteral("url"), url);
+    return object;
+}
+
+std::optional<MCPServerConfig> MCPServerConfig::fromJson(const QJsonValue& json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    json::ObjectReader reader(json.toObject());
+    MCPServerConfig out;
+    out.id = reader.requiredUuid(QStringLiteral("id"));
+    out.name = reader.requiredString(QStringLiteral("name"));
+    const QString type = reader.requiredString(QStringLiteral("serverType"));
+    out.enabled = reader.requiredBool(QStringLiteral("enabled"));
+    out.command = reader.requiredString(QStringLiteral("command"));
+    out.args = reader.requiredStringList(QStringLiteral("args"));
+    out.url = reader.requiredString(QStringLiteral("url"));
+    if (!reader.has(QStringLiteral("envVars")))
+        reader.fail(QStringLiteral("envVars"));
+    if (!reader.ok())
+        return std::nullopt;
+    const auto parsedType = mcpServerTypeFromString(type);
+    if (!parsedType)
+        return std::nullopt;
+    out.serverType = *parsedType;
+    auto envVars = json::decodeList<MCPServerEnvVar>(reader.object().value(QStringLiteral("envVars")),
+                                                     &MCPServerEnvVar::fromJson);
+    if (!envVars)
+        return std::nullopt;
+    out.envVars = std::move(*envVars);
+    return out;
+}
+
+MCPServerConfig MCPServerConfig::normalizedConfig() const
+{
+    MCPServerConfig out = *this;
+    out.name = name.trimmed();
+    out.command = command.trimmed();
+    out.url = url.trimmed();
+    out.args.clear();
+    for (const QString& arg : args) {
+        const QString trimmed = arg.trimmed();
+        if (!trimmed.isEmpty())
+            out.args << trimmed;
+    }
+    out.envVars.clear();
+    for (MCPServerEnvVar variable : envVars) {
+        variable.key = variable.key.trimmed();
+        variable.value = variable.value.trimmed();
+        if (!variable.key.isEmpty())
+            out.envVars << variable;
+    }
+    return out;
+}
+
+QString MCPServerConfig::normalizedName() const { return name.trimmed(); }
+
+bool MCPServerConfig::isStarterManagedServer() const { return lowerTrimmed(name) == QStringLiteral("filesystem"); }
+
+bool MCPServerConfig::isLegacyFetchStarterServer() const
+{
+    if (lowerTrimmed(name) != QStringLiteral("fetch") || serverType != MCPServerType::stdio)
+        return false;
+    for (const QString& arg : args) {
+        if (arg.trimmed() == QStringLiteral("@modelcontextprotocol/server-fetch"))
+            return true;
+    }
+    return false;
+}
+
+bool MCPServerConfig::isBlankPlaceholder() const
+{
+    const MCPServerConfig normalized = normalizedConfig();
+    return normalized.name.isEmpty() && normalized.command.isEmpty() && normalized.url.isEmpty()
+        && normalized.args.isEmpty() && normalized.envVars.isEmpty();
+}
+
+std::optional<QString> MCPServerConfig::validationIssue() const
+{
+    const MCPServerConfig normalized = normalizedConfig();
+    if (normalized.name.isEmpty())
+        return QStringLiteral("Add a name for this integration.");
+    if (normalized.serverType == MCPServerType::stdio) {
+        if (normalized.command.isEmpty())
+            return QStringLiteral("Add the command that starts %1.").arg(normalized.name);
+        // A path relative to some folder depends on where the agent runtime happens to start; a
+        // bare program name is looked up on the search path.
+        if (normalized.command.contains(QLatin1Char('/')) && !normalized.command.startsWith(QLatin1Char('/')))
+            return QStringLiteral("Use an absolute path for the command of %1.").arg(normalized.name);
+        return std::nullopt;
+    }
+    if (normalized.url.isEmpty())
+        return QStringLiteral("Add the address of %1.").arg(normalized.name);
+    const QUrl address(normalized.url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().toLower() != QStringLiteral("https") || address.host().isEmpty())
+        return QStringLiteral("The address of %1 must be an https:// address.").arg(normalized.name);
+    return std::nullopt;
+}
+
+}  // namespace ploxen

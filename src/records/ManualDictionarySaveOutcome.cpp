@@ -1,0 +1,44 @@
+#include "records/ManualDictionarySaveOutcome.h"
+
+namespace ploxen {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Both correction cases read the same to the user.
+struct CorrectionPair {
+    QString source;
+    QString target;
+};
+
+std::optional<CorrectionPair> correctionPair(const ManualDictionarySaveOutcome::Case& value)
+{
+    if (const auto* added = std::get_if<ManualDictionarySaveOutcome::AddedCorrection>(&value))
+        return CorrectionPair{added->source, added->target};
+    if (const auto* updated = std::get_if<ManualDictionarySaveOutcome::UpdatedCorrection>(&value))
+        return CorrectionPair{updated->source, updated->target};
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString ManualDictionarySaveOutcome::transientMessage() const
+{
+    if (const auto pair = correctionPair(value_))
+        return QStringLiteral("Saved for next time: ") + pair->source + QStringLiteral(" -> ") + pair->target;
+    return QStringLiteral("Saved word for next time: ") + std::get<AddedWord>(value_).word;
+}
+
+QString ManualDictionarySaveOutcome::bannerMessage() const
+{
+    if (const auto pair = correctionPair(value_))
+        return QStringLiteral("Saved for future dictation: ") + quoted(pair->source) + QStringLiteral(" -> ")
+            + quoted(pair->target);
+    return QStringLiteral("Saved word for future dictation: ") + quoted(std::get<AddedWord>(value_).word);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,370 @@
+#include "settings/AccountCollections.h"
+
+#include "records/NoteSection.h"
+#include "settings/SettingsSaveEngine.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredCollectionCoding.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+
+#include <functional>
+
+namespace ploxen {
+
+const QString AccountCollections::defaultTodoCategoryName = QStringLiteral("To Do");
+
+namespace {
+
+const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kDebugTag = QStringLiteral("[DEBUG]");
+const QString kNotesKey = QStringLiteral("notes");
+const QString kRemindersKey = QStringLiteral("reminders");
+const QString kMeetingSessionsKey = QStringLiteral("meetingSessions");
+const QString kWorkTimerSessionsKey = QStringLiteral("workTimerSessions");
+const QString kActiveWorkTimerSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
+const QString kActiveCountdownSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+
+// The records always encode (a number JSON cannot carry is written as a fallback), so the one
+// way a write fails is the suite refusing it.
+const QString kWriteRefused = QStringLiteral("the account's defaults refused the value");
+
+void warn(const QString& text)
+{
+    LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(text);
+}
+
+// Save queue: stores the bytes and writes them out; false when the suite refused them.
+bool writeData(UserDefaults& suite, const QString& key, const QByteArray& bytes)
+{
+    const bool stored = suite.setData(key, bytes);
+    suite.synchronize();
+    return stored;
+}
+
+template <typename T>
+bool writeSnapshot(UserDefaults& suite, const QString& key, const std::optional<T>& snapshot)
+{
+    if (!snapshot) {
+        suite.remove(key);
+        suite.synchronize();
+        return true;
+    }
+    return writeData(suite, key, StoredCollectionCoding::encoded(snapshot->toJson()));
+}
+
+// The stored value under `key` when it decodes, read with `decode`. An absent key gives nothing
+// and leaves `error` empty; a value that is not data or does not decode gives nothing, sets
+// `error` and is kept aside before anything can overwrite it.
+template <typename T>
+std::optional<T> readCollection(UserDefaults& suite, const QString& key,
+                                const std::function<Result<T, QString>(const QByteArray&)>& decode, QString& error)
+{
+    const auto bytes = SettingsStoreCore::readStoredData(suite, key, &error);
+    if (!bytes)
+        return std::nullopt;
+    auto decoded = decode(*bytes);
+    if (!decoded) {
+        error = decoded.error();
+        SettingsStoreCore::keepUndecodableAside(suite, key, error);
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+template <typename T>
+std::function<Result<QList<T>, QString>(const QByteArray&)> listDecoder()
+{
+    return [](const QByteArray& bytes) {
+        return StoredCollectionCoding::decodeList<T>(bytes, [](const QJsonValue& v) { return T::fromJson(v); });
+    };
+}
+
+template <typename T>
+std::function<Result<T, QString>(const QByteArray&)> objectDecoder()
+{
+    return [](const QByteArray& bytes) {
+        return StoredCollectionCoding::decodeObject<T>(bytes, [](const QJsonValue& v) { return T::fromJson(v); });
+    };
+}
+
+}  // namespace
+
+// --- Construction ----------------------------------------------------------------------------------
+
+AccountCollections::AccountCollections(SettingsStore& store)
+    : store_(store)
+{
+    using Seq = SettingsStoreCore::Sequence;
+    // Notes and reminders start empty and are filled by their loaders below.
+    store.registerStep(Seq::Construction, 16, [this] { customNoteCategories.load(storedCustomNoteCategories()); });
+    store.registerStep(Seq::Construction, 30, [this] { installChangeHandling(); });
+    // After the history (31.1) and the dictionary (31.2 to 31.6). The numbers past 31.9 go on as
+    // 31.91, ... so that they sort after it.
+    store.registerStep(Seq::Construction, 31.7, [this] { loadMeetingSessions(); });
+    store.registerStep(Seq::Construction, 31.8, [this] { loadWorkTimerSessions(); });
+    store.registerStep(Seq::Construction, 31.9, [this] { loadActiveWorkTimerSnapshot(); });
+    store.registerStep(Seq::Construction, 31.91, [this] { loadActiveCountdownSnapshot(); });
+    store.registerStep(Seq::Construction, 31.92, [this] { loadNotes(); });
+    store.registerStep(Seq::Construction, 31.93, [this] { loadReminders(); });
+
+    // An account change empties everything (the saves this triggers write nothing while the
+    // accounts change, so neither account's suite sees the empty values) and loads the new
+    // account's collections.
+    store.registerStep(Seq::AccountSwitch, 4, [this] {
+        meetingSessions = {};
+        workTimerSessions = {};
+        activeWorkTimerSnapshot = std::nullopt;
+        activeCountdownSnapshot = std::nullopt;
+    });
+    store.registerStep(Seq::AccountSwitch, 5, [this] {
+        notes = {};
+        reminders = {};
+        enrichmentSuggestions = {};
+    });
+    store.registerStep(Seq::AccountSwitch, 7, [this] { customNoteCategories = storedCustomNoteCategories(); });
+    store.registerStep(Seq::AccountSwitch, 9.7, [this] { loadMeetingSessions(); });
+    store.registerStep(Seq::AccountSwitch, 9.8, [this] { loadWorkTimerSessions(); });
+    store.registerStep(Seq::AccountSwitch, 9.9, [this] { loadActiveWorkTimerSnapshot(); });
+    store.registerStep(Seq::AccountSwitch, 9.91, [this] { loadActiveCountdownSnapshot(); });
+    store.registerStep(Seq::AccountSwitch, 9.92, [this] { loadNotes(); });
+    store.registerStep(Seq::AccountSwitch, 9.93, [this] { loadReminders(); });
+}
+
+void AccountCollections::installChangeHandling()
+{
+    notes.setDidSet([this](const QList<NoteEntry>&) { saveNotesSnapshotAsync(); });
+    reminders.setDidSet([this](const QList<ReminderEntry>&) { saveRemindersSnapshotAsync(); });
+    customNoteCategories.setDidSet([this](const QStringList&) {
+        const QStringList normalized = normalizeCustomCategoryList(customNoteCategories());
+        if (normalized != customNoteCategories()) {
+            // The nested assignment saves the normalised list; the raw one is never saved.
+            customNoteCategories = normalized;
+            return;
+        }
+        store_.debouncedSave(customNoteCategories.name(), QVariant(normalized));
+    });
+}
+
+// --- Custom categories -----------------------------------------------------------------------------
+
+QStringList AccountCollections::normalizeCustomCategoryList(const QStringList& names)
+{
+    QStringList builtIn;
+    for (NoteSection section : allNoteSections())
+        builtIn << title(section);
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty() || builtIn.contains(trimmed, Qt::CaseInsensitive))
+            continue;
+        const QString key = trimmed.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept << trimmed;
+    }
+    return kept;
+}
+
+QStringList AccountCollections::storedCustomNoteCategories() const
+{
+    const auto suite = store_.currentAccountSuite();
+    if (!suite)
+        return normalizeCustomCategoryList({});
+    const QString key = customNoteCategories.name();
+    const QVariant stored = suite->value(key);
+    if (!stored.isValid())
+        return normalizeCustomCategoryList({});
+    if (stored.typeId() == QMetaType::QStringList)
+        return normalizeCustomCategoryList(stored.toStringList());
+    // An array written some other way still counts when every element is a string.
+    if (stored.typeId() == QMetaType::QJsonArray) {
+        QStringList names;
+        bool allStrings = true;
+        for (const QJsonValue& element : stored.toJsonArray()) {
+            allStrings = allStrings && element.isString();
+            names << element.toString();
+        }
+        if (allStrings)
+            return normalizeCustomCategoryList(names);
+    }
+    // Read as empty; the next change would replace it.
+    SettingsStoreCore::keepUndecodableAside(*suite, key, QStringLiteral("not a list of strings"));
+    return normalizeCustomCategoryList({});
+}
+
+// --- Saving ----------------------------------------------------------------------------------------
+//
+// The suite and a copy of the value are taken on the main thread when the save is requested, so a
+// write lands in the account that was current then. Encoding runs on the save queue. A write holds
+// only the suite and the copy: one still queued when the store goes away completes instead of
+// losing the last change.
+
+std::shared_ptr<UserDefaults> AccountCollections::saveDestination() const
+{
+    if (store_.isReplacingAccountData())
+        return nullptr;
+    return store_.currentAccountSuite();
+}
+
+void AccountCollections::saveNotesSnapshotAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, list = notes()] {
+        if (!writeData(*suite, kNotesKey, StoredCollectionCoding::encodedList(list)))
+            warn(QStringLiteral("Failed to encode notes: ") + kWriteRefused);
+    });
+}
+
+void AccountCollections::saveRemindersSnapshotAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, list = reminders()] {
+        if (!writeData(*suite, kRemindersKey, StoredCollectionCoding::encodedList(list)))
+            warn(QStringLiteral("Failed to encode reminders: ") + kWriteRefused);
+    });
+}
+
+void AccountCollections::saveMeetingSessionsAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, list = meetingSessions()] {
+        if (!writeData(*suite, kMeetingSessionsKey, StoredCollectionCoding::encodedList(list))) {
+            LogLine(kDebugTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Failed to encode meeting sessions"));
+            return;
+        }
+        LogLine(kDebugTag, QStringLiteral("🔍"))
+            .text(QStringLiteral("Meeting sessions saved to UserDefaults - Count: %1").arg(list.size()));
+    });
+}
+
+void AccountCollections::saveWorkTimerSessionsAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, list = workTimerSessions()] {
+        if (!writeData(*suite, kWorkTimerSessionsKey, StoredCollectionCoding::encodedList(list)))
+            warn(QStringLiteral("Failed to encode work timer sessions: ") + kWriteRefused);
+    });
+}
+
+void AccountCollections::saveActiveWorkTimerSnapshotAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, snapshot = activeWorkTimerSnapshot()] {
+        if (!writeSnapshot(*suite, kActiveWorkTimerSnapshotKey, snapshot))
+            warn(QStringLiteral("Failed to encode active work timer snapshot: ") + kWriteRefused);
+    });
+}
+
+void AccountCollections::saveActiveCountdownSnapshotAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, snapshot = activeCountdownSnapshot()] {
+        if (!writeSnapshot(*suite, kActiveCountdownSnapshotKey, snapshot))
+            warn(QStringLiteral("Failed to encode active countdown snapshot: ") + kWriteRefused);
+    });
+}
+
+// --- Loading ---------------------------------------------------------------------------------------
+
+void AccountCollections::loadMeetingSessions()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    const auto sessions =
+        suite ? readCollection<QList<MeetingSession>>(*suite, kMeetingSessionsKey, listDecoder<MeetingSession>(), error)
+              : std::nullopt;
+    if (!sessions) {
+        LogLine(kDebugTag, QStringLiteral("🔍"))
+            .text(QStringLiteral("No meeting sessions found in UserDefaults or decode failed"));
+        return;
+    }
+    LogLine(kDebugTag, QStringLiteral("🔍"))
+        .text(QStringLiteral("Loaded %1 meeting sessions from UserDefaults").arg(sessions->size()));
+    meetingSessions = *sessions;
+}
+
+void AccountCollections::loadWorkTimerSessions()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    const auto sessions =
+        suite ? readCollection<QList<WorkTimerSession>>(*suite, kWorkTimerSessionsKey, listDecoder<WorkTimerSession>(), error)
+              : std::nullopt;
+    if (!error.isEmpty())
+        warn(QStringLiteral("Failed to decode work timer sessions: ") + error);
+    workTimerSessions = sessions.value_or(QList<WorkTimerSession>());
+}
+
+void AccountCollections::loadActiveWorkTimerSnapshot()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    auto snapshot = suite ? readCollection<WorkTimerSnapshot>(*suite, kActiveWorkTimerSnapshotKey,
+                                                              objectDecoder<WorkTimerSnapshot>(), error)
+                          : std::nullopt;
+    if (!error.isEmpty())
+        warn(QStringLiteral("Failed to decode active work timer snapshot: ") + error);
+    activeWorkTimerSnapshot = std::move(snapshot);
+}
+
+void AccountCollections::loadActiveCountdownSnapshot()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    auto snapshot = suite ? readCollection<CountdownTimerSnapshot>(*suite, kActiveCountdownSnapshotKey,
+                                                                   objectDecoder<CountdownTimerSnapshot>(), error)
+                          : std::nullopt;
+    if (!error.isEmpty())
+        warn(QStringLiteral("Failed to decode active countdown snapshot: ") + error);
+    activeCountdownSnapshot = std::move(snapshot);
+}
+
+void AccountCollections::loadNotes()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    // Notes written by earlier versions may lack their creation time; they take the time of reading.
+    const Date now = Date::fromDateTime(store_.scheduler().clock().wallNow());
+    const std::function<Result<QList<NoteEntry>, QString>(const QByteArray&)> decode = [now](const QByteArray& bytes) {
+        return StoredCollectionCoding::decodeList<NoteEntry>(bytes, [now](const QJsonValue& v) { return NoteEntry::fromJson(v, now); });
+    };
+    const auto stored = suite ? readCollection<QList<NoteEntry>>(*suite, kNotesKey, decode, error) : std::nullopt;
+    if (!error.isEmpty()) {
+        // The list stays empty and nothing is written now; the stored value is kept aside.
+        warn(QStringLiteral("Failed to decode notes: ") + error);
+        return;
+    }
+    notes = stored.value_or(QList<NoteEntry>());
+}
+
+void AccountCollections::loadReminders()
+{
+    const auto suite = store_.currentAccountSuite();
+    QString error;
+    const auto stored =
+        suite ? readCollection<QList<ReminderEntry>>(*suite, kRemindersKey, listDecoder<ReminderEntry>(), error) : std::nullopt;
+    if (!error.isEmpty()) {
+        warn(QStringLiteral("Failed to decode reminders: ") + error);
+        return;
+    }
+    reminders = stored.value_or(QList<ReminderEntry>());
+}
+
+}  // namespace ploxen

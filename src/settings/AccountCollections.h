@@ -1,0 +1,104 @@
+#pragma once
+
+#include "records/MeetingSession.h"
+#include "records/NoteEntry.h"
+#include "records/ReminderEntry.h"
+#include "settings/Published.h"
+#include "records/TimerRecords.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class SettingsStore;
+class UserDefaults;
+
+// The signed-in account's notes, reminders, custom note categories, saved meetings, finished work
+// sessions and the snapshots of a running work timer and countdown. Each lives in the account's
+// own suite under its property's name (JSON bytes; the categories as a list of strings), is loaded
+// when the store is built and when the account changes, and is written whole on the save queue
+// into the suite of the account current when the save was requested. With nobody signed in, or
+// while the account data is being replaced, nothing is loaded or written.
+//
+// Notes, reminders and categories save on every assignment; meetings, work sessions and the two
+// snapshots are saved by the operations that change them (the savers below).
+//
+// A stored collection that cannot be read is copied under "<key>.undecodable" before anything
+// can overwrite it, so the first edit after a bad load does not wipe the user's data.
+class AccountCollections {
+public:
+    Published<QList<NoteEntry>> notes{QStringLiteral("notes"), {}};
+    Published<QList<ReminderEntry>> reminders{QStringLiteral("reminders"), {}};
+    // Always normalised (normalizeCustomCategoryList); assigning another list assigns its
+    // normalised form and saves only that.
+    Published<QStringList> customNoteCategories{QStringLiteral("customNoteCategories"), {}};
+    // The notes being enriched now. Memory only.
+    Published<QSet<QUuid>> enrichmentSuggestions{QStringLiteral("enrichmentSuggestions"), {}};
+    Published<QList<MeetingSession>> meetingSessions{QStringLiteral("meetingSessions"), {}};
+    Published<QList<WorkTimerSession>> workTimerSessions{QStringLiteral("workTimerSessions"), {}};
+    Published<std::optional<WorkTimerSnapshot>> activeWorkTimerSnapshot{QStringLiteral("activeWorkTimerSnapshot"), std::nullopt};
+    Published<std::optional<CountdownTimerSnapshot>> activeCountdownSnapshot{QStringLiteral("activeCountdownSnapshot"),
+                                                                              std::nullopt};
+
+    // The category the assistant's to-do actions give a note that needs one.
+    static const QString defaultTodoCategoryName;  // "To Do"
+
+    // Names trimmed; empty ones, the titles of the six fixed note sections (ignoring case) and
+    // case-insensitive repeats dropped (the first written form stays); input order kept.
+    static QStringList normalizeCustomCategoryList(const QStringList& names);
+
+    // Queue a write of one collection as it is now (the snapshots: their removal when there is
+    // none). Main thread; nothing with nobody signed in or while the account data is replaced.
+    void saveNotesSnapshotAsync();
+    void saveRemindersSnapshotAsync();
+    void saveMeetingSessionsAsync();
+    void saveWorkTimerSessionsAsync();
+    void saveActiveWorkTimerSnapshotAsync();
+    void saveActiveCountdownSnapshotAsync();
+
+    // The timer operations: each changes its property and queues the write at once (main thread).
+    // A snapshot of none removes the key.
+    void setActiveCountdownSnapshot(std::optional<CountdownTimerSnapshot> snapshot);
+    void clearActiveCountdownSnapshot();
+    void setActiveWorkTimerSnapshot(std::optional<WorkTimerSnapshot> snapshot);
+    void clearActiveWorkTimerSnapshot();
+    // Puts the session first, writes the list and, when the store synchronises the services and
+    // the account is still the same, records it in the assistant's memory afterwards.
+    void saveWorkTimerSession(const WorkTimerSession& session);
+    // Removes every session with the id; the list is written even when none matched.
+    void deleteWorkTimerSession(const QUuid& id);
+    // Rename the first session with the id (names trimmed; empty ones take their defaults);
+    // nothing is written when no session has it.
+    void updateWorkTimerSessionName(const QUuid& id, const QString& taskName);
+    void updateWorkTimerSessionMetadata(const QUuid& id, const QString& taskName, const QString& projectName,
+                                        const QString& categoryName);
+
+protected:
+    explicit AccountCollections(SettingsStore& store);
+
+private:
+    void installChangeHandling();
+    // The stored categories of the current account, normalised; empty without a list of strings.
+    QStringList storedCustomNoteCategories() const;
+
+    void loadMeetingSessions();
+    void loadWorkTimerSessions();
+    void loadActiveWorkTimerSnapshot();
+    void loadActiveCountdownSnapshot();
+    void loadNotes();
+    void loadReminders();
+
+    // The suite a saver writes to now: none with nobody signed in or while accounts change.
+    std::shared_ptr<UserDefaults> saveDestination() const;
+
+    SettingsStore& store_;
+};
+
+}  // namespace ploxen

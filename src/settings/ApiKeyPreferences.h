@@ -1,0 +1,98 @@
+#pragma once
+
+#include "settings/Published.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen {
+
+class SettingsStore;
+
+// The user's own provider keys and own-key settings. Keys never go to the user defaults: each key
+// property mirrors a Keychain item named like it (service "com.ploxen.app.v2"); at start they are
+// empty and are filled from the Keychain on demand (hydration).
+class ApiKeyPreferences {
+public:
+    // The Groq service's OpenAI-compatible API root, the default own-key base address.
+    static const QString kGroqOpenAICompatibleRoot;
+
+    Published<QString> groqApiKey{QStringLiteral("groqApiKey"), QString()};
+    Published<QString> openaiApiKey{QStringLiteral("openaiApiKey"), QString()};
+    Published<QString> byokApiKey{QStringLiteral("byokApiKey"), QString()};
+    Published<QString> proModeAnthropicApiKey{QStringLiteral("proModeAnthropicApiKey"), QString()};
+    Published<QString> proModeOpenAIApiKey{QStringLiteral("proModeOpenAIApiKey"), QString()};
+    Published<QString> proModeGoogleApiKey{QStringLiteral("proModeGoogleApiKey"), QString()};
+    Published<QString> proModeGroqApiKey{QStringLiteral("proModeGroqApiKey"), QString()};
+    Published<QString> proModeBraveApiKey{QStringLiteral("proModeBraveApiKey"), QString()};
+
+    Published<bool> useOwnApiKey{QStringLiteral("useOwnApiKey"), false};
+    Published<QString> byokProvider{QStringLiteral("byokProvider"), QStringLiteral("groq")};
+    Published<QString> byokPreset{QStringLiteral("byokPreset"), QStringLiteral("groq")};
+    Published<QString> byokBaseURL{QStringLiteral("byokBaseURL"), kGroqOpenAICompatibleRoot};
+    Published<QString> byokTranscriptionModel{QStringLiteral("byokTranscriptionModel"),
+                                              QStringLiteral("whisper-large-v3-turbo")};
+
+    // What a hydration may set off besides filling the key properties. Callers that only read
+    // (resolving a cloud text configuration, checking readiness before starting the agent) pass
+    // `readOnly`: keys they load never reconfigure the agent runtime, which would stop it.
+    enum class KeyHydrationEffect { refreshServices, readOnly };
+
+    // Fills the key properties from the Keychain. Without `force` only the first call after the
+    // own-key switch is turned on reads anything. A key missing from the Keychain never clears a
+    // property; a property is assigned (and its services told) only when the value really changes.
+    void hydrateApiKeysFromKeychainIfNeeded(bool force,
+                                            KeyHydrationEffect effect = KeyHydrationEffect::refreshServices);
+    bool didHydrateApiKeysFromKeychain() const { return didHydrateApiKeysFromKeychain_; }
+
+    // Assigns `value` to one of the key properties above (running its change handling) and
+    // reports whether its Keychain item now matches: false when the secret store refused, is
+    // unavailable, or the process runs under a test host. The property keeps the value for this
+    // run either way.
+    bool storeApiKey(Published<QString>& key, const QString& value);
+
+    // The trimmed text without trailing slashes when it is an https address with a host; none
+    // otherwise.
+    static std::optional<QString> validatedHTTPSBaseURL(const std::optional<QString>& text);
+
+    // The provider the own key (`byokApiKey`) belongs to: `byokProvider` trimmed and lower-cased,
+    // "groq" when blank.
+    QString normalizedByokProvider() const;
+
+    // The first candidate that is not blank, trimmed: the given values in order, then the named
+    // Keychain items in order (read only as far as needed). Empty when none has a key.
+    QString firstAvailableKey(const QStringList& values, const QStringList& keychainItems) const;
+
+    // Asks the agent runtime to pick up a changed configuration (it is stopped after a short
+    // delay and starts with the new one), unless it is being provisioned right now.
+    void scheduleProModeAgentConfigurationRefresh();
+
+protected:
+    explicit ApiKeyPreferences(SettingsStore& store);
+
+private:
+    void migrateLegacyPlaintextGroqKey();
+    void loadOwnKeySettings();
+    void installChangeHandling();
+    void hydrate(bool force);
+
+    void handleKeyChange(Published<QString>& key);
+    void handleBraveKeyChange();
+    bool persistKey(const QString& item, const QString& value);
+    // Assigns a value read from the key's own Keychain item, when it differs from the current one.
+    bool adoptFromKeychain(Published<QString>& key, const QString& value);
+    void scheduleCloudSpeechProviderRefresh();
+    bool isKeyProperty(const Published<QString>& key) const;
+
+    SettingsStore& store_;
+    bool didHydrateApiKeysFromKeychain_ = false;
+    // While a value read from a key's own item is assigned, writing it back is pointless.
+    bool skipKeychainWrite_ = false;
+    // While a read-only caller hydrates, loaded agent keys do not reconfigure the agent runtime.
+    bool skipAgentRefresh_ = false;
+    bool lastKeychainWriteSucceeded_ = true;
+};
+
+}  // namespace ploxen

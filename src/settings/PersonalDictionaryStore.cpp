@@ -1,0 +1,779 @@
+#include "settings/PersonalDictionaryStore.h"
+
+#include "records/JsonCoding.h"
+#include "records/PersonalDictionarySanitizer.h"
+#include "settings/SettingsSaveEngine.h"
+#include "settings/SettingsStore.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "settings/DictionaryLearningPolicy.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace ploxen {
+
+const QString PersonalDictionaryStore::kDictionaryQuarantineKey = QStringLiteral("personalDictionaryQuarantine");
+const QString PersonalDictionaryStore::kCorrectionsQuarantineKey = QStringLiteral("personalCorrectionsQuarantine");
+const QString PersonalDictionaryStore::kManualCorrectionKeysKey = QStringLiteral("manualCorrectionKeys");
+
+namespace {
+
+const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kDictionaryKey = QStringLiteral("personalDictionary");
+const QString kCorrectionsKey = QStringLiteral("personalCorrections");
+const QString kScopedKey = QStringLiteral("scopedDictionaryEntries");
+const QString kAutoKeysKey = QStringLiteral("autoDictionaryWordKeys");
+const QString kSuggestionsKey = QStringLiteral("dictionarySuggestions");
+
+// --- Stored JSON ---------------------------------------------------------------------------------
+
+QByteArray encoded(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QByteArray encoded(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray encodedStrings(const QStringList& strings)
+{
+    return encoded(QJsonArray::fromStringList(strings));
+}
+
+// A set has no order; sorting keeps the stored bytes stable from one save to the next.
+QByteArray encodedStringSet(const QSet<QString>& strings)
+{
+    QStringList list(strings.cbegin(), strings.cend());
+    list.sort();
+    return encodedStrings(list);
+}
+
+std::optional<QJsonDocument> parsed(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
+
+std::optional<QStringList> decodeStrings(const QByteArray& bytes)
+{
+    const auto document = parsed(bytes);
+    if (!document || !document->isArray())
+        return std::nullopt;
+    QStringList strings;
+    for (const QJsonValue& element : document->array()) {
+        if (!element.isString())
+            return std::nullopt;
+        strings << element.toString();
+    }
+    return strings;
+}
+
+std::optional<QMap<QString, QString>> decodeStringMap(const QByteArray& bytes)
+{
+    const auto document = parsed(bytes);
+    if (!document || !document->isObject())
+        return std::nullopt;
+    QMap<QString, QString> map;
+    const QJsonObject object = document->object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
+}
+
+template <typename T>
+std::optional<QList<T>> decodeRecords(const QByteArray& bytes)
+{
+    const auto document = parsed(bytes);
+    if (!document || !document->isArray())
+        return std::nullopt;
+    return json::decodeList<T>(document->array(), &T::fromJson);
+}
+
+template <typename T>
+QByteArray encodedRecords(const QList<T>& records)
+{
+    return encoded(json::encodeList<T>(records, [](const T& record) { return record.toJson(); }));
+}
+
+QSet<QString> lowerCasedSet(const QStringList& strings)
+{
+    QSet<QString> set;
+    for (const QString& string : strings)
+        set.insert(string.toLower());
+    return set;
+}
+
+QString sampleOf(const QStringList& removed)
+{
+    return removed.mid(0, PersonalDictionaryStore::kRemovedSampleSize).join(QStringLiteral(", "));
+}
+
+// --- Quarantines -----------------------------------------------------------------------------------
+
+void writeDictionaryQuarantine(UserDefaults& suite, const QStringList& removed)
+{
+    if (removed.isEmpty())
+        return;
+    QStringList combined =
+        SettingsStoreCore::readStored<QStringList>(suite, PersonalDictionaryStore::kDictionaryQuarantineKey, &decodeStrings)
+            .value_or(QStringList());
+    combined += removed;
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString& word : std::as_const(combined)) {
+        const QString key = word.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        unique << word;
+    }
+    suite.setData(PersonalDictionaryStore::kDictionaryQuarantineKey, encodedStrings(unique));
+    suite.synchronize();
+}
+
+struct RemovedCorrection {
+    QString source;
+    QString replacement;
+    friend bool operator==(const RemovedCorrection&, const RemovedCorrection&) = default;
+};
+
+std::optional<QList<RemovedCorrection>> decodeRemovedCorrections(const QByteArray& bytes)
+{
+    const auto document = parsed(bytes);
+    if (!document || !document->isArray())
+        return std::nullopt;
+    QList<RemovedCorrection> pairs;
+    for (const QJsonValue& element : document->array()) {
+        if (!element.isObject())
+            return std::nullopt;
+        const QJsonObject object = element.toObject();
+        const QJsonValue source = object.value(QStringLiteral("source"));
+        const QJsonValue replacement = object.value(QStringLiteral("replacement"));
+        if (!source.isString() || !replacement.isString())
+            return std::nullopt;
+        pairs.push_back({source.toString(), replacement.toString()});
+    }
+    return pairs;
+}
+
+// Learned corrections taken out by cleaning stay recoverable: a pair that an earlier version
+// stored without marking it as entered by hand may still be the user's own.
+void writeCorrectionsQuarantine(UserDefaults& suite, const QList<RemovedCorrection>& removed)
+{
+    if (removed.isEmpty())
+        return;
+    QList<RemovedCorrection> combined =
+        SettingsStoreCore::readStored<QList<RemovedCorrection>>(suite, PersonalDictionaryStore::kCorrectionsQuarantineKey,
+                                                                &decodeRemovedCorrections)
+            .value_or(QList<RemovedCorrection>());
+    for (const RemovedCorrection& pair : removed) {
+        if (!combined.contains(pair))
+            combined.push_back(pair);
+    }
+    QJsonArray array;
+    for (const RemovedCorrection& pair : std::as_const(combined))
+        array.append(QJsonObject{{QStringLiteral("source"), pair.source}, {QStringLiteral("replacement"), pair.replacement}});
+    suite.setData(PersonalDictionaryStore::kCorrectionsQuarantineKey, encoded(array));
+    suite.synchronize();
+}
+
+bool containsIgnoringCase(const QStringList& words, const QString& word)
+{
+    return std::any_of(words.cbegin(), words.cend(),
+                       [&](const QString& w) { return QString::compare(w, word, Qt::CaseInsensitive) == 0; });
+}
+
+// "source -> target" or "source → target": the two sides, trimmed; nothing for any other text.
+std::optional<std::pair<QString, QString>> correctionSides(const QString& text)
+{
+    for (const QString& arrow : {QStringLiteral("->"), QStringLiteral("\u2192")}) {
+        const qsizetype at = text.indexOf(arrow);
+        if (at >= 0)
+            return std::make_pair(text.left(at).trimmed(), text.mid(at + arrow.size()).trimmed());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// --- Construction ----------------------------------------------------------------------------------
+
+PersonalDictionaryStore::PersonalDictionaryStore(SettingsStore& store)
+    : store_(store)
+{
+    using Seq = SettingsStoreCore::Sequence;
+    // Saving is every property's only reaction to a change; installed after loading the
+    // preferences so that it is in place when the collections are loaded below.
+    store.registerStep(Seq::Construction, 30, [this] { installChangeHandling(); });
+    // The automatic keys load after the words because they are cleaned against them.
+    store.registerStep(Seq::Construction, 31.2, [this] { loadDictionary(); });
+    store.registerStep(Seq::Construction, 31.3, [this] { loadScopedDictionaryEntries(); });
+    store.registerStep(Seq::Construction, 31.4, [this] { loadCorrections(); });
+    store.registerStep(Seq::Construction, 31.5, [this] { loadAutoDictionaryWords(); });
+    store.registerStep(Seq::Construction, 31.6, [this] { loadDictionarySuggestions(); });
+
+    // An account change empties the collections (their saves do nothing while the accounts
+    // change, so neither account's suite sees the empty values) and loads the new account's.
+    store.registerStep(Seq::AccountSwitch, 6.1, [this] { personalDictionary = {}; });
+    store.registerStep(Seq::AccountSwitch, 6.2, [this] {
+        manualCorrectionKeys_.clear();
+        personalCorrections = {};
+    });
+    store.registerStep(Seq::AccountSwitch, 6.3, [this] { scopedDictionaryEntries = {}; });
+    store.registerStep(Seq::AccountSwitch, 6.4, [this] { autoDictionaryWordKeys = {}; });
+    store.registerStep(Seq::AccountSwitch, 6.5, [this] { dictionarySuggestions = {}; });
+    store.registerStep(Seq::AccountSwitch, 9.2, [this] { loadDictionary(); });
+    store.registerStep(Seq::AccountSwitch, 9.3, [this] { loadScopedDictionaryEntries(); });
+    store.registerStep(Seq::AccountSwitch, 9.4, [this] { loadCorrections(); });
+    store.registerStep(Seq::AccountSwitch, 9.5, [this] { loadAutoDictionaryWords(); });
+    store.registerStep(Seq::AccountSwitch, 9.6, [this] { loadDictionarySuggestions(); });
+}
+
+void PersonalDictionaryStore::installChangeHandling()
+{
+    personalDictionary.setDidSet([this](const QStringList&) { saveDictionaryAsync(); });
+    personalCorrections.setDidSet([this](const QMap<QString, QString>&) { saveCorrectionsAsync(); });
+    scopedDictionaryEntries.setDidSet([this](const QList<ScopedDictionaryEntry>&) { saveScopedDictionaryEntriesAsync(); });
+    autoDictionaryWordKeys.setDidSet([this](const QSet<QString>&) { saveAutoDictionaryWordsAsync(); });
+    dictionarySuggestions.setDidSet([this](const QList<DictionarySuggestion>&) { saveDictionarySuggestionsAsync(); });
+}
+
+// --- Saving ----------------------------------------------------------------------------------------
+//
+// The suite and the values are taken on the main thread when the save is requested, so a write
+// still lands in the account that was current then. Writes hold only the suite and the values:
+// one that is queued when the store goes away still completes instead of losing the last change.
+
+std::shared_ptr<UserDefaults> PersonalDictionaryStore::saveDestination() const
+{
+    if (store_.isReplacingAccountData())
+        return nullptr;
+    return store_.currentAccountSuite();
+}
+
+void PersonalDictionaryStore::saveDictionaryAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    store_.saveEngine().enqueueWrite([suite, words = personalDictionary(), autoKeys = autoDictionaryWordKeys()] {
+        const DictionarySanitizationSnapshot snapshot = PersonalDictionarySanitizer::sanitizedDictionarySnapshot(words, autoKeys);
+        if (!snapshot.removed.isEmpty()) {
+            writeDictionaryQuarantine(*suite, snapshot.removed);
+            suite->setData(kAutoKeysKey, encodedStringSet(snapshot.cleanedAutoKeys));
+            LogLine(kTag, QStringLiteral("🧹"))
+                .text(QStringLiteral("Dictionary save sanitized: removed %1 auto-flood term(s), kept %2. Sample removed: %3")
+                          .arg(QString::number(snapshot.removed.size()), QString::number(snapshot.kept.size()),
+                               sampleOf(snapshot.removed)));
+        }
+        suite->setData(kDictionaryKey, encodedStrings(snapshot.kept));
+        suite->synchronize();
+    });
+}
+
+void PersonalDictionaryStore::saveCorrectionsAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    QJsonObject corrections;
+    const auto& map = personalCorrections();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        corrections.insert(it.key(), it.value());
+    store_.saveEngine().enqueueWrite([suite, corrections, manualKeys = manualCorrectionKeys_] {
+        suite->setData(kCorrectionsKey, encoded(corrections));
+        suite->setData(kManualCorrectionKeysKey, encodedStringSet(manualKeys));
+        suite->synchronize();
+    });
+}
+
+void PersonalDictionaryStore::saveScopedDictionaryEntriesAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    const auto cleaned = PersonalDictionarySanitizer::sanitizedScopedDictionaryEntries(scopedDictionaryEntries());
+    store_.saveEngine().enqueueWrite([suite, cleaned] {
+        suite->setData(kScopedKey, encodedRecords(cleaned));
+        suite->synchronize();
+    });
+}
+
+void PersonalDictionaryStore::saveAutoDictionaryWordsAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    const QSet<QString> cleaned =
+        PersonalDictionarySanitizer::sanitizedDictionarySnapshot(personalDictionary(), autoDictionaryWordKeys()).cleanedAutoKeys;
+    store_.saveEngine().enqueueWrite([suite, cleaned] {
+        suite->setData(kAutoKeysKey, encodedStringSet(cleaned));
+        suite->synchronize();
+    });
+}
+
+void PersonalDictionaryStore::saveDictionarySuggestionsAsync()
+{
+    auto suite = saveDestination();
+    if (!suite)
+        return;
+    QList<DictionarySuggestion> stored = dictionarySuggestions().mid(0, kMaximumDictionarySuggestions);
+    // JSON has no form for a non-finite time: written as null it would make the whole stored list
+    // unreadable at the next load. Such a suggestion is stored as made now.
+    const Date now = Date::fromDateTime(store_.scheduler().clock().wallNow());
+    for (DictionarySuggestion& suggestion : stored) {
+        if (!suggestion.createdAt.isFinite())
+            suggestion.createdAt = now;
+    }
+    store_.saveEngine().enqueueWrite([suite, stored] {
+        suite->setData(kSuggestionsKey, encodedRecords(stored));
+        suite->synchronize();
+    });
+}
+
+void PersonalDictionaryStore::persistDictionaryQuarantine(const QStringList& removed,
+                                                          std::shared_ptr<UserDefaults> destination) const
+{
+    if (removed.isEmpty())
+        return;
+    auto suite = destination ? std::move(destination) : store_.currentAccountSuite();
+    if (!suite)
+        return;
+    writeDictionaryQuarantine(*suite, removed);
+}
+
+// --- Loading ---------------------------------------------------------------------------------------
+
+void PersonalDictionaryStore::loadDictionary()
+{
+    const auto suite = store_.currentAccountSuite();
+    if (!suite)
+        return;
+    const auto words = SettingsStoreCore::readStored<QStringList>(*suite, kDictionaryKey, &decodeStrings);
+    if (!words)
+        return;
+    const QSet<QString> autoKeys = lowerCasedSet(
+        SettingsStoreCore::readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings).value_or(QStringList()));
+    const DictionarySanitizationSnapshot snapshot = PersonalDictionarySanitizer::sanitizedDictionarySnapshot(*words, autoKeys);
+    personalDictionary = snapshot.kept;
+    if (snapshot.removed.isEmpty())
+        return;
+    persistDictionaryQuarantine(snapshot.removed);
+    suite->setData(kDictionaryKey, encodedStrings(snapshot.kept));
+    suite->setData(kAutoKeysKey, encodedStringSet(snapshot.cleanedAutoKeys));
+    suite->synchronize();
+    LogLine(kTag, QStringLiteral("🧹"))
+        .text(QStringLiteral("Dictionary sanitized: removed %1 auto-flood term(s), kept %2. Removed terms quarantined under "
+                             "'personalDictionaryQuarantine'. Sample removed: %3")
+                  .arg(QString::number(snapshot.removed.size()), QString::number(snapshot.kept.size()), sampleOf(snapshot.removed)));
+    saveDictionaryAsync();
+}
+
+void PersonalDictionaryStore::loadScopedDictionaryEntries()
+{
+    const auto suite = store_.currentAccountSuite();
+    if (!suite)
+        return;
+    const auto entries =
+        SettingsStoreCore::readStored<QList<ScopedDictionaryEntry>>(*suite, kScopedKey, &decodeRecords<ScopedDictionaryEntry>);
+    if (!entries)
+        return;
+    scopedDictionaryEntries = PersonalDictionarySanitizer::sanitizedScopedDictionaryEntries(*entries);
+}
+
+void PersonalDictionaryStore::loadCorrections()
+{
+    const auto suite = store_.currentAccountSuite();
+    if (!suite)
+        return;
+    // Read first and on its own: the marks must survive even while the corrections themselves
+    // cannot be read.
+    if (const auto manual = SettingsStoreCore::readStored<QStringList>(*suite, kManualCorrectionKeysKey, &decodeStrings))
+        manualCorrectionKeys_ = QSet<QString>(manual->cbegin(), manual->cend());
+    const auto stored = SettingsStoreCore::readStored<QMap<QString, QString>>(*suite, kCorrectionsKey, &decodeStringMap);
+    if (!stored)
+        return;
+
+    QStringList records;
+    QList<RemovedCorrection> removed;
+    // Pass 1: learned pairs that only add or drop a few letters are junk. Pairs the user entered
+    // by hand are the user's decision and stay.
+    QMap<QString, QString> cleaned;
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        if (manualCorrectionKeys_.contains(it.key())
+            || PersonalDictionarySanitizer::isPlausibleLearnedCorrection(it.key(), it.value())) {
+            cleaned.insert(it.key(), it.value());
+        } else {
+            records << it.key() + QStringLiteral("->") + it.value();
+            removed.push_back({it.key(), it.value()});
+        }
+    }
+    // Pass 2: two learned pairs that undo each other. A pair entered by hand stays; only its
+    // learned partner goes.
+    QMap<QString, QString> working = cleaned;
+    for (auto it = cleaned.cbegin(); it != cleaned.cend(); ++it) {
+        const QString& source = it.key();
+        if (!working.contains(source))
+            continue;
+        const QString target = it.value().toLower();
+        if (!working.contains(target) || working.value(target).toLower() != source)
+            continue;
+        bool removedAny = false;
+        for (const QString& key : {source, target}) {
+            if (working.contains(key) && !manualCorrectionKeys_.contains(key)) {
+                removed.push_back({key, working.value(key)});
+                working.remove(key);
+                removedAny = true;
+            }
+        }
+        if (removedAny)
+            records << QStringLiteral("cycle:") + source + QStringLiteral("<->") + target;
+    }
+
+    // Marks of corrections that no longer exist go with them.
+    for (auto it = manualCorrectionKeys_.begin(); it != manualCorrectionKeys_.end();) {
+        if (working.contains(*it))
+            ++it;
+        else
+            it = manualCorrectionKeys_.erase(it);
+    }
+    personalCorrections = working;
+    if (records.isEmpty())
+        return;
+    writeCorrectionsQuarantine(*suite, removed);
+    LogLine(kTag, QStringLiteral("🧹"))
+        .text(QStringLiteral("Sanitized learned corrections, removed %1 junk pair(s): %2")
+                  .arg(QString::number(records.size()), records.join(QStringLiteral(", "))));
+    saveCorrectionsAsync();
+}
+
+void PersonalDictionaryStore::loadAutoDictionaryWords()
+{
+    const auto suite = store_.currentAccountSuite();
+    if (!suite)
+        return;
+    const auto keys = SettingsStoreCore::readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings);
+    if (!keys)
+        return;
+    autoDictionaryWordKeys =
+        PersonalDictionarySanitizer::sanitizedDictionarySnapshot(personalDictionary(), lowerCasedSet(*keys)).cleanedAutoKeys;
+}
+
+void PersonalDictionaryStore::loadDictionarySuggestions()
+{
+    const auto suite = store_.currentAccountSuite();
+    if (!suite)
+        return;
+    const auto stored = SettingsStoreCore::readStored<QList<DictionarySuggestion>>(*suite, kSuggestionsKey, &decodeRecords<DictionarySuggestion>);
+    if (!stored)
+        return;
+    QList<DictionarySuggestion> unique;
+    QSet<QString> seen;
+    for (const DictionarySuggestion& suggestion : *stored) {
+        const QString key = suggestion.deduplicationKey();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        unique.push_back(suggestion);
+        if (unique.size() == kMaximumDictionarySuggestions)
+            break;
+    }
+    dictionarySuggestions = unique;
+}
+
+// --- The suggestion queue and the mutation wrapper -------------------------------------------------
+
+void PersonalDictionaryStore::enqueueDictionarySuggestion(const DictionarySuggestion& suggestion)
+{
+    const AccountDataLease lease = store_.accountScope().current();
+    QPointer<SettingsStore> guard(&store_);
+    postToMainThread([this, guard, lease, suggestion] {
+        if (!guard || !guard->accountScope().isCurrent(lease))
+            return;
+        insertSuggestion(suggestion);
+    });
+}
+
+void PersonalDictionaryStore::insertSuggestion(const DictionarySuggestion& suggestion)
+{
+    if (suggestion.kind == DictionarySuggestionKind::term && containsIgnoringCase(personalDictionary(), suggestion.replacement))
+        return;
+    if (suggestion.kind == DictionarySuggestionKind::correction && suggestion.source) {
+        const auto existing = personalCorrections().constFind(suggestion.source->toLower());
+        if (existing != personalCorrections().constEnd()
+            && QString::compare(*existing, suggestion.replacement, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const QString key = suggestion.deduplicationKey();
+    const auto& queued = dictionarySuggestions();
+    if (std::any_of(queued.cbegin(), queued.cend(), [&](const DictionarySuggestion& s) { return s.deduplicationKey() == key; }))
+        return;
+    dictionarySuggestions.mutate([&](QList<DictionarySuggestion>& list) { list.prepend(suggestion); });
+    if (dictionarySuggestions().size() > kMaximumDictionarySuggestions)
+        dictionarySuggestions = dictionarySuggestions().mid(0, kMaximumDictionarySuggestions);
+    LogLine(kTag, QStringLiteral("📖")).text(QStringLiteral("Dictionary suggestion queued: ") + suggestion.displayText());
+}
+
+void PersonalDictionaryStore::performDictionaryMutation(const std::function<void()>& change)
+{
+    performDictionaryMutation(store_.accountScope().current(), change);
+}
+
+void PersonalDictionaryStore::performDictionaryMutation(const AccountDataLease& lease, const std::function<void()>& change)
+{
+    if (isMainThread()) {
+        if (store_.accountScope().isCurrent(lease))
+            change();
+        return;
+    }
+    QPointer<SettingsStore> guard(&store_);
+    runOnMainThreadAndWait([&] {
+        if (guard && guard->accountScope().isCurrent(lease))
+            change();
+    });
+}
+
+// --- Learning --------------------------------------------------------------------------------------
+
+std::optional<PersonalDictionaryStore::CorrectionPair> PersonalDictionaryStore::validCorrection(const QString& from,
+                                                                                                const QString& correctedWord)
+{
+    const QString source = from.trimmed().toLower();
+    const QString target = correctedWord.trimmed();
+    if (source.isEmpty() || target.isEmpty() || source == target.toLower())
+        return std::nullopt;
+    if (DictionaryLearningPolicy::isSymbolsOnly(target)) {
+        LogLine(kTag, QStringLiteral("🛡️"))
+            .text(QStringLiteral("Rejected global word-to-symbol correction '%1' -> '%2'").arg(source, target));
+        return std::nullopt;
+    }
+    return CorrectionPair{source, target};
+}
+
+PersonalDictionaryStore::CorrectionResult PersonalDictionaryStore::applyCorrection(const QString& source,
+                                                                                   const QString& corrected, bool byHand)
+{
+    // Learning never overrides what the user set by hand.
+    if (!byHand && manualCorrectionKeys_.contains(source))
+        return CorrectionResult::keptManual;
+    const bool existed = personalCorrections().contains(source);
+    if (byHand)
+        manualCorrectionKeys_.insert(source);
+    personalCorrections.mutate([&](QMap<QString, QString>& map) { map.insert(source, corrected); });
+    return existed ? CorrectionResult::updated : CorrectionResult::added;
+}
+
+void PersonalDictionaryStore::learnCorrection(const QString& from, const QString& correctedWord, bool autoLearned)
+{
+    const auto pair = validCorrection(from, correctedWord);
+    if (!pair)
+        return;
+    if (autoLearned && !PersonalDictionarySanitizer::isPlausibleLearnedCorrection(pair->source, pair->target))
+        return;
+    performDictionaryMutation([this, pair = *pair, autoLearned] { applyCorrection(pair.source, pair.target, !autoLearned); });
+}
+
+void PersonalDictionaryStore::registerLearnedCorrection(const QString& from, const QString& correctedWord, bool autoLearned)
+{
+    if (!autoLearned) {
+        learnCorrection(from, correctedWord, false);
+        return;
+    }
+    const QString source = from.trimmed().toLower();
+    const QString target = correctedWord.trimmed();
+    if (source.isEmpty() || target.isEmpty() || source == target.toLower())
+        return;
+    enqueueDictionarySuggestion(DictionarySuggestion{.kind = DictionarySuggestionKind::correction,
+                                                     .source = source,
+                                                     .replacement = target,
+                                                     .origin = DictionarySuggestionOrigin::correctionMonitor(),
+                                                     .createdAt = Date::fromDateTime(store_.scheduler().clock().wallNow())});
+}
+
+void PersonalDictionaryStore::autoLearnDictionaryTerms(const QString& text, const DictionarySuggestionOrigin& origin)
+{
+    const Date now = Date::fromDateTime(store_.scheduler().clock().wallNow());
+    for (const QString& term : DictionaryLearningPolicy::candidateTerms(text)) {
+        enqueueDictionarySuggestion(DictionarySuggestion{
+            .kind = DictionarySuggestionKind::term, .source = std::nullopt, .replacement = term, .origin = origin, .createdAt = now});
+    }
+}
+
+// --- Reading ---------------------------------------------------------------------------------------
+
+QStringList PersonalDictionaryStore::effectivePersonalDictionary(
+    const std::optional<DictationVocabularyResolutionContext>& context) const
+{
+    QStringList words;
+    QSet<QString> seen;
+    const auto add = [&](const QString& word) {
+        const QString trimmed = word.trimmed();
+        const QString key = trimmed.toLower();
+        if (trimmed.isEmpty() || seen.contains(key))
+            return;
+        seen.insert(key);
+        words << trimmed;
+    };
+    for (const QString& word : personalDictionary())
+        add(word);
+    if (context) {
+        for (const ScopedDictionaryEntry& entry : scopedDictionaryEntries()) {
+            if (!DictionaryLearningPolicy::scopeApplies(entry.scope(), *context))
+                continue;
+            for (const QString& word : entry.words)
+                add(word);
+        }
+    }
+    return words;
+}
+
+// --- Manual entries --------------------------------------------------------------------------------
+
+std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualWord(const QString& word,
+                                                                                  const std::optional<QString>& replacing)
+{
+    // Main thread, inside a mutation. The word takes the place of the entry it replaces (or of
+    // an equal word in another case), and stops counting as learned so cleaning leaves it alone.
+    QStringList words = personalDictionary();
+    QSet<QString> autoKeys = autoDictionaryWordKeys();
+    qsizetype position = -1;
+    for (qsizetype i = words.size() - 1; i >= 0; --i) {
+        const bool isReplaced = replacing && QString::compare(words[i], *replacing, Qt::CaseInsensitive) == 0;
+        if (isReplaced || QString::compare(words[i], word, Qt::CaseInsensitive) == 0) {
+            words.removeAt(i);
+            position = i;
+        }
+    }
+    if (position < 0)
+        words.append(word);
+    else
+        words.insert(position, word);
+    autoKeys.remove(word.toLower());
+    if (replacing)
+        autoKeys.remove(replacing->toLower());
+    // The keys first: the dictionary's save cleans against them.
+    if (autoKeys != autoDictionaryWordKeys())
+        autoDictionaryWordKeys = autoKeys;
+    personalDictionary = words;
+    return ManualDictionarySaveOutcome::addedWord(word);
+}
+
+std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDictionaryEntry(const QString& entry)
+{
+    const QString text = entry.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (!store_.currentAccountSuite()) {
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Dictionary entry not saved: nobody is signed in"));
+        return std::nullopt;
+    }
+    std::optional<ManualDictionarySaveOutcome> outcome;
+    if (const auto sides = correctionSides(text)) {
+        const auto pair = validCorrection(sides->first, sides->second);
+        if (!pair)
+            return std::nullopt;
+        performDictionaryMutation([&] {
+            const CorrectionResult result = applyCorrection(pair->source, pair->target, true);
+            outcome = result == CorrectionResult::added ? ManualDictionarySaveOutcome::addedCorrection(pair->source, pair->target)
+                                                        : ManualDictionarySaveOutcome::updatedCorrection(pair->source, pair->target);
+        });
+        return outcome;
+    }
+    performDictionaryMutation([&] { outcome = saveManualWord(text, std::nullopt); });
+    return outcome;
+}
+
+std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDictionaryEdit(const QString& oldWord,
+                                                                                            const QString& newValue)
+{
+    const QString text = newValue.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (!store_.currentAccountSuite()) {
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Dictionary edit not saved: nobody is signed in"));
+        return std::nullopt;
+    }
+    // The old entry is named by its word or by its correction's recognised form (alone or as
+    // "source -> target").
+    const auto oldSides = correctionSides(oldWord);
+    const QString oldText = oldSides ? oldSides->first : oldWord.trimmed();
+    const auto newSides = correctionSides(text);
+    std::optional<CorrectionPair> newPair;
+    if (newSides) {
+        newPair = validCorrection(newSides->first, newSides->second);
+        if (!newPair)
+            return std::nullopt;
+    }
+
+    std::optional<ManualDictionarySaveOutcome> outcome;
+    performDictionaryMutation([&] {
+        const bool oldIsWord = !oldText.isEmpty() && containsIgnoringCase(personalDictionary(), oldText);
+        const QString oldKey = oldText.toLower();
+        const bool oldIsCorrection = !oldKey.isEmpty() && personalCorrections().contains(oldKey);
+        if (!oldIsWord && !oldIsCorrection) {
+            // Nothing to replace (removed meanwhile, or never there): the new value is kept.
+            if (newPair) {
+                const CorrectionResult result = applyCorrection(newPair->source, newPair->target, true);
+                outcome = result == CorrectionResult::added
+                    ? ManualDictionarySaveOutcome::addedCorrection(newPair->source, newPair->target)
+                    : ManualDictionarySaveOutcome::updatedCorrection(newPair->source, newPair->target);
+            } else {
+                outcome = saveManualWord(text, std::nullopt);
+            }
+            return;
+        }
+
+        if (newPair) {
+            if (oldIsWord) {
+                QStringList words = personalDictionary();
+                words.removeIf([&](const QString& w) { return QString::compare(w, oldText, Qt::CaseInsensitive) == 0; });
+                if (autoDictionaryWordKeys().contains(oldKey)) {
+                    QSet<QString> keys = autoDictionaryWordKeys();
+                    keys.remove(oldKey);
+                    autoDictionaryWordKeys = keys;
+                }
+                personalDictionary = words;
+            }
+            QMap<QString, QString> corrections = personalCorrections();
+            const bool existed = corrections.contains(newPair->source);
+            if (oldIsCorrection && oldKey != newPair->source) {
+                corrections.remove(oldKey);
+                manualCorrectionKeys_.remove(oldKey);
+            }
+            corrections.insert(newPair->source, newPair->target);
+            manualCorrectionKeys_.insert(newPair->source);
+            personalCorrections = corrections;
+            outcome = oldIsCorrection || existed ? ManualDictionarySaveOutcome::updatedCorrection(newPair->source, newPair->target)
+                                                 : ManualDictionarySaveOutcome::addedCorrection(newPair->source, newPair->target);
+            return;
+        }
+
+        if (oldIsCorrection && !oldIsWord) {
+            manualCorrectionKeys_.remove(oldKey);
+            personalCorrections.mutate([&](QMap<QString, QString>& map) { map.remove(oldKey); });
+            outcome = saveManualWord(text, std::nullopt);
+            return;
+        }
+        outcome = saveManualWord(text, oldText);
+    });
+    return outcome;
+}
+
+}  // namespace ploxen

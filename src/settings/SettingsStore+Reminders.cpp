@@ -1,0 +1,274 @@
+// The reminder operations of the settings store: add (tagging the linked note), delete (with the
+// note tags), done and open, snooze, edit, advance a repeating reminder, clear the done ones.
+
+#include "settings/SettingsStore.h"
+
+#include "settings/AccountDataScope.h"
+#include "settings/NoteCaptureServices.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Scheduler.h"
+
+#include <QLocale>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace ploxen {
+
+namespace {
+
+const QString kTag = QStringLiteral("[SettingsStore]");
+// Two reminders with the same text whose due dates lie closer than this are one reminder.
+constexpr double kDuplicateWindowSeconds = 60;
+
+// Time style short, no date: the reminder tag names the time of day only. One formatter for the
+// process, made on first use; it is made again only when the application's locale changes.
+QString shortTimeText(Date date)
+{
+    static std::mutex mutex;
+    static QString formatterLocale;
+    static std::unique_ptr<icu::DateFormat> formatter;
+    const QString wanted = QLocale().bcp47Name();
+    std::lock_guard lock(mutex);
+    if (!formatter || formatterLocale != wanted) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
+        formatter.reset(U_SUCCESS(status) ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
+                                          : icu::DateFormat::createTimeInstance(icu::DateFormat::kShort));
+        formatterLocale = wanted;
+    }
+    if (!formatter)
+        return date.toDateTime().toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    icu::UnicodeString text;
+    formatter->format(date.unixSeconds() * 1000.0, text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+qsizetype indexOfReminder(const QList<ReminderEntry>& reminders, const QUuid& id)
+{
+    const auto it = std::find_if(reminders.begin(), reminders.end(), [&](const ReminderEntry& r) { return r.id == id; });
+    return it == reminders.end() ? -1 : it - reminders.begin();
+}
+
+}  // namespace
+
+Date SettingsStore::wallNow() const
+{
+    return Date::fromDateTime(scheduler().clock().wallNow());
+}
+
+NoteCaptureServices& SettingsStore::noteCaptureServices() const
+{
+    return noteCaptureServices_ ? *noteCaptureServices_ : NoteCaptureServices::none();
+}
+
+void SettingsStore::runListOperation(std::function<void()> operation)
+{
+    if (isMainThread()) {
+        operation();
+        return;
+    }
+    // Queued with the store as context: Qt drops the call when the store is gone by then.
+    const AccountDataLease lease = accountScope().current();
+    QMetaObject::invokeMethod(
+        this,
+        [this, lease, operation = std::move(operation)] {
+            if (accountScope().isCurrent(lease))
+                operation();
+        },
+        Qt::QueuedConnection);
+}
+
+QString SettingsStore::reminderTagLabel(Date dueAt)
+{
+    return QStringLiteral("Reminder ") + shortTimeText(dueAt);
+}
+
+// --- Adding ----------------------------------------------------------------------------------------
+
+std::optional<QUuid> SettingsStore::addReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId,
+                                                const std::optional<ReminderRecurrence>& recurrence)
+{
+    const AccountDataLease lease = accountScope().current();
+    if (isMainThread())
+        return insertReminder(text, dueAt, noteId, recurrence, lease);
+    std::optional<QUuid> added;
+    runOnMainThreadAndWait([&] {
+        if (accountScope().isCurrent(lease))
+            added = insertReminder(text, dueAt, noteId, recurrence, lease);
+    });
+    return added;
+}
+
+std::optional<QUuid> SettingsStore::insertReminder(const QString& text, Date dueAt, const std::optional<QUuid>& noteId,
+                                                   const std::optional<ReminderRecurrence>& recurrence,
+                                                   const AccountDataLease& lease)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // With nobody signed in the list is never saved and is replaced at the next sign-in: the
+    // caller must not be told the reminder exists.
+    if (!lease.accountID) {
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder not added: nobody is signed in"));
+        return std::nullopt;
+    }
+    // A NaN or infinite due date would be stored as 2001-01-01 and fire at once.
+    if (!dueAt.isFinite()) {
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder not added: the due date is not a finite time"));
+        return std::nullopt;
+    }
+
+    const QList<ReminderEntry>& existing = reminders();
+    const bool duplicate = std::any_of(existing.begin(), existing.end(), [&](const ReminderEntry& r) {
+        return !r.isDone && r.recurrence == recurrence && r.text.compare(trimmed, Qt::CaseInsensitive) == 0 &&
+               std::abs(r.dueAt.secondsSince(dueAt)) < kDuplicateWindowSeconds;
+    });
+    if (duplicate)
+        return std::nullopt;
+
+    const ReminderEntry reminder{
+        .text = trimmed,
+        .createdAt = wallNow(),
+        .dueAt = dueAt,
+        .noteId = noteId,
+        .recurrence = recurrence,
+    };
+    reminders.mutate([&](QList<ReminderEntry>& list) { list.prepend(reminder); });
+
+    if (noteId) {
+        // On a later turn of the main loop, so a caller that is itself changing the notes list
+        // finishes first.
+        QPointer<SettingsStore> guard(this);
+        scheduler().schedule(Duration::zero(), [guard, lease, noteId = *noteId, reminderId = reminder.id, dueAt] {
+            if (guard && guard->accountScope().isCurrent(lease))
+                guard->addReminderTagToNote(noteId, reminderId, dueAt);
+        });
+    }
+    return reminder.id;
+}
+
+void SettingsStore::addReminderTagToNote(const QUuid& noteId, const QUuid& reminderId, Date dueAt)
+{
+    QList<NoteEntry> list = notes();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const NoteEntry& n) { return n.id == noteId; });
+    if (it == list.end() || it->hasReminderTag(reminderId))
+        return;
+    NoteEntry note = *it;
+    note.tags.append(NoteEnrichmentTag{
+        .type = NoteEnrichmentTagType::reminder,
+        .label = reminderTagLabel(dueAt),
+        .reminderId = reminderId,
+    });
+    *it = NoteEntry::make(std::move(note));
+    notes = std::move(list);
+}
+
+// --- Changing --------------------------------------------------------------------------------------
+
+void SettingsStore::deleteReminder(const QUuid& id)
+{
+    runListOperation([this, id] {
+        reminders.mutate([&](QList<ReminderEntry>& list) {
+            list.removeIf([&](const ReminderEntry& r) { return r.id == id; });
+        });
+        // Tags point at the reminder by id, whatever note the reminder names. Each changed note
+        // is assigned on its own; unchanged notes are not rewritten.
+        const qsizetype count = notes().size();
+        for (qsizetype i = 0; i < count && i < notes().size(); ++i) {
+            if (!notes()[i].hasReminderTag(id))
+                continue;
+            QList<NoteEntry> list = notes();
+            list[i] = NoteEntry::make(list[i].removingReminderTags(id));
+            notes = std::move(list);
+        }
+    });
+}
+
+void SettingsStore::setReminderDone(const QUuid& id, bool isDone)
+{
+    runListOperation([this, id, isDone] {
+        QList<ReminderEntry> list = reminders();
+        const qsizetype index = indexOfReminder(list, id);
+        if (index < 0)
+            return;
+        ReminderEntry& reminder = list[index];
+        const Date now = wallNow();
+        if (isDone && reminder.recurrence) {
+            // A repeating reminder is never left done: it moves on along its grid.
+            reminder.dueAt = reminder.recurrence->nextDueDate(now, reminder.dueAt);
+            reminder.isDone = false;
+            reminder.completedAt = std::nullopt;
+        } else {
+            reminder.isDone = isDone;
+            reminder.completedAt = isDone ? std::optional<Date>(now) : std::nullopt;
+        }
+        reminders = std::move(list);
+    });
+}
+
+void SettingsStore::snoozeReminder(const QUuid& id, qint64 minutes)
+{
+    runListOperation([this, id, minutes] {
+        QList<ReminderEntry> list = reminders();
+        const qsizetype index = indexOfReminder(list, id);
+        if (index < 0)
+            return;
+        ReminderEntry& reminder = list[index];
+        // In floating point: any whole number of minutes gives a finite date, no overflow.
+        reminder.dueAt = wallNow().addingSeconds(static_cast<double>(minutes) * 60.0);
+        reminder.isDone = false;
+        reminder.completedAt = std::nullopt;
+        reminders = std::move(list);
+    });
+}
+
+void SettingsStore::updateReminderText(const QUuid& id, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    runListOperation([this, id, trimmed] {
+        QList<ReminderEntry> list = reminders();
+        const qsizetype index = indexOfReminder(list, id);
+        if (index < 0)
+            return;
+        // The note's reminder tag shows only the time, so it stays as it is.
+        list[index].text = trimmed;
+        reminders = std::move(list);
+    });
+}
+
+void SettingsStore::advanceRecurringReminder(const QUuid& id, Date after)
+{
+    runListOperation([this, id, after] {
+        QList<ReminderEntry> list = reminders();
+        const qsizetype index = indexOfReminder(list, id);
+        if (index < 0 || !list[index].recurrence)
+            return;
+        ReminderEntry& reminder = list[index];
+        reminder.dueAt = reminder.recurrence->nextDueDate(after, reminder.dueAt);
+        reminder.isDone = false;
+        reminder.completedAt = std::nullopt;
+        reminders = std::move(list);
+    });
+}
+
+void SettingsStore::clearCompletedReminders()
+{
+    runListOperation([this] {
+        // Tags of the removed reminders stay on their notes.
+        reminders.mutate([](QList<ReminderEntry>& list) { list.removeIf([](const ReminderEntry& r) { return r.isDone; }); });
+    });
+}
+
+}  // namespace ploxen

@@ -1,0 +1,265 @@
+#include "input/capture/AXTextInputDetector.h"
+#include "input/capture/SelectionCapture.h"
+#include "platform/Clipboard.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/AtspiAccessibility.h"
+#include "support/EventLoop.h"
+#include "support/HelperServers.h"
+#include "support/QtPrinters.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+TEST(AtspiTextOffsets, ConvertsBetweenCodePointsAndUtf16)
+{
+    // "a😀b👍🏽c": 😀 is one surrogate pair, 👍🏽 two pairs (one grapheme, two code points).
+    const QString text = QStringLiteral("a😀b👍🏽c");
+    ASSERT_EQ(text.size(), 9);
+    struct Case {
+        int utf16;
+        int codePoints;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {3, 2}, {4, 3}, {6, 4}, {8, 5}, {9, 6}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(AtspiTextOffsets::toCodePoints(text, c.utf16), c.codePoints) << c.utf16;
+        EXPECT_EQ(AtspiTextOffsets::toUtf16(text, c.codePoints), c.utf16) << c.codePoints;
+    }
+    EXPECT_EQ(AtspiTextOffsets::toCodePoints(text, 2), 1);  // inside 😀: its start
+    EXPECT_EQ(AtspiTextOffsets::toCodePoints(text, 50), 6);
+    EXPECT_EQ(AtspiTextOffsets::toUtf16(text, 50), 9);
+    EXPECT_EQ(AtspiTextOffsets::toCodePoints(QString(), 3), 0);
+}
+
+// A real Qt line edit on a headless X server, read over a real accessibility bus.
+class AtspiDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xvfb.available())
+            GTEST_SKIP() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
+        if (!bus.available())
+            GTEST_SKIP() << "session bus: " << qPrintable(bus.whyUnavailable());
+        session = QDBusConnection::connectToBus(bus.address(), QStringLiteral("atspi-test-session"));
+        ASSERT_TRUE(session.isConnected());
+        QString error;
+        ax = AtspiAccessibility::create(session, &error, clock);
+        if (!ax)
+            GTEST_SKIP() << "accessibility bus could not be started: " << qPrintable(error);
+    }
+
+    void TearDown() override
+    {
+        if (helper.state() != QProcess::NotRunning) {
+            helper.closeWriteChannel();
+            if (!helper.waitForFinished(3000))
+                helper.kill();
+            helper.waitForFinished(3000);
+        }
+        ax.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test-session"));
+    }
+
+    // Starts the helper window; false when it did not come up.
+    bool startHelper(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        helper.setProcessEnvironment(environment);
+        helper.setProcessChannelMode(QProcess::SeparateChannels);
+        helper.start(QStringLiteral(PLOXEN_ATSPI_HELPER), arguments);
+        return test::waitUntil([&] { return helper.readAllStandardOutput().contains("ready") || helper.state() == QProcess::NotRunning; },
+                               std::chrono::seconds(20))
+               && helper.state() == QProcess::Running;
+    }
+
+    // Switches the session's accessibility on or off, as the desktop settings do.
+    bool setEnabled(bool enabled)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("Set"));
+        message.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                              QVariant::fromValue(QDBusVariant(enabled))});
+        return session.call(message).type() == QDBusMessage::ReplyMessage;
+    }
+
+    VirtualClock clock;
+    test::XvfbServer xvfb;
+    test::PrivateSessionBus bus;
+    QDBusConnection session{QString()};
+    std::unique_ptr<AtspiAccessibility> ax;
+    QProcess helper;
+};
+
+TEST_F(AtspiDesktopTest, ReadsTextCaretAndSelectionOfALineEdit)
+{
+    // Selects UTF-16 3..5 in the helper: the emoji.
+    ASSERT_TRUE(startHelper({QStringLiteral("Hi 😀 there"), QStringLiteral("3"), QStringLiteral("5")}))
+        << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)))
+        << "the line edit never showed up focused on the accessibility bus";
+    EXPECT_EQ(ax->focusedElement(std::nullopt), field);
+    EXPECT_EQ(ax->processIdentifier(*field), pid);
+    EXPECT_EQ(ax->role(*field), QStringLiteral("text"));
+    EXPECT_TRUE(ax->states(*field)->has(AccessibleState::focused));
+    EXPECT_TRUE(ax->hasText(*field));
+    EXPECT_TRUE(ax->hasEditableText(*field));
+    EXPECT_EQ(ax->name(*field), QStringLiteral("Message"));
+    const auto window = ax->focusedWindow(pid);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(ax->name(*window), QStringLiteral("Accessibility helper"));
+
+    EXPECT_EQ(ax->characterCount(*field), 11);
+    EXPECT_EQ(ax->text(*field, {0, 11}), QStringLiteral("Hi 😀 there"));
+    EXPECT_EQ(ax->text(*field, {6, 5}), QStringLiteral("there"));
+    EXPECT_EQ(ax->selection(*field), (AccessibleTextRange{3, 2}));
+    EXPECT_EQ(ax->text(*field, *ax->selection(*field)), QStringLiteral("😀"));
+
+    EXPECT_TRUE(ax->setSelection(*field, {6, 5}));
+    EXPECT_EQ(ax->selection(*field), (AccessibleTextRange{6, 5}));
+    EXPECT_TRUE(ax->setSelection(*field, {11, 0}));
+    EXPECT_EQ(ax->selection(*field), (AccessibleTextRange{11, 0}));
+    EXPECT_TRUE(ax->setSelection(*field, {5, 0}));
+    EXPECT_EQ(ax->selection(*field), (AccessibleTextRange{5, 0}));
+
+    EXPECT_TRUE(ax->replaceText(*field, {6, 5}, QStringLiteral("wörld 👋")));
+    EXPECT_EQ(ax->text(*field, {0, 100}), QStringLiteral("Hi 😀 wörld 👋"));
+
+    EXPECT_TRUE(ax->setSelection(*field, {3, 2}));
+    EXPECT_EQ(ax->text(*field, *ax->selection(*field)), QStringLiteral("😀"));
+
+    // The password field: Qt exposes it as a text without its text; nothing we read holds it.
+    std::optional<AccessibleElement> password;
+    for (const AccessibleElement& child : ax->children(*ax->parent(*field)).value_or(QList<AccessibleElement>{})) {
+        if (ax->name(child) == QStringLiteral("Password"))
+            password = child;
+    }
+    ASSERT_TRUE(password);
+    EXPECT_NE(AXTextInputDetector::valueText(*ax, *password).value_or(QString()), QStringLiteral("hunter2"));
+}
+
+// The workspace as far as these tests need it: the helper window is frontmost.
+class HelperWorkspace final : public Workspace {
+public:
+    explicit HelperWorkspace(RunningApplicationInfo app) : app_(std::move(app)) {}
+    std::optional<RunningApplicationInfo> frontmostApplication() const override { return app_; }
+    bool activate(qint64) override { return true; }
+    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)>) override { return 1; }
+    Token onWillSleep(std::function<void()>) override { return 2; }
+    Token onDidWake(std::function<void()>) override { return 3; }
+    void removeObserver(Token) override {}
+
+private:
+    RunningApplicationInfo app_;
+};
+
+class NoKeys final : public KeySynthesizer {
+public:
+    bool send(Shortcut) override { return false; }
+    bool sendKey(long long, unsigned long long) override { return false; }
+};
+
+TEST_F(AtspiDesktopTest, CaptureAndExactReplacementOverTheRealLayer)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("Hi 😀 thre"), QStringLiteral("6"), QStringLiteral("10")}))
+        << helper.readAllStandardError().constData();
+    const RunningApplicationInfo helperApp{QStringLiteral("ploxen-atspi-helper"), QStringLiteral("Helper"), helper.processId()};
+    ASSERT_TRUE(test::waitUntil([&] { return ax->focusedElement(helperApp.processIdentifier).has_value(); },
+                                std::chrono::seconds(15)));
+    ASSERT_TRUE(setEnabled(true));
+    HelperWorkspace workspace(helperApp);
+    InMemoryClipboard clipboard;
+    NoKeys keys;
+    SelectionCapture capture(SelectionCaptureServices{
+        ax.get(), &workspace, &clipboard, &keys, [](Duration) {},
+        [&](qint64 pid) { return pid == helperApp.processIdentifier ? std::optional(helperApp) : std::nullopt; }, {}});
+
+    const auto selection = capture.captureSelectionSnapshot(std::nullopt, false);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->text, QStringLiteral("thre"));
+    EXPECT_EQ(selection->applicationName, QStringLiteral("Helper"));
+
+    const auto context = capture.captureCursorContextSnapshot(std::nullopt, false, false);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->beforeCursor, QStringLiteral("Hi 😀 "));
+    EXPECT_EQ(context->selectedText, QStringLiteral("thre"));
+    EXPECT_EQ(context->windowTitle, QStringLiteral("Accessibility helper"));
+
+    const auto target = capture.captureExactEditableTarget(helperApp);
+    ASSERT_TRUE(target);
+    const auto field = ax->focusedElement(helperApp.processIdentifier);
+    ASSERT_TRUE(ax->setSelection(*field, {10, 0}));
+    EXPECT_TRUE(capture.captureExactTrailingTextSnapshot(*target, 7)->matches(*target, QStringLiteral("😀 thre")));
+    EXPECT_EQ(capture.replaceExactTrailingText(*target, QStringLiteral("thre"), QStringLiteral("there 👋")),
+              ExactTextReplacementResult::success);
+    EXPECT_EQ(ax->text(*field, {0, 100}), QStringLiteral("Hi 😀 there 👋"));
+    EXPECT_EQ(ax->selection(*field), (AccessibleTextRange{14, 0}));
+}
+
+TEST_F(AtspiDesktopTest, ReportsFocusChanges)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+
+    QList<QPair<qint64, AccessibleElement>> focusChanges;
+    const auto token = ax->onFocusChanged([&](qint64 processIdentifier, const AccessibleElement& element) {
+        focusChanges.append({processIdentifier, element});
+    });
+    // The registration reaches the application asynchronously: ask until an event arrives.
+    const bool reported = test::waitUntil(
+        [&] {
+            helper.write("password\n");
+            return !focusChanges.isEmpty();
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(reported) << "no focus event arrived";
+    EXPECT_EQ(focusChanges.last().first, pid);
+    EXPECT_EQ(ax->name(focusChanges.last().second), QStringLiteral("Password"));
+    EXPECT_EQ(ax->focusedElement(pid), focusChanges.last().second);
+    ax->removeObserver(token);
+}
+
+TEST_F(AtspiDesktopTest, HungApplicationIsNotAskedAgainForAWhile)
+{
+    ASSERT_TRUE(startHelper({QStringLiteral("text")})) << helper.readAllStandardError().constData();
+    const qint64 pid = helper.processId();
+    std::optional<AccessibleElement> field;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
+
+    ::kill(pid_t(pid), SIGSTOP);
+    EXPECT_EQ(ax->role(*field), std::nullopt);  // one timeout
+    EXPECT_TRUE(ax->isUnresponsive(*field));
+    ::kill(pid_t(pid), SIGCONT);
+    EXPECT_EQ(ax->role(*field), std::nullopt);  // not asked, although it answers again
+    clock.advance(AtspiAccessibility::unresponsiveBackoff);
+    EXPECT_FALSE(ax->isUnresponsive(*field));
+    EXPECT_EQ(ax->role(*field), QStringLiteral("text"));
+}
+
+TEST_F(AtspiDesktopTest, TrustedFollowsTheAccessibilityStatus)
+{
+    ASSERT_TRUE(setEnabled(true));
+    EXPECT_TRUE(ax->isTrusted());
+    ASSERT_TRUE(setEnabled(false));
+    EXPECT_FALSE(ax->isTrusted());
+}
+
+}  // namespace
+}  // namespace ploxen

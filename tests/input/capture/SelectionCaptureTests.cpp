@@ -1,0 +1,176 @@
+#include "input/capture/SelectionCaptureFixture.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace ploxen {
+namespace {
+
+class SelectionCaptureTest : public test::SelectionCaptureTestBase {};
+
+TEST_F(SelectionCaptureTest, AccessibilitySelectionOfTheFrontmostApplication)
+{
+    ax.node(field).selection = {6, 5};
+    const auto snapshot = capture.captureSelectionSnapshot(std::nullopt, true);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->text, QStringLiteral("brave"));
+    EXPECT_EQ(snapshot->applicationName, QStringLiteral("Editor"));
+    EXPECT_EQ(snapshot->bundleIdentifier, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(snapshot->path, CapturedTextPath::selection);
+    EXPECT_EQ(snapshot->method, CapturedTextMethod::accessibilitySelection);
+    EXPECT_FALSE(snapshot->isPloxenOwned);
+    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_EQ(logs.count({QStringLiteral("[SelectionCapture] ✅ Captured selection (5 chars)")}), 1);
+    EXPECT_EQ(capture.getSelectedText(), QStringLiteral("brave"));
+}
+
+TEST_F(SelectionCaptureTest, WhitespaceSelectionIsNothing)
+{
+    ax.node(field).text = QStringLiteral("a   b");
+    ax.node(field).selection = {1, 3};
+    EXPECT_EQ(capture.captureSelectionSnapshot(std::nullopt, false), std::nullopt);
+}
+
+TEST_F(SelectionCaptureTest, SelectionInThisApplicationIsMarked)
+{
+    const AccessibleElement ownField = ax.addTextField(ownWindow, QStringLiteral("our own note"));
+    ax.node(ownField).selection = {0, 3};
+    ax.focus(ownField);
+    workspace.setFrontmost(own);
+    const auto snapshot = capture.captureSelectionSnapshot(std::nullopt, false);
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(snapshot->isPloxenOwned);
+}
+
+TEST_F(SelectionCaptureTest, PreferredApplicationWithUnreadableFocusNeverTouchesTheClipboard)
+{
+    ax.node(field).unreadable = true;
+    clipboard.setText(QStringLiteral("keep me"));
+    copyAnswers(QStringLiteral("copied"));
+    EXPECT_EQ(capture.captureSelectionSnapshot(editor, true), std::nullopt);
+    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_EQ(clipboard.text(), QStringLiteral("keep me"));
+}
+
+TEST_F(SelectionCaptureTest, PreferredApplicationWithoutFocusSearchesItsWindow)
+{
+    ax.clearFocus(editor.processIdentifier);
+    ax.node(field).selection = {0, 5};
+    const auto snapshot = capture.captureSelectionSnapshot(editor, false);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->text, QStringLiteral("Hello"));
+}
+
+TEST_F(SelectionCaptureTest, ClipboardFallbackRestoresTheWholeClipboard)
+{
+    // The user had copied an image with a text alternative and some rich text.
+    QByteArray png;
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const ClipboardSnapshot before{{{QStringLiteral("image/png"), png},
+                                    {QStringLiteral("text/html"), QByteArrayLiteral("<b>bold</b>")},
+                                    {QStringLiteral("text/plain"), QByteArrayLiteral("bold")}}};
+    clipboard.restore(before);
+    ax.node(field).selection = {int(ax.node(field).text->size()), 0};  // nothing selected through the interface
+    copyAnswers(QStringLiteral("  copied words \n"));
+
+    const auto snapshot = capture.captureSelectionSnapshot(std::nullopt, true);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->text, QStringLiteral("copied words"));
+    EXPECT_EQ(snapshot->method, CapturedTextMethod::clipboardSelection);
+    EXPECT_EQ(snapshot->applicationName, QStringLiteral("Editor"));
+    EXPECT_EQ(keys.sent, QList<KeySynthesizer::Shortcut>{KeySynthesizer::Shortcut::copy});
+    EXPECT_EQ(waits, QList<Duration>{SelectionCapture::clipboardCopyWait});
+    EXPECT_EQ(clipboard.snapshot(), before);
+    EXPECT_EQ(logs.count({QStringLiteral("AX API failed, trying clipboard fallback...")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Captured via clipboard chars=12")}), 1);
+}
+
+TEST_F(SelectionCaptureTest, ClipboardOutcomesTable)
+{
+    struct Case {
+        const char* name;
+        ClipboardSnapshot before;
+        std::optional<QString> copied;  // nullopt: the application copies nothing
+        Duration copyDelay;
+        bool keysWork;
+        std::optional<QString> expected;
+    };
+    const ClipboardSnapshot text{{{QStringLiteral("text/plain"), QByteArrayLiteral("earlier")}}};
+    const ClipboardSnapshot image{{{QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG...")}}};
+    const Case cases[] = {
+        {"nothing copied, earlier text back", text, std::nullopt, {}, true, std::nullopt},
+        {"only an image before", image, QStringLiteral("sel"), std::chrono::milliseconds(10), true, QStringLiteral("sel")},
+        {"empty before stays empty", {}, QStringLiteral("sel"), std::chrono::milliseconds(10), true, QStringLiteral("sel")},
+        {"copy lands after the 50 ms wait", text, QStringLiteral("late"), std::chrono::milliseconds(80), true, std::nullopt},
+        {"copy lands at 50 ms", text, QStringLiteral("just"), std::chrono::milliseconds(50), true, QStringLiteral("just")},
+        {"whitespace copied", text, QStringLiteral("  \n "), std::chrono::milliseconds(10), true, std::nullopt},
+        {"keystroke cannot be sent", image, QStringLiteral("sel"), std::chrono::milliseconds(10), false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        clipboard.restore(c.before);
+        keys.works = c.keysWork;
+        keys.onCopy = {};
+        if (c.copied)
+            copyAnswers(*c.copied, c.copyDelay);
+        EXPECT_EQ(capture.getSelectedTextViaClipboard(), c.expected) << c.name;
+        time.advance(std::chrono::milliseconds(100));  // let a late copy land, then restore again below
+        if (c.copyDelay <= SelectionCapture::clipboardCopyWait) {
+            EXPECT_EQ(clipboard.snapshot(), c.before) << c.name;
+        }
+    }
+}
+
+TEST_F(SelectionCaptureTest, PasswordFieldIsNeverCaptured)
+{
+    const AccessibleElement password = ax.addTextField(editorWindow, QStringLiteral("hunter2"), passwordTextRole());
+    ax.node(password).selection = {0, 7};
+    ax.focus(password);
+    copyAnswers(QStringLiteral("hunter2"));
+    clipboard.setText(QStringLiteral("mine"));
+
+    EXPECT_EQ(capture.captureSelectionSnapshot(std::nullopt, true), std::nullopt);
+    EXPECT_EQ(capture.getSelectedTextViaClipboard(), std::nullopt);
+    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_EQ(clipboard.text(), QStringLiteral("mine"));
+    EXPECT_TRUE(ax.textsRead.isEmpty());
+    for (const QString& line : logs.texts())
+        EXPECT_FALSE(line.contains(QStringLiteral("hunter2"))) << qPrintable(line);
+}
+
+TEST_F(SelectionCaptureTest, PreferredNonPloxenApp)
+{
+    workspace.setFrontmost(own);
+    EXPECT_EQ(capture.preferredNonPloxenApp(own), std::nullopt);
+    workspace.setFrontmost(editor);
+    EXPECT_EQ(capture.preferredNonPloxenApp(own), editor);
+    const RunningApplicationInfo noId = test::app(QString(), QStringLiteral("Tool"), 5);
+    EXPECT_EQ(capture.preferredNonPloxenApp(noId), noId);
+    const auto metadata = capture.appMetadata(std::nullopt);
+    EXPECT_EQ(metadata.localizedName, QStringLiteral("Editor"));
+    EXPECT_FALSE(metadata.isPloxenOwned);
+    EXPECT_TRUE(capture.appMetadata(own).isPloxenOwned);
+}
+
+TEST_F(SelectionCaptureTest, FocusedEditableElementFallsBackToTheWindow)
+{
+    const AccessibleElement button = ax.addElement(editorWindow, QStringLiteral("push button"), {AccessibleState::focusable});
+    ax.focus(button);
+    EXPECT_EQ(capture.focusedEditableElement(std::nullopt), field);
+    EXPECT_EQ(logs.count({QStringLiteral("[SelectionCapture] Using focused-window editable fallback for Editor")}), 1);
+
+    // A focused child of a field resolves to the field.
+    const AccessibleElement inner = ax.addElement(field, QStringLiteral("paragraph"));
+    ax.focus(inner);
+    EXPECT_EQ(capture.focusedEditableElement(editor), field);
+    EXPECT_EQ(capture.focusedWindowTitle(editor), QStringLiteral("Draft.txt"));
+    EXPECT_EQ(capture.focusedWindowTitle(std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,0 +1,397 @@
+#include "notes/timers/TimeCommandCoordinator.h"
+
+#include "records/AppNotifications.h"
+#include "audio/SoundManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SoundPlayback.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/SilentSoundPlayers.h"
+#include "notes/timers/TimeCommandEffectPresenter.h"
+#include "notes/timers/TimeCommandTargetsFake.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+using namespace ploxen;
+
+namespace {
+
+using Action = TimerIntentAction;
+
+// Timer operations that record each call ("pauseWorkTimer", "startCountdown 90 Tea") and answer
+// with a message naming the operation, so a test sees which one produced the final text.
+struct RecordingTimers {
+    QStringList calls;
+    CountdownTimerState countdown = CountdownTimerState::idle;
+    std::optional<ReminderCreationFailure> refuseReminders;
+    QList<ReminderIntent> storedReminders;
+
+    TimeCommandCoordinator coordinator()
+    {
+        TimeCommandCoordinator::Operations ops;
+        ops.countdownState = [this] {
+            calls.append("countdownState");
+            return countdown;
+        };
+        ops.startCountdown = [this](double seconds, const std::optional<QString>& label) {
+            calls.append(QStringLiteral("startCountdown %1 %2").arg(seconds).arg(label.value_or("<none>")));
+            return QStringLiteral("countdown started");
+        };
+        const auto simple = [this](const char* name) {
+            return [this, name] {
+                calls.append(name);
+                return QStringLiteral("%1 message").arg(name);
+            };
+        };
+        ops.pauseCountdown = simple("pauseCountdown");
+        ops.resumeCountdown = simple("resumeCountdown");
+        ops.stopCountdown = simple("stopCountdown");
+        ops.countdownStatus = simple("countdownStatus");
+        ops.startWorkTimer = [this](const QString& task) {
+            calls.append(QStringLiteral("startWorkTimer [%1]").arg(task));
+            return QStringLiteral("work timer started");
+        };
+        ops.pauseWorkTimer = simple("pauseWorkTimer");
+        ops.resumeWorkTimer = simple("resumeWorkTimer");
+        ops.stopWorkTimer = simple("stopWorkTimer");
+        ops.workTimerStatus = simple("workTimerStatus");
+        ops.createReminder = [this](const ReminderIntent& intent) -> Result<void, ReminderCreationFailure> {
+            calls.append("createReminder");
+            if (refuseReminders)
+                return failure(*refuseReminders);
+            storedReminders.append(intent);
+            return {};
+        };
+        ops.prepareForStop = [this] { calls.append("prepareForStop"); };
+        return TimeCommandCoordinator(std::move(ops));
+    }
+};
+
+TimeCommandOutcome toast(const QString& message)
+{
+    return TimeCommandOutcome{message, false, TimeCommandPresentation::toast(message)};
+}
+
+Date dateAt(int year, int month, int day, int hour, int minute, int offsetSeconds = 0)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(offsetSeconds)));
+}
+
+const ReminderIntent kStretch{QStringLiteral("stretch"), dateAt(2026, 3, 1, 9, 30, 3600), std::nullopt};
+
+}  // namespace
+
+static_assert(std::is_copy_constructible_v<TimeCommandCoordinator>, "the delegate keeps a copy");
+
+// ---- Precedence
+
+TEST(TimeCommandCoordinator, CountdownIntentWinsOverReminderAndTimer)
+{
+    RecordingTimers timers;
+    const auto outcome = timers.coordinator().executeFirst(CountdownTimerIntent{90, QStringLiteral("Tea")}, kStretch,
+                                                           TimerIntent{Action::stop()});
+    EXPECT_EQ(outcome, toast("countdown started"));
+    EXPECT_EQ(timers.calls, QStringList{"startCountdown 90 Tea"});
+}
+
+TEST(TimeCommandCoordinator, BlankReminderEndsTheSearchWithoutConsultingTheTimerIntent)
+{
+    RecordingTimers timers;
+    const ReminderIntent blank{QStringLiteral(" \n\t\u2029 "), dateAt(2026, 3, 1, 9, 30), std::nullopt};
+    EXPECT_EQ(timers.coordinator().executeFirst(std::nullopt, blank, TimerIntent{Action::stop()}), std::nullopt);
+    EXPECT_TRUE(timers.calls.isEmpty()) << timers.calls.join(", ").toStdString();
+}
+
+TEST(TimeCommandCoordinator, NoIntentIsNoTimeCommand)
+{
+    RecordingTimers timers;
+    EXPECT_EQ(timers.coordinator().executeFirst(std::nullopt, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_TRUE(timers.calls.isEmpty());
+}
+
+// ---- Timer actions
+
+struct TimerActionCase {
+    const char* name;
+    TimerIntentAction action;
+    CountdownTimerState countdown;
+    QStringList calls;
+    std::optional<TimeCommandOutcome> outcome;
+};
+
+class TimeCommandTimerActions : public ::testing::TestWithParam<TimerActionCase> {};
+
+TEST_P(TimeCommandTimerActions, ReachTheRightTimer)
+{
+    const TimerActionCase& c = GetParam();
+    RecordingTimers timers;
+    timers.countdown = c.countdown;
+    EXPECT_EQ(timers.coordinator().executeFirst(std::nullopt, std::nullopt, TimerIntent{c.action}), c.outcome);
+    EXPECT_EQ(timers.calls, c.calls);
+}
+
+using S = CountdownTimerState;
+INSTANTIATE_TEST_SUITE_P(
+    TimeCommandCoordinator, TimeCommandTimerActions,
+    ::testing::Values(
+        TimerActionCase{"StartWorkWithoutTaskIsUntitled", Action::startWork(), S::running,
+                        {"startWorkTimer [Untitled Task]"}, toast("work timer started")},
+        TimerActionCase{"StartWorkEmptyTaskPassesUnchanged", Action::startWork(QString("")), S::idle,
+                        {"startWorkTimer []"}, toast("work timer started")},
+        TimerActionCase{"StartWorkNamedTask", Action::startWork(QString("Report")), S::idle,
+                        {"startWorkTimer [Report]"}, toast("work timer started")},
+        TimerActionCase{"StartCountdown", Action::startCountdown(300), S::idle, {"startCountdown 300 <none>"},
+                        toast("countdown started")},
+        TimerActionCase{"OpenPanelCallsNoTimer", Action::openPanel(), S::running, {},
+                        TimeCommandOutcome{"Opened timer", false, TimeCommandPresentation::openTimerPanel("Opened timer")}},
+        TimerActionCase{"PauseWithCountdownIdleReachesWorkTimer", Action::pause(), S::idle,
+                        {"countdownState", "pauseWorkTimer"}, toast("pauseWorkTimer message")},
+        TimerActionCase{"PauseWithCountdownRunning", Action::pause(), S::running,
+                        {"countdownState", "pauseCountdown"}, toast("pauseCountdown message")},
+        TimerActionCase{"ResumeWithCountdownIdle", Action::resume(), S::idle, {"countdownState", "resumeWorkTimer"},
+                        toast("resumeWorkTimer message")},
+        TimerActionCase{"ResumeWithCountdownPaused", Action::resume(), S::paused,
+                        {"countdownState", "resumeCountdown"}, toast("resumeCountdown message")},
+        TimerActionCase{"StopSilencesAlarmsFirstThenCountdownIdle", Action::stop(), S::idle,
+                        {"prepareForStop", "countdownState", "stopWorkTimer"}, toast("stopWorkTimer message")},
+        TimerActionCase{"StopWithCountdownPausedStopsTheCountdown", Action::stop(), S::paused,
+                        {"prepareForStop", "countdownState", "stopCountdown"}, toast("stopCountdown message")},
+        TimerActionCase{"StatusWithCountdownIdle", Action::status(), S::idle, {"countdownState", "workTimerStatus"},
+                        toast("workTimerStatus message")},
+        TimerActionCase{"StatusWithCountdownRunning", Action::status(), S::running,
+                        {"countdownState", "countdownStatus"}, toast("countdownStatus message")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Reminders
+
+TEST(TimeCommandCoordinator, ReminderStoresTheTrimmedTextAndConfirmsInUtc)
+{
+    RecordingTimers timers;
+    const auto recurrence = ReminderRecurrence::make(1440);
+    const ReminderIntent spoken{QStringLiteral("  stretch\n"), dateAt(2026, 3, 1, 9, 30, 3600), recurrence};
+
+    const auto outcome = timers.coordinator().executeFirst(std::nullopt, spoken, TimerIntent{Action::stop()});
+
+    // 9:30 at UTC+1 is 08:30 UTC; the preview shows only the wording.
+    EXPECT_EQ(outcome, (TimeCommandOutcome{"Reminder set for 2026-03-01 08:30:00 +0000", true,
+                                           TimeCommandPresentation::reminderPreview("stretch")}));
+    ASSERT_EQ(timers.storedReminders.size(), 1);
+    EXPECT_EQ(timers.storedReminders[0], (ReminderIntent{"stretch", spoken.dueAt, recurrence}));
+    EXPECT_EQ(timers.calls, QStringList{"createReminder"});
+}
+
+TEST(TimeCommandCoordinator, RefusedReminderIsReportedNotConfirmed)
+{
+    for (const auto reason : {ReminderCreationFailure::notSignedIn, ReminderCreationFailure::notStored}) {
+        RecordingTimers timers;
+        timers.refuseReminders = reason;
+        test::LogCapture log;
+        const auto outcome = timers.coordinator().executeFirst(std::nullopt, kStretch, std::nullopt);
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(outcome->finalText.startsWith("Reminder set")) << outcome->finalText.toStdString();
+        EXPECT_TRUE(outcome->finalText.startsWith("Reminder not saved")) << outcome->finalText.toStdString();
+        EXPECT_EQ(*outcome, toast(userMessage(reason)));
+        EXPECT_TRUE(log.texts().join('\n').contains("[TimeCommandCoordinator] Reminder not stored"));
+    }
+    EXPECT_NE(userMessage(ReminderCreationFailure::notSignedIn), userMessage(ReminderCreationFailure::notStored));
+}
+
+TEST(TimeCommandCoordinator, ReminderAtAnUnwritableMomentIsRefusedAndNotStored)
+{
+    for (const double seconds : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, -1e18}) {
+        RecordingTimers timers;
+        test::LogCapture log;
+        const auto outcome = timers.coordinator().executeFirst(
+            std::nullopt, ReminderIntent{"stretch", Date(seconds), std::nullopt}, std::nullopt);
+        EXPECT_EQ(outcome, toast("Reminder not set: its time could not be read.")) << seconds;
+        EXPECT_TRUE(timers.calls.isEmpty()) << seconds;
+    }
+}
+
+TEST(TimeCommandCoordinator, ConfirmationDateText)
+{
+    const struct {
+        Date date;
+        std::optional<QString> text;
+    } cases[] = {
+        {Date(0), "2001-01-01 00:00:00 +0000"},
+        {Date(0.999), "2001-01-01 00:00:00 +0000"},  // cut to the second, not rounded up
+        {Date(-0.5), "2000-12-31 23:59:59 +0000"},
+        {dateAt(1969, 7, 20, 20, 17), "1969-07-20 20:17:00 +0000"},
+        {dateAt(9999, 12, 31, 23, 59), "9999-12-31 23:59:00 +0000"},
+        {dateAt(1, 1, 1, 0, 0), "0001-01-01 00:00:00 +0000"},
+        {dateAt(1, 1, 1, 0, 0).addingSeconds(-1), std::nullopt},  // before year 1
+        {Date::fromUnixSeconds(253402300800.0), std::nullopt},  // year 10000
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeCommandCoordinator::confirmationDateText(c.date), c.text) << c.date.secondsSinceReferenceDate();
+}
+
+// ---- Operations left unset answer as the application does without its delegate
+
+TEST(TimeCommandCoordinator, UnsetOperationsRefuseWithTheFallbackTexts)
+{
+    const TimeCommandCoordinator bare{TimeCommandCoordinator::Operations{}};
+    const struct {
+        TimerIntentAction action;
+        const char* text;
+    } cases[] = {
+        {Action::startCountdown(60), "Invalid timer duration"}, {Action::startWork(), "Timer unavailable"},
+        {Action::pause(), "No active timer to pause"},          {Action::resume(), "No active timer to resume"},
+        {Action::stop(), "No active timer"},                    {Action::status(), "No active timer"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bare.executeFirst(std::nullopt, std::nullopt, TimerIntent{c.action}), toast(c.text)) << c.text;
+    EXPECT_EQ(bare.executeFirst(std::nullopt, kStretch, std::nullopt),
+              toast(userMessage(ReminderCreationFailure::notStored)));
+}
+
+TEST(TimeCommandCoordinator, CopiesShareTheOperations)
+{
+    RecordingTimers timers;
+    const TimeCommandCoordinator original = timers.coordinator();
+    const TimeCommandCoordinator copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
+    copy.executeFirst(std::nullopt, std::nullopt, TimerIntent{Action::pause()});
+    original.executeFirst(std::nullopt, std::nullopt, TimerIntent{Action::status()});
+    EXPECT_EQ(timers.calls, (QStringList{"countdownState", "pauseWorkTimer", "countdownState", "workTimerStatus"}));
+}
+
+// ---- Effect presenter
+
+namespace {
+
+// Presenter operations that record each effect in order.
+TimeCommandEffectPresenter recordingPresenter(QStringList& effects, std::function<void()>* openAction = nullptr)
+{
+    TimeCommandEffectPresenter::Operations ops;
+    ops.markOverlaySuccess = [&effects] { effects.append("markOverlaySuccess"); };
+    ops.showToast = [&effects](const QString& message) { effects.append("showToast " + message); };
+    ops.playWarning = [&effects] { effects.append("playWarning"); };
+    ops.showReminderPreview = [&effects, openAction](const QString& text, double duration, std::function<void()> onOpen) {
+        effects.append(QStringLiteral("showReminderPreview %1 %2s open=%3").arg(text).arg(duration).arg(bool(onOpen)));
+        if (openAction)
+            *openAction = std::move(onOpen);
+    };
+    ops.cancelNotch = [&effects](bool force) { effects.append(QStringLiteral("cancelNotch %1").arg(force)); };
+    ops.openSettings = [&effects] { effects.append("openSettings"); };
+    ops.showWorkTimer = [&effects] { effects.append("showWorkTimer"); };
+    ops.refreshWorkTimerUI = [&effects] { effects.append("refreshWorkTimerUI"); };
+    ops.openReminders = [&effects] { effects.append("openReminders"); };
+    return TimeCommandEffectPresenter(std::move(ops));
+}
+
+}  // namespace
+
+TEST(TimeCommandEffectPresenter, EachPresentationAppliesItsEffectsInOrder)
+{
+    const struct {
+        TimeCommandPresentation presentation;
+        QStringList effects;
+    } cases[] = {
+        {TimeCommandPresentation::toast("No active timer"),
+         {"markOverlaySuccess", "showToast No active timer", "refreshWorkTimerUI"}},
+        {TimeCommandPresentation::reminderPreview("stretch"),
+         {"markOverlaySuccess", "playWarning", "showReminderPreview stretch 4s open=1", "cancelNotch 1",
+          "refreshWorkTimerUI"}},
+        {TimeCommandPresentation::openTimerPanel("Opened timer"),
+         {"markOverlaySuccess", "openSettings", "showWorkTimer", "showToast Opened timer", "refreshWorkTimerUI"}},
+    };
+    for (const auto& c : cases) {
+        QStringList effects;
+        recordingPresenter(effects).apply(c.presentation);
+        EXPECT_EQ(effects, c.effects);
+    }
+}
+
+TEST(TimeCommandEffectPresenter, OpeningTheReminderPreviewOpensRemindersOnALaterTurn)
+{
+    QStringList effects;
+    std::function<void()> open;
+    recordingPresenter(effects, &open).apply(TimeCommandPresentation::reminderPreview("stretch"));
+    ASSERT_TRUE(open);
+    effects.clear();
+
+    open();  // the presenter itself is gone by now
+    EXPECT_TRUE(effects.isEmpty());
+    test::processEvents();
+    EXPECT_EQ(effects, QStringList{"openReminders"});
+}
+
+namespace {
+
+using test::SilentPlayers;
+
+struct LiveFixture {
+    SilentPlayers players;
+    VirtualClock clock;
+    std::unique_ptr<SoundManager> sounds;
+    NotificationCenter notifications;
+    test::RecordingTimeCommandTargets targets;
+    QStringList callerClosures;
+    int showWorkTimerPosts = 0;
+    NotificationCenter::Token observer;
+
+    LiveFixture()
+    {
+        SoundManager::Services services;
+        services.players = &players;
+        services.clock = &clock;
+        services.locateResource = [](const QString& file, const QString& ext) -> std::optional<QUrl> {
+            return QUrl(QStringLiteral("file:///sounds/") + file + '.' + ext);
+        };
+        sounds = std::make_unique<SoundManager>(services);
+        observer = notifications.addObserver(QString(AppNotifications::showWorkTimer), nullptr, [this](const Notification&) {
+            ++showWorkTimerPosts;
+            targets.journal.append("posted showWorkTimer");
+        });
+    }
+
+    TimeCommandEffectPresenter presenter(TimeCommandOverlay* overlay, TimeCommandNotch* notch)
+    {
+        return TimeCommandEffectPresenter::live(
+            overlay, notch, sounds.get(), notifications, [this] { targets.journal.append("caller.openSettings"); },
+            [this] { targets.journal.append("caller.openReminders"); },
+            [this] { targets.journal.append("caller.refreshWorkTimerUI"); });
+    }
+};
+
+}  // namespace
+
+TEST(TimeCommandEffectPresenter, LiveBindingReachesOverlayNotchSoundAndMainWindow)
+{
+    LiveFixture live;
+    test::LogCapture log;
+
+    live.presenter(&live.targets, &live.targets).apply(TimeCommandPresentation::reminderPreview("stretch"));
+    EXPECT_EQ(live.targets.journal, (QStringList{"overlay.success", "overlay.reminderPreview stretch 4s",
+                                                 "notch.cancelAndHide force=true", "caller.refreshWorkTimerUI"}));
+    EXPECT_TRUE(log.texts().join('\n').contains("[SoundManager] Playing warning sound"));
+    ASSERT_TRUE(live.targets.lastOpenAction);
+    live.targets.journal.clear();
+    live.targets.lastOpenAction();
+    test::processEvents();
+    EXPECT_EQ(live.targets.journal, QStringList{"caller.openReminders"});
+
+    live.targets.journal.clear();
+    live.presenter(&live.targets, &live.targets).apply(TimeCommandPresentation::openTimerPanel("Opened timer"));
+    EXPECT_EQ(live.targets.journal, (QStringList{"overlay.success", "caller.openSettings", "posted showWorkTimer",
+                                                 "overlay.toast Opened timer 1.15s", "caller.refreshWorkTimerUI"}));
+    EXPECT_EQ(live.showWorkTimerPosts, 1);
+}
+
+TEST(TimeCommandEffectPresenter, LiveBindingWithoutOverlayOrNotchStillRefreshes)
+{
+    LiveFixture live;
+    live.presenter(nullptr, nullptr).apply(TimeCommandPresentation::reminderPreview("stretch"));
+    live.presenter(nullptr, nullptr).apply(TimeCommandPresentation::toast("No active timer"));
+    EXPECT_EQ(live.targets.journal, (QStringList{"caller.refreshWorkTimerUI", "caller.refreshWorkTimerUI"}));
+}

@@ -1,0 +1,92 @@
+#include "notes/timers/TimeCommandReminders.h"
+
+#include "settings/FakeSettingsServices.h"
+#include "settings/SettingsStore.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ploxen;
+
+namespace {
+
+const Date kDue = Date::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(17, 30), Qt::UTC));
+
+TimeCommandCoordinator coordinatorOver(SettingsStore& store, const AccountDataScope& scope)
+{
+    TimeCommandCoordinator::Operations ops;
+    ops.createReminder = [&store, &scope](const ReminderIntent& intent) {
+        return TimeCommandReminders::create(store, scope, intent);
+    };
+    return TimeCommandCoordinator(std::move(ops));
+}
+
+}  // namespace
+
+TEST(TimeCommandReminders, StoresTheReminderWithTheNoteThatCarriesIt)
+{
+    test::SignedIn t;
+    auto& store = t.make();
+    const ReminderIntent intent{"  stretch ", kDue, ReminderRecurrence::make(120)};
+
+    const auto outcome = coordinatorOver(store, t.h.scope).executeFirst(std::nullopt, intent, std::nullopt);
+
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->finalText, "Reminder set for 2026-01-01 17:30:00 +0000");
+    ASSERT_EQ(store.reminders().size(), 1);
+    const ReminderEntry& reminder = store.reminders().first();
+    EXPECT_EQ(reminder.text, "stretch");
+    EXPECT_EQ(reminder.dueAt, kDue);
+    EXPECT_EQ(reminder.recurrence, ReminderRecurrence::make(120));
+    ASSERT_EQ(store.notes().size(), 1);
+    EXPECT_EQ(reminder.noteId, store.notes().first().id);
+    // The store files "Reminder: stretch" as its own note normaliser sees fit.
+    EXPECT_TRUE(store.notes().first().text.contains("stretch", Qt::CaseInsensitive))
+        << store.notes().first().text.toStdString();
+}
+
+TEST(TimeCommandReminders, WithNobodySignedInNothingIsStoredAndTheUserIsTold)
+{
+    test::SettingsStoreHarness h;
+    auto& store = h.make();
+    h.settle();
+
+    const auto outcome = coordinatorOver(store, h.scope).executeFirst(std::nullopt, ReminderIntent{"stretch", kDue, {}},
+                                                                      std::nullopt);
+
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->finalText, userMessage(ReminderCreationFailure::notSignedIn));
+    EXPECT_FALSE(outcome->preserveNodePreview);
+    EXPECT_TRUE(store.reminders().isEmpty());
+    EXPECT_TRUE(store.notes().isEmpty());
+}
+
+TEST(TimeCommandReminders, RepeatedRequestCountsAsSetAndLeavesOneNote)
+{
+    test::SignedIn t;
+    auto& store = t.make();
+    const ReminderIntent intent{"stretch", kDue, std::nullopt};
+
+    ASSERT_TRUE(TimeCommandReminders::create(store, t.h.scope, intent).ok());
+    const auto again = ReminderIntent{"stretch", kDue.addingSeconds(20), std::nullopt};
+    EXPECT_TRUE(TimeCommandReminders::create(store, t.h.scope, again).ok());
+
+    EXPECT_EQ(store.reminders().size(), 1);
+    EXPECT_EQ(store.notes().size(), 1);
+}
+
+TEST(TimeCommandReminders, RefusedReminderRemovesItsNote)
+{
+    test::SignedIn t;
+    auto& store = t.make();
+    // Finite for the store's note but refused as a reminder: the store takes no due date that is
+    // not a finite number; the coordinator never passes one, so call the binding directly.
+    const auto result = TimeCommandReminders::create(store, t.h.scope,
+                                                     ReminderIntent{"stretch", Date(std::nan("")), std::nullopt});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), ReminderCreationFailure::notStored);
+    EXPECT_TRUE(store.reminders().isEmpty());
+    EXPECT_TRUE(store.notes().isEmpty());
+}

@@ -1,0 +1,47 @@
+#include "records/ProModeRecommendedTools.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+TEST(ProModeRecommendedTools, NormalizedProvider)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"", "anthropic"},           {" Claude ", "anthropic"},     {"OPENAI", "openai"},     {"google", "google"},
+        {"groq", "groq"},            {"claude-opus-4", "anthropic"}, {"gpt-4.1", "openai"},    {"o3-mini", "openai"},
+        {"gemini-2.5-pro", "google"}, {"openai/gpt-oss-120b", "groq"}, {"llama-3.3-70b", "groq"}, {"mistral-large", "anthropic"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ProModeRecommendedTools::normalizedProvider(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST(ProModeRecommendedTools, NormalizedModelKeepsSuitableModelsAndReplacesTheRest)
+{
+    struct Case {
+        const char* provider;
+        const char* model;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"anthropic", "", "claude-sonnet-4-20250514"},
+        {"anthropic", " claude-opus-4-1 ", "claude-opus-4-1"},
+        {"anthropic", "gpt-5.4-mini", "claude-sonnet-4-20250514"},
+        {"anthropic", "o1-preview", "claude-sonnet-4-20250514"},
+        {"anthropic", "mixtral-8x7b", "claude-sonnet-4-20250514"},
+        {"anthropic", "claude-2.1", "claude-sonnet-4-20250514"},
+        {"openai", "o4-mini", "o4-mini"},
+        {"openai", "claude-opus-4", "gpt-5.4-mini"},
+        {"openai", "openai/gpt-oss-120b", "gpt-5.4-mini"},
+        {"google", "gemini-2.5-flash", "gemini-2.5-flash"},
+        {"google", "gpt-4o", "gemini-2.0-flash"},
+        {"groq", "llama-3.3-70b-versatile", "llama-3.3-70b-versatile"},
+        {"groq", "gpt-4o", "openai/gpt-oss-120b"},
+        {"Claude", "gemini-2.5-pro", "claude-sonnet-4-20250514"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProModeRecommendedTools::normalizedModel(QString::fromLatin1(c.provider), QString::fromLatin1(c.model)),
+                  QString::fromLatin1(c.expected))
+            << c.provider << " / " << c.model;
+}

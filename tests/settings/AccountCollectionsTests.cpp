@@ -1,0 +1,331 @@
+#include "settings/AccountCollections.h"
+
+#include "FakeSettingsServices.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using test::SignedIn;
+using test::json;
+using test::storedJson;
+
+namespace {
+
+const QStringList kCollectionKeys = {QStringLiteral("notes"),           QStringLiteral("reminders"),
+                                     QStringLiteral("meetingSessions"), QStringLiteral("workTimerSessions"),
+                                     QStringLiteral("activeWorkTimerSnapshot"), QStringLiteral("activeCountdownSnapshot"),
+                                     QStringLiteral("customNoteCategories")};
+
+
+NoteEntry note(const QString& text)
+{
+    return NoteEntry::make({.text = text, .customCategoryName = QStringLiteral("Errands")});
+}
+
+ReminderEntry reminder(const QString& text)
+{
+    return ReminderEntry{.text = text, .dueAt = Date(800000000), .recurrence = ReminderRecurrence::make(1440)};
+}
+
+WorkTimerSession workSession()
+{
+    static const QUuid id = QUuid::createUuid();
+    return WorkTimerSession{.id = id,
+                            .taskName = QStringLiteral("Report"),
+                            .projectName = QStringLiteral("Q3"),
+                            .startedAt = Date(790000000),
+                            .endedAt = Date(790003600),
+                            .elapsedSeconds = 3300,
+                            .pauses = {WorkTimerPause{Date(790001000), Date(790001300)}}};
+}
+
+WorkTimerSnapshot workSnapshot()
+{
+    static const QUuid id = QUuid::createUuid();
+    return WorkTimerSnapshot{.id = id,
+                             .taskName = QStringLiteral("Report"),
+                             .startedAt = Date(790000000),
+                             .accumulatedPausedSeconds = 12.5,
+                             .pauseStartedAt = Date(790000500)};
+}
+
+CountdownTimerSnapshot countdown()
+{
+    static const QUuid id = QUuid::createUuid();
+    return CountdownTimerSnapshot{
+        .id = id, .label = QStringLiteral("Tea"), .totalSeconds = 180, .remainingSeconds = 95, .endAt = Date(790000180), .startedAt = Date(790000000)};
+}
+
+}  // namespace
+
+TEST(AccountCollections, CustomCategoriesAreNormalised)
+{
+    struct Case {
+        QStringList input;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("  Errands \n"), QStringLiteral("errands"), QString(), QStringLiteral("ideas"), QStringLiteral("Travel")},
+         {QStringLiteral("Errands"), QStringLiteral("Travel")}},
+        {{QStringLiteral("TO REMEMBER"), QStringLiteral("Inbox"), QStringLiteral("groceries "), QStringLiteral("\t")}, {}},
+        {{QStringLiteral("Work stuff"), QStringLiteral("Work"), QStringLiteral("Contacts list")},
+         {QStringLiteral("Work stuff"), QStringLiteral("Contacts list")}},
+        {{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a")}, {QStringLiteral("b"), QStringLiteral("A")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AccountCollections::normalizeCustomCategoryList(c.input), c.expected) << c.input.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(AccountCollections, AssignedCategoriesSaveOnlyTheirNormalisedFormAtOnce)
+{
+    SignedIn t;
+    auto& s = t.make();
+    QList<QStringList> seen;
+    s.customNoteCategories.observe([&](const QStringList& v) { seen << v; });
+    s.customNoteCategories = {QStringLiteral("Groceries"), QStringLiteral(" Trips ")};
+    EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
+    EXPECT_EQ(seen.size(), 2);  // the raw list, then its normalised form
+    EXPECT_EQ(t.h.saveQueue.pendingCount(), 1);  // one write, queued without the debounce
+    t.h.saveQueue.runUntilIdle();
+    EXPECT_EQ(t.suite()->stringListValue(QStringLiteral("customNoteCategories")), QStringList{QStringLiteral("Trips")});
+    EXPECT_FALSE(t.h.standard()->contains(QStringLiteral("customNoteCategories")));
+}
+
+TEST(AccountCollections, StoredCategoriesLoadNormalisedWithoutBeingWrittenBack)
+{
+    struct Case {
+        QVariant stored;
+        QStringList expected;
+        bool keptAside;
+    };
+    const std::vector<Case> cases = {
+        {QStringList{QStringLiteral(" Trips"), QStringLiteral("trips"), QStringLiteral("Ideas")}, {QStringLiteral("Trips")}, false},
+        {QJsonArray{QStringLiteral("Trips"), QStringLiteral("Books")}, {QStringLiteral("Trips"), QStringLiteral("Books")}, false},
+        {QJsonArray{QStringLiteral("Trips"), 3}, {}, true},
+        {QStringLiteral("Trips"), {}, true},
+        {QByteArray("[\"Trips\"]"), {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.typeName());
+        SignedIn t;
+        ASSERT_TRUE(t.suite()->setValue(QStringLiteral("customNoteCategories"), c.stored));
+        auto& s = t.make();
+        EXPECT_EQ(s.customNoteCategories(), c.expected);
+        EXPECT_EQ(t.suite()->value(QStringLiteral("customNoteCategories")), c.stored);
+        EXPECT_EQ(t.suite()->contains(QStringLiteral("customNoteCategories.undecodable")), c.keptAside);
+    }
+}
+
+TEST(AccountCollections, ANewAccountGetsEmptyNotesAndRemindersAtConstructionButNotOnASwitch)
+{
+    SignedIn t;
+    t.make();
+    EXPECT_EQ(t.suite()->dataValue(QStringLiteral("notes")), QByteArray("[]"));
+    EXPECT_EQ(t.suite()->dataValue(QStringLiteral("reminders")), QByteArray("[]"));
+    EXPECT_FALSE(t.suite()->contains(QStringLiteral("meetingSessions")));
+
+    const QUuid fresh = QUuid::createUuid();
+    t.h.scope.transition(fresh);
+    t.h.settle();
+    EXPECT_TRUE(t.suite(fresh)->keys().isEmpty());
+    t.h.store->notes = {note(QStringLiteral("first"))};
+    t.h.settle();
+    EXPECT_EQ(storedJson(*t.suite(fresh), QStringLiteral("notes")).toArray().size(), 1);
+}
+
+TEST(AccountCollections, NobodySignedInLoadsAndWritesNothing)
+{
+    test::SettingsStoreHarness h;
+    auto& s = h.make();
+    h.settle();
+    EXPECT_TRUE(s.notes().isEmpty());
+    EXPECT_TRUE(s.customNoteCategories().isEmpty());
+    s.notes = {note(QStringLiteral("offline"))};
+    s.reminders = {reminder(QStringLiteral("later"))};
+    s.customNoteCategories = {QStringLiteral("Trips")};
+    s.meetingSessions = {MeetingSession{.transcript = QStringLiteral("t")}};
+    s.saveMeetingSessionsAsync();
+    s.activeCountdownSnapshot = countdown();
+    s.saveActiveCountdownSnapshotAsync();
+    EXPECT_EQ(s.notes().size(), 1);
+    EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
+    EXPECT_EQ(h.saveQueue.pendingCount(), 0);
+    h.settle();
+    for (const QString& key : kCollectionKeys)
+        EXPECT_FALSE(h.standard()->contains(key)) << key.toStdString();
+}
+
+TEST(AccountCollections, EveryCollectionRoundTripsThroughTheAccountSuite)
+{
+    SignedIn t;
+    auto& s = t.make();
+    test::LogCapture log;
+    s.notes = {note(QStringLiteral("Buy tea"))};
+    s.reminders = {reminder(QStringLiteral("Call back"))};
+    s.meetingSessions = {MeetingSession{.transcript = QStringLiteral("We agreed."), .duration = 1800, .languageHint = QStringLiteral("en")}};
+    s.saveMeetingSessionsAsync();
+    s.workTimerSessions = {workSession()};
+    s.saveWorkTimerSessionsAsync();
+    s.activeWorkTimerSnapshot = workSnapshot();
+    s.saveActiveWorkTimerSnapshotAsync();
+    s.activeCountdownSnapshot = countdown();
+    s.saveActiveCountdownSnapshotAsync();
+    t.h.settle();
+    EXPECT_EQ(log.count({QStringLiteral("🔍 [DEBUG] Meeting sessions saved to UserDefaults - Count: 1")}), 1);
+
+    const auto notes = s.notes();
+    const auto reminders = s.reminders();
+    const auto meetings = s.meetingSessions();
+    t.h.store.reset();
+    log.clear();
+    auto& reloaded = t.make();
+    EXPECT_EQ(reloaded.notes(), notes);
+    EXPECT_EQ(reloaded.reminders(), reminders);
+    EXPECT_EQ(reloaded.meetingSessions(), meetings);
+    EXPECT_EQ(reloaded.workTimerSessions(), QList<WorkTimerSession>{workSession()});
+    EXPECT_EQ(reloaded.activeWorkTimerSnapshot(), workSnapshot());
+    EXPECT_EQ(reloaded.activeCountdownSnapshot(), countdown());
+    EXPECT_EQ(log.count({QStringLiteral("🔍 [DEBUG] Loaded 1 meeting sessions from UserDefaults")}), 1);
+
+    // Clearing a running timer removes its key; the next load has none.
+    reloaded.activeWorkTimerSnapshot = std::nullopt;
+    reloaded.saveActiveWorkTimerSnapshotAsync();
+    t.h.settle();
+    EXPECT_FALSE(t.suite()->contains(QStringLiteral("activeWorkTimerSnapshot")));
+    t.h.store.reset();
+    EXPECT_EQ(t.make().activeWorkTimerSnapshot(), std::nullopt);
+}
+
+TEST(AccountCollections, AnAccountSwitchNeverWritesTheEmptiedCollectionsAndEarlierSavesGoToTheOldAccount)
+{
+    SignedIn t;
+    auto& s = t.make();
+    s.customNoteCategories = {QStringLiteral("Trips")};
+    s.notes = {note(QStringLiteral("A's note"))};
+    s.reminders = {reminder(QStringLiteral("A's reminder"))};
+    s.meetingSessions = {MeetingSession{.transcript = QStringLiteral("A's meeting")}};
+    s.saveMeetingSessionsAsync();
+    s.activeCountdownSnapshot = countdown();
+    s.saveActiveCountdownSnapshotAsync();
+    s.enrichmentSuggestions = {s.notes().first().id};
+
+    const QUuid other = QUuid::createUuid();
+    t.suite(other)->setData(QStringLiteral("notes"), json(QJsonArray{note(QStringLiteral("B's note")).toJson()}));
+    t.suite(other)->setStringList(QStringLiteral("customNoteCategories"), {QStringLiteral("Books")});
+    const QStringList otherKeys = t.suite(other)->keys();
+
+    // Every write above is still queued when the account changes.
+    t.h.scope.transition(other);
+    EXPECT_EQ(s.notes().size(), 1);
+    EXPECT_EQ(s.notes().first().text, QStringLiteral("B's note"));
+    EXPECT_TRUE(s.reminders().isEmpty());
+    EXPECT_TRUE(s.meetingSessions().isEmpty());
+    EXPECT_EQ(s.activeCountdownSnapshot(), std::nullopt);
+    EXPECT_TRUE(s.enrichmentSuggestions().isEmpty());
+    EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Books")});
+    t.h.settle();
+
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("notes")).toArray().first()[QStringLiteral("text")].toString(),
+              QStringLiteral("A's note"));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("reminders")).toArray().size(), 1);
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("meetingSessions")).toArray().size(), 1);
+    EXPECT_TRUE(t.suite()->contains(QStringLiteral("activeCountdownSnapshot")));
+    EXPECT_EQ(t.suite()->stringListValue(QStringLiteral("customNoteCategories")), QStringList{QStringLiteral("Trips")});
+    EXPECT_EQ(t.suite(other)->keys(), otherKeys);  // nothing written into B by the switch
+
+    // A change after the switch goes to B only.
+    s.reminders = {reminder(QStringLiteral("B's reminder"))};
+    t.h.settle();
+    EXPECT_EQ(storedJson(*t.suite(other), QStringLiteral("reminders")).toArray().size(), 1);
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("reminders")).toArray().first()[QStringLiteral("text")].toString(),
+              QStringLiteral("A's reminder"));
+
+    // Signing out empties every collection.
+    t.h.scope.transition(std::nullopt);
+    EXPECT_TRUE(s.notes().isEmpty());
+    EXPECT_TRUE(s.reminders().isEmpty());
+    EXPECT_TRUE(s.customNoteCategories().isEmpty());
+
+    // Back to A: everything again.
+    t.h.scope.transition(t.account);
+    EXPECT_EQ(s.notes().first().text, QStringLiteral("A's note"));
+    EXPECT_EQ(s.meetingSessions().size(), 1);
+    EXPECT_EQ(s.activeCountdownSnapshot(), countdown());
+    EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
+}
+
+TEST(AccountCollections, MalformedStoredCollectionsLoadEmptyAreLoggedAndKeptAsideBeforeTheNextSave)
+{
+    QJsonObject reminderWithoutDue = reminder(QStringLiteral("x")).toJson();
+    reminderWithoutDue.remove(QStringLiteral("dueAt"));
+    QJsonObject noteWithBadSection = note(QStringLiteral("x")).toJson();
+    noteWithBadSection.insert(QStringLiteral("section"), QStringLiteral("attic"));
+    QJsonObject meetingWithTextDuration = MeetingSession{.transcript = QStringLiteral("t")}.toJson();
+    meetingWithTextDuration.insert(QStringLiteral("duration"), QStringLiteral("long"));
+    QJsonObject sessionWithBadPause = workSession().toJson();
+    sessionWithBadPause.insert(QStringLiteral("pauses"), QJsonArray{QJsonObject{{QStringLiteral("startedAt"), 1}}});
+    QJsonObject countdownWithoutStart = countdown().toJson();
+    countdownWithoutStart.remove(QStringLiteral("startedAt"));
+
+    struct Case {
+        const char* key;
+        QVariant stored;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"notes", QByteArray("[{\"text\": "), "⚠️ [SettingsStore] Failed to decode notes: not valid JSON"},
+        {"notes", json(QJsonArray{note(QStringLiteral("ok")).toJson(), noteWithBadSection}),
+         "⚠️ [SettingsStore] Failed to decode notes: element 1 of 2 cannot be read"},
+        {"notes", QStringLiteral("[]"), "⚠️ [SettingsStore] Failed to decode notes: not JSON data"},
+        {"reminders", json(QJsonObject{{QStringLiteral("text"), QStringLiteral("x")}}),
+         "⚠️ [SettingsStore] Failed to decode reminders: not a JSON array"},
+        {"reminders", json(QJsonArray{reminderWithoutDue}), "⚠️ [SettingsStore] Failed to decode reminders: "},
+        {"meetingSessions", json(QJsonArray{meetingWithTextDuration}),
+         "🔍 [DEBUG] No meeting sessions found in UserDefaults or decode failed"},
+        {"meetingSessions", qint64(4), "🔍 [DEBUG] No meeting sessions found in UserDefaults or decode failed"},
+        {"workTimerSessions", json(QJsonArray{sessionWithBadPause}), "⚠️ [SettingsStore] Failed to decode work timer sessions: "},
+        {"workTimerSessions", QByteArray("null"), "⚠️ [SettingsStore] Failed to decode work timer sessions: "},
+        {"activeWorkTimerSnapshot", json(QJsonArray{workSnapshot().toJson()}),
+         "⚠️ [SettingsStore] Failed to decode active work timer snapshot: not a JSON object"},
+        {"activeCountdownSnapshot", json(countdownWithoutStart),
+         "⚠️ [SettingsStore] Failed to decode active countdown snapshot: the object cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        SCOPED_TRACE(key.toStdString() + " = " + c.stored.toString().toStdString());
+        SignedIn t;
+        ASSERT_TRUE(t.suite()->setValue(key, c.stored));
+        test::LogCapture log;
+        auto& s = t.make();
+        EXPECT_TRUE(s.notes().isEmpty());
+        EXPECT_TRUE(s.reminders().isEmpty());
+        EXPECT_TRUE(s.meetingSessions().isEmpty());
+        EXPECT_TRUE(s.workTimerSessions().isEmpty());
+        EXPECT_EQ(s.activeWorkTimerSnapshot(), std::nullopt);
+        EXPECT_EQ(s.activeCountdownSnapshot(), std::nullopt);
+        EXPECT_EQ(log.count({QString::fromUtf8(c.logged)}), 1) << log.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(t.suite()->value(key), c.stored);  // loading writes nothing over it
+        EXPECT_EQ(t.suite()->value(key + QStringLiteral(".undecodable")), c.stored);
+
+        // The next change of every collection writes new values; the copy stays.
+        s.notes = {note(QStringLiteral("new"))};
+        s.reminders = {reminder(QStringLiteral("new"))};
+        s.meetingSessions = {MeetingSession{.transcript = QStringLiteral("new")}};
+        s.saveMeetingSessionsAsync();
+        s.workTimerSessions = {workSession()};
+        s.saveWorkTimerSessionsAsync();
+        s.activeWorkTimerSnapshot = workSnapshot();
+        s.saveActiveWorkTimerSnapshotAsync();
+        s.activeCountdownSnapshot = countdown();
+        s.saveActiveCountdownSnapshotAsync();
+        t.h.settle();
+        EXPECT_NE(t.suite()->value(key), c.stored);
+        EXPECT_EQ(t.suite()->value(key + QStringLiteral(".undecodable")), c.stored);
+    }
+}

@@ -1,0 +1,511 @@
+#include "settings/PersonalDictionaryStore.h"
+
+#include "FakeSettingsServices.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace ploxen;
+using test::SignedIn;
+using test::json;
+using test::storedJson;
+
+namespace {
+
+const QStringList kCollectionKeys = {QStringLiteral("personalDictionary"), QStringLiteral("personalCorrections"),
+                                     QStringLiteral("scopedDictionaryEntries"), QStringLiteral("autoDictionaryWordKeys"),
+                                     QStringLiteral("dictionarySuggestions")};
+
+class CapturedLog {
+public:
+    CapturedLog()
+    {
+        Log::setSinkForTesting([this](LogLevel, const QString& line) { lines << line; });
+    }
+    ~CapturedLog() { Log::setSinkForTesting({}); }
+    bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
+    QStringList lines;
+};
+
+
+QStringList storedStrings(UserDefaults& suite, const QString& key)
+{
+    QStringList out;
+    for (const QJsonValue& v : storedJson(suite, key).toArray())
+        out << v.toString();
+    return out;
+}
+
+QJsonObject suggestionJson(const QString& replacement)
+{
+    return DictionarySuggestion{.kind = DictionarySuggestionKind::term,
+                                .source = std::nullopt,
+                                .replacement = replacement,
+                                .origin = DictionarySuggestionOrigin::finalizedDictation(),
+                                .createdAt = Date(700000000.5)}
+        .toJson()
+        .toObject();
+}
+
+DictionarySuggestion term(const QString& word)
+{
+    return DictionarySuggestion{.kind = DictionarySuggestionKind::term,
+                                .source = std::nullopt,
+                                .replacement = word,
+                                .origin = DictionarySuggestionOrigin::finalizedDictation()};
+}
+
+DictionarySuggestion correction(const QString& source, const QString& replacement)
+{
+    return DictionarySuggestion{.kind = DictionarySuggestionKind::correction,
+                                .source = source,
+                                .replacement = replacement,
+                                .origin = DictionarySuggestionOrigin::correctionMonitor()};
+}
+
+QStringList replacements(const QList<DictionarySuggestion>& suggestions)
+{
+    QStringList out;
+    for (const auto& s : suggestions)
+        out << s.replacement;
+    return out;
+}
+
+}  // namespace
+
+TEST(PersonalDictionaryStore, NobodySignedInLoadsNothingAndWritesNowhere)
+{
+    test::SettingsStoreHarness h;
+    auto& s = h.make();
+    h.settle();
+    EXPECT_TRUE(s.personalDictionary().isEmpty());
+    EXPECT_TRUE(s.dictionarySuggestions().isEmpty());
+    s.personalDictionary = {QStringLiteral("Ploxen")};
+    s.personalCorrections = {{QStringLiteral("teh"), QStringLiteral("the")}};
+    s.dictionarySuggestions = {term(QStringLiteral("R2"))};
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("Ploxen")), std::nullopt);
+    EXPECT_EQ(h.saveQueue.pendingCount(), 0);  // no write was even queued
+    h.settle();
+    for (const QString& key : kCollectionKeys)
+        EXPECT_FALSE(h.standard()->contains(key)) << key.toStdString();
+}
+
+TEST(PersonalDictionaryStore, LoadingCleansTheDictionaryQuarantinesAutoFloodAndRewritesTheSuite)
+{
+    SignedIn t;
+    t.suite()->setData(QStringLiteral("personalDictionary"),
+                       json(QJsonArray{QStringLiteral("Berlin"), QStringLiteral("camelCase"), QStringLiteral("hello")}));
+    // Stored keys in mixed case count lower-cased.
+    t.suite()->setData(QStringLiteral("autoDictionaryWordKeys"),
+                       json(QJsonArray{QStringLiteral("BERLIN"), QStringLiteral("camelcase"), QStringLiteral("old")}));
+    t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), json(QJsonArray{QStringLiteral("berlin"), QStringLiteral("Foo")}));
+    CapturedLog log;
+    auto& s = t.make();
+
+    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("camelCase"), QStringLiteral("hello")}));
+    EXPECT_EQ(s.autoDictionaryWordKeys(), (QSet<QString>{QStringLiteral("camelcase")}));
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")), s.personalDictionary());
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("autoDictionaryWordKeys")), QStringList{QStringLiteral("camelcase")});
+    // Appended, with a case-insensitive repeat of an earlier word dropped.
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionaryQuarantine")),
+              (QStringList{QStringLiteral("berlin"), QStringLiteral("Foo")}));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "🧹 [SettingsStore] Dictionary sanitized: removed 1 auto-flood term(s), kept 2. Removed terms quarantined under "
+        "'personalDictionaryQuarantine'. Sample removed: Berlin")));
+}
+
+TEST(PersonalDictionaryStore, SavingWithAnAutoKeyStoresTheCleanedListButKeepsMemoryAsIs)
+{
+    SignedIn t;
+    auto& s = t.make();
+    s.autoDictionaryWordKeys = {QStringLiteral("berlin")};
+    CapturedLog log;
+    s.personalDictionary = {QStringLiteral("Berlin"), QStringLiteral("Ploxen")};
+    t.h.settle();
+    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("Berlin"), QStringLiteral("Ploxen")}));
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")), QStringList{QStringLiteral("Ploxen")});
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionaryQuarantine")), QStringList{QStringLiteral("Berlin")});
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "🧹 [SettingsStore] Dictionary save sanitized: removed 1 auto-flood term(s), kept 1. Sample removed: Berlin")));
+}
+
+TEST(PersonalDictionaryStore, LoadingCleansLearnedCorrectionsButKeepsThoseEnteredByHand)
+{
+    SignedIn t;
+    {
+        auto& s = t.make();
+        // Entered by hand: would fail the learned-correction test (a word and its extension).
+        ASSERT_EQ(s.saveManualDictionaryEntry(QStringLiteral("cat -> cats")),
+                  ManualDictionarySaveOutcome::addedCorrection(QStringLiteral("cat"), QStringLiteral("cats")));
+        t.h.settle();
+        t.h.store.reset();
+    }
+    QJsonObject stored = storedJson(*t.suite(), QStringLiteral("personalCorrections")).toObject();
+    stored.insert(QStringLiteral("dog"), QStringLiteral("dogs"));
+    stored.insert(QStringLiteral("teh"), QStringLiteral("the"));
+    stored.insert(QStringLiteral("the"), QStringLiteral("teh"));
+    stored.insert(QStringLiteral("recieve"), QStringLiteral("receive"));
+    t.suite()->setData(QStringLiteral("personalCorrections"), json(stored));
+
+    CapturedLog log;
+    auto& s = t.make();
+    const QMap<QString, QString> expected{{QStringLiteral("cat"), QStringLiteral("cats")},
+                                          {QStringLiteral("recieve"), QStringLiteral("receive")}};
+    EXPECT_EQ(s.personalCorrections(), expected);
+    EXPECT_EQ(s.manualCorrectionKeys(), QSet<QString>{QStringLiteral("cat")});
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "🧹 [SettingsStore] Sanitized learned corrections, removed 2 junk pair(s): dog->dogs, cycle:teh<->the")));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalCorrections")).toObject().toVariantMap().size(), 2);
+    // The removed pairs stay recoverable.
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalCorrectionsQuarantine")).toArray().size(), 3);
+
+    // Learning never overrides a correction entered by hand.
+    s.learnCorrection(QStringLiteral("cat"), QStringLiteral("cot"), /*autoLearned*/ true);
+    EXPECT_EQ(s.personalCorrections().value(QStringLiteral("cat")), QStringLiteral("cats"));
+}
+
+TEST(PersonalDictionaryStore, LoadingCleansScopedEntriesAndCapsAndDeduplicatesSuggestions)
+{
+    SignedIn t;
+    const auto scope = [](const QString& id) {
+        return QJsonObject{{QStringLiteral("kind"), QStringLiteral("app")}, {QStringLiteral("identifier"), id}};
+    };
+    t.suite()->setData(QStringLiteral("scopedDictionaryEntries"),
+                       json(QJsonArray{QJsonObject{{QStringLiteral("scope"), scope(QStringLiteral("com.a"))},
+                                                   {QStringLiteral("words"), QJsonArray{QStringLiteral(" Foo "), QStringLiteral("")}}},
+                                       QJsonObject{{QStringLiteral("scope"), scope(QStringLiteral(" COM.A "))},
+                                                   {QStringLiteral("words"), QJsonArray{QStringLiteral("foo"), QStringLiteral("Bar")}}}}));
+    QJsonArray suggestions{suggestionJson(QStringLiteral("first")), suggestionJson(QStringLiteral("FIRST"))};
+    for (int i = 0; i < 150; ++i)
+        suggestions.append(suggestionJson(QStringLiteral("w%1").arg(i)));
+    t.suite()->setData(QStringLiteral("dictionarySuggestions"), json(suggestions));
+    auto& s = t.make();
+
+    ASSERT_EQ(s.scopedDictionaryEntries().size(), 1);
+    EXPECT_EQ(s.scopedDictionaryEntries()[0].scope().identifier(), QStringLiteral("com.a"));
+    EXPECT_EQ(s.scopedDictionaryEntries()[0].words, (QStringList{QStringLiteral("Foo"), QStringLiteral("Bar")}));
+    ASSERT_EQ(s.dictionarySuggestions().size(), 100);
+    EXPECT_EQ(s.dictionarySuggestions()[0].replacement, QStringLiteral("first"));
+    EXPECT_EQ(s.dictionarySuggestions()[1].replacement, QStringLiteral("w0"));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("dictionarySuggestions")).toArray().size(), 100);
+}
+
+TEST(PersonalDictionaryStore, SavesLandInTheAccountCurrentWhenRequestedAndSwitchesWriteNothing)
+{
+    SignedIn t;
+    t.suite()->setData(QStringLiteral("personalDictionary"), json(QJsonArray{QStringLiteral("Old")}));
+    auto& s = t.make();
+    s.personalDictionary = {QStringLiteral("Old"), QStringLiteral("Ploxen")};
+    s.personalCorrections = {{QStringLiteral("teh"), QStringLiteral("the")}};
+    s.dictionarySuggestions = {term(QStringLiteral("R2"))};
+
+    // The account changes before the save queue has run any of these writes.
+    const QUuid other = QUuid::createUuid();
+    t.h.scope.transition(other);
+    EXPECT_TRUE(s.personalDictionary().isEmpty());
+    EXPECT_TRUE(s.personalCorrections().isEmpty());
+    t.h.settle();
+
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")),
+              (QStringList{QStringLiteral("Old"), QStringLiteral("Ploxen")}));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalCorrections")).toObject().value(QStringLiteral("teh")),
+              QJsonValue(QStringLiteral("the")));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("dictionarySuggestions")).toArray().size(), 1);
+    for (const QString& key : kCollectionKeys)
+        EXPECT_FALSE(t.suite(other)->contains(key)) << key.toStdString();
+
+    // The new account's changes go to its own suite only.
+    s.personalDictionary = {QStringLiteral("Other")};
+    t.h.settle();
+    EXPECT_EQ(storedStrings(*t.suite(other), QStringLiteral("personalDictionary")), QStringList{QStringLiteral("Other")});
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")).size(), 2);
+
+    // Back to the first account: its data loads again.
+    t.h.scope.transition(t.account);
+    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("Old"), QStringLiteral("Ploxen")}));
+    EXPECT_EQ(s.personalCorrections().value(QStringLiteral("teh")), QStringLiteral("the"));
+}
+
+TEST(PersonalDictionaryStore, AQueuedWriteCompletesEvenWhenTheStoreIsGone)
+{
+    SignedIn t;
+    auto& s = t.make();
+    s.personalDictionary = {QStringLiteral("Ploxen")};
+    t.h.store.reset();
+    t.h.settle();
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")), QStringList{QStringLiteral("Ploxen")});
+}
+
+TEST(PersonalDictionaryStore, MutationsFromAnotherThreadRunOnTheMainThreadOnlyForTheirAccount)
+{
+    SignedIn t;
+    auto& s = t.make();
+    const AccountDataLease before = t.h.scope.current();
+
+    // Not switched: a worker's learning reaches the store (the worker blocks until the main
+    // thread has run the change).
+    std::atomic<bool> done = false;
+    std::thread learner([&] {
+        s.learnCorrection(QStringLiteral("  Teh "), QStringLiteral(" the "), /*autoLearned*/ false);
+        done = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return done.load(); }));
+    learner.join();
+    EXPECT_EQ(s.personalCorrections().value(QStringLiteral("teh")), QStringLiteral("the"));
+
+    // Switched between taking the lease and running: the change is dropped.
+    const QUuid other = QUuid::createUuid();
+    t.h.scope.transition(other);
+    std::atomic<bool> ran = false;
+    done = false;
+    std::thread stale([&] {
+        s.performDictionaryMutation(before, [&] { ran = true; });
+        done = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return done.load(); }));
+    stale.join();
+    EXPECT_FALSE(ran.load());
+
+    // A current lease still runs, on the main thread.
+    std::atomic<bool> onMain = false;
+    done = false;
+    std::thread current([&] {
+        s.performDictionaryMutation([&] { onMain = isMainThread(); });
+        done = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return done.load(); }));
+    current.join();
+    EXPECT_TRUE(onMain.load());
+}
+
+TEST(PersonalDictionaryStore, SuggestionQueueSkipsKnownAndRepeatedSuggestionsAndKeepsTheNewest100)
+{
+    SignedIn t;
+    auto& s = t.make();
+    s.personalDictionary = {QStringLiteral("Ploxen")};
+    s.personalCorrections = {{QStringLiteral("teh"), QStringLiteral("the")}};
+    CapturedLog log;
+    s.enqueueDictionarySuggestion(correction(QStringLiteral("adn"), QStringLiteral("and")));
+    s.enqueueDictionarySuggestion(correction(QStringLiteral("ADN"), QStringLiteral("AND")));     // same proposal
+    s.enqueueDictionarySuggestion(term(QStringLiteral("ploxen")));                               // already a word
+    s.enqueueDictionarySuggestion(correction(QStringLiteral("TEH"), QStringLiteral("The")));     // already mapped
+    EXPECT_TRUE(s.dictionarySuggestions().isEmpty());  // queued for the main thread, not run inside the call
+    t.h.settle();
+    ASSERT_EQ(s.dictionarySuggestions().size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("📖 [SettingsStore] Dictionary suggestion queued: adn \u2192 and")));
+
+    for (int i = 0; i < 105; ++i)
+        s.enqueueDictionarySuggestion(term(QStringLiteral("W%1").arg(i)));
+    t.h.settle();
+    ASSERT_EQ(s.dictionarySuggestions().size(), 100);
+    EXPECT_EQ(s.dictionarySuggestions().front().replacement, QStringLiteral("W104"));
+    EXPECT_EQ(s.dictionarySuggestions().back().replacement, QStringLiteral("W5"));
+    const QJsonArray stored = storedJson(*t.suite(), QStringLiteral("dictionarySuggestions")).toArray();
+    ASSERT_EQ(stored.size(), 100);
+    EXPECT_EQ(stored[0].toObject().value(QStringLiteral("replacement")), QJsonValue(QStringLiteral("W104")));
+
+    // A list of 101 assigned directly is stored as its first 100 and kept whole in memory.
+    auto longer = s.dictionarySuggestions();
+    longer.append(term(QStringLiteral("extra")));
+    s.dictionarySuggestions = longer;
+    t.h.settle();
+    EXPECT_EQ(s.dictionarySuggestions().size(), 101);
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("dictionarySuggestions")).toArray().size(), 100);
+}
+
+TEST(PersonalDictionaryStore, SuggestionForAnAccountNoLongerCurrentIsDropped)
+{
+    SignedIn t;
+    auto& s = t.make();
+    s.enqueueDictionarySuggestion(term(QStringLiteral("R2D2")));
+    const QUuid other = QUuid::createUuid();
+    t.h.scope.transition(other);
+    t.h.settle();
+    EXPECT_TRUE(s.dictionarySuggestions().isEmpty());
+    EXPECT_FALSE(t.suite(other)->contains(QStringLiteral("dictionarySuggestions")));
+    EXPECT_FALSE(t.suite()->contains(QStringLiteral("dictionarySuggestions")));
+}
+
+TEST(PersonalDictionaryStore, LearningQueuesOrLearnsByTheRules)
+{
+    SignedIn t;
+    auto& s = t.make();
+    CapturedLog log;
+    s.learnCorrection(QStringLiteral("cat"), QStringLiteral("cats"), /*autoLearned*/ true);  // implausible
+    s.learnCorrection(QStringLiteral("dollar"), QStringLiteral("$"), /*autoLearned*/ false);  // symbols only
+    s.learnCorrection(QStringLiteral("Apple"), QStringLiteral("apple"), /*autoLearned*/ false);  // case only
+    s.learnCorrection(QStringLiteral("teh"), QStringLiteral("the"), /*autoLearned*/ true);
+    EXPECT_EQ(s.personalCorrections(), (QMap<QString, QString>{{QStringLiteral("teh"), QStringLiteral("the")}}));
+    EXPECT_TRUE(s.manualCorrectionKeys().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("🛡️ [SettingsStore] Rejected global word-to-symbol correction 'dollar' -> '$'")));
+
+    s.registerLearnedCorrection(QStringLiteral(" Recieve "), QStringLiteral("receive "), /*autoLearned*/ true);
+    s.autoLearnDictionaryTerms(QStringLiteral("Meet DeVries at acme.io about the R2 rollout, then DeVries again."));
+    t.h.settle();
+    EXPECT_FALSE(s.personalCorrections().contains(QStringLiteral("recieve")));
+    ASSERT_EQ(s.dictionarySuggestions().size(), 4);
+    const DictionarySuggestion& queuedCorrection = s.dictionarySuggestions().back();
+    EXPECT_EQ(queuedCorrection.kind, DictionarySuggestionKind::correction);
+    EXPECT_EQ(queuedCorrection.source, QStringLiteral("recieve"));
+    EXPECT_EQ(queuedCorrection.replacement, QStringLiteral("receive"));
+    EXPECT_EQ(queuedCorrection.origin, DictionarySuggestionOrigin::correctionMonitor());
+    EXPECT_EQ(replacements(s.dictionarySuggestions().mid(0, 3)),
+              (QStringList{QStringLiteral("R2"), QStringLiteral("acme.io"), QStringLiteral("DeVries")}));
+    EXPECT_EQ(s.dictionarySuggestions()[0].origin, DictionarySuggestionOrigin::finalizedDictation());
+}
+
+TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
+{
+    SignedIn t;
+    t.suite()->setData(QStringLiteral("personalDictionary"), json(QJsonArray{QStringLiteral("Berlin"), QStringLiteral("Ploxen")}));
+    t.suite()->setData(QStringLiteral("autoDictionaryWordKeys"), json(QJsonArray{QStringLiteral("ploxen")}));
+    auto& s = t.make();
+    ASSERT_EQ(s.autoDictionaryWordKeys(), QSet<QString>());  // "Ploxen" is not high-signal: removed at load
+    s.autoDictionaryWordKeys = {QStringLiteral("berlin")};
+
+    using O = ManualDictionarySaveOutcome;
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("   ")), std::nullopt);
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("dollar -> $")), std::nullopt);
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("Teh -> teh")), std::nullopt);
+    // A word typed by hand that learning had added stops counting as learned.
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral(" berlin ")), O::addedWord(QStringLiteral("berlin")));
+    EXPECT_EQ(s.personalDictionary(), QStringList{QStringLiteral("berlin")});
+    EXPECT_TRUE(s.autoDictionaryWordKeys().isEmpty());
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("teh -> the")), O::addedCorrection(QStringLiteral("teh"), QStringLiteral("the")));
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("TEH \u2192 thee")),
+              O::updatedCorrection(QStringLiteral("teh"), QStringLiteral("thee")));
+
+    // Edits replace the old entry in place, across kinds.
+    s.personalDictionary = {QStringLiteral("alpha"), QStringLiteral("berlin"), QStringLiteral("gamma")};
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("Berlin"), QStringLiteral("Bern")), O::addedWord(QStringLiteral("Bern")));
+    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bern"), QStringLiteral("gamma")}));
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("teh -> thee"), QStringLiteral("hte -> the")),
+              O::updatedCorrection(QStringLiteral("hte"), QStringLiteral("the")));
+    EXPECT_EQ(s.personalCorrections(), (QMap<QString, QString>{{QStringLiteral("hte"), QStringLiteral("the")}}));
+    EXPECT_EQ(s.manualCorrectionKeys(), QSet<QString>{QStringLiteral("hte")});
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("gamma"), QStringLiteral("gama -> gamma")),
+              O::addedCorrection(QStringLiteral("gama"), QStringLiteral("gamma")));
+    EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bern")}));
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("hte"), QStringLiteral("Hte")), O::addedWord(QStringLiteral("Hte")));
+    EXPECT_FALSE(s.personalCorrections().contains(QStringLiteral("hte")));
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("nothing"), QStringLiteral("Zed")), O::addedWord(QStringLiteral("Zed")));
+    t.h.settle();
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")), s.personalDictionary());
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("manualCorrectionKeys")), QStringList{QStringLiteral("gama")});
+}
+
+TEST(PersonalDictionaryStore, EffectiveDictionaryAddsTheScopedWordsThatApply)
+{
+    SignedIn t;
+    auto& s = t.make();
+    s.personalDictionary = {QStringLiteral(" Ploxen "), QStringLiteral("ploxen"), QStringLiteral(""), QStringLiteral("R2")};
+    s.scopedDictionaryEntries = {
+        ScopedDictionaryEntry(DictationVocabularyScope(DictationVocabularyScopeKind::app, QStringLiteral("com.Example.App")),
+                              {QStringLiteral("Kubectl"), QStringLiteral("r2")}),
+        ScopedDictionaryEntry(DictationVocabularyScope(DictationVocabularyScopeKind::contact, QStringLiteral("com.example.app")),
+                              {QStringLiteral("Ana")})};
+    EXPECT_EQ(s.effectivePersonalDictionary(), (QStringList{QStringLiteral("Ploxen"), QStringLiteral("R2")}));
+    EXPECT_EQ(s.effectivePersonalDictionary(DictationVocabularyResolutionContext(QStringLiteral(" COM.EXAMPLE.APP "))),
+              (QStringList{QStringLiteral("Ploxen"), QStringLiteral("R2"), QStringLiteral("Kubectl")}));
+    EXPECT_EQ(s.effectivePersonalDictionary(DictationVocabularyResolutionContext(std::nullopt, QStringLiteral("com.example.app"))),
+              (QStringList{QStringLiteral("Ploxen"), QStringLiteral("R2")}));
+}
+
+// Stored values that cannot be read: the collection stays empty, the value is copied aside before
+// anything overwrites it, and the next change replaces only the original key.
+TEST(PersonalDictionaryStore, MalformedStoredValuesAreKeptAsideAndNotLostByTheNextChange)
+{
+    const QJsonObject scope{{QStringLiteral("kind"), QStringLiteral("team")}, {QStringLiteral("identifier"), QStringLiteral("x")}};
+    QJsonObject noDate = suggestionJson(QStringLiteral("x"));
+    noDate.remove(QStringLiteral("createdAt"));
+    QJsonObject phrase = suggestionJson(QStringLiteral("x"));
+    phrase.insert(QStringLiteral("kind"), QStringLiteral("phrase"));
+    QJsonObject badId = suggestionJson(QStringLiteral("x"));
+    badId.insert(QStringLiteral("id"), QStringLiteral("not-a-uuid"));
+    struct Case {
+        const char* key;
+        QVariant stored;
+    };
+    const std::vector<Case> cases = {
+        {"personalDictionary", QByteArray("[\"ok\", 2]")},
+        {"personalDictionary", QByteArray("{\"a\": \"b\"}")},
+        {"personalDictionary", QByteArray("[\"unterminated")},
+        {"personalDictionary", QStringLiteral("Berlin")},  // not JSON data at all
+        {"personalCorrections", QByteArray("[\"teh\"]")},
+        {"personalCorrections", QByteArray("{\"teh\": 1}")},
+        {"personalCorrections", QStringList{QStringLiteral("teh")}},
+        {"scopedDictionaryEntries", json(QJsonArray{QJsonObject{{QStringLiteral("scope"), scope}, {QStringLiteral("words"), QJsonArray{}}}})},
+        {"scopedDictionaryEntries", QByteArray("[{\"words\": []}]")},
+        {"autoDictionaryWordKeys", QByteArray("[null]")},
+        {"autoDictionaryWordKeys", qint64(7)},
+        {"dictionarySuggestions", json(QJsonArray{suggestionJson(QStringLiteral("ok")), noDate})},
+        {"dictionarySuggestions", json(QJsonArray{phrase})},
+        {"dictionarySuggestions", json(QJsonArray{badId})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
+        SignedIn t;
+        const QString key = QString::fromLatin1(c.key);
+        ASSERT_TRUE(t.suite()->setValue(key, c.stored));
+        CapturedLog log;
+        auto& s = t.make();
+        EXPECT_TRUE(s.personalDictionary().isEmpty());
+        EXPECT_TRUE(s.personalCorrections().isEmpty());
+        EXPECT_TRUE(s.scopedDictionaryEntries().isEmpty());
+        EXPECT_TRUE(s.autoDictionaryWordKeys().isEmpty());
+        EXPECT_TRUE(s.dictionarySuggestions().isEmpty());
+        EXPECT_EQ(t.suite()->value(key + QStringLiteral(".undecodable")), c.stored);
+        EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [SettingsStore] Stored %1 cannot be read").arg(key)));
+        EXPECT_EQ(t.suite()->value(key), c.stored);  // loading writes nothing over it
+
+        // The next change of every collection writes the new values; the copy stays.
+        s.personalDictionary = {QStringLiteral("New")};
+        s.personalCorrections = {{QStringLiteral("teh"), QStringLiteral("the")}};
+        s.scopedDictionaryEntries = {ScopedDictionaryEntry(DictationVocabularyScope(DictationVocabularyScopeKind::app, QStringLiteral("a")),
+                                                           {QStringLiteral("w")})};
+        s.autoDictionaryWordKeys = {};
+        s.dictionarySuggestions = {term(QStringLiteral("R2"))};
+        t.h.settle();
+        EXPECT_NE(t.suite()->value(key), c.stored);
+        EXPECT_EQ(t.suite()->value(key + QStringLiteral(".undecodable")), c.stored);
+    }
+}
+
+TEST(PersonalDictionaryStore, AKeptCopyIsWrittenOnceAndReplacedOnlyByDifferentBytes)
+{
+    SignedIn t;
+    const QString key = QStringLiteral("personalDictionary");
+    const QString backup = key + QStringLiteral(".undecodable");
+    t.suite()->setData(key, QByteArray("[1]"));
+    t.make();
+    t.h.store.reset();
+    ASSERT_EQ(t.suite()->dataValue(backup), QByteArray("[1]"));
+
+    // The same bad value again: reported, and the copy left as it is.
+    {
+        CapturedLog log;
+        t.make();
+        t.h.store.reset();
+        EXPECT_TRUE(log.contains(QStringLiteral("Stored personalDictionary still cannot be read")));
+        EXPECT_EQ(t.suite()->dataValue(backup), QByteArray("[1]"));
+    }
+    // Different bad bytes: they are kept instead.
+    t.suite()->setData(key, QByteArray("[2]"));
+    t.make();
+    EXPECT_EQ(t.suite()->dataValue(backup), QByteArray("[2]"));
+
+    // The quarantine itself is read before it is appended to.
+    t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), QByteArray("oops"));
+    t.h.store->persistDictionaryQuarantine({QStringLiteral("Gone")});
+    EXPECT_EQ(t.suite()->dataValue(QStringLiteral("personalDictionaryQuarantine.undecodable")), QByteArray("oops"));
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionaryQuarantine")), QStringList{QStringLiteral("Gone")});
+}
