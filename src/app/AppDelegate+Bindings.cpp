@@ -10,6 +10,12 @@
 #include "notes/timers/TimeCommandBindings.h"
 #include "notes/timers/TimeCommandReminders.h"
 #include "notes/timers/WorkTimerEngine.h"
+#include "audio/DictationAudioService.h"
+#include "audio/SoundLoopService.h"
+#include "delivery/TextDeliveryService.h"
+#include "notes/timers/TimerPresentationService.h"
+#include "research/ResearchPresentationService.h"
+#include "speech/SpeechService.h"
 
 #include <QPointer>
 

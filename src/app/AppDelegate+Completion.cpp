@@ -8,6 +8,10 @@
 #include "research/ResearchAnswerCoordinator.h"
 #include "research/ResearchExecutionProgress.h"
 #include "research/ResearchFailurePolicy.h"
+#include "app/shell/WindowService.h"
+#include "delivery/TextDeliveryService.h"
+#include "research/ResearchPresentationService.h"
+#include "ui/overlay/ProcessingStatusService.h"
 
 #include <QPointer>
 

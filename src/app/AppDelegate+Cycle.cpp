@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/Log.h"
+#include "input/HotkeyService.h"
 
 namespace ploxen {
 

@@ -7,6 +7,13 @@
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
+#include "app/shell/WindowService.h"
+#include "audio/DictationAudioService.h"
+#include "diagnostics/RuntimeDiagnosticsService.h"
+#include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
+#include "speech/SpeechService.h"
+#include "ui/notch/NotchPresentationService.h"
 
 namespace ploxen {
 

@@ -7,6 +7,19 @@
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
 #include "records/STTProviderType.h"
+#include "agent/AgentRuntimeService.h"
+#include "app/UpdateService.h"
+#include "app/shell/MenuBarService.h"
+#include "app/shell/WindowService.h"
+#include "audio/SoundLoopService.h"
+#include "diagnostics/RuntimeDiagnosticsService.h"
+#include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
+#include "input/capture/RunningApplicationsService.h"
+#include "llm/ManagedCloudCredentialsSource.h"
+#include "notes/ReminderService.h"
+#include "notes/timers/TimerPresentationService.h"
+#include "speech/SpeechService.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -11,6 +11,22 @@
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "platform/Log.h"
 #include "records/STTProviderType.h"
+#include "account/AccountSessionService.h"
+#include "agent/AgentRuntimeService.h"
+#include "app/UpdateService.h"
+#include "app/shell/MenuBarService.h"
+#include "app/shell/PermissionPromptService.h"
+#include "app/shell/WindowService.h"
+#include "audio/DictationAudioService.h"
+#include "diagnostics/AutomationHooksService.h"
+#include "diagnostics/RuntimeDiagnosticsService.h"
+#include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
+#include "llm/LocalLLMWarmupService.h"
+#include "notes/ReminderService.h"
+#include "notes/timers/TimerPresentationService.h"
+#include "speech/SpeechService.h"
+#include "ui/notch/NotchPresentationService.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

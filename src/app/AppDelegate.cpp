@@ -6,6 +6,13 @@
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "audio/DictationAudioService.h"
+#include "audio/SoundLoopService.h"
+#include "diagnostics/AutomationHooksService.h"
+#include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
+#include "input/capture/RunningApplicationsService.h"
+#include "speech/SpeechService.h"
 
 namespace ploxen {
 

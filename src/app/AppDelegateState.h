@@ -5,6 +5,7 @@
 // activation and termination, trigger-key actions, the recording cycle). Dates are points on the
 // monotonic clock unless they are printed as wall-clock time.
 
+#include "input/HotkeyInputState.h"
 #include "app/AppDelegateTypes.h"
 #include "settings/TranslationTargetLanguage.h"
 #include "records/AudioCaptureEvidence.h"

@@ -24,7 +24,6 @@ constexpr std::array<std::pair<AICommandPresentationState, const char*>, 5> kPre
      {AICommandPresentationState::failed, "failed"}}};
 constexpr std::array<std::pair<PloxenTextInputTarget, const char*>, 2> kInputTargets{
     {{PloxenTextInputTarget::assistantComposer, "assistantComposer"}, {PloxenTextInputTarget::noteEditor, "noteEditor"}}};
-constexpr std::array<std::pair<AIUIOwner, const char*>, 2> kOwners{{{AIUIOwner::overlay, "overlay"}, {AIUIOwner::notch, "notch"}}};
 
 }  // namespace
 
@@ -42,8 +41,5 @@ std::optional<PloxenTextInputTarget> ploxenTextInputTargetFromString(const QStri
 {
     return caseForRawValue(kInputTargets, raw);
 }
-
-QString toString(AIUIOwner value) { return rawValue(kOwners, value); }
-std::optional<AIUIOwner> aiUIOwnerFromString(const QString& raw) { return caseForRawValue(kOwners, raw); }
 
 }  // namespace ploxen

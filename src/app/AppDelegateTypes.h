@@ -4,6 +4,7 @@
 // presentation (the mode and trigger of a recording are the dictation cycle's).
 
 #include "dictation/InputMode.h"
+#include "ui/notch/AIUIOwner.h"
 
 #include <QString>
 
@@ -16,7 +17,6 @@ enum class AICommandPresentationState { idle, running, presenting, completed, fa
 enum class PloxenTextInputTarget { assistantComposer, noteEditor };
 enum class LoadingPillContext { aiResearch, assistant, translation, injection, general };
 enum class OverlayCompletionState { pending, injectedCollapsed, finished };
-enum class AIUIOwner { overlay, notch };
 
 // Raw values, equal to the case names; parsing accepts exactly those.
 QString toString(ResearchUIState value);
@@ -25,7 +25,5 @@ QString toString(AICommandPresentationState value);
 std::optional<AICommandPresentationState> aiCommandPresentationStateFromString(const QString& raw);
 QString toString(PloxenTextInputTarget value);
 std::optional<PloxenTextInputTarget> ploxenTextInputTargetFromString(const QString& raw);
-QString toString(AIUIOwner value);
-std::optional<AIUIOwner> aiUIOwnerFromString(const QString& raw);
 
 }  // namespace ploxen

@@ -4,6 +4,7 @@
 #include "records/AudioCaptureEvidence.h"
 #include "audio/AudioEngineServices.h"
 #include "audio/AudioError.h"
+#include "audio/DictationAudioService.h"
 #include "audio/SavedDictationRecordings.h"
 #include "audio/StartupDictationDiagnostics.h"
 #include "platform/AudioInput.h"
@@ -34,7 +35,7 @@ class DictationSampleRateConverter;
 // Every public operation runs on the main thread. The capture device calls back on its own thread
 // (the tap thread), where each buffer is processed under the audio lock; level and silence stop go
 // back to the main thread as posted calls.
-class AudioEngine {
+class AudioEngine final : public DictationAudioService {
 public:
     enum class CaptureProfile { dictation, aiCommand };
     // The thresholds a profile selects (levels are RMS on a full scale of 1.0).
@@ -88,10 +89,10 @@ public:
     static AudioEngine& shared();
 
     // Not owned; the delegate clears itself before it goes away.
-    void setDelegate(AudioEngineDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(AudioEngineDelegate* delegate) override { delegate_ = delegate; }
     AudioEngineDelegate* delegate() const { return delegate_; }
 
-    void prewarm();
+    void prewarm() override;
     void retryPermission();
     StartResult startRecording();
     void stopRecording();
@@ -99,16 +100,16 @@ public:
     void setCaptureProfile(CaptureProfile profile);
     CaptureProfile captureProfile() const { return captureProfile_.load(); }
 
-    void enableLockedMode(bool enforceDurationLimit, bool startLimitFromNow);
+    void enableLockedMode(bool enforceDurationLimit, bool startLimitFromNow) override;
     void disableLockedMode();
     bool isLockedMode() const;
     void setLockedMode(bool locked);
     bool isHotkeyHeld() const;
-    void setHotkeyHeld(bool held);
+    void setHotkeyHeld(bool held) override;
 
     bool isCapturing() const { return isRecording_.load(); }
     bool isPrewarmed() const { return prewarmed_; }
-    bool hasReceivedFirstBuffer() const { return hasLoggedFirstBuffer_.load(); }
+    bool hasReceivedFirstBuffer() const override { return hasLoggedFirstBuffer_.load(); }
     bool hasActiveEngine() const { return audioEngine_.has_value(); }
     // Set by a device change, an account change or a refused format; the next start sets up again.
     bool engineNeedsRebuild() const { return engineNeedsRebuild_; }
@@ -132,7 +133,7 @@ public:
 
     // The audio recorded so far as a WAV image, when it lasts at least `minimumDurationSeconds`
     // and the recording's account is still current.
-    std::optional<QByteArray> snapshotWAVDataForLivePreview(double minimumDurationSeconds) const;
+    std::optional<QByteArray> snapshotWAVDataForLivePreview(double minimumDurationSeconds) const override;
     // The legacy content diagnostic of stop: an RMS over every tenth recorded sample against the
     // profile's content level. Logs its figures; changes nothing.
     bool hasAudioContent() const;

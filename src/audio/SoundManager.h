@@ -5,6 +5,7 @@
 // here. At most one loop runs, owned by a due reminder or a finished countdown (or nobody) until
 // stopped. Main thread only; no operation reports failure to its caller.
 
+#include "audio/SoundLoopService.h"
 #include "settings/SettingsServices.h"
 #include "records/SoundScope.h"
 #include "platform/Clock.h"
@@ -23,9 +24,9 @@ namespace ploxen {
 class SoundPlayer;
 class SoundPlayerFactory;
 
-class SoundManager final : public SoundSettingsTarget {
+class SoundManager final : public SoundSettingsTarget, public SoundLoopService {
 public:
-    enum class LoopOwner { reminderDue, countdownDue };
+    using LoopOwner = SoundLoopService::LoopOwner;
 
     struct SoundFile {
         QString fileName;
@@ -75,7 +76,7 @@ public:
 
     void playLoop(const QString& name = QStringLiteral("off"), std::optional<LoopOwner> owner = std::nullopt);
     // With an owner: stops the loop only when that owner holds it. Without: stops any loop.
-    void stopLoop(std::optional<LoopOwner> owner = std::nullopt);
+    void stopLoop(std::optional<LoopOwner> owner = std::nullopt) override;
 
     bool isEnabled() const { return isEnabled_; }
     float outputVolumeScale() const { return outputVolumeScale_; }

@@ -37,10 +37,11 @@ public:
 class SoundSettingsTarget {
 public:
     virtual ~SoundSettingsTarget() = default;
-    virtual void setEnabled(bool enabled) = 0;
-    virtual void setSoundEffect(const QString& name) = 0;
-    virtual void setOutputVolume(float volume) = 0;
-    virtual void setScopeEnabled(SoundScope scope, bool enabled) = 0;
+    // Without a sound manager nothing plays, so there is nothing to set.
+    virtual void setEnabled(bool /*enabled*/) {}
+    virtual void setSoundEffect(const QString& /*name*/) {}
+    virtual void setOutputVolume(float /*volume*/) {}
+    virtual void setScopeEnabled(SoundScope /*scope*/, bool /*enabled*/) {}
 };
 
 class WakeWordSettingsTarget {
@@ -116,14 +117,15 @@ public:
 
 // The maintenance calls of the performance settings page.
 // The memory manager: the application's resident memory, read and judged, and its clean-up.
+// Without one, the process's own resident memory is still read; clean-up does nothing.
 struct MemoryStatus;
 class MemoryManagerService {
 public:
     virtual ~MemoryManagerService() = default;
     // The resident size in megabytes ("117.7 MB").
-    virtual QString formattedMemoryUsage() const = 0;
-    virtual MemoryStatus memoryStatus() const = 0;
-    virtual void performCleanup(bool aggressive) = 0;
+    virtual QString formattedMemoryUsage() const;
+    virtual MemoryStatus memoryStatus() const;
+    virtual void performCleanup(bool /*aggressive*/) {}
 };
 
 // The audio engine's folder of saved dictation recordings for the current account.

@@ -1,4 +1,5 @@
 #include "app/AppDelegateFakes.h"
+#include "records/AppNotifications.h"
 #include "records/DictationProcessingRecord.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "research/ResearchFailurePolicy.h"

@@ -1,4 +1,5 @@
 #include "app/AppDelegateFakes.h"
+#include "records/AppNotifications.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "app/live/LiveAppServices.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppDelegateStandIns.h"
+#include "app/live/DesktopApplications.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
@@ -42,7 +44,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QStandardPaths>
-
 
 namespace ploxen {
 
@@ -114,6 +115,8 @@ LiveAppPlatform LiveAppPlatform::system()
 LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform platform)
     : d_(std::move(dependencies))
     , platform_(std::move(platform))
+    , standIns_(std::make_unique<AppDelegateStandIns>())
+    , applications_(std::make_unique<DesktopApplications>())
 {
     if (!platform_.listener || !platform_.modifierProbe || !platform_.workspace || !platform_.accessibility
         || !platform_.clipboard || !platform_.keySynthesizer || !platform_.accessibilityTrust || !platform_.audioInput
@@ -188,7 +191,6 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     audio.saveAudioRecordings = [settings] { return settings->saveAudioRecordings(); };
     audio.saveRecording = [saved](const QByteArray& wav, const AccountDataLease& owner) { return saved->save(wav, owner); };
     audioEngine_ = std::make_unique<AudioEngine>(*platform_.audioInput, d_.accountScope, scheduler, std::move(audio));
-    audio_ = std::make_unique<AudioEngineDictationService>(*audioEngine_);
     microphoneNames_ = std::make_unique<SystemAudioInputMonitor>(SystemAudioInputMonitor::liveServices(platform_.workspace.get()));
     speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_);
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
@@ -253,8 +255,8 @@ LiveAppServices::~LiveAppServices()
 
 AppDelegateServices LiveAppServices::services()
 {
-    // A member asked for while the constructor is still building it gets the null form.
-    AppDelegateServices s = nulls_.services();
+    // A member asked for while the constructor is still building it gets its stand-in.
+    AppDelegateServices s;
     const auto use = [](auto*& slot, auto* real) {
         if (real)
             slot = real;
@@ -266,12 +268,14 @@ AppDelegateServices LiveAppServices::services()
     use(s.permissions, static_cast<PermissionPromptService*>(hotkeys_.get()));
     use(s.hotkeys, static_cast<HotkeyService*>(hotkeys_.get()));
     use(s.speech, static_cast<SpeechService*>(speech_.get()));
-    use(s.audio, static_cast<DictationAudioService*>(audio_.get()));
+    use(s.audio, static_cast<DictationAudioService*>(audioEngine_.get()));
     use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
+    use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));
     use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
-    s.applications = &applications_;
+    s.applications = applications_.get();
     s.countdownTimerEngine = countdownTimer_.get();
     s.workTimerEngine = workTimer_.get();
+    standIns_->fill(s);
     return s;
 }
 

@@ -7,7 +7,6 @@
 // once it exists; the platform forms can be injected so the whole set also runs headless.
 
 #include "app/AppDelegateServices.h"
-#include "app/NullAppDelegateServices.h"
 #include "app/UrlIngress.h"
 #include "app/shell/AccessibilityTrust.h"
 #include "app/shell/AppWindowCoordinator.h"
@@ -22,6 +21,9 @@
 namespace ploxen {
 
 class Accessibility;
+class AppDelegate;
+class AppDelegateStandIns;
+class DesktopApplications;
 class AccountDataScope;
 class ApplicationKeyEventMonitor;
 class AudioEngine;
@@ -123,8 +125,8 @@ public:
 private:
     Dependencies d_;
     LiveAppPlatform platform_;
-    NullAppDelegateServices nulls_;
-    DesktopApplicationsService applications_;
+    std::unique_ptr<AppDelegateStandIns> standIns_;
+    std::unique_ptr<DesktopApplications> applications_;
 
     std::unique_ptr<SerialQueue> fixtureQueue_;
     std::unique_ptr<RunningApplicationDirectory> seenApplications_;
@@ -134,7 +136,6 @@ private:
     std::unique_ptr<SoundManager> sound_;
     std::unique_ptr<MemoryManager> memory_;
     std::unique_ptr<AudioEngine> audioEngine_;
-    std::unique_ptr<AudioEngineDictationService> audio_;
     std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;
     std::unique_ptr<LiveSpeechService> speech_;
     std::unique_ptr<MediaController> media_;

@@ -6,6 +6,10 @@
 #include "input/HotkeyInputState.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "app/shell/WindowService.h"
+#include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
+#include "input/capture/RunningApplicationsService.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

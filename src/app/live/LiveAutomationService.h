@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateServices.h"
+#include "diagnostics/AutomationHooksService.h"
 #include "app/AppURLRouter.h"
 #include "diagnostics/QAAutomationHooks.h"
 #include "diagnostics/QAAutomationHost.h"

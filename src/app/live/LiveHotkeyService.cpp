@@ -5,6 +5,7 @@
 #include "input/HotkeyManagerDelegate.h"
 #include "platform/Log.h"
 #include "platform/ModifierProbe.h"
+#include "diagnostics/RuntimeDiagnosticsService.h"
 
 namespace ploxen {
 

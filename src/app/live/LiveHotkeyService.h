@@ -8,6 +8,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateServices.h"
+#include "app/shell/PermissionPromptService.h"
+#include "input/HotkeyService.h"
 #include "app/shell/AccessibilityTrust.h"
 #include "app/shell/MicrophonePermissionCoordinator.h"
 #include "app/shell/PermissionPromptGate.h"

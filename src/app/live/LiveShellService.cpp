@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
+#include "dictation/RecordingCycleService.h"
 
 #include <QGuiApplication>
 

@@ -7,6 +7,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateServices.h"
+#include "app/UpdateService.h"
+#include "app/shell/MenuBarService.h"
+#include "app/shell/WindowService.h"
 #include "app/shell/AppWindowCoordinator.h"
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MenuBarHost.h"

@@ -14,7 +14,7 @@
 // continued in a target of the other kind, so keystrokes meant for one never reach the other.
 
 #include "records/PloxenTextInjectionMode.h"
-#include "dictation/completion/DictationLivePreviewTranscript.h"
+#include "records/DictationLivePreviewTranscript.h"
 #include "dictation/completion/LivePreviewServices.h"
 #include "dictation/completion/SonvaleLivePreviewMetrics.h"
 #include "dictation/completion/StreamingPreviewPatchCalculator.h"

@@ -1,4 +1,4 @@
-#include "ui/notch/NotchCommandKind.h"
+#include "records/NotchCommandKind.h"
 
 namespace ploxen {
 

@@ -1,0 +1,22 @@
+#pragma once
+
+// Windows: the main ("settings") window, the meeting window and the summary workspace.
+
+namespace ploxen {
+
+class WindowService {
+public:
+    enum class Presentation { standard };
+    virtual ~WindowService() = default;
+    virtual void prewarmSummaryWorkspace() {}
+    virtual void prewarmSettingsWindowIfIdle() {}
+    virtual void openSettings(Presentation /*presentation*/) {}
+    virtual void hideSettings() {}
+    virtual void scheduleStartupSettingsRevealIfAppropriate() {}
+    // Visible windows of the application other than the recording overlay.
+    virtual int visibleWindowCountExcludingOverlay() const { return 0; }
+    // Hides every window of the application (it stays in the tray).
+    virtual void hideApplication() {}
+};
+
+}  // namespace ploxen

@@ -1,0 +1,52 @@
+#pragma once
+
+// The delegate operations of the dictation recording cycle and of text delivery. The
+// microphone's results go to it unchanged. Without the cycle nothing records.
+
+#include "audio/AudioEngineDelegate.h"
+#include "dictation/InputMode.h"
+#include "settings/TranslationTargetLanguage.h"
+
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+namespace ploxen {
+
+struct Notification;
+
+class RecordingCycleService : public AudioEngineDelegate {
+public:
+    ~RecordingCycleService() override = default;
+    virtual void startRecording(bool /*locked*/, InputMode /*mode*/, RecordingTriggerSource /*trigger*/) {}
+    virtual void stopRecording() {}
+    virtual void cancelRecording() {}
+    virtual void retryTranscription(const QUuid& /*audioFileId*/) {}
+    virtual void showStillProcessingHintIfNeeded(const QString& /*source*/) {}
+    virtual void cancelPendingRecordingStart(const QString& /*reason*/) {}
+    // Freezes the active translation target for the recording, shows the picker and returns it.
+    virtual TranslationTargetLanguage configureTranslationTargetPickerForRecording() { return {}; }
+    virtual QString dictationBadgeLabel() const { return QStringLiteral("Dictation"); }
+    virtual void prepareForSystemSleep() {}
+    virtual void logFnControlTrace(const QString& /*event*/, const QMap<QString, QString>& /*details*/) {}
+    virtual void handleAccountDataChanged() {}
+    virtual void handleToggleRecording() {}
+    virtual void handleStopLockedRecording() {}
+    virtual void handleCancelRecording() {}
+    virtual void syncPassiveInputFocusState(const QString& /*reason*/) {}
+    virtual void handleAssistantChatInputFocusChanged(const Notification& /*notification*/) {}
+    virtual void handlePloxenTextInputFocusChanged(const Notification& /*notification*/) {}
+    // The Escape monitors and the text-editing shortcut monitor, and their removal.
+    virtual void setupEscKeyMonitor() {}
+    virtual void setupTextEditingKeyMonitor() {}
+    virtual void removeKeyMonitors() {}
+
+    // The microphone's results, dropped without a cycle.
+    void audioLevelUpdated(float) override {}
+    void recordingCompleted(const QByteArray&, const AudioCaptureEvidence&) override {}
+    void recordingFailed(const RecordingError&) override {}
+    void recordingLimitWarning(int) override {}
+    void recordingLimitReached() override {}
+};
+
+}  // namespace ploxen

@@ -1,0 +1,52 @@
+#pragma once
+
+// The trigger-key service as the delegate drives it: the listener's lifecycle and health on top
+// of the key handling of HotkeyManager. Without a listener nothing is heard: the input state is
+// "missing accessibility" and every question gets the answer of a key never pressed.
+
+#include "input/HotkeyInputState.h"
+#include "settings/HotkeyType.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace ploxen {
+
+class HotkeyManagerDelegate;
+
+class HotkeyService {
+public:
+    virtual ~HotkeyService() = default;
+    virtual void setDelegate(HotkeyManagerDelegate* /*delegate*/) {}
+    virtual bool hasDelegate() const { return false; }
+    virtual void setCanOverrideProcessingBlock(std::function<bool()> /*check*/) {}
+    virtual void setOnProcessingLockedAttempt(std::function<void()> /*handler*/) {}
+    virtual void start() {}
+    virtual void stop() {}
+    virtual bool isRunning() const { return false; }
+    virtual HotkeyInputState inputState() const { return HotkeyInputState::missingAccessibility; }
+    virtual void ensureEventTapAlive() {}
+    virtual void resetState() {}
+    virtual bool isHotkeyDown() const { return false; }
+    virtual bool isProcessing() const { return false; }
+    virtual void setProcessing(bool /*processing*/) {}
+    virtual void enterLockedMode() {}
+    virtual void stopLockedRecording() {}
+    // The one-shot override the intent dispatch left for the press being handled, else
+    // `defaultValue`.
+    virtual bool consumeNextHotkeyPressLocked(bool defaultValue) { return defaultValue; }
+    // The manager latched the current gesture (locked recording).
+    virtual bool isLocked() const { return false; }
+    virtual HotkeyType currentHotkey() const { return HotkeyType::fn; }
+    // Whether the Fn key is physically held right now.
+    virtual bool isFnPhysicallyDown() const { return false; }
+    virtual void closeHotkeyRecoveryCircuitIfPossible(const QString& /*trigger*/) {}
+    // The hotkey health display and its retry timer.
+    virtual void updateHotkeyHealthUI(const QString& /*trigger*/) {}
+    virtual void startAccessibilityRetryTimer() {}
+    virtual void evaluateHotkeyHealth(const QString& /*trigger*/) {}
+    virtual void toggleDebugPanel() {}
+};
+
+}  // namespace ploxen

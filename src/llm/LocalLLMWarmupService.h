@@ -1,0 +1,14 @@
+#pragma once
+
+// The local language-model runtime, as far as the shell asks about it.
+
+namespace ploxen {
+
+class LocalLLMWarmupService {
+public:
+    virtual ~LocalLLMWarmupService() = default;
+    // Whether the selected model is loading (a model that is simply not loaded does not count).
+    virtual bool isSelectedModelPreparing() const { return false; }
+};
+
+}  // namespace ploxen

@@ -1,0 +1,42 @@
+#pragma once
+
+// Speech as the shell drives it: provider readiness and warm-up, the transcription manager, the
+// wake phrase and live-preview transcription. Without a recognizer every question gets the answer
+// of an idle service and a live-preview transcription fails as "ProviderUnavailable".
+
+#include "platform/CancellationToken.h"
+#include "records/DictationLivePreviewTranscript.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace ploxen {
+
+class AppDelegate;
+
+class SpeechService {
+public:
+    virtual ~SpeechService() = default;
+    virtual void startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& /*reason*/) {}
+    virtual bool isTranscriptionInProgress() const { return false; }
+    virtual bool isEffectiveProviderPreparing() const { return false; }
+    // The start-up warm-up of on-device transcription and its hint.
+    virtual void startStartupWarmupIfNeeded() {}
+    virtual void startMicrophoneNameMonitoringIfNeeded() {}
+    // The transcription manager and the wake-phrase listener hold the delegate weakly.
+    virtual void setTranscriptionDelegate(AppDelegate* /*delegate*/) {}
+    virtual void setWakeWordDelegate(AppDelegate* /*delegate*/) {}
+    virtual void updateWakeWordListeningState(const QString& /*reason*/) {}
+    virtual void stopWakeWordListening() {}
+    // Transcribes a WAV snapshot of the recording so far with the selected provider, tagged with
+    // the cycle; no language hint, no timestamps, no cloud fallback for completed chunks.
+    virtual QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray audio, std::optional<QUuid> cycleID,
+                                                                          CancellationToken token);
+};
+
+}  // namespace ploxen

@@ -1,0 +1,33 @@
+#pragma once
+
+// The notch presentation: the launch intro, the AI presentation's surfaces, the research panel and
+// the command hint banner. Without a notch panel the presentation counts as hidden.
+
+#include "ui/notch/AIUIOwner.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class NotchPresentationService {
+public:
+    virtual ~NotchPresentationService() = default;
+    virtual bool isNotchPresentationHidden() const { return true; }
+    // The launch intro.
+    virtual void setLaunchIntroOnHide(std::function<void()> /*onHide*/) {}
+    virtual void showLaunchIntroIfNeeded() {}
+    virtual void hideLaunchIntroIfVisible(bool /*immediately*/) {}
+    virtual void setAIPresentationPinned(bool /*pinned*/, const QString& /*reason*/) {}
+    virtual void cancelAndHide(bool /*force*/) {}
+    // Hands the AI command presentation to `owner` for `phase` (a later main-thread task).
+    virtual void applyAIUIOwner(AIUIOwner /*owner*/, const QString& /*phase*/, const std::optional<QUuid>& /*token*/) {}
+    virtual void cancelPendingResearchOwnerTransition(const QString& /*reason*/) {}
+    virtual void dismissResearchPanelForNewCommand() {}
+    virtual void showCommandHintBanner(const QString& /*text*/, double /*durationSeconds*/) {}
+};
+
+}  // namespace ploxen

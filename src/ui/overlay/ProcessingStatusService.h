@@ -1,0 +1,20 @@
+#pragma once
+
+// The delegate's status presenters on the recording pill.
+
+#include <QString>
+
+namespace ploxen {
+
+class ProcessingStatusService {
+public:
+    virtual ~ProcessingStatusService() = default;
+    virtual void presentAICommandProcessingStatus(const QString& /*text*/, const QString& /*phase*/) {}
+    virtual void presentDeterministicLoadingStatus(const QString& /*text*/, const QString& /*phase*/,
+                                                   const QString& /*ownerSourcePrefix*/)
+    {
+    }
+    virtual void showVisibleAICommandFailure(const QString& /*text*/, double /*durationSeconds*/) {}
+};
+
+}  // namespace ploxen
