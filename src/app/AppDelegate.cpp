@@ -2,6 +2,7 @@
 
 #include "app/AppDelegateCoordinators.h"
 #include "records/AppNotifications.h"
+#include "records/RecordingStateChange.h"
 #include "settings/SettingsStore.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "platform/Log.h"

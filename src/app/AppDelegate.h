@@ -10,7 +10,7 @@
 #include "app/AppDelegateServices.h"
 #include "app/AppDelegateState.h"
 #include "app/AppDelegateTypes.h"
-#include "app/CommandHotkeyLifecycleCoordinator.h"
+#include "dictation/CommandHotkeyLifecycleCoordinator.h"
 #include "records/DeliveryResults.h"
 #include "records/ExactTextReplacementResult.h"
 #include "records/NotchCommandKind.h"

@@ -117,44 +117,6 @@ std::optional<QUuid> uuidValue(const QVariantMap& userInfo, QLatin1StringView ke
     return json::parseUuid(*text);
 }
 
-std::optional<QImage> imageValue(const QVariantMap& userInfo, QLatin1StringView key)
-{
-    const auto value = present(userInfo, key);
-    if (!value || !holds(*value, QMetaType::QImage))
-        return std::nullopt;
-    return value->value<QImage>();
-}
-
-QVariantMap RecordingStateChange::userInfo() const
-{
-    QVariantMap info{{QString(Key::isRecording), isRecording}, {QString(Key::isLocked), isLocked}};
-    if (cancelled)
-        info.insert(QString(Key::cancelled), true);
-    const QString name = badgeAppName.trimmed();
-    if (!name.isEmpty()) {
-        info.insert(QString(Key::badgeAppName), name);
-        if (!badgeAppIcon.isNull())
-            info.insert(QString(Key::badgeAppIcon), badgeAppIcon);
-    }
-    return info;
-}
-
-std::optional<RecordingStateChange> RecordingStateChange::fromUserInfo(const QVariantMap& userInfo)
-{
-    const auto recording = boolValue(userInfo, Key::isRecording);
-    const auto locked = boolValue(userInfo, Key::isLocked);
-    if (!recording || !locked)
-        return std::nullopt;
-    RecordingStateChange change;
-    change.isRecording = *recording;
-    change.isLocked = *locked;
-    change.cancelled = flagSet(userInfo, Key::cancelled);
-    change.badgeAppName = stringValue(userInfo, Key::badgeAppName).value_or(QString()).trimmed();
-    if (!change.badgeAppName.isEmpty())
-        change.badgeAppIcon = imageValue(userInfo, Key::badgeAppIcon).value_or(QImage());
-    return change;
-}
-
 QVariantMap audioLevelInfo(float level)
 {
     return {{QString(Key::level), QVariant::fromValue(level)}};

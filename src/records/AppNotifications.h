@@ -10,7 +10,6 @@
 
 #include "records/PloxenTextInjectionMode.h"
 
-#include <QImage>
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
@@ -97,21 +96,6 @@ std::optional<float> floatValue(const QVariantMap& userInfo, QLatin1StringView k
 std::optional<QString> stringValue(const QVariantMap& userInfo, QLatin1StringView key);
 // Hyphenated UUID text, either case.
 std::optional<QUuid> uuidValue(const QVariantMap& userInfo, QLatin1StringView key);
-std::optional<QImage> imageValue(const QVariantMap& userInfo, QLatin1StringView key);
-
-// recordingStateChanged
-struct RecordingStateChange {
-    bool isRecording = false;
-    bool isLocked = false;
-    bool cancelled = false;      // ended without being processed
-    QString badgeAppName;        // the front application at a start; empty for none
-    QImage badgeAppIcon;         // that application's icon; travels only with the name
-
-    // The name is trimmed and sent only when not empty, the icon only with it.
-    QVariantMap userInfo() const;
-    // Nothing when "isRecording" or "isLocked" is missing.
-    static std::optional<RecordingStateChange> fromUserInfo(const QVariantMap& userInfo);
-};
 
 // audioLevelUpdated
 QVariantMap audioLevelInfo(float level);

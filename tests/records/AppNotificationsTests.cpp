@@ -1,4 +1,5 @@
 #include "records/AppNotifications.h"
+#include "records/RecordingStateChange.h"
 
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"

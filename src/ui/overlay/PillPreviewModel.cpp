@@ -1,6 +1,7 @@
 #include "ui/overlay/PillPreviewModel.h"
 
 #include "records/AppNotifications.h"
+#include "records/RecordingStateChange.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Date.h"
 #include "platform/MainThread.h"

@@ -1,6 +1,7 @@
-#include "app/EditorDocumentExportPayload.h"
+#include "records/EditorDocumentExportPayload.h"
 
 #include <QStringConverter>
+#include <QTextDocument>
 
 namespace ploxen {
 

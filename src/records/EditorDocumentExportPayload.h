@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <QTextDocument>
 
 #include <memory>
 #include <optional>
+
+class QTextDocument;
 
 namespace ploxen {
 

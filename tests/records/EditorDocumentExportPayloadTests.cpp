@@ -1,10 +1,11 @@
-#include "app/EditorDocumentExportPayload.h"
+#include "records/EditorDocumentExportPayload.h"
 
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QTextDocument>
 
 using namespace ploxen;
 

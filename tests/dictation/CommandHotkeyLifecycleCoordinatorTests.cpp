@@ -1,4 +1,4 @@
-#include "app/CommandHotkeyLifecycleCoordinator.h"
+#include "dictation/CommandHotkeyLifecycleCoordinator.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
