@@ -6,6 +6,8 @@
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/LiveAppServices.h"
+#include "audio/AudioEngine.h"
+#include "audio/SoundLoopService.h"
 #include "app/live/LiveAutomationService.h"
 #include "app/live/LiveHotkeyService.h"
 #include "app/live/LiveSettingsTargets.h"
@@ -132,6 +134,21 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.automation, static_cast<AutomationHooksService*>(&h.live->automation()));
     EXPECT_EQ(s.sound, static_cast<SoundSettingsTarget*>(&h.live->soundManager()));
     EXPECT_EQ(s.memory, static_cast<MemoryManagerService*>(&h.live->memoryManager()));
+    EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
+    EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
+}
+
+TEST(LiveAppServices, AnOnboardedLaunchOpensNoWindowByItself)
+{
+    LiveAppServicesHarness h;
+    h.settings.hasCompletedOnboarding = true;
+    h.start();
+    h.settingsHarness.time.advance(std::chrono::seconds(30));
+    // The window may be made early while idle, but only the user or a link shows it.
+    EXPECT_FALSE(h.live->shell().windowCoordinator().isSettingsVisible());
+
+    h.live->shell().openSettings();
+    EXPECT_TRUE(h.live->shell().windowCoordinator().isSettingsVisible());
 }
 
 TEST(LiveAppServices, StartUpBuildsTheTrayMenuAndPushesTheSoundSettings)

@@ -2,6 +2,7 @@
 // reads or writes the user's files, and Qt runs offscreen.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,8 +22,20 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
     qputenv("XDG_DOCUMENTS_DIR", (root + QStringLiteral("/documents")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's own screen is 800 pixels square, smaller than the desktops the
+    // windows are designed for; tests get one of 1920 x 1080 (small screens are tried on Xvfb).
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == QLatin1String("offscreen")) {
+        QFile screen(root + QStringLiteral("/offscreen.json"));
+        if (screen.open(QIODevice::WriteOnly)) {
+            screen.write(R"({"screens": [{"name": "TestScreen", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                           "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1}]})");
+            screen.close();
+            qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.fileName()).toUtf8());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     qputenv("TZ", "UTC");
 
     QApplication::setApplicationName(QStringLiteral("Ploxen"));

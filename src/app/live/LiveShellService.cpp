@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 #include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
 
 #include <QGuiApplication>
 
@@ -29,13 +30,24 @@ AppWindowCoordinator& LiveShellService::windowCoordinator()
     return *windows_;
 }
 
+AppWindowNavigation& LiveShellService::windowNavigation()
+{
+    if (!navigation_)
+        navigation_ = std::make_unique<AppWindowNavigation>(*this, windowCoordinator(), d_.scheduler, d_.notifications, this);
+    return *navigation_;
+}
+
 void LiveShellService::onSettingsWindowWillClose()
 {
     if (delegate_)
         delegate_->settingsWindowWillClose();
 }
 
-LiveShellService::~LiveShellService() = default;
+LiveShellService::~LiveShellService()
+{
+    // The navigation's pending reveal refers to the window coordinator.
+    navigation_.reset();
+}
 
 // --- MenuBarService -------------------------------------------------------------------------
 // The delegate observes the notifications and hands them on here, so the controller does not
@@ -152,6 +164,28 @@ bool LiveShellService::hasCompletedOnboarding() const
     return d_.settings.hasCompletedOnboarding();
 }
 
+void LiveShellService::activateApplication()
+{
+    // X11 has no activation of an application as such: showing a window raises and focuses it,
+    // which the reveal that follows does.
+}
+
+bool LiveShellService::isRecording() const
+{
+    return delegate_ && delegate_->state().isRecording;
+}
+
+bool LiveShellService::hasPendingRecordingStart() const
+{
+    return delegate_ && delegate_->state().pendingRecordingStart.has_value();
+}
+
+bool LiveShellService::isHotkeyDown() const
+{
+    const AppDelegateServices s = d_.services();
+    return s.hotkeys && s.hotkeys->isHotkeyDown();
+}
+
 bool LiveShellService::hasSeenMenuBarWelcomePopover() const
 {
     return d_.settings.hasSeenMenuBarWelcomePopover();
@@ -205,15 +239,13 @@ void LiveShellService::hidePillComponentPreviewWindow()
 
 void LiveShellService::prewarmSettingsWindowIfIdle()
 {
-    if (delegate_ && delegate_->state().isRecording)
-        return;
-    windowCoordinator().ensureSettingsWindowCreated();
+    windowNavigation().prewarmSettingsWindowIfIdle();
 }
 
 void LiveShellService::openSettings(Presentation presentation)
 {
     (void)presentation;
-    windowCoordinator().showSettings(AppWindowCoordinator::SettingsPresentation::standard, this);
+    windowNavigation().openSettings(AppWindowNavigation::Presentation::standard);
 }
 
 void LiveShellService::hideSettings()
@@ -224,7 +256,9 @@ void LiveShellService::hideSettings()
 
 void LiveShellService::scheduleStartupSettingsRevealIfAppropriate()
 {
-    windowCoordinator().showSettings(AppWindowCoordinator::SettingsPresentation::startupReveal);
+    // Only when the launch rules allow it: a first launch (onboarding), or an active application
+    // with no window, recording or held key.
+    windowNavigation().scheduleStartupSettingsRevealIfAppropriate();
 }
 
 int LiveShellService::visibleWindowCountExcludingOverlay() const

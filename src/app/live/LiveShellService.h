@@ -11,6 +11,7 @@
 #include "app/shell/MenuBarService.h"
 #include "app/shell/WindowService.h"
 #include "app/shell/AppWindowCoordinator.h"
+#include "app/shell/AppWindowNavigation.h"
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MenuBarHost.h"
 
@@ -30,7 +31,8 @@ class LiveShellService final : public MenuBarService,
                                public MenuBarHost,
                                public WindowService,
                                public UpdateService,
-                               public SettingsWindowDelegate {
+                               public SettingsWindowDelegate,
+                               public AppWindowNavigationHost {
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -56,6 +58,7 @@ public:
 
     MenuBarController& menuBarController() { return *menuBar_; }
     AppWindowCoordinator& windowCoordinator();
+    AppWindowNavigation& windowNavigation();
     // The pill preview window, made the first time it is shown; none before.
     PillComponentPreviewWindow* pillComponentPreviewWindowIfMade() const { return pillPreview_.get(); }
 
@@ -87,6 +90,11 @@ public:
     void openUpdateDestination() override;
     bool isApplicationActive() const override;
     bool hasCompletedOnboarding() const override;
+    // AppWindowNavigationHost (with the two above)
+    void activateApplication() override;
+    bool isRecording() const override;
+    bool hasPendingRecordingStart() const override;
+    bool isHotkeyDown() const override;
     bool hasSeenMenuBarWelcomePopover() const override;
     void setHasSeenMenuBarWelcomePopover() override;
     bool isOnboardingPromptOwnerActive() const override;
@@ -116,6 +124,7 @@ private:
     QPointer<AppDelegate> delegate_;
     std::unique_ptr<MenuBarController> menuBar_;
     std::unique_ptr<AppWindowCoordinator> windows_;
+    std::unique_ptr<AppWindowNavigation> navigation_;
     std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
 };
 

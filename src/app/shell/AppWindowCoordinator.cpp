@@ -30,13 +30,21 @@ QEasingCurve easeOut()
     return curve;
 }
 
+// Shrinks the window (and its minimum, where the screen is smaller still) to the screen's
+// available area, then centres it there: a window taller than the screen hides its own controls.
 void centre(QWindow& window)
 {
-    if (QScreen* screen = window.screen()) {
-        QRect frame(QPoint(), window.size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window.setPosition(frame.topLeft());
-    }
+    QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (available.isEmpty())
+        return;
+    window.setMinimumSize(window.minimumSize().boundedTo(available.size()));
+    window.resize(window.size().boundedTo(available.size()));
+    QRect frame(QPoint(), window.size());
+    frame.moveCenter(available.center());
+    window.setPosition(frame.topLeft());
 }
 
 std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, const char* what)

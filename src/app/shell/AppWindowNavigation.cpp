@@ -8,12 +8,14 @@
 namespace ploxen {
 
 AppWindowNavigation::AppWindowNavigation(AppWindowNavigationHost& host, AppWindowCoordinator& coordinator,
-                                         Scheduler& scheduler, NotificationCenter& center, QObject* parent)
+                                         Scheduler& scheduler, NotificationCenter& center,
+                                         SettingsWindowDelegate* windowDelegate, QObject* parent)
     : QObject(parent)
     , host_(host)
     , coordinator_(coordinator)
     , scheduler_(scheduler)
     , center_(center)
+    , windowDelegate_(windowDelegate)
 {
 }
 
@@ -32,7 +34,7 @@ void AppWindowNavigation::openSettings(Presentation presentation)
 {
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔧")).text(QStringLiteral("openSettings() called"));
     cancelStartupReveal();
-    coordinator_.showSettings(presentation);
+    coordinator_.showSettings(presentation, windowDelegate_);
 }
 
 void AppWindowNavigation::openSection(QLatin1StringView notification, QVariantMap userInfo)

@@ -33,8 +33,10 @@ public:
 
     static constexpr Duration kStartupRevealDelay = std::chrono::milliseconds(160);
 
+    // `windowDelegate` (optional) hears when the main window closes.
     AppWindowNavigation(AppWindowNavigationHost& host, AppWindowCoordinator& coordinator, Scheduler& scheduler,
-                        NotificationCenter& center, QObject* parent = nullptr);
+                        NotificationCenter& center, SettingsWindowDelegate* windowDelegate = nullptr,
+                        QObject* parent = nullptr);
     ~AppWindowNavigation() override;
 
     void openSettings(Presentation presentation);
@@ -57,6 +59,7 @@ private:
     AppWindowCoordinator& coordinator_;
     Scheduler& scheduler_;
     NotificationCenter& center_;
+    SettingsWindowDelegate* windowDelegate_;
     TimerHandle startupSettingsRevealWorkItem_;
 };
 

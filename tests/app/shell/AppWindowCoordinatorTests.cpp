@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAbstractAnimation>
+#include <QScreen>
 #include <QPropertyAnimation>
 #include <QWindow>
 
@@ -54,8 +55,11 @@ TEST_F(WindowTest, TheMainWindowIsMadeOnceHiddenAtItsSizeAndKept)
     QWindow* window = coordinator.settingsWindow();
     ASSERT_NE(window, nullptr) << logs.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(1200, 800));
-    EXPECT_EQ(window->minimumSize(), QSize(1040, 720));
+    // Its designed size, within the screen's available area (the test screen is smaller).
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(), QSize(1200, 800).boundedTo(available.size()));
+    EXPECT_EQ(window->minimumSize(), QSize(1040, 720).boundedTo(available.size()));
+    EXPECT_TRUE(available.contains(window->geometry())) << "the whole window is on the screen";
     EXPECT_EQ(window->title(), QStringLiteral("Ploxen"));
 
     coordinator.showSettings(Presentation::standard);

@@ -1,0 +1,149 @@
+// The real executable on a small X screen: a first launch shows the main window whole on the
+// screen, and a launch after onboarding opens no window by itself.
+
+#include "support/EventLoop.h"
+#include "support/HelperServers.h"
+#include "support/RealExecutable.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+// Windows come and go while they are listed; a request about one that has gone fails, and the
+// default handler would end this process.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The mapped top-level windows of the display, as rectangles on the root window.
+std::vector<QRect> mappedTopLevelWindows(const QString& displayName)
+{
+    std::vector<QRect> out;
+    XSetErrorHandler(ignoreXError);
+    Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
+    if (!display)
+        return out;
+    ::Window root = DefaultRootWindow(display);
+    ::Window rootReturn = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+                && attributes.c_class == InputOutput && attributes.width > 1 && attributes.height > 1)
+                out.emplace_back(attributes.x, attributes.y, attributes.width, attributes.height);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return out;
+}
+
+class AppWindowsOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xvfb.available())
+            GTEST_SKIP() << qPrintable(xvfb.whyUnavailable());
+        ASSERT_TRUE(home.isValid());
+        binary = test::ploxenUnderOwnPath(home.path());
+        ASSERT_FALSE(binary.isEmpty()) << "build the ploxen target first";
+        environment = test::isolatedPloxenEnvironment(home.path());
+        ASSERT_FALSE(environment.isEmpty());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
+    }
+
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(15000))
+                process.kill();
+        }
+    }
+
+    void markOnboarded()
+    {
+        const QJsonObject defaults{
+            {QStringLiteral("hasCompletedOnboarding"),
+             QJsonObject{{QStringLiteral("type"), QStringLiteral("bool")}, {QStringLiteral("value"), true}}}};
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("config/Ploxen")));
+        QFile file(home.path() + QStringLiteral("/config/Ploxen/defaults.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(defaults).toJson());
+    }
+
+    void launch()
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardError, [this] { log += process.readAllStandardError(); });
+        process.setProcessEnvironment(environment);
+        process.setProgram(binary);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Started successfully!")); }, 30s))
+            << logText().toStdString();
+    }
+
+    QString logText() const { return QString::fromUtf8(log); }
+
+    test::XvfbServer xvfb{kScreenWidth, kScreenHeight};
+    QTemporaryDir home;
+    QString binary;
+    QProcessEnvironment environment;
+    QProcess process;
+    QByteArray log;
+};
+
+TEST_F(AppWindowsOnX11, AFirstLaunchShowsTheMainWindowWholeOnASmallScreen)
+{
+    launch();
+    ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window shown")); }, 15s))
+        << logText().toStdString();
+    // The reveal rises into place over a fraction of a second; then the whole window is on screen.
+    const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    std::vector<QRect> windows;
+    test::waitUntil([&] {
+        windows = mappedTopLevelWindows(xvfb.display());
+        return !windows.empty() && std::all_of(windows.begin(), windows.end(), [&](const QRect& w) { return screen.contains(w); });
+    }, 5s);
+    ASSERT_FALSE(windows.empty());
+    for (const QRect& window : windows)
+        EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x"
+                                             << window.height();
+}
+
+TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)
+{
+    markOnboarded();
+    launch();
+    // The start-up's delayed steps (prewarming, the reveal check) all run within a few seconds.
+    test::waitUntil([] { return false; }, 6s);
+    EXPECT_FALSE(logText().contains(QStringLiteral("Settings window shown"))) << logText().toStdString();
+    EXPECT_TRUE(mappedTopLevelWindows(xvfb.display()).empty());
+}
+
+}  // namespace
