@@ -43,6 +43,13 @@ void log(const QString& emoji, const QString& text)
     LogLine("[Tuskel]", emoji).text(text);
 }
 
+// A start-up step whose service has no real form in this build: said plainly, never as set up.
+void logStartUpServiceUnavailable(const QString& service)
+{
+    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(service + QStringLiteral(" unavailable: not part of this build yet"));
+}
+
 }  // namespace
 
 bool AppDelegate::launchIntroExpected() const
@@ -103,8 +110,10 @@ void AppDelegate::applicationDidFinishLaunching()
     services_.reminders->startReminderNotificationScheduler();
     services_.timers->refreshWorkTimerUI();
 
-    services_.speech->setTranscriptionDelegate(this);
-    log(QStringLiteral("✅"), QStringLiteral("Transcription manager setup"));
+    if (services_.speech->setTranscriptionDelegate(this))
+        log(QStringLiteral("✅"), QStringLiteral("Transcription manager setup"));
+    else
+        logStartUpServiceUnavailable(QStringLiteral("Transcription manager"));
     services_.speech->setWakeWordDelegate(this);
     services_.speech->updateWakeWordListeningState(QStringLiteral("launch"));
 
@@ -126,10 +135,14 @@ void AppDelegate::applicationDidFinishLaunching()
 
     services_.automation->logBetaParityRuntimeContext(QStringLiteral("launch"));
 
-    services_.recordingCycle->setupEscKeyMonitor();
-    log(QStringLiteral("✅"), QStringLiteral("ESC key monitor setup"));
-    services_.recordingCycle->setupTextEditingKeyMonitor();
-    log(QStringLiteral("✅"), QStringLiteral("Text editing key monitor setup"));
+    if (services_.recordingCycle->setupEscKeyMonitor())
+        log(QStringLiteral("✅"), QStringLiteral("ESC key monitor setup"));
+    else
+        logStartUpServiceUnavailable(QStringLiteral("ESC key monitor"));
+    if (services_.recordingCycle->setupTextEditingKeyMonitor())
+        log(QStringLiteral("✅"), QStringLiteral("Text editing key monitor setup"));
+    else
+        logStartUpServiceUnavailable(QStringLiteral("Text editing key monitor"));
 
     addNotificationObservers();
 
@@ -198,7 +211,10 @@ void AppDelegate::createOverlayWindow(bool introExpected)
         log(QStringLiteral("⏹️"), QStringLiteral("Stop button clicked - finishing recording"));
         self->services_.recordingCycle->stopRecording();
     });
-    log(QStringLiteral("✅"), QStringLiteral("Overlay window initialized"));
+    if (overlayWindow_->isAvailable())
+        log(QStringLiteral("✅"), QStringLiteral("Overlay window initialized"));
+    else
+        logStartUpServiceUnavailable(QStringLiteral("Overlay window"));
 }
 
 void AppDelegate::overlayClicked()

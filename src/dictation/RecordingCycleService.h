@@ -36,9 +36,10 @@ public:
     virtual void syncPassiveInputFocusState(const QString& /*reason*/) {}
     virtual void handleAssistantChatInputFocusChanged(const Notification& /*notification*/) {}
     virtual void handlePloxenTextInputFocusChanged(const Notification& /*notification*/) {}
-    // The Escape monitors and the text-editing shortcut monitor, and their removal.
-    virtual void setupEscKeyMonitor() {}
-    virtual void setupTextEditingKeyMonitor() {}
+    // The Escape monitors and the text-editing shortcut monitor, and their removal. The set-ups
+    // are false when no monitor could be installed.
+    virtual bool setupEscKeyMonitor() { return false; }
+    virtual bool setupTextEditingKeyMonitor() { return false; }
     virtual void removeKeyMonitors() {}
 
     // The microphone's results, dropped without a cycle.

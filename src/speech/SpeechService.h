@@ -28,8 +28,9 @@ public:
     // The start-up warm-up of on-device transcription and its hint.
     virtual void startStartupWarmupIfNeeded() {}
     virtual void startMicrophoneNameMonitoringIfNeeded() {}
-    // The transcription manager and the wake-phrase listener hold the delegate weakly.
-    virtual void setTranscriptionDelegate(AppDelegate* /*delegate*/) {}
+    // The transcription manager and the wake-phrase listener hold the delegate weakly. False when
+    // there is no transcription manager to take it.
+    virtual bool setTranscriptionDelegate(AppDelegate* /*delegate*/) { return false; }
     virtual void setWakeWordDelegate(AppDelegate* /*delegate*/) {}
     virtual void updateWakeWordListeningState(const QString& /*reason*/) {}
     virtual void stopWakeWordListening() {}

@@ -40,7 +40,9 @@ TEST(AppDelegateExecutable, StartsUpAndSavesTheSettingsOnATerminationSignal)
         << logText().toStdString();
     // The sequence ran in its order around the delegate's construction.
     EXPECT_LT(logText().indexOf(QStringLiteral("AppDelegate init() called")), logText().indexOf(QStringLiteral("applicationDidFinishLaunching called")));
-    EXPECT_LT(logText().indexOf(QStringLiteral("Overlay window initialized")), logText().indexOf(QStringLiteral("Started successfully!")));
+    const qsizetype overlay = logText().indexOf(QStringLiteral("[Tuskel] Overlay window"));
+    EXPECT_NE(overlay, -1);
+    EXPECT_LT(overlay, logText().indexOf(QStringLiteral("Started successfully!")));
 
     process.terminate();  // SIGTERM
     ASSERT_TRUE(process.waitForFinished(15000)) << logText().toStdString();

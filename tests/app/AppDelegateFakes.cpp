@@ -383,11 +383,12 @@ void FakeSpeech::startMicrophoneNameMonitoringIfNeeded()
     j.add(QStringLiteral("Speech.startMicrophoneNameMonitoringIfNeeded"));
 }
 
-void FakeSpeech::setTranscriptionDelegate(AppDelegate* delegate)
+bool FakeSpeech::setTranscriptionDelegate(AppDelegate* delegate)
 {
     transcriptionDelegate = delegate;
     if (delegate)
         j.add(QStringLiteral("Speech.setTranscriptionDelegate"));
+    return true;
 }
 
 void FakeSpeech::setWakeWordDelegate(AppDelegate* delegate)
@@ -764,14 +765,16 @@ void FakeRecordingCycle::handlePloxenTextInputFocusChanged(const Notification&)
     j.add(QStringLiteral("Cycle.handlePloxenTextInputFocusChanged"));
 }
 
-void FakeRecordingCycle::setupEscKeyMonitor()
+bool FakeRecordingCycle::setupEscKeyMonitor()
 {
     j.add(QStringLiteral("Cycle.setupEscKeyMonitor"));
+    return true;
 }
 
-void FakeRecordingCycle::setupTextEditingKeyMonitor()
+bool FakeRecordingCycle::setupTextEditingKeyMonitor()
 {
     j.add(QStringLiteral("Cycle.setupTextEditingKeyMonitor"));
+    return true;
 }
 
 void FakeRecordingCycle::removeKeyMonitors()

@@ -154,6 +154,7 @@ struct FakeNotch : NotchPresentationService {
 };
 
 struct FakeOverlay : OverlaySurface {
+    bool isAvailable() const override { return true; }
     CallJournal& j;
     std::function<void(bool)> onFocus;
     std::function<void()> onClicked, onCancel, onStop;
@@ -204,7 +205,7 @@ struct FakeSpeech : SpeechService {
     bool isEffectiveProviderPreparing() const override;
     void startStartupWarmupIfNeeded() override;
     void startMicrophoneNameMonitoringIfNeeded() override;
-    void setTranscriptionDelegate(AppDelegate* delegate) override;
+    bool setTranscriptionDelegate(AppDelegate* delegate) override;
     void setWakeWordDelegate(AppDelegate* delegate) override;
     void updateWakeWordListeningState(const QString& reason) override;
     void stopWakeWordListening() override;
@@ -346,8 +347,8 @@ struct FakeRecordingCycle : RecordingCycleService {
     void syncPassiveInputFocusState(const QString& reason) override;
     void handleAssistantChatInputFocusChanged(const Notification&) override;
     void handlePloxenTextInputFocusChanged(const Notification&) override;
-    void setupEscKeyMonitor() override;
-    void setupTextEditingKeyMonitor() override;
+    bool setupEscKeyMonitor() override;
+    bool setupTextEditingKeyMonitor() override;
     void removeKeyMonitors() override;
     void audioLevelUpdated(float) override;
     void recordingCompleted(const QByteArray&, const AudioCaptureEvidence&) override;

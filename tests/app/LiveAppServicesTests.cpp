@@ -24,6 +24,7 @@
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/SoundPlayback.h"
 #include "app/shell/MenuBarFakes.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/SilentSoundPlayers.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
@@ -136,6 +137,23 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.memory, static_cast<MemoryManagerService*>(&h.live->memoryManager()));
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
+}
+
+TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.start();
+    // Real here: the tray menu, the microphone and the sound manager.
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Menu bar setup complete")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Audio engine prewarmed")}), 1);
+    // Not built yet: each says so once, and no success line claims it.
+    for (const QString service : {QStringLiteral("Transcription manager"), QStringLiteral("ESC key monitor"),
+                                  QStringLiteral("Text editing key monitor"), QStringLiteral("Overlay window")}) {
+        EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] ") + service + QStringLiteral(" unavailable")}), 1)
+            << qPrintable(service);
+        EXPECT_EQ(logs.count({QStringLiteral("✅"), service}), 0) << qPrintable(service);
+    }
 }
 
 TEST(LiveAppServices, AnOnboardedLaunchOpensNoWindowByItself)

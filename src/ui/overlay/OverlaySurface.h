@@ -21,6 +21,8 @@ public:
     using PermissionIssueKind = ploxen::PermissionIssueKind;
 
     virtual ~OverlaySurface() = default;
+    // False for the surface that shows nothing (no overlay in this build).
+    virtual bool isAvailable() const { return false; }
     virtual void close() {}
     virtual void setOnPassiveInputFocusChanged(std::function<void(bool focused)> /*handler*/) {}
     virtual void setOnClicked(std::function<void()> /*handler*/) {}
