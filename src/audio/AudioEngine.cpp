@@ -118,6 +118,7 @@ void AudioEngine::prewarm()
     case MicrophoneAuthorizationStatus::notDetermined:
         return;
     case MicrophoneAuthorizationStatus::authorized:
+        microphoneUnavailableTold_ = false;
         setupAudioEngine();
         prewarmed_ = true;
         log("✅", QStringLiteral("prewarm() complete - engine ready"));
@@ -125,6 +126,10 @@ void AudioEngine::prewarm()
     case MicrophoneAuthorizationStatus::restricted:
     case MicrophoneAuthorizationStatus::denied:
         startPermissionRetryTimer();
+        if (!microphoneUnavailableTold_ && microphoneUnavailableHandler_) {
+            microphoneUnavailableTold_ = true;
+            microphoneUnavailableHandler_(status);
+        }
         return;
     }
 }
@@ -153,6 +158,7 @@ void AudioEngine::permissionTick()
         return;
     case MicrophoneAuthorizationStatus::authorized:
         log("✅", QStringLiteral("Microphone permission now granted! Setting up engine..."));
+        microphoneUnavailableTold_ = false;
         permissionRetryTimer_.cancel();
         permissionRetryTimer_ = {};
         setupAudioEngine();

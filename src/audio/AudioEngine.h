@@ -94,6 +94,12 @@ public:
 
     void prewarm() override;
     void retryPermission();
+    // Called once when the engine starts waiting for a usable microphone (none, or access
+    // refused), and again only after one was usable in between; the user should hear of it once.
+    void setMicrophoneUnavailableHandler(std::function<void(MicrophoneAuthorizationStatus)> handler)
+    {
+        microphoneUnavailableHandler_ = std::move(handler);
+    }
     StartResult startRecording();
     void stopRecording();
     void cancelRecording();
@@ -221,6 +227,8 @@ private:
     std::atomic<CaptureProfile> captureProfile_{CaptureProfile::dictation};
     std::optional<QString> lastSavedRecordingFileName_;
     TimerHandle permissionRetryTimer_;
+    std::function<void(MicrophoneAuthorizationStatus)> microphoneUnavailableHandler_;
+    bool microphoneUnavailableTold_ = false;
     SavedDictationRecordings savedRecordings_;
 
     // Diagnostics lock: the armed recorder; taken before the recorder's own lock, never after.

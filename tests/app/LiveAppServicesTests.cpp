@@ -56,6 +56,7 @@ struct LiveAppServicesHarness {
     InMemoryGlobalKeyListener* listener = nullptr;
     InMemoryWorkspace* workspace = nullptr;
     InMemoryModifierProbe* probe = nullptr;
+    InMemoryAudioInput* audioInput = nullptr;
     std::unique_ptr<LiveAppServices> live;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -78,7 +79,9 @@ struct LiveAppServicesHarness {
         p.clipboard = std::make_unique<InMemoryClipboard>();
         p.keySynthesizer = std::make_unique<RecordingKeySynthesizer>();
         p.accessibilityTrust = std::make_unique<TrustedAccessibility>();
-        p.audioInput = std::make_unique<InMemoryAudioInput>(scheduler.clock());
+        auto microphone = std::make_unique<InMemoryAudioInput>(scheduler.clock());
+        audioInput = microphone.get();
+        p.audioInput = std::move(microphone);
         p.soundPlayers = std::make_unique<SilentPlayers>();
         UpdateManagerEnvironment updates;
         updates.scheduler = &scheduler;
@@ -154,6 +157,26 @@ TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
             << qPrintable(service);
         EXPECT_EQ(logs.count({QStringLiteral("✅"), service}), 0) << qPrintable(service);
     }
+}
+
+TEST(LiveAppServices, AMissingMicrophoneIsToldOnceWithThisDesktopsRemedy)
+{
+    LiveAppServicesHarness h;
+    h.start({}, std::nullopt, [&h] { h.audioInput->setAuthorizationStatus(MicrophoneAuthorizationStatus::denied); });
+    // The engine keeps checking every few seconds; the user hears of it once.
+    h.settingsHarness.time.advance(std::chrono::seconds(60));
+    ASSERT_EQ(h.tray.messages.size(), 1) << h.tray.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(h.tray.messages.first(), QStringLiteral("Ploxen: ") + LiveAppServices::microphoneUnavailableHint());
+    EXPECT_TRUE(h.tray.messages.first().contains(QStringLiteral("sound settings")));
+    EXPECT_FALSE(h.tray.messages.first().contains(QStringLiteral("System Settings")));
+
+    // Once a microphone was usable, losing it again is told again.
+    h.audioInput->setAuthorizationStatus(MicrophoneAuthorizationStatus::authorized);
+    h.settingsHarness.time.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(h.live->audioEngine().isPrewarmed());
+    h.audioInput->setAuthorizationStatus(MicrophoneAuthorizationStatus::denied);
+    h.live->audioEngine().retryPermission();
+    EXPECT_EQ(h.tray.messages.size(), 2);
 }
 
 TEST(LiveAppServices, AnOnboardedLaunchOpensNoWindowByItself)

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppDelegateStandIns.h"
 #include "app/live/DesktopApplications.h"
+#include "app/live/TrayHintOverlay.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
@@ -224,6 +225,19 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
 
+    // Until the recording pill exists, what it would explain goes out as a tray message.
+    LiveShellService* shell = shell_.get();
+    hintOverlays_ = std::make_unique<TrayHintOverlay>([shell](const QString& title, const QString& text) {
+        if (StatusItem* item = shell->menuBarController().statusItem())
+            item->showMessage(title, text);
+    });
+    // No usable microphone: the pill's permission hint says so once, with this desktop's remedy.
+    audioEngine_->setMicrophoneUnavailableHandler([this](MicrophoneAuthorizationStatus) {
+        if (delegate_ && delegate_->overlayWindow())
+            delegate_->overlayWindow()->showPermissionHint(PermissionIssueKind::microphoneMissing,
+                                                           microphoneUnavailableHint());
+    });
+
     // The settings store's handles reach the real managers from now on.
     LiveSettingsTargets::registerSound(sound_.get());
     LiveSettingsTargets::registerMemoryManager(memory_.get());
@@ -273,14 +287,22 @@ AppDelegateServices LiveAppServices::services()
     use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));
     use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
     s.applications = applications_.get();
+    use(s.overlays, static_cast<OverlayFactory*>(hintOverlays_.get()));
     s.countdownTimerEngine = countdownTimer_.get();
     s.workTimerEngine = workTimer_.get();
     standIns_->fill(s);
     return s;
 }
 
+QString LiveAppServices::microphoneUnavailableHint()
+{
+    return QStringLiteral("No microphone is available to Ploxen. Connect one, or choose an input device in your "
+                          "sound settings (PulseAudio or PipeWire); dictation starts working as soon as it appears.");
+}
+
 void LiveAppServices::attach(AppDelegate& delegate)
 {
+    delegate_ = &delegate;
     hotkeys_->attach(&delegate);
     shell_->attach(&delegate);
     automation_->attach(&delegate);

@@ -13,6 +13,7 @@
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MicrophonePermissionCoordinator.h"
 
+#include <QPointer>
 #include <QProcessEnvironment>
 
 #include <functional>
@@ -24,6 +25,7 @@ class Accessibility;
 class AppDelegate;
 class AppDelegateStandIns;
 class DesktopApplications;
+class TrayHintOverlay;
 class AccountDataScope;
 class ApplicationKeyEventMonitor;
 class AudioEngine;
@@ -105,6 +107,8 @@ public:
     AppDelegateServices services();
     // The parts that call back into the delegate get it here, right after it is built.
     void attach(AppDelegate& delegate);
+    // What the user is told when no microphone can be used.
+    static QString microphoneUnavailableHint();
     // Where application URLs go: the router, for as long as these services exist.
     UrlIngressServer::Route urlRoute();
 
@@ -127,6 +131,8 @@ private:
     LiveAppPlatform platform_;
     std::unique_ptr<AppDelegateStandIns> standIns_;
     std::unique_ptr<DesktopApplications> applications_;
+    std::unique_ptr<TrayHintOverlay> hintOverlays_;
+    QPointer<AppDelegate> delegate_;
 
     std::unique_ptr<SerialQueue> fixtureQueue_;
     std::unique_ptr<RunningApplicationDirectory> seenApplications_;

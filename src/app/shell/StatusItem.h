@@ -31,6 +31,8 @@ public:
     // The icon's place on screen; none while the item is not shown anywhere.
     virtual std::optional<QRect> anchorGeometry() const = 0;
     virtual void setHandlers(Handlers handlers) = 0;
+    // A short message from the item (the desktop shows it as a notification or a balloon).
+    virtual void showMessage(const QString& title, const QString& text) = 0;
 };
 
 // The one-time welcome popover shown under the status item after onboarding.

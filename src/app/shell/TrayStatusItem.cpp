@@ -109,4 +109,9 @@ void TrayStatusItem::setHandlers(Handlers handlers)
     handlers_ = std::move(handlers);
 }
 
+void TrayStatusItem::showMessage(const QString& title, const QString& text)
+{
+    tray_->showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
 }  // namespace ploxen

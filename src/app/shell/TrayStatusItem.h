@@ -25,6 +25,7 @@ public:
     void setMenu(const StatusMenuModel& model) override;
     std::optional<QRect> anchorGeometry() const override;
     void setHandlers(Handlers handlers) override;
+    void showMessage(const QString& title, const QString& text) override;
 
     QMenu* menu() const { return menu_.get(); }
 

@@ -75,6 +75,7 @@ struct FakeStatusItemState {
     std::optional<StatusMenuModel> menu;
     int menuRenders = 0;
     StatusItem::Handlers handlers;
+    QStringList messages;  // "title: text"
 };
 
 class FakeStatusItem final : public StatusItem {
@@ -93,6 +94,7 @@ public:
     }
     std::optional<QRect> anchorGeometry() const override { return state_->anchor; }
     void setHandlers(Handlers handlers) override { state_->handlers = std::move(handlers); }
+    void showMessage(const QString& title, const QString& text) override { state_->messages << title + QStringLiteral(": ") + text; }
 
 private:
     FakeStatusItemState* state_;
