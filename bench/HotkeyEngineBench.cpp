@@ -10,6 +10,7 @@
 #include "input/HotkeyEngine.h"
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManager.h"
+#include "platform/InMemoryWorkspace.h"
 #include "platform/Clock.h"
 #include "platform/KeyEventMonitor.h"
 #include "platform/Log.h"
@@ -170,14 +171,6 @@ struct HeldFnProbe final : ModifierProbe {
         return true;
     }
 };
-struct QuietWorkspace final : Workspace {
-    std::optional<RunningApplicationInfo> frontmostApplication() const override { return std::nullopt; }
-    bool activate(qint64) override { return false; }
-    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)>) override { return 1; }
-    Token onWillSleep(std::function<void()>) override { return 2; }
-    Token onDidWake(std::function<void()>) override { return 3; }
-    void removeObserver(Token) override {}
-};
 struct CountingDelegate final : HotkeyManagerDelegate {
     qint64 calls = 0;
     void hotkeyPressed() override { ++calls; }
@@ -199,7 +192,7 @@ void BM_ListenerToIntent_PlainFn(benchmark::State& state)
     InMemoryGlobalKeyListener listener;
     BenchMonitor monitor;
     HeldFnProbe probe;
-    QuietWorkspace workspace;
+    InMemoryWorkspace workspace;
     BenchCapture capture;
     BenchDebugLog debugLog;
     ThreadSerialQueue traceOutput(QStringLiteral("bench.trace"));

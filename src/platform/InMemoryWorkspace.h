@@ -27,7 +27,7 @@ public:
     void removeObserver(Token token) override { observers_.remove(token); }
 
     void setRunningApplications(std::vector<RunningApplicationInfo> applications) { running_ = std::move(applications); }
-    const std::vector<RunningApplicationInfo>& runningApplications() const { return running_; }
+    std::vector<RunningApplicationInfo> runningApplications() const override { return running_; }
     void addRunningApplication(const RunningApplicationInfo& application) { running_.push_back(application); }
     // The application with this process id quit.
     void removeRunningApplication(qint64 processIdentifier);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ploxen {
 
@@ -26,6 +27,9 @@ public:
     virtual ~Workspace() = default;
 
     virtual std::optional<RunningApplicationInfo> frontmostApplication() const = 0;
+    // The applications with a window on the desktop, one entry per application and process, in
+    // the desktop's order; empty when the desktop cannot be read.
+    virtual std::vector<RunningApplicationInfo> runningApplications() const = 0;
     // Brings the application with this process id to the front; false when it cannot.
     virtual bool activate(qint64 processIdentifier) = 0;
 

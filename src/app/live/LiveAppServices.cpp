@@ -117,7 +117,6 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     : d_(std::move(dependencies))
     , platform_(std::move(platform))
     , standIns_(std::make_unique<AppDelegateStandIns>())
-    , applications_(std::make_unique<DesktopApplications>())
 {
     if (!platform_.listener || !platform_.modifierProbe || !platform_.workspace || !platform_.accessibility
         || !platform_.clipboard || !platform_.keySynthesizer || !platform_.accessibilityTrust || !platform_.audioInput
@@ -128,6 +127,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
 
     Scheduler& scheduler = d_.scheduler;
     const auto services = [this] { return this->services(); };
+    applications_ = std::make_unique<DesktopApplications>(*platform_.workspace);
 
     // Capture: selection and press-time capture over the accessibility layer and the clipboard,
     // with the applications the desktop has shown so far.

@@ -110,6 +110,47 @@ std::optional<RunningApplicationInfo> X11Workspace::frontmostApplication() const
     return applicationOfWindow(activeWindow());
 }
 
+std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
+{
+    assertMainThread("X11Workspace::runningApplications");
+    X11Connection& connection = *state_->connection;
+    std::vector<RunningApplicationInfo> out;
+    if (connection.isBroken())
+        return out;
+    Display* display = connection.display();
+    const Window root = DefaultRootWindow(display);
+    std::vector<unsigned long> windows = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
+    if (windows.empty())
+        windows = X11Properties::longs(connection, root, "_NET_CLIENT_LIST_STACKING");
+    if (windows.empty()) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+                    && !attributes.override_redirect)
+                    windows.push_back(children[i]);
+            }
+            XFree(children);
+        }
+        connection.syncAndTakeError();  // a window may go while it is read
+    }
+    for (unsigned long window : windows) {
+        const auto info = applicationOfWindow(window);
+        if (!info)
+            continue;
+        const bool seen = std::any_of(out.begin(), out.end(), [&](const RunningApplicationInfo& known) {
+            return known.bundleIdentifier == info->bundleIdentifier && known.processIdentifier == info->processIdentifier;
+        });
+        if (!seen)
+            out.push_back(*info);
+    }
+    return out;
+}
+
 bool X11Workspace::activate(qint64 processIdentifier)
 {
     assertMainThread("X11Workspace::activate");

@@ -33,6 +33,8 @@ public:
 
     std::optional<RunningApplicationInfo> frontmostApplication() const override;
     bool activate(qint64 processIdentifier) override;
+    // From the window manager's client list; without a window manager, the root's mapped children.
+    std::vector<RunningApplicationInfo> runningApplications() const override;
     Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override;
     Token onWillSleep(std::function<void()> handler) override;
     Token onDidWake(std::function<void()> handler) override;

@@ -1,5 +1,6 @@
 #include "input/capture/AXTextInputDetector.h"
 #include "input/capture/SelectionCapture.h"
+#include "platform/InMemoryWorkspace.h"
 #include "platform/Clipboard.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/AtspiAccessibility.h"
@@ -153,21 +154,6 @@ TEST_F(AtspiDesktopTest, ReadsTextCaretAndSelectionOfALineEdit)
     EXPECT_NE(AXTextInputDetector::valueText(*ax, *password).value_or(QString()), QStringLiteral("hunter2"));
 }
 
-// The workspace as far as these tests need it: the helper window is frontmost.
-class HelperWorkspace final : public Workspace {
-public:
-    explicit HelperWorkspace(RunningApplicationInfo app) : app_(std::move(app)) {}
-    std::optional<RunningApplicationInfo> frontmostApplication() const override { return app_; }
-    bool activate(qint64) override { return true; }
-    Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)>) override { return 1; }
-    Token onWillSleep(std::function<void()>) override { return 2; }
-    Token onDidWake(std::function<void()>) override { return 3; }
-    void removeObserver(Token) override {}
-
-private:
-    RunningApplicationInfo app_;
-};
-
 class NoKeys final : public KeySynthesizer {
 public:
     bool send(Shortcut) override { return false; }
@@ -182,7 +168,10 @@ TEST_F(AtspiDesktopTest, CaptureAndExactReplacementOverTheRealLayer)
     ASSERT_TRUE(test::waitUntil([&] { return ax->focusedElement(helperApp.processIdentifier).has_value(); },
                                 std::chrono::seconds(15)));
     ASSERT_TRUE(setEnabled(true));
-    HelperWorkspace workspace(helperApp);
+    // The helper window is frontmost.
+    InMemoryWorkspace workspace;
+    workspace.setRunningApplications({helperApp});
+    workspace.setFrontmost(helperApp);
     InMemoryClipboard clipboard;
     NoKeys keys;
     SelectionCapture capture(SelectionCaptureServices{

@@ -46,6 +46,7 @@ public:
             XChangeProperty(display_, window, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(desktopId.constData()), int(desktopId.size()));
         clients_.push_back(window);
+        setWindows("_NET_CLIENT_LIST", clients_);
         setWindows("_NET_CLIENT_LIST_STACKING", clients_);
         XSync(display_, False);
         return window;
@@ -128,6 +129,39 @@ TEST_F(X11WorkspaceTest, NamesTheFrontmostApplicationByItsExactId)
     EXPECT_EQ(workspace_->frontmostApplication(), (RunningApplicationInfo{QStringLiteral("XTerm"), QStringLiteral("XTerm"), 4202}));
     manager_->setActive(0);
     EXPECT_EQ(workspace_->frontmostApplication(), std::nullopt);
+}
+
+TEST_F(X11WorkspaceTest, ListsTheRunningApplicationsOncePerApplicationAndProcess)
+{
+    manager_->createClient("gedit", "Gedit", 4101, "org.gnome.gedit");  // a second window of the editor
+    manager_->createClient("gedit", "Gedit", 4303, "org.gnome.gedit");  // a second editor process
+    const std::vector<RunningApplicationInfo> expected{
+        {QStringLiteral("org.gnome.gedit"), QStringLiteral("Gedit"), 4101},
+        {QStringLiteral("XTerm"), QStringLiteral("XTerm"), 4202},
+        {QStringLiteral("org.gnome.gedit"), QStringLiteral("Gedit"), 4303}};
+    EXPECT_EQ(workspace_->runningApplications(), expected);
+}
+
+TEST(X11WorkspaceWithoutManager, ListsTheMappedWindowsOwners)
+{
+    test::XvfbServer server;
+    if (!server.available())
+        GTEST_SKIP() << qPrintable(server.whyUnavailable());
+    Display* display = XOpenDisplay(server.display().toLocal8Bit().constData());
+    ASSERT_NE(display, nullptr);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+    const QByteArray wmClass("mousepad\0Mousepad\0", 18);
+    XChangeProperty(display, window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(wmClass.constData()), int(wmClass.size()));
+    XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);  // never mapped
+    XMapWindow(display, window);
+    XSync(display, False);
+    QString error;
+    auto workspace = X11Workspace::create({server.display(), QDBusConnection(QStringLiteral("none"))}, &error);
+    ASSERT_TRUE(workspace) << qPrintable(error);
+    EXPECT_EQ(workspace->runningApplications(),
+              (std::vector<RunningApplicationInfo>{{QStringLiteral("Mousepad"), QStringLiteral("Mousepad"), 0}}));
+    XCloseDisplay(display);
 }
 
 TEST_F(X11WorkspaceTest, ReportsEachActivationOnceAndStopsAfterRemoval)
