@@ -2,6 +2,8 @@
 // delegate reacts to.
 
 #include "app/AppDelegate.h"
+#include "app/AppDelegateCoordinators.h"
+#include "platform/Async.h"
 
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
@@ -201,6 +203,33 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched->isWindowType())
         return handleDebugPanelShortcut(*static_cast<QKeyEvent*>(event));
     return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::processQAAutomationAgentCommand(const QString& text)
+{
+    const QString command = text.trimmed();
+    if (command.isEmpty())
+        return;
+    using Mode = CommandHotkeyLifecycleCoordinator::Mode;
+    if (commandHotkeyLifecycle_.hasPendingStart(Mode::agentCommand))
+        LogLine("[Tuskel][AGENT_CYCLE]", QStringLiteral("🧭"))
+            .text(QStringLiteral("pending_start_cancel reason=qa_automation_command"));
+    commandHotkeyLifecycle_.cancelPendingStart(Mode::agentCommand);
+    commandHotkeyLifecycle_.cancelReleaseStop(Mode::agentCommand);
+
+    AgentCommandRequest request;
+    request.query = command;
+    QPointer<AppDelegate> self(this);
+    startDetached(
+        [](AgentCommandCoordinator coordinator, AgentCommandRequest request, QPointer<AppDelegate> self) -> QCoro::Task<void> {
+            AgentCommandCoordinator::Callbacks callbacks;
+            callbacks.isCurrent = [self] { return !self.isNull(); };
+            const AgentCommandOutcome outcome = co_await coordinator.run(std::move(request), std::move(callbacks));
+            LogLine("[Tuskel]", QStringLiteral("🧪"))
+                .text(QStringLiteral("QA agent command ended"))
+                .kv(QStringLiteral("outcome"), toString(outcome.kind()));
+        }(coordinators_->agentCommandCoordinator, std::move(request), self),
+        QStringLiteral("qa_agent_command"));
 }
 
 }  // namespace ploxen

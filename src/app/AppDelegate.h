@@ -109,6 +109,9 @@ public:
     void settingsWindowWillClose();
     void menuWillOpen();
     void openPloxenHome();
+    // An agent command from an automation URL: any armed agent chord is dropped, then the agent
+    // command coordinator runs the trimmed text and its outcome is logged.
+    void processQAAutomationAgentCommand(const QString& text);
     // The debug-panel shortcut (Ctrl+Shift+D, the platform's Command+Shift+D): true when the
     // event was the shortcut and is swallowed.
     bool handleDebugPanelShortcut(const QKeyEvent& event);

@@ -24,6 +24,9 @@
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/SoundPlayback.h"
 #include "app/shell/MenuBarFakes.h"
+#include "audio/SavedDictationRecordings.h"
+#include "records/HistoryEntry.h"
+#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/SilentSoundPlayers.h"
@@ -32,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -177,6 +182,63 @@ TEST(LiveAppServices, AMissingMicrophoneIsToldOnceWithThisDesktopsRemedy)
     h.audioInput->setAuthorizationStatus(MicrophoneAuthorizationStatus::denied);
     h.live->audioEngine().retryPermission();
     EXPECT_EQ(h.tray.messages.size(), 2);
+}
+
+TEST(LiveAppServices, AHealthCheckCancelsTheArmedChordStarts)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    bool activated = false;
+    h.delegate->commandHotkeyLifecycle().armStart(CommandHotkeyLifecycleCoordinator::Mode::translate, 500'000'000,
+                                                  [&activated] { activated = true; });
+    ASSERT_TRUE(h.delegate->commandHotkeyLifecycle().hasPendingStart(CommandHotkeyLifecycleCoordinator::Mode::translate));
+    h.live->hotkeys().evaluateHotkeyHealth(QStringLiteral("test"));
+    EXPECT_FALSE(h.delegate->commandHotkeyLifecycle().hasPendingStart(CommandHotkeyLifecycleCoordinator::Mode::translate));
+    h.settingsHarness.time.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(activated);
+}
+
+TEST(LiveAppServices, MemoryCleanUpRemovesOnlyTheSavedRecordingsNothingNeeds)
+{
+    LiveAppServicesHarness h;
+    h.settingsHarness.scope.transition(QUuid::createUuid());
+    h.start();
+    const SavedDictationRecordings recordings(h.settingsHarness.scope, h.settingsHarness.time.clock(), [] {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    });
+    const std::optional<QString> folder = recordings.folder(h.settingsHarness.scope.current());
+    ASSERT_TRUE(folder && QDir().mkpath(*folder));
+    const QUuid kept = QUuid::createUuid();
+    const QUuid unused = QUuid::createUuid();
+    const auto write = [&](const QUuid& id) {
+        QFile file(*folder + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        file.flush();
+        file.setFileTime(h.settingsHarness.time.clock().wallNow().addSecs(-3600), QFileDevice::FileModificationTime);
+        return file.fileName();
+    };
+    const QString keptPath = write(kept);
+    const QString unusedPath = write(unused);
+    h.settings.history = QList<HistoryEntry>{HistoryEntry::make({.text = QStringLiteral("hello"), .audioFileId = kept})};
+
+    h.live->memoryManager().performCleanup(false);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(unusedPath); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(QFile::exists(keptPath)) << "the history still plays it back";
+}
+
+TEST(LiveAppServices, AnAutomationAgentCommandReachesTheAgentCommandCoordinator)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.start();
+    h.live->automation().processQAAutomationAgentCommand(QStringLiteral("  open my notes  "));
+    ASSERT_TRUE(test::waitUntil([&] { return logs.count({QStringLiteral("QA agent command ended")}) == 1; },
+                                std::chrono::seconds(5)));
+    // No agent runtime in this build: the coordinator says it is not ready, nothing pretends it ran.
+    EXPECT_EQ(logs.count({QStringLiteral("QA agent command ended"), QStringLiteral("outcome=notReady")}), 1)
+        << logs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logs.count({QStringLiteral("agent_unavailable")}), 0);
 }
 
 TEST(LiveAppServices, AnOnboardedLaunchOpensNoWindowByItself)

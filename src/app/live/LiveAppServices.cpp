@@ -13,7 +13,9 @@
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
 #include "settings/SettingsStore.h"
+#include "app/SavedRecordingsJanitor.h"
 #include "audio/AudioEngine.h"
+#include "audio/AudioRetryCache.h"
 #include "audio/MediaController.h"
 #include "audio/SavedDictationRecordings.h"
 #include "audio/SoundManager.h"
@@ -47,6 +49,38 @@
 #include <QStandardPaths>
 
 namespace ploxen {
+
+// The recordings the dictation history still points at.
+class HistoryRecordingReferences final : public RecordingReferenceSource {
+public:
+    explicit HistoryRecordingReferences(const SettingsStore& settings) : settings_(settings) {}
+    std::optional<QSet<QUuid>> recordingIdsInUse() const override
+    {
+        QSet<QUuid> ids;
+        for (const HistoryEntry& entry : settings_.history()) {
+            if (entry.audioFileId)
+                ids.insert(*entry.audioFileId);
+        }
+        return ids;
+    }
+
+private:
+    const SettingsStore& settings_;
+};
+
+// The recordings the transcription retry cache may still hand back.
+class RetryCacheRecordingReferences final : public RecordingReferenceSource {
+public:
+    explicit RetryCacheRecordingReferences(const AudioRetryCache& cache) : cache_(cache) {}
+    std::optional<QSet<QUuid>> recordingIdsInUse() const override
+    {
+        const QList<QUuid> ids = cache_.cachedIds();
+        return QSet<QUuid>(ids.begin(), ids.end());
+    }
+
+private:
+    const AudioRetryCache& cache_;
+};
 
 namespace {
 
@@ -173,14 +207,26 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     work.playTimerStarted = [timerSounds = sound_.get()] { timerSounds->playTimerStarted(); };
     workTimer_ = std::make_unique<WorkTimerEngine>(std::move(work));
 
-    MemoryManagerEnvironment memory = platform_.memory ? std::move(*platform_.memory) : MemoryManagerEnvironment::live();
-    if (!memory.scheduler)
-        memory.scheduler = &scheduler;
-    memory_ = std::make_unique<MemoryManager>(std::move(memory));
-
     auto saved = std::make_shared<SavedDictationRecordings>(d_.accountScope, scheduler.clock(), [] {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     });
+
+    // The memory manager's clean-up removes only the saved recordings that neither the history
+    // nor the retry cache needs.
+    historyRecordings_ = std::make_unique<HistoryRecordingReferences>(d_.settings);
+    retryRecordings_ = std::make_unique<RetryCacheRecordingReferences>(AudioRetryCache::shared());
+    janitorQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.recordings.janitor"));
+    AccountDataScope* scope = &d_.accountScope;
+    janitor_ = std::make_unique<SavedRecordingsJanitor>(
+        [saved, scope] { return saved->folder(scope->current()); },
+        std::vector<const RecordingReferenceSource*>{historyRecordings_.get(), retryRecordings_.get()}, *janitorQueue_,
+        scheduler.clock());
+    MemoryManagerEnvironment memory = platform_.memory ? std::move(*platform_.memory) : MemoryManagerEnvironment::live();
+    if (!memory.scheduler)
+        memory.scheduler = &scheduler;
+    if (!memory.operations.removeUnusedRecordings)
+        memory.operations.removeUnusedRecordings = [janitor = janitor_.get()] { janitor->removeUnreferencedRecordings(); };
+    memory_ = std::make_unique<MemoryManager>(std::move(memory));
     AudioEngineServices audio;
     audio.currentLatencyToken = [this] { return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt; };
     audio.logLatencyMark = [trace](const QString& mark, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {

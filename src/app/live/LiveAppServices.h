@@ -24,6 +24,9 @@ namespace ploxen {
 class Accessibility;
 class AppDelegate;
 class AppDelegateStandIns;
+class HistoryRecordingReferences;
+class RetryCacheRecordingReferences;
+class SavedRecordingsJanitor;
 class DesktopApplications;
 class TrayHintOverlay;
 class AccountDataScope;
@@ -140,6 +143,10 @@ private:
     std::unique_ptr<PressTimeCapture> pressCapture_;
     std::unique_ptr<MicrophonePermissionCoordinator> microphone_;
     std::unique_ptr<SoundManager> sound_;
+    std::unique_ptr<HistoryRecordingReferences> historyRecordings_;
+    std::unique_ptr<RetryCacheRecordingReferences> retryRecordings_;
+    std::unique_ptr<SerialQueue> janitorQueue_;
+    std::unique_ptr<SavedRecordingsJanitor> janitor_;
     std::unique_ptr<MemoryManager> memory_;
     std::unique_ptr<AudioEngine> audioEngine_;
     std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;

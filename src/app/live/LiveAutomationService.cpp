@@ -125,11 +125,8 @@ void LiveAutomationService::stopRecording()
 
 void LiveAutomationService::processQAAutomationAgentCommand(const QString& text)
 {
-    // The agent command road is not part of this process yet.
-    LogLine("[Tuskel]", QStringLiteral("🧪"), LogLevel::Warning)
-        .text(QStringLiteral("QA agent command dropped"))
-        .kv(QStringLiteral("reason"), QStringLiteral("agent_unavailable"))
-        .kv(QStringLiteral("chars"), static_cast<qint64>(text.size()));
+    if (delegate_)
+        delegate_->processQAAutomationAgentCommand(text);
 }
 
 bool LiveAutomationService::captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target)

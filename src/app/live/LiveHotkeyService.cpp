@@ -52,7 +52,10 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
     HotkeyHealthMonitor::Operations ops;
     ops.isRecording = [this] { return delegate_ && delegate_->state().isRecording; };
     // The chord arming lives inside the delegate; a restart resets the key state anyway.
-    ops.cancelArmedChords = [] {};
+    ops.cancelArmedChords = [this] {
+        if (delegate_)
+            delegate_->commandHotkeyLifecycle().cancelAll();
+    };
     ops.isAccessibilityTrusted = [trust] { return trust->isTrusted(); };
     ops.inputState = [this] { return manager().inputState()(); };
     ops.isRunning = [this] { return manager().isRunning(); };
