@@ -71,9 +71,18 @@ struct AudioInputError {
 
 // The microphone as the recording code needs it: devices, the default one and its format, and one
 // capture at a time that hands blocks to a handler on the capture thread.
+//
+// A device can be kept warm between captures: open and delivering, its audio dropped but for the
+// most recent block's worth (the pre-roll). Opening a device takes the sound server from tens of
+// milliseconds to seconds before the first audio arrives, and whatever is said meanwhile is lost; a
+// capture on a warm device starts with the pre-roll, handed over before `start` returns, and then
+// goes on with every frame that arrives after it. Each frame goes to one capture at most: the
+// pre-roll holds only audio that arrived while no capture ran, and a start takes it.
 class AudioInput {
 public:
     static constexpr int kMaxBlockFrames = 2048;
+    // Older pre-roll audio is not handed to a starting capture.
+    static constexpr Duration kPreRollMaxAge = std::chrono::milliseconds(500);
     // Called on the capture thread, one block at a time, in order.
     using BlockHandler = std::function<void(const AudioInputBlock&)>;
 
@@ -85,12 +94,26 @@ public:
     virtual MicrophoneAuthorizationStatus authorizationStatus() const = 0;
     // The format `device` would deliver; none when the device is gone or offers nothing usable.
     virtual std::optional<AudioInputFormat> inputFormat(const AudioInputDevice& device) const = 0;
-    // Opens `device` and delivers its audio to `handler` until `stop`. A capture already running is
-    // stopped first. The failure says why nothing runs.
+    // Opens `device` and keeps it warm until `release`. A device already open stays so (a capture
+    // running from it goes on); another device is released first, with its capture. The failure
+    // says why nothing is warm.
+    virtual Result<void, AudioInputError> prewarm(const AudioInputDevice& device) = 0;
+    // Opens `device` (or takes it warm) and delivers its audio to `handler` until `stop`, the
+    // pre-roll first when the device is warm. A capture already running is stopped first, and
+    // another warm device is released. The failure says why nothing runs.
     virtual Result<void, AudioInputError> start(const AudioInputDevice& device, BlockHandler handler) = 0;
-    // Stops the capture. When it returns, no handler call runs or will run for that capture.
+    // Stops the capture; a warm device stays open and warm. When it returns, no handler call runs
+    // or will run for that capture.
     virtual void stop() = 0;
+    // Stops the capture, if any, and closes the device, warm or not.
+    virtual void release() = 0;
+    // A capture runs.
     virtual bool isRunning() const = 0;
+    // A device is held open by `prewarm`.
+    virtual bool isWarm() const = 0;
+    // A start now would hand over audio from before it: the warm device has a pre-roll that is no
+    // older than kPreRollMaxAge.
+    virtual bool hasPreRoll() const = 0;
     // Called on the main thread when devices come or go or the default device changes.
     virtual void setDevicesChangedHandler(std::function<void()> handler) = 0;
 };

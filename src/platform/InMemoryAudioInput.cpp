@@ -6,6 +6,7 @@ namespace ploxen {
 
 InMemoryAudioInput::InMemoryAudioInput(const Clock& clock)
     : clock_(clock)
+    , preRoll_(kPreRollMaxAge)
 {
 }
 
@@ -57,19 +58,32 @@ std::optional<AudioInputDevice> InMemoryAudioInput::runningDevice() const
     return running_->device;
 }
 
+std::optional<AudioInputDevice> InMemoryAudioInput::warmDevice() const
+{
+    std::lock_guard lock(mutex_);
+    if (!warm_)
+        return std::nullopt;
+    return warm_->device;
+}
+
 bool InMemoryAudioInput::deliver(AudioInputBlock block)
 {
     std::lock_guard delivery(deliveryMutex_);
     BlockHandler handler;
     {
         std::lock_guard lock(mutex_);
-        if (!running_ || !handler_)
+        const std::optional<Device>& source = running_ ? running_ : warm_;
+        if (!source)
             return false;
-        handler = handler_;
         if (block.format == AudioInputFormat{})
-            block.format = running_->format;
+            block.format = source->format;
+        block.timestamp = clock_.now();
+        if (!running_ || !handler_) {
+            preRoll_.keep(block);  // a warm device only: a running one has a handler
+            return false;
+        }
+        handler = handler_;
     }
-    block.timestamp = clock_.now();
     handler(block);
     return true;
 }
@@ -157,21 +171,54 @@ std::optional<AudioInputFormat> InMemoryAudioInput::inputFormat(const AudioInput
     return std::nullopt;
 }
 
-Result<void, AudioInputError> InMemoryAudioInput::start(const AudioInputDevice& device, BlockHandler handler)
+Result<void, AudioInputError> InMemoryAudioInput::prewarm(const AudioInputDevice& device)
 {
-    stop();
+    std::lock_guard delivery(deliveryMutex_);
     std::lock_guard lock(mutex_);
-    ++startCount_;
-    if (!startFailures_.empty()) {
-        AudioInputError error = startFailures_.front();
-        startFailures_.pop_front();
-        return failure(std::move(error));
-    }
+    if (warm_ && warm_->device.id == device.id)
+        return {};
     const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.device.id == device.id; });
     if (found == devices_.end())
         return failure(AudioInputError{AudioInputError::Kind::noDevice, QStringLiteral("No input device %1").arg(device.id)});
-    running_ = *found;
-    handler_ = std::move(handler);
+    if (running_ && running_->device.id != device.id) {
+        running_.reset();
+        handler_ = nullptr;
+    }
+    warm_ = *found;
+    preRoll_.clear();
+    return {};
+}
+
+Result<void, AudioInputError> InMemoryAudioInput::start(const AudioInputDevice& device, BlockHandler handler)
+{
+    stop();
+    std::lock_guard delivery(deliveryMutex_);
+    std::optional<AudioInputBlock> preRoll;
+    BlockHandler first;
+    {
+        std::lock_guard lock(mutex_);
+        ++startCount_;
+        if (!startFailures_.empty()) {
+            AudioInputError error = startFailures_.front();
+            startFailures_.pop_front();
+            return failure(std::move(error));
+        }
+        const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.device.id == device.id; });
+        if (found == devices_.end())
+            return failure(AudioInputError{AudioInputError::Kind::noDevice, QStringLiteral("No input device %1").arg(device.id)});
+        if (warm_ && warm_->device.id == device.id) {
+            preRoll = preRoll_.recent(clock_.now());
+        } else {
+            warm_.reset();
+        }
+        preRoll_.clear();
+        running_ = *found;
+        handler_ = std::move(handler);
+        first = handler_;
+    }
+    // Like a warm device, the audio from just before the start goes first, before this returns.
+    if (preRoll)
+        first(*preRoll);
     return {};
 }
 
@@ -183,10 +230,32 @@ void InMemoryAudioInput::stop()
     handler_ = nullptr;
 }
 
+void InMemoryAudioInput::release()
+{
+    std::lock_guard delivery(deliveryMutex_);
+    std::lock_guard lock(mutex_);
+    running_.reset();
+    handler_ = nullptr;
+    warm_.reset();
+    preRoll_.clear();
+}
+
 bool InMemoryAudioInput::isRunning() const
 {
     std::lock_guard lock(mutex_);
     return running_.has_value();
+}
+
+bool InMemoryAudioInput::isWarm() const
+{
+    std::lock_guard lock(mutex_);
+    return warm_.has_value();
+}
+
+bool InMemoryAudioInput::hasPreRoll() const
+{
+    std::lock_guard lock(mutex_);
+    return warm_ && preRoll_.hasRecent(clock_.now());
 }
 
 void InMemoryAudioInput::setDevicesChangedHandler(std::function<void()> handler)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioInput.h"
+#include "platform/AudioPreRoll.h"
 #include "platform/WavFile.h"
 
 #include <deque>
@@ -12,7 +13,8 @@ namespace ploxen {
 // audio is pushed in by hand (`deliver`) or replayed from a WAV image or synthetic channels in
 // blocks, with a pacing call after each block so that a test can move its virtual time by the
 // block's duration. Deliveries run on the calling thread, which plays the capture thread; they may
-// come from any thread.
+// come from any thread. Audio delivered to a warm device while no capture runs is kept as its
+// pre-roll, as the real form keeps it.
 class InMemoryAudioInput final : public AudioInput {
 public:
     struct Device {
@@ -39,9 +41,10 @@ public:
 
     int startCount() const;
     std::optional<AudioInputDevice> runningDevice() const;
+    std::optional<AudioInputDevice> warmDevice() const;
 
-    // Hands `block` to the running capture; false when nothing runs. An empty format takes the
-    // running device's format; the timestamp is the clock's now.
+    // Hands `block` to the running capture; false when nothing runs (a warm device still keeps it
+    // as pre-roll). An empty format takes the device's format; the timestamp is the clock's now.
     bool deliver(AudioInputBlock block);
     // Delivers `audio` in blocks of `blockFrames` (at most kMaxBlockFrames) in the running
     // device's format and calls `pace` after each block. Stops when the capture stops. Gives the
@@ -53,9 +56,13 @@ public:
     std::optional<AudioInputDevice> defaultDevice() const override;
     MicrophoneAuthorizationStatus authorizationStatus() const override;
     std::optional<AudioInputFormat> inputFormat(const AudioInputDevice& device) const override;
+    Result<void, AudioInputError> prewarm(const AudioInputDevice& device) override;
     Result<void, AudioInputError> start(const AudioInputDevice& device, BlockHandler handler) override;
     void stop() override;
+    void release() override;
     bool isRunning() const override;
+    bool isWarm() const override;
+    bool hasPreRoll() const override;
     void setDevicesChangedHandler(std::function<void()> handler) override;
 
 private:
@@ -70,6 +77,8 @@ private:
     int startCount_ = 0;
     std::optional<Device> running_;
     BlockHandler handler_;
+    std::optional<Device> warm_;
+    AudioPreRoll preRoll_;
     std::function<void()> devicesChanged_;
 };
 

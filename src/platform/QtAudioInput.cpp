@@ -1,5 +1,6 @@
 #include "platform/QtAudioInput.h"
 
+#include "platform/AudioPreRoll.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -19,6 +20,11 @@ namespace ploxen {
 namespace {
 
 const QString kTag = QStringLiteral("[AudioInput]");
+
+// How much audio the source gathers before it hands it over. Qt's PulseAudio backend polls on this
+// period and asks the server for fragments of this size (its own default is 50 ms): a capture that
+// starts just after a poll waits up to one period for its first live audio.
+constexpr int kQtAudioInputFragmentMicroseconds = 20000;
 
 std::optional<QAudioDevice> findDevice(const QString& id)
 {
@@ -89,11 +95,83 @@ float sampleAt(const char* frame, int channel, QAudioFormat::SampleFormat format
 // Owns the QAudioSource; lives on the capture thread, where every one of its calls runs.
 class AudioCaptureWorker : public QObject {
 public:
+    AudioCaptureWorker()
+        : preRoll_(AudioInput::kPreRollMaxAge)
+    {
+    }
+
+    bool isWarm() const { return warm_; }
+    bool isCapturing() const { return bool(handler_); }
+    bool hasPreRoll() const
+    {
+        const SteadyTime::rep newest = preRollNewest_;
+        return newest != 0
+            && std::chrono::steady_clock::now() - SteadyTime(SteadyTime::duration(newest)) <= AudioInput::kPreRollMaxAge;
+    }
+
+    Result<void, AudioInputError> prewarm(const QAudioDevice& device, const QAudioFormat& format)
+    {
+        if (!isOpenOn(device, format)) {
+            release();
+            auto opened = open(device, format);
+            if (!opened)
+                return opened;
+        }
+        warm_ = true;
+        return {};
+    }
+
     Result<void, AudioInputError> start(const QAudioDevice& device, const QAudioFormat& format,
                                         AudioInput::BlockHandler handler)
     {
         stop();
+        if (warm_ && isOpenOn(device, format)) {
+            // The audio from just before the start, then everything that arrived after the last
+            // read: nothing between the two is lost.
+            handler_ = std::move(handler);
+            const auto preRoll = preRoll_.recent(std::chrono::steady_clock::now());
+            clearPreRoll();
+            if (preRoll)
+                handler_(*preRoll);
+            readAvailable();
+            return {};
+        }
+        release();
+        auto opened = open(device, format);
+        if (!opened)
+            return opened;
+        handler_ = std::move(handler);
+        return {};
+    }
+
+    void stop()
+    {
+        if (handler_)
+            readAvailable();
+        handler_ = nullptr;
+        if (!warm_)
+            close();
+    }
+
+    void release()
+    {
+        handler_ = nullptr;
+        warm_ = false;
+        close();
+    }
+
+private:
+    // Open on `device` in `format` and still delivering (a source that failed since is stopped).
+    bool isOpenOn(const QAudioDevice& device, const QAudioFormat& format) const
+    {
+        return source_ && deviceId_ == device.id() && format_ == format && source_->state() != QAudio::StoppedState
+            && source_->error() == QAudio::NoError;
+    }
+
+    Result<void, AudioInputError> open(const QAudioDevice& device, const QAudioFormat& format)
+    {
         source_ = new QAudioSource(device, format, this);
+        source_->setBufferSize(format.bytesForDuration(kQtAudioInputFragmentMicroseconds));
         io_ = source_->start();
         if (!io_) {
             const QAudio::Error error = source_->error();
@@ -108,32 +186,39 @@ public:
             return failure(AudioInputError{AudioInputError::Kind::openFailed,
                                            QStringLiteral("The input device could not be opened (error %1)").arg(int(error))});
         }
+        deviceId_ = device.id();
         format_ = format;
         blockFormat_ = formatOf(device, format);
-        handler_ = std::move(handler);
         pending_.clear();
+        clearPreRoll();
         QObject::connect(io_, &QIODevice::readyRead, this, [this] { readAvailable(); });
         return {};
     }
 
-    void stop()
+    void close()
     {
         if (!source_)
             return;
-        if (io_)
-            readAvailable();
         source_->stop();
         delete source_;
         source_ = nullptr;
         io_ = nullptr;
-        handler_ = nullptr;
+        deviceId_.clear();
         pending_.clear();
+        clearPreRoll();
     }
 
-private:
+    void clearPreRoll()
+    {
+        preRoll_.clear();
+        preRollNewest_ = 0;
+    }
+
+    // Everything the source has, in blocks, to the capture's handler, or while none runs to the
+    // pre-roll of the next capture.
     void readAvailable()
     {
-        if (!io_ || !handler_)
+        if (!io_)
             return;
         pending_.append(io_->readAll());
         const int bytesPerFrame = format_.bytesPerFrame();
@@ -155,7 +240,12 @@ private:
                 for (int c = 0; c < channels; ++c)
                     block.samples[size_t(c) * size_t(count) + size_t(f)] = sampleAt(frame, c, format_.sampleFormat());
             }
-            handler_(block);
+            if (handler_) {
+                handler_(block);
+            } else if (warm_) {
+                preRoll_.keep(block);
+                preRollNewest_ = preRoll_.newest().time_since_epoch().count();
+            }
             done += count;
         }
         pending_.remove(0, done * bytesPerFrame);
@@ -163,10 +253,16 @@ private:
 
     QAudioSource* source_ = nullptr;
     QIODevice* io_ = nullptr;
+    QByteArray deviceId_;
     QAudioFormat format_;
     AudioInputFormat blockFormat_;
     AudioInput::BlockHandler handler_;
     QByteArray pending_;
+    AudioPreRoll preRoll_;
+    // Written on the capture thread, read on the main thread: whether the device is warm, and the
+    // delivery time of its pre-roll's newest frames (0 for none).
+    std::atomic<bool> warm_{false};
+    std::atomic<SteadyTime::rep> preRollNewest_{0};
 };
 
 struct QtAudioInput::Impl {
@@ -194,7 +290,7 @@ QtAudioInput::QtAudioInput()
 
 QtAudioInput::~QtAudioInput()
 {
-    stop();
+    release();
     impl_->thread.quit();
     impl_->thread.wait();
 }
@@ -233,6 +329,34 @@ std::optional<AudioInputFormat> QtAudioInput::inputFormat(const AudioInputDevice
     return formatOf(*found, format);
 }
 
+Result<void, AudioInputError> QtAudioInput::prewarm(const AudioInputDevice& device)
+{
+    const auto found = findDevice(device.id);
+    if (!found)
+        return failure(AudioInputError{AudioInputError::Kind::noDevice, QStringLiteral("No input device %1").arg(device.id)});
+    const QAudioFormat format = captureFormat(*found);
+    if (!format.isValid())
+        return failure(AudioInputError{AudioInputError::Kind::formatNotSupported,
+                                       QStringLiteral("The input device offers no usable format")});
+    Result<void, AudioInputError> result;
+    bool capturing = false;
+    QMetaObject::invokeMethod(
+        impl_->worker,
+        [&] {
+            result = impl_->worker->prewarm(*found, format);
+            capturing = impl_->worker->isCapturing();
+        },
+        Qt::BlockingQueuedConnection);
+    impl_->running = capturing;
+    if (!result) {
+        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Input not kept warm"))
+            .kv(QStringLiteral("device"), device.name)
+            .kv(QStringLiteral("reason"), result.error().description);
+    }
+    return result;
+}
+
 Result<void, AudioInputError> QtAudioInput::start(const AudioInputDevice& device, BlockHandler handler)
 {
     const auto found = findDevice(device.id);
@@ -263,9 +387,25 @@ void QtAudioInput::stop()
     QMetaObject::invokeMethod(impl_->worker, [this] { impl_->worker->stop(); }, Qt::BlockingQueuedConnection);
 }
 
+void QtAudioInput::release()
+{
+    impl_->running = false;
+    QMetaObject::invokeMethod(impl_->worker, [this] { impl_->worker->release(); }, Qt::BlockingQueuedConnection);
+}
+
 bool QtAudioInput::isRunning() const
 {
     return impl_->running;
+}
+
+bool QtAudioInput::isWarm() const
+{
+    return impl_->worker->isWarm();
+}
+
+bool QtAudioInput::hasPreRoll() const
+{
+    return impl_->worker->hasPreRoll();
 }
 
 void QtAudioInput::setDevicesChangedHandler(std::function<void()> handler)
