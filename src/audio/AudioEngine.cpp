@@ -70,8 +70,8 @@ AudioEngine::~AudioEngine()
     accountObserver_.reset();
     permissionRetryTimer_.cancel();
     recordingLimitTimer_.cancel();
-    // Stops the capture, so that no buffer reaches this engine once it is gone.
-    input_.stop();
+    // Stops the capture and closes the device, so that no buffer reaches this engine once it is
+    // gone and the microphone is not left open.
     cleanup();
 }
 
@@ -93,6 +93,9 @@ void AudioEngine::handleAccountDataChange()
         sampleRateConverter_.reset();
     }
     cancelRecording();
+    // Closes the device, so that no audio heard before the change is kept for the next account's
+    // recording; the next start rebuilds and opens it again.
+    input_.release();
     resetCaptureEvidence();
     engineNeedsRebuild_ = true;
 }
@@ -205,14 +208,19 @@ void AudioEngine::setupAudioEngine()
     audioEngine_ = CaptureSetup{*device, *format};
     log("✅", QStringLiteral("Tap installed successfully"));
     log("🔨", QStringLiteral("Calling audioEngine.prepare()..."));
+    // The input stays open from here on, so that a start hands over the audio from the press at
+    // once: opening a device at the press loses what is said while the sound server sets it up
+    // (about 100 ms, and seconds on an idle null sink). Failing here is not fatal: the start opens
+    // the device itself and reports what goes wrong then.
+    if (const auto warmed = input_.prewarm(*device); !warmed)
+        log("⚠️", QStringLiteral("Input not kept open: %1").arg(warmed.error().description), LogLevel::Warning);
     log("✅", QStringLiteral("audioEngine.prepare() completed"));
     engineNeedsRebuild_ = false;
 }
 
 void AudioEngine::cleanup()
 {
-    if (audioEngine_)
-        input_.stop();
+    input_.release();
     audioEngine_.reset();
     configuredHardwareFormatSignature_.reset();
     engineNeedsRebuild_ = false;
@@ -239,6 +247,8 @@ std::optional<QString> AudioEngine::currentHardwareFormatSignature() const
 Result<void, AudioInputError> AudioEngine::startAudioEngine()
 {
     log("🚀", QStringLiteral("Calling audioEngine.start()..."));
+    log("🎙️", QStringLiteral("Input warm: %1, audio from before the press: %2")
+                  .arg(QLatin1String(yesNo(input_.isWarm())), QLatin1String(yesNo(input_.hasPreRoll()))));
     QUuid generation;
     {
         std::lock_guard lock(audioDataLock_);

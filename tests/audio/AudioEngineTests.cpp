@@ -429,9 +429,45 @@ TEST_F(AudioEngineTest, ADeviceChangeFlagsARebuildThatTheNextStartCarriesOut)
     EXPECT_FALSE(engine->engineNeedsRebuild());
     EXPECT_EQ(engine->currentInputFormatSignature(), QStringLiteral("44100.0-1-1-headset"));
     EXPECT_EQ(input.runningDevice()->id, QStringLiteral("headset"));
+    EXPECT_EQ(input.warmDevice()->id, QStringLiteral("headset")) << "the rebuilt engine keeps the new device open";
     EXPECT_EQ(logs.count({QStringLiteral("Rebuilding audio engine before recording (needsRebuild=1 configured=48000.0-1-1-mic-1 "
                                          "current=44100.0-1-1-headset)")}),
               1);
+}
+
+// Opening a device at the press loses what is said while the sound server sets it up, so the
+// prewarmed engine keeps the input open between dictations; each start takes the audio from just
+// before the press at once, and the engine closes the device when it goes away.
+TEST_F(AudioEngineTest, APrewarmedEngineKeepsTheInputOpenAndRecordsFromThePressOn)
+{
+    engine->prewarm();
+    EXPECT_TRUE(input.isWarm());
+    EXPECT_FALSE(input.isRunning());
+    engine->setHotkeyHeld(true);
+
+    for (int dictation = 0; dictation < 2; ++dictation) {
+        // What the open microphone heard just before the press: 20 ms, kept by the input.
+        AudioInputBlock beforePress;
+        beforePress.frameCount = 960;
+        beforePress.samples.assign(960, 0.1f);
+        EXPECT_FALSE(input.deliver(std::move(beforePress))) << "no recording runs yet";
+        time.advance(5ms);
+
+        ASSERT_EQ(engine->startRecording().status, Status::started);
+        EXPECT_TRUE(engine->hasReceivedFirstBuffer()) << "the first buffer is there when the start returns";
+        feed(test::tone(48000, 1, 0.6, 440, 0.1f));
+        engine->stopRecording();
+
+        ASSERT_EQ(delegate.completed.size(), size_t(dictation + 1));
+        // The 20 ms before the press and the 600 ms after it.
+        EXPECT_NEAR(double(delegate.completed.back().wav.size() - 44), 0.62 * 32000, 4.0);
+        EXPECT_TRUE(input.isWarm()) << "kept open between dictations";
+        EXPECT_FALSE(input.isRunning());
+    }
+    EXPECT_EQ(input.startCount(), 2);
+
+    engine.reset();
+    EXPECT_FALSE(input.isWarm()) << "the microphone is not left open";
 }
 
 // A change during a recording only marks the engine: the recording goes on untouched.
@@ -572,6 +608,7 @@ TEST_F(AudioEngineTest, AnAccountSwitchCancelsTheRecordingAndIgnoresLateBuffers)
 
     scope.transition(kOtherAccount);
     EXPECT_FALSE(engine->isCapturing());
+    EXPECT_FALSE(input.isWarm()) << "no audio heard before the switch waits in the open device";
     EXPECT_FALSE(input.deliver(AudioInputBlock{}));
     EXPECT_FALSE(engine->snapshotWAVDataForLivePreview(0.0));
     engine->stopRecording();
