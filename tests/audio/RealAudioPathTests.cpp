@@ -2,6 +2,10 @@
 // recording from the monitor of a null sink of a private sound server (through a remapped source,
 // as Qt does not list monitors), while `paplay` plays a WAV fixture into that sink.
 //
+// Starts are checked on a warm input, kept open between dictations as the application keeps it:
+// while nobody records from it the null sink renders 2 s ahead, so a stream opened at the press
+// can wait that long for its first audio.
+//
 // Qt Multimedia connects to the sound server once per process, when it first looks for devices,
 // and reads PULSE_SERVER then. The parent test therefore starts the server and runs the checks in
 // a child process of this same binary with PULSE_SERVER set from the start.
@@ -85,7 +89,7 @@ TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
     ASSERT_TRUE(child.waitForFinished(90000)) << "the child did not finish";
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << qPrintable(output);
     EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << qPrintable(output);
     // The measurements the child printed.
     for (const QString& line : output.split(QLatin1Char('\n'))) {
@@ -180,31 +184,105 @@ TEST_F(RealAudioPathInChild, DictationOfThePlayedToneStopsAfterTheSilenceThatFol
                 double(evidence.peakRMS), qPrintable(device->name));
 }
 
-// How long a capture start takes to hand over its first buffer, on the null sink's monitor.
-TEST_F(RealAudioPathInChild, MeasuresStartToFirstBuffer)
+// A dictation on the prewarmed engine begins with what was playing at the press: its first buffer
+// is there when the start returns, and it holds the tone. Opening the device at the press instead
+// hands the first buffer over 100 ms to 2 s later, and what was said meanwhile is gone.
+TEST_F(RealAudioPathInChild, APrewarmedDictationBeginsWithTheSoundAtThePress)
 {
-    constexpr int kRuns = 15;
-    std::vector<double> millis;
-    for (int run = 0; run < kRuns; ++run) {
-        std::atomic<bool> received{false};
-        std::atomic<std::chrono::steady_clock::rep> firstAt{0};
-        const auto start = std::chrono::steady_clock::now();
-        const auto started = realInput->start(*device, [&](const AudioInputBlock&) {
-            if (!received.exchange(true))
-                firstAt = std::chrono::steady_clock::now().time_since_epoch().count();
-        });
-        ASSERT_TRUE(started.ok()) << qPrintable(started.error().description);
-        ASSERT_TRUE(test::waitUntil([&] { return received.load(); }, 5s));
-        realInput->stop();
-        const auto first = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(firstAt.load()));
-        millis.push_back(std::chrono::duration<double, std::milli>(first - start).count());
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    scope.transition(kAccount);
+    AudioEngine engine(*realInput, scope, Scheduler::main());
+    test::AudioEngineDelegateFake delegate;
+    engine.setDelegate(&delegate);
+    engine.prewarm();
+    ASSERT_TRUE(realInput->isWarm());
+    engine.setHotkeyHeld(true);
+
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), qEnvironmentVariable(kFixtureVariable)});
+    ASSERT_TRUE(player.waitForStarted(5000));
+    const float voiced = kToneAmplitude / std::sqrt(2.0f) * AudioEngine::meterScale * 0.5f;
+    // A first dictation waits until the tone plays (the server starts the player when it likes).
+    ASSERT_EQ(engine.startRecording().status, AudioEngine::StartResult::Status::started);
+    ASSERT_TRUE(test::waitUntil([&] { return std::any_of(delegate.levels.begin(), delegate.levels.end(), [&](float l) { return l > voiced; }); },
+                                10s))
+        << "the tone never reached the monitor";
+    engine.cancelRecording();
+
+    // Dictations one after another while the tone goes on.
+    for (int dictation = 0; dictation < 5; ++dictation) {
+        // The open input hears the tone between two dictations.
+        ASSERT_TRUE(test::waitUntil([&] { return realInput->hasPreRoll(); }, 5s));
+        const size_t levelsBefore = delegate.levels.size();
+        ASSERT_EQ(engine.startRecording().status, AudioEngine::StartResult::Status::started);
+        EXPECT_TRUE(engine.hasReceivedFirstBuffer()) << "dictation " << dictation << ": no audio when the start returned";
+        // The first buffer's level reaches the delegate as a posted call.
+        ASSERT_TRUE(test::waitUntil([&] { return delegate.levels.size() > levelsBefore; }, 5s));
+        EXPECT_GT(delegate.levels[levelsBefore], voiced) << "dictation " << dictation << ": the first buffer missed the tone";
+        engine.cancelRecording();
+        EXPECT_TRUE(realInput->isWarm());
     }
-    const double firstStart = millis.front();
-    std::sort(millis.begin(), millis.end());
-    std::printf("[measure] start to first buffer over %d starts: first %.1f ms, min %.1f ms, median %.1f ms, max %.1f ms\n",
-                kRuns, firstStart, millis.front(), millis[millis.size() / 2], millis.back());
-    // A figure to read, not a budget to assert: timings on a shared machine vary.
-    RecordProperty("start_to_first_buffer_median_ms", int(std::lround(millis[millis.size() / 2])));
+    player.kill();
+    player.waitForFinished(5000);
+}
+
+// A warm input hands each capture its first buffer before the start returns, start after start,
+// and live audio follows. Prints how long the first buffer and the first live one took.
+TEST_F(RealAudioPathInChild, AWarmInputHandsOverTheFirstBufferBeforeTheStartReturns)
+{
+    ASSERT_TRUE(realInput->prewarm(*device).ok());
+    ASSERT_TRUE(realInput->isWarm());
+    // A freshly opened stream gets its first audio when the server next renders, up to 2 s later
+    // on an idle null sink: wait for it once.
+    {
+        std::atomic<bool> received{false};
+        ASSERT_TRUE(realInput->start(*device, [&](const AudioInputBlock&) { received = true; }).ok());
+        ASSERT_TRUE(test::waitUntil([&] { return received.load(); }, 10s));
+        realInput->stop();
+    }
+
+    constexpr int kRuns = 15;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> firstMillis;
+    std::vector<double> liveMillis;
+    for (int run = 0; run < kRuns; ++run) {
+        // Audio reaches the open input between two starts.
+        ASSERT_TRUE(test::waitUntil([&] { return realInput->hasPreRoll(); }, 5s));
+        std::atomic<int> blocks{0};
+        std::atomic<Clock::rep> firstAt{0};
+        std::atomic<Clock::rep> liveAt{0};
+        std::atomic<Clock::rep> returnedAt{0};
+        const auto start = Clock::now();
+        const auto started = realInput->start(*device, [&](const AudioInputBlock&) {
+            const Clock::rep now = Clock::now().time_since_epoch().count();
+            if (blocks++ == 0)
+                firstAt = now;
+            if (returnedAt.load() != 0 && liveAt.load() == 0)
+                liveAt = now;
+        });
+        returnedAt = Clock::now().time_since_epoch().count();
+        ASSERT_TRUE(started.ok()) << qPrintable(started.error().description);
+        EXPECT_GT(blocks.load(), 0) << "run " << run << ": the start returned before any audio";
+        ASSERT_TRUE(test::waitUntil([&] { return liveAt.load() != 0; }, 5s)) << "run " << run << ": no audio after the start";
+        realInput->stop();
+        EXPECT_TRUE(realInput->isWarm());
+        const auto since = [&](Clock::rep at) {
+            return std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(at)) - start).count();
+        };
+        if (firstAt.load() != 0)
+            firstMillis.push_back(since(firstAt.load()));
+        liveMillis.push_back(since(liveAt.load()));
+    }
+    ASSERT_FALSE(firstMillis.empty());
+    std::sort(firstMillis.begin(), firstMillis.end());
+    std::sort(liveMillis.begin(), liveMillis.end());
+    std::printf("[measure] warm start to first buffer over %d starts: median %.2f ms, max %.2f ms; to first live buffer: "
+                "median %.1f ms, max %.1f ms\n",
+                kRuns, firstMillis[firstMillis.size() / 2], firstMillis.back(), liveMillis[liveMillis.size() / 2], liveMillis.back());
+    // Figures to read, not budgets to assert (bench/AudioStartLatencyBench measures those).
+    RecordProperty("start_to_first_buffer_median_us", int(std::lround(firstMillis[firstMillis.size() / 2] * 1000)));
 }
 
 }  // namespace
