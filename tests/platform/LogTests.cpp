@@ -167,4 +167,48 @@ TEST(Log, VeryLongTextNeverLeaksAKey)
     EXPECT_LT(written.size(), 20000);
 }
 
+TEST(Log, ALineOverTheCapIsCutAtTheLastSpaceAndNoKeyCutInTwoIsWritten)
+{
+    // The cap counts the whole line: "[Cap] " and then the text. Each key starts `before` characters
+    // ahead of the cut, so the cut would fall inside it, leaving a fragment too short for the key
+    // patterns to recognise.
+    constexpr qsizetype kCap = 16 * 1024;
+    const QString prefix = QStringLiteral("[Cap] ");
+    const struct {
+        const char* name;
+        QString secret;
+        qsizetype before;
+    } cases[] = {
+        {"project key cut after its prefix", QStringLiteral("sk-proj-Zz9Yy8Xx7Ww6Vv5Uu4"), 8},
+        {"project key cut after its first character", QStringLiteral("sk-proj-Zz9Yy8Xx7Ww6Vv5Uu4"), 1},
+        {"Groq key", QStringLiteral("gsk_0123456789abcdefABCDEF"), 10},
+        {"xAI key", QStringLiteral("xai-0123456789abcdefABCDEF"), 6},
+        {"Google key", QStringLiteral("AIzaSyA1234567890abcdefghijklmnopqrstu"), 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        while (prefix.size() + text.size() + 10 <= kCap - c.before)
+            text += QStringLiteral("word ");
+        text += QString(kCap - c.before - prefix.size() - text.size() - 1, u'x') + QLatin1Char(' ');
+        ASSERT_EQ(prefix.size() + text.size(), kCap - c.before);
+        const qsizetype lastSpace = prefix.size() + text.size();
+        text += c.secret + QStringLiteral(" and more words after it");
+
+        test::LogCapture log;
+        LogLine("[Cap]").text(text);
+        ASSERT_EQ(log.texts().size(), 1);
+        const QString written = log.texts().front();
+        const QString line = prefix + text;
+        EXPECT_EQ(written, line.left(lastSpace) + QStringLiteral("… (%1 chars)").arg(line.size()));
+        // Not even the start of the key is written.
+        EXPECT_FALSE(written.contains(c.secret.left(3))) << written.right(60).toStdString();
+    }
+
+    // A line without white space before the cut keeps none of its text.
+    test::LogCapture log;
+    LogLine(QString()).text(QString(kCap + 10, u'k'));
+    EXPECT_EQ(log.texts(), QStringList{QStringLiteral("… (%1 chars)").arg(kCap + 10)});
+}
+
 }  // namespace
