@@ -98,7 +98,15 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
         co_return R(failure(networkError(reply->error())));
     if (!status.isValid())
         co_return R(failure(PublicDataFetchError{Kind::badServerResponse, {}}));
-    co_return R(reply->readAll());
+    QByteArray body = reply->readAll();
+    // When the connection closes after the last bytes that came were already read, Qt ends the
+    // reply without an error, as for a body whose end the close marks. A body shorter than the
+    // length the server announced was cut off on the way. (Qt drops the announced length of a
+    // body it decompresses, so this compares only lengths of the same bytes.)
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && body.size() != announced.toLongLong())
+        co_return R(failure(networkError(QNetworkReply::RemoteHostClosedError)));
+    co_return R(std::move(body));
 }
 
 }  // namespace ploxen::PublicDataFetch

@@ -24,7 +24,7 @@ struct PublicDataFetchError {
         badURL,             // the address is not one we may ask
         badServerResponse,  // a status outside 200–299, no HTTP response, or a body too large
         timedOut,           // no data arrived within the idle time-out
-        transport,          // any other network failure (detail: the error's name)
+        transport,          // any other network failure, a body cut short included (detail: the error's name)
     };
     Kind kind = Kind::transport;
     // badServerResponse: the status code or "body too large"; transport: the error's name. Never

@@ -5,12 +5,67 @@
 
 #include "support/QtPrinters.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 namespace ploxen {
 namespace {
+
+// A 200 reply that Qt has ended without an error, with this body and, when given, this announced
+// length: what Qt hands over when a connection closes right after the last bytes that came.
+class PublicDataFetchEndedReply : public QNetworkReply {
+public:
+    PublicDataFetchEndedReply(const QNetworkRequest& request, QByteArray body, std::optional<qint64> announced)
+        : body_(std::move(body))
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        if (announced)
+            setHeader(QNetworkRequest::ContentLengthHeader, *announced);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMetaObject::invokeMethod(this, [this] {
+            setFinished(true);
+            Q_EMIT finished();
+        }, Qt::QueuedConnection);
+    }
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return body_.size() - read_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, body_.size() - read_);
+        std::memcpy(data, body_.constData() + read_, static_cast<size_t>(count));
+        read_ += count;
+        return count;
+    }
+
+private:
+    QByteArray body_;
+    qint64 read_ = 0;
+};
+
+class PublicDataFetchEndedNetwork : public QNetworkAccessManager {
+public:
+    QByteArray body;
+    std::optional<qint64> announced;
+
+protected:
+    QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override
+    {
+        return new PublicDataFetchEndedReply(request, body, announced);
+    }
+};
 
 using test::awaitTask;
 using test::geocodingHit;
@@ -183,6 +238,35 @@ TEST_F(WeatherLocationResolution, EveryFetchFailureReachesTheCaller)
         const auto snapshot = awaitTask(service().fetchCurrentWeather(52.5, 13.4));
         ASSERT_FALSE(snapshot) << c.what;
         EXPECT_EQ(snapshot.error().kind, c.kind) << c.what << " " << qPrintable(snapshot.error().detail);
+    }
+}
+
+TEST_F(WeatherLocationResolution, ABodyShorterThanItsAnnouncedLengthIsATransportFailure)
+{
+    const QByteArray body = test::forecastBody(1, 1, 1, 1);
+    const struct {
+        const char* what;
+        std::optional<qint64> announced;
+        bool cutShort;
+    } cases[] = {
+        {"shorter than announced", body.size() + 100, true},
+        {"as long as announced", body.size(), false},
+        {"no length announced (the close ends it, or Qt decompressed it)", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        PublicDataFetchEndedNetwork network;
+        network.body = body;
+        network.announced = c.announced;
+        const auto loaded = awaitTask(PublicDataFetch::load(network, server.url(QStringLiteral("/v1/forecast")),
+                                                            std::chrono::milliseconds(6000)));
+        if (c.cutShort) {
+            ASSERT_FALSE(loaded) << c.what;
+            EXPECT_EQ(loaded.error().kind, PublicDataFetchError::Kind::transport) << c.what;
+            EXPECT_EQ(loaded.error().detail, QStringLiteral("RemoteHostClosedError")) << c.what;
+        } else {
+            ASSERT_TRUE(loaded) << c.what;
+            EXPECT_EQ(loaded.value(), body) << c.what;
+        }
     }
 }
 
