@@ -122,17 +122,24 @@ HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std:
         if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
             return HandOverResult::failed;
     }
+    // No honest answer is longer than one "rejected" line per URL.
+    const qsizetype longestAnswer = urls.size() * (kRefused.size() + 1);
     QByteArray answers;
-    while (answers.count('\n') < urls.size()) {
+    while (answers.count('\n') < urls.size() && answers.size() <= longestAnswer) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break;
         answers += socket.readAll();
     }
-    const QList<QByteArray> lines = answers.split('\n');
+    // Only whole lines count, and only one "ok" or "rejected" line for every URL is an answer:
+    // anything short of that, or anything else, means the URLs may not have arrived.
+    QList<QByteArray> lines = answers.split('\n');
+    lines.removeLast();
+    if (lines.size() < urls.size())
+        return HandOverResult::failed;
     bool refused = false;
     for (qsizetype i = 0; i < urls.size(); ++i) {
-        if (i >= lines.size() || (lines[i] != kAccepted && lines[i] != kRefused))
-            return refused ? HandOverResult::rejected : HandOverResult::failed;
+        if (lines[i] != kAccepted && lines[i] != kRefused)
+            return HandOverResult::failed;
         refused = refused || lines[i] == kRefused;
     }
     return refused ? HandOverResult::rejected : HandOverResult::delivered;

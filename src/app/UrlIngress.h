@@ -41,7 +41,7 @@ enum class HandOverResult {
     delivered,          // the running instance accepted every URL
     rejected,           // it answered, and refused at least one URL
     noRunningInstance,  // nobody listens on the socket
-    failed,             // connected, but no complete answer in time
+    failed,             // connected, but no complete, well-formed answer in time
 };
 QString toString(HandOverResult result);
 

@@ -8,12 +8,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include <sys/socket.h>
@@ -158,6 +160,47 @@ TEST(UrlIngress, LeftoverSocketOfAnEndedInstanceIsReplaced)
     ASSERT_TRUE(server.listen());
     EXPECT_EQ(handOverFromAnotherThread(path, {QUrl(QStringLiteral("ploxen://auth/signin"))}), HandOverResult::delivered);
     EXPECT_TRUE(test::waitUntil([&] { return routed.size() == 1; }));
+}
+
+TEST(UrlIngress, AnInstanceThatAnswersTooLittleOrGarbageHasNotTakenTheUrls)
+{
+    const QList<QUrl> urls = {QUrl(QStringLiteral("ploxen://qa/recording/start")), QUrl(QStringLiteral("tuskel://auth/signup"))};
+    const struct {
+        const char* name;
+        QByteArray answer;
+        HandOverResult result;
+    } cases[] = {
+        {"no answer", "", HandOverResult::failed},
+        {"one line for two URLs", "ok\n", HandOverResult::failed},
+        {"last line unfinished", "ok\nok", HandOverResult::failed},
+        {"other words", "ok\nyes\n", HandOverResult::failed},
+        {"garbage after a refusal", "rejected\n\x01\x02\n", HandOverResult::failed},
+        {"carriage returns", "ok\r\nok\r\n", HandOverResult::failed},
+        {"an endless line", QByteArray(256 * 1024, 'o'), HandOverResult::failed},
+        {"a line per URL", "ok\nok\n", HandOverResult::delivered},
+        {"one refused", "ok\nrejected\n", HandOverResult::rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        const QString path = UrlIngress::serverPathIn(runtime.path());
+        // A running instance that reads every URL, then answers as scripted and hangs up.
+        QLocalServer instance;
+        ASSERT_TRUE(instance.listen(path));
+        QObject::connect(&instance, &QLocalServer::newConnection, &instance, [&instance, &c, count = urls.size()] {
+            QLocalSocket* socket = instance.nextPendingConnection();
+            auto received = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, received, &c, count] {
+                *received += socket->readAll();
+                if (received->count('\n') == count) {
+                    socket->write(c.answer);
+                    socket->disconnectFromServer();
+                }
+            });
+        });
+        EXPECT_EQ(handOverFromAnotherThread(path, urls), c.result) << qPrintable(UrlIngress::toString(c.result));
+    }
 }
 
 }  // namespace
