@@ -32,16 +32,6 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
-// The user the peer of a connected local socket runs as; none when the system does not say.
-std::optional<uid_t> peerUser(qintptr descriptor)
-{
-    struct ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return std::nullopt;
-    return credentials.uid;
-}
-
 // Only scheme, host and path: a query may carry text the user dictated.
 void logUrl(LogLine& line, const QUrl& url)
 {
@@ -147,10 +137,29 @@ HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std:
 
 }  // namespace UrlIngress
 
+UrlIngressServer::Operations UrlIngressServer::Operations::live()
+{
+    Operations operations;
+    operations.peerUser = [](int descriptor) -> std::optional<uid_t> {
+        struct ucred credentials {};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+            return std::nullopt;
+        return credentials.uid;
+    };
+    return operations;
+}
+
 UrlIngressServer::UrlIngressServer(QString serverPath, Route route, QObject* parent)
+    : UrlIngressServer(std::move(serverPath), std::move(route), Operations::live(), parent)
+{
+}
+
+UrlIngressServer::UrlIngressServer(QString serverPath, Route route, Operations operations, QObject* parent)
     : QObject(parent)
     , serverPath_(std::move(serverPath))
     , route_(std::move(route))
+    , operations_(std::move(operations))
 {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &UrlIngressServer::acceptPending);
@@ -193,7 +202,7 @@ void UrlIngressServer::acceptPending()
 {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto peer = peerUser(socket->socketDescriptor());
+        const auto peer = operations_.peerUser ? operations_.peerUser(static_cast<int>(socket->socketDescriptor())) : std::nullopt;
         if (!peer || *peer != ::getuid()) {
             LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Refused an application URL connection from another user"))
@@ -202,56 +211,73 @@ void UrlIngressServer::acceptPending()
             socket->deleteLater();
             continue;
         }
-        QTimer::singleShot(kConnectionLifetimeMs, socket, [socket] { socket->abort(); });
-        auto buffer = std::make_shared<QByteArray>();
-        auto handled = std::make_shared<int>(0);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, handled] {
-            *buffer += socket->readAll();
-            QList<QUrl> accepted;
-            qsizetype end;
-            while ((end = buffer->indexOf('\n')) >= 0) {
-                const QByteArray line = buffer->left(end);
-                buffer->remove(0, end + 1);
-                const auto url = UrlIngress::applicationUrl(QString::fromUtf8(line));
-                if (url)
-                    accepted << *url;
-                socket->write((url ? kAccepted : kRefused) + '\n');
-                socket->flush();
-                if (!url) {
-                    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
-                        .text(QStringLiteral("Refused a handed-over text that is not an application URL"))
-                        .kv(QStringLiteral("bytes"), static_cast<qint64>(line.size()));
-                }
-                if (++*handled >= UrlIngress::kMaximumUrlsPerConnection) {
-                    buffer->clear();
-                    socket->disconnectFromServer();
-                    break;
-                }
-            }
-            if (buffer->size() > UrlIngress::kMaximumUrlBytes) {
-                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
-                    .text(QStringLiteral("Refused an over-long handed-over URL"))
-                    .kv(QStringLiteral("bytes"), static_cast<qint64>(buffer->size()));
-                buffer->clear();
-                socket->write(kRefused + '\n');
-                socket->flush();
-                socket->disconnectFromServer();
-            }
-            // Answer first, then route: routing may take its time, and the sender is waiting.
-            QPointer<UrlIngressServer> alive(this);
-            for (const QUrl& url : accepted) {
-                if (!alive)
-                    return;
-                {
-                    LogLine line("[Tuskel]", QStringLiteral("🔗"));
-                    line.text(QStringLiteral("Application URL handed over by another launch"));
-                    logUrl(line, url);
-                }
-                if (route_)
-                    route_(url);
-            }
-        });
+        serve(socket);
     }
+}
+
+void UrlIngressServer::serve(QLocalSocket* socket)
+{
+    QTimer::singleShot(kConnectionLifetimeMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    struct Progress {
+        QByteArray buffer;
+        int handled = 0;
+        bool closing = false;  // nothing more is read once the connection is being closed
+    };
+    auto progress = std::make_shared<Progress>();
+    const auto closeConnection = [socket, progress] {
+        progress->closing = true;
+        progress->buffer.clear();
+        socket->disconnectFromServer();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, progress, closeConnection] {
+        if (progress->closing) {
+            socket->readAll();
+            return;
+        }
+        progress->buffer += socket->readAll();
+        QList<QUrl> accepted;
+        qsizetype end;
+        while (!progress->closing && (end = progress->buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = progress->buffer.left(end);
+            progress->buffer.remove(0, end + 1);
+            const auto url = UrlIngress::applicationUrl(QString::fromUtf8(line));
+            if (url)
+                accepted << *url;
+            socket->write((url ? kAccepted : kRefused) + '\n');
+            socket->flush();
+            if (!url) {
+                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                    .text(QStringLiteral("Refused a handed-over text that is not an application URL"))
+                    .kv(QStringLiteral("bytes"), static_cast<qint64>(line.size()));
+            }
+            if (++progress->handled >= UrlIngress::kMaximumUrlsPerConnection)
+                closeConnection();
+        }
+        if (progress->buffer.size() > UrlIngress::kMaximumUrlBytes) {
+            LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Refused an over-long handed-over URL"))
+                .kv(QStringLiteral("bytes"), static_cast<qint64>(progress->buffer.size()));
+            socket->write(kRefused + '\n');
+            socket->flush();
+            closeConnection();
+        }
+        // Answer first, then route: routing may take its time, and the sender is waiting.
+        QPointer<UrlIngressServer> alive(this);
+        for (const QUrl& url : accepted) {
+            if (!alive)
+                return;
+            {
+                LogLine line("[Tuskel]", QStringLiteral("🔗"));
+                line.text(QStringLiteral("Application URL handed over by another launch"));
+                logUrl(line, url);
+            }
+            if (route_)
+                route_(url);
+        }
+    });
 }
 
 }  // namespace ploxen

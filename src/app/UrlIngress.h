@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
+class QLocalSocket;
+
 namespace ploxen {
 
 class AppURLRouter;
@@ -58,7 +62,16 @@ class UrlIngressServer : public QObject {
 public:
     using Route = std::function<void(const QUrl&)>;
 
+    // The system calls the server makes, replaceable in tests.
+    struct Operations {
+        // The user the peer of a connected socket runs as; none when the system does not say.
+        std::function<std::optional<uid_t>(int descriptor)> peerUser;
+
+        static Operations live();
+    };
+
     UrlIngressServer(QString serverPath, Route route, QObject* parent = nullptr);
+    UrlIngressServer(QString serverPath, Route route, Operations operations, QObject* parent = nullptr);
     ~UrlIngressServer() override;
 
     // Starts listening; true when listening (also when it already was). A socket that still answers
@@ -70,8 +83,11 @@ public:
 
 private:
     void acceptPending();
+    void serve(QLocalSocket* socket);
+
     QString serverPath_;
     Route route_;
+    Operations operations_;
     QLocalServer server_;
 };
 

@@ -31,10 +31,14 @@ namespace {
 
 // A private runtime folder with a server that records what it routes.
 struct IngressFixture {
+    explicit IngressFixture(UrlIngressServer::Operations operations = UrlIngressServer::Operations::live())
+        : server(path, [this](const QUrl& url) { routed << url; }, std::move(operations))
+    {
+    }
     QTemporaryDir runtime;
     QString path = UrlIngress::serverPathIn(runtime.path());
     QList<QUrl> routed;
-    UrlIngressServer server{path, [this](const QUrl& url) { routed << url; }};
+    UrlIngressServer server;
 };
 
 // The sending side runs on its own thread, like the second process it stands for: it blocks,
@@ -160,6 +164,64 @@ TEST(UrlIngress, LeftoverSocketOfAnEndedInstanceIsReplaced)
     ASSERT_TRUE(server.listen());
     EXPECT_EQ(handOverFromAnotherThread(path, {QUrl(QStringLiteral("ploxen://auth/signin"))}), HandOverResult::delivered);
     EXPECT_TRUE(test::waitUntil([&] { return routed.size() == 1; }));
+}
+
+TEST(UrlIngress, TheSeventeenthUrlOfAConnectionIsNeitherAnsweredNorRoutedAndTheConnectionCloses)
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i <= UrlIngress::kMaximumUrlsPerConnection; ++i)
+        lines << "ploxen://qa/command?n=" + QByteArray::number(i) + '\n';
+    const struct {
+        const char* name;
+        bool oneWrite;
+    } cases[] = {{"all in one write", true}, {"one write per URL", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IngressFixture f;
+        ASSERT_TRUE(f.server.listen());
+        QLocalSocket sender;
+        sender.connectToServer(f.path);
+        ASSERT_TRUE(sender.waitForConnected(2000));
+        if (c.oneWrite) {
+            sender.write(lines.join());
+        } else {
+            for (const QByteArray& line : lines) {
+                sender.write(line);
+                sender.flush();
+            }
+        }
+        QByteArray answer;
+        EXPECT_TRUE(test::waitUntil([&] {
+            answer += sender.readAll();
+            return sender.state() == QLocalSocket::UnconnectedState;
+        }));
+        answer += sender.readAll();
+        test::processEvents();
+        EXPECT_EQ(answer, QByteArray("ok\n").repeated(UrlIngress::kMaximumUrlsPerConnection));
+        ASSERT_EQ(f.routed.size(), UrlIngress::kMaximumUrlsPerConnection);
+        EXPECT_EQ(f.routed.back(), QUrl(QString::fromLatin1(lines[UrlIngress::kMaximumUrlsPerConnection - 1].trimmed())));
+    }
+}
+
+TEST(UrlIngress, AConnectionFromAnotherUserIsRefusedWithNothingRouted)
+{
+    const struct {
+        const char* name;
+        std::optional<uid_t> peer;
+    } cases[] = {{"another user", ::getuid() + 1}, {"a user the system does not tell", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto operations = UrlIngressServer::Operations::live();
+        operations.peerUser = [peer = c.peer](int) { return peer; };
+        IngressFixture f(operations);
+        ASSERT_TRUE(f.server.listen());
+        test::LogCapture log;
+        EXPECT_EQ(handOverFromAnotherThread(f.path, {QUrl(QStringLiteral("ploxen://qa/recording/start"))}),
+                  HandOverResult::failed);
+        test::processEvents();
+        EXPECT_TRUE(f.routed.isEmpty());
+        EXPECT_EQ(log.count({QStringLiteral("from another user")}), 1);
+    }
 }
 
 TEST(UrlIngress, AnInstanceThatAnswersTooLittleOrGarbageHasNotTakenTheUrls)
