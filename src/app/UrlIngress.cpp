@@ -5,13 +5,21 @@
 #include "platform/Log.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ploxen {
@@ -22,6 +30,10 @@ const QByteArray kAccepted = QByteArrayLiteral("ok");
 const QByteArray kRefused = QByteArrayLiteral("rejected");
 // A sender that neither finishes nor closes its connection is dropped after this long.
 constexpr int kConnectionLifetimeMs = 5000;
+// Connections waiting to be accepted; later ones are refused by the system.
+constexpr int kListenBacklog = 64;
+// Connections taken per wake-up, so that a flood cannot hold the main thread.
+constexpr int kAcceptsPerWakeUp = 64;
 
 bool hasControlCharacter(const QString& text)
 {
@@ -30,6 +42,46 @@ bool hasControlCharacter(const QString& text)
             return true;
     }
     return false;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A listening socket at `path` that only this user can reach. It is bound in a fresh owner-only
+// folder beside `path`, made owner-only there and only then moved into place, so that nobody else
+// can connect to it at any moment. -1 with `error` set when that fails.
+int listenOwnerOnly(const QString& path, QString* error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.url-ingress-XXXXXX";
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(std::max(target.size(), folder.size() + 2)) >= sizeof address.sun_path) {
+        *error = QStringLiteral("the socket path is too long");
+        return -1;
+    }
+    if (!::mkdtemp(folder.data())) {
+        *error = systemError(errno);
+        return -1;
+    }
+    const QByteArray staging = folder + "/s";
+    std::memcpy(address.sun_path, staging.constData(), static_cast<size_t>(staging.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool listening = descriptor >= 0 && ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::chmod(staging.constData(), 0600) == 0 && ::listen(descriptor, kListenBacklog) == 0
+        && ::rename(staging.constData(), target.constData()) == 0;
+    const int failure = errno;
+    ::unlink(staging.constData());
+    ::rmdir(folder.constData());
+    if (!listening) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        *error = systemError(failure);
+        return -1;
+    }
+    return descriptor;
 }
 
 // Only scheme, host and path: a query may carry text the user dictated.
@@ -147,6 +199,9 @@ UrlIngressServer::Operations UrlIngressServer::Operations::live()
             return std::nullopt;
         return credentials.uid;
     };
+    operations.accept = [](int listeningDescriptor) {
+        return ::accept4(listeningDescriptor, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    };
     return operations;
 }
 
@@ -160,21 +215,30 @@ UrlIngressServer::UrlIngressServer(QString serverPath, Route route, Operations o
     , serverPath_(std::move(serverPath))
     , route_(std::move(route))
     , operations_(std::move(operations))
+    , acceptRetry_(new QTimer(this))
 {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &UrlIngressServer::acceptPending);
+    acceptRetry_->setSingleShot(true);
+    connect(acceptRetry_, &QTimer::timeout, this, [this] {
+        if (notifier_)
+            notifier_->setEnabled(true);
+    });
 }
 
-UrlIngressServer::~UrlIngressServer() = default;
+UrlIngressServer::~UrlIngressServer()
+{
+    close();
+    // The connections go first: each reports its end to this object's count.
+    qDeleteAll(findChildren<QLocalSocket*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 bool UrlIngressServer::isListening() const
 {
-    return server_.isListening();
+    return listeningDescriptor_ >= 0;
 }
 
 bool UrlIngressServer::listen()
 {
-    if (server_.isListening())
+    if (isListening())
         return true;
     {
         QLocalSocket probe;
@@ -186,29 +250,89 @@ bool UrlIngressServer::listen()
             return false;
         }
     }
-    QLocalServer::removeServer(serverPath_);
-    if (!server_.listen(serverPath_)) {
+    ::unlink(QFile::encodeName(serverPath_).constData());
+    QString error;
+    listeningDescriptor_ = listenOwnerOnly(serverPath_, &error);
+    if (listeningDescriptor_ < 0) {
         LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Could not listen for application URLs"))
             .kv(QStringLiteral("path"), serverPath_)
-            .kv(QStringLiteral("error"), server_.errorString());
+            .kv(QStringLiteral("error"), error);
         return false;
     }
+    struct stat named {};
+    if (::lstat(QFile::encodeName(serverPath_).constData(), &named) == 0)
+        socketFile_ = {named.st_dev, named.st_ino};
+    notifier_ = std::make_unique<QSocketNotifier>(listeningDescriptor_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &UrlIngressServer::acceptPending);
     LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("Listening for application URLs")).kv(QStringLiteral("path"), serverPath_);
     return true;
 }
 
+void UrlIngressServer::close()
+{
+    if (!isListening())
+        return;
+    notifier_.reset();
+    acceptRetry_->stop();
+    ::close(listeningDescriptor_);
+    listeningDescriptor_ = -1;
+    // The socket file goes with the server, unless another server's has taken its place.
+    struct stat named {};
+    const QByteArray path = QFile::encodeName(serverPath_);
+    if (socketFile_ && ::lstat(path.constData(), &named) == 0 && *socketFile_ == std::pair(named.st_dev, named.st_ino))
+        ::unlink(path.constData());
+    socketFile_.reset();
+}
+
 void UrlIngressServer::acceptPending()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto peer = operations_.peerUser ? operations_.peerUser(static_cast<int>(socket->socketDescriptor())) : std::nullopt;
+    for (int taken = 0; taken < kAcceptsPerWakeUp && isListening(); ++taken) {
+        const int descriptor = operations_.accept(listeningDescriptor_);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // That one connection went away before it was taken.
+            if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+                continue;
+            // Out of descriptors or memory: the connection stays queued. Pause accepting for a
+            // moment rather than failing again at once; the socket itself keeps listening.
+            if (!acceptFailing_) {
+                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                    .text(QStringLiteral("Could not accept an application URL connection; trying again"))
+                    .kv(QStringLiteral("error"), systemError(error));
+            }
+            acceptFailing_ = true;
+            notifier_->setEnabled(false);
+            acceptRetry_->start(operations_.acceptRetryDelay);
+            return;
+        }
+        if (acceptFailing_) {
+            acceptFailing_ = false;
+            LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("Accepting application URL connections again"));
+        }
+        if (connections_ >= UrlIngress::kMaximumConnections) {
+            ::close(descriptor);
+            if (refusedOverCap_++ == 0) {
+                LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+                    .text(QStringLiteral("Refusing application URL connections beyond the limit"))
+                    .kv(QStringLiteral("limit"), UrlIngress::kMaximumConnections);
+            }
+            continue;
+        }
+        const auto peer = operations_.peerUser ? operations_.peerUser(descriptor) : std::nullopt;
         if (!peer || *peer != ::getuid()) {
             LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
                 .text(QStringLiteral("Refused an application URL connection from another user"))
                 .kv(QStringLiteral("uid"), peer ? static_cast<qint64>(*peer) : qint64(-1));
-            socket->abort();
-            socket->deleteLater();
+            ::close(descriptor);
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            delete socket;
             continue;
         }
         serve(socket);
@@ -217,6 +341,16 @@ void UrlIngressServer::acceptPending()
 
 void UrlIngressServer::serve(QLocalSocket* socket)
 {
+    ++connections_;
+    connect(socket, &QObject::destroyed, this, [this] {
+        if (--connections_ < UrlIngress::kMaximumConnections && refusedOverCap_ > 0) {
+            LogLine("[Tuskel]", QStringLiteral("🔗"))
+                .text(QStringLiteral("Accepting application URL connections again"))
+                .kv(QStringLiteral("refused"), refusedOverCap_);
+            refusedOverCap_ = 0;
+        }
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kConnectionLifetimeMs, socket, [socket] {
         socket->abort();
         socket->deleteLater();

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QList>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <sys/types.h>
 
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 namespace ploxen {
 
@@ -31,6 +34,8 @@ namespace UrlIngress {
 inline constexpr qsizetype kMaximumUrlBytes = 64 * 1024;
 // At most this many URLs per connection.
 inline constexpr int kMaximumUrlsPerConnection = 16;
+// At most this many connections at once; more are closed as soon as they are accepted.
+inline constexpr int kMaximumConnections = 32;
 
 // The socket of this user in `runtimeFolder`.
 QString serverPathIn(const QString& runtimeFolder);
@@ -56,7 +61,9 @@ HandOverResult handOver(const QString& serverPath, const QList<QUrl>& urls, std:
 }  // namespace UrlIngress
 
 // The running instance's end: accepts URLs handed over by later launches and passes each valid
-// one to `route` on the main thread, after answering the sender.
+// one to `route` on the main thread, after answering the sender. It keeps listening whatever its
+// senders do: connections beyond kMaximumConnections are closed at once, and when accepting fails
+// (no descriptors left) it logs that once and tries again shortly.
 class UrlIngressServer : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +73,10 @@ public:
     struct Operations {
         // The user the peer of a connected socket runs as; none when the system does not say.
         std::function<std::optional<uid_t>(int descriptor)> peerUser;
+        // Accepts one pending connection: its descriptor, or -1 with errno set.
+        std::function<int(int listeningDescriptor)> accept;
+        // How long to wait before accepting again after accepting failed.
+        std::chrono::milliseconds acceptRetryDelay{250};
 
         static Operations live();
     };
@@ -84,11 +95,18 @@ public:
 private:
     void acceptPending();
     void serve(QLocalSocket* socket);
+    void close();
 
     QString serverPath_;
     Route route_;
     Operations operations_;
-    QLocalServer server_;
+    int listeningDescriptor_ = -1;
+    std::optional<std::pair<dev_t, ino_t>> socketFile_;  // device and inode of the socket file made
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer* acceptRetry_ = nullptr;
+    bool acceptFailing_ = false;  // logged once until an accept succeeds again
+    int connections_ = 0;         // open connections
+    int refusedOverCap_ = 0;      // closed for the cap since the count was last under it
 };
 
 namespace UrlIngress {

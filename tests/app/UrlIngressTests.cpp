@@ -6,18 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +45,47 @@ struct IngressFixture {
     QList<QUrl> routed;
     UrlIngressServer server;
 };
+
+// A bare connection to `path`, as a flooding process holds it: -1 (errno set) when the system
+// gives no descriptor or the connection fails.
+int connectBareUrlIngressClient(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed a bare connection (nothing unread is left before the end).
+bool bareUrlIngressClientClosed(int fd)
+{
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// Reads from a bare connection until `expected` bytes have come or the server closed it.
+QByteArray readBareUrlIngressClient(int fd, qsizetype expected)
+{
+    QByteArray read;
+    test::waitUntil([&] {
+        char chunk[256];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            read.append(chunk, n);
+        return n == 0 || read.size() >= expected;
+    });
+    return read;
+}
 
 // The sending side runs on its own thread, like the second process it stands for: it blocks,
 // while the server answers from this thread's event loop.
@@ -263,6 +309,80 @@ TEST(UrlIngress, AnInstanceThatAnswersTooLittleOrGarbageHasNotTakenTheUrls)
         });
         EXPECT_EQ(handOverFromAnotherThread(path, urls), c.result) << qPrintable(UrlIngress::toString(c.result));
     }
+}
+
+TEST(UrlIngress, AFloodOfConnectionsIsRefusedPastTheCapAndLaterLaunchesAreStillAnswered)
+{
+    IngressFixture f;
+    ASSERT_TRUE(f.server.listen());
+    test::LogCapture log;
+    constexpr int kBeyond = 5;
+    std::vector<int> clients;
+    for (int i = 0; i < UrlIngress::kMaximumConnections + kBeyond; ++i) {
+        const int fd = connectBareUrlIngressClient(f.path);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        clients.push_back(fd);
+    }
+    // Connections are taken in order: those past the cap are closed at once, the others held.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::all_of(clients.end() - kBeyond, clients.end(), bareUrlIngressClientClosed);
+    }));
+    EXPECT_TRUE(std::none_of(clients.begin(), clients.end() - kBeyond, bareUrlIngressClientClosed));
+    EXPECT_EQ(log.count({QStringLiteral("beyond the limit")}), 1);
+
+    // A held connection is served as usual.
+    const QByteArray url = "ploxen://qa/recording/toggle\n";
+    ASSERT_EQ(::send(clients.front(), url.constData(), static_cast<size_t>(url.size()), MSG_NOSIGNAL), url.size());
+    EXPECT_EQ(readBareUrlIngressClient(clients.front(), 3), QByteArray("ok\n"));
+
+    for (const int fd : clients)
+        ::close(fd);
+    EXPECT_TRUE(test::waitUntil([&] { return log.count({QStringLiteral("again"), QStringLiteral("refused=5")}) == 1; }));
+    EXPECT_TRUE(f.server.isListening());
+    EXPECT_EQ(handOverFromAnotherThread(f.path, {QUrl(QStringLiteral("ploxen://auth/signin"))}), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return f.routed.size() == 2; }));
+}
+
+TEST(UrlIngress, RunningOutOfDescriptorsPausesAcceptingButNeverEndsIt)
+{
+    // The real failure: this process runs out of descriptors while connections wait, so the
+    // server's accept fails. Accept calls are counted to see it try again.
+    auto operations = UrlIngressServer::Operations::live();
+    auto accepts = std::make_shared<std::atomic<int>>(0);
+    operations.accept = [accepts, accept = operations.accept](int listening) {
+        ++*accepts;
+        return accept(listening);
+    };
+    operations.acceptRetryDelay = 1ms;
+    IngressFixture f(operations);
+    ASSERT_TRUE(f.server.listen());
+    test::LogCapture log;
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto open = static_cast<rlim_t>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    rlimit lowered = saved;
+    lowered.rlim_cur = open + 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> clients;
+    for (int fd; (fd = connectBareUrlIngressClient(f.path)) >= 0;)
+        clients.push_back(fd);
+    const int exhausted = errno;
+    const int acceptsBefore = *accepts;
+    const bool retried = test::waitUntil([&] { return *accepts >= acceptsBefore + 5; });
+    for (const int fd : clients)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(exhausted, EMFILE);
+    ASSERT_FALSE(clients.empty());
+    EXPECT_TRUE(retried);
+    EXPECT_EQ(log.count({QStringLiteral("Could not accept")}), 1);
+    EXPECT_TRUE(f.server.isListening());
+    EXPECT_TRUE(QFileInfo::exists(f.path));
+    EXPECT_EQ(handOverFromAnotherThread(f.path, {QUrl(QStringLiteral("ploxen://qa/recording/start"))}), HandOverResult::delivered);
+    EXPECT_TRUE(test::waitUntil([&] { return f.routed.size() == 1; }));
+    EXPECT_EQ(log.count({QStringLiteral("Accepting application URL connections again")}), 1);
 }
 
 }  // namespace
