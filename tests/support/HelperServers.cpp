@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace ploxen::test {
 
 namespace {
@@ -115,6 +118,60 @@ XvfbServer::XvfbServer(int width, int height)
 }
 
 XvfbServer::~XvfbServer() = default;
+
+namespace {
+
+bool hasWindowManagerCheck(Display* connection)
+{
+    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+}  // namespace
+
+OpenboxWindowManager::OpenboxWindowManager(const QString& display)
+{
+    if (!home_.isValid()) {
+        fail(QStringLiteral("no temporary folder"));
+        return;
+    }
+    // Held open while openbox starts: an X server whose last client leaves resets itself, and
+    // refuses the connections that arrive meanwhile (openbox's among them).
+    Display* watcher = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!watcher) {
+        fail(QStringLiteral("cannot open X display ") + display);
+        return;
+    }
+    // Its own home: openbox writes its session and cache files there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home_.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    if (launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment)) {
+        const bool managing = waitFor(
+            [&] { return process_->state() != QProcess::Running || hasWindowManagerCheck(watcher); }, kStartTimeoutMs);
+        if (!managing || process_->state() != QProcess::Running) {
+            process_->waitForFinished(1000);
+            fail(QStringLiteral("openbox did not start managing ") + display + QStringLiteral(": ") +
+                 QString::fromUtf8(process_->readAllStandardOutput() + process_->readAllStandardError()).right(400));
+            stop();
+        }
+    }
+    XCloseDisplay(watcher);
+}
+
+OpenboxWindowManager::~OpenboxWindowManager() = default;
 
 PulseAudioServer::PulseAudioServer()
 {

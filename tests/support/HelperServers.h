@@ -55,6 +55,17 @@ private:
     QString display_;
 };
 
+// `openbox` managing the X server on `display`, as a desktop session has it: ready once it has
+// announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
+class OpenboxWindowManager : public HelperServer {
+public:
+    explicit OpenboxWindowManager(const QString& display);
+    ~OpenboxWindowManager() override;
+
+private:
+    QTemporaryDir home_;
+};
+
 // A PulseAudio server of this test only (its own runtime and state folders), with a null sink
 // "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source. Qt Multimedia
 // does not list monitor sources as inputs; a test that records through Qt remaps the monitor to
