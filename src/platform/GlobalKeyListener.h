@@ -5,7 +5,9 @@
 // conventions of MonitoredKeyEvent: mac modifier bits (shift 0x20000, control 0x40000, option
 // 0x80000, command 0x100000, fn 0x800000), mac virtual key codes, one flagsChanged per modifier
 // edge carrying the flags after the change, and seconds on the monotonic clock. The physical key
-// chosen to stand for Fn arrives as key code 63 with the fn bit set. Autorepeat is filtered.
+// chosen to stand for Fn arrives as one keyDown or keyUp of key code 63 per edge (the fn bit set
+// while it is down), never as the modifier the keyboard map makes of that key. Autorepeat is
+// filtered.
 
 #include "platform/KeyEventMonitor.h"
 

@@ -36,13 +36,10 @@ std::vector<MonitoredKeyEvent> X11KeyEventTranslator::translate(quint32 keycode,
     const quint64 flags = currentFlags();
     const Type keyType = pressed ? Type::keyDown : Type::keyUp;
 
-    if (isFn) {
-        std::vector<MonitoredKeyEvent> events;
-        if (pressed || wasHeld)
-            events.push_back({Type::flagsChanged, flags, MacKeyCode::fn, timestamp});
-        events.push_back({keyType, flags, MacKeyCode::fn, timestamp});
-        return events;
-    }
+    // One event per edge: the engine reads a key down or up of key 63 as a press or release of
+    // Fn, so a flagsChanged beside it would be a second press of the same key.
+    if (isFn)
+        return {{keyType, flags, MacKeyCode::fn, timestamp}};
     const std::optional<qint64> code = X11KeyMapping::macKeyCode(keysym);
     if (flag != 0) {
         if (!pressed && !wasHeld)

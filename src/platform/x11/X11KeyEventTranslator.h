@@ -2,8 +2,9 @@
 
 // Turns the raw key presses and releases of an X keyboard into the listener's events: mac key
 // codes, one flagsChanged for every press or release of a modifier key carrying the flags after
-// it, the key standing for Fn as key code 63, and no autorepeat. Pure state, no X connection, so
-// the key rules test without a server.
+// it, the key standing for Fn as a key down or up of key code 63 (and as nothing else, whatever
+// modifier the keymap gives that key), and no autorepeat. Pure state, no X connection, so the key
+// rules test without a server.
 
 #include "platform/KeyEventMonitor.h"
 
@@ -25,8 +26,8 @@ public:
     // (seconds on the monotonic clock). Gives the events to deliver, in order:
     // - a press of a key already down is autorepeat: nothing;
     // - a modifier key: flagsChanged with the key's code and the flags after the edge;
-    // - the Fn key: flagsChanged then keyDown (keyUp) with code 63, the fn bit set on press and
-    //   clear on release;
+    // - the Fn key: keyDown (keyUp) with code 63 alone, the fn bit set on press and clear on
+    //   release: one event per edge, as for every other key;
     // - any other key: keyDown or keyUp with its code (none when it has no mac code) and the
     //   flags held.
     // A release of a key never seen pressed (it was down before listening began) changes no flag.

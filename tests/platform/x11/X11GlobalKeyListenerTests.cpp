@@ -114,19 +114,19 @@ TEST_F(X11GlobalKeyListenerTest, RightControlIsTheFnKeyByDefault)
     ASSERT_TRUE(probe) << qPrintable(error);
 
     ASSERT_TRUE(synthesizer_->sendKeyEdge(MacKeyCode::fn, true));
-    ASSERT_TRUE(waitForEvents(2));
+    ASSERT_TRUE(waitForEvents(1));
     bool ok = false;
     EXPECT_TRUE(probe->isFnHeld(&ok));
     EXPECT_TRUE(ok);
     EXPECT_EQ(probe->currentFlags(&ok), MacModifierFlag::fn);  // Right Control is not control here
 
     ASSERT_TRUE(synthesizer_->sendKeyEdge(MacKeyCode::fn, false));
-    ASSERT_TRUE(waitForEvents(4));
-    EXPECT_EQ(described(), (std::vector<std::string>{"flagsChanged key=63 flags=0x800000", "keyDown key=63 flags=0x800000",
-                                                     "flagsChanged key=63 flags=0x0", "keyUp key=63 flags=0x0"}));
+    ASSERT_TRUE(waitForEvents(2));
+    // One event per edge, and no control bit although the keymap puts Right Control in Control.
+    EXPECT_EQ(described(), (std::vector<std::string>{"keyDown key=63 flags=0x800000", "keyUp key=63 flags=0x0"}));
     EXPECT_FALSE(probe->isFnHeld(&ok));
     EXPECT_TRUE(ok);
-    EXPECT_LE(events_[0].timestamp, events_[2].timestamp);
+    EXPECT_LE(events_[0].timestamp, events_[1].timestamp);
 }
 
 TEST_F(X11GlobalKeyListenerTest, TheFnKeyIsASetting)
@@ -138,9 +138,8 @@ TEST_F(X11GlobalKeyListenerTest, TheFnKeyIsASetting)
     ASSERT_TRUE(synthesizer_->sendKeyEdge(kCapsLock, false));
     ASSERT_TRUE(synthesizer_->sendKeyEdge(kRightControl, true));  // plain Right Control again
     ASSERT_TRUE(synthesizer_->sendKeyEdge(kRightControl, false));
-    ASSERT_TRUE(waitForEvents(6));
-    EXPECT_EQ(described(), (std::vector<std::string>{"flagsChanged key=63 flags=0x800000", "keyDown key=63 flags=0x800000",
-                                                     "flagsChanged key=63 flags=0x0", "keyUp key=63 flags=0x0",
+    ASSERT_TRUE(waitForEvents(4));
+    EXPECT_EQ(described(), (std::vector<std::string>{"keyDown key=63 flags=0x800000", "keyUp key=63 flags=0x0",
                                                      "flagsChanged key=62 flags=0x40000", "flagsChanged key=62 flags=0x0"}));
     // A keysym no key carries: keys still arrive, none stands for Fn.
     listener_->setFnKeysymName(QStringLiteral("XF86Fn"));
