@@ -67,6 +67,7 @@ HotkeyHealthMonitor::HotkeyHealthMonitor(Scheduler& scheduler, Operations operat
 {
     if (!ops_.isRecording || !ops_.cancelArmedChords || !ops_.isAccessibilityTrusted || !ops_.inputState
         || !ops_.isRunning || !ops_.eventTapCreated || !ops_.microphoneAuthorizationStatus || !ops_.restartHotkeyManager
+        || !ops_.refreshInputState
         || !ops_.requestAccessibilityPermissions || !ops_.hasCompletedOnboarding || !ops_.isOnboardingPromptOwnerActive
         || !ops_.showPermissionHint || !ops_.updateRuntimeHealthFile)
         qFatal("HotkeyHealthMonitor needs every operation");
@@ -123,6 +124,14 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
         return;
     }
     if (ops_.isAccessibilityTrusted()) {
+        if (ops_.isRunning() && ops_.eventTapCreated()) {
+            // The listener runs: a restart would only leave it deaf for a moment and lose a key
+            // held meanwhile. What can be stale is its input state, worked out while the trust was
+            // still unknown (the accessibility bus answers after the start).
+            ops_.refreshInputState();
+            updateHotkeyHealthUI(trigger);
+            return;
+        }
         if (!registerHotkeyRecoveryAttempt(trigger)) {
             updateHotkeyHealthUI(trigger + QStringLiteral(":circuitBlocked"));
             return;

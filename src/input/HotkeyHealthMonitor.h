@@ -2,7 +2,8 @@
 
 // Watches whether global trigger-key capture works and repairs it: classifies the input state
 // into a permission or conflict issue and shows its hint on the recording pill, restarts the
-// hotkey manager from a 3 s retry timer and other health triggers while capture is not ready, and
+// hotkey manager from a 3 s retry timer and other health triggers while capture is not ready (a
+// listener that runs is never restarted: at most its input state is read again), and
 // stops restarting through a circuit breaker when 7 restart requests fall within 120 s without
 // capture becoming ready in between, until one trigger-key press and release proves that capture
 // works again. Every outcome reaches the runtime health file with a trigger text saying why.
@@ -46,6 +47,8 @@ public:
         std::function<bool()> eventTapCreated;
         std::function<int()> microphoneAuthorizationStatus;  // 0 not determined … 3 authorized
         std::function<void()> restartHotkeyManager;
+        // Has the manager compute its input state again from the current trust.
+        std::function<void()> refreshInputState;
         std::function<void(bool prompt, const QString& trigger)> requestAccessibilityPermissions;
         std::function<bool()> hasCompletedOnboarding;
         std::function<bool()> isOnboardingPromptOwnerActive;

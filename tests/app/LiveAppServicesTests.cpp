@@ -23,10 +23,13 @@
 #include "platform/InMemoryWorkspace.h"
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/SoundPlayback.h"
+#include "platform/x11/X11GlobalKeyListener.h"
+#include "platform/x11/X11ModifierProbe.h"
 #include "app/shell/MenuBarFakes.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
 #include "support/EventLoop.h"
+#include "support/HelperServers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/SilentSoundPlayers.h"
@@ -53,6 +56,27 @@ public:
     void requestTrust() override {}
 };
 
+// Trusted, but like the accessibility bus it answers after the first question: until then the
+// trust reads false.
+class LateAnsweringAccessibility final : public AccessibilityTrust {
+public:
+    explicit LateAnsweringAccessibility(Scheduler& scheduler) : scheduler_(scheduler) {}
+    bool isTrusted() const override
+    {
+        if (!asked_) {
+            asked_ = true;
+            scheduler_.schedule(Duration::zero(), [this] { trusted_ = true; });
+        }
+        return trusted_;
+    }
+    void requestTrust() override {}
+
+private:
+    Scheduler& scheduler_;
+    mutable bool asked_ = false;
+    mutable bool trusted_ = false;
+};
+
 struct LiveAppServicesHarness {
     test::SettingsStoreHarness settingsHarness;
     SettingsStore& settings = settingsHarness.make();
@@ -64,6 +88,8 @@ struct LiveAppServicesHarness {
     InMemoryAudioInput* audioInput = nullptr;
     std::unique_ptr<LiveAppServices> live;
     std::unique_ptr<AppDelegate> delegate;
+    // Replaces platform forms before the services are built.
+    std::function<void(LiveAppPlatform&)> adjustPlatform;
 
     LiveAppPlatform platform(const std::optional<QString>& listenerFailure)
     {
@@ -100,6 +126,8 @@ struct LiveAppServicesHarness {
         p.popoverFactory = [this] { return std::make_unique<test::FakeWelcomePopover>(&popover); };
         p.settingsWindowFactory = [] { return std::make_unique<QWindow>(); };
         p.meetingWindowFactory = [](std::function<void()>) { return std::make_unique<QWindow>(); };
+        if (adjustPlatform)
+            adjustPlatform(p);
         return p;
     }
 
@@ -307,6 +335,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveAppServicesListener,
                                            ListenerCase{"noDisplay", QStringLiteral("no display"), false,
                                                         HotkeyInputState::fallbackLocalOnly}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A desktop session as a user has it: an X server with a window manager, the real listener and
+// probe, and an accessibility bus that answers after the start. A minute of idle time later the
+// listener has never been restarted, and capture reads ready.
+TEST(LiveAppServices, AnIdleMinuteOnADesktopNeverRestartsTheListener)
+{
+    test::XvfbServer server;
+    if (!server.available())
+        GTEST_SKIP() << qPrintable(server.whyUnavailable());
+    test::OpenboxWindowManager windowManager(server.display());
+    if (!windowManager.available())
+        GTEST_SKIP() << qPrintable(windowManager.whyUnavailable());
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    Scheduler& scheduler = h.settingsHarness.time.scheduler();
+    X11GlobalKeyListener* listener = nullptr;
+    h.adjustPlatform = [&](LiveAppPlatform& p) {
+        auto x11 = std::make_unique<X11GlobalKeyListener>(X11GlobalKeyListener::Options{server.display(), {}, &scheduler.clock()});
+        listener = x11.get();
+        p.listener = std::move(x11);
+        QString error;
+        p.modifierProbe = X11ModifierProbe::create({server.display(), {}}, &error);
+        ASSERT_TRUE(p.modifierProbe) << qPrintable(error);
+        p.accessibilityTrust = std::make_unique<LateAnsweringAccessibility>(scheduler);
+    };
+    h.start();
+    ASSERT_NE(listener, nullptr);
+    h.settingsHarness.time.advance(std::chrono::seconds(60));
+
+    EXPECT_EQ(logs.count({"Restarting event tap"}), 0);
+    EXPECT_EQ(logs.count({"Listening to raw key events"}), 1);
+    EXPECT_TRUE(listener->isEnabled());
+    EXPECT_EQ(h.live->hotkeys().inputState(), HotkeyInputState::readyEventTap);
+    EXPECT_FALSE(h.live->hotkeys().healthMonitor().isRetryTimerRunning());
+}
 
 TEST(LiveAppServices, AutomationUrlsReachTheHooksOnlyWithTheLaunchSwitch)
 {

@@ -23,13 +23,25 @@ protected:
         ops.cancelArmedChords = [this] { ++chordCancels; };
         ops.isAccessibilityTrusted = [this] { return trusted; };
         ops.inputState = [this] { return state; };
-        ops.isRunning = [this] { return state == HotkeyInputState::readyEventTap; };
-        ops.eventTapCreated = [this] { return state == HotkeyInputState::readyEventTap; };
+        ops.isRunning = [this] { return listenerRunning; };
+        ops.eventTapCreated = [this] { return listenerRunning; };
         ops.microphoneAuthorizationStatus = [] { return 3; };
+        // As the manager's: stopped at once, started again 0.1 s later.
         ops.restartHotkeyManager = [this] {
             ++restarts;
-            if (restartMakesReady)
-                state = HotkeyInputState::readyEventTap;
+            listenerRunning = false;
+            state = HotkeyInputState::fallbackLocalOnly;
+            if (restartMakesReady) {
+                time.scheduler().schedule(100ms, [this] {
+                    listenerRunning = true;
+                    state = HotkeyInputState::readyEventTap;
+                });
+            }
+        };
+        ops.refreshInputState = [this] {
+            ++refreshes;
+            if (listenerRunning)
+                state = trusted ? HotkeyInputState::readyEventTap : HotkeyInputState::missingAccessibility;
         };
         ops.requestAccessibilityPermissions = [this](bool, const QString& trigger) { prompts << trigger; };
         ops.hasCompletedOnboarding = [] { return true; };
@@ -48,7 +60,9 @@ protected:
     bool onboardingOwnsPrompts = false;
     bool restartMakesReady = false;
     HotkeyInputState state = HotkeyInputState::fallbackLocalOnly;
+    bool listenerRunning = false;
     int restarts = 0;
+    int refreshes = 0;
     int chordCancels = 0;
     QStringList prompts;
     QStringList hints;
@@ -122,13 +136,49 @@ TEST_F(HotkeyHealthMonitorTest, RestartsThatEndReadyDoNotAccumulate)
     for (int i = 0; i < 10; ++i) {
         monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
         time.advance(250ms);
-        state = HotkeyInputState::fallbackLocalOnly;  // breaks again before the next trigger
+        listenerRunning = false;  // breaks again before the next trigger
+        state = HotkeyInputState::fallbackLocalOnly;
     }
     EXPECT_EQ(restarts, 10);
     EXPECT_FALSE(monitor->isCircuitOpen());
     EXPECT_EQ(chordCancels, 10);
     EXPECT_TRUE(healthFile.contains(QStringLiteral("didBecomeActive:postRestart:ready")));
     EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey input recovered to ready_event_tap | trigger=didBecomeActive:postRestart"}), 1);
+}
+
+TEST_F(HotkeyHealthMonitorTest, RetryTimerStopsOnceItsRestartHasMadeCaptureReady)
+{
+    restartMakesReady = true;
+    monitor->startAccessibilityRetryTimer();
+    // The first tick restarts; the restart is still under way when that tick looks at the state.
+    time.advance(60s);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(monitor->isRetryTimerRunning());
+    EXPECT_EQ(logs.count({"✅ [Tuskel] Hotkey manager healthy - stopping retry timer"}), 1);
+}
+
+// The start-up of a desktop session: the listener runs, but the accessibility bus had not
+// answered yet when the manager worked out its state.
+TEST_F(HotkeyHealthMonitorTest, ARunningListenerIsReadAgainNeverRestarted)
+{
+    listenerRunning = true;
+    state = HotkeyInputState::missingAccessibility;
+    monitor->startAccessibilityRetryTimer();
+    time.advance(60s);
+    monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
+    monitor->evaluateHotkeyHealth(QStringLiteral("fnDispatchWatchdog"));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(state, HotkeyInputState::readyEventTap);
+    EXPECT_FALSE(monitor->isRetryTimerRunning());
+    EXPECT_EQ(healthFile, QStringList({"retryTimer:ready", "didBecomeActive:ready", "fnDispatchWatchdog:ready"}));
+    EXPECT_EQ(monitor->recoveryAttemptCount(), 0);
+    EXPECT_TRUE(hints.isEmpty());
+
+    // Still untrusted: the prompt, and still no restart.
+    trusted = false;
+    monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(prompts, QStringList({"hotkeyHealth:didBecomeActive"}));
 }
 
 TEST_F(HotkeyHealthMonitorTest, NothingHappensWhileRecording)

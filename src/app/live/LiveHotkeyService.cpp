@@ -63,6 +63,7 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
     MicrophonePermissionCoordinator* microphone = platform_.microphone;
     ops.microphoneAuthorizationStatus = [microphone] { return static_cast<int>(microphone->currentStatus()); };
     ops.restartHotkeyManager = [this] { engine_->tap().restart(); };
+    ops.refreshInputState = [this, trust] { manager().refreshInputState(trust->isTrusted()); };
     ops.requestAccessibilityPermissions = [this](bool prompt, const QString& trigger) {
         promptGate_->requestAccessibilityPermissionsIfNeeded(prompt, trigger);
     };
