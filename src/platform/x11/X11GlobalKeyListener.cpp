@@ -102,6 +102,8 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
         return fail(QStringLiteral("raw key events cannot be selected on \"%1\"").arg(name));
     }
     state_->enabled = true;
+    // After the selection: a key that goes up from here on is heard either way.
+    takeKeysHeldNow();
     state_->notifier = std::make_unique<QSocketNotifier>(state_->connection->fd(), QSocketNotifier::Read);
     // Calls are guarded by the state's token: the notifier outlives it until its deferred delete.
     std::weak_ptr<int> alive = state_->alive;
@@ -151,8 +153,8 @@ void X11GlobalKeyListener::setEnabled(bool enabled)
     if (!selectRawKeys(enabled))
         return;
     state_->enabled = enabled;
-    // Keys pressed or released while deaf are unknown.
-    state_->translator.reset();
+    // Keys pressed or released while deaf are read from the keyboard.
+    takeKeysHeldNow();
 }
 
 std::optional<quint32> X11GlobalKeyListener::fnKeycode() const
@@ -170,7 +172,7 @@ void X11GlobalKeyListener::setFnKeysymName(const QString& name)
     if (!state_->keyboard.load(state_->connection->display(), name, &error))
         return;
     state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
-    state_->translator.reset();
+    takeKeysHeldNow();
     LogLine(kTag).text(QStringLiteral("Fn key chosen")).kv(QStringLiteral("keysym"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
 }
 
@@ -191,6 +193,21 @@ bool X11GlobalKeyListener::selectRawKeys(bool on)
     return connection.syncAndTakeError() == 0;
 }
 
+void X11GlobalKeyListener::takeKeysHeldNow()
+{
+    X11Connection& connection = *state_->connection;
+    std::vector<std::pair<quint32, quint64>> held;
+    char keys[32] = {};
+    if (!connection.isBroken()) {
+        XQueryKeymap(connection.display(), keys);
+        for (quint32 keycode = 8; keycode < 256 && !connection.isBroken(); ++keycode) {
+            if (keys[keycode / 8] & (1 << (keycode % 8)))
+                held.emplace_back(keycode, state_->keyboard.keysym(keycode));
+        }
+    }
+    state_->translator.setHeldKeys(held);
+}
+
 void X11GlobalKeyListener::readEvents()
 {
     if (!state_)
@@ -206,7 +223,7 @@ void X11GlobalKeyListener::readEvents()
             QString ignored;
             if (state_->keyboard.load(display, options_.fnKeysymName, &ignored)) {
                 state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
-                state_->translator.reset();
+                takeKeysHeldNow();
             }
             continue;
         }

@@ -2,9 +2,11 @@
 
 // The session-wide key listener over X11: XInput2 raw key events selected on the root window of
 // a private connection. Raw events reach every client that asks for them, grabs or not, and
-// selecting them grabs nothing, so the listener only ever hears. Events are read on the main
-// thread through a socket notifier on the connection; a connection that breaks (the X server
-// went away) ends delivery with DisabledReason::timeout, and a later create() may connect again.
+// selecting them grabs nothing, so the listener only ever hears. Keys already down when it
+// starts listening are read from the keyboard, so their releases are heard. Events are read on
+// the main thread through a socket notifier on the connection; a connection that breaks (the X
+// server went away) ends delivery with DisabledReason::timeout, and a later create() may connect
+// again.
 
 #include "platform/Clock.h"
 #include "platform/GlobalKeyListener.h"
@@ -36,7 +38,7 @@ public:
     // key carries the chosen keysym.
     std::optional<quint32> fnKeycode() const;
     // Chooses another key to stand for Fn (an X keysym name; empty for the default), at once when
-    // listening. Keys held at that moment are forgotten.
+    // listening. Keys held at that moment are read again from the keyboard.
     void setFnKeysymName(const QString& name);
 
 private:
@@ -44,6 +46,9 @@ private:
     void readEvents();
     void handleBreak();
     bool selectRawKeys(bool on);
+    // The translator starts from the keys down on the keyboard now (after a restart, a key held
+    // across it still has its release heard).
+    void takeKeysHeldNow();
 
     Options options_;
     std::unique_ptr<State> state_;

@@ -17,6 +17,15 @@ void X11KeyEventTranslator::reset()
     held_.clear();
 }
 
+void X11KeyEventTranslator::setHeldKeys(const std::vector<std::pair<quint32, quint64>>& keys)
+{
+    held_.clear();
+    for (const auto& [keycode, keysym] : keys) {
+        const bool isFn = fnKeycode_ && *fnKeycode_ == keycode;
+        held_.insert({keycode, isFn ? MacModifierFlag::fn : X11KeyMapping::modifierFlag(keysym)});
+    }
+}
+
 std::vector<MonitoredKeyEvent> X11KeyEventTranslator::translate(quint32 keycode, quint64 keysym, bool pressed,
                                                                 double timestamp)
 {

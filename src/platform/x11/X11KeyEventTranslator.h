@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace ploxen {
@@ -30,8 +31,13 @@ public:
     //   release: one event per edge, as for every other key;
     // - any other key: keyDown or keyUp with its code (none when it has no mac code) and the
     //   flags held.
-    // A release of a key never seen pressed (it was down before listening began) changes no flag.
+    // A release of a key never seen pressed (it was down before listening began and was not
+    // named by setHeldKeys) changes no flag.
     std::vector<MonitoredKeyEvent> translate(quint32 keycode, quint64 keysym, bool pressed, double timestamp);
+
+    // Forgets the keys held and takes these (keycode, first-level keysym) as down instead: the keys
+    // found down when listening begins, so that their bits count and their releases are heard.
+    void setHeldKeys(const std::vector<std::pair<quint32, quint64>>& keys);
 
     // The modifier bits held now, as far as the events seen tell.
     quint64 currentFlags() const;

@@ -158,6 +158,21 @@ TEST_F(X11GlobalKeyListenerTest, DropsAutorepeatedPresses)
     EXPECT_EQ(described(), (std::vector<std::string>{"keyDown key=0 flags=0x0", "keyUp key=0 flags=0x0"}));
 }
 
+TEST_F(X11GlobalKeyListenerTest, HearsTheReleaseOfAKeyHeldBeforeItListened)
+{
+    constexpr qint64 kLeftShift = 0x38;
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kLeftShift, true));
+    ASSERT_TRUE(waitForEvents(1));
+    // A listener made while Shift is down, as after a restart in the middle of a chord.
+    X11GlobalKeyListener later({server_->display(), {}, nullptr});
+    std::vector<MonitoredKeyEvent> heard;
+    QString error;
+    ASSERT_TRUE(later.create([&](const MonitoredKeyEvent& event) { heard.push_back(event); }, {}, &error)) << qPrintable(error);
+    ASSERT_TRUE(synthesizer_->sendKeyEdge(kLeftShift, false));
+    ASSERT_TRUE(test::waitUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(describe(heard.front()), "flagsChanged key=56 flags=0x0");
+}
+
 TEST_F(X11GlobalKeyListenerTest, DeliversNothingWhileDisabled)
 {
     listener_->setEnabled(false);

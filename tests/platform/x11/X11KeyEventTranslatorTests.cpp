@@ -158,6 +158,21 @@ TEST(X11KeyEventTranslator, ResetForgetsHeldKeys)
     EXPECT_EQ(translator.translate(kA, XK_a, true, 3.0).size(), 1u);
 }
 
+TEST(X11KeyEventTranslator, KeysFoundDownWhenListeningBeginsHaveTheirReleasesHeard)
+{
+    X11KeyEventTranslator translator;
+    translator.setFnKeycode(kControlR);
+    translator.setHeldKeys({{kShiftL, XK_Shift_L}, {kControlR, XK_Control_R}, {kA, XK_a}});
+    EXPECT_EQ(translator.currentFlags(), kShift | kFn);
+    EXPECT_TRUE(translator.translate(kShiftL, XK_Shift_L, true, 1.0).empty());  // still the same press
+    std::vector<std::string> actual;
+    for (const auto& [keycode, keysym] : std::vector<std::pair<quint32, quint64>>{{kShiftL, XK_Shift_L}, {kControlR, XK_Control_R}}) {
+        for (const MonitoredKeyEvent& event : translator.translate(keycode, keysym, false, 2.0))
+            actual.push_back(describe(event.type, event.keyCode, event.modifierFlags));
+    }
+    EXPECT_EQ(actual, (std::vector<std::string>{"flagsChanged key=56 flags=0x800000", "keyUp key=63 flags=0x0"}));
+}
+
 struct MappingRow {
     quint64 keysym;
     std::optional<qint64> macKeyCode;
