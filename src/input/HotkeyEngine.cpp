@@ -10,7 +10,8 @@ HotkeyEngine::HotkeyEngine(const HotkeyEngineServices& services)
         qFatal("HotkeyEngine needs every service of HotkeyEngineServices");
     dispatch_ = std::make_unique<HotkeyIntentDispatcher>(*services.scheduler, *services.modifierProbe, *services.latencyTrace);
     tap_ = std::make_unique<HotkeyEventTap>(HotkeyEventTap::Services{services.scheduler, services.listener,
-                                                                     services.workspace, services.updateLastKnownExternalApp});
+                                                                     services.workspace, services.updateLastKnownExternalApp,
+                                                                     services.modifierProbe});
     HotkeyManagerServices managerServices;
     managerServices.clock = &services.scheduler->clock();
     managerServices.capturedEventDeliveryQueue = services.capturedEventDeliveryQueue;

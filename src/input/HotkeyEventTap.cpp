@@ -30,8 +30,8 @@ constexpr int kEventMask = 23552;
 HotkeyEventTap::HotkeyEventTap(Services services)
     : services_(std::move(services))
 {
-    if (!services_.scheduler || !services_.listener || !services_.workspace)
-        qFatal("HotkeyEventTap needs a scheduler, a key listener and a workspace");
+    if (!services_.scheduler || !services_.listener || !services_.workspace || !services_.modifierProbe)
+        qFatal("HotkeyEventTap needs a scheduler, a key listener, a workspace and a modifier probe");
 }
 
 HotkeyEventTap::~HotkeyEventTap()
@@ -157,6 +157,11 @@ void HotkeyEventTap::start()
 
 void HotkeyEventTap::stop()
 {
+    stop(false);
+}
+
+void HotkeyEventTap::stop(bool keepHeldPress)
+{
     assertMainThread("HotkeyEventTap::stop");
     HotkeyManager& m = *manager_;
     m.advanceListenerGeneration();
@@ -167,7 +172,10 @@ void HotkeyEventTap::stop()
     m.eventTapCreated() = false;
     m.captureMode() = HotkeyCaptureMode::passiveObserve;
     m.inputState() = m.isAccessibilityTrusted() ? HotkeyInputState::fallbackLocalOnly : HotkeyInputState::missingAccessibility;
-    m.resetState(true, false);
+    // The key state of a held press stays, and so do its hold poll and the events the old
+    // listener already queued: they may carry its release.
+    if (!keepHeldPress)
+        m.resetState(true, false);
     std::printf("[HotkeyManager] Stopped\n");
     std::fflush(stdout);
 }
@@ -175,12 +183,35 @@ void HotkeyEventTap::stop()
 void HotkeyEventTap::restart()
 {
     log(QStringLiteral("🔄 Restarting event tap..."));
-    stop();
+    const bool keepHeldPress = manager_->isHotkeyDown();
+    stop(keepHeldPress);
     std::weak_ptr<int> alive = lifetime_;
-    services_.scheduler->schedule(secondsToDuration(restartDelay), [this, alive] {
-        if (!alive.expired())
-            start();
+    services_.scheduler->schedule(secondsToDuration(restartDelay), [this, alive, keepHeldPress] {
+        if (alive.expired())
+            return;
+        start();
+        if (keepHeldPress)
+            endPressReleasedDuringRestart();
     });
+}
+
+void HotkeyEventTap::endPressReleasedDuringRestart()
+{
+    HotkeyManager& m = *manager_;
+    if (!m.isHotkeyDown())
+        return;  // its release arrived meanwhile
+    bool ok = false;
+    const quint64 flags = services_.modifierProbe->currentFlags(&ok);
+    const HotkeyType key = m.currentHotkey();
+    if (!ok || HotkeyEventFlags::contains(flags, key))
+        return;  // still held (or unknown): the listener hears the release, the Fn poll backs it up
+    log(QStringLiteral("🔄 Trigger key went up during the restart - ending its press"));
+    const double now = m.uptimeSeconds();
+    if (key == HotkeyType::fn)
+        m.handleFlagsChanged(flags & ~HotkeyEventFlags::maskSecondaryFn, HotkeyEventSource::modifierPoll,
+                             QStringLiteral("pollFnUp"), HotkeyEventFlags::fnKeyCode, now, now);
+    else
+        m.handleFlagsChanged(flags, HotkeyEventSource::modifierPoll, QStringLiteral("flagsChanged"), std::nullopt, now, now);
 }
 
 void HotkeyEventTap::logHealth()

@@ -12,6 +12,7 @@
 
 #include "input/HotkeyManagerServices.h"
 #include "platform/GlobalKeyListener.h"
+#include "platform/ModifierProbe.h"
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
 
@@ -40,6 +41,8 @@ public:
         Workspace* workspace = nullptr;
         // Press-time capture's record of the application to paste back into.
         std::function<void(const RunningApplicationInfo&, const QString& reason)> updateLastKnownExternalApp;
+        // The keyboard as it is now: a restart reads whether a held trigger key went up meanwhile.
+        const ModifierProbe* modifierProbe = nullptr;
     };
 
     explicit HotkeyEventTap(Services services);
@@ -49,6 +52,9 @@ public:
 
     void start();
     void stop();
+    // Stops and starts again 0.1 s later. A press the delegate has been told of outlives it: the
+    // new listener hears its release, and a release that came while no listener was there is
+    // read from the keyboard once the listener is back.
     void restart() override;
     // The liveness check; cheap, meant for a periodic timer.
     void ensureEventTapAlive();
@@ -74,6 +80,8 @@ public:
     std::function<void()> wakeRecoveryHandlerForTesting;
 
 private:
+    void stop(bool keepHeldPress);
+    void endPressReleasedDuringRestart();
     void installWorkspaceObservers();
     void removeWorkspaceObservers();
     void onListenerEvent(const MonitoredKeyEvent& event);

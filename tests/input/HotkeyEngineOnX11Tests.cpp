@@ -1,8 +1,8 @@
 // The trigger-key engine over the real key listener and modifier probe on an X server (Xvfb with
 // its default keymap, where Right Control stands for Fn and is also in the Control modifier map,
 // and a window manager): keys pressed through XTEST must reach the delegate as the gestures they
-// are. Key times are the server's: a hold is a release the server performs later (XTEST's delay),
-// not a sleep of the test.
+// are, also when the listener restarts in the middle of a press. Key times are the server's: a
+// hold is a release the server performs later (XTEST's delay), not a sleep of the test.
 
 #include "input/FnPillLatencyTrace.h"
 #include "input/HotkeyEngine.h"
@@ -27,6 +27,7 @@ namespace ploxen {
 namespace {
 
 using namespace ploxen::test;
+using namespace std::chrono_literals;
 
 // One key edge sent through XTEST, `afterMs` after the previous one (the server waits).
 struct XTestKeyEdge {
@@ -161,6 +162,60 @@ INSTANTIATE_TEST_SUITE_P(
                          {"delegate hotkeyFnControlPressed", "delegate hotkeyFnControlReleased"},
                          false}),
     [](const auto& info) { return info.param.name; });
+
+// --- A restart in the middle of a hold, on virtual time --------------------------------------
+
+class HotkeyEngineOnX11Restart : public HotkeyEngineOnX11Test {
+protected:
+    void SetUp() override
+    {
+        HotkeyEngineOnX11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        build(time_.scheduler(), delivery_);
+        // A hold under way: the press reached the delegate and a second has passed.
+        send({{XK_Control_R, true}});
+        ASSERT_TRUE(waitUntil([&] {
+            time_.settle();
+            return !effects_.isEmpty();
+        }));
+        time_.advance(1s);
+        ASSERT_EQ(effects_, QStringList({"delegate hotkeyPressed"}));
+        ASSERT_TRUE(manager().isHotkeyDown());
+    }
+
+    VirtualTime time_;
+    ManualSerialQueue& delivery_ = time_.queue(QStringLiteral("app.ploxen.hotkey.delivery.x11-restart-test"));
+};
+
+TEST_F(HotkeyEngineOnX11Restart, AReleaseWhileNoListenerIsThereEndsTheHold)
+{
+    engine_->tap().restart();
+    EXPECT_FALSE(listener_->isCreated());
+    send({{XK_Control_R, false}});  // nobody listens now
+    time_.advance(secondsToDuration(HotkeyEventTap::restartDelay));
+    ASSERT_TRUE(listener_->isCreated());
+    EXPECT_EQ(effects_, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+    EXPECT_FALSE(manager().isHotkeyDown());
+    EXPECT_FALSE(manager().isLocked());
+    EXPECT_EQ(logs_.count({"Trigger key went up during the restart"}), 1);
+}
+
+TEST_F(HotkeyEngineOnX11Restart, TheRestartedListenerHearsTheRelease)
+{
+    engine_->tap().restart();
+    time_.advance(secondsToDuration(HotkeyEventTap::restartDelay));
+    ASSERT_TRUE(listener_->isCreated());
+    EXPECT_TRUE(manager().isHotkeyDown());  // still held: the press goes on
+    send({{XK_Control_R, false}});
+    ASSERT_TRUE(waitUntil([&] {
+        time_.settle();
+        return effects_.size() >= 2;
+    }));
+    EXPECT_EQ(effects_, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
+    EXPECT_FALSE(manager().isLocked());
+    EXPECT_EQ(logs_.count({"Fn hold released dictation | source=fn_up"}), 1);
+}
 
 }  // namespace
 }  // namespace ploxen
