@@ -3,6 +3,7 @@
 #include "dictation/DictationProcessingRequest.h"
 
 #include "records/RecordJsonCases.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ TEST(DictationProcessingRecord, HistoryKeepsOldStoredObjectsItCannotRead)
     const QJsonObject oldEntry = test::parseObject(R"({"id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "text": "hello world",
         "timestamp": 731311628.5, "latencyMs": 120, "wordCount": 2, "isLocal": true,
         "recordingDurationSeconds": 3.25, "processingRecord": {"route": "cloud", "stages": [1, 2]}})");
-    test::CapturedLog log;
+    test::LogCapture log;
     const auto list = HistoryEntry::fromJsonList(test::throughBytes(QJsonArray{oldEntry, oldEntry}));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2);

@@ -1,8 +1,7 @@
 #include "platform/SecretStore.h"
 
-#include "platform/Log.h"
-
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gmock/gmock.h>
@@ -26,7 +25,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -620,35 +618,12 @@ TimedCalls callEachOnce(std::chrono::milliseconds timeout)
     return calls;
 }
 
-// Log lines written while it lives.
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        Log::setSinkForTesting([this](LogLevel, const QString& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~CapturedLog() { Log::setSinkForTesting({}); }
-
-    std::vector<QString> lines() const
-    {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<QString> lines_;
-};
-
 }  // namespace
 
 TEST(KeychainSecretStoreChild, DISABLED_NoBus)
 {
     constexpr auto timeout = 3s;
-    CapturedLog log;
+    test::LogCapture log;
     // Each round uses a new store, so this also shows that a second store still gets answers
     // after the first one is gone.
     TimedCalls fromMain = callEachOnce(timeout);
@@ -664,7 +639,7 @@ TEST(KeychainSecretStoreChild, DISABLED_NoBus)
         EXPECT_LT(calls.slowest, 1s);
     }
 
-    const std::vector<QString> lines = log.lines();
+    const QStringList lines = log.texts();
     ASSERT_FALSE(lines.empty());
     for (const QString& line : lines) {
         EXPECT_THAT(line.toStdString(), HasSubstr("[SecretStore]"));

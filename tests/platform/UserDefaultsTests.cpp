@@ -1,9 +1,9 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
-#include "platform/Log.h"
-#include "support/FileHelpers.h"
 #include "support/EventLoop.h"
+#include "support/FileHelpers.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +21,20 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 #include <sys/stat.h>
 
 using namespace ploxen;
+using test::LogCapture;
 using test::modeOf;
 using test::readAll;
 using namespace std::chrono_literals;
 
 namespace {
 
+// The tag every line this layer logs starts with.
+const QString kUserDefaultsLogTag = QStringLiteral("[UserDefaults]");
 
 QJsonObject sampleObject()
 {
@@ -121,35 +123,6 @@ std::string describe(const QVariantMap& reads)
     }
     return parts.join(QStringLiteral(", ")).toStdString();
 }
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Log::setSinkForTesting([this](LogLevel, const QString& line) {
-            std::lock_guard lock(mutex_);
-            lines_ << line;
-        });
-    }
-    ~LogCapture() { Log::setSinkForTesting({}); }
-
-    QStringList lines() const
-    {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    bool has(const QString& text) const
-    {
-        const QStringList all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const QString& line) {
-            return line.contains(QStringLiteral("[UserDefaults]")) && line.contains(text);
-        });
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QStringList lines_;
-};
 
 // Both forms, so that the rules they share are checked on each.
 struct Forms {
@@ -270,7 +243,8 @@ TEST(FileDefaultsDomain, AFailedWriteIsReportedAndKeptForTheNextOne)
     {
         LogCapture log;
         EXPECT_FALSE(defaults->synchronize());
-        EXPECT_TRUE(log.has(QStringLiteral("Could not write defaults"))) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Could not write defaults")}))
+            << log.texts().join(u'\n').toStdString();
     }
     EXPECT_EQ(defaults->stringValue(QStringLiteral("k")), QStringLiteral("v"));
 
@@ -302,7 +276,7 @@ TEST(FileDefaultsDomain, AnUnreadableFileIsKeptAsideIntactAndTheDomainStartsEmpt
         FileDefaultsDomain domain(dir.path());
         const auto defaults = domain.standard();
         EXPECT_TRUE(defaults->keys().isEmpty());
-        EXPECT_TRUE(log.has(QStringLiteral("Set aside an unreadable defaults file")));
+        EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Set aside an unreadable defaults file")}));
 
         ASSERT_TRUE(defaults->setString(QStringLiteral("fresh"), QStringLiteral("start")));
         ASSERT_TRUE(defaults->synchronize());
@@ -408,7 +382,7 @@ TEST(UserDefaults, RefusedValuesAndKeysStoreNothingAndKeepTheOldValue)
             SCOPED_TRACE(std::string(formName) + ": " + c.name);
             LogCapture log;
             EXPECT_FALSE(c.attempt(*defaults));
-            EXPECT_TRUE(log.has(QStringLiteral("Refused")));
+            EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Refused")}));
             EXPECT_EQ(defaults->keys(), QStringList{key});
             EXPECT_EQ(defaults->value(key), QVariant(QStringLiteral("old")));
         }
@@ -460,7 +434,7 @@ TEST(DefaultsDomain, SuiteNamesThatCouldReachOtherFilesAreRefused)
             EXPECT_EQ(file.filePath(c.name).isEmpty(), !c.valid);
         }
         if (!suite) {
-            EXPECT_TRUE(log.has(QStringLiteral("Refused an invalid suite name")));
+            EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Refused an invalid suite name")}));
             continue;
         }
         EXPECT_EQ(QFileInfo(file.filePath(c.name)).path(), folder);

@@ -1,6 +1,7 @@
 #include "records/HistoryEntry.h"
 
 #include "RecordJsonCases.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST(HistoryEntry, OneBadEntryFailsItsList)
 // at the next load, and left every later save of the list failing.
 TEST(HistoryEntry, NonFiniteNumbersAreRefusedWhereEntriesAreMade)
 {
-    test::CapturedLog log;
+    test::LogCapture log;
     const Date before = records::now();
     const HistoryEntry made = HistoryEntry::make({.text = QStringLiteral("a b"),
                                                   .timestamp = Date(std::numeric_limits<double>::infinity()),
@@ -242,7 +243,7 @@ TEST(HistoryEntry, NonFiniteNumbersAreRefusedWhereEntriesAreMade)
 
 TEST(HistoryEntry, EncodingNeverWritesAValueThatFailsOnReading)
 {
-    test::CapturedLog log;
+    test::LogCapture log;
     HistoryEntry nanDuration = entry(QStringLiteral("bad duration"));
     nanDuration.recordingDurationSeconds = std::numeric_limits<double>::quiet_NaN();
     HistoryEntry infiniteTime = entry(QStringLiteral("bad time"));
@@ -256,5 +257,5 @@ TEST(HistoryEntry, EncodingNeverWritesAValueThatFailsOnReading)
     EXPECT_EQ(read->at(0).recordingDurationSeconds, 0);
     EXPECT_EQ(read->at(1), good);
     EXPECT_EQ(read->at(2).timestamp, Date());
-    EXPECT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.texts().size(), 2);
 }

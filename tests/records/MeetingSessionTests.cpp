@@ -1,6 +1,7 @@
 #include "records/MeetingSession.h"
 
 #include "RecordJsonCases.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +111,11 @@ TEST(MeetingSession, ReadsOnlyWellFormedStoredSessions)
 
 TEST(MeetingSession, EncodingNeverWritesAValueThatFailsOnReading)
 {
-    test::CapturedLog log;
+    test::LogCapture log;
     const MeetingSession odd{.id = kId, .transcript = "t", .timestamp = kWhen, .duration = std::numeric_limits<double>::quiet_NaN()};
     const auto read = MeetingSession::fromJsonList(test::throughBytes(MeetingSession::toJsonList({odd})));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->at(0).duration, 0);
     EXPECT_EQ(read->at(0).transcript, QStringLiteral("t"));
-    EXPECT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.texts().size(), 1);
 }

@@ -2,6 +2,7 @@
 #include "records/NoteEntry.h"
 
 #include "RecordJsonCases.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -297,7 +298,7 @@ TEST(NoteEntry, DeletingAReminderRemovesEveryTagThatStandsForIt)
 
 TEST(NoteEntry, EncodingNeverWritesAValueThatFailsOnReading)
 {
-    test::CapturedLog log;
+    test::LogCapture log;
     NoteEntry note = fullNote();
     note.createdAt = Date(std::numeric_limits<double>::quiet_NaN());
     note.tasks[0].confidence = std::numeric_limits<double>::infinity();
@@ -310,5 +311,5 @@ TEST(NoteEntry, EncodingNeverWritesAValueThatFailsOnReading)
     EXPECT_EQ(read->at(0).tasks.at(0).confidence, 0);
     EXPECT_EQ(read->at(0).tasks.at(1).dueAt, std::nullopt);
     EXPECT_EQ(read->at(1), fullNote());
-    EXPECT_EQ(log.lines.size(), 3);
+    EXPECT_EQ(log.texts().size(), 3);
 }

@@ -3,8 +3,6 @@
 // Shared by the record tests: JSON through real bytes (so a NaN that Qt writes as null shows up),
 // and tables of changes to one key of a valid stored object.
 
-#include "platform/Log.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,18 +46,5 @@ inline QJsonObject applied(QJsonObject object, const KeyChange& change)
         object.remove(change.key);
     return object;
 }
-
-// Collects log lines while alive.
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        Log::setSinkForTesting([this](LogLevel, const QString& line) { lines << line; });
-    }
-    ~CapturedLog() { Log::setSinkForTesting({}); }
-    bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
-
-    QStringList lines;
-};
 
 }  // namespace ploxen::test

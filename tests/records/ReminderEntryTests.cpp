@@ -1,6 +1,7 @@
 #include "records/ReminderEntry.h"
 
 #include "RecordJsonCases.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST(ReminderEntry, EqualityCoversTheRecurrence)
 
 TEST(ReminderEntry, EncodingNeverWritesAValueThatFailsOnReading)
 {
-    test::CapturedLog log;
+    test::LogCapture log;
     ReminderEntry odd{.id = kId, .text = "odd", .createdAt = at(1, 7), .dueAt = Date(std::numeric_limits<double>::quiet_NaN()),
                       .completedAt = Date(std::numeric_limits<double>::infinity())};
     const ReminderEntry fine{.id = QUuid::createUuid(), .text = "fine", .createdAt = at(1, 7), .dueAt = at(3, 7)};
@@ -214,5 +215,5 @@ TEST(ReminderEntry, EncodingNeverWritesAValueThatFailsOnReading)
     EXPECT_EQ(read->at(0).dueAt, Date());
     EXPECT_EQ(read->at(0).completedAt, std::nullopt);
     EXPECT_EQ(read->at(1), fine);
-    EXPECT_EQ(log.lines.size(), 2);
+    EXPECT_EQ(log.texts().size(), 2);
 }

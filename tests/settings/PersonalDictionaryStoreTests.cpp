@@ -1,8 +1,8 @@
 #include "settings/PersonalDictionaryStore.h"
 
 #include "FakeSettingsServices.h"
-#include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <QJsonArray>
@@ -15,6 +15,7 @@
 #include <thread>
 
 using namespace ploxen;
+using test::LogCapture;
 using test::SignedIn;
 using test::json;
 using test::storedJson;
@@ -24,18 +25,6 @@ namespace {
 const QStringList kCollectionKeys = {QStringLiteral("personalDictionary"), QStringLiteral("personalCorrections"),
                                      QStringLiteral("scopedDictionaryEntries"), QStringLiteral("autoDictionaryWordKeys"),
                                      QStringLiteral("dictionarySuggestions")};
-
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        Log::setSinkForTesting([this](LogLevel, const QString& line) { lines << line; });
-    }
-    ~CapturedLog() { Log::setSinkForTesting({}); }
-    bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
-    QStringList lines;
-};
-
 
 QStringList storedStrings(UserDefaults& suite, const QString& key)
 {
@@ -108,7 +97,7 @@ TEST(PersonalDictionaryStore, LoadingCleansTheDictionaryQuarantinesAutoFloodAndR
     t.suite()->setData(QStringLiteral("autoDictionaryWordKeys"),
                        json(QJsonArray{QStringLiteral("BERLIN"), QStringLiteral("camelcase"), QStringLiteral("old")}));
     t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), json(QJsonArray{QStringLiteral("berlin"), QStringLiteral("Foo")}));
-    CapturedLog log;
+    LogCapture log;
     auto& s = t.make();
 
     EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("camelCase"), QStringLiteral("hello")}));
@@ -128,7 +117,7 @@ TEST(PersonalDictionaryStore, SavingWithAnAutoKeyStoresTheCleanedListButKeepsMem
     SignedIn t;
     auto& s = t.make();
     s.autoDictionaryWordKeys = {QStringLiteral("berlin")};
-    CapturedLog log;
+    LogCapture log;
     s.personalDictionary = {QStringLiteral("Berlin"), QStringLiteral("Ploxen")};
     t.h.settle();
     EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("Berlin"), QStringLiteral("Ploxen")}));
@@ -156,7 +145,7 @@ TEST(PersonalDictionaryStore, LoadingCleansLearnedCorrectionsButKeepsThoseEntere
     stored.insert(QStringLiteral("recieve"), QStringLiteral("receive"));
     t.suite()->setData(QStringLiteral("personalCorrections"), json(stored));
 
-    CapturedLog log;
+    LogCapture log;
     auto& s = t.make();
     const QMap<QString, QString> expected{{QStringLiteral("cat"), QStringLiteral("cats")},
                                           {QStringLiteral("recieve"), QStringLiteral("receive")}};
@@ -293,7 +282,7 @@ TEST(PersonalDictionaryStore, SuggestionQueueSkipsKnownAndRepeatedSuggestionsAnd
     auto& s = t.make();
     s.personalDictionary = {QStringLiteral("Ploxen")};
     s.personalCorrections = {{QStringLiteral("teh"), QStringLiteral("the")}};
-    CapturedLog log;
+    LogCapture log;
     s.enqueueDictionarySuggestion(correction(QStringLiteral("adn"), QStringLiteral("and")));
     s.enqueueDictionarySuggestion(correction(QStringLiteral("ADN"), QStringLiteral("AND")));     // same proposal
     s.enqueueDictionarySuggestion(term(QStringLiteral("ploxen")));                               // already a word
@@ -339,7 +328,7 @@ TEST(PersonalDictionaryStore, LearningQueuesOrLearnsByTheRules)
 {
     SignedIn t;
     auto& s = t.make();
-    CapturedLog log;
+    LogCapture log;
     s.learnCorrection(QStringLiteral("cat"), QStringLiteral("cats"), /*autoLearned*/ true);  // implausible
     s.learnCorrection(QStringLiteral("dollar"), QStringLiteral("$"), /*autoLearned*/ false);  // symbols only
     s.learnCorrection(QStringLiteral("Apple"), QStringLiteral("apple"), /*autoLearned*/ false);  // case only
@@ -456,7 +445,7 @@ TEST(PersonalDictionaryStore, MalformedStoredValuesAreKeptAsideAndNotLostByTheNe
         SignedIn t;
         const QString key = QString::fromLatin1(c.key);
         ASSERT_TRUE(t.suite()->setValue(key, c.stored));
-        CapturedLog log;
+        LogCapture log;
         auto& s = t.make();
         EXPECT_TRUE(s.personalDictionary().isEmpty());
         EXPECT_TRUE(s.personalCorrections().isEmpty());
@@ -492,7 +481,7 @@ TEST(PersonalDictionaryStore, AKeptCopyIsWrittenOnceAndReplacedOnlyByDifferentBy
 
     // The same bad value again: reported, and the copy left as it is.
     {
-        CapturedLog log;
+        LogCapture log;
         t.make();
         t.h.store.reset();
         EXPECT_TRUE(log.contains(QStringLiteral("Stored personalDictionary still cannot be read")));

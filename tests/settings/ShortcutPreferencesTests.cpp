@@ -2,6 +2,7 @@
 
 #include "FakeSettingsServices.h"
 #include "settings/ShortcutBindingsPolicy.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,9 @@ TEST(ShortcutPreferences, UndecodableStoredBindingsFallBackToTheLoadTimeDefaults
     test::SettingsStoreHarness h;
     h.standard()->setString(QStringLiteral("hotkey"), QStringLiteral("option"));
     h.standard()->setData(QStringLiteral("shortcutBindings"), QByteArray("[\"push_to_talk\",{\"hotkey\":\"fn\"}]"));
-    QStringList logged;
-    Log::setSinkForTesting([&](LogLevel, const QString& line) { logged << line; });
+    test::LogCapture log;
     auto& s = h.make();
-    Log::setSinkForTesting({});
+    const QStringList logged = log.texts();
     EXPECT_EQ(s.shortcutBindings(), ShortcutBindingsPolicy::loadTimeDefaults(HotkeyType::option));
     EXPECT_EQ(s.shortcutBindings()[ShortcutAction::cancel], bare(HotkeyType::command));
     ASSERT_FALSE(logged.filter(QStringLiteral("Failed decoding shortcutBindings, using defaults: ")).isEmpty());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
         }
         return n;
     }
+    // Whether some line contains `fragment`, or every one of `fragments`.
+    bool contains(const QString& fragment) const { return count({fragment}) > 0; }
+    bool contains(std::initializer_list<QString> fragments) const { return count(fragments) > 0; }
     void clear()
     {
         std::lock_guard lock(mutex_);
