@@ -2,7 +2,7 @@
 #include "input/capture/SelectionCapture.h"
 #include "platform/InMemoryWorkspace.h"
 #include "platform/Clipboard.h"
-#include "platform/KeySynthesizer.h"
+#include "platform/RecordingKeySynthesizer.h"
 #include "platform/AtspiAccessibility.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -154,12 +154,6 @@ TEST_F(AtspiDesktopTest, ReadsTextCaretAndSelectionOfALineEdit)
     EXPECT_NE(AXTextInputDetector::valueText(*ax, *password).value_or(QString()), QStringLiteral("hunter2"));
 }
 
-class NoKeys final : public KeySynthesizer {
-public:
-    bool send(Shortcut) override { return false; }
-    bool sendKey(long long, unsigned long long) override { return false; }
-};
-
 TEST_F(AtspiDesktopTest, CaptureAndExactReplacementOverTheRealLayer)
 {
     ASSERT_TRUE(startHelper({QStringLiteral("Hi 😀 thre"), QStringLiteral("6"), QStringLiteral("10")}))
@@ -173,7 +167,8 @@ TEST_F(AtspiDesktopTest, CaptureAndExactReplacementOverTheRealLayer)
     workspace.setRunningApplications({helperApp});
     workspace.setFrontmost(helperApp);
     InMemoryClipboard clipboard;
-    NoKeys keys;
+    RecordingKeySynthesizer keys;
+    keys.setFailing(true);
     SelectionCapture capture(SelectionCaptureServices{
         ax.get(), &workspace, &clipboard, &keys, [](Duration) {},
         [&](qint64 pid) { return pid == helperApp.processIdentifier ? std::optional(helperApp) : std::nullopt; }, {}});

@@ -130,7 +130,7 @@ TEST_F(PressTimeCaptureTest, FastCaptureNeverTouchesTheClipboardAndTraces)
     const QUuid token = QUuid::createUuid();
     press.captureSelectionAtPressFast(QStringLiteral("fn_control"), token);
     EXPECT_EQ(press.capturedSelectionAtPress(), std::nullopt);
-    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_TRUE(keys.shortcuts().empty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("mine"));
     EXPECT_EQ(logs.count({QStringLiteral("[HotkeyManager] 📋 Fast selection capture (fn_control, AX-only)")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("Fast selection empty (continuing without clipboard fallback)")}), 1);

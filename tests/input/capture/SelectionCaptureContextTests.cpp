@@ -85,7 +85,7 @@ TEST_F(SelectionCaptureContextTest, PasswordFieldsAreLeftOutOfFocusedText)
     ASSERT_TRUE(context);
     EXPECT_FALSE(context->beforeCursor.contains(QStringLiteral("hunter2")));
     EXPECT_FALSE(context->focusedTextExcerpt.contains(QStringLiteral("hunter2")));
-    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_TRUE(keys.shortcuts().empty());
     EXPECT_FALSE(ax.textsRead.contains(QStringLiteral("hunter2")));
     for (const QString& line : logs.texts())
         EXPECT_FALSE(line.contains(QStringLiteral("hunter2"))) << qPrintable(line);
@@ -156,7 +156,7 @@ TEST_F(SelectionCaptureContextTest, FallbackMethods)
         {"clipboard gives nothing", true, false, std::nullopt, CursorContextCaptureMethod::metadataOnly, QString(), QString()},
     };
     for (const Case& c : cases) {
-        keys.onCopy = {};
+        keys.setOnSend({});
         if (c.copied)
             copyAnswers(*c.copied);
         const auto snapshot = capture.captureCursorContextSnapshot(std::nullopt, c.clipboard, c.document);

@@ -7,6 +7,7 @@
 #include "input/capture/SelectionCapture.h"
 #include "platform/Clipboard.h"
 #include "platform/InMemoryAccessibility.h"
+#include "platform/RecordingKeySynthesizer.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -31,9 +32,10 @@ public:
     // after `delay` of virtual time.
     void copyAnswers(const QString& text, Duration delay = std::chrono::milliseconds(10))
     {
-        keys.onCopy = [this, text, delay] {
-            time.scheduler().schedule(delay, [this, text] { clipboard.setText(text); });
-        };
+        keys.setOnSend([this, text, delay](const RecordingKeySynthesizer::Sent& sent) {
+            if (sent == RecordingKeySynthesizer::Sent{KeySynthesizer::Shortcut::copy})
+                time.scheduler().schedule(delay, [this, text] { clipboard.setText(text); });
+        });
     }
 
     VirtualTime time;
@@ -41,7 +43,7 @@ public:
     InMemoryAccessibility ax;
     InMemoryWorkspace workspace;
     InMemoryClipboard clipboard;
-    FakeKeySynthesizer keys;
+    RecordingKeySynthesizer keys;
     QList<Duration> waits;
     RunningApplicationInfo editor = app(QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 100);
     RunningApplicationInfo own = app(SelectionCapture::ownApplicationId(), QStringLiteral("Ploxen"), 1);

@@ -19,7 +19,7 @@ TEST_F(SelectionCaptureTest, AccessibilitySelectionOfTheFrontmostApplication)
     EXPECT_EQ(snapshot->path, CapturedTextPath::selection);
     EXPECT_EQ(snapshot->method, CapturedTextMethod::accessibilitySelection);
     EXPECT_FALSE(snapshot->isPloxenOwned);
-    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_TRUE(keys.shortcuts().empty());
     EXPECT_EQ(logs.count({QStringLiteral("[SelectionCapture] ✅ Captured selection (5 chars)")}), 1);
     EXPECT_EQ(capture.getSelectedText(), QStringLiteral("brave"));
 }
@@ -48,7 +48,7 @@ TEST_F(SelectionCaptureTest, PreferredApplicationWithUnreadableFocusNeverTouches
     clipboard.setText(QStringLiteral("keep me"));
     copyAnswers(QStringLiteral("copied"));
     EXPECT_EQ(capture.captureSelectionSnapshot(editor, true), std::nullopt);
-    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_TRUE(keys.shortcuts().empty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("keep me"));
 }
 
@@ -84,7 +84,7 @@ TEST_F(SelectionCaptureTest, ClipboardFallbackRestoresTheWholeClipboard)
     EXPECT_EQ(snapshot->text, QStringLiteral("copied words"));
     EXPECT_EQ(snapshot->method, CapturedTextMethod::clipboardSelection);
     EXPECT_EQ(snapshot->applicationName, QStringLiteral("Editor"));
-    EXPECT_EQ(keys.sent, QList<KeySynthesizer::Shortcut>{KeySynthesizer::Shortcut::copy});
+    EXPECT_EQ(keys.shortcuts(), std::vector<KeySynthesizer::Shortcut>{KeySynthesizer::Shortcut::copy});
     EXPECT_EQ(waits, QList<Duration>{SelectionCapture::clipboardCopyWait});
     EXPECT_EQ(clipboard.snapshot(), before);
     EXPECT_EQ(logs.count({QStringLiteral("AX API failed, trying clipboard fallback...")}), 1);
@@ -114,8 +114,8 @@ TEST_F(SelectionCaptureTest, ClipboardOutcomesTable)
     };
     for (const Case& c : cases) {
         clipboard.restore(c.before);
-        keys.works = c.keysWork;
-        keys.onCopy = {};
+        keys.setFailing(!c.keysWork);
+        keys.setOnSend({});
         if (c.copied)
             copyAnswers(*c.copied, c.copyDelay);
         EXPECT_EQ(capture.getSelectedTextViaClipboard(), c.expected) << c.name;
@@ -136,7 +136,7 @@ TEST_F(SelectionCaptureTest, PasswordFieldIsNeverCaptured)
 
     EXPECT_EQ(capture.captureSelectionSnapshot(std::nullopt, true), std::nullopt);
     EXPECT_EQ(capture.getSelectedTextViaClipboard(), std::nullopt);
-    EXPECT_TRUE(keys.sent.isEmpty());
+    EXPECT_TRUE(keys.shortcuts().empty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("mine"));
     EXPECT_TRUE(ax.textsRead.isEmpty());
     for (const QString& line : logs.texts())
