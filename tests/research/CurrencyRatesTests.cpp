@@ -7,6 +7,7 @@ namespace ploxen {
 namespace {
 
 using test::FakeHttpServer;
+using test::finishOnEventLoop;
 
 class CurrencyRates : public test::FinanceServiceFixture {};
 
@@ -14,7 +15,7 @@ TEST_F(CurrencyRates, AsksForThePairAndWritesTheRateWithTheServicesDate)
 {
     server.route("GET", "/latest",
                  FakeHttpServer::Response::json(200, QByteArray(R"({"amount":1.0,"base":"EUR","date":"2026-12-14","rates":{"USD":1.0865432}})")));
-    const auto answer = run(service->fetchFXQuote(QStringLiteral("EUR to USD"), QStringLiteral("EUR"), QStringLiteral("USD")));
+    const auto answer = finishOnEventLoop(service->fetchFXQuote(QStringLiteral("EUR to USD"), QStringLiteral("EUR"), QStringLiteral("USD")));
     ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
 
     ASSERT_EQ(server.requestCount(), 1);
@@ -36,7 +37,7 @@ TEST_F(CurrencyRates, AsksForThePairAndWritesTheRateWithTheServicesDate)
 TEST_F(CurrencyRates, WithoutADateTheCurrentTimeIsShown)
 {
     server.route("GET", "/latest", FakeHttpServer::Response::json(200, QByteArray(R"({"rates":{"EUR":0.92}})")));
-    const auto answer = run(service->fetchFXQuote(QStringLiteral("usd to eur"), QStringLiteral("USD"), QStringLiteral("EUR")));
+    const auto answer = finishOnEventLoop(service->fetchFXQuote(QStringLiteral("usd to eur"), QStringLiteral("USD"), QStringLiteral("EUR")));
     ASSERT_TRUE(answer.ok());
     EXPECT_EQ(answer.value().answer,
               QStringLiteral("Current exchange rate\nUSD/EUR: 0.92\nAs of: ") + test::financeFixtureAsOf());
@@ -61,7 +62,7 @@ TEST_F(CurrencyRates, FailsWithoutTheTargetRateOrAReadableBody)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response.body.constData());
         server.route("GET", "/latest", c.response);
-        const auto answer = run(service->fetchFXQuote(QStringLiteral("EUR to USD"), QStringLiteral("EUR"), QStringLiteral("USD")));
+        const auto answer = finishOnEventLoop(service->fetchFXQuote(QStringLiteral("EUR to USD"), QStringLiteral("EUR"), QStringLiteral("USD")));
         ASSERT_FALSE(answer.ok());
         EXPECT_EQ(answer.error().kind, c.kind);
     }
@@ -69,7 +70,7 @@ TEST_F(CurrencyRates, FailsWithoutTheTargetRateOrAReadableBody)
 
 TEST_F(CurrencyRates, CodesThatAreNotThreeCapitalsNeverReachTheAddress)
 {
-    const auto answer = run(service->fetchFXQuote(QStringLiteral("x"), QStringLiteral("EUR&to=GBP"), QStringLiteral("USD")));
+    const auto answer = finishOnEventLoop(service->fetchFXQuote(QStringLiteral("x"), QStringLiteral("EUR&to=GBP"), QStringLiteral("USD")));
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error().kind, MarketDataError::Kind::badURL);
     EXPECT_EQ(server.requestCount(), 0);

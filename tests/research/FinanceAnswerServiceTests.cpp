@@ -7,6 +7,7 @@ namespace ploxen {
 namespace {
 
 using test::FakeHttpServer;
+using test::finishOnEventLoop;
 
 const CryptoCoin bitcoin{QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"), QStringLiteral("BTC")};
 const CryptoCoin ethereum{QStringLiteral("ethereum"), QStringLiteral("Ethereum"), QStringLiteral("ETH")};
@@ -105,20 +106,20 @@ protected:
 TEST_F(FinanceAnswerService, ARepeatedQuestionIsServedFromOneEntryFor20Seconds)
 {
     routeCoinGecko(64000);
-    const auto first = run(service->answer(QStringLiteral(" Bitcoin Price\n")));
+    const auto first = finishOnEventLoop(service->answer(QStringLiteral(" Bitcoin Price\n")));
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->answer, QStringLiteral("Current Bitcoin price\nUSD: $64,000.00"));
     EXPECT_EQ(server.requestCount(), 1);
 
     advance(19.9);
-    const auto second = run(service->answer(QStringLiteral("bitcoin price")));
+    const auto second = finishOnEventLoop(service->answer(QStringLiteral("bitcoin price")));
     EXPECT_EQ(second, first);  // unchanged, down to the first question's text
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_EQ(service->cache().count(), 1);
 
     advance(0.1);
     routeCoinGecko(65000);
-    const auto third = run(service->answer(QStringLiteral("bitcoin price")));
+    const auto third = finishOnEventLoop(service->answer(QStringLiteral("bitcoin price")));
     ASSERT_TRUE(third.has_value());
     EXPECT_EQ(third->answer, QStringLiteral("Current Bitcoin price\nUSD: $65,000.00"));
     EXPECT_EQ(third->question, QStringLiteral("bitcoin price"));
@@ -148,7 +149,7 @@ TEST_F(FinanceAnswerService, EverySourceFailingGivesASubstituteHeldFor10Seconds)
         SCOPED_TRACE(c.question);
         server.clearRequests();
         const QString question = QString::fromLatin1(c.question);
-        const auto substitute = run(service->answer(question));
+        const auto substitute = finishOnEventLoop(service->answer(question));
         ASSERT_TRUE(substitute.has_value());
         EXPECT_EQ(substitute->question, question);
         EXPECT_EQ(substitute->answer, c.text);
@@ -164,10 +165,10 @@ TEST_F(FinanceAnswerService, EverySourceFailingGivesASubstituteHeldFor10Seconds)
         EXPECT_EQ(server.requestCount(), c.requests);
 
         advance(9.9);
-        EXPECT_EQ(run(service->answer(question)), substitute);
+        EXPECT_EQ(finishOnEventLoop(service->answer(question)), substitute);
         EXPECT_EQ(server.requestCount(), c.requests);
         advance(0.1);
-        run(service->answer(question));
+        finishOnEventLoop(service->answer(question));
         EXPECT_EQ(server.requestCount(), 2 * c.requests);
     }
 }
@@ -177,7 +178,7 @@ TEST_F(FinanceAnswerService, AFailedYahooQuoteFallsBackToStooq)
     server.route("GET", "/v7/finance/quote", FakeHttpServer::Response::json(200, QByteArray(R"({"quoteResponse":{"result":[]}})")));
     server.route("GET", "/q/l/",
                  FakeHttpServer::Response::text(200, "Symbol,Date,Time,Open,High,Low,Close,Volume\nAAPL.US,2024-05-17,22:00:19,1,2,1,189.87,5"));
-    const auto answer = run(service->answer(QStringLiteral("Kurs von Apple")));
+    const auto answer = finishOnEventLoop(service->answer(QStringLiteral("Kurs von Apple")));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->sources[0].venue, QStringLiteral("Stooq"));
     EXPECT_TRUE(answer->answer.startsWith(QStringLiteral("Current stock price\nSymbol: AAPL\nPrice: $189.87"))) << qPrintable(answer->answer);
@@ -189,7 +190,7 @@ TEST_F(FinanceAnswerService, AFailedYahooQuoteFallsBackToStooq)
 
 TEST_F(FinanceAnswerService, AQuestionThatIsNoMarketQuestionLeavesNoTrace)
 {
-    EXPECT_FALSE(run(service->answer(QStringLiteral("tell me something about Rome"))).has_value());
+    EXPECT_FALSE(finishOnEventLoop(service->answer(QStringLiteral("tell me something about Rome"))).has_value());
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(service->cache().count(), 0);
 }
@@ -197,7 +198,7 @@ TEST_F(FinanceAnswerService, AQuestionThatIsNoMarketQuestionLeavesNoTrace)
 TEST_F(FinanceAnswerService, CurrencyPairsAndWeatherQuestionsNeverShareAnEntry)
 {
     server.route("GET", "/latest", FakeHttpServer::Response::json(200, QByteArray(R"({"date":"2026-12-14","rates":{"USD":1.1}})")));
-    ASSERT_TRUE(run(service->answer(QStringLiteral("EUR to USD"))).has_value());
+    ASSERT_TRUE(finishOnEventLoop(service->answer(QStringLiteral("EUR to USD"))).has_value());
     EXPECT_EQ(server.requests()[0].rawQuery, QByteArray("from=EUR&to=USD"));
     const QString weatherKey = UtilityAnswerCache::key(QString::fromLatin1(UtilityAnswerCache::weatherPrefix), QStringLiteral("EUR to USD"));
     EXPECT_FALSE(service->cache().get(weatherKey, Date(currentSeconds.load())).has_value());

@@ -46,15 +46,6 @@ protected:
         service = std::make_unique<FinanceQuoteService>(configuration, environment);
     }
 
-    template <typename T>
-    T run(QCoro::Task<T> task)
-    {
-        std::optional<T> out;
-        auto collector = storeResult(std::move(task), &out);
-        EXPECT_TRUE(waitUntil([&] { return out.has_value(); }, std::chrono::seconds(10)));
-        return std::move(out).value();
-    }
-
     QUrl page(const QString& pathAndQuery) const { return server.url(pathAndQuery); }
 
     static void expectUpperCaseUuid(const QString& id)

@@ -12,18 +12,10 @@ namespace ploxen {
 namespace {
 
 using test::FakeHttpServer;
+using test::finishOnEventLoop;
 
 const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale german(QLocale::German, QLocale::Germany);
-
-template <typename T>
-T runToEnd(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto collector = test::storeResult(std::move(task), &out);
-    EXPECT_TRUE(test::waitUntil([&] { return out.has_value(); }, std::chrono::seconds(10)));
-    return std::move(out).value();
-}
 
 TEST(MarketDataFormat, CurrencyKeepsTwoDigitsAndUpToSixBelowOne)
 {
@@ -109,16 +101,16 @@ TEST(MarketDataLoader, ReturnsTheBodyOfA2xxResponseAndFailsEveryOtherStatus)
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
 
     MarketDataLoader loader;
-    const auto ok = runToEnd(loader.loadData(server.url(QStringLiteral("/ok"))));
+    const auto ok = finishOnEventLoop(loader.loadData(server.url(QStringLiteral("/ok"))));
     ASSERT_TRUE(ok.ok());
     EXPECT_EQ(ok.value(), QByteArray(R"({"usd":1})"));
-    const auto created = runToEnd(loader.loadData(server.url(QStringLiteral("/created"))));
+    const auto created = finishOnEventLoop(loader.loadData(server.url(QStringLiteral("/created"))));
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(created.value(), QByteArray("made"));
 
     for (const char* path : {"/not-modified", "/missing", "/failing"}) {
         SCOPED_TRACE(path);
-        const auto failed = runToEnd(loader.loadData(server.url(QString::fromLatin1(path))));
+        const auto failed = finishOnEventLoop(loader.loadData(server.url(QString::fromLatin1(path))));
         ASSERT_FALSE(failed.ok());
         EXPECT_EQ(failed.error().kind, MarketDataError::Kind::badServerResponse);
     }
@@ -133,7 +125,7 @@ TEST(MarketDataLoader, ReturnsTheBodyOfA2xxResponseAndFailsEveryOtherStatus)
 TEST(MarketDataLoader, TransportFailuresAndRefusedAddressesStayApart)
 {
     MarketDataLoader loader;
-    const auto refused = runToEnd(loader.loadData(QUrl(QStringLiteral("http://example.com/quote"))));
+    const auto refused = finishOnEventLoop(loader.loadData(QUrl(QStringLiteral("http://example.com/quote"))));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, MarketDataError::Kind::badURL);
 
@@ -141,7 +133,7 @@ TEST(MarketDataLoader, TransportFailuresAndRefusedAddressesStayApart)
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     const QUrl gone = server.url(QStringLiteral("/quote"));
     server.stop();
-    const auto closed = runToEnd(loader.loadData(gone));
+    const auto closed = finishOnEventLoop(loader.loadData(gone));
     ASSERT_FALSE(closed.ok());
     EXPECT_EQ(closed.error().kind, MarketDataError::Kind::transport);
 }
@@ -152,7 +144,7 @@ TEST(MarketDataLoader, ABodyBeyondTheCapIsStopped)
     server.route("GET", "/huge", FakeHttpServer::Response::text(200, QByteArray(MarketDataLoader::kMaximumBodyBytes + 1, 'x')));
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     MarketDataLoader loader;
-    const auto huge = runToEnd(loader.loadData(server.url(QStringLiteral("/huge"))));
+    const auto huge = finishOnEventLoop(loader.loadData(server.url(QStringLiteral("/huge"))));
     ASSERT_FALSE(huge.ok());
     EXPECT_EQ(huge.error().kind, MarketDataError::Kind::badServerResponse);
 }
@@ -164,7 +156,7 @@ TEST(MarketDataLoader, AStalledRequestFailsAfterTheIdleTimeOut)
     ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
     // A real socket stall: the shortest time-out Qt honours keeps it brief.
     MarketDataLoader loader(std::chrono::milliseconds(300));
-    const auto stalled = runToEnd(loader.loadData(server.url(QStringLiteral("/stall"))));
+    const auto stalled = finishOnEventLoop(loader.loadData(server.url(QStringLiteral("/stall"))));
     ASSERT_FALSE(stalled.ok());
     EXPECT_EQ(stalled.error().kind, MarketDataError::Kind::timedOut);
 }

@@ -7,6 +7,7 @@ namespace ploxen {
 namespace {
 
 using test::FakeHttpServer;
+using test::finishOnEventLoop;
 
 const StockQuery apple{QStringLiteral("AAPL"), QStringLiteral("apple")};
 const QByteArray stooqHeader = "Symbol,Date,Time,Open,High,Low,Close,Volume\n";
@@ -25,7 +26,7 @@ TEST_F(StockQuotes, YahooQuoteWithEveryField)
                      200, yahoo(R"({"symbol":"AAPL","shortName":"Apple Inc.","longName":"Apple Incorporated","regularMarketPrice":189.5,)"
                                 R"("regularMarketChange":-2.34,"regularMarketChangePercent":-1.234,"regularMarketDayHigh":191.25,)"
                                 R"("regularMarketDayLow":188,"currency":"usd","regularMarketTime":1715983219,"fullExchangeName":"NasdaqGS"})")));
-    const auto answer = run(service->fetchYahooStockQuote(QStringLiteral("Kurs von Apple"), StockQuery{QStringLiteral("aapl"), {}}));
+    const auto answer = finishOnEventLoop(service->fetchYahooStockQuote(QStringLiteral("Kurs von Apple"), StockQuery{QStringLiteral("aapl"), {}}));
     ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
 
     ASSERT_EQ(server.requestCount(), 1);
@@ -46,7 +47,7 @@ TEST_F(StockQuotes, YahooQuoteWithEveryField)
 TEST_F(StockQuotes, YahooQuoteWithOnlyAPriceFallsBackForEverythingElse)
 {
     server.route("GET", "/v7/finance/quote", FakeHttpServer::Response::json(200, yahoo(R"({"regularMarketPrice":42})")));
-    const auto answer = run(service->fetchYahooStockQuote(QStringLiteral("nasdaq XYZ"), StockQuery{QStringLiteral("XYZ"), {}}));
+    const auto answer = finishOnEventLoop(service->fetchYahooStockQuote(QStringLiteral("nasdaq XYZ"), StockQuery{QStringLiteral("XYZ"), {}}));
     ASSERT_TRUE(answer.ok());
     EXPECT_EQ(answer.value().answer,
               QStringLiteral("Current stock price\nSymbol: XYZ\nPrice: $42.00\nAs of: ") + test::financeFixtureAsOf());
@@ -74,7 +75,7 @@ TEST_F(StockQuotes, YahooChangeAndRangeLines)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields.constData());
         server.route("GET", "/v7/finance/quote", FakeHttpServer::Response::json(200, yahoo(R"({"regularMarketPrice":2,)" + c.fields + "}")));
-        const auto answer = run(service->fetchYahooStockQuote(QStringLiteral("q"), apple));
+        const auto answer = finishOnEventLoop(service->fetchYahooStockQuote(QStringLiteral("q"), apple));
         ASSERT_TRUE(answer.ok());
         EXPECT_EQ(answer.value().answer, QStringLiteral("Current stock price\nSymbol: AAPL\nPrice: $2.00") + c.lines
                                              + QStringLiteral("\nAs of: ") + test::financeFixtureAsOf());
@@ -85,7 +86,7 @@ TEST_F(StockQuotes, YahooCurrencyIsUpperCasedAndSmallPricesKeepTheirDigits)
 {
     server.route("GET", "/v7/finance/quote",
                  FakeHttpServer::Response::json(200, yahoo(R"({"regularMarketPrice":0.123456,"currency":"eur"})")));
-    const auto answer = run(service->fetchYahooStockQuote(QStringLiteral("q"), apple));
+    const auto answer = finishOnEventLoop(service->fetchYahooStockQuote(QStringLiteral("q"), apple));
     ASSERT_TRUE(answer.ok());
     EXPECT_TRUE(answer.value().answer.contains(QString::fromUtf16(u"\nPrice: €0.123456\n"))) << qPrintable(answer.value().answer);
 }
@@ -107,7 +108,7 @@ TEST_F(StockQuotes, YahooFailures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response.body.constData());
         server.route("GET", "/v7/finance/quote", c.response);
-        const auto answer = run(service->fetchYahooStockQuote(QStringLiteral("q"), apple));
+        const auto answer = finishOnEventLoop(service->fetchYahooStockQuote(QStringLiteral("q"), apple));
         ASSERT_FALSE(answer.ok());
         EXPECT_EQ(answer.error().kind, c.kind);
     }
@@ -118,7 +119,7 @@ TEST_F(StockQuotes, StooqRowWithUtcTimeAndRange)
     server.route("GET", "/q/l/",
                  FakeHttpServer::Response::text(200, stooqHeader + "AAPL.US,2024-05-17,22:00:19,189.51,191.25,188,189.87,41282925\n",
                                                 "text/csv"));
-    const auto answer = run(service->fetchStooqStockQuote(QStringLiteral("apple stock"), apple));
+    const auto answer = finishOnEventLoop(service->fetchStooqStockQuote(QStringLiteral("apple stock"), apple));
     ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
 
     ASSERT_EQ(server.requestCount(), 1);
@@ -147,7 +148,7 @@ TEST_F(StockQuotes, StooqWithoutAUsableRowFails)
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.constData());
         server.route("GET", "/q/l/", FakeHttpServer::Response::text(200, body, "text/csv"));
-        const auto answer = run(service->fetchStooqStockQuote(QStringLiteral("q"), apple));
+        const auto answer = finishOnEventLoop(service->fetchStooqStockQuote(QStringLiteral("q"), apple));
         ASSERT_FALSE(answer.ok());
         EXPECT_EQ(answer.error().kind, MarketDataError::Kind::cannotParseResponse);
     }
@@ -156,7 +157,7 @@ TEST_F(StockQuotes, StooqWithoutAUsableRowFails)
 TEST_F(StockQuotes, StooqRowWithoutTimeOrRangeShowsTheCurrentTime)
 {
     server.route("GET", "/q/l/", FakeHttpServer::Response::text(200, stooqHeader + "TSLA.US,2024-5-17,,,,,177.5,", "text/csv"));
-    const auto answer = run(service->fetchStooqStockQuote(QStringLiteral("q"), StockQuery{QStringLiteral("TSLA"), {}}));
+    const auto answer = finishOnEventLoop(service->fetchStooqStockQuote(QStringLiteral("q"), StockQuery{QStringLiteral("TSLA"), {}}));
     ASSERT_TRUE(answer.ok());
     EXPECT_EQ(answer.value().answer,
               QStringLiteral("Current stock price\nSymbol: TSLA\nPrice: $177.50\nAs of: ") + test::financeFixtureAsOf());
@@ -168,8 +169,8 @@ TEST_F(StockQuotes, SymbolsThatCannotFormALinkAreNeverRequested)
     for (const char* symbol : {"", "TOOLONG", "A&B", "AB.CDE", "ÄPFEL"}) {
         SCOPED_TRACE(symbol);
         const StockQuery stock{QString::fromUtf8(symbol), {}};
-        const auto yahooAnswer = run(service->fetchYahooStockQuote(QStringLiteral("q"), stock));
-        const auto stooqAnswer = run(service->fetchStooqStockQuote(QStringLiteral("q"), stock));
+        const auto yahooAnswer = finishOnEventLoop(service->fetchYahooStockQuote(QStringLiteral("q"), stock));
+        const auto stooqAnswer = finishOnEventLoop(service->fetchStooqStockQuote(QStringLiteral("q"), stock));
         ASSERT_FALSE(yahooAnswer.ok());
         ASSERT_FALSE(stooqAnswer.ok());
         EXPECT_EQ(yahooAnswer.error().kind, MarketDataError::Kind::badURL);

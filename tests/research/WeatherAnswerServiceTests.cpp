@@ -9,7 +9,7 @@
 namespace ploxen {
 namespace {
 
-using test::awaitTask;
+using test::finishOnEventLoop;
 using test::forecastBody;
 using test::geocodingHit;
 
@@ -123,14 +123,14 @@ protected:
 TEST_F(WeatherAnswers, AnOtherQuestionGetsNothingAndCostsNothing)
 {
     routeBerlinForecast();
-    EXPECT_FALSE(awaitTask(service().answer(QStringLiteral("What time is it in Berlin"))).has_value());
+    EXPECT_FALSE(finishOnEventLoop(service().answer(QStringLiteral("What time is it in Berlin"))).has_value());
     EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST_F(WeatherAnswers, ANamedPlaceGetsTheLiveConditionsWithTheirSource)
 {
     routeBerlinForecast();
-    const auto answer = awaitTask(service().answer(QStringLiteral("Weather in Berlin")));
+    const auto answer = finishOnEventLoop(service().answer(QStringLiteral("Weather in Berlin")));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->question, QStringLiteral("Weather in Berlin"));
     EXPECT_EQ(answer->answer, QStringLiteral("Current weather in Berlin, Land Berlin, Germany\n"
@@ -159,17 +159,17 @@ TEST_F(WeatherAnswers, ANamedPlaceGetsTheLiveConditionsWithTheirSource)
 TEST_F(WeatherAnswers, ARepeatedQuestionIsAnsweredFromMemoryFor90Seconds)
 {
     routeBerlinForecast();
-    const auto first = awaitTask(service().answer(QStringLiteral("Weather in Berlin")));
+    const auto first = finishOnEventLoop(service().answer(QStringLiteral("Weather in Berlin")));
     ASSERT_TRUE(first.has_value());
     const int requestsForOne = server.requestCount();
 
     clock.advance(std::chrono::seconds(89));
-    const auto repeated = awaitTask(service().answer(QStringLiteral("   weather in berlin\n")));
+    const auto repeated = finishOnEventLoop(service().answer(QStringLiteral("   weather in berlin\n")));
     EXPECT_EQ(repeated, first);  // the first question text and source id included
     EXPECT_EQ(server.requestCount(), requestsForOne);
 
     clock.advance(std::chrono::seconds(1));
-    const auto fresh = awaitTask(service().answer(QStringLiteral("weather in berlin")));
+    const auto fresh = finishOnEventLoop(service().answer(QStringLiteral("weather in berlin")));
     ASSERT_TRUE(fresh.has_value());
     EXPECT_EQ(fresh->question, QStringLiteral("weather in berlin"));
     EXPECT_NE(fresh->sources[0].id, first->sources[0].id);
@@ -182,14 +182,14 @@ TEST_F(WeatherAnswers, NoNamedPlaceUsesTheIPLocationThenBerlin)
     routeGeocoding({{QStringLiteral("Berlin"), Response::json(200, geocodingHit("Berlin", "Land Berlin", "Germany", 52.52, 13.41))}});
 
     server.route("GET", "/", Response::json(200, QByteArrayLiteral(R"({"success":true,"city":"Vilnius","country":"Lithuania","latitude":54.69,"longitude":25.28})")));
-    const auto nearby = awaitTask(service().answer(QStringLiteral("How cold is it")));
+    const auto nearby = finishOnEventLoop(service().answer(QStringLiteral("How cold is it")));
     ASSERT_TRUE(nearby.has_value());
     EXPECT_TRUE(nearby->answer.startsWith(QStringLiteral("Current weather in Vilnius, Lithuania\n"))) << qPrintable(nearby->answer);
     EXPECT_EQ(paths(), (QList<QByteArray>{"/", "/v1/forecast"}));
 
     server.clearRequests();
     server.route("GET", "/", Response::json(200, QByteArrayLiteral(R"({"success":false})")));
-    const auto fallback = awaitTask(service().answer(QStringLiteral("is it raining")));
+    const auto fallback = finishOnEventLoop(service().answer(QStringLiteral("is it raining")));
     ASSERT_TRUE(fallback.has_value());
     EXPECT_EQ(fallback->sources[0].title, QStringLiteral("Current weather in Berlin, Land Berlin, Germany"));
     EXPECT_TRUE(fallback->answer.contains(QStringLiteral("\nCondition: Rain\n")));
@@ -229,7 +229,7 @@ TEST_F(WeatherAnswers, FailuresBecomeHelpAnswers)
         server.route("GET", "/v1/forecast", c.forecast);
         // A fresh service each time, so no earlier answer is served from memory.
         WeatherAnswerService isolated(configuration(), clock);
-        const auto answer = awaitTask(isolated.answer(QString::fromUtf8(c.question)));
+        const auto answer = finishOnEventLoop(isolated.answer(QString::fromUtf8(c.question)));
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->question, QString::fromUtf8(c.question));
         EXPECT_EQ(answer->answer, c.text);
@@ -246,18 +246,18 @@ TEST_F(WeatherAnswers, FailuresBecomeHelpAnswers)
 TEST_F(WeatherAnswers, AHelpAnswerIsKeptFor12Seconds)
 {
     server.route("GET", "/v1/search", Response::json(503, QByteArray()));
-    const auto help = awaitTask(service().answer(QStringLiteral("weather in berlin")));
+    const auto help = finishOnEventLoop(service().answer(QStringLiteral("weather in berlin")));
     ASSERT_TRUE(help.has_value());
     ASSERT_EQ(server.requestCount(), 1);
 
     clock.advance(std::chrono::seconds(11));
-    EXPECT_EQ(awaitTask(service().answer(QStringLiteral("Weather in Berlin"))), help);
+    EXPECT_EQ(finishOnEventLoop(service().answer(QStringLiteral("Weather in Berlin"))), help);
     EXPECT_EQ(server.requestCount(), 1);
 
     // Once it has expired the services are asked again, and now they answer.
     clock.advance(std::chrono::seconds(1));
     routeBerlinForecast();
-    const auto live = awaitTask(service().answer(QStringLiteral("weather in berlin")));
+    const auto live = finishOnEventLoop(service().answer(QStringLiteral("weather in berlin")));
     ASSERT_TRUE(live.has_value());
     EXPECT_TRUE(live->answer.startsWith(QStringLiteral("Current weather in Berlin, Land Berlin, Germany")));
 }

@@ -67,7 +67,7 @@ protected:
     }
 };
 
-using test::awaitTask;
+using test::finishOnEventLoop;
 using test::geocodingHit;
 using Kind = WeatherFetchError::Kind;
 
@@ -89,7 +89,7 @@ TEST_F(WeatherLocationResolution, GeocodingAsksForOneEnglishResultAndLabelsItByI
     for (const auto& c : cases) {
         server.route("GET", "/v1/search", Response::json(200, c.body));
         server.clearRequests();
-        const auto found = awaitTask(service().geocode(QStringLiteral("Zürich+Süd Ost")));
+        const auto found = finishOnEventLoop(service().geocode(QStringLiteral("Zürich+Süd Ost")));
         ASSERT_TRUE(found) << c.body.constData();
         EXPECT_EQ(found.value().has_value(), c.label.has_value()) << c.body.constData();
         if (found.value() && c.label) {
@@ -130,7 +130,7 @@ TEST_F(WeatherLocationResolution, FallbacksAskOneFormAtATimeUntilOneIsKnown)
 {
     // Nothing known: every form once, in order, and no place.
     routeGeocoding({});
-    const auto none = awaitTask(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
+    const auto none = finishOnEventLoop(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
     ASSERT_TRUE(none);
     EXPECT_FALSE(none.value().has_value());
     EXPECT_EQ(geocodedNames(), QStringList({"vilnius lithuania", "vilnius, lithuania", "lithuania, vilnius", "lithuania vilnius"}));
@@ -139,7 +139,7 @@ TEST_F(WeatherLocationResolution, FallbacksAskOneFormAtATimeUntilOneIsKnown)
     server.clearRequests();
     routeGeocoding({{QStringLiteral("lithuania, vilnius"),
                      Response::json(200, geocodingHit("Vilnius", "Vilnius", "Lithuania", 54.68916, 25.2798))}});
-    const auto third = awaitTask(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
+    const auto third = finishOnEventLoop(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
     ASSERT_TRUE(third);
     EXPECT_EQ(third.value(), (LocationResolution{QStringLiteral("Vilnius, Vilnius, Lithuania"), 54.68916, 25.2798}));
     EXPECT_EQ(geocodedNames(), QStringList({"vilnius lithuania", "vilnius, lithuania", "lithuania, vilnius"}));
@@ -149,7 +149,7 @@ TEST_F(WeatherLocationResolution, FallbacksAskOneFormAtATimeUntilOneIsKnown)
     routeGeocoding({{QStringLiteral("vilnius, lithuania"), Response::json(503, QByteArrayLiteral("{}"))},
                     {QStringLiteral("lithuania, vilnius"),
                      Response::json(200, geocodingHit("Vilnius", "", "Lithuania", 54.68916, 25.2798))}});
-    const auto failed = awaitTask(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
+    const auto failed = finishOnEventLoop(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, Kind::badServerResponse);
     EXPECT_EQ(geocodedNames(), QStringList({"vilnius lithuania", "vilnius, lithuania"}));
@@ -174,7 +174,7 @@ TEST_F(WeatherLocationResolution, IPLocationGivesAPlaceOnlyWithSuccessACityAndBo
     for (const auto& c : cases) {
         server.route("GET", "/", Response::json(200, QByteArray(c.body)));
         server.clearRequests();
-        const auto found = awaitTask(service().resolveByIP());
+        const auto found = finishOnEventLoop(service().resolveByIP());
         ASSERT_TRUE(found) << c.body;
         EXPECT_EQ(found.value() ? std::optional<QString>(found.value()->name) : std::nullopt, c.label) << c.body;
         if (found.value()) {
@@ -191,7 +191,7 @@ TEST_F(WeatherLocationResolution, IPLocationIsNeverAskedOverPlainHttpBeyondThisM
         auto configuration = this->configuration();
         configuration.ipLocationBase = QUrl(QString::fromLatin1(base));
         WeatherAnswerService isolated(configuration, clock);
-        const auto found = awaitTask(isolated.resolveByIP());
+        const auto found = finishOnEventLoop(isolated.resolveByIP());
         ASSERT_TRUE(found) << base;
         EXPECT_FALSE(found.value().has_value()) << base;
     }
@@ -201,7 +201,7 @@ TEST_F(WeatherLocationResolution, IPLocationIsNeverAskedOverPlainHttpBeyondThisM
 TEST_F(WeatherLocationResolution, ForecastSendsShortestCoordinatesAndReadsTheCurrentConditions)
 {
     server.route("GET", "/v1/forecast", Response::json(200, test::forecastBody(-3.45, -7.9, 14.4, 71, "2026-12-15T08:15")));
-    const auto snapshot = awaitTask(service().fetchCurrentWeather(52.52437, 13.41053));
+    const auto snapshot = finishOnEventLoop(service().fetchCurrentWeather(52.52437, 13.41053));
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot.value(), (WeatherSnapshot{-3.45, -7.9, 14.4, 71, QStringLiteral("2026-12-15T08:15")}));
     ASSERT_EQ(server.requestCount(), 1);
@@ -210,7 +210,7 @@ TEST_F(WeatherLocationResolution, ForecastSendsShortestCoordinatesAndReadsTheCur
               "weather_code&timezone=auto");
 
     server.clearRequests();
-    awaitTask(service().fetchCurrentWeather(-33.0, 1e-05));
+    finishOnEventLoop(service().fetchCurrentWeather(-33.0, 1e-05));
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_TRUE(server.requests()[0].rawQuery.startsWith("latitude=-33&longitude=0.00001&")) << server.requests()[0].rawQuery.constData();
 }
@@ -235,7 +235,7 @@ TEST_F(WeatherLocationResolution, EveryFetchFailureReachesTheCaller)
     };
     for (const auto& c : cases) {
         server.route("GET", "/v1/forecast", c.response);
-        const auto snapshot = awaitTask(service().fetchCurrentWeather(52.5, 13.4));
+        const auto snapshot = finishOnEventLoop(service().fetchCurrentWeather(52.5, 13.4));
         ASSERT_FALSE(snapshot) << c.what;
         EXPECT_EQ(snapshot.error().kind, c.kind) << c.what << " " << qPrintable(snapshot.error().detail);
     }
@@ -257,7 +257,7 @@ TEST_F(WeatherLocationResolution, ABodyShorterThanItsAnnouncedLengthIsATransport
         PublicDataFetchEndedNetwork network;
         network.body = body;
         network.announced = c.announced;
-        const auto loaded = awaitTask(PublicDataFetch::load(network, server.url(QStringLiteral("/v1/forecast")),
+        const auto loaded = finishOnEventLoop(PublicDataFetch::load(network, server.url(QStringLiteral("/v1/forecast")),
                                                             std::chrono::milliseconds(6000)));
         if (c.cutShort) {
             ASSERT_FALSE(loaded) << c.what;
@@ -275,7 +275,7 @@ TEST_F(WeatherLocationResolution, AnIdleRequestTimesOut)
     // The one real wait: a short idle time-out against a server that never answers.
     WeatherAnswerService impatient(configuration(std::chrono::milliseconds(300)), clock);
     server.route("GET", "/v1/search", Response::stall());
-    const auto found = awaitTask(impatient.geocode(QStringLiteral("Berlin")));
+    const auto found = finishOnEventLoop(impatient.geocode(QStringLiteral("Berlin")));
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error().kind, Kind::timedOut);
 }
@@ -289,7 +289,7 @@ TEST_F(WeatherLocationResolution, RequestsBypassCachesAndAddNoHeadersOfTheirOwn)
     EXPECT_TRUE(request.rawHeaderList().isEmpty());
 
     server.route("GET", "/v1/forecast", Response::json(200, test::forecastBody(1, 1, 1, 1)));
-    ASSERT_TRUE(awaitTask(service().fetchCurrentWeather(1, 2)));
+    ASSERT_TRUE(finishOnEventLoop(service().fetchCurrentWeather(1, 2)));
     ASSERT_EQ(server.requestCount(), 1);
     const test::RecordedRequest sent = server.requests()[0];
     EXPECT_EQ(sent.header("cache-control"), "no-cache");

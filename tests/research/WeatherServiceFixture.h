@@ -23,16 +23,6 @@
 
 namespace ploxen::test {
 
-// Runs `task` to its end on the real event loop; a task that does not end fails the test.
-template <typename T>
-T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::milliseconds(8000))
-{
-    std::optional<T> out;
-    auto collector = storeResult(std::move(task), &out);
-    EXPECT_TRUE(waitUntil([&out] { return out.has_value(); }, timeout)) << "the task did not finish";
-    return std::move(out).value();
-}
-
 inline QByteArray geocodingHit(const QString& name, const QJsonValue& admin1, const QJsonValue& country, double latitude,
                                double longitude)
 {

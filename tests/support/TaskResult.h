@@ -1,12 +1,16 @@
 #pragma once
 
-// A coroutine's result in a test: the task runs on the test's virtual time and its value lands in
-// an optional that the test reads once time has settled.
+// A coroutine's result in a test: the task runs on the test's virtual time (or, for work that
+// truly happens elsewhere, on the real event loop) and its value lands in an optional that the
+// test reads once the task has ended.
+
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -28,6 +32,17 @@ T finishOn(Time& time, QCoro::Task<T> task)
     auto collector = storeResult(std::move(task), &out);
     time.settle();
     EXPECT_TRUE(out.has_value()) << "the task did not finish";
+    return std::move(out).value();
+}
+
+// Runs `task` to its end on the real event loop, for work done on another thread or a socket;
+// a task that does not finish within `timeout` fails the test.
+template <typename T>
+T finishOnEventLoop(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    std::optional<T> out;
+    auto collector = storeResult(std::move(task), &out);
+    EXPECT_TRUE(waitUntil([&out] { return out.has_value(); }, timeout)) << "the task did not finish";
     return std::move(out).value();
 }
 
