@@ -72,17 +72,7 @@ DictationPresentationCoordinator& AppDelegate::dictationPresentationCoordinator(
         injection.injectionMode = mode;
         injection.previousPreviewText = previousPreviewText;
         injection.externalDeliveryPolicy = ExternalDeliveryPolicy::provisionalPreview;
-        switch (delivery->injectTextRespectingAssistantFocus(injection)) {
-        case TextDeliveryDisposition::injectedIntoPloxenInput:
-        case TextDeliveryDisposition::injectedIntoExternalApp:
-        case TextDeliveryDisposition::externalDeliveryPending:
-            return true;
-        case TextDeliveryDisposition::panelPresented:
-        case TextDeliveryDisposition::fallbackToPanel:
-        case TextDeliveryDisposition::failed:
-            break;
-        }
-        return false;
+        return TextDeliveryDispositions::reachedTarget(delivery->injectTextRespectingAssistantFocus(injection));
     };
     operations.isInAppTargetActive = [self, delivery] { return self && delivery->shouldInjectIntoActivePloxenInput(); };
     operations.clearInAppPreview = [self, delivery](const QString& previousText) {

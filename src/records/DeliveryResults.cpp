@@ -134,6 +134,25 @@ std::optional<TextDeliveryDisposition> textDeliveryDispositionFromString(const Q
     return caseForRawValue(kDispositions, raw);
 }
 
+namespace TextDeliveryDispositions {
+
+bool reachedTarget(TextDeliveryDisposition disposition)
+{
+    switch (disposition) {
+    case TextDeliveryDisposition::injectedIntoPloxenInput:
+    case TextDeliveryDisposition::injectedIntoExternalApp:
+    case TextDeliveryDisposition::externalDeliveryPending:
+        return true;
+    case TextDeliveryDisposition::panelPresented:
+    case TextDeliveryDisposition::fallbackToPanel:
+    case TextDeliveryDisposition::failed:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace TextDeliveryDispositions
+
 namespace TextDeliveryCompletionPolicy {
 
 TextDeliveryCompletionOwner owner(TextDeliveryDisposition after)

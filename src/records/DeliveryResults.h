@@ -79,6 +79,12 @@ enum class TextDeliveryDisposition {
 QString toString(TextDeliveryDisposition disposition);
 std::optional<TextDeliveryDisposition> textDeliveryDispositionFromString(const QString& raw);
 
+namespace TextDeliveryDispositions {
+// Whether the text went where it was sent: into one of the application's inputs, into an external
+// application, or on its way there. A panel or a failure is not delivered.
+bool reachedTarget(TextDeliveryDisposition disposition);
+}  // namespace TextDeliveryDispositions
+
 // Who finishes a dictation after a delivery: the caller right after delivery returns, or the
 // pending external delivery's completion callback later.
 enum class TextDeliveryCompletionOwner {

@@ -136,6 +136,17 @@ TEST(DeliveryResultsTest, InjectionModesFeedLearningAndDecodeLeniently)
     }
 }
 
+TEST(DeliveryResultsTest, DispositionReachedItsTargetOnlyWhenWrittenOrUnderWay)
+{
+    const std::pair<TextDeliveryDisposition, bool> cases[] = {
+        {TextDeliveryDisposition::injectedIntoPloxenInput, true}, {TextDeliveryDisposition::injectedIntoExternalApp, true},
+        {TextDeliveryDisposition::externalDeliveryPending, true}, {TextDeliveryDisposition::panelPresented, false},
+        {TextDeliveryDisposition::fallbackToPanel, false},        {TextDeliveryDisposition::failed, false},
+    };
+    for (const auto& [disposition, reached] : cases)
+        EXPECT_EQ(TextDeliveryDispositions::reachedTarget(disposition), reached) << toString(disposition).toStdString();
+}
+
 TEST(DeliveryResultsTest, DispositionRawValuesAndCompletionOwner)
 {
     struct Case {

@@ -3,7 +3,6 @@
 
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "dictation/completion/UserPerceivedCharacters.h"
-#include "records/DeliveryResults.h"
 #include "platform/Regex.h"
 
 #include <QStringList>
@@ -152,21 +151,6 @@ bool DictationPresentationCoordinator::isAcceptablePatch(const StreamingPreviewP
     if (patch.deleteCharacterCount <= smallTailDeleteLimit && kept >= smallTailPrefixMinimum)
         return kept >= largeTailPrefixMinimum || inserted <= smallTailInsertLimit;
     return kept >= largeTailPrefixMinimum;
-}
-
-bool DictationPresentationCoordinator::previewInjectionReachedTarget(TextDeliveryDisposition disposition)
-{
-    switch (disposition) {
-    case TextDeliveryDisposition::injectedIntoPloxenInput:
-    case TextDeliveryDisposition::injectedIntoExternalApp:
-    case TextDeliveryDisposition::externalDeliveryPending:
-        return true;
-    case TextDeliveryDisposition::panelPresented:
-    case TextDeliveryDisposition::fallbackToPanel:
-    case TextDeliveryDisposition::failed:
-        return false;
-    }
-    return false;
 }
 
 SonvaleLivePreviewMetrics DictationPresentationCoordinator::makeLivePreviewMetrics(SonvalePreviewMode mode,

@@ -32,8 +32,6 @@
 
 namespace ploxen {
 
-enum class TextDeliveryDisposition;
-
 class DictationPresentationCoordinator {
 public:
     static constexpr int patchWindow = 220;
@@ -62,7 +60,7 @@ public:
         std::function<QCoro::Task<LivePreviewTranscription>(QByteArray audio, CancellationToken token)>
             transcribePreview;
         std::function<void(const QString& text, float progress)> presentPartial;
-        // True when the text reached its target (see previewInjectionReachedTarget). The
+        // True when the text reached its target (TextDeliveryDispositions::reachedTarget). The
         // application delivers with the external delivery policy provisionalPreview.
         std::function<bool(const QString& text, PloxenTextInjectionMode mode,
                            const std::optional<QString>& previousPreviewText)>
@@ -117,9 +115,6 @@ public:
     // The longest suffix of `a` that is also a prefix of `b`, in user-perceived characters.
     static int longestSuffixPrefixOverlap(const QString& a, const QString& b);
     static bool isAcceptablePatch(const StreamingPreviewPatchCalculator::Patch& patch);
-    // Whether a delivery of a preview text put it where the preview stands: in one of the
-    // application's inputs, in an external application, or on its way there.
-    static bool previewInjectionReachedTarget(TextDeliveryDisposition disposition);
     static SonvaleLivePreviewMetrics makeLivePreviewMetrics(SonvalePreviewMode mode, int ticksStarted,
                                                             int ticksCompleted, int ticksFailed, bool tickInFlight);
 

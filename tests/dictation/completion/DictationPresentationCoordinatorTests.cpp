@@ -2,7 +2,6 @@
 
 #include "dictation/completion/PreviewOperationsFake.h"
 #include "dictation/completion/UserPerceivedCharacters.h"
-#include "records/DeliveryResults.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -260,18 +259,6 @@ TEST_F(DictationPresentationCoordinatorTest, ReleaseStagesTheRecordingsMetricsOt
     ASSERT_EQ(services.staged.size(), 1u);
     EXPECT_EQ(services.staged[0],
               DictationPresentationCoordinator::makeLivePreviewMetrics(SonvalePreviewMode::cumulativeReplay, 2, 2, 0, false));
-}
-
-TEST(DictationPresentationDelivery, PreviewReachedItsTargetOnlyWhenWrittenOrUnderWay)
-{
-    const std::pair<TextDeliveryDisposition, bool> cases[] = {
-        {TextDeliveryDisposition::injectedIntoPloxenInput, true}, {TextDeliveryDisposition::injectedIntoExternalApp, true},
-        {TextDeliveryDisposition::externalDeliveryPending, true}, {TextDeliveryDisposition::panelPresented, false},
-        {TextDeliveryDisposition::fallbackToPanel, false},        {TextDeliveryDisposition::failed, false},
-    };
-    for (const auto& [disposition, reached] : cases)
-        EXPECT_EQ(DictationPresentationCoordinator::previewInjectionReachedTarget(disposition), reached)
-            << toString(disposition).toStdString();
 }
 
 TEST(DictationPresentationMetrics, CountersAreClampedAndTheFinalOverlapIsZero)
