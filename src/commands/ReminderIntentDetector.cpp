@@ -1,13 +1,12 @@
 #include "commands/ReminderIntentDetector.h"
 
+#include "platform/IcuTimeZone.h"
 #include "platform/Regex.h"
 
 #include <QByteArray>
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
-#include <unicode/simpletz.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -247,16 +246,12 @@ bool isOnlyADelay(const QString& wording)
 
 // MARK: - Calendar
 
-std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone, Date at)
+// The calendar's zone; without a valid zone, the process's default one.
+std::unique_ptr<icu::TimeZone> reminderCalendarZone(const QTimeZone& zone, Date at)
 {
     if (!zone.isValid())
         return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(zone.id().toStdString());
-    std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(id));
-    if (named && *named != icu::TimeZone::getUnknown())
-        return named;
-    // A zone ICU does not know by name: its offset at that moment, held fixed.
-    return std::make_unique<icu::SimpleTimeZone>(zone.offsetFromUtc(at.toDateTime()) * 1000, id);
+    return icuTimeZone(zone, at);
 }
 
 // A Gregorian calendar in `zone` set to `now` rounded down to the millisecond (the calendar's
@@ -267,7 +262,7 @@ std::unique_ptr<icu::Calendar> calendarAt(Date now, const QLocale& locale, const
         return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icuLocale(locale.bcp47Name().toUtf8().constData());
-    auto calendar = std::make_unique<icu::GregorianCalendar>(icuZone(zone, now).release(), icuLocale, status);
+    auto calendar = std::make_unique<icu::GregorianCalendar>(reminderCalendarZone(zone, now).release(), icuLocale, status);
     const double unixMs = now.unixSeconds() * 1000.0;
     const double wholeMs = std::floor(unixMs);
     fractionMs = unixMs - wholeMs;

@@ -1,5 +1,7 @@
 #include "research/MarketData.h"
 
+#include "platform/IcuTimeZone.h"
+
 #include <QNetworkAccessManager>
 #include <QUuid>
 
@@ -7,8 +9,6 @@
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
-#include <unicode/simpletz.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
@@ -35,18 +35,6 @@ QString fromIcu(const icu::UnicodeString& text)
 QString plainDecimal(double value)
 {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
-std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone, Date at)
-{
-    const QByteArray id = zone.id();
-    std::unique_ptr<icu::TimeZone> known(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), id.size()))));
-    if (known && *known != icu::TimeZone::getUnknown())
-        return known;
-    // A zone ICU does not know (a bare offset): a fixed zone of its offset at that moment.
-    const int offsetSeconds = zone.isValid() ? zone.offsetFromUtc(at.toDateTime()) : 0;
-    return std::make_unique<icu::SimpleTimeZone>(offsetSeconds * 1000, toIcu(QString::fromLatin1(id)));
 }
 
 QString formatNumber(icu::NumberFormat* format, double value, int minimumDigits, int maximumDigits)
@@ -147,7 +135,7 @@ QString formatDateTime(Date date, const QLocale& locale, const QTimeZone& zone)
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
     if (!format)
         return date.toDateTime().toTimeZone(zone).toString(Qt::ISODate);
-    format->adoptTimeZone(icuZone(zone, date).release());
+    format->adoptTimeZone(icuTimeZone(zone, date).release());
     icu::UnicodeString text;
     format->format(date.unixSeconds() * 1000.0, text);
     return fromIcu(text);

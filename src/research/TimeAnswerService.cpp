@@ -1,6 +1,7 @@
 #include "research/TimeAnswerService.h"
 
 #include "platform/Clock.h"
+#include "platform/IcuTimeZone.h"
 #include "platform/Regex.h"
 #include "text/Diacritics.h"
 
@@ -9,8 +10,6 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
-#include <unicode/simpletz.h>
-#include <unicode/timezone.h>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
 
@@ -212,19 +211,6 @@ QLocale usEnglish()
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-// The zone as ICU knows it; a zone ICU lacks (a bare offset) becomes a fixed zone of its offset now.
-std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone, Date at)
-{
-    const QByteArray id = zone.id();
-    std::unique_ptr<icu::TimeZone> known(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), id.size()))));
-    if (known && *known != icu::TimeZone::getUnknown())
-        return known;
-    const int offsetSeconds = zone.isValid() ? zone.offsetFromUtc(dateTimeIn(at, zone)) : 0;
-    return std::make_unique<icu::SimpleTimeZone>(offsetSeconds * 1000,
-                                                 icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), id.size())));
-}
-
 // Medium date and short time in the user's locale and the device's zone.
 QString asOfText(Date date, const QLocale& locale, const QTimeZone& deviceZone)
 {
@@ -232,7 +218,7 @@ QString asOfText(Date date, const QLocale& locale, const QTimeZone& deviceZone)
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
     if (!format)
         return dateTimeIn(date, deviceZone).toString(Qt::ISODate);
-    format->adoptTimeZone(icuZone(deviceZone, date).release());
+    format->adoptTimeZone(icuTimeZone(deviceZone, date).release());
     icu::UnicodeString text;
     format->format(date.unixSeconds() * 1000.0, text);
     return fromIcu(text);
