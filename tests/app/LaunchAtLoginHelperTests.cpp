@@ -1,6 +1,6 @@
 #include "app/LaunchAtLoginHelper.h"
 
-#include "settings/FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/FileHelpers.h"
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 #include "settings/AccountCollections.h"
 
-#include "FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

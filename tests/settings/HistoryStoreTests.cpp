@@ -1,7 +1,7 @@
 #include "settings/HistoryStore.h"
 
-#include "FakeSettingsServices.h"
 #include "platform/AppPaths.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

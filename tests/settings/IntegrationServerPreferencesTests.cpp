@@ -1,7 +1,7 @@
 #include "settings/IntegrationServerPreferences.h"
 
-#include "FakeSettingsServices.h"
 #include "records/JsonCoding.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

@@ -1,7 +1,7 @@
 #include "settings/InterfacePreferences.h"
 
-#include "FakeSettingsServices.h"
 #include "platform/ByteCountFormatter.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

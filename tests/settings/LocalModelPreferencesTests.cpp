@@ -1,6 +1,6 @@
 #include "settings/LocalModelPreferences.h"
 
-#include "FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

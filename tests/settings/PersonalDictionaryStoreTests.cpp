@@ -1,7 +1,7 @@
 #include "settings/PersonalDictionaryStore.h"
 
-#include "FakeSettingsServices.h"
 #include "platform/MainThread.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

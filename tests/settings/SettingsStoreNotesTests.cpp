@@ -1,8 +1,8 @@
 #include "settings/SettingsStore.h"
 
-#include "settings/FakeSettingsServices.h"
 #include "settings/NoteCaptureServices.h"
 #include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
-#include "settings/FakeSettingsServices.h"
 #include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>

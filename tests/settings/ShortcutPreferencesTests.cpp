@@ -1,7 +1,7 @@
 #include "settings/ShortcutPreferences.h"
 
-#include "FakeSettingsServices.h"
 #include "settings/ShortcutBindingsPolicy.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

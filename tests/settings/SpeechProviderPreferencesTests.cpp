@@ -1,8 +1,8 @@
 #include "settings/SpeechProviderPreferences.h"
 
 #include "settings/LocalPrivacyPolicy.h"
-#include "FakeSettingsServices.h"
 #include "platform/Log.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

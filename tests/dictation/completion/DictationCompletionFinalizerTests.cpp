@@ -1,8 +1,8 @@
 #include "dictation/completion/DictationCompletionFinalizer.h"
 
-#include "settings/FakeSettingsServices.h"
 #include "platform/Async.h"
 #include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 

@@ -1,7 +1,7 @@
 #include "notes/timers/CountdownTimerEngine.h"
 
 #include "records/AppNotifications.h"
-#include "settings/FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "notes/timers/TimerDuration.h"
 

@@ -1,6 +1,6 @@
 #include "notes/timers/TimeCommandBindings.h"
 
-#include "settings/FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"

@@ -1,7 +1,7 @@
 #include "notes/timers/TimeCommandReminders.h"
 
-#include "settings/FakeSettingsServices.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The settings store's timer operations: the countdown and work-timer snapshots and the list of
 // finished work sessions of the signed-in account.
 
-#include "settings/FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "notes/timers/WorkTimerEngine.h"
 
-#include "settings/FakeSettingsServices.h"
+#include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
 #include <QJsonArray>
