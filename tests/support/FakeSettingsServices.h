@@ -38,10 +38,10 @@ struct ServiceJournal {
 
 struct FakeTranscriptionTarget : TranscriptionSettingsTarget {
     explicit FakeTranscriptionTarget(ServiceJournal& j) : journal(j) {}
-    void setUseOnDevice(bool v) override { useOnDevice = v; journal.calls << QStringLiteral("transcription.useOnDevice=%1").arg(v); }
-    void setUseCloud(bool v) override { useCloud = v; journal.calls << QStringLiteral("transcription.useCloud=%1").arg(v); }
-    void setGroqApiKey(const QString& v) override { groqApiKey = v; journal.calls << QStringLiteral("transcription.groqApiKey"); }
-    void setLanguage(const QString& v) override { language = v; journal.calls << QStringLiteral("transcription.language=%1").arg(v); }
+    void setUseOnDevice(bool v) override;
+    void setUseCloud(bool v) override;
+    void setGroqApiKey(const QString& v) override;
+    void setLanguage(const QString& v) override;
     ServiceJournal& journal;
     std::optional<bool> useOnDevice, useCloud;
     std::optional<QString> groqApiKey, language;
@@ -49,23 +49,16 @@ struct FakeTranscriptionTarget : TranscriptionSettingsTarget {
 
 struct FakeSoundTarget : SoundSettingsTarget {
     explicit FakeSoundTarget(ServiceJournal& j) : journal(j) {}
-    void setEnabled(bool v) override { journal.calls << QStringLiteral("sound.enabled=%1").arg(v); }
-    void setSoundEffect(const QString& v) override { journal.calls << QStringLiteral("sound.effect=%1").arg(v); }
-    void setOutputVolume(float v) override { journal.calls << QStringLiteral("sound.volume=%1").arg(v); }
-    void setScopeEnabled(SoundScope s, bool v) override
-    {
-        journal.calls << QStringLiteral("sound.scope%1=%2").arg(static_cast<int>(s)).arg(v);
-    }
+    void setEnabled(bool v) override;
+    void setSoundEffect(const QString& v) override;
+    void setOutputVolume(float v) override;
+    void setScopeEnabled(SoundScope s, bool v) override;
     ServiceJournal& journal;
 };
 
 struct FakeWakeWordTarget : WakeWordSettingsTarget {
     explicit FakeWakeWordTarget(ServiceJournal& j) : journal(j) {}
-    void updateConfiguration(const WakeWordConfig& c) override
-    {
-        configs.push_back(c);
-        journal.calls << QStringLiteral("wake.update");
-    }
+    void updateConfiguration(const WakeWordConfig& c) override;
     ServiceJournal& journal;
     std::vector<WakeWordConfig> configs;
 };
@@ -74,21 +67,10 @@ struct FakeWakeWordTarget : WakeWordSettingsTarget {
 // recognizer (one object behind both interfaces, as in the application).
 struct FakeProviderTarget : ProviderSettingsTarget, ProviderStatusTarget {
     explicit FakeProviderTarget(ServiceJournal& j) : journal(j) {}
-    void resetAdminSonvaleCircuit() override { journal.calls << QStringLiteral("providers.resetCircuit"); }
-    void refreshProviderStatus(STTProviderType t) override
-    {
-        journal.calls << QStringLiteral("providers.refreshStatus=%1").arg(STTProvider::persistedRawValue(t));
-    }
-    void setSelectedProviderType(STTProviderType t) override
-    {
-        selected = t;
-        journal.calls << QStringLiteral("providers.selected=%1").arg(STTProvider::persistedRawValue(t));
-    }
-    void updateLanguageForAllProviders(const QString& l) override
-    {
-        languages << l;
-        journal.calls << QStringLiteral("providers.language=%1").arg(l);
-    }
+    void resetAdminSonvaleCircuit() override;
+    void refreshProviderStatus(STTProviderType t) override;
+    void setSelectedProviderType(STTProviderType t) override;
+    void updateLanguageForAllProviders(const QString& l) override;
     ServiceJournal& journal;
     std::optional<STTProviderType> selected;
     QStringList languages;
@@ -96,40 +78,22 @@ struct FakeProviderTarget : ProviderSettingsTarget, ProviderStatusTarget {
 
 struct FakeHotkeyTarget : HotkeySettingsTarget {
     explicit FakeHotkeyTarget(ServiceJournal& j) : journal(j) {}
-    void setHotkey(HotkeyType k) override { journal.calls << QStringLiteral("hotkeys.setHotkey=%1").arg(toString(k)); }
-    void setShortcutBindings(const ShortcutBindings& b) override
-    {
-        last = b;
-        journal.calls << QStringLiteral("hotkeys.setShortcutBindings");
-    }
+    void setHotkey(HotkeyType k) override;
+    void setShortcutBindings(const ShortcutBindings& b) override;
     ServiceJournal& journal;
     std::optional<ShortcutBindings> last;
 };
 
 struct FakeLaunchAtLogin : LaunchAtLoginService {
     bool isEnabled() const override { return enabled; }
-    bool setEnabled(bool v) override
-    {
-        if (failChanges)
-            return false;
-        enabled = v;
-        return true;
-    }
+    bool setEnabled(bool v) override;
     bool enabled = false;
     bool failChanges = false;
 };
 
 struct FakeLocalLLMRuntime : LocalLLMRuntimeService {
-    QStringList pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping) override
-    {
-        pruneRequests.push_back(keeping);
-        return {};
-    }
-    LocalLLMStatus status(LocalLLMModel model) const override
-    {
-        const auto it = statuses.find(model);
-        return it == statuses.end() ? LocalLLMStatus::notLoaded() : it->second;
-    }
+    QStringList pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping) override;
+    LocalLLMStatus status(LocalLLMModel model) const override;
     std::map<LocalLLMModel, LocalLLMStatus> statuses;
     std::vector<std::set<LocalLLMModel>> pruneRequests;
 };
@@ -138,7 +102,7 @@ struct FakeMemoryManager : MemoryManagerService {
     explicit FakeMemoryManager(ServiceJournal& j) : journal(j) {}
     QString formattedMemoryUsage() const override { return usage; }
     MemoryStatus memoryStatus() const override { return status; }
-    void performCleanup(bool aggressive) override { journal.calls << QStringLiteral("memory.cleanup=%1").arg(aggressive); }
+    void performCleanup(bool aggressive) override;
     ServiceJournal& journal;
     QString usage = QStringLiteral("117.7 MB");
     MemoryStatus status = MemoryStatus::forResidentBytes(120 * MemoryStatus::kMebibyte);
@@ -146,11 +110,7 @@ struct FakeMemoryManager : MemoryManagerService {
 
 struct FakeSavedRecordings : SavedRecordingsService {
     explicit FakeSavedRecordings(ServiceJournal& j) : journal(j) {}
-    void clearSavedRecordings() override
-    {
-        size = 0;
-        journal.calls << QStringLiteral("recordings.clear");
-    }
+    void clearSavedRecordings() override;
     qint64 savedRecordingsSize() const override { return size; }
     ServiceJournal& journal;
     qint64 size = 0;
@@ -158,11 +118,8 @@ struct FakeSavedRecordings : SavedRecordingsService {
 
 struct FakeSpeechCaches : SpeechCacheMaintenance {
     explicit FakeSpeechCaches(ServiceJournal& j) : journal(j) {}
-    void clearTranscriptionCache() override { journal.calls << QStringLiteral("speech.clearCache"); }
-    void pruneObsoleteASRCache(int keepingVersion) override
-    {
-        journal.calls << QStringLiteral("speech.pruneASRCache=%1").arg(keepingVersion);
-    }
+    void clearTranscriptionCache() override;
+    void pruneObsoleteASRCache(int keepingVersion) override;
     ServiceJournal& journal;
 };
 
@@ -170,11 +127,7 @@ struct FakeSpeechCaches : SpeechCacheMaintenance {
 struct FakeAgentRuntime : AgentRuntimeSettingsTarget {
     explicit FakeAgentRuntime(ServiceJournal& j) : journal(j) {}
     bool isProvisioning() const override { return provisioning; }
-    void scheduleConfigurationRefresh(std::chrono::nanoseconds delay) override
-    {
-        refreshDelays.push_back(delay);
-        journal.calls << QStringLiteral("agent.refresh");
-    }
+    void scheduleConfigurationRefresh(std::chrono::nanoseconds delay) override;
     ServiceJournal& journal;
     bool provisioning = false;
     std::vector<std::chrono::nanoseconds> refreshDelays;
@@ -197,10 +150,7 @@ struct FakeAssistantMemory : AssistantMemoryEvents {
         QMap<QString, QString> metadata;
     };
     void recordEvent(const QString& source, const QString& title, const QString& body,
-                     const QMap<QString, QString>& metadata) override
-    {
-        events.push_back({source, title, body, metadata});
-    }
+                     const QMap<QString, QString>& metadata) override;
     std::vector<Event> events;
 };
 
@@ -236,47 +186,12 @@ struct SettingsStoreHarness {
     // stored, so the harness starts as an install that has had them (the migrations' own tests
     // remove the marks).
     bool migrationsMarkedDone = markMigrationsDone();
-    bool markMigrationsDone()
-    {
-        standard()->setBool(SettingsMigrations::kRoutingMarkerKey, true);
-        standard()->setInteger(SettingsMigrations::kProductionQualityProfileKey,
-                               SettingsMigrations::kProductionQualityProfileVersion);
-        standard()->setInteger(SettingsMigrations::kLocalLLMModelMigrationKey,
-                               SettingsMigrations::kLocalLLMModelMigrationVersion);
-        return true;
-    }
+    bool markMigrationsDone();
 
-    SettingsServices services()
-    {
-        SettingsServices s;
-        s.hotkeys = &hotkeys;
-        s.keychain = &keychain;
-        s.agentRuntime = &agentRuntime;
-        s.managedCloud = &managedCloud;
-        s.transcription = &transcription;
-        s.sound = &sound;
-        s.wakeWord = &wakeWord;
-        s.providers = &providers;
-        s.providerStatus = &providers;
-        s.localLLM = &localLLM;
-        s.launchAtLogin = &launchAtLogin;
-        s.memoryManager = &memoryManager;
-        s.savedRecordings = &savedRecordings;
-        s.speechCaches = &speechCaches;
-        s.assistantMemory = &assistantMemory;
-        s.isTestHost = isTestHost;
-        return s;
-    }
-
-    SettingsStore& make(bool synchronizeManagers = true)
-    {
-        store = std::make_unique<SettingsStore>(domain.standard(), scope, synchronizeManagers, services(), saveQueue,
-                                                time.scheduler());
-        return *store;
-    }
-
+    SettingsServices services();
+    SettingsStore& make(bool synchronizeManagers = true);
     // Lets every debounced save and main-thread task run.
-    void settle() { time.advance(std::chrono::seconds(2)); }
+    void settle();
 };
 
 // A harness with one account signed in before the store is built.
@@ -288,29 +203,13 @@ struct SignedIn {
     std::shared_ptr<UserDefaults> suite(const QUuid& id) { return h.domain.suite(AccountDataScope::suiteName(id)); }
     std::shared_ptr<UserDefaults> suite() { return suite(account); }
     // Builds the store and lets its load-time saves run.
-    SettingsStore& make()
-    {
-        auto& store = h.make();
-        h.settle();
-        return store;
-    }
+    SettingsStore& make();
 };
 
 // Compact JSON bytes of an array or object, as the store writes collections.
-inline QByteArray json(const QJsonValue& value)
-{
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
+QByteArray json(const QJsonValue& value);
 
 // The JSON stored under `key`, undefined when nothing is stored there.
-inline QJsonValue storedJson(UserDefaults& suite, const QString& key)
-{
-    const auto bytes = suite.dataValue(key);
-    if (!bytes)
-        return QJsonValue::Undefined;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-}
+QJsonValue storedJson(UserDefaults& suite, const QString& key);
 
 }  // namespace ploxen::test
