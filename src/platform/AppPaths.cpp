@@ -171,6 +171,19 @@ Result<void, QString> writeFileAtomically(const QString& path, const QByteArray&
         file.cancelWriting();
         return failure(QStringLiteral("Could not write %1: %2").arg(path, error));
     }
+    // QSaveFile buffers what is written, and Qt 6.4's commit still puts the file in place when
+    // writing out that buffer fails (no space left): the target would become a short or empty
+    // file with success reported. Writing it out and syncing first lets such a failure cancel.
+    if (!file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return failure(QStringLiteral("Could not write %1: %2").arg(path, error));
+    }
+    if (::fdatasync(file.handle()) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return failure(QStringLiteral("Could not write %1: %2").arg(path, error));
+    }
     if (!file.commit())
         return failure(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
     return {};

@@ -2,6 +2,7 @@
 
 #include "support/FileHelpers.h"
 #include "support/QtPrinters.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +214,28 @@ TEST(AppPaths, WriteFileAtomicallyReportsWhatFailedAndLeavesFilesAlone)
     }
     EXPECT_EQ(readAll(file), "keep");
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// Qt's atomic file commits even when writing out its buffer fails, which on a full disk replaced
+// a good file with an empty one and reported success.
+TEST(AppPaths, WriteFileAtomicallyOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    test::SmallFileSystem disk;
+    if (!disk.available())
+        GTEST_SKIP() << qPrintable(disk.whyUnavailable());
+    const QString folder = disk.path() + QStringLiteral("/files");
+    const QString file = folder + QStringLiteral("/kept.json");
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, "keep"));
+    ASSERT_TRUE(disk.fill());
+
+    const auto full = AppPaths::writeFileAtomically(file, QByteArray(1000, 'n'));
+    ASSERT_FALSE(full.ok());
+    EXPECT_TRUE(full.error().contains(file)) << full.error().toStdString();
+    EXPECT_EQ(readAll(file), "keep");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("kept.json")});
+
+    ASSERT_TRUE(disk.release());
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, QByteArray(1000, 'n')));
+    EXPECT_EQ(readAll(file), QByteArray(1000, 'n'));
 }
