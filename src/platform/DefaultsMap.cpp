@@ -143,6 +143,15 @@ void DefaultsMap::loadValues(QVariantMap values)
     values_ = std::move(values);
 }
 
+void DefaultsMap::loadMissingValues(const QVariantMap& values)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!values_.contains(it.key()))
+            values_.insert(it.key(), it.value());
+    }
+}
+
 bool DefaultsMap::clearValues()
 {
     std::lock_guard lock(mutex_);

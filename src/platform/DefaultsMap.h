@@ -38,6 +38,9 @@ protected:
     std::pair<QVariantMap, quint64> snapshot() const;
     // Replaces every value without counting it as a change (loading from disk).
     void loadValues(QVariantMap values);
+    // Adds the values whose keys are not set, without counting a change (a file read late, under
+    // the values set since).
+    void loadMissingValues(const QVariantMap& values);
     // Removes every key; true when there were any.
     bool clearValues();
 

@@ -1,4 +1,4 @@
-// The file form of UserDefaults: QSettings files in a typed JSON format of our own.
+// The file form of UserDefaults: one file per domain in a typed JSON format of our own.
 #include "platform/AppPaths.h"
 #include "platform/DefaultsMap.h"
 #include "platform/Log.h"
@@ -12,12 +12,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ploxen {
 
@@ -25,10 +34,10 @@ namespace {
 
 // Long enough to gather a burst of changes into one write, short enough that little is at risk.
 constexpr auto kSaveDelay = std::chrono::milliseconds(500);
-
-constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kGroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+// A save that failed (no space left, a folder that cannot be written) is tried again after this,
+// then after twice as long each time up to the longest delay.
+constexpr auto kDefaultsFirstRetryDelay = std::chrono::milliseconds(2000);
+constexpr auto kDefaultsLongestRetryDelay = std::chrono::minutes(2);
 
 // File format ------------------------------------------------------------------------------------
 // One JSON object; each key maps to {"type": ..., "value": ...} so that the type a value was
@@ -107,43 +116,36 @@ QVariant decodeEntry(const QJsonValue& json)
 }
 
 // All or nothing: a file with one entry we cannot read is treated as unreadable as a whole, so it
-// is kept aside intact instead of being rewritten without that entry.
-bool readDefaultsFile(QIODevice& device, QSettings::SettingsMap& map)
+// is kept aside intact instead of being rewritten without that entry. An empty file holds no values.
+std::optional<QVariantMap> decodeDefaults(const QByteArray& bytes)
 {
+    if (bytes.isEmpty())
+        return QVariantMap();
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(device.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    QSettings::SettingsMap values;
+        return std::nullopt;
+    QVariantMap values;
     const QJsonObject root = document.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const QVariant value = decodeEntry(it.value());
         if (!value.isValid() || !DefaultsMap::isStorableKey(it.key()))
-            return false;
+            return std::nullopt;
         values.insert(it.key(), value);
     }
-    map.insert(values);
-    return true;
+    return values;
 }
 
-bool writeDefaultsFile(QIODevice& device, const QSettings::SettingsMap& map)
+std::optional<QByteArray> encodeDefaults(const QVariantMap& values)
 {
     QJsonObject root;
-    for (auto it = map.begin(); it != map.end(); ++it) {
+    for (auto it = values.begin(); it != values.end(); ++it) {
         const QJsonValue encoded = encodeEntry(it.value());
         if (encoded.isUndefined())
-            return false;
+            return std::nullopt;
         root.insert(it.key(), encoded);
     }
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format defaultsFormat()
-{
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("json"), readDefaultsFile, writeDefaultsFile, Qt::CaseSensitive);
-    return format;
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 QString fileNameFor(const QString& suiteName)
@@ -153,17 +155,108 @@ QString fileNameFor(const QString& suiteName)
     return QStringLiteral("defaults.") + suiteName + QStringLiteral(".json");
 }
 
-QString describe(QSettings::Status status)
+QString describeErrno(int error)
 {
-    switch (status) {
-    case QSettings::NoError:
-        return QStringLiteral("none");
-    case QSettings::AccessError:
-        return QStringLiteral("access");
-    case QSettings::FormatError:
-        return QStringLiteral("format");
+    return QString::fromLocal8Bit(::strerror(error));
+}
+
+// The file a domain last read or wrote, to tell whether it has been replaced or changed since.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    static FileIdentity of(const struct stat& info)
+    {
+        return {info.st_dev, info.st_ino, info.st_size, qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
     }
-    return QStringLiteral("unknown");
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity::of(info);
+}
+
+// What a domain's path holds. Links are followed, so a file kept elsewhere and linked in is read
+// and written where it lives.
+struct DefaultsFileContents {
+    enum class State {
+        Absent,
+        Read,
+        Unreadable,  // the path holds something that is not a defaults file: it is set aside
+        Unavailable,  // could not be read now for reasons of this process (no file descriptor
+                      // left, no memory): nothing is set aside and nothing written over it
+    };
+    State state = State::Absent;
+    QVariantMap values;
+    std::optional<FileIdentity> identity;
+    QString problem;
+};
+
+DefaultsFileContents readFailure(int error)
+{
+    using State = DefaultsFileContents::State;
+    if (error == ENOENT)
+        return {};
+    const bool ofThisProcess = error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN
+        || error == ENOBUFS || error == EINTR;
+    return {ofThisProcess ? State::Unavailable : State::Unreadable, {}, std::nullopt, describeErrno(error)};
+}
+
+DefaultsFileContents readDefaultsFile(const QString& path)
+{
+    using State = DefaultsFileContents::State;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return readFailure(errno);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return readFailure(errno);
+
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return readFailure(errno);
+        }
+        bytes.append(buffer, count);
+    }
+    auto values = decodeDefaults(bytes);
+    if (!values)
+        return {State::Unreadable, {}, std::nullopt, QStringLiteral("format")};
+    return {State::Read, std::move(*values), FileIdentity::of(info), {}};
+}
+
+// Renames `from` to `to` unless `to` exists. A plain rename never opens the file, so it works on a
+// FIFO or a file that cannot be read, and keeps every byte.
+bool renameWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag.
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 // Open while an object of the domain exists for its file. A new object for the same name waits
@@ -194,11 +287,13 @@ struct OpenGate {
 
 class FileUserDefaults final : public DefaultsMap, public std::enable_shared_from_this<FileUserDefaults> {
 public:
-    FileUserDefaults(QString suiteName, QString folder, SerialQueue* saveQueue, std::shared_ptr<OpenGate> gate)
+    FileUserDefaults(QString suiteName, QString folder, SerialQueue* saveQueue, std::shared_ptr<OpenGate> gate,
+                     FileDefaultsDomain::FileWriter writeFile)
         : DefaultsMap(std::move(suiteName))
         , folder_(std::move(folder))
         , path_(folder_ + QLatin1Char('/') + fileNameFor(this->suiteName()))
         , gate_(std::move(gate))
+        , writeFile_(std::move(writeFile))
         , saveQueue_(saveQueue)
     {
         load();
@@ -213,14 +308,12 @@ public:
 
     bool synchronize() override
     {
-        std::lock_guard lock(fileMutex_);
-        auto [values, changes] = snapshot();
-        if (changes == savedChanges_)
-            return true;
-        if (!write(values))
-            return false;
-        savedChanges_ = changes;
-        return true;
+        const bool saved = saveChanges();
+        if (saved)
+            stopRetrying();
+        else
+            scheduleRetry();
+        return saved;
     }
 
     bool removeAllAndFile()
@@ -228,7 +321,8 @@ public:
         std::lock_guard lock(fileMutex_);
         clearValues();
         const quint64 changes = snapshot().second;
-        if (QFileInfo::exists(path_) && !QFile::remove(path_)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path_).constData(), &info) == 0 && !QFile::remove(path_)) {
             // Left marked as changed: the next write empties the file instead.
             LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
                 .text(QStringLiteral("Could not remove a suite's file"))
@@ -236,6 +330,8 @@ public:
             return false;
         }
         savedChanges_ = changes;
+        lastLook_.reset();
+        loaded_ = true;
         return true;
     }
 
@@ -244,8 +340,10 @@ public:
     {
         std::lock_guard lock(scheduleMutex_);
         pendingSave_.cancel();
+        pendingRetry_.cancel();
         saveQueue_ = nullptr;
         saveScheduled_ = false;
+        retryScheduled_ = false;
     }
 
 private:
@@ -271,104 +369,211 @@ private:
         synchronize();
     }
 
+    // A failed save is tried again on its own, so changes made while the disk refused them reach
+    // the file once it takes them, even if nothing changes after.
+    void scheduleRetry()
+    {
+        std::lock_guard lock(scheduleMutex_);
+        if (!saveQueue_ || retryScheduled_)
+            return;
+        retryScheduled_ = true;
+        pendingRetry_ = WorkItem([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->retry();
+        });
+        saveQueue_->asyncAfter(retryDelay_, pendingRetry_);
+        retryDelay_ = std::min<std::chrono::milliseconds>(retryDelay_ * 2, kDefaultsLongestRetryDelay);
+    }
+
+    void retry()
+    {
+        {
+            std::lock_guard lock(scheduleMutex_);
+            retryScheduled_ = false;
+        }
+        synchronize();
+    }
+
+    void stopRetrying()
+    {
+        std::lock_guard lock(scheduleMutex_);
+        pendingRetry_.cancel();
+        retryScheduled_ = false;
+        retryDelay_ = kDefaultsFirstRetryDelay;
+    }
+
     void load()
     {
         std::lock_guard lock(fileMutex_);
-        const auto settings = openSettings();
-        if (!settings)
-            return;
-        QVariantMap values;
-        for (const QString& key : settings->allKeys())
-            values.insert(key, settings->value(key));
-        loadValues(std::move(values));
-    }
-
-    // A settings object over the file, which a file it cannot read has first been moved away from;
-    // null (logged) when such a file cannot be moved, so nothing is ever written over it.
-    // A new object each time: QSettings posts itself update events that must not be delivered on
-    // some other thread, and the file's parsed contents stay cached by Qt between objects.
-    std::unique_ptr<QSettings> openSettings()
-    {
-        auto settings = std::make_unique<QSettings>(path_, defaultsFormat());
-        settings->setAtomicSyncRequired(true);
-        const QSettings::Status status = settings->status();
-        if (status == QSettings::NoError)
-            return settings;
-        settings.reset();
-        if (!setAside(status))
-            return nullptr;
-        settings = std::make_unique<QSettings>(path_, defaultsFormat());
-        settings->setAtomicSyncRequired(true);
-        if (settings->status() != QSettings::NoError) {
-            LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
-                .text(QStringLiteral("Could not open defaults file"))
+        using State = DefaultsFileContents::State;
+        DefaultsFileContents contents = readDefaultsFile(path_);
+        switch (contents.state) {
+        case State::Absent:
+            loaded_ = true;
+            break;
+        case State::Read:
+            loadValues(std::move(contents.values));
+            lastLook_ = contents.identity;
+            loaded_ = true;
+            break;
+        case State::Unreadable:
+            // Nothing is ever written over a file that could not be moved away.
+            if (const auto aside = setAside(contents.problem)) {
+                logSetAside(*aside, contents.problem, QStringLiteral("Set aside an unreadable defaults file and started empty"));
+                loaded_ = true;
+            }
+            break;
+        case State::Unavailable:
+            LogLine("[UserDefaults]", QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Could not read the defaults file now; started empty, and it is read again before anything is written"))
                 .kv(QStringLiteral("file"), path_)
-                .kv(QStringLiteral("error"), describe(settings->status()));
-            return nullptr;
+                .kv(QStringLiteral("error"), contents.problem);
+            break;
         }
-        return settings;
     }
 
-    bool setAside(QSettings::Status status)
+    // Writes the values changed since the last save; false (logged once for a run of failures)
+    // when they could not be written, in which case they stay pending.
+    bool saveChanges()
+    {
+        std::lock_guard lock(fileMutex_);
+        auto [values, changes] = snapshot();
+        if (changes == savedChanges_)
+            return true;
+        const std::optional<QString> problem = write(values);
+        if (problem) {
+            if (failedWrites_ == 0 || *problem != lastProblem_)
+                LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
+                    .text(QStringLiteral("Could not write defaults; the values are kept and written again later"))
+                    .kv(QStringLiteral("file"), path_)
+                    .kv(QStringLiteral("error"), *problem);
+            lastProblem_ = *problem;
+            ++failedWrites_;
+            return false;
+        }
+        if (failedWrites_ > 0)
+            LogLine("[UserDefaults]", QStringLiteral("✅"))
+                .text(QStringLiteral("Wrote defaults after failed attempts"))
+                .kv(QStringLiteral("file"), path_)
+                .kv(QStringLiteral("attempts"), QString::number(failedWrites_));
+        failedWrites_ = 0;
+        lastProblem_.clear();
+        savedChanges_ = changes;
+        return true;
+    }
+
+    // Replaces the file with `values`; the reason when it could not. A failure leaves the disk as
+    // it was: the file there stays in place, whatever it holds.
+    std::optional<QString> write(QVariantMap values)
+    {
+        if (!AppPaths::ensurePrivateFolder(folder_))
+            return QStringLiteral("folder unavailable");
+
+        // What is there now, unless it is still the file this object last read or wrote. Something
+        // else put there (a spoiled file, a FIFO) is set aside before it is replaced.
+        std::optional<QString> unreadable;
+        if (!lastLook_ || identityOf(path_) != lastLook_) {
+            using State = DefaultsFileContents::State;
+            const DefaultsFileContents contents = readDefaultsFile(path_);
+            switch (contents.state) {
+            case State::Absent:
+                break;
+            case State::Read:
+                if (!loaded_) {
+                    // Read at last: what it holds goes under the values set since.
+                    loadMissingValues(contents.values);
+                    for (auto it = contents.values.begin(); it != contents.values.end(); ++it) {
+                        if (!values.contains(it.key()))
+                            values.insert(it.key(), it.value());
+                    }
+                    loaded_ = true;
+                }
+                break;
+            case State::Unreadable:
+                unreadable = contents.problem;
+                break;
+            case State::Unavailable:
+                return QStringLiteral("could not read the file there: ") + contents.problem;
+            }
+        }
+
+        const std::optional<QByteArray> bytes = encodeDefaults(values);
+        if (!bytes)
+            return QStringLiteral("a value that cannot be stored");
+        std::optional<QString> aside;
+        if (unreadable) {
+            aside = setAside(*unreadable);
+            if (!aside)
+                return QStringLiteral("an unreadable file there could not be set aside (%1)").arg(*unreadable);
+        }
+        const Result<void, QString> written = writeFile_(path_, *bytes);
+        if (!written) {
+            // Put back, so that a failed save never leaves the path empty.
+            if (aside && !renameWithoutReplacing(*aside, path_))
+                LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
+                    .text(QStringLiteral("Could not put a set-aside defaults file back"))
+                    .kv(QStringLiteral("file"), path_)
+                    .kv(QStringLiteral("keptAs"), *aside)
+                    .kv(QStringLiteral("error"), describeErrno(errno));
+            return written.error();
+        }
+        if (aside)
+            logSetAside(*aside, *unreadable, QStringLiteral("Set aside an unreadable defaults file and wrote the current values in its place"));
+        lastLook_ = identityOf(path_);
+        loaded_ = true;
+        return std::nullopt;
+    }
+
+    // Renames what is at the path to "<file>.corrupt-<UTC time>"; the new name, or nothing
+    // (logged) when it cannot be moved.
+    std::optional<QString> setAside(const QString& problem)
     {
         const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        QString aside = path_ + QStringLiteral(".corrupt-") + stamp;
-        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-            aside = path_ + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-        // A rename keeps every byte (and works where the file cannot even be read).
-        if (!QFile::rename(path_, aside)) {
-            LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
-                .text(QStringLiteral("Could not set aside an unreadable defaults file; it is left untouched and nothing is written"))
-                .kv(QStringLiteral("file"), path_)
-                .kv(QStringLiteral("error"), describe(status));
-            return false;
+        const QString base = path_ + QStringLiteral(".corrupt-") + stamp;
+        QString aside = base;
+        for (int n = 2; !renameWithoutReplacing(path_, aside); ++n) {
+            if (errno != EEXIST) {
+                LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
+                    .text(QStringLiteral("Could not set aside an unreadable defaults file; it is left untouched and nothing is written"))
+                    .kv(QStringLiteral("file"), path_)
+                    .kv(QStringLiteral("error"), problem)
+                    .kv(QStringLiteral("renameError"), describeErrno(errno));
+                return std::nullopt;
+            }
+            aside = base + QLatin1Char('-') + QString::number(n);
         }
-        LogLine("[UserDefaults]", QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Set aside an unreadable defaults file and started empty"))
-            .kv(QStringLiteral("file"), path_)
-            .kv(QStringLiteral("keptAs"), aside)
-            .kv(QStringLiteral("error"), describe(status));
-        return true;
+        lastLook_.reset();
+        return aside;
     }
 
-    bool write(const QVariantMap& values)
+    void logSetAside(const QString& aside, const QString& problem, const QString& text)
     {
-        const auto fail = [this](const QString& reason) {
-            LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
-                .text(QStringLiteral("Could not write defaults"))
-                .kv(QStringLiteral("file"), path_)
-                .kv(QStringLiteral("error"), reason);
-            return false;
-        };
-        if (!AppPaths::ensurePrivateFolder(folder_))
-            return fail(QStringLiteral("folder unavailable"));
-        const auto settings = openSettings();
-        if (!settings)
-            return fail(QStringLiteral("file unreadable"));
-        settings->clear();
-        for (auto it = values.begin(); it != values.end(); ++it)
-            settings->setValue(it.key(), it.value());
-        settings->sync();
-        if (settings->status() != QSettings::NoError)
-            return fail(describe(settings->status()));
-        // QSettings creates a new file with the usual 0644; the folder is private, but the file
-        // should not rely on that.
-        if (QFile::permissions(path_) & kGroupOrOther)
-            QFile::setPermissions(path_, kOwnerOnlyFile);
-        return true;
+        LogLine("[UserDefaults]", QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(text)
+            .kv(QStringLiteral("file"), path_)
+            .kv(QStringLiteral("keptAs"), aside)
+            .kv(QStringLiteral("error"), problem);
     }
 
     const QString folder_;
     const QString path_;
     const std::shared_ptr<OpenGate> gate_;
+    const FileDefaultsDomain::FileWriter writeFile_;
 
-    std::mutex fileMutex_;  // one load or write at a time
+    std::mutex fileMutex_;  // one load or write at a time; guards what follows
     quint64 savedChanges_ = 0;
+    bool loaded_ = false;  // the file was read, found absent or set aside
+    std::optional<FileIdentity> lastLook_;
+    int failedWrites_ = 0;
+    QString lastProblem_;
 
-    std::mutex scheduleMutex_;
+    std::mutex scheduleMutex_;  // guards what follows
     SerialQueue* saveQueue_;
     WorkItem pendingSave_;
     bool saveScheduled_ = false;
+    WorkItem pendingRetry_;
+    bool retryScheduled_ = false;
+    std::chrono::milliseconds retryDelay_ = kDefaultsFirstRetryDelay;
 };
 
 }  // namespace
@@ -379,6 +584,7 @@ struct FileDefaultsDomain::Impl {
     QString folder;
     std::unique_ptr<ThreadSerialQueue> ownQueue;  // declared first: destroyed after the objects let go
     SerialQueue* saveQueue = nullptr;
+    FileWriter writeFile;
 
     std::mutex mutex;
     struct Entry {
@@ -394,7 +600,7 @@ struct FileDefaultsDomain::Impl {
         if (auto existing = entry.object.lock())
             return existing;
         entry.gate->enter();
-        auto object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate);
+        auto object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile);
         entry.object = object;
         return object;
     }
@@ -405,14 +611,16 @@ FileDefaultsDomain::FileDefaultsDomain(QString folder)
 {
     impl_->ownQueue = std::make_unique<ThreadSerialQueue>(QStringLiteral("UserDefaults.save"));
     impl_->saveQueue = impl_->ownQueue.get();
+    impl_->writeFile = liveFileWriter();
     impl_->folder = folder.isEmpty() ? AppPaths::config() : QDir::cleanPath(folder);
     AppPaths::ensurePrivateFolder(impl_->folder);
 }
 
-FileDefaultsDomain::FileDefaultsDomain(QString folder, SerialQueue& saveQueue)
+FileDefaultsDomain::FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile)
     : impl_(std::make_unique<Impl>())
 {
     impl_->saveQueue = &saveQueue;
+    impl_->writeFile = writeFile ? std::move(writeFile) : liveFileWriter();
     impl_->folder = folder.isEmpty() ? AppPaths::config() : QDir::cleanPath(folder);
     AppPaths::ensurePrivateFolder(impl_->folder);
 }
@@ -451,6 +659,11 @@ bool FileDefaultsDomain::removeSuite(const QString& name)
         return false;
     }
     return impl_->open(name)->removeAllAndFile();
+}
+
+FileDefaultsDomain::FileWriter FileDefaultsDomain::liveFileWriter()
+{
+    return [](const QString& path, const QByteArray& content) { return AppPaths::writeFileAtomically(path, content); };
 }
 
 QString FileDefaultsDomain::folder() const

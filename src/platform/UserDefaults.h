@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +36,8 @@ public:
     virtual void remove(const QString& key) = 0;
     virtual QStringList keys() const = 0;
     // Writes pending changes now (they are also written soon after a change and at exit).
-    // False when the write failed; the failure is logged.
+    // False when the write failed; the changes stay pending and are written by a later save. The
+    // first failure of a run is logged.
     virtual bool synchronize() = 0;
 
     bool contains(const QString& key) const { return value(key).isValid(); }
@@ -74,15 +78,21 @@ public:
 // Real form: one file per domain in the application's config folder (XDG_CONFIG_HOME/Ploxen),
 // written atomically: "defaults.json" for the standard domain, "defaults.<suite>.json" for a suite.
 // Changes are written on a save queue shortly after they are made, on `synchronize`, when the
-// domain's object is released and when this object is destroyed. A file that cannot be read is
-// renamed aside ("<file>.corrupt-<UTC time>") before anything is written in its place. One
-// FileDefaultsDomain per folder in a process.
+// domain's object is released and when this object is destroyed. A save that fails leaves the file
+// as it was and is tried again on the queue (after 2 s, then less often, at most every 2 minutes).
+// A file that cannot be read is renamed aside ("<file>.corrupt-<UTC time>") before anything is
+// written in its place; a file is never set aside because a write failed. A link is followed,
+// both to read and to write. One FileDefaultsDomain per folder in a process.
 class FileDefaultsDomain final : public DefaultsDomain {
 public:
+    // Replaces the file at `path` with `content`, atomically; the error text when it could not.
+    using FileWriter = std::function<Result<void, QString>(const QString& path, const QByteArray& content)>;
+
     // `folder` empty: the application's config folder. Saves run on a queue of its own.
     explicit FileDefaultsDomain(QString folder = {});
-    // Saves run on `saveQueue`, which must outlive this object.
-    FileDefaultsDomain(QString folder, SerialQueue& saveQueue);
+    // Saves run on `saveQueue`, which must outlive this object. `writeFile` empty: the live
+    // writer (tests pass one that fails the way a full disk does).
+    FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile = {});
     ~FileDefaultsDomain() override;
 
     std::shared_ptr<UserDefaults> standard() override;
@@ -92,6 +102,9 @@ public:
     QString folder() const;
     // The file of the standard domain (`suiteName` empty) or of a valid suite; empty otherwise.
     QString filePath(const QString& suiteName = {}) const;
+
+    // AppPaths::writeFileAtomically, owner-only.
+    static FileWriter liveFileWriter();
 
 private:
     struct Impl;

@@ -5,12 +5,14 @@
 #include "support/FileHelpers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,7 +25,9 @@
 #include <limits>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ploxen;
 using test::LogCapture;
@@ -251,6 +255,174 @@ TEST(FileDefaultsDomain, AFailedWriteIsReportedAndKeptForTheNextOne)
     ASSERT_TRUE(QFile::remove(folder));
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_EQ(storedValues(domain.filePath()), (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+}
+
+// On a real disk that fails to take a save: the first failed save used to leave its changes
+// pending inside the settings layer, so the next save failed while reading, took the good file for
+// an unreadable one and renamed it aside; when its own write failed too, no file was left.
+TEST(FileDefaultsDomain, WhenADiskRefusesSavesTheLastGoodFileStaysAndTheValuesAreWrittenOnceItTakesThem)
+{
+    const struct {
+        const char* name;
+        // Makes saves into `folder` fail; the standard domain's file may already be a link.
+        std::function<bool(test::SmallFileSystem&, const QString& folder)> prepare;
+        std::function<bool(test::SmallFileSystem&)> refuse;
+        std::function<bool(test::SmallFileSystem&)> accept;
+    } cases[] = {
+        {"no space left",
+         [](test::SmallFileSystem&, const QString&) { return true; },
+         [](test::SmallFileSystem& disk) { return disk.fill(); },
+         [](test::SmallFileSystem& disk) { return disk.release(); }},
+        {"a link into a folder that is not writable",
+         [](test::SmallFileSystem& disk, const QString& folder) {
+             return QDir().mkpath(disk.path() + QStringLiteral("/linked")) && QDir().mkpath(folder)
+                 && QFile::link(QStringLiteral("../linked/defaults.json"), folder + QStringLiteral("/defaults.json"));
+         },
+         [](test::SmallFileSystem& disk) { return disk.makeReadOnly(QStringLiteral("linked")); },
+         [](test::SmallFileSystem& disk) { return disk.makeWritable(QStringLiteral("linked")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SmallFileSystem disk;
+        if (!disk.available())
+            GTEST_SKIP() << qPrintable(disk.whyUnavailable());
+        const QString folder = disk.path() + QStringLiteral("/config");
+        ASSERT_TRUE(c.prepare(disk, folder));
+        test::VirtualTime time;
+        FileDefaultsDomain domain(folder, time.queue(QStringLiteral("defaults.save")));
+        const QString file = domain.filePath();
+        const auto defaults = domain.standard();
+        ASSERT_TRUE(defaults->setBool(QStringLiteral("onboarded"), true));
+        ASSERT_TRUE(defaults->synchronize());
+        const QByteArray good = readAll(file);
+        const bool linked = QFileInfo(file).isSymLink();
+
+        ASSERT_TRUE(c.refuse(disk));
+        LogCapture log;
+        for (const char* value : {"first", "second", "third"}) {
+            defaults->setString(QStringLiteral("draft"), QString::fromLatin1(value));
+            EXPECT_FALSE(defaults->synchronize());
+            time.advance(std::chrono::minutes(1));  // and the retries in between
+        }
+        EXPECT_EQ(readAll(file), good);
+        EXPECT_EQ(QFileInfo(file).isSymLink(), linked);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("defaults.json.*")}, QDir::AllEntries | QDir::System), QStringList());
+        EXPECT_FALSE(log.has(QStringLiteral("nreadable"))) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.has(QStringLiteral("Could not write defaults"))) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(defaults->stringValue(QStringLiteral("draft")), QStringLiteral("third"));
+
+        // Written by a retry of its own, with no further change to prompt it.
+        ASSERT_TRUE(c.accept(disk));
+        time.advance(std::chrono::minutes(10));
+        EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("onboarded"), true}, {QStringLiteral("draft"), QStringLiteral("third")}}));
+        EXPECT_EQ(QFileInfo(file).isSymLink(), linked);
+    }
+}
+
+// The same fault with the failure injected where a full disk makes the write fail, for the
+// standard domain and an account suite, over a good file and over one spoiled while open.
+TEST(FileDefaultsDomain, AFailedSaveLeavesTheFileAsItWasAndIsTriedAgainUntilItIsWritten)
+{
+    const struct {
+        const char* name;
+        QString suiteName;
+        QByteArray spoiled;  // written over the good file before the saves fail; empty: none
+    } cases[] = {
+        {"standard domain", QString(), {}},
+        {"account suite", QStringLiteral("com.tuskel.account.v1.3f2a"), {}},
+        {"file spoiled while open", QString(), QByteArray("{ truncated")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        test::VirtualTime time;
+        bool diskFull = false;
+        int attempts = 0;
+        FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")),
+                                  [&](const QString& path, const QByteArray& content) -> Result<void, QString> {
+                                      ++attempts;
+                                      if (diskFull)
+                                          return failure(QStringLiteral("No space left on device"));
+                                      return AppPaths::writeFileAtomically(path, content);
+                                  });
+        const auto defaults = c.suiteName.isEmpty() ? domain.standard() : domain.suite(c.suiteName);
+        const QString file = domain.filePath(c.suiteName);
+        ASSERT_TRUE(defaults->setBool(QStringLiteral("onboarded"), true));
+        ASSERT_TRUE(defaults->synchronize());
+        if (!c.spoiled.isEmpty()) {
+            ASSERT_TRUE(AppPaths::writeFileAtomically(file, c.spoiled));
+        }
+        const QByteArray before = readAll(file);
+        const auto asideFiles = [&] {
+            return QDir(dir.path()).entryList({QFileInfo(file).fileName() + QStringLiteral(".corrupt-*")}, QDir::AllEntries | QDir::System);
+        };
+
+        diskFull = true;
+        LogCapture log;
+        for (const char* value : {"first", "second"}) {
+            defaults->setString(QStringLiteral("draft"), QString::fromLatin1(value));
+            EXPECT_FALSE(defaults->synchronize());
+        }
+        const int attemptsBeforeWaiting = attempts;
+        time.advance(std::chrono::minutes(10));
+        EXPECT_GT(attempts, attemptsBeforeWaiting);
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_EQ(asideFiles(), QStringList());
+        EXPECT_FALSE(log.has(QStringLiteral("Set aside")));
+        const QStringList lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("Could not write defaults")); }), 1)
+            << lines.join(u'\n').toStdString();
+
+        diskFull = false;
+        time.advance(std::chrono::minutes(2));
+        EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("onboarded"), true}, {QStringLiteral("draft"), QStringLiteral("second")}}));
+        EXPECT_TRUE(log.has(QStringLiteral("Wrote defaults after failed attempts")));
+        const QStringList aside = asideFiles();
+        ASSERT_EQ(aside.size(), c.spoiled.isEmpty() ? 0 : 1);
+        if (!aside.isEmpty()) {
+            EXPECT_EQ(readAll(dir.filePath(aside.first())), c.spoiled);
+        }
+    }
+}
+
+// Out of file descriptors (a flood of connections can do it) the file cannot be opened, but that
+// says nothing about the file: it is neither set aside nor written over with what little is in
+// memory, and its values are read under the new ones by the next save that can open it.
+TEST(FileDefaultsDomain, AFileThatCannotBeOpenedForWantOfDescriptorsIsKeptAndReadLater)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("defaults.json"));
+    {
+        FileDefaultsDomain earlier(dir.path());
+        earlier.standard()->setBool(QStringLiteral("onboarded"), true);
+    }
+    const QByteArray before = readAll(file);
+    test::VirtualTime time;
+    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")));
+    std::shared_ptr<UserDefaults> defaults;
+    LogCapture log;
+    {
+        // The lowest free descriptor becomes the limit, so the next open fails with EMFILE.
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        struct rlimit tight = saved;
+        tight.rlim_cur = rlim_t(lowestFree);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        defaults = domain.standard();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    EXPECT_TRUE(defaults->keys().isEmpty());
+    EXPECT_TRUE(log.has(QStringLiteral("Could not read the defaults file now"))) << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(log.has(QStringLiteral("Set aside")));
+    EXPECT_EQ(readAll(file), before);
+
+    defaults->setString(QStringLiteral("draft"), QStringLiteral("new"));
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("onboarded"), true}, {QStringLiteral("draft"), QStringLiteral("new")}}));
+    EXPECT_EQ(defaults->boolValue(QStringLiteral("onboarded")), true);
 }
 
 TEST(FileDefaultsDomain, AnUnreadableFileIsKeptAsideIntactAndTheDomainStartsEmpty)
