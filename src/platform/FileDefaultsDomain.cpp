@@ -160,6 +160,19 @@ QString describeErrno(int error)
     return QString::fromLocal8Bit(::strerror(error));
 }
 
+QString describeKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("not a regular file (a FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("not a regular file (a socket)");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("not a regular file (a device)");
+    if (S_ISDIR(mode))
+        return QStringLiteral("not a regular file (a folder)");
+    return QStringLiteral("not a regular file");
+}
+
 // The file a domain last read or wrote, to tell whether it has been replaced or changed since.
 struct FileIdentity {
     dev_t device = 0;
@@ -183,8 +196,10 @@ std::optional<FileIdentity> identityOf(const QString& path)
     return FileIdentity::of(info);
 }
 
-// What a domain's path holds. Links are followed, so a file kept elsewhere and linked in is read
-// and written where it lives.
+// What a domain's path holds, read the one way that cannot hang: only a regular file is opened
+// (a FIFO would block the open until some writer came, a device could act on being opened), and
+// it is opened non-blocking in case it was swapped for something else after the first look.
+// Links are followed, so a file kept elsewhere and linked in is read and written where it lives.
 struct DefaultsFileContents {
     enum class State {
         Absent,
@@ -213,13 +228,20 @@ DefaultsFileContents readDefaultsFile(const QString& path)
 {
     using State = DefaultsFileContents::State;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return readFailure(errno);
+    if (!S_ISREG(info.st_mode))
+        return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode)};
+
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return readFailure(errno);
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    struct stat info {};
     if (::fstat(fd, &info) != 0)
         return readFailure(errno);
+    if (!S_ISREG(info.st_mode))
+        return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode)};
 
     QByteArray bytes;
     char buffer[65536];

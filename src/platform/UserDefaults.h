@@ -80,7 +80,8 @@ public:
 // Changes are written on a save queue shortly after they are made, on `synchronize`, when the
 // domain's object is released and when this object is destroyed. A save that fails leaves the file
 // as it was and is tried again on the queue (after 2 s, then less often, at most every 2 minutes).
-// A file that cannot be read is renamed aside ("<file>.corrupt-<UTC time>") before anything is
+// A file that cannot be read (bad content, or no regular file: a FIFO, socket, device or folder,
+// which is never opened) is renamed aside ("<file>.corrupt-<UTC time>") before anything is
 // written in its place; a file is never set aside because a write failed. A link is followed,
 // both to read and to write. One FileDefaultsDomain per folder in a process.
 class FileDefaultsDomain final : public DefaultsDomain {

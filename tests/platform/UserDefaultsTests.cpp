@@ -21,12 +21,17 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <future>
 #include <limits>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace ploxen;
@@ -126,6 +131,27 @@ std::string describe(const QVariantMap& reads)
         parts << it.key() + QLatin1Char('=') + shown;
     }
     return parts.join(QStringLiteral(", ")).toStdString();
+}
+
+// Runs `work` on a thread of its own and waits for it. False when it has not finished after a
+// generous while; then writers are opened on `fifo` for a moment, again and again, each ending a
+// blocked open of it, so that the test can report instead of hanging.
+bool finishesWithoutHanging(const std::function<void()>& work, const QString& fifo)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        work();
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    worker.join();
+    return inTime;
 }
 
 // Both forms, so that the rules they share are checked on each.
@@ -307,8 +333,8 @@ TEST(FileDefaultsDomain, WhenADiskRefusesSavesTheLastGoodFileStaysAndTheValuesAr
         EXPECT_EQ(readAll(file), good);
         EXPECT_EQ(QFileInfo(file).isSymLink(), linked);
         EXPECT_EQ(QDir(folder).entryList({QStringLiteral("defaults.json.*")}, QDir::AllEntries | QDir::System), QStringList());
-        EXPECT_FALSE(log.has(QStringLiteral("nreadable"))) << log.lines().join(u'\n').toStdString();
-        EXPECT_TRUE(log.has(QStringLiteral("Could not write defaults"))) << log.lines().join(u'\n').toStdString();
+        EXPECT_FALSE(log.contains({kUserDefaultsLogTag, QStringLiteral("nreadable")})) << log.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Could not write defaults")})) << log.texts().join(u'\n').toStdString();
         EXPECT_EQ(defaults->stringValue(QStringLiteral("draft")), QStringLiteral("third"));
 
         // Written by a retry of its own, with no further change to prompt it.
@@ -368,7 +394,7 @@ TEST(FileDefaultsDomain, AFailedSaveLeavesTheFileAsItWasAndIsTriedAgainUntilItIs
         EXPECT_GT(attempts, attemptsBeforeWaiting);
         EXPECT_EQ(readAll(file), before);
         EXPECT_EQ(asideFiles(), QStringList());
-        EXPECT_FALSE(log.has(QStringLiteral("Set aside")));
+        EXPECT_FALSE(log.contains({kUserDefaultsLogTag, QStringLiteral("Set aside")}));
         const QStringList lines = log.lines();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("Could not write defaults")); }), 1)
             << lines.join(u'\n').toStdString();
@@ -376,7 +402,7 @@ TEST(FileDefaultsDomain, AFailedSaveLeavesTheFileAsItWasAndIsTriedAgainUntilItIs
         diskFull = false;
         time.advance(std::chrono::minutes(2));
         EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("onboarded"), true}, {QStringLiteral("draft"), QStringLiteral("second")}}));
-        EXPECT_TRUE(log.has(QStringLiteral("Wrote defaults after failed attempts")));
+        EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Wrote defaults after failed attempts")}));
         const QStringList aside = asideFiles();
         ASSERT_EQ(aside.size(), c.spoiled.isEmpty() ? 0 : 1);
         if (!aside.isEmpty()) {
@@ -415,8 +441,8 @@ TEST(FileDefaultsDomain, AFileThatCannotBeOpenedForWantOfDescriptorsIsKeptAndRea
         ::setrlimit(RLIMIT_NOFILE, &saved);
     }
     EXPECT_TRUE(defaults->keys().isEmpty());
-    EXPECT_TRUE(log.has(QStringLiteral("Could not read the defaults file now"))) << log.lines().join(u'\n').toStdString();
-    EXPECT_FALSE(log.has(QStringLiteral("Set aside")));
+    EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Could not read the defaults file now")})) << log.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(log.contains({kUserDefaultsLogTag, QStringLiteral("Set aside")}));
     EXPECT_EQ(readAll(file), before);
 
     defaults->setString(QStringLiteral("draft"), QStringLiteral("new"));
@@ -476,6 +502,84 @@ TEST(FileDefaultsDomain, AFileSpoiledWhileOpenIsKeptAsideBeforeTheNextWrite)
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readAll(dir.filePath(aside.first())), spoiled);
     EXPECT_EQ(storedValues(domain.filePath()), (QVariantMap{{QStringLiteral("a"), true}, {QStringLiteral("b"), true}}));
+}
+
+// A FIFO in place of the file used to hang start-up: opening it for reading waits for a writer,
+// and the termination signals, whose handler restarts the call, could not end the wait. Nothing
+// but a regular file is opened; anything else is set aside like an unreadable file, at start-up
+// and when it appears while the domain is open.
+TEST(FileDefaultsDomain, WhatIsNoRegularFileIsSetAsideUnopenedAtStartAndBeforeAWrite)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+    } kinds[] = {
+        {"FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"socket",
+         [](const QString& path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address {};
+             address.sun_family = AF_UNIX;
+             const QByteArray name = QFile::encodeName(path);
+             if (fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
+                 return false;
+             std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         }},
+        {"device through a link", [](const QString& path) { return QFile::link(QStringLiteral("/dev/null"), path); }},
+        {"folder", [](const QString& path) { return QDir().mkdir(path); }},
+    };
+    const auto kindOf = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & S_IFMT) : -1;
+    };
+    for (const auto& kind : kinds) {
+        for (const bool whileOpen : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (whileOpen ? " while open" : " at start"));
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("defaults.json"));
+            if (!whileOpen) {
+                ASSERT_TRUE(kind.make(file));
+            }
+            const int madeKind = kindOf(file);
+            LogCapture log;
+            std::unique_ptr<FileDefaultsDomain> domain;
+            std::shared_ptr<UserDefaults> defaults;
+            bool saved = false;
+            const bool finished = finishesWithoutHanging(
+                [&] {
+                    domain = std::make_unique<FileDefaultsDomain>(dir.path());
+                    defaults = domain->standard();
+                    if (whileOpen) {
+                        defaults->setBool(QStringLiteral("before"), true);
+                        if (!defaults->synchronize() || !QFile::remove(file) || !kind.make(file))
+                            return;
+                    }
+                    defaults->setString(QStringLiteral("fresh"), QStringLiteral("start"));
+                    saved = defaults->synchronize();
+                },
+                file);
+            ASSERT_TRUE(finished) << "blocked on the " << kind.name;
+            EXPECT_TRUE(saved);
+            EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Set aside an unreadable defaults file")})) << log.texts().join(u'\n').toStdString();
+            EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("not a regular file")})) << log.texts().join(u'\n').toStdString();
+
+            const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::AllEntries | QDir::System);
+            ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+            if (!whileOpen) {
+                EXPECT_EQ(kindOf(dir.filePath(aside.first())), madeKind);
+            }
+            EXPECT_EQ(kindOf(file), int(S_IFREG));
+            QVariantMap expected{{QStringLiteral("fresh"), QStringLiteral("start")}};
+            if (whileOpen)
+                expected.insert(QStringLiteral("before"), true);
+            EXPECT_EQ(storedValues(file), expected);
+            defaults.reset();
+            domain.reset();
+        }
+    }
 }
 
 TEST(UserDefaults, TypedReadsFindOnlyTheirOwnTypeWithIntegralNumbersReadingBothWays)
