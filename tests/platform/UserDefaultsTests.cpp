@@ -395,7 +395,7 @@ TEST(FileDefaultsDomain, AFailedSaveLeavesTheFileAsItWasAndIsTriedAgainUntilItIs
         EXPECT_EQ(readAll(file), before);
         EXPECT_EQ(asideFiles(), QStringList());
         EXPECT_FALSE(log.contains({kUserDefaultsLogTag, QStringLiteral("Set aside")}));
-        const QStringList lines = log.lines();
+        const QStringList lines = log.texts();
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("Could not write defaults")); }), 1)
             << lines.join(u'\n').toStdString();
 
