@@ -447,7 +447,7 @@ void AppDelegate::hotkeyEventTapUnrecoverable()
         return;
     state_.lastEventTapUnrecoverableHintAt = now();
     LogLine("[Tuskel]", QStringLiteral("🚨"), LogLevel::Warning).text(QStringLiteral("Event tap unrecoverable — surfacing restart hint to user"));
-    services_.notch->showCommandHintBanner(QStringLiteral("Fn shortcut isn't responding — restart your Mac to fix it."), kEventTapHintSeconds);
+    services_.notch->showCommandHintBanner(QStringLiteral("The trigger key isn't responding — quit and reopen Ploxen to fix it."), kEventTapHintSeconds);
 }
 
 void AppDelegate::hotkeySystemWillSleep()

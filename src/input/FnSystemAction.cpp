@@ -98,8 +98,8 @@ void FnSystemActionLaunchWarningCoordinator::checkIfNeeded(bool when, HotkeyType
             return;
         didShowWarning_ = true;
         if (showWarning)
-            showWarning(QStringLiteral("Fn is assigned to ") + action.displayName()
-                        + QStringLiteral(". Set “Press fn key to” to “Do Nothing” in Keyboard Settings."));
+            showWarning(QStringLiteral("Your trigger key is assigned to ") + action.displayName()
+                        + QStringLiteral(". Remove that shortcut in your keyboard settings."));
     });
 }
 

@@ -146,7 +146,7 @@ void HotkeyEventTap::start()
     if (trusted) {
         m.inputState() = HotkeyInputState::fallbackLocalOnly;
         m.lastStartError() = QStringLiteral("Event tap creation failed, using local fallback monitor");
-        m.lastEventTapFailureReason() = QStringLiteral("Event tap creation failed (Input Monitoring may be missing)");
+        m.lastEventTapFailureReason() = QStringLiteral("Key listener could not start (no X11 display to listen on)");
     } else {
         m.inputState() = HotkeyInputState::missingAccessibility;
         m.lastStartError() = QStringLiteral("Accessibility permission missing");

@@ -31,13 +31,13 @@ QString hintText(PermissionIssueKind value)
     case PermissionIssueKind::accessibilityMissing:
         return QStringLiteral("Enable Accessibility once for text injection.");
     case PermissionIssueKind::inputMonitoringLikelyMissing:
-        return QStringLiteral("Enable Input Monitoring to keep Fn fully responsive.");
+        return QStringLiteral("The trigger key works only in Ploxen's own windows. Use an X11 session to dictate everywhere.");
     case PermissionIssueKind::fnConflictLikely:
-        return QStringLiteral("Fn still conflicts with macOS. Set fn to Do Nothing.");
+        return QStringLiteral("Another program also uses your trigger key. Choose a different one in Settings.");
     case PermissionIssueKind::fnSystemActionConflict:
-        return QStringLiteral("Set “Press fn key to” to “Do Nothing” in Keyboard Settings.");
+        return QStringLiteral("Remove the desktop shortcut on your trigger key in your keyboard settings.");
     case PermissionIssueKind::microphoneMissing:
-        return QStringLiteral("Microphone permission needed to transcribe");
+        return QStringLiteral("A microphone is needed to transcribe");
     case PermissionIssueKind::unknown:
         return QStringLiteral("Permission needed");
     }

@@ -168,8 +168,9 @@ void HotkeyManager::refreshInputState(bool trusted)
     if (trusted)
         lastStartError_ = std::nullopt;
     else
-        lastStartError_ = QStringLiteral("⚠️ Accessibility permission missing — text injection will fail! Grant in System "
-                                         "Settings → Privacy & Security → Accessibility");
+        lastStartError_ = QStringLiteral("⚠️ Accessibility is off — text injection will fail! Allow accessibility when "
+                                         "Ploxen asks, or turn on assistive technologies in your desktop's "
+                                         "accessibility settings");
 }
 
 void HotkeyManager::recordFnConflictSignal(const QString& reason)

@@ -200,7 +200,7 @@ TEST(AppDelegateHotkeys, TheUnrecoverableHintShowsAtMostEveryFiveMinutesAndWakeR
     delegate.hotkeyEventTapUnrecoverable();
     h.advance(1s);
     delegate.hotkeyEventTapUnrecoverable();
-    EXPECT_EQ(h.journal.matching(QStringLiteral("Notch.showCommandHintBanner(Fn shortcut isn't responding — restart your Mac to fix it.,6)")).size(), 2);
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Notch.showCommandHintBanner(The trigger key isn't responding — quit and reopen Ploxen to fix it.,6)")).size(), 2);
 
     h.journal.clear();
     delegate.hotkeySystemWillSleep();

@@ -82,7 +82,7 @@ TEST_F(FnSystemActionLaunchWarningTest, ConflictingActionWarnsOncePerLaunch)
     time.settle();
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(warnings,
-              QStringList({"Fn is assigned to Start Dictation. Set “Press fn key to” to “Do Nothing” in Keyboard Settings."}));
+              QStringList({"Your trigger key is assigned to Start Dictation. Remove that shortcut in your keyboard settings."}));
     EXPECT_EQ(logs.count({"⌨️ [Tuskel] Launch AppleFnUsageType=Start Dictation"}), 1);
     coordinator.checkIfNeeded(true, HotkeyType::fn, show);
     time.settle();

@@ -352,7 +352,7 @@ TEST_F(HotkeyEngineTest, NoDisplayFallsBackToLocalMonitorsAndKeepsWorking)
     EXPECT_EQ(manager().lastFailureReason(), HotkeyFailureReason::eventTapCreationFailed);
     EXPECT_EQ(manager().lastStartError()(), QStringLiteral("Event tap creation failed, using local fallback monitor"));
     EXPECT_EQ(manager().lastEventTapFailureReason()(),
-              QStringLiteral("Event tap creation failed (Input Monitoring may be missing)"));
+              QStringLiteral("Key listener could not start (no X11 display to listen on)"));
     EXPECT_EQ(monitor.count(KeyEventMonitor::Scope::application), 1);
     EXPECT_EQ(monitor.count(KeyEventMonitor::Scope::global), 1);
 

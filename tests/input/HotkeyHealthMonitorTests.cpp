@@ -227,8 +227,17 @@ TEST(PermissionIssueKindTest, InputStatesMapToTheirIssuesAndHints)
     EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::fallbackLocalOnly, true), PermissionIssueKind::inputMonitoringLikelyMissing);
     EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::fnConflictDegraded, true), PermissionIssueKind::fnConflictLikely);
     EXPECT_EQ(resolveHotkeyIssue(HotkeyInputState::missingAccessibility, true), PermissionIssueKind::accessibilityMissing);
+    // The hints say what to do on this desktop, never where a setting lives on another system.
+    for (PermissionIssueKind kind : {PermissionIssueKind::accessibilityMissing, PermissionIssueKind::inputMonitoringLikelyMissing,
+                                     PermissionIssueKind::fnConflictLikely, PermissionIssueKind::fnSystemActionConflict,
+                                     PermissionIssueKind::microphoneMissing, PermissionIssueKind::unknown}) {
+        const QString text = hintText(kind);
+        EXPECT_FALSE(text.isEmpty());
+        for (const char* foreign : {"macOS", "Input Monitoring", "System Settings", "Keyboard Settings", "Press fn key"})
+            EXPECT_FALSE(text.contains(QLatin1String(foreign))) << qPrintable(text);
+    }
     EXPECT_EQ(hintText(PermissionIssueKind::inputMonitoringLikelyMissing),
-              "Enable Input Monitoring to keep Fn fully responsive.");
+              "The trigger key works only in Ploxen's own windows. Use an X11 session to dictate everywhere.");
 }
 
 }  // namespace

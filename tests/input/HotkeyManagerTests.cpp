@@ -669,8 +669,8 @@ TEST_F(HotkeyManagerTest, InputStateFollowsTrustAndTheTap)
     }
     manager->refreshInputState(false);
     EXPECT_EQ(*manager->lastStartError()(),
-              QStringLiteral("⚠️ Accessibility permission missing — text injection will fail! Grant in System Settings → "
-                             "Privacy & Security → Accessibility"));
+              QStringLiteral("⚠️ Accessibility is off — text injection will fail! Allow accessibility when Ploxen asks, "
+                             "or turn on assistive technologies in your desktop's accessibility settings"));
 }
 
 TEST_F(HotkeyManagerTest, ObserversHearInputStateBeforeItChanges)
