@@ -1,0 +1,240 @@
+#include "text/TextTools.h"
+
+#include "text/Diacritics.h"
+
+#include <QTextBoundaryFinder>
+
+namespace ploxen::TextTools {
+
+QString replaceEachMatch(const Regex& regex, const QString& text,
+                         const std::function<std::optional<QString>(const RegexMatch&)>& replacement)
+{
+    const QList<RegexMatch> matches = regex.allMatches(text);
+    if (matches.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    bool changed = false;
+    for (const RegexMatch& match : matches) {
+        std::optional<QString> value = replacement(match);
+        if (!value)
+            continue;
+        out += QStringView(text).mid(copied, match.start() - copied);
+        out += *value;
+        copied = match.end();
+        changed = true;
+    }
+    if (!changed)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+QString folded(const QString& text)
+{
+    return withoutDiacritics(text).toLower();
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString leadingGraphemes(const QString& text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype position = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        position = next;
+        ++seen;
+    }
+    return text.left(position);
+}
+
+QStringList graphemes(const QString& text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    qsizetype next = 0;
+    while ((next = finder.toNextBoundary()) != -1) {
+        out << text.mid(start, next - start);
+        start = next;
+    }
+    return out;
+}
+
+bool isPunctuation(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLetter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLetterOrNumber(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return isLetter(c);
+    }
+}
+
+bool isWhitespace(char32_t c)
+{
+    return QChar::isSpace(c) || c == 0x2028 || c == 0x2029 || c == 0x1680 || c == 0x180E;
+}
+
+char32_t codePointBefore(const QString& text, qsizetype position)
+{
+    if (position <= 0 || position > text.size())
+        return 0;
+    const QChar last = text.at(position - 1);
+    if (last.isLowSurrogate() && position >= 2 && text.at(position - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(position - 2), last);
+    return last.unicode();
+}
+
+char32_t codePointAt(const QString& text, qsizetype position)
+{
+    if (position < 0 || position >= text.size())
+        return 0;
+    const QChar first = text.at(position);
+    if (first.isHighSurrogate() && position + 1 < text.size() && text.at(position + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text.at(position + 1));
+    return first.unicode();
+}
+
+char32_t firstCodePoint(const QString& text)
+{
+    return codePointAt(text, 0);
+}
+
+char32_t lastCodePoint(const QString& text)
+{
+    return codePointBefore(text, text.size());
+}
+
+QString trimmed(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isWhitespace(text.at(start).unicode()))
+        ++start;
+    while (end > start && isWhitespace(text.at(end - 1).unicode()))
+        --end;
+    if (start == 0 && end == text.size())
+        return text;
+    return text.mid(start, end - start);
+}
+
+QString trimmedOf(const QString& text, QStringView characters)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && characters.contains(text.at(start)))
+        ++start;
+    while (end > start && characters.contains(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString trimmedOfPunctuation(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end) {
+        const char32_t c = codePointAt(text, start);
+        if (!isPunctuation(c))
+            break;
+        start += QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    while (end > start) {
+        const char32_t c = codePointBefore(text, end);
+        if (!isPunctuation(c))
+            break;
+        end -= QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    return text.mid(start, end - start);
+}
+
+QString trimmedOfBlanks(const QString& text)
+{
+    return trimmedOf(text, u" \t");
+}
+
+QStringList words(const QString& text)
+{
+    QStringList out;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool space = isWhitespace(text.at(i).unicode());
+        if (space && start >= 0) {
+            out << text.mid(start, i - start);
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    if (start >= 0)
+        out << text.mid(start);
+    return out;
+}
+
+QString withUppercasedFirst(const QString& text)
+{
+    const char32_t first = firstCodePoint(text);
+    if (first == 0)
+        return text;
+    const qsizetype width = QChar::requiresSurrogates(first) ? 2 : 1;
+    return text.left(width).toUpper() + text.mid(width);
+}
+
+bool startsWithLowercaseLetter(const QString& text)
+{
+    const char32_t first = firstCodePoint(text);
+    return first != 0 && QChar::category(first) == QChar::Letter_Lowercase;
+}
+
+}  // namespace ploxen::TextTools

@@ -1,0 +1,60 @@
+#pragma once
+
+// Small text operations the rule components share: replacing matches through a callback, folding,
+// user-perceived characters, Unicode categories and trimming. Pure functions.
+
+#include "platform/Regex.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen::TextTools {
+
+// Every match of `regex` (collected on `text` as it is) handed to `replacement`; a value replaces
+// the match, nothing keeps it. Matches never overlap. The text comes back unchanged when nothing
+// matched or the match ran out of time.
+QString replaceEachMatch(const Regex& regex, const QString& text,
+                         const std::function<std::optional<QString>(const RegexMatch&)>& replacement);
+
+// Case- and diacritic-insensitive fold, then lower-cased ("Aufzählung" gives "aufzahlung").
+QString folded(const QString& text);
+
+// User-perceived characters (extended grapheme clusters).
+qsizetype graphemeCount(const QString& text);
+QString leadingGraphemes(const QString& text, qsizetype count);
+QStringList graphemes(const QString& text);
+
+bool isPunctuation(char32_t codePoint);
+bool isLetter(char32_t codePoint);
+bool isLetterOrNumber(char32_t codePoint);
+bool isWhitespace(char32_t codePoint);
+
+// The code point before `position` / at `position` (UTF-16 offsets), or 0 at the ends.
+char32_t codePointBefore(const QString& text, qsizetype position);
+char32_t codePointAt(const QString& text, qsizetype position);
+char32_t firstCodePoint(const QString& text);
+char32_t lastCodePoint(const QString& text);
+
+// White space and line breaks trimmed from both ends.
+QString trimmed(const QString& text);
+QString trimmedOf(const QString& text, QStringView characters);
+QString trimmedOfPunctuation(const QString& text);
+// Spaces and tabs only.
+QString trimmedOfBlanks(const QString& text);
+
+// Pieces between runs of white space, empty pieces dropped.
+QStringList words(const QString& text);
+
+// The first code point upper-cased (full mapping: "ß" gives "SS"), or lower-cased.
+QString withUppercasedFirst(const QString& text);
+bool startsWithLowercaseLetter(const QString& text);
+
+// Text before / after `position`, by UTF-16 offset.
+inline QString before(const QString& text, qsizetype position) { return text.left(position); }
+inline QString after(const QString& text, qsizetype position) { return text.mid(position); }
+
+}  // namespace ploxen::TextTools
