@@ -8,7 +8,7 @@
 
 #include "research/MathAnswerResolution.h"
 #include "research/ResearchRecords.h"
-#include "research/SpokenNumberParser.h"
+#include "text/SpokenNumberParser.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,0 +1,220 @@
+#include "text/NumeralNormalizer.h"
+
+#include "TextCaseTable.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using testing::expectTextCases;
+
+QString spelled(const QString& text)
+{
+    return NumeralNormalizer::normalizeSpelledNumberWords(text);
+}
+
+QString dictation(const QString& text)
+{
+    return NumeralNormalizer::normalizeDictationNumbersAndTimes(text, false);
+}
+
+QString protectedCounts(const QString& text)
+{
+    return NumeralNormalizer::normalizeDictationNumbersAndTimes(text, true);
+}
+
+TEST(NumeralNormalizer, SpelledNumbersInEnglishAndGerman)
+{
+    expectTextCases(spelled, {
+        {"twenty five", "25"},
+        {"twenty one", "21"},
+        {"I have twenty-five apples.", "I have 25 apples."},
+        {"one hundred and twenty three", "123"},
+        {"two million three hundred thousand", "2300000"},
+        {"nine hundred ninety nine thousand", "999000"},
+        {"einundzwanzig", "21"},
+        {"ein und zwanzig", "21"},
+        {"zweitausenddreihundertvierundfünfzig", "2354"},
+        {"neunzehnhundert", "1900"},
+        {"hundertzwanzig", "120"},
+        {"zweihundertundzwei", "zweihundertundzwei"},
+        {"FÜNF", "5"},
+        {"zwoelf", "12"},
+        {"dreissig", "30"},
+        {"ninety-nine", "99"},
+        {"fifty-fifty", "fifty-fifty"},
+        {"twenty-twenty", "twenty-twenty"},
+        {"neunzig-neunzig", "neunzig-neunzig"},
+        {"three, four", "3, 4"},
+        {"one, two", "1, 2"},
+        {"(twenty-five),", "(25),"},
+        {"twenty\nfive", "25"},
+        {"a hundred people", "a 100 people"},
+        {"3 hundred", "3 100"},
+        {"seven and", "7 and"},
+        {"und dann drei", "und dann 3"},
+    });
+}
+
+TEST(NumeralNormalizer, ArticlesAndAmbiguousWordsStayWords)
+{
+    expectTextCases(spelled, {
+        {"ein Hund", "ein Hund"},
+        {"einen Moment", "einen Moment"},
+        {"eine Sekunde", "eine Sekunde"},
+        {"ein paar", "ein paar"},
+        {"one of them", "one of them"},
+        {"the one thing", "the one thing"},
+        {"one", "one"},
+        {"eine", "eine"},
+        {"ein hundert", "100"},
+        {"eine Million", "1000000"},
+        {"one hundred", "100"},
+        {"einen und zwanzig", "21"},
+        {"acht Uhr", "8 Uhr"},
+        {"um acht", "um 8"},
+        {"sieben mal acht", "7 mal 8"},
+        {"acht und vierzig", "48"},
+        {"gib acht", "gib acht"},
+        {"Seite acht", "Seite acht"},
+        {"Punkt eins", "Punkt eins"},
+        {"eins", "eins"},
+        {"million", "million"},
+        {"a million", "a million"},
+        {"Milliarden", "Milliarden"},
+        {"zehn Millionen Menschen", "10000000 Menschen"},
+        {"zwanzig nach acht", "20 nach acht"},
+    });
+}
+
+// Number words follow place value: a second tens word or a unit after a unit starts a new
+// number, and two pairs of digits are an English year.
+TEST(NumeralNormalizer, PlaceValueKeepsSeparateNumbersApartAndReadsYears)
+{
+    expectTextCases(spelled, {
+        {"twenty twenty four", "2024"},
+        {"in nineteen eighty four we moved", "in 1984 we moved"},
+        {"twenty thirty", "2030"},
+        {"one two three", "1 2 3"},
+        {"five five", "5 5"},
+        {"twenty five thousand", "25000"},
+        {"thousand thousand", "1000 1000"},
+    });
+    expectTextCases(dictation, {
+        {"at three thirty pm", "at 3:30 p.m."},
+        {"meet at eleven fifteen am", "meet at 11:15 a.m."},
+    });
+}
+
+TEST(NumeralNormalizer, OverflowingPhrasesAreNoNumbers)
+{
+    // Far beyond 64 bits; nothing wraps and nothing is undefined.
+    const QString hostile = QStringLiteral("billion ").repeated(40) + QStringLiteral("milliarden ").repeated(40);
+    const QString out = spelled(hostile);
+    EXPECT_FALSE(out.contains(QLatin1Char('-')));
+    EXPECT_EQ(NumeralNormalizer::parseNumberPhrase(QStringLiteral("neunhundertneunundneunzigmilliarden")), 999'000'000'000);
+    EXPECT_EQ(NumeralNormalizer::parseNumberPhrase(QStringLiteral("hundert ").repeated(12).trimmed()), std::nullopt);
+}
+
+TEST(NumeralNormalizer, RangesAmountsAndOrdinalDatesInStageZero)
+{
+    expectTextCases(NumeralNormalizer::normalize, {
+        {"zwischen drei und fünf Uhr", "zwischen 3 und 5 Uhr"},
+        {"Zwischen drei und fünf", "zwischen 3 und 5"},
+        {"between twenty five and thirty", "between 25 and 30"},
+        {"between one and two", "between 1 and 2"},
+        {"zwischen Berlin und Hamburg", "zwischen Berlin und Hamburg"},
+        {"zwanzig Euro", "20 €"},
+        {"twenty euros", "20 €"},
+        {"five dollars", "$5"},
+        {"zwei Millionen Euro", "2000000 €"},
+        {"ich habe zwanzig Euro", "ich habe 20 Euro"},
+        {"dritten März", "3. März"},
+        {"Wir treffen uns am dritten März", "Wir treffen uns am 3. März"},
+        {"am dritten März", "am 3. März"},
+        {"erster Mai", "1. Mai"},
+        {"Fünfte Juni", "5. Juni"},
+        {"zweiten maerz", "2. maerz"},
+        {"third March", "3. March"},
+        {"first May", "first May"},
+        {"the third of March", "the third of March"},
+        {"elfter November", "elfter November"},
+        {"am 3. März", "am 3. März"},
+        {"zwölf Uhr fünfzehn", "12 Uhr 15"},
+    });
+}
+
+TEST(NumeralNormalizer, PeopleCountsStayWordsWhenProtected)
+{
+    expectTextCases(protectedCounts, {
+        {"a table for six people", "a table for six people"},
+        {"For Six People", "for six People"},
+        {"for twelve guests", "for twelve guests"},
+        {"for thirteen people", "for 13 people"},
+        {"six people", "6 people"},
+    });
+    expectTextCases(dictation, {{"for six people", "for 6 people"}});
+}
+
+TEST(NumeralNormalizer, ClockFormats)
+{
+    expectTextCases(dictation, {
+        {"3:30pm", "3:30 p.m."},
+        {"10:15 AM", "10:15 a.m."},
+        {"3:30 p.m.", "3:30 p.m."},
+        {"3 pm 30", "3:30 p.m."},
+        {"3, 30 pm", "3:30 p.m."},
+        {"3,30 pn", "3:30 p.m."},
+        {"7 o'clock pm", "7:00 p.m."},
+        {"seven o'clock p.m.", "7:00 p.m."},
+        {"7 o'clock and 5 minutes pm", "7:05 p.m."},
+        {"3 pm and 15 minutes past", "3:15 p.m."},
+        {"7 o'clock", "7 o'clock"},
+        {"meet at 3 pm", "meet at 3 pm"},
+        {"3.15 p.m. works", "3.15pm works"},
+        {"10.30 A.M.", "10.30Am"},
+        {"3 a.m.. ok", "3 a.m. ok"},
+        {"drei Uhr dreißig", "3:30 Uhr"},
+        {"zwölf Uhr fünfzehn", "12:15 Uhr"},
+        {"halb drei", "halb 3"},
+        {"viertel nach drei", "viertel nach 3"},
+        {"half past three", "half past 3"},
+    });
+}
+
+TEST(NumeralNormalizer, GermanClockFragments)
+{
+    expectTextCases(NumeralNormalizer::normalizeGermanClockFragments, {
+        {"14r", "14 Uhr"},
+        {"14 r", "14 Uhr"},
+        {"14 Uhr . 5 Uhr", "14:05 Uhr"},
+        {"14.30 Uhr 30 Uhr", "14:30 Uhr"},
+        {"14:00 Uhr 30 Uhr", "14:00 Uhr"},
+        {"14:75 Uhr 30 Uhr", "14:30 Uhr"},
+        {"14 Uhr 30 Uhr", "14:30 Uhr"},
+        {"um 14 Uhr 30 treffen wir uns", "um 14:30 Uhr treffen wir uns"},
+        {"8 Uhr 5", "8:05 Uhr"},
+        {"9 15 Uhr", "9:15 Uhr"},
+        {"14 Uhr 30 Minuten", "14 Uhr 30 Minuten"},
+        {"14 Uhr", "14 Uhr"},
+        {"08 Uhr 5", "08:05 Uhr"},
+    });
+}
+
+TEST(NumeralNormalizer, NumericCommaSpacing)
+{
+    expectTextCases(NumeralNormalizer::normalizeNumericCommaSpacing, {
+        {"1, 000", "1,000"},
+        {"1, 000, 000", "1,000,000"},
+        {"12, 500 people", "12,500 people"},
+        {"3, 50 €", "3,50 €"},
+        {"5, 99 Euro", "5,99 Euro"},
+        {"10, 000 %", "10, 000 %"},
+        {"2, 5", "2, 5"},
+        {"Version 1, 2", "Version 1, 2"},
+    });
+}
+
+}  // namespace
+}  // namespace ploxen
