@@ -1,0 +1,395 @@
+#include "text/SelfCorrectionResolver.h"
+
+#include "text/DictationRepairMarkerPolicy.h"
+#include "text/NumeralNormalizer.h"
+#include "text/SelfCorrectionResolverTables.h"
+#include "text/TextTools.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ploxen::SelfCorrectionResolver {
+
+namespace {
+
+QString resolverLiteral(const char16_t* literal)
+{
+    return QString::fromUtf16(literal);
+}
+
+bool isPunctuationOrSymbol(char32_t c)
+{
+    if (TextTools::isPunctuation(c))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A word with punctuation and symbols trimmed from its ends, folded and lower-cased.
+QString falseStartToken(const QString& word)
+{
+    qsizetype start = 0;
+    qsizetype end = word.size();
+    while (start < end) {
+        const char32_t c = TextTools::codePointAt(word, start);
+        if (!isPunctuationOrSymbol(c))
+            break;
+        start += QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    while (end > start) {
+        const char32_t c = TextTools::codePointBefore(word, end);
+        if (!isPunctuationOrSymbol(c))
+            break;
+        end -= QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    return TextTools::folded(word.mid(start, end - start));
+}
+
+QStringList correctionTokens(const QString& fragment)
+{
+    QStringList tokens;
+    for (const QString& word : TextTools::words(fragment)) {
+        const QString token = falseStartToken(word);
+        if (!token.isEmpty())
+            tokens << token;
+    }
+    return tokens;
+}
+
+bool isWeakMarker(const QString& marker)
+{
+    static const QSet<QString> weak = [] {
+        QSet<QString> folded;
+        for (const QString& w : DictationRepairMarkerPolicy::weakStandaloneMarkers())
+            folded.insert(TextTools::folded(w));
+        return folded;
+    }();
+    return weak.contains(TextTools::folded(marker));
+}
+
+const QSet<QString>& fillerTokens()
+{
+    static const QSet<QString> set{QStringLiteral("ah"),  QStringLiteral("ahm"), QStringLiteral("eh"),
+                                   QStringLiteral("ehm"), QStringLiteral("ohm"), QStringLiteral("uh"),
+                                   QStringLiteral("uhm"), QStringLiteral("hmm"), QStringLiteral("mhm")};
+    return set;
+}
+
+struct ResolverRegexes {
+    Regex verbatimLead;
+    Regex falseStartSentence;
+    Regex marker;
+    Regex genericChain;
+    Regex clockChain;
+    Regex ubermorgenChain;
+    Regex horizontalRuns;
+    Regex spaceBeforePunctuation;
+    std::vector<Regex> categoryTests;
+    std::vector<Regex> targetPatterns;
+};
+
+const ResolverRegexes& resolverRegexes()
+{
+    static const ResolverRegexes r = [] {
+        const QString m = canonicalMarkerPattern();
+        ResolverRegexes x{
+            makeConstantRegex(resolverLiteral(uR"re((?i)\b(?:wörtlich|verbatim)\s*:)re")),
+            makeConstantRegex(resolverLiteral(uR"re(([^\n.!?]+)([.!?\n]*))re")),
+            makeConstantRegex(m, Regex::CaseInsensitive),
+            // Groups: old fragment, separator, marker, separator, new fragment.
+            makeConstantRegex(resolverLiteral(uR"re(([^,.;:!?\n]{2,120})(\s*,?\s*)()re") + m
+                                  + resolverLiteral(uR"re()(\s*,?\s*)([^,.;:!?\n]{1,100}))re"),
+                              Regex::CaseInsensitive),
+            makeConstantRegex(resolverLiteral(uR"re(([^\n.!?]*?\b((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2}|\s*uhr\s+[0-5]?\d)?\s*uhr))\.\s*)re") + m
+                                  + resolverLiteral(uR"re(\s*,?\s*((?:[01]?\d|2[0-3])(?:[\.:]\d{1,2}|\s+[0-5]?\d)?\s*uhr)\s+([^.!?\n]+)([.!?]?))re"),
+                              Regex::CaseInsensitive),
+            makeConstantRegex(resolverLiteral(uR"re((?i)\b(übermorgen)\s+\d{1,2}\s*uhr\.\s*(?:)re") + m
+                              + resolverLiteral(uR"re(\s*,?\s*)?(?:es|it|that)\s+(?:war|was)\s+([01]?\d|2[0-3])(?:[\.:]|\s+)([0-5]\d)\s*uhr\s+([^.!?\n]+)([.!?]?))re")),
+            // Horizontal white space only: the lines and paragraphs the speaker dictated stay.
+            makeConstantRegex(QStringLiteral("[ \\t]{2,}")),
+            makeConstantRegex(QStringLiteral("[ \\t]+([,.!?;:])")),
+            {},
+            {},
+        };
+        for (const char16_t* pattern : {
+                 uR"re(\b([01]?\d|2[0-3])(?:[\.:]\d{1,2}|\s+[0-5]?\d)?\s*uhr\b|\b([0]?\d|1[0-2]):[0-5]\d\s*(a\.?\s*m\.?|p\.?\s*m\.?|am|pm)\b)re",
+                 uR"re(\b\d{1,2}\.\s*[a-zäöü]+\b|\b(?:january|february|march|april|may|june|july|august|september|october|november|december)\b|\b(?:januar|februar|märz|april|mai|juni|juli|august|september|oktober|november|dezember)\b)re",
+                 uR"re(\b(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday|montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag)\b)re",
+                 uR"re((?i)\b(?:heute|morgen|übermorgen|uebermorgen)\b)re",
+                 uR"re(\b\d+\b)re",
+             })
+            x.categoryTests.push_back(makeConstantRegex(resolverLiteral(pattern)));
+        for (const char16_t* pattern : {
+                 uR"re(\b([01]?\d|2[0-3])(?:[\.:]\d{1,2}|\s*uhr\s+[0-5]?\d|\s+[0-5]?\d)?\s*uhr\b|\b([0]?\d|1[0-2])(?::[0-5]\d)?\s*(?:a\.?\s*m\.?|p\.?\s*m\.?|am|pm)\b)re",
+                 uR"re(\b(?:(?:den|dem)\s+)?\d{1,2}\.\s*[A-Za-zÄÖÜäöü]+\b|\b(?:january|february|march|april|may|june|july|august|september|october|november|december)\s+\d{1,2}\b)re",
+                 uR"re(\b(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday|montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag)\b)re",
+                 uR"re(\b(?:heute|morgen|übermorgen|uebermorgen)\b)re",
+                 uR"re(\b\d+\b)re",
+             })
+            x.targetPatterns.push_back(makeConstantRegex(resolverLiteral(pattern), Regex::CaseInsensitive));
+        return x;
+    }();
+    return r;
+}
+
+QString resolveImplicitFalseStartRestartInSentence(const QString& sentence)
+{
+    qsizetype start = 0;
+    qsizetype end = sentence.size();
+    while (start < end && TextTools::isWhitespace(sentence.at(start).unicode()))
+        ++start;
+    while (end > start && TextTools::isWhitespace(sentence.at(end - 1).unicode()))
+        --end;
+    const QStringList words = TextTools::words(sentence.mid(start, end - start));
+    const qsizetype n = words.size();
+    if (n <= 6)
+        return sentence;
+    QStringList tokens;
+    tokens.reserve(n);
+    for (const QString& word : words)
+        tokens << falseStartToken(word);
+    if (tokens.first().isEmpty())
+        return sentence;
+    const qsizetype last = n < 10 ? n - 4 : 6;
+    for (qsizetype i = 2; i <= last; ++i) {
+        if (tokens[i] != tokens[0])
+            continue;
+        const qsizetype restartCount = n - i;
+        if (i < 3 || restartCount < 4)
+            continue;
+        for (const qsizetype f : {qsizetype(3), qsizetype(2)}) {
+            const QStringList tail = tokens.mid(i - f, f);
+            for (qsizetype j = 1; j <= restartCount - f; ++j) {
+                if (tokens.mid(i + j, f) == tail)
+                    return sentence.left(start) + words.mid(i).join(QLatin1Char(' ')) + sentence.mid(end);
+            }
+        }
+    }
+    return sentence;
+}
+
+// Whether the generic chain takes this correction. Slot shapes (a time, a date, a weekday, a
+// relative day, a number on both sides) or a restarted phrase always do; a loose pair of short
+// fragments only when the marker is set off by a comma, so that "I would rather go home" or
+// "Please wait here" keep their words.
+bool acceptsGenericCorrection(const QString& oldFragment, const QString& newFragment, bool markerSetOff)
+{
+    if (sharesCorrectionAnchor(oldFragment, newFragment))
+        return true;
+    const CorrectionFragmentCategory oldCategory = correctionFragmentCategory(oldFragment);
+    const CorrectionFragmentCategory newCategory = correctionFragmentCategory(newFragment);
+    if (oldCategory == newCategory && oldCategory != CorrectionFragmentCategory::unknown
+        && oldCategory != CorrectionFragmentCategory::shortPhrase)
+        return true;
+    if (!markerSetOff)
+        return false;
+    if (oldCategory == newCategory && oldCategory == CorrectionFragmentCategory::shortPhrase)
+        return true;
+    return TextTools::words(oldFragment).size() <= 6 && TextTools::words(newFragment).size() <= 10;
+}
+
+QString applyGenericChainToClause(const QString& clause)
+{
+    if (!resolverRegexes().marker.matches(clause))
+        return clause;
+    return TextTools::replaceEachMatch(resolverRegexes().genericChain, clause, [](const RegexMatch& match) -> std::optional<QString> {
+        const QString rawOld = match.captured(1);
+        const QString oldFragment = TextTools::trimmed(rawOld);
+        const QString newFragment = TextTools::trimmed(match.captured(5));
+        const QStringList tokens = correctionTokens(oldFragment);
+        if (tokens.isEmpty()
+            || std::all_of(tokens.begin(), tokens.end(), [](const QString& t) { return fillerTokens().contains(t); }))
+            return std::nullopt;
+        // A strong marker is set off by a comma on one side; a weak one, also an ordinary word
+        // ("doch", "no"), on both.
+        const bool commaBefore = match.captured(2).contains(QLatin1Char(','));
+        const bool commaAfter = match.captured(4).contains(QLatin1Char(','));
+        const bool setOff = isWeakMarker(match.captured(3)) ? commaBefore && commaAfter : commaBefore || commaAfter;
+        if (!acceptsGenericCorrection(oldFragment, newFragment, setOff))
+            return std::nullopt;
+        // The blank that opened the old fragment (after a comma) stays: "Hallo, ich …" keeps its space.
+        qsizetype lead = 0;
+        while (lead < rawOld.size() && TextTools::isWhitespace(rawOld.at(lead).unicode()))
+            ++lead;
+        return rawOld.left(lead) + mergedInlineCorrectionFragment(oldFragment, newFragment);
+    });
+}
+
+// No match can cross a full stop, semicolon, colon, exclamation or question mark or line break,
+// so the chain runs clause by clause: only clauses with a marker pay for the search.
+QString applyGenericFragmentChain(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool boundary = i == text.size() || QStringView(u".;:!?\n").contains(text.at(i));
+        if (!boundary)
+            continue;
+        out += applyGenericChainToClause(text.mid(start, i - start));
+        if (i < text.size())
+            out += text.at(i);
+        start = i + 1;
+    }
+    return out;
+}
+
+QString applyClockTimeChain(const QString& text)
+{
+    if (!text.contains(QLatin1String("uhr"), Qt::CaseInsensitive))
+        return text;
+    return TextTools::replaceEachMatch(resolverRegexes().clockChain, text, [](const RegexMatch& match) -> std::optional<QString> {
+        QString clause = match.captured(1);
+        const QString oldTime = match.captured(2);
+        const qsizetype at = clause.lastIndexOf(oldTime, -1, Qt::CaseInsensitive);
+        if (at >= 0)
+            clause.replace(at, oldTime.size(), TextTools::trimmed(match.captured(3)));
+        return clause + QLatin1Char(' ') + TextTools::trimmed(match.captured(4)) + match.captured(5);
+    });
+}
+
+}  // namespace
+
+const QString& canonicalMarkerPattern()
+{
+    static const QString pattern =
+        DictationRepairMarkerPolicy::markerBoundaryPattern(DictationRepairMarkerPolicy::selfCorrectionMarkerAlternationPattern());
+    return pattern;
+}
+
+bool containsSelfCorrectionMarker(const QString& text)
+{
+    return DictationRepairMarkerPolicy::containsSelfCorrectionMarker(text);
+}
+
+QString resolveSelfCorrections(const QString& text)
+{
+    const QString restarted = resolveImplicitFalseStartRestart(text);
+    if (DictationRepairMarkerPolicy::containsSelfCorrectionMarker(restarted))
+        return resolveDictationCorrectionChains(restarted);
+    return restarted;
+}
+
+QString resolveImplicitFalseStartRestart(const QString& text)
+{
+    const QList<RegexMatch> matches = resolverRegexes().falseStartSentence.allMatches(text);
+    if (matches.isEmpty())
+        return text;
+    QString out = text.left(matches.first().start());
+    bool changed = false;
+    for (const RegexMatch& match : matches) {
+        const QString body = match.captured(1);
+        const QString resolved = resolveImplicitFalseStartRestartInSentence(body);
+        changed = changed || resolved != body;
+        out += resolved + match.captured(2);
+    }
+    return changed ? out : text;
+}
+
+QString resolveDictationCorrectionChains(const QString& text)
+{
+    if (!DictationRepairMarkerPolicy::containsSelfCorrectionMarker(text))
+        return text;
+    const ResolverRegexes& r = resolverRegexes();
+    if (const auto lead = r.verbatimLead.firstMatch(text)) {
+        const QString prefix = text.left(lead->start());
+        const QString suffix = text.mid(lead->start());
+        const QString resolved = resolveDictationCorrectionChains(prefix);
+        const bool prefixEndsBlank = !prefix.isEmpty() && TextTools::isWhitespace(prefix.back().unicode());
+        const bool resolvedEndsBlank = !resolved.isEmpty() && TextTools::isWhitespace(resolved.back().unicode());
+        return resolved + (prefixEndsBlank && !resolvedEndsBlank ? QStringLiteral(" ") : QString()) + suffix;
+    }
+    const SlotRuleTables& tables = slotRuleTables();
+    QString result = applyRuleTable(text, tables.canonicalEnglishIntentSlotRules);
+    result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
+    result = applyRuleTable(result, tables.chainSlotRules);
+    result = applyGenericFragmentChain(result);
+    result = NumeralNormalizer::normalizeSpelledNumberWords(result);
+    result = NumeralNormalizer::normalizeGermanClockFragments(result);
+    result = r.ubermorgenChain.replace(result, QStringLiteral("$1 um $2:$3 Uhr $4$5"));
+    result = applyClockTimeChain(result);
+    result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
+    result = r.horizontalRuns.replace(result, QStringLiteral(" "));
+    result = r.spaceBeforePunctuation.replace(result, QStringLiteral("$1"));
+    return TextTools::trimmed(result);
+}
+
+CorrectionFragmentCategory correctionFragmentCategory(const QString& fragment)
+{
+    const QString lower = TextTools::trimmed(fragment).toLower();
+    static constexpr CorrectionFragmentCategory kOrder[] = {
+        CorrectionFragmentCategory::time, CorrectionFragmentCategory::date, CorrectionFragmentCategory::weekday,
+        CorrectionFragmentCategory::relativeDay, CorrectionFragmentCategory::number};
+    const auto& tests = resolverRegexes().categoryTests;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (tests[i].matches(lower))
+            return kOrder[i];
+    }
+    const qsizetype words = TextTools::words(lower).size();
+    return words >= 1 && words <= 5 ? CorrectionFragmentCategory::shortPhrase : CorrectionFragmentCategory::unknown;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> correctionTargetRange(const QString& fragment,
+                                                                     CorrectionFragmentCategory category)
+{
+    switch (category) {
+    case CorrectionFragmentCategory::unknown:
+        return std::nullopt;
+    case CorrectionFragmentCategory::shortPhrase: {
+        const QStringList words = TextTools::words(fragment);
+        if (words.isEmpty())
+            return std::nullopt;
+        const qsizetype at = fragment.lastIndexOf(words.last(), -1, Qt::CaseInsensitive);
+        if (at < 0)
+            return std::nullopt;
+        return std::make_pair(at, at + words.last().size());
+    }
+    default: {
+        const auto index = static_cast<std::size_t>(category);
+        const QList<RegexMatch> matches = resolverRegexes().targetPatterns[index].allMatches(fragment);
+        if (matches.isEmpty())
+            return std::nullopt;
+        return std::make_pair(matches.last().start(), matches.last().end());
+    }
+    }
+}
+
+bool sharesCorrectionAnchor(const QString& oldFragment, const QString& newFragment)
+{
+    const QStringList oldTokens = correctionTokens(oldFragment);
+    const QStringList newTokens = correctionTokens(newFragment);
+    if (oldTokens.size() < 3 || newTokens.size() < 3)
+        return false;
+    if (oldTokens.mid(0, 3) == newTokens.mid(0, 3))
+        return true;
+    return oldTokens.mid(oldTokens.size() - 2) == newTokens.mid(0, 2);
+}
+
+QString mergedInlineCorrectionFragment(const QString& oldFragment, const QString& newFragment)
+{
+    const QStringList oldTokens = correctionTokens(oldFragment);
+    const QStringList newTokens = correctionTokens(newFragment);
+    if (oldTokens.size() >= 3 && newTokens.size() >= 3 && oldTokens.mid(0, 3) == newTokens.mid(0, 3))
+        return newFragment;
+    const auto range = correctionTargetRange(oldFragment, correctionFragmentCategory(oldFragment));
+    if (!range)
+        return newFragment;
+    QString merged = oldFragment;
+    merged.replace(range->first, range->second - range->first, newFragment);
+    static const Regex runs = makeConstantRegex(QStringLiteral("\\s{2,}"));
+    static const Regex beforeMark = makeConstantRegex(QStringLiteral("\\s+([,.!?;:])"));
+    merged = runs.replace(merged, QStringLiteral(" "));
+    merged = beforeMark.replace(merged, QStringLiteral("$1"));
+    return TextTools::trimmed(merged);
+}
+
+}  // namespace ploxen::SelfCorrectionResolver
