@@ -1,0 +1,376 @@
+#include "text/SpokenListFormatting.h"
+
+#include "text/RegexReplacementRule.h"
+#include "text/SpokenListFormattingSupport.h"
+#include "text/TextMetrics.h"
+#include "text/TextTools.h"
+
+#include <algorithm>
+
+// Lists that need no command: inline cues ("ich brauche …", "the following …"), natural shopping
+// phrases, list headings; the items of an unordered body with the shopping-word fallback, the
+// default titles of numbered lists, contextual quotation marks and the removal of a trailing
+// transform instruction.
+
+namespace ploxen::SpokenListFormatting {
+
+namespace {
+
+QString sourceLiteral(const char16_t* literal)
+{
+    return QString::fromUtf16(literal);
+}
+
+struct SourceRegexes {
+    Regex explicitListContext;
+    Regex explicitListContextCopula;
+    Regex inlineUnorderedListCue;
+    Regex naturalShoppingListCue;
+    Regex naturalShoppingClauseContinuation;
+    Regex naturalShoppingClauseEvidence;
+    Regex cueFiller;
+    Regex germanShopping;
+    Regex englishShopping;
+    Regex frenchShopping;
+    Regex spanishShopping;
+    Regex needPhrase;
+    Regex followingWord;
+    Regex frenchCueWord;
+    Regex spanishCueWord;
+    Regex englishCueWord;
+    Regex listSeparatorCharacter;
+    std::vector<Regex> quoteTargets;
+    std::vector<Regex> suppressedInstructions;
+    Regex danglingConjunction;
+    QStringList quoteDirectives;
+};
+
+const SourceRegexes& sourceRegexes()
+{
+    static const SourceRegexes r = [] {
+        SourceRegexes x{
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)^(my shopping list|shopping list|grocery list|things to buy|project tasks|task list|todo list|to-do list|einkaufsliste|meine einkaufsliste|aufgabenliste|liste de courses|liste de t[aâ]ches|lista de la compra|lista de tareas)\b\s*[:,-]?\s*(.+)$)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)^(?:is|are|contains|contain|includes|include|has|have|ist|sind|enthält|enthaelt|hat|haben|est|sont|contient|contiennent|inclut|incluent|es|son|contiene|contienen|incluye|incluyen)\b[\s,:-]*)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)\b(?:(?:ich\s+brauche|wir\s+brauchen)\s+folgende\s+(?:dinge|sachen|artikel|items|punkte)|folgende\s+(?:dinge|sachen|artikel|items|punkte)|folgendes|ich\s+brauche|wir\s+brauchen|following\s+(?:things|items)|the\s+following\s+(?:things|items)|i\s+need\s+the\s+following(?:\s+(?:things|items))?|we\s+need\s+the\s+following(?:\s+(?:things|items))?|i\s+need|we\s+need|things\s+to\s+buy|(?:j['’]ai|nous\s+avons)\s+besoin\s+(?:des?\s+)?(?:choses|[eé]l[eé]ments|points)\s+suivant(?:e)?s?|(?:les?\s+)?(?:choses|[eé]l[eé]ments|points)\s+suivant(?:e)?s?|j['’]ai\s+besoin|nous\s+avons\s+besoin|(?:yo\s+)?necesito\s+lo\s+siguiente|necesitamos\s+lo\s+siguiente|(?:las?\s+)?siguientes?\s+(?:cosas|elementos|puntos)|(?:yo\s+)?necesito|necesitamos)\b\s*[:,-]?\s+)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)^\s*(?:(?:also|so|well|alors|entonces)[ \t]*,[ \t]*)?(?:was\s+(?:ich\s+noch\s+einkaufen\s+muss|wir\s+noch\s+einkaufen\s+(?:müssen|muessen))|what\s+(?:i|we)\s+still\s+need\s+to\s+buy|ce\s+que\s+(?:je\s+dois|nous\s+devons)\s+encore\s+acheter|lo\s+que\s+(?:(?:todav[ií]a|a[uú]n)\s+)?(?:tengo|tenemos)\s+que\s+comprar)\b\s*[:,;-]\s+)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)^(?:ist|sind|war|waren|wäre|waere|hängt|haengt|bleibt|steht|kommt|weiß|weiss|denke|glaube|entscheide|aber|allerdings|jedoch|vielleicht|is|are|was|were|depends|remains|will|decide|decides|however|though|maybe|perhaps|i[ \t]+(?:do(?:n['’]t|[ \t]+not)[ \t]+know|think|believe)|est|sont|[eé]tait|d[eé]pend|reste|sera|d[eé]cide|mais|cependant|pourtant|peut-[eê]tre|je[ \t]+(?:ne[ \t]+sais|pense|crois)|es|son|era|depende|queda|ser[aá]|decid(?:o|e|imos|ir[eé])|pero|sin[ \t]+embargo|quiz[aá]s|tal[ \t]+vez|no[ \t]+s[eé]|creo|pienso)\b)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)\b(?:ich|wir|ihr|er|sie|es|man|ob|falls|wenn|i|we|you|he|she|they|it|i['’](?:ll|m|d|ve)|whether|because|although|je|tu|il|elle|nous|vous|ils|elles|on|parce[ \t]+que|si|yo|tú|[eé]l|ella|nosotros|nosotras|ellos|ellas|porque)\b)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)^(?:brauchen\s+wir|brauche\s+ich|wir\s+brauchen|ich\s+brauche|we\s+need|i\s+need|j['’]ai\s+besoin|nous\s+avons\s+besoin|necesito|necesitamos|sind|ist|are|is|sont|est|son|es|noch|also|encore|aussi|tambi[eé]n)\b[\s,.;:-]*)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:einkauf|einkaufen|hundefutter|spulmittel|spuelmittel)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:shopping|grocery|still\s+need\s+to\s+buy|dog\s+food|dish\s+soap|bananas?)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:courses|encore\s+acheter|faire\s+les\s+courses)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:compra|que\s+comprar|hacer\s+la\s+compra)\b)re")),
+            makeConstantRegex(sourceLiteral(
+                uR"re((?i)\b(?:ich|wir)\s+brauche?n?\b|\b(?:i|we)\s+need\b|\b(?:j['’]ai|nous\s+avons)\s+besoin\b|\b(?:yo\s+)?necesito\b|\bnecesitamos\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re((?i)\b(?:folgend\w*|following|suivant(?:e)?s?|siguientes?)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:besoin|choses|elements|suivant|suivante|suivants|suivantes|courses)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:necesito|necesitamos|siguiente|siguientes|cosas|elementos|compra)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re(\b(?:following|things|items|need|shopping|grocery)\b)re")),
+            makeConstantRegex(sourceLiteral(uR"re([,;\n•·])re")),
+            {},
+            {},
+            makeConstantRegex(QStringLiteral("\\b(?:(?i:and|und)|et|y)\\s*$")),
+            {},
+        };
+        for (const char16_t* pattern : {uR"re((?i)\b(title|phrase|word|hook|term|caption|label|name)\s+(?:is\s+)?(.+)$)re",
+                                        uR"re((?i)\b(called|named|saying)\s+(.+)$)re"})
+            x.quoteTargets.push_back(makeConstantRegex(sourceLiteral(pattern)));
+        for (const char16_t* pattern : {
+                 uR"re((?i)[,;:\s-]*(?:and|und)?\s*(?:please\s+)?(?:format|rephrase|rewrite|translate)(?:\s+(?:it|this|that|das|dies|den\s+text|den\s+satz))?\s+(?:as|in|into|to|als)\s+.+$)re",
+                 uR"re((?i)[,;:\s-]*(?:and|und)?\s*(?:please\s+)?(?:make|mach(?:e)?|schreib(?:e)?)(?:\s+(?:it|this|that|es|das|dies))?\s+(?:more|less|formal|casual|professional|friendlier|freundlicher|formeller|informeller|kürzer|kuerzer|länger|laenger|knapper|lockerer)\b.*$)re",
+                 uR"re((?i)[,;:\s-]*(?:and|und)?\s*(?:with|using|mit|nutze|verwende)\s+(?:hashtags?|emojis?)(?:\s+(?:and|und)\s+(?:hashtags?|emojis?))*\s*$)re",
+             })
+            x.suppressedInstructions.push_back(makeConstantRegex(sourceLiteral(pattern)));
+        for (const char16_t* phrase : {u"put that in quotes", u"put this in quotes", u"put it in quotes",
+                                       u"put that in quotation marks", u"put this in quotation marks", u"in quotation marks",
+                                       u"double quotes", u"set that in anführungszeichen", u"setze das in anführungszeichen",
+                                       u"schreibe das in anführungszeichen"})
+            x.quoteDirectives << QString::fromUtf16(phrase);
+        return x;
+    }();
+    return r;
+}
+
+bool isProductSuffixWord(const QString& lower)
+{
+    static const QStringList words{
+        QStringLiteral("bread"), QStringLiteral("chocolate"), QStringLiteral("cheese"), QStringLiteral("milk"),
+        QStringLiteral("juice"), QStringLiteral("coffee"),    QStringLiteral("tea"),    QStringLiteral("butter"),
+        QStringLiteral("cream"), QStringLiteral("yogurt"),    QStringLiteral("rice"),   QStringLiteral("pasta"),
+        QStringLiteral("sauce"), QStringLiteral("powder"),    QStringLiteral("schokolade"), QStringLiteral("brot"),
+        QStringLiteral("kaffee"), QStringLiteral("tee"),      QStringLiteral("saft"),   QString::fromUtf16(u"soße"),
+        QStringLiteral("sosse")};
+    return words.contains(lower);
+}
+
+QString tailCleanup(const QString& text)
+{
+    const QString trimmed = TextTools::trimmedOf(text, kRemainderTrimSet);
+    return TextTools::trimmed(sourceRegexes().danglingConjunction.replaceFirst(trimmed, QString()));
+}
+
+// The first letter or digit of the body is a lower-case letter.
+bool bodyStartsInLowerCase(const QString& body)
+{
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char32_t c = TextTools::codePointAt(body, i);
+        if (TextTools::isLetterOrNumber(c))
+            return QChar::category(c) == QChar::Letter_Lowercase;
+        if (QChar::requiresSurrogates(c))
+            ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<InlineListCue> extractInlineUnorderedListCue(const QString& text)
+{
+    const SourceRegexes& r = sourceRegexes();
+    const QString t = TextTools::trimmed(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    const QString head = TextTools::leadingGraphemes(t, 160).toLower();
+    std::optional<RegexMatch> match;
+    bool natural = false;
+    if (head.contains(QLatin1String("einkaufen muss")) || head.contains(QString::fromUtf16(u"einkaufen müssen"))
+        || head.contains(QLatin1String("einkaufen muessen")) || head.contains(QLatin1String("still need to buy"))
+        || head.contains(QLatin1String("encore acheter")) || head.contains(QLatin1String("que comprar"))) {
+        match = r.naturalShoppingListCue.firstMatch(t);
+        natural = match.has_value();
+    }
+    if (!match)
+        match = r.inlineUnorderedListCue.firstMatch(t);
+    if (!match)
+        return std::nullopt;
+    const QString cueText = match->captured(0);
+    const ListLanguageFamily language = detectedListLanguage(cueText);
+    const QString intro = TextTools::trimmedOf(t.left(match->start()), kRemainderTrimSet);
+    const QString body = TextTools::trimmedOf(t.mid(match->end()), kRemainderTrimSet);
+    if (natural) {
+        if (t.endsWith(QLatin1Char('?')) || r.naturalShoppingClauseContinuation.matches(body)
+            || r.naturalShoppingClauseEvidence.matches(body)
+            || (language == ListLanguageFamily::german && bodyStartsInLowerCase(body)))
+            return std::nullopt;
+    }
+    const QString listBody = TextTools::trimmed(r.cueFiller.replaceFirst(body, QString()));
+    if (listBody.isEmpty())
+        return std::nullopt;
+    if (natural && !looksLikeDelimitedListBody(listBody, language, 8, 24, 6))
+        return std::nullopt;
+    if (!r.listSeparatorCharacter.matches(listBody) && !listBody.contains(QString::fromUtf16(u"、"))
+        && !conjunctionRegex(language).matches(listBody))
+        return std::nullopt;
+    const QString foldedText = TextTools::folded(t);
+    const bool germanShopping = r.germanShopping.matches(foldedText);
+    const bool englishShopping = r.englishShopping.matches(foldedText);
+    const bool frenchShopping = r.frenchShopping.matches(foldedText);
+    const bool spanishShopping = r.spanishShopping.matches(foldedText);
+    const bool anyShopping = germanShopping || englishShopping || frenchShopping || spanishShopping;
+    if (r.needPhrase.matches(cueText) && !r.followingWord.matches(cueText) && !anyShopping
+        && !r.listSeparatorCharacter.matches(listBody))
+        return std::nullopt;
+    QString title;
+    if (germanShopping) {
+        title = QStringLiteral("Einkaufsliste");
+    } else if (englishShopping) {
+        title = QStringLiteral("Shopping list");
+    } else if (frenchShopping) {
+        title = QStringLiteral("Liste de courses");
+    } else if (spanishShopping) {
+        title = QStringLiteral("Lista de la compra");
+    } else {
+        const QString foldedCue = TextTools::folded(cueText);
+        if (r.frenchCueWord.matches(foldedCue))
+            title = QStringLiteral("Liste");
+        else if (r.spanishCueWord.matches(foldedCue))
+            title = QStringLiteral("Lista");
+        else if (r.englishCueWord.matches(foldedCue))
+            title = QStringLiteral("List");
+        else
+            title = QStringLiteral("Liste");
+    }
+    return InlineListCue{intro, title, listBody, language};
+}
+
+ExplicitListContext parseExplicitListContext(const QString& text)
+{
+    const SourceRegexes& r = sourceRegexes();
+    const QString t = TextTools::trimmed(text);
+    if (t.isEmpty())
+        return {};
+    const QString s = stripLeadingConversationalPrefix(t);
+    const bool noPrefixRemoved = s == t;
+    if (const auto match = r.explicitListContext.firstMatch(s); match && match->hasGroup(1) && match->hasGroup(2)) {
+        const QString title = TextTools::trimmed(match->captured(1));
+        QString body = TextTools::trimmed(match->captured(2));
+        bool copula = false;
+        if (const auto copulaMatch = r.explicitListContextCopula.firstMatch(body)) {
+            body = TextTools::trimmed(body.mid(copulaMatch->end()));
+            copula = true;
+        }
+        return {title, body, isShoppingCue(title), !copula && noPrefixRemoved, detectedListLanguage(title)};
+    }
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const QString head = TextTools::trimmed(s.left(colon));
+        const QString tail = TextTools::trimmed(s.mid(colon + 1));
+        if (!head.isEmpty() && !tail.isEmpty() && TextMetrics::wordCount(head) < 7) {
+            const bool heading = listHeadingRegex().matches(head);
+            const ListLanguageFamily language = detectedListLanguage(head);
+            const bool bareListaRule = TextTools::folded(head) != QLatin1String("lista") || language != ListLanguageFamily::unknown;
+            return {head, tail, isShoppingCue(head), heading && bareListaRule && noPrefixRemoved, language};
+        }
+    }
+    return {std::nullopt, t, false, false, ListLanguageFamily::unknown};
+}
+
+bool isShoppingCue(const QString& title)
+{
+    const QString folded = TextTools::folded(title);
+    for (const char* phrase : {"shopping list", "grocery list", "things to buy", "einkaufsliste", "meine einkaufsliste",
+                               "liste de courses", "lista de la compra"}) {
+        if (folded.contains(QLatin1String(phrase)))
+            return true;
+    }
+    return false;
+}
+
+bool hasExplicitListHeading(const QString& text)
+{
+    return parseExplicitListContext(text).autoListEligible;
+}
+
+bool hasExplicitInlineListCue(const QString& text)
+{
+    return extractInlineUnorderedListCue(text).has_value();
+}
+
+std::optional<QStringList> extractUnorderedListItems(const QString& body, bool shoppingHeuristic, ListLanguageFamily language,
+                                                     const Environment& env)
+{
+    const QString trimmed = TextTools::trimmed(body);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QStringList items;
+    for (const QString& component : delimitedListComponents(trimmed, language)) {
+        const QString item = cleanExplicitListItem(component, language, env);
+        if (!item.isEmpty())
+            items << item;
+    }
+    if (items.size() > 1)
+        return items;
+    if (shoppingHeuristic)
+        return splitShoppingWordsIntoItems(trimmed);
+    return std::nullopt;
+}
+
+std::optional<QStringList> splitShoppingWordsIntoItems(const QString& text)
+{
+    QStringList words;
+    for (const QString& piece : TextTools::words(text)) {
+        const QString word = TextTools::trimmedOf(piece, u" ,.;:-");
+        if (!word.isEmpty())
+            words << word;
+    }
+    if (words.size() < 2 || words.size() > 6)
+        return std::nullopt;
+    if (words.size() >= 4 && isProductSuffixWord(words.last().toLower())) {
+        const QString joined = words[words.size() - 2] + QLatin1Char(' ') + words.last();
+        words.removeLast();
+        words.last() = joined;
+    }
+    return words;
+}
+
+std::optional<QString> inferredListTitle(const std::optional<QString>& intro, const QString& text,
+                                         ExplicitDictationListStyle style, ListLanguageFamily language)
+{
+    if (style != ExplicitDictationListStyle::numbered)
+        return std::nullopt;
+    const QString folded = TextTools::folded(text);
+    bool hint = false;
+    if (language == ListLanguageFamily::spanish)
+        hint = folded.contains(QLatin1String("varios puntos"));
+    else if (language == ListLanguageFamily::french)
+        hint = folded.contains(QLatin1String("plusieurs points"));
+    if (!intro)
+        return hint ? std::optional<QString>(language == ListLanguageFamily::spanish ? QStringLiteral("Tareas")
+                                                                                      : QString::fromUtf16(u"Tâches"))
+                    : std::nullopt;
+    if (intro->isEmpty() && !hint)
+        return std::nullopt;
+    switch (language) {
+    case ListLanguageFamily::german:
+        return QStringLiteral("Aufgaben");
+    case ListLanguageFamily::english:
+        return QStringLiteral("Tasks");
+    case ListLanguageFamily::french:
+        return QString::fromUtf16(u"Tâches");
+    case ListLanguageFamily::spanish:
+        return QStringLiteral("Tareas");
+    case ListLanguageFamily::unknown:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> quoteTargetMatchedByContext(const QString& text)
+{
+    for (const Regex& pattern : sourceRegexes().quoteTargets) {
+        const auto match = pattern.firstMatch(text);
+        if (!match)
+            continue;
+        const QString target = TextTools::trimmed(match->captured(2));
+        if (target.isEmpty() || target.contains(QLatin1Char('"')))
+            continue;
+        QString result = text;
+        result.replace(match->start(2), match->length(2), QLatin1Char('"') + target + QLatin1Char('"'));
+        return result;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> applyContextualQuoteFormattingIfNeeded(const QString& text, const ComposedTextCommandIntent& intent)
+{
+    if (!intent.wantsQuotedPhrases)
+        return std::nullopt;
+    const auto remainder = removeTrailingDirective(text, sourceRegexes().quoteDirectives);
+    if (!remainder)
+        return std::nullopt;
+    if (auto quoted = quoteTargetMatchedByContext(*remainder))
+        return quoted;
+    const qsizetype colon = remainder->lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const QString after = TextTools::trimmed(remainder->mid(colon + 1));
+        if (after.isEmpty() || TextMetrics::wordCount(after) > 10)
+            return std::nullopt;
+        return remainder->left(colon) + QStringLiteral(": \"") + after + QLatin1Char('"');
+    }
+    if (TextMetrics::wordCount(*remainder) < 7)
+        return QLatin1Char('"') + *remainder + QLatin1Char('"');
+    return std::nullopt;
+}
+
+std::optional<QString> stripSuppressedTrailingTransformDirective(const QString& text, const ComposedTextCommandIntent& intent)
+{
+    if (!intent.hasAnyTransform() && !intent.wantsHashtags && !intent.wantsEmojis)
+        return std::nullopt;
+    const QString t = TextTools::trimmed(text);
+    const QString baseline = tailCleanup(t);
+    for (const Regex& pattern : sourceRegexes().suppressedInstructions) {
+        const QString candidate = tailCleanup(pattern.replace(t, QString()));
+        if (candidate != baseline && !candidate.isEmpty())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ploxen::SpokenListFormatting
