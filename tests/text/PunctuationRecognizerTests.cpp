@@ -1,0 +1,85 @@
+#include "text/PunctuationRecognizer.h"
+
+#include "TextCaseTable.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+QString english(const QString& text)
+{
+    return PunctuationRecognizer::replacePunctuation(text, QStringLiteral("en"));
+}
+
+QString german(const QString& text)
+{
+    return PunctuationRecognizer::replacePunctuation(text, QStringLiteral("de"));
+}
+
+QString otherLanguage(const QString& text)
+{
+    return PunctuationRecognizer::replacePunctuation(text, QStringLiteral("fr"));
+}
+
+TEST(PunctuationRecognizer, SpokenPunctuationAndLayout)
+{
+    testing::expectTextCases(english, {
+        {"hello comma how are you question mark new line thanks period", "Hello, how are you?\nThanks."},
+        {"first line new paragraph second line", "First line\n\nsecond line"},
+        {"open parenthesis see above close parenthesis now", "(see above) now"},
+        {"quote hello quote", "\" hello \""},
+        {"hello exclamation mark how are you", "Hello! How are you"},
+        {"fifty percent", "Fifty%"},
+        {"five dollar sign", "Five $"},
+        {"open a new tab", "Open a new"},
+        {"indent item", "Item"},
+    });
+    testing::expectTextCases(german, {
+        {"hallo komma wie geht es dir fragezeichen neue zeile danke punkt", "Hallo, wie geht es dir?\nDanke."},
+        {"Hallo neuer Absatz Welt", "Hallo\n\nWelt"},
+        {"klammer auf siehe oben klammer zu", "(siehe oben)"},
+        {"zwanzig Euro", "Zwanzig €"},
+        {"Zwei Punkt fünf", "Zwei. Fünf"},
+    });
+    EXPECT_EQ(PunctuationRecognizer::replacePunctuation(QStringLiteral("five dollar sign"), QStringLiteral("auto")),
+              QStringLiteral("Five $ sign"));
+    testing::expectTextCases(otherLanguage, {
+        {"hello.world", "Hello. World"},
+        {"wait  .  really", "Wait . Really"},
+        {"hello world", "Hello world"},
+        {"a\n\n\n\nb", "A\n\nb"},
+        {"a \t b", "A\tb"},
+    });
+}
+
+// Domain and file names, addresses and dotted abbreviations keep their inner marks; the same mark
+// between two words still gets its space.
+TEST(PunctuationRecognizer, AddressesAndFileNamesAreNotSplit)
+{
+    testing::expectTextCases(english, {
+        {"visit example.com today", "Visit example.com today"},
+        {"visit example.com,then reply", "Visit example.com, then reply"},
+        {"see https://docs.example.org/a.b?x=1 now", "See https://docs.example.org/a.b?x=1 now"},
+        {"mail anna@example.de now", "Mail anna@example.de now"},
+        {"open report.pdf please", "Open report.pdf please"},
+        {"e.g. this", "E.g. This"},
+        {"done.next step", "Done. Next step"},
+    });
+}
+
+TEST(PunctuationRecognizer, PhraseChecks)
+{
+    for (const char* text : {"new line please", "Einruckung", "stichpunkt eins", "Das ist ein Standpunkt", "the table", "europa"})
+        EXPECT_TRUE(PunctuationRecognizer::containsSpokenPunctuationOrLayoutPhrase(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(PunctuationRecognizer::containsSpokenPunctuationOrLayoutPhrase(QStringLiteral("hello world")));
+    EXPECT_FALSE(PunctuationRecognizer::preservesSpokenPunctuationOrLayoutPhrases(QStringLiteral("hello new line world"),
+                                                                                  QStringLiteral("hello\nworld")));
+    EXPECT_TRUE(PunctuationRecognizer::preservesSpokenPunctuationOrLayoutPhrases(QStringLiteral("hello new line world"),
+                                                                                 QStringLiteral("Hello new line world.")));
+    EXPECT_FALSE(PunctuationRecognizer::preservesSpokenPunctuationOrLayoutPhrases(QStringLiteral("hello komma world"),
+                                                                                  QStringLiteral("hello, world")));
+}
+
+}  // namespace
+}  // namespace ploxen
