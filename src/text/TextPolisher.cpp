@@ -1,0 +1,193 @@
+#include "text/TextPolisher.h"
+
+#include "platform/MainThread.h"
+#include "text/DeveloperDictationTransformer.h"
+#include "text/NumeralNormalizer.h"
+#include "text/ProperNounRecognizer.h"
+#include "text/SelfCorrectionResolver.h"
+#include "text/SpokenStructureFormatting.h"
+#include "text/TextTools.h"
+
+namespace ploxen {
+
+namespace {
+
+// Self-corrections are resolved outside developer dictation and only for texts long enough to
+// hold one (at least 11 characters).
+constexpr qsizetype kMinimumSelfCorrectionGraphemes = 11;
+
+struct StageZeroRegexes {
+    std::vector<Regex> transcriptionArtifacts;
+    Regex repetition;
+    Regex filler;
+    Regex separatorRuns;
+    Regex leadingSeparator;
+    Regex einkommensliste;
+};
+
+const StageZeroRegexes& stageZeroRegexes()
+{
+    static const StageZeroRegexes r = [] {
+        const QString artefact = QString::fromUtf16(
+            u"(?:music|musik|sound|geräusch(?:e)?|piepsen|lachen|laughter|applause|applaus|noise|beep|silence|stille|inaudible|unverständlich|blank_audio|music playing)");
+        StageZeroRegexes x{
+            {
+                makeConstantRegex(QStringLiteral("\\*") + artefact + QStringLiteral("\\*"), Regex::CaseInsensitive),
+                makeConstantRegex(QStringLiteral("\\[") + artefact + QStringLiteral("\\]"), Regex::CaseInsensitive),
+                makeConstantRegex(QStringLiteral("\\(") + artefact + QStringLiteral("\\)"), Regex::CaseInsensitive),
+                makeConstantRegex(QStringLiteral("\\([^)]*(?:background|hintergrund)[^)]*\\)"), Regex::CaseInsensitive),
+            },
+            makeConstantRegex(QString::fromUtf16(
+                uR"re(\b(?!(?:had|that|die|der|das|den|dem|des|sie|es|is|do|can|ja|nein|sehr|bitte)\b)([a-zäöüß]\w*)\s+\1\b)re")),
+            makeConstantRegex(QString::fromUtf16(u"\\b(ähm|äh|uhm|uh|hmm|mhm|öhm|ehm)\\b"), Regex::CaseInsensitive),
+            makeConstantRegex(QStringLiteral("([,;])\\s*(?:[,;]\\s*)+")),
+            makeConstantRegex(QStringLiteral("(^|\\n)\\s*[,;]\\s*")),
+            makeConstantRegex(QStringLiteral("Einkommensliste|Einkommens Liste"), Regex::CaseInsensitive),
+        };
+        return x;
+    }();
+    return r;
+}
+
+}  // namespace
+
+TextPolisher& TextPolisher::shared()
+{
+    static TextPolisher polisher;
+    return polisher;
+}
+
+void TextPolisher::setDevelopmentStepSink(DevelopmentStepSink sink)
+{
+    std::lock_guard lock(mutex_);
+    developmentStepSink_ = std::move(sink);
+}
+
+void TextPolisher::setComposedTextCommandDetector(ComposedTextCommandDetector detector)
+{
+    std::lock_guard lock(mutex_);
+    composedTextCommandDetector_ = std::move(detector);
+}
+
+void TextPolisher::recordDevelopmentDictationSteps(const std::vector<DevelopmentStep>& steps) const
+{
+    if (steps.empty())
+        return;
+    DevelopmentStepSink sink;
+    {
+        std::lock_guard lock(mutex_);
+        sink = developmentStepSink_;
+    }
+    if (!sink)
+        return;
+    if (isMainThread())
+        sink(steps);
+    else
+        postToMainThread([sink, steps] { sink(steps); });
+}
+
+SpokenListFormatting::Environment TextPolisher::makeSpokenListFormattingEnvironment(bool developerDictationModeEnabled) const
+{
+    SpokenListFormatting::Environment env;
+    env.developerDictationModeEnabled = developerDictationModeEnabled;
+    env.applyQuibboStyleDictationRepairs = &TextPolisher::applyQuibboStyleDictationRepairs;
+    env.ensureTerminalSentencePunctuation = &TextPolisher::ensureTerminalSentencePunctuation;
+    env.capitalizeLeadingNaturalSentenceIfNeeded = &TextPolisher::capitalizeLeadingNaturalSentenceIfNeeded;
+    env.normalizeWhitespacePreservingLayout = &TextPolisher::normalizeWhitespacePreservingLayout;
+    std::lock_guard lock(mutex_);
+    env.detectComposedTextCommand = composedTextCommandDetector_;
+    return env;
+}
+
+DeterministicTextPipeline::Environment TextPolisher::makeFinalNormalizationEnvironment(bool developerDictationModeEnabled) const
+{
+    const SpokenListFormatting::Environment listEnvironment = makeSpokenListFormattingEnvironment(developerDictationModeEnabled);
+    DeterministicTextPipeline::Environment env;
+    env.applyLastChanceRepairFragments = &TextPolisher::applyLastChanceRepairFragments;
+    env.applySelfCorrectionCleanup = [developerDictationModeEnabled](const QString& text) {
+        if (developerDictationModeEnabled || TextTools::graphemeCount(text) < kMinimumSelfCorrectionGraphemes)
+            return text;
+        return SelfCorrectionResolver::resolveSelfCorrections(text);
+    };
+    env.applyQuibboStyleDictationRepairs = &TextPolisher::applyQuibboStyleDictationRepairs;
+    env.repairGluedSentencePunctuation = &TextPolisher::repairGluedSentencePunctuation;
+    env.repairEmailLocalPartSymbols = &TextPolisher::repairEmailLocalPartSymbols;
+    env.normalizeNaturalDictationPhrasing = &TextPolisher::normalizeNaturalDictationPhrasing;
+    env.applyLiteralPunctuationCues = &TextPolisher::applyLiteralPunctuationCues;
+    env.repairNestedSpokenOrdinalList = [listEnvironment](const QString& text) {
+        return SpokenListFormatting::repairNestedSpokenOrdinalList(text, listEnvironment);
+    };
+    env.applyExplicitDictationFormattingIntents = [listEnvironment](const QString& text) {
+        return SpokenListFormatting::applyExplicitDictationFormattingIntents(text, listEnvironment);
+    };
+    env.formatDictatedSectionParagraphsIfNeeded = [](const QString& text) {
+        if (!SpokenListFormatting::isSectionStructuredDictation(text))
+            return text;
+        return repairSectionStructuredDictationArtifacts(SpokenStructureFormatting::formatDictatedSectionParagraphs(text));
+    };
+    env.repairAccidentalNumberedFragmentList = &SpokenListFormatting::repairAccidentalNumberedFragmentList;
+    env.applyProtectedDictationTerms = &TextPolisher::applyProtectedDictationTerms;
+    env.collapseDoubledQuotes = &TextPolisher::collapseDoubledQuotes;
+    env.applyGermanConversationalCommas = &TextPolisher::applyGermanConversationalCommas;
+    env.maybeApplyDeveloperModeTerminalSentencePunctuation = &TextPolisher::maybeApplyDeveloperModeTerminalSentencePunctuation;
+    env.ensureTerminalSentencePunctuation = &TextPolisher::ensureTerminalSentencePunctuation;
+    env.capitalizeLeadingNaturalSentenceIfNeeded = &TextPolisher::capitalizeLeadingNaturalSentenceIfNeeded;
+    return env;
+}
+
+QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowSelfCorrectionCut,
+                                               bool developerDictationModeEnabled) const
+{
+    // Nothing to clean in two characters or fewer.
+    if (TextTools::leadingGraphemes(text, 2) == text)
+        return text;
+    const StageZeroRegexes& r = stageZeroRegexes();
+    const bool paragraphsPresent = text.contains(QLatin1String("\n\n"));
+    QString result = text;
+    if (allowSelfCorrectionCut && !developerDictationModeEnabled
+        && TextTools::graphemeCount(result) >= kMinimumSelfCorrectionGraphemes)
+        result = SelfCorrectionResolver::resolveSelfCorrections(result);
+    if (result.contains(QLatin1Char('*')) || result.contains(QLatin1Char('[')) || result.contains(QLatin1Char('('))) {
+        for (const Regex& artefact : r.transcriptionArtifacts)
+            result = artefact.replace(result, QStringLiteral(" "));
+    }
+    result = convertSpokenSymbols(result);
+    result = r.filler.replace(result, QString());
+    result = r.separatorRuns.replace(result, QStringLiteral("$1 "));
+    result = r.leadingSeparator.replace(result, QStringLiteral("$1"));
+    result = r.repetition.replace(result, QStringLiteral("$1"));
+    result = normalizeWhitespacePreservingLayout(result);
+    if (!developerDictationModeEnabled)
+        result = applyQuibboStyleDictationRepairs(result);
+    result = r.einkommensliste.replace(result, QStringLiteral("Einkaufsliste"));
+    if (developerDictationModeEnabled)
+        return DeveloperDictationTransformer::transform(result);
+    result = NumeralNormalizer::normalize(result);
+    result = ProperNounRecognizer::normalize(result);
+    if (!result.isEmpty() && !paragraphsPresent)
+        result = ensureTerminalSentencePunctuation(result);
+    return capitalizeLeadingNaturalSentenceIfNeeded(result);
+}
+
+QString TextPolisher::prepareSentenceForStreamingPipeline(const QString& text, bool developerDictationModeEnabled) const
+{
+    return applyDeterministicCleanup(text, false, developerDictationModeEnabled);
+}
+
+QString TextPolisher::normalizeDictationOutput(const QString& text, bool developerDictationModeEnabled,
+                                               bool recordsDevelopmentTelemetry) const
+{
+    const DeterministicTextPipeline::Environment env = makeFinalNormalizationEnvironment(developerDictationModeEnabled);
+    const DeterministicTextPipeline::Policy policy{developerDictationModeEnabled};
+    if (!recordsDevelopmentTelemetry)
+        return DeterministicTextPipeline::normalize(text, policy, env);
+    std::vector<DevelopmentStep> steps;
+    const QString normalized = DeterministicTextPipeline::normalize(
+        text, policy, env, [&steps](const QString& phase, const QDateTime& start, const QDateTime& end) {
+            steps.push_back({phase, start, end});
+        });
+    recordDevelopmentDictationSteps(steps);
+    return normalized;
+}
+
+}  // namespace ploxen

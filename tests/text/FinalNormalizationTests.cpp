@@ -1,0 +1,159 @@
+#include "text/TextPolisher.h"
+
+#include "TextCaseTable.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace ploxen {
+namespace {
+
+using testing::expectTextCases;
+
+QString finalText(const QString& text)
+{
+    return TextPolisher::shared().normalizeDictationOutput(text, false, false);
+}
+
+TEST(FinalNormalization, EnglishDictations)
+{
+    expectTextCases(finalText, {
+        {"how are you doing today", "How are you doing today?"},
+        {"i will send the report tomorrow", "I will send the report tomorrow."},
+        {"Reserve it for Friday, no, Saturday", "Reserve it for Saturday."},
+        {"Call me at 3 pm, sorry, 4 pm", "Call me at 4 pm."},
+        {"we need twenty five chairs and one hundred and twenty cups", "We need 25 chairs and 120 cups."},
+        {"a table for six people please", "A table for 6 people please."},
+        {"a table for two people, no, for six people", "A table for 6 people."},
+        {"meet me at three thirty pm", "Meet me at 3:30 p.m."},
+        {"the launch was in twenty twenty four", "The launch was in 2024."},
+        {"make a numbered list of apples, pears and plums", "1. apples\n2. pears\n3. plums"},
+        {"the intro new paragraph, the details follow", "The intro\n\nThe details follow."},
+        {"Hello.World is glued", "Hello. World is glued."},
+        {"wow this is great", "Wow, this is great!"},
+    });
+}
+
+TEST(FinalNormalization, GermanDictations)
+{
+    expectTextCases(finalText, {
+        {"ich komme um 15 Uhr, nein, 16 Uhr", "Ich komme um 16 Uhr."},
+        {"gib mir den Hammer, nein, den Schraubenzieher", "Gib mir den Schraubenzieher."},
+        {"wir treffen uns am dritten März um drei Uhr dreißig", "Wir treffen uns am dritten März um 3:30 Uhr."},
+        {"Ich brauche folgende Dinge: Milch, Eier und Brot", "Liste:\n- Milch\n- Eier\n- Brot"},
+        {"Erstens Brot, zweitens Milch und drittens Eier.", "1. Brot\n2. Milch\n3. Eier"},
+        {"Das Buch das ich lese ist spannend", "Das Buch, das ich lese ist spannend."},
+        {"Okay aber das geht so nicht", "Okay, aber das geht so nicht."},
+        {"Wir freuen uns dara auf..", "Wir freuen uns darauf."},
+        {"erster Gedanke\n\nzweiter Gedanke", "Erster Gedanke\n\nzweiter Gedanke"},
+        {"Sie sagte in Anführungsstrichen ich komme morgen Ende Anführungsstrichen", "Sie sagte: „Ich komme morgen.“"},
+    });
+}
+
+// The faults the rules had: each ordinary text keeps its words, numbers and layout.
+TEST(FinalNormalization, OrdinaryTextKeepsItsWords)
+{
+    expectTextCases(finalText, {
+        {"Please wait here.", "Please wait here."},
+        {"I would rather go home.", "I would rather go home."},
+        {"Das ist anders als geplant.", "Das ist anders als geplant."},
+        {"Ich trinke den Kaffee ohne den Zucker.", "Ich trinke den Kaffee ohne den Zucker."},
+        {"We met at 3.30 yesterday.", "We met at 3.30 yesterday."},
+        {"Ich brauche noch etwas Zeit.", "Ich brauche noch etwas Zeit."},
+        {"Der Preis steigt um 2,5 Prozent.", "Der Preis steigt um 2,5 Prozent."},
+        {"My first car was red and my second car was blue.", "My first car was red and my second car was blue."},
+        {"I have one dog and two cats.", "I have one dog and 2 cats."},
+        {"Erste Zeile\nZweite Zeile", "Erste Zeile\nZweite Zeile."},
+    });
+}
+
+TEST(FinalNormalization, DeveloperModeLeavesCodeAlone)
+{
+    EXPECT_EQ(TextPolisher::shared().normalizeDictationOutput(QStringLiteral("let x = value"), true, false),
+              QStringLiteral("let x = value"));
+    EXPECT_EQ(TextPolisher::shared().normalizeDictationOutput(QStringLiteral("please update the readme"), true, false),
+              QStringLiteral("please update the readme."));
+}
+
+TEST(FinalNormalization, TelemetryStepsReachTheSinkInPhaseOrder)
+{
+    TextPolisher polisher;
+    std::vector<TextPolisher::DevelopmentStep> received;
+    polisher.setDevelopmentStepSink([&](const std::vector<TextPolisher::DevelopmentStep>& steps) { received = steps; });
+    polisher.normalizeDictationOutput(QStringLiteral("hallo"), false, false);
+    EXPECT_TRUE(received.empty());
+    polisher.normalizeDictationOutput(QStringLiteral("hallo"), false, true);
+    ASSERT_EQ(received.size(), 7u);
+    EXPECT_EQ(received.front().name, QStringLiteral("normalize_layout"));
+    EXPECT_EQ(received.back().name, QStringLiteral("normalize_natural_final"));
+}
+
+TEST(FinalNormalization, IntentDetectorBoundByTheApplicationDrivesQuotes)
+{
+    TextPolisher polisher;
+    polisher.setComposedTextCommandDetector([](const QString&) {
+        ComposedTextCommandIntent intent;
+        intent.wantsQuotedPhrases = true;
+        return intent;
+    });
+    EXPECT_EQ(polisher.normalizeDictationOutput(QStringLiteral("The title is Summer Nights, put that in quotes"), false, false),
+              QStringLiteral("The title is \"Summer Nights\"."));
+}
+
+// Hostile transcripts: long, repetitive, mixed-script and full of control characters. Every one
+// must come back (no hang, no crash) and never grow without bound.
+TEST(FinalNormalization, HostileTranscriptsEndAndStayBounded)
+{
+    QStringList pieces{
+        QStringLiteral("no, no, no, "),
+        QStringLiteral("den den den "),
+        QStringLiteral("erstens zweitens drittens "),
+        QStringLiteral("one two three four five "),
+        QStringLiteral("twenty twenty twenty "),
+        QStringLiteral("hundert tausend million milliarde "),
+        QStringLiteral("um 3 Uhr, nein, um 4 Uhr. "),
+        QStringLiteral("at 3 pm at 4 pm at 5 pm "),
+        QStringLiteral("emoji rocket emoji fire "),
+        QStringLiteral("in quotes hello "),
+        QStringLiteral("Stichpunkt Milch Stichpunkt Brot "),
+        QStringLiteral("Absatz 2 Paragraph 3 neuer Absatz "),
+        QStringLiteral("1. 2. 3. 4. 100. "),
+        QStringLiteral("... … ..!? "),
+        QStringLiteral("https://example.com/a.b.c "),
+        QStringLiteral("Привет мир 你好世界 مرحبا "),
+        QStringLiteral("\t\r\n\n\n"),
+        QString(QChar(0x0007)) + QChar(0x001B) + QChar(0x200B) + QChar(0xFEFF),
+        QStringLiteral("ich meine, ich meine, ich meine "),
+        QStringLiteral("Wir müssen Wir müssen we need to "),
+        QStringLiteral("Abschnitt 1 Abschnitt 2 Name Ort Status "),
+        QStringLiteral("\"\"\"\"\"''''«»„“ "),
+        QStringLiteral("a"),
+        QStringLiteral(",,,;;;::: "),
+    };
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 6; ++round) {
+        QString hostile;
+        while (hostile.size() < 10000) {
+            if (round == 0)
+                hostile += pieces[0];
+            else if (round == 1)
+                hostile += pieces[random.bounded(int(pieces.size()))];
+            else
+                hostile += pieces[(round + hostile.size()) % pieces.size()] + pieces[random.bounded(int(pieces.size()))];
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const QString out = TextPolisher::shared().normalizeDictationOutput(hostile, round % 2 == 1, false);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Every pattern runs under its own match time limit; a hang would run for minutes.
+        EXPECT_LT(seconds, 60.0) << "round " << round;
+        EXPECT_LE(out.size(), hostile.size() * 2 + 64) << "round " << round;
+        const QString stage0 = TextPolisher::shared().applyDeterministicCleanup(hostile, true, round % 2 == 1);
+        EXPECT_LE(stage0.size(), hostile.size() * 2 + 64) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,0 +1,220 @@
+#include "text/TextPolisher.h"
+
+#include "TextCaseTable.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using testing::expectTextCases;
+
+TEST(TextPolisherPasses, TerminalMarksQuestionsAndExclamations)
+{
+    EXPECT_FALSE(TextPolisher::looksLikeQuestionLine(QStringLiteral("Wie Duzi sagt, kommen wir später")));
+    EXPECT_TRUE(TextPolisher::looksLikeQuestionLine(QStringLiteral("wie geht es dir")));
+    EXPECT_TRUE(TextPolisher::looksLikeQuestionLine(QStringLiteral("¿Dónde está la estación")));
+    EXPECT_TRUE(TextPolisher::looksLikeQuestionLine(QStringLiteral("donde esta el tren")));
+    EXPECT_FALSE(TextPolisher::looksLikeQuestionLine(QStringLiteral("donde esta, el tren")));
+    EXPECT_TRUE(TextPolisher::looksLikeQuestionLine(QStringLiteral("comment ça va")));
+    EXPECT_TRUE(TextPolisher::looksLikeQuestionLine(QStringLiteral("Comment ça marche")));
+    EXPECT_TRUE(TextPolisher::looksLikeQuestionLine(QStringLiteral("Por qué no vienes")));
+    EXPECT_FALSE(TextPolisher::looksLikeQuestionLine(QStringLiteral("Comment")));
+    expectTextCases(TextPolisher::ensureTerminalSentencePunctuation, {
+        {"Das passt so, oder", "Das passt so, oder?"},
+        {"Das passt so, oder.", "Das passt so, oder."},
+        {"wow das ist toll", "wow das ist toll!"},
+        {"wow das ist toll und wir machen heute noch sehr viele andere Dinge bis spät", "wow das ist toll und wir machen heute noch sehr viele andere Dinge bis spät."},
+        {"Hallo", "Hallo"},
+        {"Treffen um 10:30", "Treffen um 10:30."},
+        {"Einkaufsliste: Milch, Brot", "Einkaufsliste: Milch, Brot"},
+        {"Ist das fertig.", "Ist das fertig?"},
+        {"Ist das fertig", "Ist das fertig?"},
+        {"Das ist gut。", "Das ist gut。"},
+        {"Er sagte \"das ist gut.\"", "Er sagte \"das ist gut.\""},
+        {"Ist das \"gut.\"", "Ist das \"gut?\""},
+        {"Erste Zeile\n- Punkt\n  noch ein Satz ohne Ende", "Erste Zeile\n- Punkt\n  noch ein Satz ohne Ende."},
+        {"I am done", "I am done."},
+        {"can you help me", "can you help me?"},
+    });
+}
+
+TEST(TextPolisherPasses, CapitalsWhiteSpaceAndDeveloperProse)
+{
+    expectTextCases(TextPolisher::capitalizeLeadingNaturalSentenceIfNeeded, {
+        {"ärger", "Ärger"},
+        {"https://x.de", "https://x.de"},
+        {"😀 hallo", "😀 hallo"},
+        {"3 Äpfel", "3 Äpfel"},
+        {" leading", " leading"},
+        {"", ""},
+    });
+    expectTextCases(TextPolisher::normalizeWhitespacePreservingLayout, {
+        {"a  b \n  c\r\n\n\n\nd \t e  ", "a b\nc\n\nd\te"},
+    });
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("let x = 5")));
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("if done return")));
+    EXPECT_TRUE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("Please update the readme file")));
+    EXPECT_TRUE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("→ check the login flow")));
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("→→")));
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("Run npm install && npm test")));
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("see foo::bar")));
+    EXPECT_TRUE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("fix it now")));
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("ok go")));
+    EXPECT_FALSE(TextPolisher::looksLikeNaturalLanguageDeveloperDictation(QStringLiteral("a b c d")));
+    expectTextCases(TextPolisher::maybeApplyDeveloperModeTerminalSentencePunctuation, {
+        {"code\nmake the button blue", "code\nmake the button blue."},
+        {" return value ", "return value"},
+    });
+    EXPECT_EQ(TextPolisher::lastNonEmptyLine(QStringLiteral("\n \n")), std::nullopt);
+}
+
+TEST(TextPolisherPasses, GluedPunctuationAndSectionArtifacts)
+{
+    expectTextCases(TextPolisher::repairGluedSentencePunctuation, {
+        {"Hallo.Wie geht es", "Hallo. Wie geht es"},
+        {"Danke!bis morgen", "Danke! bis morgen"},
+        {"gut?ja", "gut? ja"},
+        {"bericht.txt", "bericht.txt"},
+        {"Notiz.Pdf", "Notiz.Pdf"},
+        {"ende.It", "ende.It"},
+        {"hallo.welt", "hallo.welt"},
+        {"ende!It", "ende! It"},
+        {"iOS.Update und macOS.Beta", "iOS.Update und macOS.Beta"},
+        {"v2.Beta a/b.Test x@y.Zett", "v2.Beta a/b.Test x@y.Zett"},
+        {"Hallo.Welt,", "Hallo. Welt,"},
+        {"a\t Hallo.Welt \n  b", "a\t Hallo. Welt \n  b"},
+    });
+    expectTextCases(TextPolisher::repairSectionStructuredDictationArtifacts, {
+        {"Version: 2, 4, 1", "Version: 2.4.1"},
+        {"App Version 3 2 1", "App Version 3.2.1"},
+        {"Eckersversion 2.1", "App Version 2.1"},
+        {"um 14 , 30 Uhr", "um 14:30 Uhr"},
+        {"Version: 1.2.3 Beta Status: offen", "Version: 1.2.3 Beta\nStatus: offen"},
+        {"Ready for Quo", "Ready for QA"},
+        {"für die Quo Freigabe", "für die QA Freigabe"},
+        {"Abschnitt 1:\nText hier\n\n\n\nAbschnitt 2:  \nMehr", "Abschnitt 1:\nText hier\n\nAbschnitt 2:\nMehr"},
+    });
+}
+
+TEST(TextPolisherPasses, RuleTablesOfStageZeroAndTheFinalNormalisation)
+{
+    expectTextCases(TextPolisher::convertSpokenSymbols, {
+        {"Ich bin fertig Punkt", "Ich bin fertig . "},
+        {"Wie geht es dir, Fragezeichen.", "Wie geht es dir ? "},
+        {"Hallo Komma wie geht's", "Hallo , wie geht's"},
+        {"foo underscore bar", "foo _ bar"},
+        {"the word backslash", "the word backslash"},
+        {"backslash", "\\"},
+        {"anna at sign example.com", "anna@example.com"},
+        {"Satz mit Punkt am Ende", "Satz mit Punkt am Ende"},
+        {"Das Wort Komma steht hier", "Das Wort Komma steht hier"},
+        {"Hallo zusammen", "Hallo zusammen"},
+        {"Kommando", "Kommando"},
+        {"https doppelpunkt slash slash", "https://"},
+        {"write to anna at example.com", "write to anna@example.com"},
+        // "at" before a time stays a word.
+        {"We met at 3.30 yesterday.", "We met at 3.30 yesterday."},
+    });
+    expectTextCases(TextPolisher::applyQuibboStyleDictationRepairs, {
+        {"die Transkribierung", "die Transkription"},
+        {"post processing", "Post-Processing"},
+        {"die cleanup testen", "die Bereinigung testen"},
+        {"run the cleanup", "run the cleanup"},
+    });
+    expectTextCases(TextPolisher::repairEmailLocalPartSymbols, {
+        {"newsplusdeals@example.com", "news+deals@example.com"},
+        {"annaunderscoreb@example.com", "anna_b@example.com"},
+        {"annadashb@example.com", "anna-b@example.com"},
+        {"newsplusdeals", "newsplusdeals"},
+    });
+    auto natural = [](const QString& text) { return TextPolisher::normalizeNaturalDictationPhrasing(text, false); };
+    expectTextCases(natural, {
+        {"an einem Montag", "am Montag"},
+        {"am 5. Mai, am Montag", "am Montag, den 5. Mai"},
+        {"wir treffen uns am Montag den 5. Mai", "wir treffen uns am Montag, den 5. Mai"},
+        {"am Montag, den 5. Mai 14:30 Uhr", "am Montag, den 5. Mai, um 14:30 Uhr"},
+        {"heute 14:30 Uhr", "heute um 14:30 Uhr"},
+        {"um 14:30 Uhr. 15:45 Uhr treffen wir uns", "um 15:45 Uhr treffen wir uns"},
+        {"7 Uhr abends morgens", "7 Uhr abends"},
+        {"wow das ist toll", "wow, das ist toll"},
+    });
+    expectTextCases(TextPolisher::applyGermanConversationalCommas, {
+        {"Okay aber das geht nicht", "Okay, aber das geht nicht"},
+        {"Gut. Tja doch nicht", "Gut. Tja, doch nicht"},
+        {"Das Buch das ich lese ist gut", "Das Buch, das ich lese ist gut"},
+        {"Ich brauche Äpfel Birnen Bananen.", "Ich brauche Äpfel, Birnen und Bananen."},
+        {"Ich brauche Äpfel und Birnen und Bananen.", "Ich brauche Äpfel und Birnen und Bananen."},
+        {"Ich brauche Zeit Geld.", "Ich brauche Zeit Geld."},
+        // Lower-case words are no list of nouns.
+        {"Ich brauche noch etwas Zeit.", "Ich brauche noch etwas Zeit."},
+    });
+    expectTextCases(TextPolisher::collapseDoubledQuotes, {{"Er sagte \"\"\"hallo\"\"", "Er sagte \"hallo\""}});
+    expectTextCases(TextPolisher::applyLiteralPunctuationCues, {
+        {"type exactly what I say: a dash here", "type exactly what I say: — here"},
+        {"a dash here", "a dash here"},
+    });
+    expectTextCases(TextPolisher::applyProtectedDictationTerms, {
+        {"Please spell this out: conscious and naive", "Please spell this out: conscientious and naïve"},
+        {"conscious", "conscious"},
+    });
+}
+
+TEST(TextPolisherPasses, LastChanceRepairs)
+{
+    expectTextCases(TextPolisher::applyLastChanceRepairFragments, {
+        {"at noon, sorry, 2 pm", "at 2 pm"},
+        {"at 3 pm, no, 4 pm", "at 4 pm"},
+        {"at 3 pm 4 pm", "at 4 pm"},
+        {"ich gehe morgen ins Kino, nein, ich gehe morgen ins Theater.", "ich gehe morgen ins Theater."},
+        {"ich gehe morgen ins Kino, doch, ich gehe morgen ins Theater.", "ich gehe morgen ins Kino, doch, ich gehe morgen ins Theater."},
+        {"Berlin, nein, Hamburg", "Hamburg"},
+        {"den Hammer, nein den Nagel", "den Nagel"},
+        {"den Hammer, sorry, den Nagel", "den Nagel"},
+        {"our. shopping list:", "our shopping list:"},
+        {"Wir nehmen den Montag, nein den Dienstag.", "Wir nehmen den Dienstag."},
+    });
+}
+
+// Ordinary words are never taken for a name correction or for a marker inside a longer word.
+TEST(TextPolisherPasses, LastChanceRepairsKeepOrdinaryWords)
+{
+    expectTextCases(TextPolisher::applyLastChanceRepairFragments, {
+        {"Please wait here.", "Please wait here."},
+        {"heute, nein, morgen", "heute, nein, morgen"},
+        {"Das ist anders als geplant.", "Das ist anders als geplant."},
+        {"Peter Anders Müller kommt.", "Peter Anders Müller kommt."},
+        {"Ich trinke den Kaffee ohne den Zucker.", "Ich trinke den Kaffee ohne den Zucker."},
+        {"Ich trinke den Kaffee, nein, den Tee.", "Ich trinke den Tee."},
+    });
+}
+
+TEST(TextPolisherStageZero, CleansTranscripts)
+{
+    const TextPolisher& polisher = TextPolisher::shared();
+    auto stage0 = [&](const QString& text) { return polisher.applyDeterministicCleanup(text, true, false); };
+    expectTextCases(stage0, {
+        {"", ""},
+        {"a", "a"},
+        {"ok", "ok"},
+        {"ähm ich komme Hmmm um Uhr", "Ich komme Hmmm um Uhr."},
+        {"ja, , ähm, gut", "Ja, gut."},
+        {"einkommensliste", "Einkaufsliste"},
+        {"[Music] hallo zusammen", "Hallo zusammen."},
+        {"ich ich bin da", "Ich bin da."},
+        {"Die Die Sonne", "Die Die Sonne."},
+        {"zwanzig Euro bitte", "20 € bitte."},
+        {"erster gedanke\n\nzweiter gedanke", "Erster gedanke\n\nzweiter gedanke"},
+        {"Reserve it for Friday, no, Saturday", "Reserve it for Saturday."},
+    });
+    auto developer = [&](const QString& text) { return polisher.applyDeterministicCleanup(text, true, true); };
+    expectTextCases(developer, {
+        {"camel user id", "userId"},
+        {"ähm fix the bug", "fix the bug"},
+    });
+    EXPECT_EQ(polisher.applyDeterministicCleanup(QStringLiteral("Reserve it for Friday, no, Saturday"), false, false),
+              QStringLiteral("Reserve it for Friday, no, Saturday."));
+}
+
+}  // namespace
+}  // namespace ploxen
