@@ -1,9 +1,14 @@
 #include "text/Diacritics.h"
 
+#include <algorithm>
+
 namespace ploxen {
 
 QString withoutDiacritics(const QString& text)
 {
+    // Plain ASCII has nothing to take off; most dictated words are.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString bare;
     bare.reserve(decomposed.size());

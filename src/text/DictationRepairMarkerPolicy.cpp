@@ -4,6 +4,8 @@
 #include "text/RegexReplacementRule.h"
 #include "text/TextTools.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace ploxen::DictationRepairMarkerPolicy {
@@ -36,10 +38,64 @@ QString alternationOf(const QStringList& phrases)
 }
 
 struct CompiledMarkerExpressions {
-    Regex strongMarker;
-    std::vector<Regex> weakInline;
+    // A weak marker counts when a comma and a first-person pronoun follow it.
+    Regex commaAndPronoun;
+    // A weak marker after a comma or semicolon, followed by a word.
+    Regex weakAfterComma;
     std::vector<Regex> timeRepair;
 };
+
+// A marker must not touch a letter, a combining mark, a digit or a hyphen.
+bool bindsMarker(char32_t c)
+{
+    if (c == 0)
+        return false;
+    if (c == u'-' || TextTools::isLetterOrNumber(c))
+        return true;
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+}
+
+// The markers of one strength grouped by their lower-case first character, longest first within
+// each group, as the alternation tries them.
+struct MarkerIndex {
+    QHash<QChar, QStringList> byFirstCharacter;
+};
+
+MarkerIndex indexOf(const QStringList& markers)
+{
+    MarkerIndex index;
+    for (const QString& marker : markers) {
+        const QChar first = marker.at(0).toLower();
+        index.byFirstCharacter[first] << marker;
+        const QChar upper = marker.at(0).toUpper();
+        if (upper != first)
+            index.byFirstCharacter[upper] << marker;
+    }
+    return index;
+}
+
+const MarkerIndex& markerIndex(MarkerStrength strength)
+{
+    static const MarkerIndex all = indexOf(correctionMarkers());
+    static const MarkerIndex strong = indexOf(strongCorrectionMarkers());
+    static const MarkerIndex weak = [] {
+        QStringList markers = weakStandaloneMarkers().values();
+        std::stable_sort(markers.begin(), markers.end(), [](const QString& a, const QString& b) {
+            return a.size() != b.size() ? a.size() > b.size() : a < b;
+        });
+        return indexOf(markers);
+    }();
+    switch (strength) {
+    case MarkerStrength::strong:
+        return strong;
+    case MarkerStrength::weak:
+        return weak;
+    case MarkerStrength::any:
+        break;
+    }
+    return all;
+}
 
 const CompiledMarkerExpressions& compiled()
 {
@@ -48,11 +104,11 @@ const CompiledMarkerExpressions& compiled()
         const QString weak = markerBoundaryPattern(weakSelfCorrectionMarkerAlternationPattern());
         const QString all = markerBoundaryPattern(selfCorrectionMarkerAlternationPattern());
         const QString time = explicitTimeExpression();
-        CompiledMarkerExpressions e{makeConstantRegex(strong, Regex::CaseInsensitive), {}, {}};
-        e.weakInline.push_back(makeConstantRegex(QStringLiteral("[,;]\\s*") + weak + QStringLiteral("\\s*,?\\s+\\S+"),
-                                                 Regex::CaseInsensitive));
-        e.weakInline.push_back(makeConstantRegex(weak + QStringLiteral("\\s*,\\s*(?:ich|i|we|wir|je|yo|eu|ik)\\b"),
-                                                 Regex::CaseInsensitive));
+        CompiledMarkerExpressions e{
+            makeConstantRegex(QStringLiteral("^\\s*,\\s*(?:ich|i|we|wir|je|yo|eu|ik)\\b"), Regex::CaseInsensitive),
+            makeConstantRegex(QStringLiteral("[,;]\\s*") + weak + QStringLiteral("\\s*,?\\s+\\S+"), Regex::CaseInsensitive),
+            {},
+        };
         e.timeRepair.push_back(makeConstantRegex(QStringLiteral("(?:") + time + QStringLiteral(").{0,36}") + all
                                                      + QStringLiteral(".{0,36}(?:") + time + QStringLiteral(")"),
                                                  Regex::CaseInsensitive));
@@ -156,14 +212,52 @@ QString markerBoundaryPattern(const QString& alternation)
     return QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}-])(?:") + alternation + QStringLiteral(")(?![\\p{L}\\p{M}\\p{N}-])");
 }
 
+QList<std::pair<qsizetype, qsizetype>> findMarkers(const QString& text, MarkerStrength strength)
+{
+    const MarkerIndex& index = markerIndex(strength);
+    QList<std::pair<qsizetype, qsizetype>> found;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const auto group = index.byFirstCharacter.constFind(text.at(i));
+        if (group == index.byFirstCharacter.constEnd() || bindsMarker(TextTools::codePointBefore(text, i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = -1;
+        for (const QString& marker : group.value()) {
+            if (i + marker.size() > text.size())
+                continue;
+            if (QStringView(text).mid(i, marker.size()).compare(marker, Qt::CaseInsensitive) != 0)
+                continue;
+            if (bindsMarker(TextTools::codePointAt(text, i + marker.size())))
+                continue;
+            end = i + marker.size();
+            break;
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        found.append({i, end});
+        i = end;
+    }
+    return found;
+}
+
 bool containsSelfCorrectionMarker(const QString& text)
 {
-    const CompiledMarkerExpressions& e = compiled();
-    if (e.strongMarker.matches(text))
+    if (!findMarkers(text, MarkerStrength::strong).isEmpty())
         return true;
     if (weakSelfCorrectionMarkerAlternationPattern().isEmpty())
         return false;
-    return std::any_of(e.weakInline.begin(), e.weakInline.end(), [&](const Regex& r) { return r.matches(text); });
+    const CompiledMarkerExpressions& e = compiled();
+    if (e.weakAfterComma.matches(text))
+        return true;
+    for (const auto& [start, end] : findMarkers(text, MarkerStrength::weak)) {
+        if (e.commaAndPronoun.matches(text.mid(end, 24)))
+            return true;
+    }
+    return false;
 }
 
 bool containsTimeRepairMarker(const QString& text)

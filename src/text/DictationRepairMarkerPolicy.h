@@ -6,7 +6,10 @@
 
 #include <QSet>
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include <utility>
 
 #include <vector>
 
@@ -32,6 +35,12 @@ const QString& explicitTimeExpression();
 QString markerBoundaryPattern(const QString& alternation);
 
 bool containsSelfCorrectionMarker(const QString& text);
+
+enum class MarkerStrength { any, strong, weak };
+// Every marker of the given strength as a whole word or phrase (the matches of
+// markerBoundaryPattern over that alternation, case-insensitive): leftmost first, the longest
+// marker at a position, no overlaps. UTF-16 ranges [start, end).
+QList<std::pair<qsizetype, qsizetype>> findMarkers(const QString& text, MarkerStrength strength);
 bool containsTimeRepairMarker(const QString& text);
 
 }  // namespace ploxen::DictationRepairMarkerPolicy

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -96,6 +97,27 @@ std::optional<qint64> englishYear(const QStringList& words)
     return std::nullopt;
 }
 
+// A number word holds letters only (and hyphens between them): "3", "example.com" or "A4" are none.
+bool mayBeNumberWord(const QString& normalized)
+{
+    if (normalized.isEmpty()
+        || !std::all_of(normalized.begin(), normalized.end(), [](QChar c) { return c.isLetter() || c == QLatin1Char('-'); }))
+        return false;
+    // Every number word holds one of these stems; most words hold none and skip the parser.
+    static const QStringList stems = [] {
+        QStringList list;
+        for (const char16_t* stem : {u"null", u"ein", u"zwei", u"drei", u"vier", u"fünf", u"funf", u"fuenf", u"sechs",
+                                     u"sieb", u"acht", u"neun", u"zehn", u"elf", u"zwölf", u"zwolf", u"zwoelf", u"zwanzig",
+                                     u"ßig", u"ssig", u"zig", u"hundert", u"tausend", u"million", u"milliard", u"zero",
+                                     u"one", u"two", u"three", u"four", u"five", u"six", u"seven", u"eight", u"nine", u"ten",
+                                     u"eleven", u"twelve", u"teen", u"twenty", u"thirty", u"forty", u"fifty", u"ty",
+                                     u"hundred", u"thousand", u"billion"})
+            list << QString::fromUtf16(stem);
+        return list;
+    }();
+    return std::any_of(stems.begin(), stems.end(), [&](const QString& stem) { return normalized.contains(stem); });
+}
+
 bool isJoiner(const QString& normalized)
 {
     return normalized == QLatin1String("and") || normalized == QLatin1String("und");
@@ -168,6 +190,8 @@ struct WordToken {
 std::vector<WordToken> wordTokens(const QString& text)
 {
     std::vector<WordToken> tokens;
+    // Words repeat in a dictation; each is parsed once per call.
+    QHash<QString, bool> numberWords;
     qsizetype start = -1;
     auto close = [&](qsizetype end) {
         WordToken token;
@@ -177,7 +201,13 @@ std::vector<WordToken> wordTokens(const QString& text)
         token.normalized = TextTools::trimmedOfPunctuation(token.text.toLower());
         token.joiner = isJoiner(token.normalized);
         token.magnitude = magnitudeWords().contains(token.normalized);
-        token.numberWord = !token.joiner && parseNumberPhrase(token.normalized).has_value();
+        if (!token.joiner) {
+            auto known = numberWords.constFind(token.normalized);
+            if (known == numberWords.constEnd())
+                known = numberWords.insert(token.normalized, mayBeNumberWord(token.normalized)
+                                                                 && parseNumberPhrase(token.normalized).has_value());
+            token.numberWord = known.value();
+        }
         tokens.push_back(std::move(token));
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -389,6 +419,9 @@ QString cleanupRepeatedMeridiemPunctuation(const QString& text)
 
 QString protectPeopleCounts(const QString& text)
 {
+    const QString lower = text.toLower();
+    if (!lower.contains(QLatin1String("people")) && !lower.contains(QLatin1String("person")) && !lower.contains(QLatin1String("guest")))
+        return text;
     QString result = text;
     for (const auto& [word, regex] : regexes().peopleCounts)
         result = regex.replace(result, QStringLiteral("for ") + countPlaceholder(word) + QStringLiteral(" $1"));
@@ -502,7 +535,12 @@ QString normalizeGermanClockFragments(const QString& text)
     if (!containsNumeric(text))
         return text;
     const Regexes& r = regexes();
+    // The fragments all hold "Uhr" or an "r" after an hour.
+    if (!text.contains(QLatin1Char('r'), Qt::CaseInsensitive))
+        return text;
     QString result = r.germanR.replace(text, QStringLiteral("$1 Uhr"));
+    if (!result.contains(QLatin1String("uhr"), Qt::CaseInsensitive))
+        return result;
     for (std::size_t i = 0; i < r.germanClockRules.size(); ++i) {
         result = TextTools::replaceEachMatch(r.germanClockRules[i], result, [i](const RegexMatch& match) -> std::optional<QString> {
             int minutes = 0;
@@ -528,7 +566,11 @@ QString normalizeClockFormats(const QString& text)
         return cleanupRepeatedMeridiemPunctuation(text);
     const Regexes& r = regexes();
     QString result = text;
-    for (std::size_t i = 0; i < r.meridiemRules.size(); ++i) {
+    // Every meridiem rule needs "am", "pm", "pn" or their dotted forms after a number.
+    static const Regex meridiemProbe = makeConstantRegex(QStringLiteral("(?i)\\d\\s*(?:[,:]\\s*\\d+\\s*)?(?:o'?clock.*)?[ap]\\.?\\s*[mn]"));
+    const bool mayHoldMeridiem = meridiemProbe.matches(result) || result.contains(QLatin1String("o'clock"), Qt::CaseInsensitive)
+        || result.contains(QLatin1String("oclock"), Qt::CaseInsensitive);
+    for (std::size_t i = 0; mayHoldMeridiem && i < r.meridiemRules.size(); ++i) {
         result = TextTools::replaceEachMatch(r.meridiemRules[i], result, [i](const RegexMatch& match) -> std::optional<QString> {
             const QString hour = match.captured(1);
             switch (i) {

@@ -1,16 +1,46 @@
 #include "text/RegexReplacementRule.h"
 
+#include <QStringList>
 #include <QtGlobal>
 
 namespace ploxen {
 
+std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const char*> words)
+{
+    QStringList list;
+    for (const char* word : words)
+        list << QString::fromUtf8(word);
+    return [list](const QString& lowerText) {
+        for (const QString& word : list) {
+            if (lowerText.contains(word))
+                return true;
+        }
+        return false;
+    };
+}
+
 QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
 {
     QString result = text;
+    // The gates read the lower-cased text, made again only after a row changed the text.
+    QString lower;
+    bool lowerIsCurrent = false;
     for (const RegexReplacementRule& rule : rules) {
         if (result.isEmpty())
             break;
-        result = rule.apply(result);
+        if (rule.applies) {
+            if (!lowerIsCurrent) {
+                lower = result.toLower();
+                lowerIsCurrent = true;
+            }
+            if (!rule.applies(lower))
+                continue;
+        }
+        QString next = rule.regex.replace(result, rule.replacement);
+        if (next.size() != result.size() || next != result) {
+            result = std::move(next);
+            lowerIsCurrent = false;
+        }
     }
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -17,9 +18,21 @@ struct RegexReplacementRule {
     Regex regex;
     // ICU template: "$1" inserts a group (empty when it did not take part); "\" escapes.
     QString replacement;
+    // A cheap test of the lower-cased text that must pass before the pattern runs at all (a word
+    // the pattern needs); unset, the pattern always runs. It never changes a result, only skips a
+    // search that cannot match.
+    std::function<bool(const QString& lowerText)> applies = {};
 
-    QString apply(const QString& text) const { return regex.replace(text, replacement); }
+    QString apply(const QString& text) const
+    {
+        if (applies && !applies(text.toLower()))
+            return text;
+        return regex.replace(text, replacement);
+    }
 };
+
+// A gate for `applies`: the lower-cased text contains one of the (lower-case) words.
+std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const char*> words);
 
 using RegexReplacementRules = std::vector<RegexReplacementRule>;
 

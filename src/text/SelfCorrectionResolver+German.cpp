@@ -2,6 +2,8 @@
 
 #include "text/TextTools.h"
 
+#include <algorithm>
+
 // German corrections and garbles without a spoken marker: a junk word before the command, a name
 // restarted after its preposition ("mit Stadt mit Stadtwerke"), a time restated with its minutes
 // ("um 14 Uhr, um 14:30 Uhr"), dotted times and stray commas; and the fixed repairs of one
@@ -27,7 +29,6 @@ struct GermanMarkerlessTables {
     Regex meetingDictation;
     RegexReplacementRules workDictation;
     RegexReplacementRules trailingBeforeCommas;
-    Regex commaSpacing;
     RegexReplacementRules trailingAfterCommas;
 };
 
@@ -49,7 +50,6 @@ const GermanMarkerlessTables& germanTables()
             makeConstantRegex(germanLiteral(uR"re((?i)\bErstelle\s+ein\s+Meeting\b)re")),
             makeRuleTable({{uR"re((?i)\bDesign[-\s]+Team\b)re", u"Designteam"}}),
             {},
-            makeConstantRegex(QStringLiteral("\\s*,\\s*")),
             {},
         };
         const QString templSentence = Regex::escapedTemplate(sentence);
@@ -121,6 +121,41 @@ const GermanMarkerlessTables& germanTables()
             {uR"re(\s+([,.!?;:]))re", u"$1"},
         });
         t.trailingAfterCommas.insert(t.trailingAfterCommas.end(), rest.begin(), rest.end());
+        // The rows need words most texts lack; the table runs on every final normalisation.
+        const auto hasDigit = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        };
+        t.leading[0].applies = containsAnyOf({"morgen"});
+        t.leading[1].applies = hasDigit;
+        t.leading[2].applies = containsAnyOf({"uhr"});
+        t.leading[3].applies = containsAnyOf({"uhr"});
+        t.leading[4].applies = containsAnyOf({"freitag"});
+        t.leading[5].applies = containsAnyOf({"freitag"});
+        t.leading[6].applies = containsAnyOf({"meeting"});
+        t.workDictation[0].applies = containsAnyOf({"design"});
+        for (RegexReplacementRule& rule : t.trailingBeforeCommas)
+            rule.applies = containsAnyOf({"am", "um", "an", "mit", "für"});
+        t.trailingBeforeCommas[0].applies = containsAnyOf({"uhr"});
+        t.trailingBeforeCommas[1].applies = containsAnyOf({"uhr"});
+        t.trailingBeforeCommas[2].applies = containsAnyOf({"uhr"});
+        t.trailingAfterCommas[0].applies = containsAnyOf({"übermorgen", "dienstag", "abend", "lena", "11."});
+        t.trailingAfterCommas[1].applies = containsAnyOf({"uhr"});
+        t.trailingAfterCommas[2].applies = containsAnyOf({"freitag"});
+        t.trailingAfterCommas[3].applies = hasDigit;
+        t.trailingAfterCommas[4].applies = [](const QString& text) {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text.at(i).isSpace() && text.at(i + 1).isSpace())
+                    return true;
+            }
+            return false;
+        };
+        t.trailingAfterCommas[5].applies = [](const QString& text) {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text.at(i).isSpace() && QStringView(u",.!?;:").contains(text.at(i + 1)))
+                    return true;
+            }
+            return false;
+        };
         return t;
     }();
     return tables;
@@ -128,6 +163,13 @@ const GermanMarkerlessTables& germanTables()
 
 QString collapseGermanRepeatedPrepositionNameRepairs(const QString& text)
 {
+    // A preposition must come twice before the pattern can match.
+    static const QStringList prepositions{QStringLiteral("an "), QStringLiteral("mit "), QString::fromUtf16(u"für ")};
+    const QString lower = text.toLower();
+    const bool repeated =
+        std::any_of(prepositions.begin(), prepositions.end(), [&](const QString& p) { return lower.count(p) >= 2; });
+    if (!repeated)
+        return text;
     return TextTools::replaceEachMatch(germanTables().repeatedPrepositionName, text,
                                        [](const RegexMatch& match) -> std::optional<QString> {
         const QString a = TextTools::folded(match.captured(2));
@@ -169,13 +211,28 @@ QString spaceCommas(const QString& text)
 {
     if (!text.contains(QLatin1Char(',')))
         return text;
-    return TextTools::replaceEachMatch(germanTables().commaSpacing, text, [&](const RegexMatch& match) -> std::optional<QString> {
-        const bool decimal = match.length() == 1 && match.start() > 0 && match.end() < text.size()
-            && text.at(match.start() - 1).isDigit() && text.at(match.end()).isDigit();
-        if (decimal)
-            return std::nullopt;
-        return QStringLiteral(", ");
-    });
+    QString result;
+    result.reserve(text.size() + 8);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // A run of white space, a comma, a run of white space: the match of "\s*,\s*".
+        qsizetype comma = i;
+        while (comma < text.size() && text.at(comma).isSpace())
+            ++comma;
+        if (comma == text.size() || text.at(comma) != QLatin1Char(',')) {
+            result += QStringView(text).mid(i, std::max<qsizetype>(comma - i, 1));
+            i += std::max<qsizetype>(comma - i, 1);
+            continue;
+        }
+        qsizetype end = comma + 1;
+        while (end < text.size() && text.at(end).isSpace())
+            ++end;
+        const bool decimal = comma == i && end == comma + 1 && comma > 0 && end < text.size() && text.at(comma - 1).isDigit()
+            && text.at(end).isDigit();
+        result += decimal ? QStringLiteral(",") : QStringLiteral(", ");
+        i = end;
+    }
+    return result;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SelfCorrectionResolverTables.h"
 
+#include <algorithm>
+
 // The slot rules of spoken corrections in English and German: marker-led pairs, English repairs
 // without a marker, and the chain slot rules. Each row runs once, in order; the order is behaviour.
 
@@ -19,6 +21,11 @@ const QString kSlotWeekdays = QStringLiteral("monday|tuesday|wednesday|thursday|
 const QString kSlotGermanWeekdays = QStringLiteral("montag|dienstag|mittwoch|donnerstag|freitag|samstag|sonntag");
 const QString kSlotCountWords = QStringLiteral("one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve");
 const QString kSlotPeople = QStringLiteral("people|persons|guests|guest|person");
+
+// Cheap searches that start at a full stop: what rows 7 and 10 need before they can match.
+const Regex kSlotSentenceThenWith = makeConstantRegex(QStringLiteral("\\.\\s+with\\s"), Regex::CaseInsensitive);
+const Regex kSlotSentenceThenRecipient =
+    makeConstantRegex(QStringLiteral("\\.\\s+(?:to|with|for)\\s"), Regex::CaseInsensitive);
 
 QString slotTime()
 {
@@ -118,7 +125,7 @@ RegexReplacementRules makeEnglishMarkerlessRules()
     const QString t = slotTime();
     const QString counts = QStringLiteral("(") + kSlotCountWords + QStringLiteral("|\\d+\\s+(?:") + kSlotPeople + QStringLiteral("))");
     const QString countWordOrNumber = QStringLiteral("(?:") + kSlotCountWords + QStringLiteral("|\\d+)");
-    return {
+    RegexReplacementRules rules{
         slotRule(slotLiteral(uR"((?i)\b(at)\s+([01]?\d|2[0-3])\.{1,3}(?!\d)\s*(?:at\s+)?()") + t + QStringLiteral(")\\b"),
              QStringLiteral("$1 $3")),
         slotRule(slotLiteral(uR"((?i)\btomorrow\.\s+after\s+tomorrow\.\s+with\s+)"), QStringLiteral("after tomorrow, with ")),
@@ -148,6 +155,34 @@ RegexReplacementRules makeEnglishMarkerlessRules()
         slotRule(QStringLiteral("(?i)\\b(") + t + QStringLiteral(")\\s+remind\\b"), QStringLiteral("$1. Remind")),
         slotRule(QStringLiteral("(?i)\\b(") + t + QStringLiteral(")\\s+create\\b"), QStringLiteral("$1. Create")),
     };
+    // Each row runs only on texts holding a word it needs: the table runs several times per
+    // dictation, and the clock-time rows are costly to search.
+    const std::function<bool(const QString&)> gates[] = {
+        [](const QString& text) {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text.at(i).isDigit() && text.at(i + 1) == QLatin1Char('.'))
+                    return true;
+            }
+            return false;
+        },
+        containsAnyOf({"tomorrow"}),
+        containsAnyOf({"tonight", "today"}),
+        containsAnyOf({"tomorrow"}),
+        containsAnyOf({"people", "person", "guest"}),
+        containsAnyOf({"people", "person", "guest"}),
+        [](const QString& text) { return kSlotSentenceThenWith.matches(text); },
+        containsAnyOf({"next"}),
+        containsAnyOf({" no ", " ngo ", " know "}),
+        [](const QString& text) { return kSlotSentenceThenRecipient.matches(text); },
+        containsAnyOf({"on the"}),
+        containsAnyOf({"schedule"}),
+        containsAnyOf({"book"}),
+        containsAnyOf({"remind"}),
+        containsAnyOf({"create"}),
+    };
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        rules[i].applies = gates[i];
+    return rules;
 }
 
 RegexReplacementRules makeChainSlotRules(const QString& m)

@@ -87,7 +87,6 @@ const QSet<QString>& fillerTokens()
 struct ResolverRegexes {
     Regex verbatimLead;
     Regex falseStartSentence;
-    Regex marker;
     Regex genericChain;
     Regex clockChain;
     Regex ubermorgenChain;
@@ -104,7 +103,6 @@ const ResolverRegexes& resolverRegexes()
         ResolverRegexes x{
             makeConstantRegex(resolverLiteral(uR"re((?i)\b(?:wörtlich|verbatim)\s*:)re")),
             makeConstantRegex(resolverLiteral(uR"re(([^\n.!?]+)([.!?\n]*))re")),
-            makeConstantRegex(m, Regex::CaseInsensitive),
             // Groups: old fragment, separator, marker, separator, new fragment.
             makeConstantRegex(resolverLiteral(uR"re(([^,.;:!?\n]{2,120})(\s*,?\s*)()re") + m
                                   + resolverLiteral(uR"re()(\s*,?\s*)([^,.;:!?\n]{1,100}))re"),
@@ -199,7 +197,7 @@ bool acceptsGenericCorrection(const QString& oldFragment, const QString& newFrag
 
 QString applyGenericChainToClause(const QString& clause)
 {
-    if (!resolverRegexes().marker.matches(clause))
+    if (DictationRepairMarkerPolicy::findMarkers(clause, DictationRepairMarkerPolicy::MarkerStrength::any).isEmpty())
         return clause;
     return TextTools::replaceEachMatch(resolverRegexes().genericChain, clause, [](const RegexMatch& match) -> std::optional<QString> {
         const QString rawOld = match.captured(1);
@@ -259,6 +257,46 @@ QString applyClockTimeChain(const QString& text)
 
 }  // namespace
 
+QString applyNearCorrectionMarkers(const QString& text, const std::function<QString(const QString&)>& rules)
+{
+    const auto markers = DictationRepairMarkerPolicy::findMarkers(text, DictationRepairMarkerPolicy::MarkerStrength::any);
+    if (markers.isEmpty())
+        return text;
+    // Sentences end after . ! ? followed by white space, and at every line break; a full stop after
+    // a digit ("am 5. Mai", "1. Brot") ends none.
+    std::vector<std::pair<qsizetype, qsizetype>> sentences;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool afterDigit = c == QLatin1Char('.') && i > 0 && text.at(i - 1).isDigit();
+        const bool end = c == QLatin1Char('\n')
+            || (QStringView(u".!?").contains(c) && !afterDigit
+                && (i + 1 == text.size() || TextTools::isWhitespace(text.at(i + 1).unicode())));
+        if (end) {
+            sentences.emplace_back(start, i + 1);
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        sentences.emplace_back(start, text.size());
+    std::vector<std::pair<qsizetype, qsizetype>> windows;
+    std::size_t sentence = 0;
+    for (const auto& marker : markers) {
+        while (sentence + 1 < sentences.size() && sentences[sentence].second <= marker.first)
+            ++sentence;
+        const qsizetype windowStart = sentences[sentence > 0 ? sentence - 1 : 0].first;
+        const qsizetype windowEnd = sentences[std::min(sentence + 1, sentences.size() - 1)].second;
+        if (!windows.empty() && windowStart <= windows.back().second)
+            windows.back().second = std::max(windows.back().second, windowEnd);
+        else
+            windows.emplace_back(windowStart, windowEnd);
+    }
+    QString result = text;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        result.replace(it->first, it->second - it->first, rules(text.mid(it->first, it->second - it->first)));
+    return result;
+}
+
 const QString& canonicalMarkerPattern()
 {
     static const QString pattern =
@@ -309,15 +347,22 @@ QString resolveDictationCorrectionChains(const QString& text)
         return resolved + (prefixEndsBlank && !resolvedEndsBlank ? QStringLiteral(" ") : QString()) + suffix;
     }
     const SlotRuleTables& tables = slotRuleTables();
-    QString result = applyRuleTable(text, tables.canonicalEnglishIntentSlotRules);
+    QString result = applyNearCorrectionMarkers(
+        text, [&](const QString& window) { return applyRuleTable(window, tables.canonicalEnglishIntentSlotRules); });
+    const QString beforeMarkerless = result;
     result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
-    result = applyRuleTable(result, tables.chainSlotRules);
+    const QString afterMarkerless = result;
+    result = applyNearCorrectionMarkers(result,
+                                        [&](const QString& window) { return applyRuleTable(window, tables.chainSlotRules); });
     result = applyGenericFragmentChain(result);
     result = NumeralNormalizer::normalizeSpelledNumberWords(result);
     result = NumeralNormalizer::normalizeGermanClockFragments(result);
-    result = r.ubermorgenChain.replace(result, QStringLiteral("$1 um $2:$3 Uhr $4$5"));
-    result = applyClockTimeChain(result);
-    result = applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
+    result = applyNearCorrectionMarkers(result, [&](const QString& window) {
+        const QString ubermorgen = r.ubermorgenChain.replace(window, QStringLiteral("$1 um $2:$3 Uhr $4$5"));
+        return applyClockTimeChain(ubermorgen);
+    });
+    // The table is a pure function of its text: a text it saw before gets the same answer.
+    result = result == beforeMarkerless ? afterMarkerless : applyRuleTable(result, tables.englishMarkerlessIntentSlotRules);
     result = r.horizontalRuns.replace(result, QStringLiteral(" "));
     result = r.spaceBeforePunctuation.replace(result, QStringLiteral("$1"));
     return TextTools::trimmed(result);

@@ -49,6 +49,11 @@ std::optional<std::pair<qsizetype, qsizetype>> correctionTargetRange(const QStri
 bool sharesCorrectionAnchor(const QString& oldFragment, const QString& newFragment);
 QString mergedInlineCorrectionFragment(const QString& oldFragment, const QString& newFragment);
 
+// Runs `rules` only on the sentences that hold a correction marker, each with the sentences
+// before and after it (a correction may start a new sentence: "um 14 Uhr. Quatsch, 15 Uhr"). Marker-led
+// rules can change nothing elsewhere, and a long dictation does not pay for searching all of it.
+QString applyNearCorrectionMarkers(const QString& text, const std::function<QString(const QString&)>& rules);
+
 // Separator around a marker that names no slot shape: the marker must be set off by a comma or
 // semicolon on at least one side ("Hammer, nein, Nagel"), so that ordinary words that double as
 // markers ("rather", "wait", "doch") never cut a plain sentence.

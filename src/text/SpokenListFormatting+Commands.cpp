@@ -289,7 +289,10 @@ std::optional<LeadingListDirective> stripLeadingListDirective(const QString& tex
 
 std::optional<QString> removeTrailingDirective(const QString& text, const QStringList& directives)
 {
-    const QString t = TextTools::trimmed(commandRegexes().trailingTerminators.replace(TextTools::trimmed(text), QString()));
+    QString t = TextTools::trimmed(text);
+    while (!t.isEmpty() && QStringView(u".!?").contains(t.back()))
+        t.chop(1);
+    t = TextTools::trimmed(t);
     const QString lower = t.toLower();
     QStringList ordered = directives;
     std::stable_sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -380,6 +383,15 @@ std::optional<QString> applyExplicitListFormattingIfNeeded(const QString& text, 
             return std::nullopt;
     } else if (!commandPresent && !ordered && !intent.wantsListFormatting && !cue && !context.autoListEligible) {
         return std::nullopt;
+    }
+
+    // Without a spoken command, a cue or heading lists only what follows it in its own sentence:
+    // "Wir brauchen noch Milch, Eier und Brot. Dann …" stays prose instead of turning the rest of
+    // the dictation into items.
+    if (!commandPresent && !ordered) {
+        static const Regex sentenceBreak = makeConstantRegex(QString::fromUtf16(uR"re([.!?]["'”’)\]]*\s+\S)re"));
+        if (sentenceBreak.matches(TextTools::trimmed(cue ? cue->body : context.body)))
+            return std::nullopt;
     }
 
     ListLanguageFamily language = ListLanguageFamily::unknown;

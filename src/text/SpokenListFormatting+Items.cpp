@@ -5,6 +5,8 @@
 #include "text/TextMetrics.h"
 #include "text/TextTools.h"
 
+#include <QSet>
+
 // List bodies, items and rendering: every list the pipeline builds passes through these.
 
 namespace ploxen::SpokenListFormatting {
@@ -197,8 +199,18 @@ QString cleanExplicitListItem(const QString& item, ListLanguageFamily language, 
 {
     const ItemRegexes& r = itemRegexes();
     QString result = TextTools::trimmedOf(item, kItemTrimSet);
-    result = r.leadingConnector.replaceFirst(result, QString());
-    result = r.trailingConnector.replaceFirst(result, QString());
+    // The connector rules look at the first and the last word only; most items have none.
+    static const QSet<QString> connectors{QStringLiteral("and"),   QStringLiteral("und"),   QStringLiteral("sowie"),
+                                          QStringLiteral("plus"),  QStringLiteral("dann"),  QStringLiteral("then"),
+                                          QStringLiteral("next"),  QStringLiteral("puis"),  QStringLiteral("ensuite"),
+                                          QStringLiteral("luego"), QStringLiteral("despues"), QString::fromUtf16(u"después")};
+    QStringList words = TextTools::words(result);
+    if (!words.isEmpty() && connectors.contains(words.first().toLower())) {
+        result = r.leadingConnector.replaceFirst(result, QString());
+        words = TextTools::words(result);
+    }
+    if (!words.isEmpty() && connectors.contains(words.last().toLower()))
+        result = r.trailingConnector.replaceFirst(result, QString());
     result = TextTools::trimmed(result);
     if (language == ListLanguageFamily::french) {
         result = r.frenchTrailing.replaceFirst(r.frenchLeading.replaceFirst(result, QString()), QString());

@@ -92,7 +92,7 @@ const OrderedRegexes& orderedRegexes()
 {
     static const OrderedRegexes r{
         makeConstantRegex(QString::fromUtf16(
-            uR"re((?i)(?<!\S)(?:(?:[1-9]\d{0,2})[.)]?|one|two|three|four|five|first|second|third|fourth|fifth|erstens|zweitens|drittens|viertens|fünftens|fuenftens|premi[eè]rement|deuxi[eè]mement|troisi[eè]mement|quatri[eè]mement|cinqui[eè]mement|primero|segundo|tercero|cuarto|quinto)[,.]?(?=\s))re")),
+            uR"re((?i)(?:^|\s)((?:(?:[1-9]\d{0,2})[.)]?|one|two|three|four|five|first|second|third|fourth|fifth|erstens|zweitens|drittens|viertens|fünftens|fuenftens|premi[eè]rement|deuxi[eè]mement|troisi[eè]mement|quatri[eè]mement|cinqui[eè]mement|primero|segundo|tercero|cuarto|quinto)[,.]?)(?=\s))re")),
         makeConstantRegex(QStringLiteral("^\\d{1,3}[.)]$")),
         makeConstantRegex(QStringLiteral("^\\d{1,3}[.)]")),
         makeConstantRegex(QString::fromUtf16(uR"re((?i)\b(?:und|and|dann|then|next|danach|et|puis|ensuite|y|luego|despu[eé]s)\s*$)re")),
@@ -170,6 +170,50 @@ bool isNumberWord(const QString& word)
     return !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isNumber(); });
 }
 
+bool isWordSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || TextTools::isWhitespace(c.unicode());
+}
+
+// The last `count` words (split at white space and commas) before `position`, nearest last; only
+// as much of the text is read as those words need.
+QStringList wordsBefore(const QString& text, qsizetype position, int count)
+{
+    QStringList words;
+    qsizetype end = position;
+    while (words.size() < count) {
+        while (end > 0 && isWordSeparator(text.at(end - 1)))
+            --end;
+        if (end == 0)
+            break;
+        qsizetype start = end;
+        while (start > 0 && !isWordSeparator(text.at(start - 1)))
+            --start;
+        words.prepend(text.mid(start, end - start));
+        end = start;
+    }
+    return words;
+}
+
+// The first `count` words after `position`.
+QStringList wordsAfter(const QString& text, qsizetype position, int count)
+{
+    QStringList words;
+    qsizetype start = position;
+    while (words.size() < count) {
+        while (start < text.size() && isWordSeparator(text.at(start)))
+            ++start;
+        if (start == text.size())
+            break;
+        qsizetype end = start;
+        while (end < text.size() && !isWordSeparator(text.at(end)))
+            ++end;
+        words.append(text.mid(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
 bool containsDecimalDigit(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
@@ -179,7 +223,7 @@ bool isSectionHeaderNumeral(const RegexMatch& match, const QString& text)
 {
     if (!containsDecimalDigit(TextTools::trimmedOf(match.captured(0), u" \t\n\r,.")))
         return false;
-    const QStringList before = wordsAtWhitespaceAndCommas(text.left(match.start()));
+    const QStringList before = wordsBefore(text, match.start(), 1);
     if (before.isEmpty())
         return false;
     return documentSectionHeaderWords().contains(TextTools::folded(TextTools::trimmedOfPunctuation(before.last())));
@@ -192,8 +236,8 @@ bool isNumericRangeOrMeasurementNumeral(const RegexMatch& match, const QString& 
         return false;
     if (orderedRegexes().numeralClosedByMark.matches(raw))
         return false;
-    const QStringList before = wordsAtWhitespaceAndCommas(text.left(match.start()));
-    const QStringList after = wordsAtWhitespaceAndCommas(text.mid(match.end()));
+    const QStringList before = wordsBefore(text, match.start(), 2);
+    const QStringList after = wordsAfter(text, match.end(), 2);
     const QString previous = before.isEmpty() ? QString() : normalizedNeighbourWord(before.last());
     const QString next = after.isEmpty() ? QString() : normalizedNeighbourWord(after.first());
     if (numericRangeConnectorWords().contains(next) && after.size() >= 2 && isNumberWord(after[1]))
@@ -207,13 +251,17 @@ bool isNumericRangeOrMeasurementNumeral(const RegexMatch& match, const QString& 
 // a connector ("und dann drittens"). "my first car" or "I have one dog" are prose, not markers.
 bool spokenMarkerStandsAtClauseBoundary(const RegexMatch& match, const QString& text)
 {
-    const QString before = TextTools::trimmedOfBlanks(text.left(match.start()));
-    if (before.isEmpty())
+    qsizetype end = match.start();
+    while (end > 0 && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    if (end == 0)
         return true;
-    if (QStringView(u".,;:!?\n\r)(–—-\"“„«»").contains(before.back()))
+    if (QStringView(u".,;:!?\n\r)(–—-\"“„«»").contains(text.at(end - 1)))
         return true;
-    const QStringList words = TextTools::words(before);
-    return !words.isEmpty() && clauseConnectorWords().contains(normalizedNeighbourWord(words.last()));
+    qsizetype start = end;
+    while (start > 0 && !TextTools::isWhitespace(text.at(start - 1).unicode()))
+        --start;
+    return clauseConnectorWords().contains(normalizedNeighbourWord(text.mid(start, end - start)));
 }
 
 OrderedListMarkerAnalysis analysisOf(const QList<RegexMatch>& matches)
@@ -240,8 +288,18 @@ std::optional<qint64> markerNumber(const QString& marker)
 OrderedListMarkerAnalysis orderedListMarkerAnalysis(const QString& text)
 {
     const OrderedRegexes& r = orderedRegexes();
-    QList<RegexMatch> retained;
+    // A candidate starts at the text start or after white space; the pattern takes that white
+    // space in (a look-behind first would make every position costly), the candidate is group 1.
+    QList<RegexMatch> candidates;
     for (const RegexMatch& match : r.marker.allMatches(text)) {
+        RegexMatch candidate;
+        candidate.subject = match.subject;
+        candidate.starts = {match.start(1)};
+        candidate.ends = {match.end(1)};
+        candidates << candidate;
+    }
+    QList<RegexMatch> retained;
+    for (const RegexMatch& match : candidates) {
         if (isSectionHeaderNumeral(match, text) || isNumericRangeOrMeasurementNumeral(match, text))
             continue;
         if (spokenMarker(markerText(match)) && !spokenMarkerStandsAtClauseBoundary(match, text))
@@ -359,8 +417,7 @@ bool isMeaningfulOrderedListFramingSentence(const QString& prefix)
     if (TextMetrics::wordCount(prefix) < 4)
         return false;
     const OrderedRegexes& r = orderedRegexes();
-    QString folded = r.nonWordRuns.replace(TextTools::folded(prefix), QStringLiteral(" "));
-    folded = TextTools::trimmed(r.whitespaceRuns.replace(folded, QStringLiteral(" ")));
+    const QString folded = r.nonWordRuns.replace(TextTools::folded(prefix), QStringLiteral(" ")).simplified();
     return r.countNoun.matches(folded) && r.speakerOrQuantifier.matches(folded);
 }
 
@@ -505,19 +562,20 @@ bool hasAmbiguousOrderedListMarkerSequence(const QString& text)
 
 bool isSectionStructuredDictation(const QString& text)
 {
+    if (!containsDecimalDigit(text))
+        return false;
     QStringList words;
     for (const QString& raw : wordsAtWhitespaceAndCommas(text)) {
-        const QString word = TextTools::folded(TextTools::trimmedOfPunctuation(raw));
+        const QString word = TextTools::trimmedOfPunctuation(raw);
         if (!word.isEmpty())
             words << word;
     }
-    if (words.size() < 2)
-        return false;
     int headers = 0;
     for (qsizetype j = 0; j + 1 < words.size(); ++j) {
         const QString& next = words[j + 1];
-        if (documentSectionHeaderWords().contains(words[j]) && !next.isEmpty()
-            && std::all_of(next.begin(), next.end(), [](QChar c) { return c.isDigit(); })) {
+        // Only a word before a number is folded and looked up.
+        if (std::all_of(next.begin(), next.end(), [](QChar c) { return c.isDigit(); })
+            && documentSectionHeaderWords().contains(TextTools::folded(words[j]))) {
             if (++headers == 2)
                 return true;
         }

@@ -5,6 +5,8 @@
 #include "text/TextMetrics.h"
 #include "text/TextTools.h"
 
+#include <algorithm>
+
 // Repairs of ordered lists after a text was cleaned or rewritten: repeated action phrases as a task
 // list, the framing sentence a rewrite dropped, a task whose single item still holds a spoken
 // enumeration, a task list made from a misheard time span; and the renderer of an ordered frame.
@@ -149,6 +151,11 @@ QString repairNestedSpokenOrdinalList(const QString& text, const Environment& en
 {
     const RepairRegexes& r = repairRegexes();
     if (!text.contains(QLatin1Char(':')))
+        return text;
+    static const QStringList headingWords{QStringLiteral("aufgaben"), QStringLiteral("tasks"), QString::fromUtf16(u"tâches"),
+                                          QStringLiteral("taches"), QStringLiteral("tareas")};
+    if (std::none_of(headingWords.begin(), headingWords.end(),
+                     [&](const QString& word) { return text.contains(word, Qt::CaseInsensitive); }))
         return text;
     const auto heading = r.taskHeadingInText.firstMatch(text);
     if (!heading)

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ploxen::SpokenStructureFormatting {
 
 namespace {
@@ -212,6 +214,18 @@ QString applyDirectSpeechQuoting(const QString& text)
 {
     if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char(',')))
         return text;
+    // The expression needs one of its verbs of saying; most dictations have none.
+    static const QStringList verbStems{
+        QStringLiteral("sagt"),   QStringLiteral("gesagt"), QStringLiteral("meint"),  QStringLiteral("gemeint"),
+        QStringLiteral("fragt"),  QStringLiteral("antwort"), QStringLiteral("erwidert"), QStringLiteral("erzähl"),
+        QStringLiteral("erzaehl"), QStringLiteral("rief"),  QStringLiteral("gerufen"), QStringLiteral("schrie"),
+        QStringLiteral("brüll"),  QStringLiteral("brull"),  QStringLiteral("flüster"), QStringLiteral("fluster"),
+        QStringLiteral("said"),   QStringLiteral("asked"),  QStringLiteral("replied"),
+        QStringLiteral("told"),   QStringLiteral("shouted"), QStringLiteral("yelled"), QStringLiteral("whispered"),
+        QStringLiteral("exclaimed")};
+    const QString lower = text.toLower();
+    if (std::none_of(verbStems.begin(), verbStems.end(), [&](const QString& stem) { return lower.contains(stem); }))
+        return text;
     const StructureRegexes& r = structureRegexes();
     const auto match = r.directSpeech.firstMatch(text);
     if (!match)
@@ -373,28 +387,30 @@ QString applyInlineFormattingDirectives(const QString& text)
 {
     const StructureRegexes& r = structureRegexes();
     QString result = text;
-    if (result.contains(QLatin1String("bracket"), Qt::CaseInsensitive))
+    // The gate words, tested once on the lower-cased text; a directive only shortens words that
+    // the later gates look for, so the first reading answers them all.
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("bracket")))
         result = r.bracketDirective.replace(result, QStringLiteral("[$1]"));
-    if (result.contains(QLatin1String("parenthe"), Qt::CaseInsensitive))
+    if (lower.contains(QLatin1String("parenthe")))
         result = r.parenthesisDirective.replace(result, QStringLiteral("($1)"));
-    if (result.contains(QLatin1String("quote"), Qt::CaseInsensitive))
+    if (lower.contains(QLatin1String("quote")))
         result = r.englishQuoteDirective.replace(result, QStringLiteral("\"$1\""));
-    const bool anf = result.contains(QLatin1String("anf"), Qt::CaseInsensitive);
+    const bool anf = lower.contains(QLatin1String("anf"));
     if (anf)
         result = r.germanQuoteDirective.replace(result, QStringLiteral("\"$1\""));
-    if (anf || result.contains(QLatin1String("quote"), Qt::CaseInsensitive)
-        || result.contains(QLatin1String("quotatio"), Qt::CaseInsensitive)) {
+    if (anf || lower.contains(QLatin1String("quote")) || lower.contains(QLatin1String("quotatio"))) {
         if (auto wrapped = wrapFirstSpokenQuote(result, r.closedSpokenQuote, true))
             result = *wrapped;
         else if (auto open = wrapFirstSpokenQuote(result, r.openSpokenQuote, false))
             result = *open;
     }
     result = applyDirectSpeechQuoting(result);
-    if (result.contains(QLatin1String("bold"), Qt::CaseInsensitive))
+    if (lower.contains(QLatin1String("bold")))
         result = r.boldDirective.replace(result, QStringLiteral("**$1**"));
-    if (result.contains(QLatin1String("italic"), Qt::CaseInsensitive))
+    if (lower.contains(QLatin1String("italic")))
         result = r.italicDirective.replace(result, QStringLiteral("*$1*"));
-    if (result.contains(QLatin1String("emoji"), Qt::CaseInsensitive))
+    if (lower.contains(QLatin1String("emoji")))
         result = replaceEmojiNames(result);
     return result;
 }

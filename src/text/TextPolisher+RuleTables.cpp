@@ -263,6 +263,36 @@ const PolisherTables& polisherTables()
                 {uR"re((?i)\bnaive\b)re", u"naïve"},
             }),
         };
+        // Each row runs only when the text holds the word it repairs: these tables run on every
+        // dictation and on every list item.
+        const char* const quibboWords[] = {
+            "dektierung", "diktatierung", "funktionalitung", "funktionalität", "transkribierungsfunktionen",
+            "transkribierungsfunktion", "processing", "postprocessing", "transkribierungen", "transkribierung",
+            "tierfunktion", "diktieren", "abendet", "quib", "kwib", "quibbo", "tuskle", "taskel", "tuscal", "tuskel",
+            "dara", "map", "map", "map", "locations", "locations", "locations", "experiment", "anpasst", "anpasst",
+            "transkribiert", "meinen", "text", "identifizierten", "anpasst"};
+        for (std::size_t i = 0; i < x.quibboStyleReplacements.size(); ++i)
+            x.quibboStyleReplacements[i].applies = containsAnyOf({quibboWords[i]});
+        const std::initializer_list<const char*> naturalWords[] = {
+            {"wow", "hey", "oh", "krass", "unglaublich", "unfassbar"},
+            {"an einem"},
+            {"am "},
+            {"den", "dem"},
+            {"der "},
+            {"der am"},
+            {"am "},
+            {"uhr"},
+            {"uhr"},
+            {"uhr"},
+            {"uhr"},
+            {"uhr"},
+            {"late"},
+            {"shopping"},
+        };
+        for (std::size_t i = 0; i < x.naturalPhrasingReplacements.size(); ++i)
+            x.naturalPhrasingReplacements[i].applies = containsAnyOf(naturalWords[i]);
+        x.possessiveShoppingList.applies = containsAnyOf({"shopping"});
+        x.lastChanceClockRepairs[0].applies = containsAnyOf({"noon", "midday", "midnight"});
         return x;
     }();
     return t;
@@ -311,7 +341,7 @@ QString TextPolisher::applyQuibboStyleDictationRepairs(const QString& text)
 {
     const PolisherTables& t = polisherTables();
     const QString result = applyRuleTable(text, t.quibboStyleReplacements);
-    if (!t.germanWorkDictation.matches(result))
+    if (!result.contains(QLatin1String("cleanup"), Qt::CaseInsensitive) || !t.germanWorkDictation.matches(result))
         return result;
     return t.cleanupWord.replace(result, QStringLiteral("Bereinigung"));
 }
@@ -348,24 +378,40 @@ QString TextPolisher::applyLastChanceRepairFragments(const QString& text)
 {
     const PolisherTables& t = polisherTables();
     const QString& marker = lastChanceMarkerPattern();
-    QString result = SelfCorrectionResolver::applyGermanIntentSlotRepairPairs(text, marker);
-    result = SelfCorrectionResolver::applyEnglishIntentSlotRepairPairs(result, marker);
-    result = SelfCorrectionResolver::applyEnglishMarkerlessIntentSlotRepairs(result);
+    // Rules led by a marker only look at the sentences around one.
+    const auto nearMarkers = [](const QString& text, const std::function<QString(const QString&)>& rules) {
+        return SelfCorrectionResolver::applyNearCorrectionMarkers(text, rules);
+    };
+    // The English table is a pure function of its text and runs three times here; a text it saw
+    // before gets the answer it gave before.
+    std::optional<std::pair<QString, QString>> markerlessMemo;
+    const auto markerless = [&markerlessMemo](const QString& input) {
+        if (!markerlessMemo || markerlessMemo->first != input)
+            markerlessMemo = std::make_pair(input, SelfCorrectionResolver::applyEnglishMarkerlessIntentSlotRepairs(input));
+        return markerlessMemo->second;
+    };
+    QString result = nearMarkers(text, [&](const QString& window) {
+        return SelfCorrectionResolver::applyEnglishIntentSlotRepairPairs(
+            SelfCorrectionResolver::applyGermanIntentSlotRepairPairs(window, marker), marker);
+    });
+    result = markerless(result);
     result = applyRuleTable(result, t.lastChanceClockRepairs);
-    result = applyRuleTable(result, t.restartedClauseRepairs);
-    result = SelfCorrectionResolver::applyEnglishMarkerlessIntentSlotRepairs(result);
+    result = nearMarkers(result, [&](const QString& window) { return applyRuleTable(window, t.restartedClauseRepairs); });
+    result = markerless(result);
     result = applyDirectGermanDenRepair(result);
-    result = applyRuleTable(result, t.genericProperNounRepairs);
-    result = applyRuleTable(result, t.lastChanceDirectNouns);
-    result = TextTools::replaceEachMatch(t.lastChanceNoun, result, [](const RegexMatch& match) -> std::optional<QString> {
-        if (!match.hasGroup(2))
-            return std::nullopt;
-        return QStringLiteral("den ") + match.captured(2);
+    result = nearMarkers(result, [&](const QString& window) {
+        QString repaired = applyRuleTable(window, t.genericProperNounRepairs);
+        repaired = applyRuleTable(repaired, t.lastChanceDirectNouns);
+        return TextTools::replaceEachMatch(t.lastChanceNoun, repaired, [](const RegexMatch& match) -> std::optional<QString> {
+            if (!match.hasGroup(2))
+                return std::nullopt;
+            return QStringLiteral("den ") + match.captured(2);
+        });
     });
     if (!result.contains(QLatin1Char('\n')))
         result = SelfCorrectionResolver::applyGermanMarkerlessIntentSlotRepairs(result, &TextPolisher::looksLikeGermanWorkDictation);
     result = t.possessiveShoppingList.apply(result);
-    return SelfCorrectionResolver::applyEnglishMarkerlessIntentSlotRepairs(result);
+    return markerless(result);
 }
 
 QString TextPolisher::repairEmailLocalPartSymbols(const QString& text)

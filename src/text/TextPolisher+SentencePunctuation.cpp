@@ -124,7 +124,7 @@ bool TextPolisher::looksLikeQuestionLine(const QString& line)
     if (opened.startsWith(QChar(0x00BF)))
         return true;
     const QStringList tokens = TextTools::words(opened);
-    const QString normalized = TextTools::trimmed(t.whitespaceRuns.replace(TextTools::folded(line), QStringLiteral(" ")));
+    const QString normalized = TextTools::folded(line).simplified();
     const qsizetype space = normalized.indexOf(QLatin1Char(' '));
     const QString firstWord = trimmedOfPunctuationAndSymbols(space < 0 ? normalized : normalized.left(space));
     if (t.mannerWords.contains(firstWord) && tokens.size() >= 2) {
@@ -233,10 +233,15 @@ QString TextPolisher::normalizeWhitespacePreservingLayout(const QString& text)
     const PunctuationTables& t = punctuationTables();
     QString result = text;
     result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result = t.spaceRuns.replace(result, QStringLiteral(" "));
-    result = t.spacesAroundLineBreak.replace(result, QStringLiteral("\n"));
-    result = t.excessLineBreaks.replace(result, QStringLiteral("\n\n"));
-    result = t.spacesAroundTab.replace(result, QStringLiteral("\t"));
+    // Each rule needs its character; most lines have neither a double space nor a line break.
+    if (result.contains(QLatin1String("  ")))
+        result = t.spaceRuns.replace(result, QStringLiteral(" "));
+    if (result.contains(QLatin1Char('\n'))) {
+        result = t.spacesAroundLineBreak.replace(result, QStringLiteral("\n"));
+        result = t.excessLineBreaks.replace(result, QStringLiteral("\n\n"));
+    }
+    if (result.contains(QLatin1Char('\t')))
+        result = t.spacesAroundTab.replace(result, QStringLiteral("\t"));
     return TextTools::trimmed(result);
 }
 

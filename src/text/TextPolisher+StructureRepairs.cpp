@@ -18,7 +18,6 @@ struct StructureRepairTables {
     RegexReplacementRules sectionArtifactsBeforeSlotRepairs;
     RegexReplacementRules sectionArtifactsAfterSlotRepairs;
     Regex gluedLooseProbe;
-    Regex gluedToken;
     Regex gluedCandidate;
     QSet<QString> protectedSuffixes;
 };
@@ -70,7 +69,6 @@ const StructureRepairTables& structureRepairTables()
             {uR"re(\n{3,})re", u"\n\n"},
         }),
         makeConstantRegex(QStringLiteral("(?<=\\p{L})[.!?](?=\\p{L})")),
-        makeConstantRegex(QStringLiteral("\\S+")),
         makeConstantRegex(QStringLiteral("^(\\p{L}{3,})([.!?])(\\p{L}{2,})([.,!?;:]?)$")),
         [] {
             QSet<QString> set;
@@ -96,6 +94,8 @@ bool hasUppercaseAfterFirst(const QString& word)
 
 QString repairGluedPunctuationToken(const QString& token)
 {
+    if (!token.contains(QLatin1Char('.')) && !token.contains(QLatin1Char('!')) && !token.contains(QLatin1Char('?')))
+        return token;
     if (token.contains(QLatin1Char('/')) || token.contains(QLatin1Char('@'))
         || std::any_of(token.begin(), token.end(), [](QChar c) { return c.isNumber(); }))
         return token;
@@ -139,13 +139,22 @@ QString TextPolisher::repairGluedSentencePunctuation(const QString& text)
     const StructureRepairTables& t = structureRepairTables();
     if (!t.gluedLooseProbe.matches(text))
         return text;
-    return TextTools::replaceEachMatch(t.gluedToken, text, [](const RegexMatch& match) -> std::optional<QString> {
-        const QString token = match.captured(0);
-        const QString repaired = repairGluedPunctuationToken(token);
-        if (repaired == token)
-            return std::nullopt;
-        return repaired;
-    });
+    // Every run of non-white-space is a token; the white space between tokens is copied as it is.
+    QString result;
+    result.reserve(text.size() + 8);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (TextTools::isWhitespace(text.at(i).unicode())) {
+            result += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !TextTools::isWhitespace(text.at(end).unicode()))
+            ++end;
+        result += repairGluedPunctuationToken(text.mid(i, end - i));
+        i = end;
+    }
+    return result;
 }
 
 }  // namespace ploxen

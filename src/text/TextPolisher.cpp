@@ -105,7 +105,7 @@ DeterministicTextPipeline::Environment TextPolisher::makeFinalNormalizationEnvir
     DeterministicTextPipeline::Environment env;
     env.applyLastChanceRepairFragments = &TextPolisher::applyLastChanceRepairFragments;
     env.applySelfCorrectionCleanup = [developerDictationModeEnabled](const QString& text) {
-        if (developerDictationModeEnabled || TextTools::graphemeCount(text) < kMinimumSelfCorrectionGraphemes)
+        if (developerDictationModeEnabled || !TextTools::hasAtLeastGraphemes(text, kMinimumSelfCorrectionGraphemes))
             return text;
         return SelfCorrectionResolver::resolveSelfCorrections(text);
     };
@@ -145,7 +145,7 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
     const bool paragraphsPresent = text.contains(QLatin1String("\n\n"));
     QString result = text;
     if (allowSelfCorrectionCut && !developerDictationModeEnabled
-        && TextTools::graphemeCount(result) >= kMinimumSelfCorrectionGraphemes)
+        && TextTools::hasAtLeastGraphemes(result, kMinimumSelfCorrectionGraphemes))
         result = SelfCorrectionResolver::resolveSelfCorrections(result);
     if (result.contains(QLatin1Char('*')) || result.contains(QLatin1Char('[')) || result.contains(QLatin1Char('('))) {
         for (const Regex& artefact : r.transcriptionArtifacts)

@@ -47,6 +47,20 @@ qsizetype graphemeCount(const QString& text)
     return count;
 }
 
+bool hasAtLeastGraphemes(const QString& text, qsizetype count)
+{
+    if (count <= 0)
+        return true;
+    if (text.size() < count)
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype seen = 0; seen < count; ++seen) {
+        if (finder.toNextBoundary() == -1)
+            return false;
+    }
+    return true;
+}
+
 QString leadingGraphemes(const QString& text, qsizetype count)
 {
     if (count <= 0)

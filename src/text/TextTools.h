@@ -25,6 +25,8 @@ QString folded(const QString& text);
 
 // User-perceived characters (extended grapheme clusters).
 qsizetype graphemeCount(const QString& text);
+// Whether the text has at least `count` user-perceived characters, looking at no more of it.
+bool hasAtLeastGraphemes(const QString& text, qsizetype count);
 QString leadingGraphemes(const QString& text, qsizetype count);
 QStringList graphemes(const QString& text);
 

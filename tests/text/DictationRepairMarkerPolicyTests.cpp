@@ -48,5 +48,20 @@ TEST(DictationRepairMarkerPolicy, RecognisesSpokenRepairs)
     }
 }
 
+TEST(DictationRepairMarkerPolicy, FindsWholeMarkersLongestFirst)
+{
+    using DictationRepairMarkerPolicy::MarkerStrength;
+    const QString text = QStringLiteral("Casino wait, NO WAIT, the wait-list, nein. Plutôt, doch");
+    const auto all = DictationRepairMarkerPolicy::findMarkers(text, MarkerStrength::any);
+    QStringList found;
+    for (const auto& [start, end] : all)
+        found << text.mid(start, end - start);
+    EXPECT_EQ(found, (QStringList{QStringLiteral("wait"), QStringLiteral("NO WAIT"), QStringLiteral("nein"),
+                                  QStringLiteral("Plutôt"), QStringLiteral("doch")}));
+    // Looked for alone, the weak "NO" of "NO WAIT" counts too.
+    EXPECT_EQ(DictationRepairMarkerPolicy::findMarkers(text, MarkerStrength::weak).size(), 2);
+    EXPECT_TRUE(DictationRepairMarkerPolicy::findMarkers(QStringLiteral("nothing known now"), MarkerStrength::any).isEmpty());
+}
+
 }  // namespace
 }  // namespace ploxen
