@@ -1,0 +1,72 @@
+#include "text/DictationTextPipelinePrewarmer.h"
+
+#include "platform/Log.h"
+#include "text/SentenceStreamPolisher.h"
+#include "text/TextPolisher.h"
+
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+#include <chrono>
+
+namespace ploxen {
+
+DictationTextPipelinePrewarmer& DictationTextPipelinePrewarmer::shared()
+{
+    static DictationTextPipelinePrewarmer prewarmer;
+    return prewarmer;
+}
+
+DictationTextPipelinePrewarmer::DictationTextPipelinePrewarmer() : prewarmAction_(&DictationTextPipelinePrewarmer::defaultPrewarmAction) {}
+
+DictationTextPipelinePrewarmer::DictationTextPipelinePrewarmer(std::function<void()> prewarmAction)
+    : prewarmAction_(std::move(prewarmAction))
+{
+}
+
+bool DictationTextPipelinePrewarmer::didComplete() const
+{
+    std::lock_guard lock(mutex_);
+    return didComplete_;
+}
+
+void DictationTextPipelinePrewarmer::prewarmIfNeeded(const QString& reason)
+{
+    std::lock_guard lock(mutex_);
+    if (didComplete_)
+        return;
+    const auto started = std::chrono::steady_clock::now();
+    if (prewarmAction_)
+        prewarmAction_();
+    didComplete_ = true;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    LogLine(QStringLiteral("[DictationTextPipelinePrewarmer]"))
+        .text(QStringLiteral("Ready"))
+        .kv(QStringLiteral("reason"), reason)
+        .kv(QStringLiteral("durationMs"), static_cast<qint64>(elapsed.count()));
+}
+
+void DictationTextPipelinePrewarmer::prewarmInBackground(const QString& reason)
+{
+    if (didComplete())
+        return;
+    QRunnable* job = QRunnable::create([this, reason] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        prewarmIfNeeded(reason);
+    });
+    QThreadPool::globalInstance()->start(job);
+}
+
+void DictationTextPipelinePrewarmer::defaultPrewarmAction()
+{
+    const TextPolisher& polisher = TextPolisher::shared();
+    for (const QString& sentence : {QStringLiteral("Bitte fasse den Status kurz zusammen und nenne die offenen Risiken."),
+                                    QStringLiteral("Mark the decision as blocked until the privacy telemetry contract is approved.")}) {
+        const QString cleaned = polisher.applyDeterministicCleanup(sentence, false, false);
+        const QString normalized = polisher.normalizeDictationOutput(cleaned, false, false);
+        SentenceStreamPolisher::explicitTopicShiftParagraphedText(normalized);
+    }
+}
+
+}  // namespace ploxen

@@ -1,0 +1,39 @@
+#pragma once
+
+// Runs the deterministic text pipeline once on two sample sentences when the first dictation of
+// the process starts recording, so that the first real transcript does not pay for building the
+// expressions, tables and language data. Thread-safe: concurrent callers are served one after
+// the other and only the first does the work.
+
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+namespace ploxen {
+
+class DictationTextPipelinePrewarmer {
+public:
+    static DictationTextPipelinePrewarmer& shared();
+
+    // The default action: stage 0, the final normalisation and topic-shift paragraphs of the two
+    // warm-up sentences, results discarded.
+    DictationTextPipelinePrewarmer();
+    explicit DictationTextPipelinePrewarmer(std::function<void()> prewarmAction);
+
+    // Runs the action unless it already ran, and logs how long it took.
+    void prewarmIfNeeded(const QString& reason);
+    // The same on a background thread of low priority that nobody waits for.
+    void prewarmInBackground(const QString& reason);
+
+    bool didComplete() const;
+
+    static void defaultPrewarmAction();
+
+private:
+    std::function<void()> prewarmAction_;
+    mutable std::mutex mutex_;
+    bool didComplete_ = false;
+};
+
+}  // namespace ploxen

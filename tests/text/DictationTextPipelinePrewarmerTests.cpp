@@ -1,0 +1,44 @@
+#include "text/DictationTextPipelinePrewarmer.h"
+
+#include "platform/Log.h"
+
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace ploxen {
+namespace {
+
+TEST(DictationTextPipelinePrewarmer, RunsItsActionOnceForConcurrentCallers)
+{
+    std::atomic<int> runs{0};
+    DictationTextPipelinePrewarmer prewarmer([&runs] { ++runs; });
+    QStringList lines;
+    Log::setSinkForTesting([&lines](LogLevel, const QString& line) { lines << line; });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&prewarmer] { prewarmer.prewarmIfNeeded(QStringLiteral("recording_start")); });
+    for (std::thread& thread : threads)
+        thread.join();
+    Log::setSinkForTesting({});
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(prewarmer.didComplete());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("[DictationTextPipelinePrewarmer] Ready reason=recording_start durationMs=")));
+}
+
+TEST(DictationTextPipelinePrewarmer, BackgroundWarmUpOfTheRealPipelineCompletes)
+{
+    DictationTextPipelinePrewarmer prewarmer;
+    prewarmer.prewarmInBackground(QStringLiteral("qa_recording_window"));
+    EXPECT_TRUE(test::waitUntil([&prewarmer] { return prewarmer.didComplete(); }, std::chrono::milliseconds(20000)));
+}
+
+}  // namespace
+}  // namespace ploxen
