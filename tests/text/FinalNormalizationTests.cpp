@@ -67,6 +67,9 @@ TEST(FinalNormalization, OrdinaryTextKeepsItsWords)
         {"My first car was red and my second car was blue.", "My first car was red and my second car was blue."},
         {"I have one dog and two cats.", "I have one dog and 2 cats."},
         {"Erste Zeile\nZweite Zeile", "Erste Zeile\nZweite Zeile."},
+        // A need phrase in the middle of prose lists nothing but its own sentence.
+        {"Heute ist viel los. Wir brauchen noch Milch, Eier und Brot. Dann gehen wir nach Hause.",
+         "Heute ist viel los. Wir brauchen noch Milch, Eier und Brot. Dann gehen wir nach Hause."},
     });
 }
 
