@@ -293,16 +293,17 @@ std::optional<QString> removeTrailingDirective(const QString& text, const QStrin
     while (!t.isEmpty() && QStringView(u".!?").contains(t.back()))
         t.chop(1);
     t = TextTools::trimmed(t);
-    const QString lower = t.toLower();
     QStringList ordered = directives;
     std::stable_sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    // Compared in place, without a lower-cased copy: lower-casing may change the length of the
+    // text ("İ"), and the cut must fall where the directive starts in the text itself.
     for (const QString& directive : ordered) {
-        if (!lower.endsWith(directive))
+        if (!t.endsWith(directive, Qt::CaseInsensitive))
             continue;
-        const qsizetype start = lower.size() - directive.size();
+        const qsizetype start = t.size() - directive.size();
         if (start == 0)
             return std::nullopt;
-        const char32_t before = TextTools::codePointBefore(lower, start);
+        const char32_t before = TextTools::codePointBefore(t, start);
         if (!TextTools::isWhitespace(before) && !TextTools::isPunctuation(before))
             continue;
         const QString remainder = cleanupDirectiveRemainder(t.left(start));

@@ -75,8 +75,49 @@ const QSet<QString>& clauseConnectorWords()
     return words;
 }
 
+bool isOrderedMarkerCore(QStringView token)
+{
+    if (token.isEmpty())
+        return false;
+    if (token.front() >= u'1' && token.front() <= u'9') {
+        qsizetype digits = 1;
+        while (digits < token.size() && digits < 4 && token[digits] >= u'0' && token[digits] <= u'9')
+            ++digits;
+        if (digits == token.size())
+            return digits <= 3;
+        return digits <= 3 && digits + 1 == token.size() && (token[digits] == u'.' || token[digits] == u')');
+    }
+    static const QSet<QString> words{
+        QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+        QStringLiteral("five"), QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+        QStringLiteral("fourth"), QStringLiteral("fifth"), QStringLiteral("erstens"), QStringLiteral("zweitens"),
+        QStringLiteral("drittens"), QStringLiteral("viertens"), QString::fromUtf16(u"fünftens"),
+        QStringLiteral("fuenftens"), QStringLiteral("premierement"), QString::fromUtf16(u"premièrement"),
+        QStringLiteral("deuxiemement"), QString::fromUtf16(u"deuxièmement"), QStringLiteral("troisiemement"),
+        QString::fromUtf16(u"troisièmement"), QStringLiteral("quatriemement"), QString::fromUtf16(u"quatrièmement"),
+        QStringLiteral("cinquiemement"), QString::fromUtf16(u"cinquièmement"), QStringLiteral("primero"),
+        QStringLiteral("segundo"), QStringLiteral("tercero"), QStringLiteral("cuarto"), QStringLiteral("quinto")};
+    if (token.size() < 3 || token.size() > 14)
+        return false;
+    return words.contains(token.toString().toLower());
+}
+
+// A candidate marker is a whole white-space-delimited token with white space after it: a number
+// of one to three digits (not starting with 0) with "." or ")" after it, or a spoken marker word,
+// each with an optional "," or "." after it.
+bool isOrderedMarkerToken(QStringView token)
+{
+    if (token.isEmpty())
+        return false;
+    if (token.back() == u',' || token.back() == u'.') {
+        // "3." is a number with its own mark; "3.," and "erstens," carry one more.
+        if (isOrderedMarkerCore(token.chopped(1)))
+            return true;
+    }
+    return isOrderedMarkerCore(token);
+}
+
 struct OrderedRegexes {
-    Regex marker;
     Regex explicitNumericMarker;
     Regex numeralClosedByMark;
     Regex trailingConnector;
@@ -91,8 +132,6 @@ struct OrderedRegexes {
 const OrderedRegexes& orderedRegexes()
 {
     static const OrderedRegexes r{
-        makeConstantRegex(QString::fromUtf16(
-            uR"re((?i)(?:^|\s)((?:(?:[1-9]\d{0,2})[.)]?|one|two|three|four|five|first|second|third|fourth|fifth|erstens|zweitens|drittens|viertens|fünftens|fuenftens|premi[eè]rement|deuxi[eè]mement|troisi[eè]mement|quatri[eè]mement|cinqui[eè]mement|primero|segundo|tercero|cuarto|quinto)[,.]?)(?=\s))re")),
         makeConstantRegex(QStringLiteral("^\\d{1,3}[.)]$")),
         makeConstantRegex(QStringLiteral("^\\d{1,3}[.)]")),
         makeConstantRegex(QString::fromUtf16(uR"re((?i)\b(?:und|and|dann|then|next|danach|et|puis|ensuite|y|luego|despu[eé]s)\s*$)re")),
@@ -288,14 +327,24 @@ std::optional<qint64> markerNumber(const QString& marker)
 OrderedListMarkerAnalysis orderedListMarkerAnalysis(const QString& text)
 {
     const OrderedRegexes& r = orderedRegexes();
-    // A candidate starts at the text start or after white space; the pattern takes that white
-    // space in (a look-behind first would make every position costly), the candidate is group 1.
+    // A candidate is a whole token at the text start or after white space, with white space after it.
     QList<RegexMatch> candidates;
-    for (const RegexMatch& match : r.marker.allMatches(text)) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && TextTools::isWhitespace(text.at(i).unicode()))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !TextTools::isWhitespace(text.at(i).unicode()))
+            ++i;
+        // The token needs white space after it.
+        if (i == text.size() || i == start)
+            break;
+        if (!isOrderedMarkerToken(QStringView(text).mid(start, i - start)))
+            continue;
         RegexMatch candidate;
-        candidate.subject = match.subject;
-        candidate.starts = {match.start(1)};
-        candidate.ends = {match.end(1)};
+        candidate.subject = text;
+        candidate.starts = {start};
+        candidate.ends = {i};
         candidates << candidate;
     }
     QList<RegexMatch> retained;

@@ -77,6 +77,9 @@ TEST(SpokenListFormatting, TrailingAndLeadingCommands)
     EXPECT_EQ(t.language, ListLanguageFamily::english);
     EXPECT_EQ(t.style, ExplicitDictationListStyle::numbered);
     EXPECT_TRUE(stripTrailingListDirective(QStringLiteral("red and blue as a list"), false).explicitCommand);
+    // A letter whose lower case is longer ("İ") does not move the cut.
+    EXPECT_EQ(stripTrailingListDirective(QString::fromUtf16(u"İzmir, İstanbul und Ankara als Liste"), false).text,
+              QString::fromUtf16(u"İzmir, İstanbul und Ankara"));
     EXPECT_EQ(stripTrailingListDirective(QStringLiteral("lait, œufs et pain, sous forme de liste à puces"), false).language,
               ListLanguageFamily::french);
     EXPECT_EQ(stripTrailingListDirective(QStringLiteral("leche, huevos y pan, como lista con viñetas"), false).language,
