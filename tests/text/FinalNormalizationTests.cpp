@@ -135,6 +135,8 @@ TEST(FinalNormalization, HostileTranscriptsEndAndStayBounded)
         QStringLiteral("\"\"\"\"\"''''«»„“ "),
         QStringLiteral("a"),
         QStringLiteral(",,,;;;::: "),
+        // Letters whose case forms differ in length, and a lone half of a surrogate pair.
+        QString::fromUtf16(u"İstanbul İ ẞ ŉ ﬁrst ΐ als Liste, ") + QChar(0xD83D) + QStringLiteral(" "),
     };
     QRandomGenerator random(20240611);
     for (int round = 0; round < 6; ++round) {
