@@ -1,8 +1,11 @@
 #pragma once
 
-// English words inside German dictation ("das Meeting", "ein Update") stay plain lower-case
-// English, and the word after a German article or possessive gets its capital (it is usually a
-// German noun). Pure static functions.
+// English words inside German dictation ("das Meeting", "ein update") keep the form they were
+// written in, and a lower-case noun after a German article or possessive gets its capital
+// ("den vertrag" gives "den Vertrag"). Pronouns, verb forms and particles after "das" or "die"
+// keep their case ("das ist gut"), a declined adjective passes the capital on to its noun ("die
+// neue Version"), and words with capitals of their own keep them ("die USA", "ein iPhone").
+// Pure static functions.
 
 #include <QString>
 

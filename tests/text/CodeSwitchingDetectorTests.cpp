@@ -12,27 +12,54 @@ QString german(const QString& text)
     return CodeSwitchingDetector::preserveCodeSwitching(text, QStringLiteral("de"));
 }
 
-TEST(CodeSwitchingDetector, EnglishWordsAndNounsAfterArticles)
+TEST(CodeSwitchingDetector, NounsAfterDeterminersGetTheirCapital)
 {
     testing::expectTextCases(german, {
-        {"Das Meeting ist morgen", "Das meeting ist morgen"},
         {"ich habe den vertrag unterschrieben", "ich habe den Vertrag unterschrieben"},
-        {"Kannst du das „Update“ prüfen?", "Kannst du das „update“ prüfen?"},
         {"meine tasche, dein auto", "meine Tasche, dein Auto"},
         {"Hallo  Welt", "Hallo Welt"},
         {"den  vertrag", "den Vertrag"},
-        {"die (app)", "die (app)"},
         {"der –", "der –"},
-        {"Meeting meeting", "meeting meeting"},
         {"  Termin\nmeeting", "Termin\nmeeting"},
-        {"ein iPhone", "ein Iphone"},
         {"   ", ""},
+        {"wir kaufen die neue lampe", "wir kaufen die neue Lampe"},
+        {"das „buch“ liegt hier", "das „Buch“ liegt hier"},
+        {"er nimmt seinen letzten zug", "er nimmt seinen letzten Zug"},
     });
-    EXPECT_EQ(CodeSwitchingDetector::preserveCodeSwitching(QStringLiteral("Das  Meeting"), QStringLiteral("auto")),
-              QStringLiteral("Das meeting"));
+    EXPECT_EQ(CodeSwitchingDetector::preserveCodeSwitching(QStringLiteral("den  vertrag"), QStringLiteral("auto")),
+              QStringLiteral("den Vertrag"));
     for (const char* code : {"en", "fr", "DE", "de-DE"})
-        EXPECT_EQ(CodeSwitchingDetector::preserveCodeSwitching(QStringLiteral(" Das  Meeting "), QString::fromLatin1(code)),
-                  QStringLiteral(" Das  Meeting "));
+        EXPECT_EQ(CodeSwitchingDetector::preserveCodeSwitching(QStringLiteral(" den  vertrag "), QString::fromLatin1(code)),
+                  QStringLiteral(" den  vertrag "));
+}
+
+// English loan words keep their form: a loan noun after an article keeps its capital, a
+// lower-case one is not made a German noun.
+TEST(CodeSwitchingDetector, EnglishLoanWordsKeepTheirForm)
+{
+    testing::expectTextCases(german, {
+        {"Das Meeting ist morgen", "Das Meeting ist morgen"},
+        {"Das Team hat das Update fertig", "Das Team hat das Update fertig"},
+        {"Kannst du das „Update“ prüfen?", "Kannst du das „Update“ prüfen?"},
+        {"die app ist cool", "die app ist cool"},
+        {"die (app)", "die (app)"},
+        {"Meeting meeting", "Meeting meeting"},
+    });
+}
+
+// Ordinary German keeps its words: what follows "das" or "die" is not always a noun.
+TEST(CodeSwitchingDetector, OrdinaryGermanKeepsItsCase)
+{
+    testing::expectTextCases(german, {
+        {"das ist gut", "das ist gut"},
+        {"Das Buch, das ich lese", "Das Buch, das ich lese"},
+        {"die USA und die EU", "die USA und die EU"},
+        {"ein iPhone", "ein iPhone"},
+        {"die nicht kommen", "die nicht kommen"},
+        {"ihr seid spät", "ihr seid spät"},
+        {"Ich will das. morgen geht es weiter", "Ich will das. morgen geht es weiter"},
+        {"der Vertrag", "der Vertrag"},
+    });
 }
 
 }  // namespace
