@@ -1,6 +1,7 @@
 #include "text/PunctuationRecognizer.h"
 
 #include "text/RegexReplacementRule.h"
+#include "text/SpokenSymbolWordUse.h"
 #include "text/TextTools.h"
 
 #include <QStringList>
@@ -98,11 +99,21 @@ const RecognizerTables& recognizerTables()
     return t;
 }
 
+// A phrase used as a noun ("der nächste Absatz", "the trial period", "der Euro") stays a word;
+// a sentence mark needs words before it on its line.
 QString applyTable(const QString& text, const std::vector<SpokenPhrase>& table)
 {
     QString result = text;
-    for (const SpokenPhrase& phrase : table)
-        result = phrase.regex.replace(result, Regex::escapedTemplate(phrase.inserted));
+    for (const SpokenPhrase& phrase : table) {
+        static const QStringList marks{QStringLiteral("?"), QStringLiteral("."), QStringLiteral(","),
+                                       QStringLiteral("!"), QStringLiteral(":"), QStringLiteral(";")};
+        const bool needsTextBefore = marks.contains(phrase.inserted);
+        result = TextTools::replaceEachMatch(phrase.regex, result, [&](const RegexMatch& match) -> std::optional<QString> {
+            if (SpokenSymbolWordUse::isNounUse(match.subject, match.start(), match.end(), needsTextBefore))
+                return std::nullopt;
+            return phrase.inserted;
+        });
+    }
     return result;
 }
 

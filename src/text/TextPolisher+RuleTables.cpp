@@ -2,6 +2,7 @@
 
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SelfCorrectionResolver.h"
+#include "text/SpokenSymbolWordUse.h"
 #include "text/TextTools.h"
 
 // The polisher's fixed rewriting knowledge: spoken symbols, recurring misrecognitions, last-chance
@@ -327,6 +328,20 @@ QString TextPolisher::convertSpokenSymbols(const QString& text)
             hidden.emplace_back(placeholder, it->captured(0));
             result.replace(it->start(), it->length(), placeholder);
         }
+    }
+    // A symbol word used as a noun ("der wichtigste Punkt", "the trial period", "ein Komma") or a
+    // sentence mark with nothing before it on its line is a word, not a dictated mark.
+    static const Regex symbolWord = makeConstantRegex(QStringLiteral(
+        "(?i)\\b(?:(full\\s+stop|exclamation\\s+mark|question\\s+mark|punkt|period|komma|comma|doppelpunkt|colon|"
+        "ausrufezeichen|fragezeichen|semikolon|semicolon)|gedankenstrich|dash|bindestrich|hyphen|unterstrich|underscore|"
+        "slash|backslash|hashtag)\\b"));
+    const QList<RegexMatch> symbols = symbolWord.allMatches(result);
+    for (auto it = symbols.crbegin(); it != symbols.crend(); ++it) {
+        if (!SpokenSymbolWordUse::isNounUse(result, it->start(), it->end(), it->hasGroup(1)))
+            continue;
+        const QString placeholder = QStringLiteral("TUSKELSYMBOLMENTION%1TOKEN").arg(counter++);
+        hidden.emplace_back(placeholder, it->captured(0));
+        result.replace(it->start(), it->length(), placeholder);
     }
     result = applyRuleTable(result, t.spokenSymbolASRPunctuationCleanup);
     result = applyRuleTable(result, t.spokenSymbolMultiWord);

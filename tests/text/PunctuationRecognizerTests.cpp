@@ -32,7 +32,6 @@ TEST(PunctuationRecognizer, SpokenPunctuationAndLayout)
         {"hello exclamation mark how are you", "Hello! How are you"},
         {"fifty percent", "Fifty%"},
         {"five dollar sign", "Five $"},
-        {"open a new tab", "Open a new"},
         {"indent item", "Item"},
     });
     testing::expectTextCases(german, {
@@ -50,6 +49,29 @@ TEST(PunctuationRecognizer, SpokenPunctuationAndLayout)
         {"hello world", "Hello world"},
         {"a\n\n\n\nb", "A\n\nb"},
         {"a \t b", "A\tb"},
+    });
+}
+
+// A spoken symbol or layout word used as a noun stays a word; dictated after a clause it is the mark.
+TEST(PunctuationRecognizer, SymbolWordsUsedAsNounsStayWords)
+{
+    testing::expectTextCases(english, {
+        {"open a new tab", "Open a new tab"},
+        {"this paragraph is long", "This paragraph is long"},
+        {"the trial period ends today", "The trial period ends today"},
+        {"the period of time", "The period of time"},
+        {"I am done period", "I am done."},
+        {"we are done period see you", "We are done. See you"},
+    });
+    testing::expectTextCases(german, {
+        {"Der wichtigste Punkt ist klar", "Der wichtigste Punkt ist klar"},
+        {"Das ist ein guter Punkt", "Das ist ein guter Punkt"},
+        {"der Euro ist stark", "Der Euro ist stark"},
+        {"der nächste Absatz beginnt hier", "Der nächste Absatz beginnt hier"},
+        {"Punkt eins ist erledigt", "Punkt eins ist erledigt"},
+        {"wir treffen uns um Punkt 12 Uhr", "Wir treffen uns um Punkt 12 Uhr"},
+        {"ich bin fertig Punkt", "Ich bin fertig."},
+        {"ich komme komma wenn es geht", "Ich komme, wenn es geht"},
     });
 }
 

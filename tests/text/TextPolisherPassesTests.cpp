@@ -115,6 +115,14 @@ TEST(TextPolisherPasses, RuleTablesOfStageZeroAndTheFinalNormalisation)
         {"write to anna at example.com", "write to anna@example.com"},
         // "at" before a time stays a word.
         {"We met at 3.30 yesterday.", "We met at 3.30 yesterday."},
+        // A symbol word used as a noun, or a sentence mark with nothing before it, stays a word.
+        {"Der wichtigste Punkt ist klar", "Der wichtigste Punkt ist klar"},
+        {"Das ist ein guter Punkt", "Das ist ein guter Punkt"},
+        {"Punkt eins ist erledigt", "Punkt eins ist erledigt"},
+        {"um Punkt 12 Uhr", "um Punkt 12 Uhr"},
+        {"the trial period ends today", "the trial period ends today"},
+        {"a dash of salt", "a dash of salt"},
+        {"I am done period", "I am done . "},
     });
     expectTextCases(TextPolisher::applyQuibboStyleDictationRepairs, {
         {"die Transkribierung", "die Transkription"},
