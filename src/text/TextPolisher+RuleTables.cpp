@@ -5,6 +5,8 @@
 #include "text/SpokenSymbolWordUse.h"
 #include "text/TextTools.h"
 
+#include <QSet>
+
 // The polisher's fixed rewriting knowledge: spoken symbols, recurring misrecognitions, last-chance
 // repairs of spoken corrections, e-mail local parts, natural phrasing of German dates and times,
 // German conversational commas. Each table is built once; rows run once, in order.
@@ -12,6 +14,31 @@
 namespace ploxen {
 
 namespace {
+
+// Whether a lower-cased text reads as German: two German function words at least.
+bool looksGerman(const QString& lower)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char16_t* word : {u"und", u"der", u"das", u"ist", u"ich", u"wir", u"nicht", u"mit", u"für", u"eine",
+                                     u"ein", u"auf", u"sie", u"es", u"zu", u"den", u"dem", u"auch", u"sind", u"wie",
+                                     u"noch", u"dass", u"aber", u"oder", u"diese", u"alle", u"unsere", u"meine"})
+            set.insert(QString::fromUtf16(word));
+        return set;
+    }();
+    int hits = 0;
+    qsizetype i = 0;
+    while (i < lower.size()) {
+        while (i < lower.size() && !lower.at(i).isLetter())
+            ++i;
+        const qsizetype start = i;
+        while (i < lower.size() && lower.at(i).isLetter())
+            ++i;
+        if (i > start && words.contains(lower.mid(start, i - start)) && ++hits >= 2)
+            return true;
+    }
+    return false;
+}
 
 QString polisherLiteral(const char16_t* literal)
 {
@@ -141,7 +168,8 @@ const PolisherTables& polisherTables()
                 {uR"re((?i)\bdektierung\b)re", u"Diktierung"},
                 {uR"re((?i)\bdiktatierung\b)re", u"Diktierung"},
                 {uR"re((?i)\bfunktionalitung\b)re", u"Funktionalität"},
-                {uR"re((?i)\bfunktionalitäten\b)re", u"Funktionalität"},
+                // Only where the plural cannot stand: after a singular determiner.
+                {uR"re((?i)\b(eine|einer|jede|jeder)\s+funktionalitäten\b)re", u"$1 Funktionalität"},
                 {uR"re((?i)\btranskribierungsfunktionen\b)re", u"Transkriptionsfunktionen"},
                 {uR"re((?i)\btranskribierungsfunktion(en)?\b)re", u"Transkriptionsfunktion$1"},
                 {uR"re((?i)\bpost\s*processing\b)re", u"Post-Processing"},
@@ -149,7 +177,9 @@ const PolisherTables& polisherTables()
                 {uR"re((?i)\btranskribierungen\b)re", u"Transkriptionen"},
                 {uR"re((?i)\btranskribierung\b)re", u"Transkription"},
                 {uR"re((?i)\btierfunktion\b)re", u"Diktierfunktion"},
-                {uR"re((?i)\bdiktieren\s+nimmt\b)re", u"Diktierfunktion"},
+                // Only after a feminine determiner: "das Diktieren nimmt Zeit" is German as it stands.
+                {uR"re((?i)\b(die|der|eine|einer|meine|meiner|deine|unsere|ihre|seine|diese|dieser)\s+diktieren\s+nimmt\b)re",
+                 u"$1 Diktierfunktion"},
                 {uR"re((?i)\babendet\b)re", u"anpasst"},
                 {uR"re((?i)\bquib\s+bo\b)re", u"Quibbo"},
                 {uR"re((?i)\bkwib\s+oh\b)re", u"Quibbo"},
@@ -169,7 +199,8 @@ const PolisherTables& polisherTables()
                 {uR"re((?i)\banpasst\s+auch\s+wenn\b)re", u"anpasst, auch wenn"},
                 {uR"re((?i)\bmein\s+text\s+anpasst\b)re", u"meinen Text anpasst"},
                 {uR"re((?i)\bdie\s+meinen\s+text\s+transkribiert\b)re", u"meinen Text transkribiert"},
-                {uR"re((?i)\bdie\s+meinen\b)re", u"meinen"},
+                // Only before "Text": "die meinen es ernst" keeps its subject.
+                {uR"re((?i)\bdie\s+meinen(?=\s+text\b))re", u"meinen"},
                 {uR"re((?i)\bmein\s+text\b)re", u"mein Text"},
                 {uR"re((?i)\beinen\s+identifizierten\s+pass\s+für\s+Tuskel\b)re", u"einen dedizierten Pass für Tuskel"},
                 {uR"re((?i)\b(wie\s+Quibbo\s+meinen?\s+Text\s+anpasst)\s*,?\s*auch\s+wenn\s+\1\s*,?\s*auch\s+wenn\b)re", u"$1, auch wenn"},
@@ -274,6 +305,18 @@ const PolisherTables& polisherTables()
             "transkribiert", "meinen", "text", "identifizierten", "anpasst"};
         for (std::size_t i = 0; i < x.quibboStyleReplacements.size(); ++i)
             x.quibboStyleReplacements[i].applies = containsAnyOf({quibboWords[i]});
+        // English words turned German only inside German dictation: "all locations" in an English
+        // sentence stays English.
+        for (std::size_t i = 0; i < x.quibboStyleReplacements.size(); ++i) {
+            const QString pattern = x.quibboStyleReplacements[i].regex.pattern();
+            if (pattern.contains(QLatin1String("map\\s+pins")) || pattern.contains(QLatin1String("bspecific"))
+                || pattern == QLatin1String("(?i)\\blocations\\b")) {
+                const auto wordGate = x.quibboStyleReplacements[i].applies;
+                x.quibboStyleReplacements[i].applies = [wordGate](const QString& lower) {
+                    return wordGate(lower) && looksGerman(lower);
+                };
+            }
+        }
         const std::initializer_list<const char*> naturalWords[] = {
             {"wow", "hey", "oh", "krass", "unglaublich", "unfassbar"},
             {"an einem"},

@@ -129,6 +129,16 @@ TEST(TextPolisherPasses, RuleTablesOfStageZeroAndTheFinalNormalisation)
         {"post processing", "Post-Processing"},
         {"die cleanup testen", "die Bereinigung testen"},
         {"run the cleanup", "run the cleanup"},
+        {"die Diktieren nimmt nicht auf", "die Diktierfunktion nicht auf"},
+        {"Das Diktieren nimmt viel Zeit in Anspruch", "Das Diktieren nimmt viel Zeit in Anspruch"},
+        {"eine neue Funktionalitäten", "eine neue Funktionalitäten"},
+        {"eine Funktionalitäten", "eine Funktionalität"},
+        {"Die Funktionalitäten sind gut", "Die Funktionalitäten sind gut"},
+        {"wie Quibbo die meinen Text anpasst", "wie Quibbo meinen Text anpasst"},
+        {"die meinen es ernst", "die meinen es ernst"},
+        {"Wir zeigen alle locations auf der Karte", "Wir zeigen alle Standorte auf der Karte"},
+        {"We show all locations on the map", "We show all locations on the map"},
+        {"add map pins for specific locations", "add map pins for specific locations"},
     });
     expectTextCases(TextPolisher::repairEmailLocalPartSymbols, {
         {"newsplusdeals@example.com", "news+deals@example.com"},
