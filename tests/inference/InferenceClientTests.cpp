@@ -1,0 +1,182 @@
+#include "inference/InferenceClient.h"
+
+#include "platform/Scheduler.h"
+#include "support/EventLoop.h"
+#include "support/TinyTransducerModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a coroutine to its end on the real event loop (the worker is a real process).
+template <typename T>
+std::optional<T> runInferenceTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 30s)
+{
+    std::optional<T> out;
+    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(inner));
+    }(std::move(task), &out);
+    test::waitUntil([&] { return out.has_value(); }, timeout);
+    return out;
+}
+
+InferenceClient::Options inferenceTestOptions()
+{
+    InferenceClient::Options options;
+    options.workerProgram = QStringLiteral(PLOXEN_INFERENCE_WORKER_PROGRAM);
+    options.environment.insert(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"), QStringLiteral("1"));
+    return options;
+}
+
+QByteArray silenceInferencePcm(int samples)
+{
+    QByteArray pcm(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(static_cast<qint16>((i * 37) % 2000 - 1000), pcm.data() + 2 * i);
+    return pcm;
+}
+
+class InferenceClientTests : public ::testing::Test {
+protected:
+    QtScheduler scheduler;
+};
+
+TEST_F(InferenceClientTests, RunsRequestsInOneWorkerOverAnOwnerOnlySocket)
+{
+    InferenceClient client(inferenceTestOptions(), scheduler);
+    QList<int> steps;
+    auto echoed = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"),
+                                                  QJsonObject{{QStringLiteral("x"), 7}}, QByteArray("abc")));
+    ASSERT_TRUE(echoed && echoed->ok()) << (echoed ? echoed->error().message.toStdString() : "no answer");
+    EXPECT_EQ(echoed->value().params.value(QStringLiteral("x")).toInt(), 7);
+    EXPECT_EQ(echoed->value().payload, QByteArray("abc"));
+
+    auto progressed = runInferenceTask(client.request(
+        QStringLiteral("diagnostic"), QStringLiteral("progress"), QJsonObject{{QStringLiteral("steps"), 3}}, {},
+        [&](const QJsonObject& params, const QByteArray&) { steps.append(params.value(QStringLiteral("step")).toInt()); }));
+    ASSERT_TRUE(progressed && progressed->ok());
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(client.workerStarts(), 1);
+
+    const QString folder = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("ploxen-inference"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(InferenceClientTests, ACrashCostsOnlyTheRequestInFlightAndTheNextRequestStartsAFreshWorker)
+{
+    InferenceClient client(inferenceTestOptions(), scheduler);
+    ASSERT_TRUE(runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+    const qint64 firstPid = client.workerProcessId();
+
+    for (const char* operation : {"crash", "exit"}) {
+        auto lost = runInferenceTask(client.request(QStringLiteral("diagnostic"), QString::fromLatin1(operation), {}));
+        ASSERT_TRUE(lost.has_value()) << operation;
+        ASSERT_FALSE(lost->ok()) << operation;
+        EXPECT_EQ(lost->error().kind, InferenceError::Kind::workerStopped) << operation;
+        auto next = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+        ASSERT_TRUE(next && next->ok()) << operation;
+    }
+    EXPECT_EQ(client.workerStarts(), 3);
+    EXPECT_NE(client.workerProcessId(), firstPid);
+}
+
+TEST_F(InferenceClientTests, AWorkerPastItsDeadlineIsEndedAndACancelledRequestEndsAtOnce)
+{
+    InferenceClient client(inferenceTestOptions(), scheduler);
+    auto stuck = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}, {}, {}, {},
+                                                 std::chrono::milliseconds(300)));
+    ASSERT_TRUE(stuck && !stuck->ok());
+    EXPECT_EQ(stuck->error().kind, InferenceError::Kind::workerUnresponsive);
+
+    CancellationToken token;
+    scheduler.schedule(200ms, [token] { token.cancel(); });
+    auto cancelled = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("progress"),
+                                                     QJsonObject{{QStringLiteral("steps"), 1000}, {QStringLiteral("intervalMs"), 20}},
+                                                     {}, {}, token));
+    ASSERT_TRUE(cancelled && !cancelled->ok());
+    EXPECT_EQ(cancelled->error().kind, InferenceError::Kind::cancelled);
+    auto next = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+    ASSERT_TRUE(next && next->ok());
+    EXPECT_EQ(client.workerStarts(), 2);
+}
+
+TEST_F(InferenceClientTests, AMissingWorkerProgramIsReportedAsUnavailable)
+{
+    InferenceClient::Options options = inferenceTestOptions();
+    options.workerProgram = QStringLiteral("/nonexistent/ploxen-inference");
+    InferenceClient client(options, scheduler);
+    auto outcome = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+    ASSERT_TRUE(outcome && !outcome->ok());
+    EXPECT_EQ(outcome->error().kind, InferenceError::Kind::workerUnavailable);
+}
+
+TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolderNeverTakesTheApplicationDown)
+{
+    if (!QFileInfo::exists(QStringLiteral(PLOXEN_SHERPA_ONNX_TEST_LIBRARY)))
+        GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+    QTemporaryDir root;
+    const QString good = root.filePath(QStringLiteral("good"));
+    const QString bad = root.filePath(QStringLiteral("bad"));
+    ASSERT_TRUE(test::writeTinyTransducerModel(good)) << test::tinyModelUnavailableReason().toStdString();
+    ASSERT_TRUE(test::writeTinyTransducerModel(bad, true));
+    InferenceClient client(inferenceTestOptions(), scheduler);
+    const QJsonObject goodModel{{QStringLiteral("model"), good}, {QStringLiteral("featureDim"), 128}};
+
+    auto decoded = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), goodModel,
+                                                   silenceInferencePcm(16000 * 2)));
+    ASSERT_TRUE(decoded && decoded->ok()) << (decoded ? decoded->error().message.toStdString() : "no answer");
+    EXPECT_FALSE(decoded->value().params.value(QStringLiteral("text")).toString().isEmpty());
+
+    // Checked first: the worker refuses the folder and stays up.
+    const QJsonObject badModel{{QStringLiteral("model"), bad}, {QStringLiteral("featureDim"), 128}};
+    auto refused = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), badModel));
+    ASSERT_TRUE(refused && !refused->ok());
+    EXPECT_EQ(refused->error().errorType, QStringLiteral("ModelRejected"));
+    EXPECT_EQ(client.workerStarts(), 1);
+
+    // Unchecked, the library ends the worker; only that request fails.
+    QJsonObject unchecked = badModel;
+    unchecked.insert(QStringLiteral("trustFiles"), true);
+    auto died = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), unchecked));
+    ASSERT_TRUE(died && !died->ok());
+    EXPECT_EQ(died->error().kind, InferenceError::Kind::workerStopped);
+    auto again = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), goodModel,
+                                                 silenceInferencePcm(8000)));
+    ASSERT_TRUE(again && again->ok());
+    EXPECT_EQ(client.workerStarts(), 2);
+
+    // Hotwords switch the decode to the biased search.
+    QJsonObject boosted = goodModel;
+    boosted.insert(QStringLiteral("hotwords"), QJsonArray{QStringLiteral("▁a ▁b")});
+    auto biased = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), boosted,
+                                                  silenceInferencePcm(16000)));
+    ASSERT_TRUE(biased && biased->ok());
+    EXPECT_TRUE(biased->value().params.value(QStringLiteral("boosted")).toBool());
+}
+
+TEST_F(InferenceClientTests, AMissingRecognizerLibraryIsReportedNotACrash)
+{
+    InferenceClient::Options options = inferenceTestOptions();
+    options.environment.insert(QStringLiteral("PLOXEN_SHERPA_ONNX_LIBRARY"), QStringLiteral("/nonexistent/libsherpa.so"));
+    InferenceClient client(options, scheduler);
+    auto outcome = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"),
+                                                   QJsonObject{{QStringLiteral("model"), QStringLiteral("/nowhere")}}));
+    ASSERT_TRUE(outcome && !outcome->ok());
+    EXPECT_EQ(outcome->error().errorType, QStringLiteral("EngineUnavailable"));
+    EXPECT_EQ(client.workerStarts(), 1);
+}
+
+}  // namespace
+}  // namespace ploxen
