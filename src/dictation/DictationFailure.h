@@ -4,7 +4,7 @@
 // which reason an error or a watchdog verdict gives, whether a failure may be retried
 // automatically, and whether a retry from cached audio may start.
 
-#include "dictation/ProviderError.h"
+#include "speech/ProviderError.h"
 
 #include <QString>
 #include <QUuid>

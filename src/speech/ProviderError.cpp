@@ -1,4 +1,4 @@
-#include "dictation/ProviderError.h"
+#include "speech/ProviderError.h"
 
 namespace ploxen {
 
@@ -34,6 +34,20 @@ bool ProviderError::isRetryableWithoutProviderChange() const
         return false;
     }
     return false;
+}
+
+QString SpeechError::localizedDescription() const
+{
+    switch (kind_) {
+    case Kind::provider: return provider_->description();
+    case Kind::cancelled: return QStringLiteral("The operation was cancelled.");
+    case Kind::preparationTimeout: return description_ + QStringLiteral(" timed out");
+    case Kind::managedExhausted:
+        return QStringLiteral("Both cloud engines are unavailable. You can retry the saved recording.");
+    case Kind::network:
+    case Kind::other: return description_;
+    }
+    return description_;
 }
 
 }  // namespace ploxen

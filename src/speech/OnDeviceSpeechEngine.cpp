@@ -1,0 +1,93 @@
+#include "speech/OnDeviceSpeechEngine.h"
+
+#include "inference/InferenceClient.h"
+#include "platform/MainThread.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace ploxen {
+
+namespace {
+
+const QString kSherpaEngineName = QStringLiteral("sherpa-onnx");
+
+SpeechError speechErrorFrom(const InferenceError& error)
+{
+    switch (error.kind) {
+    case InferenceError::Kind::cancelled: return SpeechError::cancelled();
+    case InferenceError::Kind::remote:
+        if (error.errorType == QStringLiteral("Cancelled"))
+            return SpeechError::cancelled();
+        return SpeechError::other(error.errorType, error.message);
+    case InferenceError::Kind::workerUnavailable:
+    case InferenceError::Kind::workerStopped:
+    case InferenceError::Kind::workerUnresponsive: return SpeechError::other(QStringLiteral("InferenceWorkerError"), error.message);
+    }
+    return SpeechError::other(error.errorType, error.message);
+}
+
+QJsonObject modelParams(const OnDeviceModelSet& models)
+{
+    return {{QStringLiteral("model"), models.folder}, {QStringLiteral("featureDim"), models.featureDim}};
+}
+
+}  // namespace
+
+WorkerSpeechEngine::WorkerSpeechEngine(InferenceClient& client) : client_(client) {}
+
+WorkerSpeechEngine& WorkerSpeechEngine::shared()
+{
+    assertMainThread("WorkerSpeechEngine::shared");
+    static WorkerSpeechEngine engine(InferenceClient::shared());
+    return engine;
+}
+
+QCoro::Task<Result<OnDeviceModelSet, SpeechError>> WorkerSpeechEngine::loadModelSet(QString folder)
+{
+    const OnDeviceModelSet models{folder, 128};
+    InferenceOutcome outcome = co_await client_.request(kSherpaEngineName, QStringLiteral("load"), modelParams(models));
+    if (!outcome.ok())
+        co_return failure(speechErrorFrom(outcome.error()));
+    co_return models;
+}
+
+QCoro::Task<Result<QString, SpeechError>> WorkerSpeechEngine::transcribeSamples(OnDeviceModelSet models, QByteArray pcm16,
+                                                                                QStringList hotwords, CancellationToken token)
+{
+    QJsonObject params = modelParams(models);
+    if (!hotwords.isEmpty())
+        params.insert(QStringLiteral("hotwords"), QJsonArray::fromStringList(hotwords));
+    // A decode runs far faster than real time; ten times the audio (and a minute for a cold load)
+    // only ends a worker that is stuck.
+    const double seconds = pcm16.size() / 32000.0;
+    const Duration deadline = secondsToDuration(std::max(60.0, 10.0 * seconds + 60.0));
+    InferenceOutcome outcome = co_await client_.request(kSherpaEngineName, QStringLiteral("decode"), params,
+                                                        std::move(pcm16), {}, token, deadline);
+    if (!outcome.ok())
+        co_return failure(speechErrorFrom(outcome.error()));
+    co_return outcome.value().params.value(QStringLiteral("text")).toString();
+}
+
+QCoro::Task<Result<OnDeviceModelSet, SpeechError>> InMemorySpeechEngine::loadModelSet(QString folder)
+{
+    loadedFolders.append(folder);
+    if (loadFailure)
+        co_return failure(*loadFailure);
+    co_return OnDeviceModelSet{folder, 128};
+}
+
+QCoro::Task<Result<QString, SpeechError>> InMemorySpeechEngine::transcribeSamples(OnDeviceModelSet, QByteArray pcm16,
+                                                                                  QStringList hotwords, CancellationToken token)
+{
+    decodes.append(Decode{pcm16, hotwords});
+    if (token.isCancelled())
+        co_return failure(SpeechError::cancelled());
+    if (decodeAnswers.isEmpty())
+        co_return QStringLiteral("hello world");
+    const int index = std::min(answered_++, int(decodeAnswers.size()) - 1);
+    co_return Result<QString, SpeechError>(decodeAnswers.at(index));
+}
+
+}  // namespace ploxen

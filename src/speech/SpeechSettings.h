@@ -1,0 +1,63 @@
+#pragma once
+
+// What speech recognition reads of the user's settings and does to them. The live form reads the
+// settings store; tests give their own values.
+
+#include "records/DictationVocabularyResolutionContext.h"
+#include "records/STTProviderType.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen {
+
+class SpeechSettings {
+public:
+    virtual ~SpeechSettings() = default;
+
+    virtual QString language() const = 0;
+    virtual bool localPrivacyModeEnabled() const = 0;
+    virtual STTProviderType selectedProvider() const = 0;
+    virtual bool temporaryCloudTranscriptionFallback() const = 0;
+    // Clears the temporary cloud route and moves the selection back to the on-device provider.
+    virtual void resolveTemporaryCloudTranscriptionFallbackToLocal() = 0;
+    virtual bool liveStreamingEnabled() const = 0;
+    virtual QStringList effectivePersonalDictionary(const std::optional<DictationVocabularyResolutionContext>& context) const = 0;
+    // Own-key mode and the saved keys (loaded from the keychain when `force` or first asked).
+    virtual bool useOwnApiKey() const = 0;
+    virtual void hydrateApiKeysFromKeychainIfNeeded(bool force) = 0;
+    virtual QString byokProvider() const = 0;
+    virtual QString byokPreset() const = 0;
+    virtual QString byokBaseURL() const = 0;
+    virtual QString byokTranscriptionModel() const = 0;
+    virtual QString byokApiKey() const = 0;
+    virtual QString groqApiKey() const = 0;
+    virtual QString openaiApiKey() const = 0;
+    virtual ManagedTranscriptionEngine managedTranscriptionEngine() const = 0;
+    virtual bool wakeWordEnabled() const = 0;
+    virtual bool enableWorkTimer() const = 0;
+
+    // The settings store of this process.
+    static SpeechSettings& live();
+};
+
+// The counters and latency notes the diagnostics keep of speech requests. The default body of each
+// does nothing; the diagnostics subsystem fills them in.
+struct SonvaleTranscriptionRequestSnapshot;
+struct SonvaleASRMetrics;
+struct STTTranscriptionResult;
+
+class SpeechTelemetry {
+public:
+    virtual ~SpeechTelemetry() = default;
+    virtual void bump(const QString& /*name*/, const QString& /*reason*/) {}
+    virtual void noteLocalASRRequestStarted(const SonvaleTranscriptionRequestSnapshot& /*request*/) {}
+    virtual void noteLocalASRRequestCompleted(const SonvaleASRMetrics& /*metrics*/) {}
+    virtual void noteLocalASRRequestFailed(const SonvaleTranscriptionRequestSnapshot& /*request*/, const QString& /*errorType*/,
+                                           const std::optional<SonvaleASRMetrics>& /*metrics*/) {}
+    virtual void logTranscription(const STTTranscriptionResult& /*result*/, std::optional<int> /*audioLengthMs*/) {}
+};
+
+}  // namespace ploxen
