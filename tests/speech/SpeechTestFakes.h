@@ -3,6 +3,7 @@
 // Stand-ins the speech tests share: settings with plain fields, a model cache with chosen answers,
 // a scripted cloud provider, and a WAV builder.
 
+#include "platform/SharedCompletion.h"
 #include "speech/CloudTranscriptionProvider.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/SpeechSettings.h"
@@ -79,6 +80,9 @@ public:
     std::optional<SpeechError> downloadFailure;
     QList<std::pair<double, QString>> downloadReports;
     int downloads = 0;
+    // While set, a download waits until the test completes `release`.
+    bool holdDownload = false;
+    SharedCompletion<bool> release;
 
     QString parakeetDirectory(ParakeetVersion) const override { return folder_; }
     bool isParakeetReady() const override { return ready; }
@@ -87,6 +91,10 @@ public:
     QCoro::Task<Result<ParakeetInstallResult, SpeechError>> ensureParakeetDownloaded(Progress progress) override
     {
         ++downloads;
+        if (holdDownload) {
+            SharedCompletion<bool> gate = release;
+            co_await gate.wait();
+        }
         for (const auto& [fraction, message] : downloadReports)
             if (progress)
                 progress(fraction, message);

@@ -4,29 +4,6 @@
 
 namespace ploxen {
 
-QString toString(SonvalePreviewMode mode)
-{
-    switch (mode) {
-    case SonvalePreviewMode::off:
-        return QStringLiteral("off");
-    case SonvalePreviewMode::cumulativeReplay:
-        return QStringLiteral("cumulative_replay");
-    case SonvalePreviewMode::sharedContinuous:
-        return QStringLiteral("shared_continuous");
-    }
-    return {};
-}
-
-std::optional<SonvalePreviewMode> sonvalePreviewModeFromString(const QString& raw)
-{
-    for (SonvalePreviewMode mode :
-         {SonvalePreviewMode::off, SonvalePreviewMode::cumulativeReplay, SonvalePreviewMode::sharedContinuous}) {
-        if (toString(mode) == raw)
-            return mode;
-    }
-    return std::nullopt;
-}
-
 LivePreviewMetricsStage& LivePreviewMetricsStage::shared()
 {
     static LivePreviewMetricsStage stage;

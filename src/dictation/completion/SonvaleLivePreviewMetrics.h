@@ -1,24 +1,15 @@
 #pragma once
 
 // How the live preview of one recording went, staged for the dictation's latency record at
-// release. The preview mode belongs to speech recognition; it lives here until that subsystem
-// declares it.
+// release. The preview mode is speech recognition's.
+
+#include "speech/SonvaleRecognitionModes.h"
 
 #include <QString>
 
 #include <optional>
 
 namespace ploxen {
-
-enum class SonvalePreviewMode {
-    off,
-    cumulativeReplay,
-    sharedContinuous,
-};
-
-// Raw values "off", "cumulative_replay", "shared_continuous".
-QString toString(SonvalePreviewMode mode);
-std::optional<SonvalePreviewMode> sonvalePreviewModeFromString(const QString& raw);
 
 struct SonvaleLivePreviewMetrics {
     SonvalePreviewMode mode = SonvalePreviewMode::off;
