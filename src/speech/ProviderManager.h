@@ -185,4 +185,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// The application's registry (settings store, model cache, inference worker), made on first use.
+ProviderManager& liveProviderManager();
+
 }  // namespace ploxen

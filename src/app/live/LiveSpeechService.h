@@ -1,17 +1,21 @@
 #pragma once
 
-// The speech service as far as it exists in this process: the name of the microphone the system
-// records from is watched; recognition, warm-up and the wake phrase have no subsystem yet and
-// keep the interface's answers of an absent recognizer.
+// The speech service of the running application: speech recognition over the provider registry,
+// and the name of the microphone the system records from, watched.
 
 #include "audio/SystemAudioInputMonitor.h"
-#include "speech/SpeechService.h"
+#include "speech/ProviderManager.h"
+#include "speech/SpeechRecognitionService.h"
 
 namespace ploxen {
 
-class LiveSpeechService final : public SpeechService {
+class LiveSpeechService final : public SpeechRecognitionService {
 public:
-    explicit LiveSpeechService(SystemAudioInputMonitor& microphoneNames) : microphoneNames_(microphoneNames) {}
+    explicit LiveSpeechService(SystemAudioInputMonitor& microphoneNames)
+        : SpeechRecognitionService([]() -> ProviderManager& { return liveProviderManager(); })
+        , microphoneNames_(microphoneNames)
+    {
+    }
 
     void startMicrophoneNameMonitoringIfNeeded() override
     {

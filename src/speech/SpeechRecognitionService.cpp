@@ -1,0 +1,46 @@
+#include "speech/SpeechRecognitionService.h"
+
+#include "speech/ProviderManager.h"
+
+namespace ploxen {
+
+SpeechRecognitionService::SpeechRecognitionService(std::function<ProviderManager&()> registry) : registry_(std::move(registry)) {}
+
+void SpeechRecognitionService::startBackgroundLocalTranscriptionPreparationIfNeeded(const QString& reason)
+{
+    registry_().startBackgroundLocalTranscriptionPreparationIfNeeded(reason);
+}
+
+bool SpeechRecognitionService::isTranscriptionInProgress() const
+{
+    return registry_().isTranscriptionInProgress();
+}
+
+bool SpeechRecognitionService::isEffectiveProviderPreparing() const
+{
+    return registry_().effectiveProviderSnapshot().status.isPreparing();
+}
+
+void SpeechRecognitionService::startStartupWarmupIfNeeded()
+{
+    ProviderManager& registry = registry_();
+    // The cloud route needs no local model; the warm-up waits until the user picks the device.
+    if (!registry.effectiveProviderSnapshot().usesAdminSonvale)
+        return;
+    registry.startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("app_launch"));
+}
+
+QCoro::Task<LivePreviewTranscription> SpeechRecognitionService::transcribeForLivePreview(QByteArray audio,
+                                                                                          std::optional<QUuid> cycleID,
+                                                                                          CancellationToken token)
+{
+    TranscriptionOutcome outcome =
+        co_await registry_().transcribeForLivePreview(std::move(audio), cycleID, std::nullopt, false, false, token);
+    if (outcome.ok())
+        co_return LivePreviewTranscription(DictationLivePreviewTranscript{outcome.value().text, outcome.value().language});
+    if (outcome.error().isCancellation())
+        co_return LivePreviewTranscription(failure(LivePreviewTranscriptionError::cancelled()));
+    co_return LivePreviewTranscription(failure(LivePreviewTranscriptionError::failed(outcome.error().typeName())));
+}
+
+}  // namespace ploxen
