@@ -24,6 +24,12 @@ QString displayName(STTProviderType type)
     return {};
 }
 
+QString subtitle(STTProviderType type)
+{
+    return type == STTProviderType::sonvaleParakeet ? QStringLiteral("Sonvale • Parakeet TDT v3")
+                                                    : QStringLiteral("Groq API • Fast cloud");
+}
+
 std::optional<STTProviderType> persistedProviderType(const std::optional<QString>& rawValue)
 {
     if (!rawValue)
@@ -48,6 +54,21 @@ namespace ManagedTranscription {
 QString rawValue(ManagedTranscriptionEngine engine)
 {
     return engine == ManagedTranscriptionEngine::openai ? QStringLiteral("openai") : QStringLiteral("groq");
+}
+
+QString displayName(ManagedTranscriptionEngine engine)
+{
+    return engine == ManagedTranscriptionEngine::openai ? QStringLiteral("GPT Transcribe") : QStringLiteral("Groq Turbo");
+}
+
+QString defaultModel(ManagedTranscriptionEngine engine)
+{
+    return engine == ManagedTranscriptionEngine::openai ? QStringLiteral("gpt-transcribe") : QStringLiteral("whisper-large-v3-turbo");
+}
+
+ManagedTranscriptionEngine alternate(ManagedTranscriptionEngine engine)
+{
+    return engine == ManagedTranscriptionEngine::openai ? ManagedTranscriptionEngine::groq : ManagedTranscriptionEngine::openai;
 }
 
 ManagedTranscriptionEngine resolve(const std::optional<QString>& rawValue)

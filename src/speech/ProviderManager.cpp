@@ -668,13 +668,18 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::transcribeWithAdminSonvale(QB
         snapshot->enableTimestamps = *enableTimestamps;
     if (deps_.telemetry)
         deps_.telemetry->noteLocalASRRequestStarted(*snapshot);
-    Result<SonvaleObservedTranscription, SpeechError> observed = co_await local_->transcribeObserved(
-        std::move(audioData), *snapshot, progress,
-        [&failureMetrics, &failureType](const SonvaleASRMetrics& metrics, const QString& reason) {
-            failureMetrics = metrics;
-            failureType = reason;
-        },
-        token);
+    // The failure report lands in this frame; the callback is named first because a lambda
+    // temporary beside co_await is destroyed twice by GCC 12.
+    auto failureReport = std::make_shared<std::pair<std::optional<SonvaleASRMetrics>, std::optional<QString>>>();
+    SonvaleParakeetProvider::FailureMetricsCallback onFailureMetrics = [failureReport](const SonvaleASRMetrics& metrics,
+                                                                                      const QString& reason) {
+        failureReport->first = metrics;
+        failureReport->second = reason;
+    };
+    Result<SonvaleObservedTranscription, SpeechError> observed =
+        co_await local_->transcribeObserved(std::move(audioData), *snapshot, progress, onFailureMetrics, token);
+    failureMetrics = failureReport->first;
+    failureType = failureReport->second;
     if (!observed.ok())
         co_return onFailure(observed.error());
     if (deps_.telemetry)

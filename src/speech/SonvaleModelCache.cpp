@@ -123,7 +123,9 @@ QCoro::Task<bool> digestMatches(QString path, HubFile expected)
     const QString wanted = (gitObject ? expected.gitOid : expected.sha256).toLower();
     if (wanted.isEmpty())
         co_return false;
-    const QString actual = co_await QtConcurrent::run([path, gitObject] { return fileDigest(path, gitObject); });
+    // Hashing hundreds of megabytes runs off the main thread.
+    QFuture<QString> digest = QtConcurrent::run([path, gitObject] { return fileDigest(path, gitObject); });
+    const QString actual = co_await digest;
     co_return actual == wanted;
 }
 
@@ -372,12 +374,13 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
         if (!haveFinal) {
             QFile::remove(finalPath);
             const qint64 before = doneBytes;
-            Result<void, SpeechError> fetched = co_await downloadFile(repository, name, partialPath, expected.size,
-                                                                      [report, before, totalBytes](qint64 bytes) {
+            // Named first: a lambda temporary beside co_await is destroyed twice by GCC 12.
+            std::function<void(qint64)> received = [report, before, totalBytes](qint64 bytes) {
                 const double fraction = totalBytes > 0 ? std::clamp(double(before + bytes) / double(totalBytes), 0.0, 0.9) : 0.0;
                 report(fraction,
                        QStringLiteral("downloading_assets:Downloading model files (%1%).").arg(int(fraction * 100)));
-            });
+            };
+            Result<void, SpeechError> fetched = co_await downloadFile(repository, name, partialPath, expected.size, received);
             if (!fetched.ok()) {
                 logDownloadFailure(fetched.error());
                 co_return R(failure(fetched.error()));

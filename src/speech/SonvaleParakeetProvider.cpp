@@ -302,11 +302,11 @@ SonvaleParakeetProvider::VocabularyBoostResolution SonvaleParakeetProvider::voca
 
 QCoro::Task<SpeechOutcome> SonvaleParakeetProvider::installVocabularyBoost(std::function<void(double)> progress)
 {
-    Result<ParakeetInstallResult, SpeechError> install = co_await deps_.modelCache->ensureParakeetDownloaded(
-        [progress](double fraction, const QString&) {
-            if (progress)
-                progress(fraction);
-        });
+    SonvaleModelCache::Progress forward = [progress](double fraction, const QString&) {
+        if (progress)
+            progress(fraction);
+    };
+    Result<ParakeetInstallResult, SpeechError> install = co_await deps_.modelCache->ensureParakeetDownloaded(forward);
     if (!install.ok())
         co_return SpeechOutcome(failure(install.error()));
     vocabularyBoostLoadAttempted_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/SharedCompletion.h"
 #include "speech/CloudTranscriptionProvider.h"
+#include "speech/ManagedCloudTranscription.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/SpeechSettings.h"
 #include "support/EventLoop.h"
@@ -149,6 +150,43 @@ public:
     }
     bool needsDownload() const override { return false; }
     QCoro::Task<SpeechOutcome> downloadModel(std::function<void(double)>) override { co_return SpeechOutcome(); }
+};
+
+class FakeManagedCloud final : public ManagedCloudTranscription {
+public:
+    bool signedIn = false;
+    bool credentials = false;
+    bool issueSucceeds = true;
+    int issues = 0;
+    int transcriptions = 0;
+    // While set, an access-token request waits until the test completes `release`.
+    bool holdToken = false;
+    SharedCompletion<bool> release;
+    ProxyTranscriptionResult reply;
+
+    bool hasManagedProxyCredentials() override { return credentials; }
+    bool isSignedIn() override { return signedIn; }
+    QCoro::Task<std::optional<QString>> ensureAccessToken() override
+    {
+        if (holdToken) {
+            SharedCompletion<bool> gate = release;
+            co_await gate.wait();
+        }
+        co_return signedIn ? std::optional<QString>(QStringLiteral("access")) : std::nullopt;
+    }
+    QCoro::Task<Result<void, SpeechError>> issueDeviceToken(QString) override
+    {
+        ++issues;
+        if (issueSucceeds)
+            credentials = true;
+        co_return issueSucceeds ? Result<void, SpeechError>() : Result<void, SpeechError>(failure(SpeechError::other(QStringLiteral("ProxyError"), QStringLiteral("no"))));
+    }
+    QCoro::Task<Result<ProxyTranscriptionResult, SpeechError>> transcribe(QByteArray, ManagedTranscriptionEngine, ManagedTranscriptionEngine,
+                                                                         QString, QString, QStringList) override
+    {
+        ++transcriptions;
+        co_return ProxyTranscriptionResult(reply);
+    }
 };
 
 // The result of a task that finishes without waiting for anything outside the process.
