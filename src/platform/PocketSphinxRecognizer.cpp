@@ -1,0 +1,241 @@
+// The pocketsphinx form of the streaming recognizer: keyphrase spotting over the US English
+// acoustic model and dictionary of Debian's pocketsphinx-en-us.
+
+#include "platform/StreamingSpeechRecognizer.h"
+
+#include "platform/AppPaths.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <pocketsphinx.h>
+#include <soxr.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace ploxen {
+
+namespace {
+
+const QString kPocketSphinxTag = QStringLiteral("[WakeWord]");
+
+// Pronunciations of the brand word and its spoken variants, which no dictionary has.
+const QHash<QString, QString>& pocketSphinxBrandPronunciations()
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("tuskel"), QStringLiteral("T AH S K AH L")}, {QStringLiteral("tuskol"), QStringLiteral("T AH S K AO L")},
+        {QStringLiteral("tuskl"), QStringLiteral("T AH S K L")},     {QStringLiteral("tuskal"), QStringLiteral("T AH S K AE L")},
+        {QStringLiteral("tusker"), QStringLiteral("T AH S K ER")},
+    };
+    return words;
+}
+
+QString pocketSphinxModelFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("PLOXEN_POCKETSPHINX_MODEL");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+#ifdef PLOXEN_POCKETSPHINX_MODELDIR
+    return QStringLiteral(PLOXEN_POCKETSPHINX_MODELDIR "/en-us");
+#else
+    return QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+#endif
+}
+
+// Detection threshold of a key phrase: sensitivity 0.3 → 1e-30 (strict) .. 0.95 → 1e-45.
+QString pocketSphinxThreshold(float sensitivity)
+{
+    const double s = std::clamp(double(sensitivity), 0.3, 0.95);
+    const int exponent = int(std::lround(30.0 + (s - 0.3) / 0.65 * 15.0));
+    return QStringLiteral("1e-%1").arg(exponent);
+}
+
+class PocketSphinxRecognizer final : public StreamingSpeechRecognizer {
+public:
+    explicit PocketSphinxRecognizer(QString modelFolder) : modelFolder_(std::move(modelFolder))
+    {
+        const QDir dir(modelFolder_);
+        available_ = QFile::exists(dir.filePath(QStringLiteral("en-us/mdef"))) && QFile::exists(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
+    }
+
+    ~PocketSphinxRecognizer() override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        releaseLocked();
+    }
+
+    bool isAvailable() const override { return available_; }
+    bool supportsOnDeviceRecognition() const override { return true; }
+
+    void startTask(const QStringList& keyphrases, float sensitivity, ResultHandler handler) override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        releaseLocked();
+        const quint64 task = ++currentTask_;
+        handler_ = std::move(handler);
+        const QDir dir(modelFolder_);
+        const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us")));
+        const QByteArray dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict")));
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-logfn",
+                                       "/dev/null", nullptr);
+        decoder_ = config ? ps_init(config) : nullptr;
+        if (config)
+            cmd_ln_free_r(config);
+        if (!decoder_) {
+            report(task, std::nullopt, QStringLiteral("the speech recognizer could not be started"));
+            return;
+        }
+        // Every word must be known; the brand word and its variants get their pronunciations.
+        QStringList lines;
+        for (const QString& phrase : keyphrases) {
+            bool known = true;
+            for (const QString& word : phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QByteArray bytes = word.toUtf8();
+                char* found = ps_lookup_word(decoder_, bytes.constData());
+                if (found) {
+                    ckd_free(found);
+                    continue;
+                }
+                const auto brand = pocketSphinxBrandPronunciations().constFind(word);
+                if (brand == pocketSphinxBrandPronunciations().constEnd()) {
+                    known = false;
+                    break;
+                }
+                ps_add_word(decoder_, bytes.constData(), brand->toUtf8().constData(), TRUE);
+            }
+            if (known && !phrase.isEmpty())
+                lines.append(phrase + QStringLiteral(" /") + pocketSphinxThreshold(sensitivity) + QLatin1Char('/'));
+        }
+        if (lines.isEmpty()) {
+            report(task, std::nullopt, QStringLiteral("none of the wake phrases can be spotted"));
+            releaseLocked();
+            return;
+        }
+        const QString folder = QDir(AppPaths::runtime()).filePath(QStringLiteral("ploxen-wakeword"));
+        AppPaths::ensurePrivateFolder(folder);
+        keyphraseFile_ = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".kws"));
+        AppPaths::writeFileAtomically(keyphraseFile_, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        const QByteArray path = QFile::encodeName(keyphraseFile_);
+        if (ps_set_kws(decoder_, "wake", path.constData()) < 0 || ps_set_search(decoder_, "wake") < 0 || ps_start_utt(decoder_) < 0) {
+            report(task, std::nullopt, QStringLiteral("the wake phrases could not be set up"));
+            releaseLocked();
+            return;
+        }
+    }
+
+    void append(const AudioInputBlock& block) override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!decoder_ || !block.hasChannelData())
+            return;
+        if (!resampler_ || resamplerRate_ != block.format.sampleRate) {
+            if (resampler_)
+                soxr_delete(resampler_);
+            resamplerRate_ = block.format.sampleRate;
+            soxr_error_t error = nullptr;
+            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+            const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+            resampler_ = soxr_create(resamplerRate_, 16000.0, 1, &error, &io, &quality, nullptr);
+            if (error) {
+                resampler_ = nullptr;
+                return;
+            }
+        }
+        std::vector<int16_t> out(size_t(std::ceil(block.frameCount * 16000.0 / resamplerRate_)) + 64);
+        size_t produced = 0;
+        soxr_process(resampler_, block.channel(0), size_t(block.frameCount), nullptr, out.data(), out.size(), &produced);
+        if (produced == 0)
+            return;
+        ps_process_raw(decoder_, out.data(), produced, FALSE, FALSE);
+        int32 score = 0;
+        const char* hypothesis = ps_get_hyp(decoder_, &score);
+        if (hypothesis && *hypothesis) {
+            const QString text = QString::fromUtf8(hypothesis).trimmed();
+            // A spotted phrase is reported once; the next utterance starts clean.
+            ps_end_utt(decoder_);
+            ps_start_utt(decoder_);
+            report(currentTask_, StreamingRecognitionResult{text, {0.9f}}, std::nullopt);
+        }
+    }
+
+    void endAudio() override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (decoder_)
+            ps_end_utt(decoder_);
+    }
+
+    void cancelTask() override
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        ++currentTask_;
+        handler_ = nullptr;
+        releaseLocked();
+    }
+
+private:
+    // Called with the lock held; the handler runs later on the main thread, only if the task is
+    // still current then.
+    void report(quint64 task, std::optional<StreamingRecognitionResult> result, std::optional<QString> error)
+    {
+        ResultHandler handler = handler_;
+        std::weak_ptr<bool> alive = alive_;
+        postToMainThread([this, alive, task, handler, result, error] {
+            if (alive.expired() || !handler)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                if (task != currentTask_)
+                    return;
+            }
+            handler(result, error);
+        });
+    }
+
+    void releaseLocked()
+    {
+        if (decoder_) {
+            ps_free(decoder_);
+            decoder_ = nullptr;
+        }
+        if (resampler_) {
+            soxr_delete(resampler_);
+            resampler_ = nullptr;
+        }
+        if (!keyphraseFile_.isEmpty()) {
+            QFile::remove(keyphraseFile_);
+            keyphraseFile_.clear();
+        }
+    }
+
+    QString modelFolder_;
+    bool available_ = false;
+    std::mutex lock_;
+    ps_decoder_t* decoder_ = nullptr;
+    soxr_t resampler_ = nullptr;
+    double resamplerRate_ = 0;
+    quint64 currentTask_ = 0;
+    ResultHandler handler_;
+    QString keyphraseFile_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+std::unique_ptr<StreamingSpeechRecognizer> StreamingSpeechRecognizer::forLocale(const QString& localeIdentifier)
+{
+    // Only a US English model exists; English in any region is served by it.
+    if (!localeIdentifier.toLower().startsWith(QStringLiteral("en")))
+        return nullptr;
+    return std::make_unique<PocketSphinxRecognizer>(pocketSphinxModelFolder());
+}
+
+}  // namespace ploxen

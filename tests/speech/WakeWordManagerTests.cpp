@@ -1,0 +1,233 @@
+#include "speech/WakeWordManager.h"
+
+#include "platform/InMemoryAudioInput.h"
+#include "platform/WavFile.h"
+#include "support/EventLoop.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <soxr.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct RecordingWakeDelegate final : WakeWordManagerDelegate {
+    struct Detection {
+        QString phrase;
+        float confidence;
+        std::optional<QString> trailing;
+    };
+    QList<Detection> detections;
+    QList<WakeWordManagerError> errors;
+    void wakeWordDetected(const QString& phrase, float confidence, const std::optional<QString>& trailing) override
+    {
+        detections.append({phrase, confidence, trailing});
+    }
+    void wakeWordError(WakeWordManagerError error, const QString&) override { errors.append(error); }
+};
+
+class WakeWordManagerTests : public ::testing::Test {
+protected:
+    WakeWordManagerTests() : input(time.clock())
+    {
+        input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)});
+        WakeWordManager::Dependencies deps;
+        deps.audioInput = &input;
+        deps.scheduler = &time.scheduler();
+        deps.recognizerFor = [this](const QString& locale) -> std::unique_ptr<StreamingSpeechRecognizer> {
+            requestedLocales.append(locale);
+            if (!locale.startsWith(QStringLiteral("en")))
+                return nullptr;
+            auto recognizer = std::make_unique<InMemoryStreamingSpeechRecognizer>();
+            current = recognizer.get();
+            return recognizer;
+        };
+        deps.settingsLanguage = [this] { return language; };
+        deps.systemLanguage = [] { return QStringLiteral("en"); };
+        deps.isCapturing = [this] { return capturing; };
+        deps.isProcessing = [] { return false; };
+        manager = std::make_unique<WakeWordManager>(deps);
+        manager->setDelegate(&delegate);
+    }
+
+    void speak(float level)
+    {
+        AudioInputBlock block;
+        block.frameCount = 1024;
+        block.samples.assign(1024, level);
+        input.deliver(block);
+    }
+
+    WakeWordConfig enabledConfig()
+    {
+        WakeWordConfig config;
+        config.enabled = true;
+        return config;
+    }
+
+    test::VirtualTime time;
+    InMemoryAudioInput input;
+    QString language = QStringLiteral("auto");
+    bool capturing = false;
+    QStringList requestedLocales;
+    InMemoryStreamingSpeechRecognizer* current = nullptr;
+    RecordingWakeDelegate delegate;
+    std::unique_ptr<WakeWordManager> manager;
+};
+
+TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceWithItsTrailingWordsThenCoolsDown)
+{
+    manager->updateConfiguration(enabledConfig());
+    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->keyphrases, (QStringList{QStringLiteral("tuskel"), QStringLiteral("hey tuskel")}));
+    current->deliver(QStringLiteral("hey"));
+    current->deliver(QStringLiteral("hey"));
+    current->deliver(QStringLiteral("Hey Tuskel, open notes"), {0.4f});
+    ASSERT_EQ(delegate.detections.size(), 1);
+    EXPECT_EQ(delegate.detections.first().phrase, QStringLiteral("hey tuskel"));
+    EXPECT_FLOAT_EQ(delegate.detections.first().confidence, 0.9f);
+    EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("open notes")));
+    EXPECT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
+    current->deliver(QStringLiteral("tuskel"));
+    EXPECT_EQ(delegate.detections.size(), 1) << "within the cooldown";
+    speak(0.2f);
+    time.advance(2300ms);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::listening());
+}
+
+TEST_F(WakeWordManagerTests, ListensInWindowsThatStretchWhileSomeoneSpeaks)
+{
+    manager->updateConfiguration(enabledConfig());
+    EXPECT_EQ(input.startCount(), 1);
+    time.advance(2400ms);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+    EXPECT_FALSE(input.isRunning());
+    time.advance(3100ms);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::listening());
+    EXPECT_EQ(input.startCount(), 2);
+    time.advance(2000ms);
+    speak(0.05f);
+    time.advance(400ms);  // the check finds voice 0.4 s ago: 0.9 s more
+    EXPECT_EQ(manager->state(), WakeWordManagerState::listening());
+    time.advance(900ms);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+    // A restart while a dictation records does not listen.
+    capturing = true;
+    time.advance(3100ms);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+}
+
+TEST_F(WakeWordManagerTests, UnavailableRecognitionIsReportedAndStopsListening)
+{
+    language = QStringLiteral("de");
+    manager->updateConfiguration(enabledConfig());
+    EXPECT_EQ(requestedLocales.last(), QStringLiteral("de-DE"));
+    EXPECT_EQ(delegate.errors, QList<WakeWordManagerError>{WakeWordManagerError::onDeviceRecognitionUnavailable});
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+
+    language = QStringLiteral("en");
+    input.setAuthorizationStatus(MicrophoneAuthorizationStatus::denied);
+    manager->startListening();
+    EXPECT_EQ(delegate.errors.last(), WakeWordManagerError::microphonePermissionMissing);
+    input.setAuthorizationStatus(std::nullopt);
+    manager->startListening();
+    ASSERT_NE(current, nullptr);
+    current->fail(QStringLiteral("decoder broke"));
+    EXPECT_EQ(delegate.errors.last(), WakeWordManagerError::recognitionFailed);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+
+    WakeWordConfig config = enabledConfig();
+    config.sensitivity = 2.0f;
+    manager->updateConfiguration(config);
+    EXPECT_FLOAT_EQ(manager->config().sensitivity, 0.95f);
+    config.enabled = false;
+    manager->updateConfiguration(config);
+    EXPECT_EQ(manager->state(), WakeWordManagerState::idle());
+    EXPECT_EQ(WakeWordManager::canonicalLocaleIdentifier(QStringLiteral("nl")), QStringLiteral("nl-NL"));
+    EXPECT_EQ(WakeWordManager::canonicalLocaleIdentifier(QStringLiteral("auto")), QStringLiteral("auto-AUTO"));
+}
+
+// Spoken test phrases: espeak-ng writes them, and they are brought to 16 kHz mono.
+std::optional<WavAudio> spokenWakeTestPhrase(const QString& folder, const QString& name, const QString& text)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    if (program.isEmpty())
+        return std::nullopt;
+    const QString raw = QDir(folder).filePath(name + QStringLiteral("-raw.wav"));
+    QProcess espeak;
+    espeak.start(program, {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("120"),
+                           QStringLiteral("-w"), raw, text});
+    if (!espeak.waitForFinished(30000) || espeak.exitCode() != 0)
+        return std::nullopt;
+    const auto spoken = WavFile::read(raw);
+    if (!spoken.ok())
+        return std::nullopt;
+    const std::vector<float>& in = spoken.value().channels.front();
+    std::vector<float> out(size_t(in.size() * 16000.0 / spoken.value().sampleRate) + 64);
+    size_t produced = 0;
+    soxr_oneshot(spoken.value().sampleRate, 16000, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &produced, nullptr, nullptr, nullptr);
+    out.resize(produced);
+    // Half a second of quiet around it, as around a real utterance.
+    out.insert(out.begin(), 8000, 0.0f);
+    out.insert(out.end(), 8000, 0.0f);
+    WavAudio audio{16000, {out}};
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(WavFile::encodePcm16(audio)) < 0)
+        return std::nullopt;
+    file.close();
+    return WavFile::read(path).ok() ? std::optional<WavAudio>(WavFile::read(path).value()) : std::nullopt;
+}
+
+TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSilentOnOtherSpeech)
+{
+    QTemporaryDir folder;
+    const auto wake = spokenWakeTestPhrase(folder.path(), QStringLiteral("wake"), QStringLiteral("hey tuskel"));
+    const auto other = spokenWakeTestPhrase(folder.path(), QStringLiteral("other"),
+                                            QStringLiteral("please send the report to the team before lunch tomorrow"));
+    if (!wake || !other)
+        GTEST_SKIP() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    auto recognizer = StreamingSpeechRecognizer::forLocale(QStringLiteral("en-US"));
+    ASSERT_TRUE(recognizer);
+    if (!recognizer->isAvailable())
+        GTEST_SKIP() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
+    EXPECT_FALSE(StreamingSpeechRecognizer::forLocale(QStringLiteral("de-DE")));
+
+    auto heardIn = [&recognizer](const WavAudio& audio) {
+        QStringList heard;
+        recognizer->startTask({QStringLiteral("hey tuskel"), QStringLiteral("tuskel")}, WakeWordConfig{}.sensitivity,
+                              [&heard](const std::optional<StreamingRecognitionResult>& result, const std::optional<QString>& error) {
+                                  EXPECT_FALSE(error.has_value());
+                                  if (result)
+                                      heard.append(result->text);
+                              });
+        const std::vector<float>& samples = audio.channels.front();
+        for (size_t at = 0; at < samples.size(); at += 1024) {
+            AudioInputBlock block;
+            block.format.sampleRate = 16000;
+            block.format.channelCount = 1;
+            block.frameCount = int(std::min<size_t>(1024, samples.size() - at));
+            block.samples.assign(samples.begin() + qsizetype(at), samples.begin() + qsizetype(at) + block.frameCount);
+            recognizer->append(block);
+        }
+        recognizer->endAudio();
+        test::processEvents();
+        recognizer->cancelTask();
+        return heard;
+    };
+    const QStringList wakeHeard = heardIn(*wake);
+    ASSERT_FALSE(wakeHeard.isEmpty());
+    EXPECT_TRUE(wakeHeard.first().contains(QStringLiteral("tuskel"))) << wakeHeard.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(heardIn(*other).isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
