@@ -5,14 +5,25 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "settings/AccountDataScope.h"
+#include "speech/GroqCloudProvider.h"
 #include "speech/ModelRegistry.h"
 #include "speech/OnDeviceSpeechEngine.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
 
 #include <QLocale>
+#include <QNetworkAccessManager>
 
 namespace ploxen {
+
+namespace {
+ProviderManager* liveProviderManagerInstance = nullptr;
+}
+
+ProviderManager* existingLiveProviderManager()
+{
+    return liveProviderManagerInstance;
+}
 
 ProviderManager& liveProviderManager()
 {
@@ -31,8 +42,15 @@ ProviderManager& liveProviderManager()
         deps.modelRegistry = &ModelRegistry::shared();
         deps.preferredSystemLanguages = [] { return QLocale::system().uiLanguages(); };
         // Lives for the whole process, like the other shared services.
-        return new ProviderManager(deps, std::make_unique<SonvaleParakeetProvider>(local), nullptr);
+        static QNetworkAccessManager cloudNetwork;
+        GroqCloudProvider::Dependencies cloud;
+        cloud.settings = &settings;
+        cloud.managed = &ManagedCloudTranscription::live();
+        cloud.network = &cloudNetwork;
+        deps.isSignedIn = [] { return ManagedCloudTranscription::live().isSignedIn(); };
+        return new ProviderManager(deps, std::make_unique<SonvaleParakeetProvider>(local), std::make_unique<GroqCloudProvider>(cloud));
     }();
+    liveProviderManagerInstance = manager;
     return *manager;
 }
 

@@ -187,5 +187,7 @@ private:
 
 // The application's registry (settings store, model cache, inference worker), made on first use.
 ProviderManager& liveProviderManager();
+// The application's registry when it was made already; none before that.
+ProviderManager* existingLiveProviderManager();
 
 }  // namespace ploxen

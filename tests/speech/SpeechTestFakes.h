@@ -202,6 +202,17 @@ T finishOnNow(QCoro::Task<T> task)
     return std::move(out).value();
 }
 
+inline void finishOnNow(QCoro::Task<void> task)
+{
+    bool done = false;
+    auto collector = [](QCoro::Task<void> inner, bool* finished) -> QCoro::Task<void> {
+        co_await std::move(inner);
+        *finished = true;
+    }(std::move(task), &done);
+    processEvents();
+    EXPECT_TRUE(done) << "the task did not finish";
+}
+
 // A 16 kHz mono 16-bit WAV image of `seconds` of a quiet tone.
 inline QByteArray speechTestWav(double seconds)
 {

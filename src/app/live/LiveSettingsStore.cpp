@@ -11,6 +11,7 @@
 #include "settings/AccountDataScope.h"
 #include "settings/KeychainManager.h"
 #include "settings/SettingsServices.h"
+#include "speech/LiveSpeechSettingsTargets.h"
 
 namespace ploxen {
 
@@ -33,6 +34,9 @@ SettingsServices SettingsServices::live()
     services.launchAtLogin = &LaunchAtLoginHelper::shared();
     services.sound = &LiveSettingsTargets::sound();
     services.memoryManager = &LiveSettingsTargets::memoryManager();
+    services.providers = &LiveSpeechSettingsTargets::providers();
+    services.providerStatus = &LiveSpeechSettingsTargets::providerStatus();
+    services.speechCaches = &LiveSpeechSettingsTargets::speechCaches();
     services.isTestHost = isRunningUnderTestHost();
     return services;
 }

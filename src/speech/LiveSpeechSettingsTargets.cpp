@@ -1,0 +1,64 @@
+#include "speech/LiveSpeechSettingsTargets.h"
+
+#include "platform/Async.h"
+#include "speech/ProviderManager.h"
+#include "speech/SonvaleModelCache.h"
+
+namespace ploxen::LiveSpeechSettingsTargets {
+
+namespace {
+
+class RegistryProviderSettings final : public ProviderSettingsTarget, public ProviderStatusTarget, public SpeechCacheMaintenance {
+public:
+    void setSelectedProviderType(STTProviderType type) override
+    {
+        if (ProviderManager* manager = existingLiveProviderManager())
+            manager->setSelectedProviderType(type);
+    }
+    void updateLanguageForAllProviders(const QString& language) override
+    {
+        if (ProviderManager* manager = existingLiveProviderManager())
+            manager->updateLanguageForAllProviders(language);
+    }
+    void resetAdminSonvaleCircuit() override
+    {
+        if (ProviderManager* manager = existingLiveProviderManager())
+            manager->resetAdminSonvaleCircuit();
+    }
+    void refreshProviderStatus(STTProviderType type) override
+    {
+        if (ProviderManager* manager = existingLiveProviderManager())
+            startDetached(manager->refreshProviderStatus(type), QStringLiteral("ProviderManager.refreshProviderStatus"));
+    }
+    // Transcription keeps no response cache of its own.
+    void clearTranscriptionCache() override {}
+    void pruneObsoleteASRCache(int keepingVersion) override
+    {
+        SonvaleModelCache::shared().pruneObsoleteASRCache(keepingVersion == 2 ? ParakeetVersion::v2 : ParakeetVersion::v3);
+    }
+};
+
+RegistryProviderSettings& registryProviderSettings()
+{
+    static RegistryProviderSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+ProviderSettingsTarget& providers()
+{
+    return registryProviderSettings();
+}
+
+ProviderStatusTarget& providerStatus()
+{
+    return registryProviderSettings();
+}
+
+SpeechCacheMaintenance& speechCaches()
+{
+    return registryProviderSettings();
+}
+
+}  // namespace ploxen::LiveSpeechSettingsTargets

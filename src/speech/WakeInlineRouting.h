@@ -1,0 +1,42 @@
+#pragma once
+
+// What the application does with a heard wake phrase: a bare phrase starts an unlocked dictation
+// with the wake-phrase trigger; words said after it are already text and go on at once as a
+// finished transcript, as a dictation or as an AI command, decided by command prefixes and the
+// intent detectors. The effects are operations the shell binds.
+
+#include "speech/PloxenTranscriptionResult.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen::WakeInlineRouting {
+
+struct Operations {
+    std::function<bool()> wakeWordEnabled;
+    std::function<bool()> isRecording;
+    std::function<bool()> isProcessing;
+    std::function<bool()> workTimerEnabled;
+    std::function<QString()> settingsLanguage;
+    // An unlocked dictation recording with the wake-phrase trigger, through the start gate.
+    std::function<void()> startWakeRecording;
+    // Opens a cycle for the utterance, marks the pipeline busy, shows processing and hands the
+    // result to the completion router as a dictation or an AI command.
+    std::function<void(const PloxenTranscriptionResult& result, bool isAICommand)> runInlineUtterance;
+    // The intent detectors, asked in this order; an absent one recognises nothing.
+    std::function<bool(const QString&)> countdownDetects;
+    std::function<bool(const QString&)> timerDetects;
+    std::function<bool(const QString&)> reminderDetects;
+    std::function<bool(const QString&)> researchDetects;
+    std::function<bool(const QString&)> translateDetects;
+    std::function<bool(const QString&)> rephraseDetects;
+    std::function<bool(const QString&)> isCodingIntent;
+};
+
+void wakeWordDetected(const Operations& operations, const QString& phrase, float confidence, const std::optional<QString>& trailingText);
+void processWakeInlineUtterance(const Operations& operations, const QString& text);
+bool shouldRouteWakeInlineAsAICommand(const Operations& operations, const QString& text);
+
+}  // namespace ploxen::WakeInlineRouting
