@@ -43,10 +43,9 @@ private:
 
 }  // namespace
 
-SpeechSettings& SpeechSettings::live()
+std::unique_ptr<SpeechSettings> SpeechSettings::over(SettingsStore& store)
 {
-    static SettingsStoreSpeechSettings settings(SettingsStore::shared());
-    return settings;
+    return std::make_unique<SettingsStoreSpeechSettings>(store);
 }
 
 }  // namespace ploxen

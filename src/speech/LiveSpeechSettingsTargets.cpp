@@ -3,6 +3,7 @@
 #include "platform/Async.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
+#include "speech/SpeechRecognitionStack.h"
 
 namespace ploxen::LiveSpeechSettingsTargets {
 
@@ -12,29 +13,30 @@ class RegistryProviderSettings final : public ProviderSettingsTarget, public Pro
 public:
     void setSelectedProviderType(STTProviderType type) override
     {
-        if (ProviderManager* manager = existingLiveProviderManager())
+        if (ProviderManager* manager = SpeechRecognitionStack::current())
             manager->setSelectedProviderType(type);
     }
     void updateLanguageForAllProviders(const QString& language) override
     {
-        if (ProviderManager* manager = existingLiveProviderManager())
+        if (ProviderManager* manager = SpeechRecognitionStack::current())
             manager->updateLanguageForAllProviders(language);
     }
     void resetAdminSonvaleCircuit() override
     {
-        if (ProviderManager* manager = existingLiveProviderManager())
+        if (ProviderManager* manager = SpeechRecognitionStack::current())
             manager->resetAdminSonvaleCircuit();
     }
     void refreshProviderStatus(STTProviderType type) override
     {
-        if (ProviderManager* manager = existingLiveProviderManager())
+        if (ProviderManager* manager = SpeechRecognitionStack::current())
             startDetached(manager->refreshProviderStatus(type), QStringLiteral("ProviderManager.refreshProviderStatus"));
     }
     // Transcription keeps no response cache of its own.
     void clearTranscriptionCache() override {}
     void pruneObsoleteASRCache(int keepingVersion) override
     {
-        SonvaleModelCache::shared().pruneObsoleteASRCache(keepingVersion == 2 ? ParakeetVersion::v2 : ParakeetVersion::v3);
+        if (ProviderManager* manager = SpeechRecognitionStack::current())
+            manager->modelCache().pruneObsoleteASRCache(keepingVersion == 2 ? ParakeetVersion::v2 : ParakeetVersion::v3);
     }
 };
 

@@ -37,13 +37,6 @@ QJsonObject modelParams(const OnDeviceModelSet& models)
 
 WorkerSpeechEngine::WorkerSpeechEngine(InferenceClient& client) : client_(client) {}
 
-WorkerSpeechEngine& WorkerSpeechEngine::shared()
-{
-    assertMainThread("WorkerSpeechEngine::shared");
-    static WorkerSpeechEngine engine(InferenceClient::shared());
-    return engine;
-}
-
 QCoro::Task<Result<OnDeviceModelSet, SpeechError>> WorkerSpeechEngine::loadModelSet(QString folder)
 {
     const OnDeviceModelSet models{folder, 128};

@@ -46,9 +46,6 @@ public:
     QCoro::Task<Result<QString, SpeechError>> transcribeSamples(OnDeviceModelSet models, QByteArray pcm16,
                                                                 QStringList hotwords, CancellationToken token) override;
 
-    // The process's engine over the shared worker client.
-    static WorkerSpeechEngine& shared();
-
 private:
     InferenceClient& client_;
 };

@@ -62,6 +62,7 @@ public:
     void setSelectedProviderType(STTProviderType type);
     STTProviderStatus adminSonvaleStatus() const { return adminSonvaleStatus_; }
     SonvaleParakeetProvider& adminSonvaleProvider() const { return *local_; }
+    SonvaleModelCache& modelCache() const { return *deps_.modelCache; }
     bool isTranscriptionInProgress() const { return activeTranscriptionID_.has_value(); }
     bool adminSonvaleCircuitOpen() const { return adminSonvaleCircuitOpen_; }
     int activeSonvaleRequestCount() const { return activeSonvaleRequestCount_; }
@@ -185,9 +186,5 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The application's registry (settings store, model cache, inference worker), made on first use.
-ProviderManager& liveProviderManager();
-// The application's registry when it was made already; none before that.
-ProviderManager* existingLiveProviderManager();
 
 }  // namespace ploxen

@@ -142,24 +142,6 @@ SonvaleModelCache::SonvaleModelCache(Options options, QNetworkAccessManager& net
 {
 }
 
-SonvaleModelCache& SonvaleModelCache::shared()
-{
-    assertMainThread("SonvaleModelCache::shared");
-    static QNetworkAccessManager network;
-    static SonvaleModelCache cache(
-        [] {
-            Options options;
-            options.hubCache = qEnvironmentVariable("HF_HUB_CACHE");
-            if (options.hubCache.isEmpty())
-                options.hubCache = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("huggingface/models"));
-            const QString endpoint = qEnvironmentVariable("HF_ENDPOINT");
-            options.hubEndpoint = QUrl(endpoint.isEmpty() ? QStringLiteral("https://huggingface.co") : endpoint);
-            return options;
-        }(),
-        network);
-    return cache;
-}
-
 const QStringList& SonvaleModelCache::parakeetFiles()
 {
     static const QStringList files{QStringLiteral("encoder.int8.onnx"), QStringLiteral("decoder.int8.onnx"),

@@ -54,9 +54,6 @@ public:
     SonvaleModelCache(Options options, QNetworkAccessManager& network);
     virtual ~SonvaleModelCache() = default;
 
-    // The process's cache: $HF_HUB_CACHE (set at start-up) and $HF_ENDPOINT (default the public hub).
-    static SonvaleModelCache& shared();
-
     static const QStringList& parakeetFiles();
 
     // Virtual so that tests can stand in a cache with chosen answers.

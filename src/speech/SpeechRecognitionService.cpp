@@ -24,8 +24,11 @@ bool SpeechRecognitionService::isEffectiveProviderPreparing() const
 void SpeechRecognitionService::startStartupWarmupIfNeeded()
 {
     ProviderManager& registry = registry_();
-    // The cloud route needs no local model; the warm-up waits until the user picks the device.
-    if (!registry.effectiveProviderSnapshot().usesAdminSonvale)
+    // The cloud route needs no local model. At launch only saved model files are loaded: the
+    // first download of several hundred megabytes starts when the user sets up or uses local
+    // transcription, not unasked in the background.
+    const EffectiveSTTProviderSnapshot snapshot = registry.effectiveProviderSnapshot();
+    if (!snapshot.usesAdminSonvale || !snapshot.parakeetCachePresent)
         return;
     registry.startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("app_launch"));
 }

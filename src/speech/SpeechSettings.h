@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace ploxen {
@@ -39,8 +40,8 @@ public:
     virtual bool wakeWordEnabled() const = 0;
     virtual bool enableWorkTimer() const = 0;
 
-    // The settings store of this process.
-    static SpeechSettings& live();
+    // Reads and changes `store`.
+    static std::unique_ptr<SpeechSettings> over(class SettingsStore& store);
 };
 
 // The counters and latency notes the diagnostics keep of speech requests. The default body of each

@@ -239,7 +239,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     audio.saveRecording = [saved](const QByteArray& wav, const AccountDataLease& owner) { return saved->save(wav, owner); };
     audioEngine_ = std::make_unique<AudioEngine>(*platform_.audioInput, d_.accountScope, scheduler, std::move(audio));
     microphoneNames_ = std::make_unique<SystemAudioInputMonitor>(SystemAudioInputMonitor::liveServices(platform_.workspace.get()));
-    speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_);
+    speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment);
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
     if (!players)
         players = std::make_shared<MprisMediaPlayers>();

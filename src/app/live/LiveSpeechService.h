@@ -1,19 +1,27 @@
 #pragma once
 
-// The speech service of the running application: speech recognition over the provider registry,
-// and the name of the microphone the system records from, watched.
+// The speech service of the running application: speech recognition over its own registry (made
+// on first use over the application's settings store), and the name of the microphone the system
+// records from, watched.
 
 #include "audio/SystemAudioInputMonitor.h"
-#include "speech/ProviderManager.h"
 #include "speech/SpeechRecognitionService.h"
+#include "speech/SpeechRecognitionStack.h"
+
+#include <memory>
 
 namespace ploxen {
 
 class LiveSpeechService final : public SpeechRecognitionService {
 public:
-    explicit LiveSpeechService(SystemAudioInputMonitor& microphoneNames)
-        : SpeechRecognitionService([]() -> ProviderManager& { return liveProviderManager(); })
+    LiveSpeechService(SystemAudioInputMonitor& microphoneNames, SettingsStore& settings, AccountDataScope& accountScope,
+                      Scheduler& scheduler, QProcessEnvironment environment)
+        : SpeechRecognitionService([this]() -> ProviderManager& { return stack().registry(); })
         , microphoneNames_(microphoneNames)
+        , settings_(settings)
+        , accountScope_(accountScope)
+        , scheduler_(scheduler)
+        , environment_(std::move(environment))
     {
     }
 
@@ -24,7 +32,19 @@ public:
     }
 
 private:
+    SpeechRecognitionStack& stack()
+    {
+        if (!stack_)
+            stack_ = std::make_unique<SpeechRecognitionStack>(settings_, accountScope_, scheduler_, environment_);
+        return *stack_;
+    }
+
     SystemAudioInputMonitor& microphoneNames_;
+    SettingsStore& settings_;
+    AccountDataScope& accountScope_;
+    Scheduler& scheduler_;
+    QProcessEnvironment environment_;
+    std::unique_ptr<SpeechRecognitionStack> stack_;
 };
 
 }  // namespace ploxen

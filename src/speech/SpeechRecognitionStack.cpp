@@ -1,0 +1,85 @@
+#include "speech/SpeechRecognitionStack.h"
+
+#include "inference/InferenceClient.h"
+#include "platform/AppPaths.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
+#include "speech/GroqCloudProvider.h"
+#include "speech/OnDeviceSpeechEngine.h"
+#include "speech/ProviderManager.h"
+#include "speech/SonvaleModelCache.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QNetworkAccessManager>
+
+namespace ploxen {
+
+namespace {
+ProviderManager* currentSpeechRegistry = nullptr;
+}
+
+struct SpeechRecognitionStack::Parts {
+    std::unique_ptr<SpeechSettings> settings;
+    QNetworkAccessManager network;
+    std::unique_ptr<SonvaleModelCache> modelCache;
+    std::unique_ptr<InferenceClient> inference;
+    std::unique_ptr<WorkerSpeechEngine> engine;
+    std::unique_ptr<ProviderManager> registry;
+};
+
+SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountDataScope& accountScope, Scheduler& scheduler,
+                                               const QProcessEnvironment& environment)
+    : parts_(std::make_unique<Parts>())
+{
+    parts_->settings = SpeechSettings::over(store);
+    SonvaleModelCache::Options cacheOptions;
+    cacheOptions.hubCache = environment.value(QStringLiteral("HF_HUB_CACHE"));
+    if (cacheOptions.hubCache.isEmpty())
+        cacheOptions.hubCache = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("huggingface/models"));
+    cacheOptions.hubEndpoint = QUrl(environment.value(QStringLiteral("HF_ENDPOINT"), QStringLiteral("https://huggingface.co")));
+    parts_->modelCache = std::make_unique<SonvaleModelCache>(cacheOptions, parts_->network);
+    InferenceClient::Options inferenceOptions;
+    inferenceOptions.environment = environment;
+    parts_->inference = std::make_unique<InferenceClient>(inferenceOptions, scheduler);
+    parts_->engine = std::make_unique<WorkerSpeechEngine>(*parts_->inference);
+
+    SpeechSettings* settings = parts_->settings.get();
+    SonvaleParakeetProvider::Dependencies local;
+    local.engine = parts_->engine.get();
+    local.modelCache = parts_->modelCache.get();
+    local.liveStreamingEnabled = [settings] { return settings->liveStreamingEnabled(); };
+    GroqCloudProvider::Dependencies cloud;
+    cloud.settings = settings;
+    cloud.managed = &ManagedCloudTranscription::live();
+    cloud.network = &parts_->network;
+    ProviderManager::Dependencies deps;
+    deps.settings = settings;
+    deps.defaults = accountScope.defaultsDomain().standard();
+    deps.modelCache = parts_->modelCache.get();
+    deps.scheduler = &scheduler;
+    deps.preferredSystemLanguages = [] { return QLocale::system().uiLanguages(); };
+    deps.isSignedIn = [] { return ManagedCloudTranscription::live().isSignedIn(); };
+    parts_->registry = std::make_unique<ProviderManager>(deps, std::make_unique<SonvaleParakeetProvider>(local),
+                                                         std::make_unique<GroqCloudProvider>(cloud));
+    currentSpeechRegistry = parts_->registry.get();
+}
+
+SpeechRecognitionStack::~SpeechRecognitionStack()
+{
+    if (currentSpeechRegistry == parts_->registry.get())
+        currentSpeechRegistry = nullptr;
+}
+
+ProviderManager& SpeechRecognitionStack::registry()
+{
+    return *parts_->registry;
+}
+
+ProviderManager* SpeechRecognitionStack::current()
+{
+    return currentSpeechRegistry;
+}
+
+}  // namespace ploxen
