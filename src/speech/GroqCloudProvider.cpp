@@ -195,6 +195,29 @@ QCoro::Task<bool> GroqCloudProvider::ensureManagedCloudReady()
     co_return healed;
 }
 
+QCoro::Task<MeetingTranscriptionReadiness> GroqCloudProvider::prepareForMeetingTranscription(QString)
+{
+    using Readiness = MeetingTranscriptionReadiness;
+    deps_.settings->hydrateApiKeysFromKeychainIfNeeded(true);
+    deps_.managed->restoreCredentialsFromKeychainIfNeeded();
+    const auto route = directRoute(true);
+    route_ = route.ok() ? route.value() : std::nullopt;
+    routeError_ = route.ok() ? QString() : route.error().localizedDescription();
+    updateStatus();
+    if (hasKey())
+        co_return Readiness{Readiness::Kind::ready, Readiness::Route::directKey, {}};
+    if (deps_.managed->isSignedIn()) {
+        const bool managed = co_await ensureManagedCloudReady();
+        updateStatus();
+        if (managed)
+            co_return Readiness{Readiness::Kind::ready, Readiness::Route::managedCloud, {}};
+        co_return Readiness{Readiness::Kind::providerUnavailable, std::nullopt,
+                            QStringLiteral("Managed cloud credentials could not be prepared. Log in again or add a Groq/BYOK key.")};
+    }
+    status_ = STTProviderStatus::unavailable(QStringLiteral("Managed cloud requires sign-in, or use BYOK key"));
+    co_return Readiness{deps_.settings->useOwnApiKey() ? Readiness::Kind::missingApiKey : Readiness::Kind::signedOut, std::nullopt, {}};
+}
+
 QCoro::Task<TranscriptionOutcome> GroqCloudProvider::transcribe(QByteArray audioData, TranscriptionProgress progress,
                                                                 CancellationToken token)
 {

@@ -26,6 +26,16 @@ struct CloudDirectRoute {
     bool operator==(const CloudDirectRoute&) const = default;
 };
 
+// Whether the cloud can transcribe a meeting, and by which route.
+struct MeetingTranscriptionReadiness {
+    enum class Kind { ready, providerUnavailable, missingApiKey, signedOut };
+    enum class Route { directKey, managedCloud };
+    Kind kind = Kind::signedOut;
+    std::optional<Route> route;
+    QString message;
+    bool operator==(const MeetingTranscriptionReadiness&) const = default;
+};
+
 class GroqCloudProvider final : public CloudTranscriptionProvider {
 public:
     struct Dependencies {
@@ -55,6 +65,9 @@ public:
     QCoro::Task<TranscriptionOutcome> transcribe(QByteArray audioData, TranscriptionProgress progress, CancellationToken token) override;
     QCoro::Task<TranscriptionOutcome> transcribe(QByteArray audioData, STTProviderConfig requestConfig, TranscriptionProgress progress,
                                                  std::function<void()> managedRequestStarted, CancellationToken token) override;
+    // Makes sure a meeting can be transcribed. The meeting's language is not stored: the meeting
+    // passes it with each chunk, so later dictations keep their own language.
+    QCoro::Task<MeetingTranscriptionReadiness> prepareForMeetingTranscription(QString language);
     bool needsDownload() const override { return false; }
     QCoro::Task<SpeechOutcome> downloadModel(std::function<void(double)>) override { co_return SpeechOutcome(); }
 

@@ -198,5 +198,30 @@ TEST_F(GroqCloudProviderTests, ASignedInUserGoesThroughTheManagedBackendAfterOne
     EXPECT_EQ(provider->status(), STTProviderStatus::unavailable(QStringLiteral("Managed cloud requires sign-in, or use BYOK key")));
 }
 
+TEST_F(GroqCloudProviderTests, MeetingReadinessNamesTheRouteAndLeavesTheLanguageOfLaterRequestsAlone)
+{
+    settings.groqKey = QStringLiteral("groq-key");
+    auto provider = makeProvider();
+    STTProviderConfig config;
+    config.language = QStringLiteral("en");
+    provider->setConfig(config);
+    auto direct = runCloudTask(provider->prepareForMeetingTranscription(QStringLiteral("de")));
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_EQ(*direct, (MeetingTranscriptionReadiness{MeetingTranscriptionReadiness::Kind::ready,
+                                                      MeetingTranscriptionReadiness::Route::directKey, {}}));
+    EXPECT_EQ(provider->config().language, QStringLiteral("en"));
+    EXPECT_EQ(managed.issues, 0);
+
+    settings.groqKey.clear();
+    settings.ownKey = true;
+    auto missing = runCloudTask(provider->prepareForMeetingTranscription(QStringLiteral("de")));
+    EXPECT_EQ(missing->kind, MeetingTranscriptionReadiness::Kind::missingApiKey);
+    settings.ownKey = false;
+    managed.signedIn = true;
+    managed.issueSucceeds = false;
+    auto unavailable = runCloudTask(provider->prepareForMeetingTranscription(QStringLiteral("de")));
+    EXPECT_EQ(unavailable->kind, MeetingTranscriptionReadiness::Kind::providerUnavailable);
+}
+
 }  // namespace
 }  // namespace ploxen
