@@ -1,6 +1,7 @@
 #include "speech/OnDeviceSpeechEngine.h"
 
 #include "inference/InferenceClient.h"
+#include "platform/Async.h"
 #include "platform/MainThread.h"
 
 #include <QJsonArray>
@@ -61,6 +62,16 @@ QCoro::Task<Result<QString, SpeechError>> WorkerSpeechEngine::transcribeSamples(
     if (!outcome.ok())
         co_return failure(speechErrorFrom(outcome.error()));
     co_return outcome.value().params.value(QStringLiteral("text")).toString();
+}
+
+void WorkerSpeechEngine::releaseModelSet(const OnDeviceModelSet& models)
+{
+    // Nobody waits for it; a worker that is not running holds nothing to free.
+    if (client_.workerProcessId() == 0)
+        return;
+    startDetached([](InferenceClient* client, QJsonObject params) -> QCoro::Task<void> {
+        co_await client->request(kSherpaEngineName, QStringLiteral("unload"), params);
+    }(&client_, QJsonObject{{QStringLiteral("model"), models.folder}}), QStringLiteral("WorkerSpeechEngine.release"));
 }
 
 QCoro::Task<Result<OnDeviceModelSet, SpeechError>> InMemorySpeechEngine::loadModelSet(QString folder)

@@ -35,6 +35,8 @@ public:
     // Decodes 16 kHz mono s16le samples. `hotwords`: lines of space-separated token pieces.
     virtual QCoro::Task<Result<QString, SpeechError>> transcribeSamples(OnDeviceModelSet models, QByteArray pcm16,
                                                                         QStringList hotwords, CancellationToken token) = 0;
+    // Frees the memory the loaded model set holds; requests already running keep going.
+    virtual void releaseModelSet(const OnDeviceModelSet& models) = 0;
 };
 
 // The real form: the sherpa-onnx recognizer in the supervised worker.
@@ -45,6 +47,7 @@ public:
     QCoro::Task<Result<OnDeviceModelSet, SpeechError>> loadModelSet(QString folder) override;
     QCoro::Task<Result<QString, SpeechError>> transcribeSamples(OnDeviceModelSet models, QByteArray pcm16,
                                                                 QStringList hotwords, CancellationToken token) override;
+    void releaseModelSet(const OnDeviceModelSet& models) override;
 
 private:
     InferenceClient& client_;
@@ -65,7 +68,9 @@ public:
     // Answers in order; the last one repeats. Empty: the text "hello world".
     QList<Result<QString, SpeechError>> decodeAnswers;
     std::optional<SpeechError> loadFailure;
+    void releaseModelSet(const OnDeviceModelSet& models) override { releasedFolders.append(models.folder); }
     QList<QString> loadedFolders;
+    QList<QString> releasedFolders;
     QList<Decode> decodes;
 
 private:

@@ -183,6 +183,10 @@ QCoro::Task<SpeechOutcome> SonvaleParakeetProvider::initialize(InitializeProgres
 
 void SonvaleParakeetProvider::unload()
 {
+    // The worker holds the model's memory; it is told to let go. A request holding the model set
+    // keeps working (the next decode loads it again).
+    if (loadedModels_)
+        deps_.engine->releaseModelSet(*loadedModels_);
     asrManager_.reset();
     loadedModels_.reset();
     loadedCtcModels_.reset();

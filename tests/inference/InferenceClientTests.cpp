@@ -138,6 +138,9 @@ TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolde
                                                    silenceInferencePcm(16000 * 2)));
     ASSERT_TRUE(decoded && decoded->ok()) << (decoded ? decoded->error().message.toStdString() : "no answer");
     EXPECT_FALSE(decoded->value().params.value(QStringLiteral("text")).toString().isEmpty());
+    auto unloaded = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("unload"), goodModel));
+    ASSERT_TRUE(unloaded && unloaded->ok());
+    EXPECT_EQ(unloaded->value().params.value(QStringLiteral("unloaded")).toInt(), 1);
 
     // Checked first: the worker refuses the folder and stays up.
     const QJsonObject badModel{{QStringLiteral("model"), bad}, {QStringLiteral("featureDim"), 128}};

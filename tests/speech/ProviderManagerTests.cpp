@@ -228,6 +228,7 @@ TEST_F(ProviderManagerTests, AForcedEvictionWaitsForTheRunningRequestAndACancell
     test::LogCapture log;
     EXPECT_TRUE(manager->unloadLocalProviderIfIdle(true));
     EXPECT_EQ(manager->adminSonvaleStatus(), STTProviderStatus::cached());
+    EXPECT_EQ(engine.releasedFolders.size(), 1) << "the worker is told to free the model";
 
     cache.holdDownload = true;
     ProviderManagerRun<TranscriptionOutcome> request(manager->transcribe(test::speechTestWav(1), std::nullopt, std::nullopt,

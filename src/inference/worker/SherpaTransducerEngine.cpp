@@ -59,6 +59,15 @@ InferenceEngineReply SherpaTransducerEngine::handle(const InferenceMessage& requ
     }
     if (request.operation == QStringLiteral("decode"))
         return decode(request, isCancelled);
+    if (request.operation == QStringLiteral("unload")) {
+        // Frees the folder's recognizers (every decoding method); the next request loads again.
+        const QString prefix = request.params.value(QStringLiteral("model")).toString() + QLatin1Char('|');
+        const auto before = loaded_.size();
+        loaded_.remove_if([&prefix](const std::unique_ptr<LoadedRecognizer>& entry) { return entry->key.startsWith(prefix); });
+        InferenceEngineReply reply;
+        reply.params.insert(QStringLiteral("unloaded"), static_cast<double>(before - loaded_.size()));
+        return reply;
+    }
     return InferenceEngineReply::failure(QStringLiteral("UnknownOperation"),
                                          QStringLiteral("sherpa-onnx has no operation %1").arg(request.operation));
 }

@@ -5,6 +5,7 @@
 // Operations (parameters in the request's JSON, audio as 16 kHz mono s16le in the payload):
 //   load    {model, featureDim}               checks the folder and creates the recognizer
 //   decode  {model, featureDim, hotwords?}    decodes the payload; answers {text, loadMs, decodeMs}
+//   unload  {model}                           frees the folder's recognizers
 // `model` is a folder with encoder.int8.onnx, decoder.int8.onnx, joiner.int8.onnx and tokens.txt.
 // Recognizers stay loaded between requests, one per folder and decoding method. Hotwords (lines
 // of space-separated token pieces) switch the decode to modified beam search, which biases the
