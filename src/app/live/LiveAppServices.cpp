@@ -226,6 +226,16 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         memory.scheduler = &scheduler;
     if (!memory.operations.removeUnusedRecordings)
         memory.operations.removeUnusedRecordings = [janitor = janitor_.get()] { janitor->removeUnreferencedRecordings(); };
+    if (!memory.operations.forceUnloadLocalTranscription)
+        memory.operations.forceUnloadLocalTranscription = [this] {
+            if (speech_)
+                speech_->forceUnloadLocalTranscription();
+        };
+    if (!memory.operations.pruneObsoleteSpeechModelCache)
+        memory.operations.pruneObsoleteSpeechModelCache = [this] {
+            if (speech_)
+                speech_->pruneObsoleteSpeechModelCache();
+        };
     memory_ = std::make_unique<MemoryManager>(std::move(memory));
     AudioEngineServices audio;
     audio.currentLatencyToken = [this] { return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt; };

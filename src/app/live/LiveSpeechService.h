@@ -5,6 +5,8 @@
 // records from, watched.
 
 #include "audio/SystemAudioInputMonitor.h"
+#include "speech/ProviderManager.h"
+#include "speech/SonvaleModelCache.h"
 #include "speech/SpeechRecognitionService.h"
 #include "speech/SpeechRecognitionStack.h"
 
@@ -30,6 +32,15 @@ public:
         microphoneNames_.refresh();
         microphoneNames_.startMonitoringIfNeeded();
     }
+
+    // Memory relief: the on-device runtime is unloaded (once idle when busy), and model folders of
+    // versions this build does not load are deleted.
+    void forceUnloadLocalTranscription()
+    {
+        if (stack_)
+            stack_->registry().unloadLocalProviderIfIdle(true);
+    }
+    void pruneObsoleteSpeechModelCache() { stack().registry().modelCache().pruneObsoleteASRCache(ParakeetVersion::v3); }
 
 private:
     SpeechRecognitionStack& stack()
