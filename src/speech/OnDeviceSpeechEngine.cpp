@@ -88,6 +88,8 @@ QCoro::Task<Result<QString, SpeechError>> InMemorySpeechEngine::transcribeSample
     decodes.append(Decode{pcm16, hotwords});
     if (token.isCancelled())
         co_return failure(SpeechError::cancelled());
+    if (onDecode)
+        onDecode();
     if (decodeAnswers.isEmpty())
         co_return QStringLiteral("hello world");
     const int index = std::min(answered_++, int(decodeAnswers.size()) - 1);

@@ -9,6 +9,8 @@
 #include "platform/Result.h"
 #include "speech/ProviderError.h"
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -67,6 +69,8 @@ public:
 
     // Answers in order; the last one repeats. Empty: the text "hello world".
     QList<Result<QString, SpeechError>> decodeAnswers;
+    // Called as each decode starts (after it is recorded), before its answer is chosen.
+    std::function<void()> onDecode;
     std::optional<SpeechError> loadFailure;
     void releaseModelSet(const OnDeviceModelSet& models) override { releasedFolders.append(models.folder); }
     QList<QString> loadedFolders;

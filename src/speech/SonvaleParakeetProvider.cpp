@@ -623,6 +623,10 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeBat
         }
         if (boosted.error().isCancellation())
             co_return boosted;
+        // A cancel can surface as another error (the worker was stopped): it still ends here,
+        // never in a second, unboosted decode.
+        if (token.isCancelled())
+            co_return R(failure(SpeechError::cancelled()));
         LogLine(kParakeetProviderTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("vocabulary_boost=batch_failed_fallback"))
             .kv(QStringLiteral("error"), boosted.error().localizedDescription());
     } else if (!stage->managerSetupMs) {

@@ -204,6 +204,23 @@ TEST_F(SonvaleParakeetProviderTests, BoostingIsTriedOnceWhenTheVocabularyIsMissi
     provider->setConfig(config);
     ASSERT_TRUE(test::finishOnNow(provider->transcribe(test::speechTestWav(1.0), {}, {})).ok());
     EXPECT_EQ(engine.decodes.last().hotwords, QStringList{QStringLiteral("▁a ▁b")});
+
+    // A failed boosted decode falls back to a plain one, unless the request was cancelled.
+    engine.decodes.clear();
+    engine.decodeAnswers = {failure(SpeechError::other(QStringLiteral("WorkerStopped"), QStringLiteral("stopped"))),
+                            QStringLiteral("plain text")};
+    auto fallback = test::finishOnNow(provider->transcribe(test::speechTestWav(1.0), {}, {}));
+    ASSERT_TRUE(fallback.ok());
+    EXPECT_EQ(engine.decodes.size(), 2);
+    // Cancelled while the boosted decode runs, which then fails with another error.
+    engine.decodes.clear();
+    engine.decodeAnswers = {failure(SpeechError::other(QStringLiteral("WorkerStopped"), QStringLiteral("stopped")))};
+    CancellationToken token;
+    engine.onDecode = [token] { token.cancel(); };
+    auto cancelled = test::finishOnNow(provider->transcribe(test::speechTestWav(1.0), {}, token));
+    engine.onDecode = {};
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_EQ(engine.decodes.size(), 1) << "a cancelled request is never decoded again without boosting";
 }
 
 TEST(SonvaleParakeetProviderValues, WavDurationsTidyingHintsAndReplayArithmetic)
