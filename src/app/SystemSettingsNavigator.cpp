@@ -104,14 +104,20 @@ bool SystemSettingsNavigator::requestAccessibilityListingIfNeeded()
         return false;
     if (trust_->isTrusted())
         return true;
-    return trust_->requestTrust();
+    // The request does not wait for the desktop's answer: trusted afterwards only when the answer
+    // is already known.
+    trust_->requestTrust();
+    return trust_->isTrusted();
 }
 
 void SystemSettingsNavigator::beginAccessibilityApprovalFlow()
 {
     Duration delay{0};
-    if (trust_ && !trust_->isTrusted() && !trust_->requestTrust())
-        delay = kApprovalPromptDelay;
+    if (trust_ && !trust_->isTrusted()) {
+        trust_->requestTrust();
+        if (!trust_->isTrusted())
+            delay = kApprovalPromptDelay;
+    }
     auto open = [this] { openSettingsCommands(accessibilityPane(), privacyPane()); };
     if (delay == Duration{0}) {
         open();

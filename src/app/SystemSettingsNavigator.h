@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/AccessibilityTrust.h"
 #include "platform/Scheduler.h"
 
 #include <QList>
@@ -18,16 +19,6 @@ public:
 class ProcessCommandLauncher final : public CommandLauncher {
 public:
     bool startDetached(const QString& program, const QStringList& arguments) override;
-};
-
-// Whether assistive technologies may read other applications (AT-SPI's IsEnabled), and asking for
-// it. Implemented by the accessibility layer.
-class AccessibilityTrust {
-public:
-    virtual ~AccessibilityTrust() = default;
-    virtual bool isTrusted() const = 0;
-    // Asks the desktop to allow it; true when it is allowed afterwards.
-    virtual bool requestTrust() = 0;
 };
 
 // One way to open a settings pane: a program and its arguments.

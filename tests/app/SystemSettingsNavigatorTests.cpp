@@ -29,11 +29,10 @@ public:
     bool grantOnRequest = false;
     int requests = 0;
     bool isTrusted() const override { return trusted; }
-    bool requestTrust() override
+    void requestTrust() override
     {
         ++requests;
         trusted = grantOnRequest;
-        return trusted;
     }
 };
 
