@@ -17,11 +17,11 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[AudioEngine]");
+const QString kAudioEngineProcessingTag = QStringLiteral("[AudioEngine]");
 
-void log(const char* emoji, const QString& text, LogLevel level = LogLevel::Info)
+void audioEngineProcessingLog(const char* emoji, const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, QString::fromUtf8(emoji), level).text(text);
+    LogLine(kAudioEngineProcessingTag, QString::fromUtf8(emoji), level).text(text);
 }
 
 // Root-mean-square of `count` samples; 0 for none.
@@ -79,17 +79,17 @@ void AudioEngine::processAudioBuffer(const AudioInputBlock& block, const QUuid& 
 
     if (isHotkeyHeld() || isLockedMode()) {
         if (silenceStartTime_)
-            log("🎙️", QStringLiteral("Hold active - clearing silence timer"));
+            audioEngineProcessingLog("🎙️", QStringLiteral("Hold active - clearing silence timer"));
         silenceStartTime_.reset();
     } else if (level >= limits.voicedLevel) {
         if (silenceStartTime_)
-            log("🔊", QStringLiteral("Sound detected, resetting silence timer"));
+            audioEngineProcessingLog("🔊", QStringLiteral("Sound detected, resetting silence timer"));
         silenceStartTime_.reset();
     } else if (!silenceStartTime_) {
         silenceStartTime_ = scheduler_.clock().now();
-        log("🔇", QStringLiteral("Silence detected, starting timer..."));
+        audioEngineProcessingLog("🔇", QStringLiteral("Silence detected, starting timer..."));
     } else if (secondsSince(*silenceStartTime_) > limits.silenceSeconds) {
-        log("🛑", QString::asprintf("Silence duration exceeded (%.1fs), auto-stopping...", limits.silenceSeconds));
+        audioEngineProcessingLog("🛑", QString::asprintf("Silence duration exceeded (%.1fs), auto-stopping...", limits.silenceSeconds));
         postToMain([this, lease = *owner] {
             if (isCurrentRecording(lease))
                 stopRecording();
@@ -132,11 +132,11 @@ void AudioEngine::enableLockedMode(bool enforceDurationLimit, bool startLimitFro
         lockedModeStartTime_ = startLimitFromNow && isRecording_ ? now : recordingStartTime_.value_or(now);
         stopRecordingLimitTimer();
         startRecordingLimitTimer();
-        log("🔒", QStringLiteral("Locked mode enabled - duration limits %1").arg(QStringLiteral("on")));
+        audioEngineProcessingLog("🔒", QStringLiteral("Locked mode enabled - duration limits %1").arg(QStringLiteral("on")));
     } else {
         lockedModeStartTime_.reset();
         stopRecordingLimitTimer();
-        log("🔒", QStringLiteral("Locked mode enabled - duration limits %1").arg(QStringLiteral("off")));
+        audioEngineProcessingLog("🔒", QStringLiteral("Locked mode enabled - duration limits %1").arg(QStringLiteral("off")));
     }
 }
 
@@ -183,14 +183,14 @@ void AudioEngine::checkRecordingLimit()
         warningPlayed_ = true;
         if (services_.playLimitWarning)
             services_.playLimitWarning();
-        log("⚠️", QString::asprintf("Recording limit warning - %.0fs remaining", remaining), LogLevel::Warning);
+        audioEngineProcessingLog("⚠️", QString::asprintf("Recording limit warning - %.0fs remaining", remaining), LogLevel::Warning);
         postToMain([this, lease = *owner, seconds = int(std::trunc(remaining))] {
             if (audioEngine_ && isCurrentRecording(lease) && delegate_)
                 delegate_->recordingLimitWarning(seconds);
         });
     }
     if (elapsed >= maximum) {
-        log("🛑", QString::asprintf("Recording limit reached (%.0fs), auto-stopping", maximum));
+        audioEngineProcessingLog("🛑", QString::asprintf("Recording limit reached (%.0fs), auto-stopping", maximum));
         postToMain([this, lease = *owner] {
             if (!audioEngine_ || !isCurrentRecording(lease))
                 return;
@@ -229,7 +229,7 @@ AudioCaptureEvidence AudioEngine::finishCaptureEvidence()
         evidence.voicedBufferCount = captureVoicedBufferCount_;
     }
     const QByteArray device = evidence.inputDeviceName.value_or(QStringLiteral("unknown")).toUtf8();
-    log("", QString::asprintf("captureEvidence device=%s virtual=%d buffers=%lld avgRMS=%.6f peakRMS=%.6f voicedRatio=%.4f",
+    audioEngineProcessingLog("", QString::asprintf("captureEvidence device=%s virtual=%d buffers=%lld avgRMS=%.6f peakRMS=%.6f voicedRatio=%.4f",
                               device.constData(), evidence.isVirtualInputDevice ? 1 : 0, static_cast<long long>(evidence.bufferCount),
                               double(evidence.averageRMS), double(evidence.peakRMS), double(evidence.voicedBufferRatio())));
     return evidence;
@@ -255,9 +255,9 @@ bool AudioEngine::hasAudioContent() const
     const qsizetype counted = std::max<qsizetype>(1, n / 10);
     const double level = std::sqrt(sum / double(counted));
     const float threshold = thresholds(captureProfile()).contentLevel;
-    log("🎚️", QString::asprintf("Overall RMS: %.6f (min threshold: %.6f)", level, double(threshold)));
+    audioEngineProcessingLog("🎚️", QString::asprintf("Overall RMS: %.6f (min threshold: %.6f)", level, double(threshold)));
     if (level < threshold) {
-        log("⚠️", QStringLiteral("Audio below minimum content threshold - truly silent"), LogLevel::Warning);
+        audioEngineProcessingLog("⚠️", QStringLiteral("Audio below minimum content threshold - truly silent"), LogLevel::Warning);
         return false;
     }
     return true;

@@ -12,11 +12,11 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[AudioEngine]");
+const QString kAudioEngineTag = QStringLiteral("[AudioEngine]");
 
-void log(const char* emoji, const QString& text, LogLevel level = LogLevel::Info)
+void audioEngineLog(const char* emoji, const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, QString::fromUtf8(emoji), level).text(text);
+    LogLine(kAudioEngineTag, QString::fromUtf8(emoji), level).text(text);
 }
 
 const char* yesNo(bool value) { return value ? "YES" : "NO"; }
@@ -105,18 +105,18 @@ void AudioEngine::handleDevicesChanged()
     if (!audioEngine_)
         return;
     engineNeedsRebuild_ = true;
-    log("⚠️", QStringLiteral("Engine configuration changed - will rebuild before next recording"), LogLevel::Warning);
+    audioEngineLog("⚠️", QStringLiteral("Engine configuration changed - will rebuild before next recording"), LogLevel::Warning);
 }
 
 void AudioEngine::prewarm()
 {
     assertMainThread("AudioEngine::prewarm");
     if (prewarmed_) {
-        log("⏭️", QStringLiteral("prewarm() called but already prewarmed - skipping"));
+        audioEngineLog("⏭️", QStringLiteral("prewarm() called but already prewarmed - skipping"));
         return;
     }
     const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
-    log("🔧", QStringLiteral("prewarm() called - mic status: %1").arg(int(status)));
+    audioEngineLog("🔧", QStringLiteral("prewarm() called - mic status: %1").arg(int(status)));
     switch (status) {
     case MicrophoneAuthorizationStatus::notDetermined:
         return;
@@ -124,7 +124,7 @@ void AudioEngine::prewarm()
         microphoneUnavailableTold_ = false;
         setupAudioEngine();
         prewarmed_ = true;
-        log("✅", QStringLiteral("prewarm() complete - engine ready"));
+        audioEngineLog("✅", QStringLiteral("prewarm() complete - engine ready"));
         return;
     case MicrophoneAuthorizationStatus::restricted:
     case MicrophoneAuthorizationStatus::denied:
@@ -139,7 +139,7 @@ void AudioEngine::prewarm()
 
 void AudioEngine::retryPermission()
 {
-    log("🔄", QStringLiteral("Manual permission retry requested"));
+    audioEngineLog("🔄", QStringLiteral("Manual permission retry requested"));
     prewarmed_ = false;
     prewarm();
 }
@@ -153,20 +153,20 @@ void AudioEngine::startPermissionRetryTimer()
 void AudioEngine::permissionTick()
 {
     const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
-    log("🔄", QStringLiteral("Checking microphone permission... status: %1").arg(int(status)));
+    audioEngineLog("🔄", QStringLiteral("Checking microphone permission... status: %1").arg(int(status)));
     switch (status) {
     case MicrophoneAuthorizationStatus::restricted:
     case MicrophoneAuthorizationStatus::denied:
-        log("⏳", QStringLiteral("Still waiting for microphone permission..."));
+        audioEngineLog("⏳", QStringLiteral("Still waiting for microphone permission..."));
         return;
     case MicrophoneAuthorizationStatus::authorized:
-        log("✅", QStringLiteral("Microphone permission now granted! Setting up engine..."));
+        audioEngineLog("✅", QStringLiteral("Microphone permission now granted! Setting up engine..."));
         microphoneUnavailableTold_ = false;
         permissionRetryTimer_.cancel();
         permissionRetryTimer_ = {};
         setupAudioEngine();
         prewarmed_ = true;
-        log("✅", QStringLiteral("Engine ready after permission retry"));
+        audioEngineLog("✅", QStringLiteral("Engine ready after permission retry"));
         return;
     case MicrophoneAuthorizationStatus::notDetermined:
         return;
@@ -180,41 +180,41 @@ void AudioEngine::setupAudioEngine()
         std::lock_guard lock(audioDataLock_);
         engineGeneration_ = QUuid::createUuid();
     }
-    log("🔧", QStringLiteral("setupAudioEngine() called"));
+    audioEngineLog("🔧", QStringLiteral("setupAudioEngine() called"));
     if (audioEngine_)
         cleanup();
 
     const std::optional<AudioInputDevice> device = input_.defaultDevice();
     if (!device) {
-        log("❌", QStringLiteral("Failed to create AVAudioEngine"), LogLevel::Error);
+        audioEngineLog("❌", QStringLiteral("Failed to create AVAudioEngine"), LogLevel::Error);
         return;
     }
-    log("✅", QStringLiteral("AVAudioEngine() created"));
+    audioEngineLog("✅", QStringLiteral("AVAudioEngine() created"));
     const std::vector<AudioInputDevice> devices = input_.devices();
-    log("🔍", QStringLiteral("Found %1 audio input devices").arg(devices.size()));
+    audioEngineLog("🔍", QStringLiteral("Found %1 audio input devices").arg(devices.size()));
     if (!devices.empty())
-        log("🎙️", QStringLiteral("Using microphone: %1").arg(device->name));
+        audioEngineLog("🎙️", QStringLiteral("Using microphone: %1").arg(device->name));
 
     const std::optional<AudioInputFormat> format = input_.inputFormat(*device);
     if (!format) {
-        log("❌", QStringLiteral("Input device offers no usable format: %1").arg(device->name), LogLevel::Error);
+        audioEngineLog("❌", QStringLiteral("Input device offers no usable format: %1").arg(device->name), LogLevel::Error);
         return;
     }
-    log("✅", QStringLiteral("Got inputNode"));
+    audioEngineLog("✅", QStringLiteral("Got inputNode"));
     configuredHardwareFormatSignature_ = format->signature();
-    log("✅", QStringLiteral("Got hardware format: %1").arg(format->description()));
-    log("✅", QStringLiteral("Created target format"));
-    log("📍", QStringLiteral("Installing tap on inputNode..."));
+    audioEngineLog("✅", QStringLiteral("Got hardware format: %1").arg(format->description()));
+    audioEngineLog("✅", QStringLiteral("Created target format"));
+    audioEngineLog("📍", QStringLiteral("Installing tap on inputNode..."));
     audioEngine_ = CaptureSetup{*device, *format};
-    log("✅", QStringLiteral("Tap installed successfully"));
-    log("🔨", QStringLiteral("Calling audioEngine.prepare()..."));
+    audioEngineLog("✅", QStringLiteral("Tap installed successfully"));
+    audioEngineLog("🔨", QStringLiteral("Calling audioEngine.prepare()..."));
     // The input stays open from here on, so that a start hands over the audio from the press at
     // once: opening a device at the press loses what is said while the sound server sets it up
     // (about 100 ms, and seconds on an idle null sink). Failing here is not fatal: the start opens
     // the device itself and reports what goes wrong then.
     if (const auto warmed = input_.prewarm(*device); !warmed)
-        log("⚠️", QStringLiteral("Input not kept open: %1").arg(warmed.error().description), LogLevel::Warning);
-    log("✅", QStringLiteral("audioEngine.prepare() completed"));
+        audioEngineLog("⚠️", QStringLiteral("Input not kept open: %1").arg(warmed.error().description), LogLevel::Warning);
+    audioEngineLog("✅", QStringLiteral("audioEngine.prepare() completed"));
     engineNeedsRebuild_ = false;
 }
 
@@ -230,7 +230,7 @@ void AudioEngine::cleanup()
         sampleRateConverter_.reset();
     }
     clearStartupDictationDiagnostics();
-    log("", QStringLiteral("Cleaned up resources"));
+    audioEngineLog("", QStringLiteral("Cleaned up resources"));
 }
 
 std::optional<QString> AudioEngine::currentHardwareFormatSignature() const
@@ -246,8 +246,8 @@ std::optional<QString> AudioEngine::currentHardwareFormatSignature() const
 
 Result<void, AudioInputError> AudioEngine::startAudioEngine()
 {
-    log("🚀", QStringLiteral("Calling audioEngine.start()..."));
-    log("🎙️", QStringLiteral("Input warm: %1, audio from before the press: %2")
+    audioEngineLog("🚀", QStringLiteral("Calling audioEngine.start()..."));
+    audioEngineLog("🎙️", QStringLiteral("Input warm: %1, audio from before the press: %2")
                   .arg(QLatin1String(yesNo(input_.isWarm())), QLatin1String(yesNo(input_.hasPreRoll()))));
     QUuid generation;
     {
@@ -257,8 +257,8 @@ Result<void, AudioInputError> AudioEngine::startAudioEngine()
     auto started = input_.start(audioEngine_->device,
                                 [this, generation](const AudioInputBlock& block) { processAudioBuffer(block, generation); });
     if (started) {
-        log("✅", QStringLiteral("audioEngine.start() succeeded!"));
-        log("🎙️", QStringLiteral("Recording started successfully"));
+        audioEngineLog("✅", QStringLiteral("audioEngine.start() succeeded!"));
+        audioEngineLog("🎙️", QStringLiteral("Recording started successfully"));
     }
     return started;
 }
@@ -271,7 +271,7 @@ AudioEngine::StartResult AudioEngine::startRecording()
 
     const AccountDataLease lease = accountScope_.current();
     if (!lease.accountID) {
-        log("⚠️", QStringLiteral("startRecording() ignored - nobody is signed in"), LogLevel::Warning);
+        audioEngineLog("⚠️", QStringLiteral("startRecording() ignored - nobody is signed in"), LogLevel::Warning);
         return {StartResult::Status::notSignedIn, std::nullopt};
     }
 
@@ -281,19 +281,19 @@ AudioEngine::StartResult AudioEngine::startRecording()
                                  {{QStringLiteral("prewarmed"), QString::fromLatin1(oneZero(prewarmed_))},
                                   {QStringLiteral("has_engine"), QString::fromLatin1(oneZero(audioEngine_.has_value()))}});
     }
-    log("🎬", QStringLiteral("startRecording() - isPrewarmed: %1, audioEngine: %2")
+    audioEngineLog("🎬", QStringLiteral("startRecording() - isPrewarmed: %1, audioEngine: %2")
                  .arg(QLatin1String(trueFalse(prewarmed_)), QLatin1String(yesNo(audioEngine_.has_value()))));
 
     if (!prewarmed_) {
-        log("🔧", QStringLiteral("Not prewarmed yet - calling prewarm()..."));
+        audioEngineLog("🔧", QStringLiteral("Not prewarmed yet - calling prewarm()..."));
         prewarm();
-        log("✅", QStringLiteral("prewarm() returned"));
+        audioEngineLog("✅", QStringLiteral("prewarm() returned"));
     }
 
     if (audioEngine_) {
         const std::optional<QString> current = currentHardwareFormatSignature();
         if (engineNeedsRebuild_ || !configuredHardwareFormatSignature_ || configuredHardwareFormatSignature_ != current) {
-            log("🔄", QStringLiteral("Rebuilding audio engine before recording (needsRebuild=%1 configured=%2 current=%3)")
+            audioEngineLog("🔄", QStringLiteral("Rebuilding audio engine before recording (needsRebuild=%1 configured=%2 current=%3)")
                          .arg(engineNeedsRebuild_ ? 1 : 0)
                          .arg(configuredHardwareFormatSignature_.value_or(QStringLiteral("nil")),
                               current.value_or(QStringLiteral("nil"))));
@@ -314,34 +314,34 @@ AudioEngine::StartResult AudioEngine::startRecording()
     lockedModeStartTime_.reset();
     hasLoggedFirstBuffer_ = false;
     isRecording_ = true;
-    log("📝", QStringLiteral("Recording state initialized"));
+    audioEngineLog("📝", QStringLiteral("Recording state initialized"));
 
     if (!audioEngine_) {
-        log("🔌", QStringLiteral("audioEngine is nil - need to set it up"));
+        audioEngineLog("🔌", QStringLiteral("audioEngine is nil - need to set it up"));
         const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
-        log("🔍", QStringLiteral("Current permission status: %1 (.notDetermined=0, .restricted=1, .denied=2, .authorized=3)")
+        audioEngineLog("🔍", QStringLiteral("Current permission status: %1 (.notDetermined=0, .restricted=1, .denied=2, .authorized=3)")
                      .arg(int(status)));
         if (status == MicrophoneAuthorizationStatus::authorized) {
-            log("✅", QStringLiteral("Permission already authorized - setting up engine"));
+            audioEngineLog("✅", QStringLiteral("Permission already authorized - setting up engine"));
             setupAudioEngine();
-            log("✅", QStringLiteral("setupAudioEngine() completed"));
+            audioEngineLog("✅", QStringLiteral("setupAudioEngine() completed"));
             if (!audioEngine_) {
-                log("❌", QStringLiteral("Cannot start - engine setup failed (audioEngine is still nil)"), LogLevel::Error);
+                audioEngineLog("❌", QStringLiteral("Cannot start - engine setup failed (audioEngine is still nil)"), LogLevel::Error);
                 cancelRecording();
                 return reportStartFailure(AudioError::setupFailed, lease);
             }
         } else {
-            log("❌", QStringLiteral("Microphone permission unavailable (status=%1) - cannot start recording").arg(int(status)),
+            audioEngineLog("❌", QStringLiteral("Microphone permission unavailable (status=%1) - cannot start recording").arg(int(status)),
                 LogLevel::Error);
-            log("💡", QStringLiteral("Please grant microphone permission in System Settings > Privacy & Security > Microphone"));
-            log("💡", QStringLiteral("Go to: System Settings > Privacy & Security > Microphone"));
-            log("💡", QStringLiteral("Find 'Tuskel' and enable the toggle"));
+            audioEngineLog("💡", QStringLiteral("Please grant microphone permission in System Settings > Privacy & Security > Microphone"));
+            audioEngineLog("💡", QStringLiteral("Go to: System Settings > Privacy & Security > Microphone"));
+            audioEngineLog("💡", QStringLiteral("Find 'Tuskel' and enable the toggle"));
             cancelRecording();
             return reportStartFailure(AudioError::permissionDenied, lease);
         }
     }
 
-    log("✅", QStringLiteral("audioEngine is ready - attempting to start()"));
+    audioEngineLog("✅", QStringLiteral("audioEngine is ready - attempting to start()"));
     {
         std::lock_guard lock(startupDiagnosticsLock_);
         if (startupDiagnostics_)
@@ -356,8 +356,8 @@ AudioEngine::StartResult AudioEngine::startRecording()
 
     const AudioInputError& error = started.error();
     if (error.kind != AudioInputError::Kind::formatNotSupported) {
-        log("❌", QStringLiteral("audioEngine.start() failed with error: %1").arg(error.description), LogLevel::Error);
-        log("", QStringLiteral("Failed to start: AudioInputError(kind=%1, description=%2)").arg(int(error.kind)).arg(error.description),
+        audioEngineLog("❌", QStringLiteral("audioEngine.start() failed with error: %1").arg(error.description), LogLevel::Error);
+        audioEngineLog("", QStringLiteral("Failed to start: AudioInputError(kind=%1, description=%2)").arg(int(error.kind)).arg(error.description),
             LogLevel::Error);
         cancelRecording();
         return reportStartFailure(error, lease);
@@ -366,7 +366,7 @@ AudioEngine::StartResult AudioEngine::startRecording()
     // The device refused the format it was set up with (it changed underneath): set up once more
     // and try once more.
     engineNeedsRebuild_ = true;
-    log("🔁", QStringLiteral("Rebuilding engine after format mismatch and retrying start"));
+    audioEngineLog("🔁", QStringLiteral("Rebuilding engine after format mismatch and retrying start"));
     setupAudioEngine();
     if (!audioEngine_) {
         cancelRecording();
@@ -375,7 +375,7 @@ AudioEngine::StartResult AudioEngine::startRecording()
     const auto retried = startAudioEngine();
     if (retried)
         return {StartResult::Status::started, std::nullopt};
-    log("❌", QStringLiteral("Retry after rebuild also failed: %1").arg(retried.error().description), LogLevel::Error);
+    audioEngineLog("❌", QStringLiteral("Retry after rebuild also failed: %1").arg(retried.error().description), LogLevel::Error);
     engineNeedsRebuild_ = true;
     cancelRecording();
     return reportStartFailure(retried.error(), lease);
@@ -437,7 +437,7 @@ void AudioEngine::stopRecording()
     if (recordingStartTime_) {
         const double elapsed = secondsSince(*recordingStartTime_);
         if (elapsed < minimum) {
-            log("", QString::asprintf("Recording too short (%.2fs < %.2fs)", elapsed, minimum));
+            audioEngineLog("", QString::asprintf("Recording too short (%.2fs < %.2fs)", elapsed, minimum));
             discardAudio();
             if (isCurrentRecording(*owner) && delegate_)
                 delegate_->recordingFailed(AudioError::tooShort);
@@ -450,9 +450,9 @@ void AudioEngine::stopRecording()
         std::lock_guard lock(audioDataLock_);
         recordedBytes = audioData_.size();
     }
-    log("📊", QStringLiteral("Checking audio content... (%1 bytes recorded)").arg(recordedBytes));
+    audioEngineLog("📊", QStringLiteral("Checking audio content... (%1 bytes recorded)").arg(recordedBytes));
     const bool hasContent = hasAudioContent();
-    log(hasContent ? "✅" : "⚠️", QStringLiteral("Legacy audio content diagnostic"));
+    audioEngineLog(hasContent ? "✅" : "⚠️", QStringLiteral("Legacy audio content diagnostic"));
 
     QByteArray samples;
     {
@@ -464,14 +464,14 @@ void AudioEngine::stopRecording()
         return;
     if (!wav) {
         // About 37 hours of audio: more than a WAV header can describe.
-        log("❌", QStringLiteral("Recording too long for a WAV image (%1 bytes)").arg(samples.size()), LogLevel::Error);
+        audioEngineLog("❌", QStringLiteral("Recording too long for a WAV image (%1 bytes)").arg(samples.size()), LogLevel::Error);
         discardAudio();
         if (delegate_)
             delegate_->recordingFailed(AudioError::setupFailed);
         return;
     }
 
-    log("", QStringLiteral("Recording stopped, %1 bytes").arg(wav->size()));
+    audioEngineLog("", QStringLiteral("Recording stopped, %1 bytes").arg(wav->size()));
     lastSavedRecordingFileName_.reset();
     if (services_.saveAudioRecordings && services_.saveAudioRecordings()) {
         if (services_.saveRecording)
@@ -495,7 +495,7 @@ void AudioEngine::cancelRecording()
     }
     if (!isRecording_)
         return;
-    log("", QStringLiteral("Recording cancelled"));
+    audioEngineLog("", QStringLiteral("Recording cancelled"));
     clearStartupDictationDiagnostics();
     {
         std::lock_guard lock(audioDataLock_);
@@ -514,7 +514,7 @@ void AudioEngine::cancelRecording()
 void AudioEngine::setCaptureProfile(CaptureProfile profile)
 {
     captureProfile_ = profile;
-    log("🎚️", QStringLiteral("Capture profile set to %1").arg(toString(profile)));
+    audioEngineLog("🎚️", QStringLiteral("Capture profile set to %1").arg(toString(profile)));
 }
 
 bool AudioEngine::isLockedMode() const
@@ -605,7 +605,7 @@ void AudioEngine::configureStartupDictationDiagnostics(int attemptIndex, double 
         startupDiagnostics_ = std::make_shared<StartupDictationDiagnosticsRecorder>(
             attemptIndex, launchAgeSeconds, prewarmed_, engineReady, configuredHardwareFormatSignature_);
     }
-    LogLine(kTag, QStringLiteral("🧪"))
+    LogLine(kAudioEngineTag, QStringLiteral("🧪"))
         .text(QString::asprintf("Startup dictation diagnostics armed | attempt=%d | launchAge=%.2fs | prewarmed=%s | "
                                 "engineReady=%s | inputFormat=",
                                 attemptIndex, launchAgeSeconds, oneZero(prewarmed_), oneZero(engineReady))

@@ -15,12 +15,12 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[AudioRetryCache]");
-const QString kQueueLabel = QStringLiteral("com.ploxen.audioRetryCache");
+const QString kAudioRetryCacheTag = QStringLiteral("[AudioRetryCache]");
+const QString kAudioRetryCacheQueueLabel = QStringLiteral("com.ploxen.audioRetryCache");
 
-void log(const QString& emoji, const QString& text, LogLevel level = LogLevel::Info)
+void audioRetryCacheLog(const QString& emoji, const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, emoji, level).text(text);
+    LogLine(kAudioRetryCacheTag, emoji, level).text(text);
 }
 
 QString shortId(const QUuid& id)
@@ -133,7 +133,7 @@ struct AudioRetryCache::Core {
                 continue;
             QFile file(entry.absoluteFilePath());
             if (!file.remove()) {
-                log(QStringLiteral("⚠️"),
+                audioRetryCacheLog(QStringLiteral("⚠️"),
                     QStringLiteral("Failed to remove expired file %1: %2").arg(entry.fileName(), file.errorString()),
                     LogLevel::Warning);
                 continue;
@@ -151,7 +151,7 @@ struct AudioRetryCache::Core {
             cachedIds.removeIf([&](const QUuid& id) { return removedIds.contains(id); });
         else
             loadCachedIds(folder);
-        log(QStringLiteral("🧹"), QStringLiteral("Purged %1 expired retry recordings (>72h)").arg(removed));
+        audioRetryCacheLog(QStringLiteral("🧹"), QStringLiteral("Purged %1 expired retry recordings (>72h)").arg(removed));
     }
 
     void evictIfNeeded(const QString& folder)
@@ -160,7 +160,7 @@ struct AudioRetryCache::Core {
             const QUuid oldest = cachedIds.takeLast();
             QFile::remove(fileURL(folder, oldest));
             QFile::remove(metadataURL(folder, oldest));
-            log(QStringLiteral("🗑️"), QStringLiteral("Evicted oldest: ") + shortId(oldest));
+            audioRetryCacheLog(QStringLiteral("🗑️"), QStringLiteral("Evicted oldest: ") + shortId(oldest));
         }
     }
 
@@ -172,25 +172,25 @@ struct AudioRetryCache::Core {
             return;
         cleanupExpiredFiles(*folder);
         if (!AppPaths::ensurePrivateFolder(*folder)) {
-            log(QStringLiteral("❌"), QStringLiteral("Failed to save audio: the account folder cannot be made private"),
+            audioRetryCacheLog(QStringLiteral("❌"), QStringLiteral("Failed to save audio: the account folder cannot be made private"),
                 LogLevel::Error);
             return;
         }
         if (const auto written = AppPaths::writeFileAtomically(fileURL(*folder, entryId), audioData); !written) {
-            log(QStringLiteral("❌"), QStringLiteral("Failed to save audio: ") + written.error(), LogLevel::Error);
+            audioRetryCacheLog(QStringLiteral("❌"), QStringLiteral("Failed to save audio: ") + written.error(), LogLevel::Error);
             return;
         }
         if (!evidence) {
             QFile::remove(metadataURL(*folder, entryId));
         } else if (const auto written = AppPaths::writeFileAtomically(metadataURL(*folder, entryId), evidence->toJsonBytes());
                    !written) {
-            log(QStringLiteral("❌"), QStringLiteral("Failed to save audio: ") + written.error(), LogLevel::Error);
+            audioRetryCacheLog(QStringLiteral("❌"), QStringLiteral("Failed to save audio: ") + written.error(), LogLevel::Error);
             return;
         }
         cachedIds.removeAll(entryId);
         cachedIds.prepend(entryId);
         evictIfNeeded(*folder);
-        log(QStringLiteral("💾"), QStringLiteral("Saved %1 bytes for entry %2").arg(audioData.size()).arg(shortId(entryId)));
+        audioRetryCacheLog(QStringLiteral("💾"), QStringLiteral("Saved %1 bytes for entry %2").arg(audioData.size()).arg(shortId(entryId)));
     }
 };
 
@@ -202,7 +202,7 @@ AudioRetryCache::AudioRetryCache(Options options)
 AudioRetryCache::AudioRetryCache(AccountDataScope& accountScope, Options options)
 {
     if (!options.queue)
-        ownQueue_ = std::make_unique<ThreadSerialQueue>(kQueueLabel);
+        ownQueue_ = std::make_unique<ThreadSerialQueue>(kAudioRetryCacheQueueLabel);
     queue_ = options.queue ? options.queue : ownQueue_.get();
     const QString root = options.cacheDirectory ? *options.cacheDirectory
                                                 : AppPaths::applicationSupport() + QStringLiteral("/RetryCache");
@@ -262,11 +262,11 @@ std::optional<QByteArray> AudioRetryCache::getAudioData(const QUuid& entryId) co
         if (!file.exists())
             return;
         if (!file.open(QIODevice::ReadOnly)) {
-            log(QStringLiteral("❌"), QStringLiteral("Failed to load audio: ") + file.errorString(), LogLevel::Error);
+            audioRetryCacheLog(QStringLiteral("❌"), QStringLiteral("Failed to load audio: ") + file.errorString(), LogLevel::Error);
             return;
         }
         out = file.readAll();
-        log(QStringLiteral("📂"), QStringLiteral("Loaded %1 bytes for entry %2").arg(out->size()).arg(shortId(entryId)));
+        audioRetryCacheLog(QStringLiteral("📂"), QStringLiteral("Loaded %1 bytes for entry %2").arg(out->size()).arg(shortId(entryId)));
     });
     return out;
 }
@@ -330,7 +330,7 @@ void AudioRetryCache::clearAll()
         QDir(*folder).removeRecursively();
         AppPaths::ensurePrivateFolder(*folder);
         core->cachedIds.clear();
-        log(QStringLiteral("🧹"), QStringLiteral("Cleared all cached recordings"));
+        audioRetryCacheLog(QStringLiteral("🧹"), QStringLiteral("Cleared all cached recordings"));
     });
 }
 

@@ -20,12 +20,12 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[DiskAudioRecorder]");
+const QString kDiskAudioRecorderTag = QStringLiteral("[DiskAudioRecorder]");
 const QString kMeetingsFolder = QStringLiteral("/Ploxen/Meetings");
 
-void log(const QString& emoji, const QString& text, LogLevel level = LogLevel::Info)
+void diskAudioRecorderLog(const QString& emoji, const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, emoji, level).text(text);
+    LogLine(kDiskAudioRecorderTag, emoji, level).text(text);
 }
 
 double secondsBetween(SteadyTime from, SteadyTime to)
@@ -125,7 +125,7 @@ DiskAudioRecorder::DiskAudioRecorder(double chunkDuration, AudioInput& input, Ac
     , recordingLease_(accountScope.current())
 {
     assertMainThread("DiskAudioRecorder");
-    log(QStringLiteral("🎙️"), QString::asprintf("Initialized with chunk duration: %.1fs", chunkDuration));
+    diskAudioRecorderLog(QStringLiteral("🎙️"), QString::asprintf("Initialized with chunk duration: %.1fs", chunkDuration));
 }
 
 DiskAudioRecorder::~DiskAudioRecorder()
@@ -162,11 +162,11 @@ bool DiskAudioRecorder::createSessionDirectory()
         return false;
     // Owner-only at every level it creates: meeting audio is private speech.
     if (!AppPaths::ensurePrivateFolder(*folder)) {
-        log(QStringLiteral("❌"), QStringLiteral("Failed to create session directory: could not create %1 owner-only").arg(*folder),
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to create session directory: could not create %1 owner-only").arg(*folder),
             LogLevel::Error);
         return false;
     }
-    log(QStringLiteral("📁"), QStringLiteral("Created session directory: %1").arg(*folder));
+    diskAudioRecorderLog(QStringLiteral("📁"), QStringLiteral("Created session directory: %1").arg(*folder));
     return true;
 }
 
@@ -174,15 +174,15 @@ DiskAudioRecorder::StartResult DiskAudioRecorder::startRecording(const QUuid& se
 {
     assertMainThread("DiskAudioRecorder::startRecording");
     if (isRecording_) {
-        log(QStringLiteral("⚠️"), QStringLiteral("Cannot start - already recording"), LogLevel::Warning);
+        diskAudioRecorderLog(QStringLiteral("⚠️"), QStringLiteral("Cannot start - already recording"), LogLevel::Warning);
         return {StartResult::Status::alreadyRecording, DiskAudioRecorderError::alreadyRecording};
     }
-    log(QStringLiteral("🎬"), QStringLiteral("Starting recording session: %1").arg(json::uuidString(sessionId)));
+    diskAudioRecorderLog(QStringLiteral("🎬"), QStringLiteral("Starting recording session: %1").arg(json::uuidString(sessionId)));
 
     recordingLease_ = accountScope_.current();
     if (!recordingLease_.accountID) {
         // No account, no meetings folder: the caller hears of it rather than waiting for chunks.
-        log(QStringLiteral("⚠️"), QStringLiteral("Cannot start - nobody is signed in"), LogLevel::Warning);
+        diskAudioRecorderLog(QStringLiteral("⚠️"), QStringLiteral("Cannot start - nobody is signed in"), LogLevel::Warning);
         return {StartResult::Status::notSignedIn, DiskAudioRecorderError::notSignedIn};
     }
 
@@ -196,7 +196,7 @@ DiskAudioRecorder::StartResult DiskAudioRecorder::startRecording(const QUuid& se
         fail(DiskAudioRecorderError::directoryCreationFailed);
         return {StartResult::Status::failed, DiskAudioRecorderError::directoryCreationFailed};
     }
-    log(QStringLiteral("✅"), QStringLiteral("Audio engine setup complete"));
+    diskAudioRecorderLog(QStringLiteral("✅"), QStringLiteral("Audio engine setup complete"));
 
     if (std::optional<DiskAudioRecorderFailure> failed = startNewChunk()) {
         cleanup();
@@ -204,12 +204,12 @@ DiskAudioRecorder::StartResult DiskAudioRecorder::startRecording(const QUuid& se
     }
     const auto started = startCapture();
     if (!started) {
-        log(QStringLiteral("❌"), QStringLiteral("Failed to start audio engine: %1").arg(started.error().description), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to start audio engine: %1").arg(started.error().description), LogLevel::Error);
         fail(started.error());
         cleanup();
         return {StartResult::Status::failed, started.error()};
     }
-    log(QStringLiteral("✅"), QStringLiteral("Audio engine started"));
+    diskAudioRecorderLog(QStringLiteral("✅"), QStringLiteral("Audio engine started"));
     return {StartResult::Status::started, std::nullopt};
 }
 
@@ -241,7 +241,7 @@ std::optional<DiskAudioRecorderFailure> DiskAudioRecorder::startNewChunk()
     const QString path = *folder + QLatin1Char('/') + name;
     auto writer = ChunkWavWriter::create(path);
     if (!writer) {
-        log(QStringLiteral("❌"), QStringLiteral("Failed to create audio file: %1").arg(writer.error()), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to create audio file: %1").arg(writer.error()), LogLevel::Error);
         const ChunkFileError error{writer.error()};
         fail(error);
         return error;
@@ -250,7 +250,7 @@ std::optional<DiskAudioRecorderFailure> DiskAudioRecorder::startNewChunk()
         std::lock_guard lock(fileLock_);
         currentAudioFile_ = std::move(writer).value();
     }
-    log(QStringLiteral("📝"), QStringLiteral("Started chunk %1: %2").arg(currentChunkIndex_).arg(name));
+    diskAudioRecorderLog(QStringLiteral("📝"), QStringLiteral("Started chunk %1: %2").arg(currentChunkIndex_).arg(name));
     scheduleChunkTimer();
     return std::nullopt;
 }
@@ -269,7 +269,7 @@ void DiskAudioRecorder::handleChunkTimerFired()
 {
     if (!isRecording_ || isPaused_)
         return;
-    log(QStringLiteral("⏱️"), QStringLiteral("Chunk timer fired - finalizing chunk %1").arg(currentChunkIndex_));
+    diskAudioRecorderLog(QStringLiteral("⏱️"), QStringLiteral("Chunk timer fired - finalizing chunk %1").arg(currentChunkIndex_));
     // The resampler keeps running across the boundary: the audio stays continuous.
     finalizeCurrentChunk(true, false);
     startNewChunk();
@@ -302,13 +302,13 @@ std::optional<AudioChunk> DiskAudioRecorder::finalizeCurrentChunk(bool notifyDel
     currentChunkStartTime_.reset();
     currentChunkStartSteady_.reset();
     if (!closed) {
-        log(QStringLiteral("❌"), QStringLiteral("Failed to finish audio file %1: %2").arg(QFileInfo(path).fileName(), closed.error()),
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to finish audio file %1: %2").arg(QFileInfo(path).fileName(), closed.error()),
             LogLevel::Error);
         fail(ChunkFileError{closed.error()});
         return std::nullopt;
     }
     finalizedChunks_.append(chunk);
-    log(QStringLiteral("✅"), QString::asprintf("Finalized chunk %lld: %.2fs, ", static_cast<long long>(chunk.index), duration)
+    diskAudioRecorderLog(QStringLiteral("✅"), QString::asprintf("Finalized chunk %lld: %.2fs, ", static_cast<long long>(chunk.index), duration)
                                  + QFileInfo(path).fileName());
     if (notifyDelegate) {
         postToMain([this, chunk] {
@@ -355,7 +355,7 @@ void DiskAudioRecorder::processBuffer(const AudioInputBlock& block)
         converter_ = DictationSampleRateConverter::create(block.format.sampleRate);
         if (!converter_) {
             if (!converterFailed_)
-                log(QStringLiteral("❌"), QStringLiteral("Failed to write audio buffer: cannot convert from %1 Hz").arg(block.format.sampleRate),
+                diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to write audio buffer: cannot convert from %1 Hz").arg(block.format.sampleRate),
                     LogLevel::Error);
             converterFailed_ = true;
             return;
@@ -363,19 +363,19 @@ void DiskAudioRecorder::processBuffer(const AudioInputBlock& block)
     }
     QByteArray pcm;
     if (!converter_->append(mono, pcm))
-        log(QStringLiteral("❌"), QStringLiteral("Failed to write audio buffer: the resampler failed"), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to write audio buffer: the resampler failed"), LogLevel::Error);
     if (const auto written = currentAudioFile_->append(pcm); !written)
-        log(QStringLiteral("❌"), QStringLiteral("Failed to write audio buffer: %1").arg(written.error()), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to write audio buffer: %1").arg(written.error()), LogLevel::Error);
 }
 
 void DiskAudioRecorder::pauseRecording()
 {
     assertMainThread("DiskAudioRecorder::pauseRecording");
     if (!isRecording_ || isPaused_) {
-        log(QStringLiteral("⚠️"), QStringLiteral("Cannot pause - not recording or already paused"), LogLevel::Warning);
+        diskAudioRecorderLog(QStringLiteral("⚠️"), QStringLiteral("Cannot pause - not recording or already paused"), LogLevel::Warning);
         return;
     }
-    log(QStringLiteral("⏸️"), QStringLiteral("Pausing recording"));
+    diskAudioRecorderLog(QStringLiteral("⏸️"), QStringLiteral("Pausing recording"));
     isPaused_ = true;
     finalizeCurrentChunk(true, true);
     if (captureRunning_)
@@ -383,36 +383,36 @@ void DiskAudioRecorder::pauseRecording()
     captureRunning_ = false;
     chunkTimer_.cancel();
     chunkTimer_ = {};
-    log(QStringLiteral("⏸️"), QStringLiteral("Recording paused"));
+    diskAudioRecorderLog(QStringLiteral("⏸️"), QStringLiteral("Recording paused"));
 }
 
 void DiskAudioRecorder::resumeRecording()
 {
     assertMainThread("DiskAudioRecorder::resumeRecording");
     if (!isRecording_ || !isPaused_) {
-        log(QStringLiteral("⚠️"), QStringLiteral("Cannot resume - not recording or not paused"), LogLevel::Warning);
+        diskAudioRecorderLog(QStringLiteral("⚠️"), QStringLiteral("Cannot resume - not recording or not paused"), LogLevel::Warning);
         return;
     }
-    log(QStringLiteral("▶️"), QStringLiteral("Resuming recording"));
+    diskAudioRecorderLog(QStringLiteral("▶️"), QStringLiteral("Resuming recording"));
     isPaused_ = false;
     const auto started = startCapture();
     if (!started) {
-        log(QStringLiteral("❌"), QStringLiteral("Failed to resume recording: %1").arg(started.error().description), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to resume recording: %1").arg(started.error().description), LogLevel::Error);
         fail(started.error());
         return;
     }
     startNewChunk();
-    log(QStringLiteral("▶️"), QStringLiteral("Recording resumed"));
+    diskAudioRecorderLog(QStringLiteral("▶️"), QStringLiteral("Recording resumed"));
 }
 
 std::optional<AudioChunk> DiskAudioRecorder::stopRecording()
 {
     assertMainThread("DiskAudioRecorder::stopRecording");
     if (!isRecording_) {
-        log(QStringLiteral("⚠️"), QStringLiteral("Cannot stop - not recording"), LogLevel::Warning);
+        diskAudioRecorderLog(QStringLiteral("⚠️"), QStringLiteral("Cannot stop - not recording"), LogLevel::Warning);
         return std::nullopt;
     }
-    log(QStringLiteral("⏹️"), QStringLiteral("Stopping recording"));
+    diskAudioRecorderLog(QStringLiteral("⏹️"), QStringLiteral("Stopping recording"));
     isRecording_ = false;
     isPaused_ = false;
     if (captureRunning_)
@@ -420,7 +420,7 @@ std::optional<AudioChunk> DiskAudioRecorder::stopRecording()
     captureRunning_ = false;
     std::optional<AudioChunk> last = finalizeCurrentChunk(false, true);
     cleanup();
-    log(QStringLiteral("⏹️"), QStringLiteral("Recording stopped"));
+    diskAudioRecorderLog(QStringLiteral("⏹️"), QStringLiteral("Recording stopped"));
     return last;
 }
 
@@ -437,14 +437,14 @@ void DiskAudioRecorder::cleanup()
         if (currentAudioFile_) {
             // Closed without becoming a chunk; what it holds stays on disk.
             if (const auto closed = currentAudioFile_->close(); !closed)
-                log(QStringLiteral("❌"), QStringLiteral("Failed to finish audio file: %1").arg(closed.error()), LogLevel::Error);
+                diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to finish audio file: %1").arg(closed.error()), LogLevel::Error);
             currentAudioFile_.reset();
         }
         converter_.reset();
     }
     currentChunkStartTime_.reset();
     currentChunkStartSteady_.reset();
-    log(QStringLiteral("🧹"), QStringLiteral("Cleanup complete"));
+    diskAudioRecorderLog(QStringLiteral("🧹"), QStringLiteral("Cleanup complete"));
 }
 
 QList<AudioChunk> DiskAudioRecorder::takeFinalizedChunks()
@@ -461,7 +461,7 @@ QStringList DiskAudioRecorder::getAllChunkURLs() const
         return {};
     const QDir dir(*folder);
     if (!dir.exists()) {
-        log(QStringLiteral("❌"), QStringLiteral("Failed to get chunk URLs: no folder %1").arg(*folder), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to get chunk URLs: no folder %1").arg(*folder), LogLevel::Error);
         return {};
     }
     QStringList names;
@@ -482,7 +482,7 @@ double DiskAudioRecorder::getTotalRecordedDuration() const
     for (const QString& path : getAllChunkURLs()) {
         const auto audio = WavFile::read(path);
         if (!audio || audio.value().sampleRate <= 0) {
-            log(QStringLiteral("⚠️"),
+            diskAudioRecorderLog(QStringLiteral("⚠️"),
                 QStringLiteral("Failed to get duration for %1: %2")
                     .arg(QFileInfo(path).fileName(), audio ? QStringLiteral("no sample rate") : audio.error()),
                 LogLevel::Warning);
@@ -502,9 +502,9 @@ void DiskAudioRecorder::deleteCurrentSessionChunks()
     if (!folder || !QFileInfo::exists(*folder))
         return;
     if (QDir(*folder).removeRecursively())
-        log(QStringLiteral("🗑️"), QStringLiteral("Deleted session directory: %1").arg(*folder));
+        diskAudioRecorderLog(QStringLiteral("🗑️"), QStringLiteral("Deleted session directory: %1").arg(*folder));
     else
-        log(QStringLiteral("❌"), QStringLiteral("Failed to delete session directory: could not remove %1").arg(*folder), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to delete session directory: could not remove %1").arg(*folder), LogLevel::Error);
 }
 
 void DiskAudioRecorder::fail(DiskAudioRecorderFailure error)

@@ -10,7 +10,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kQueueLabel = QStringLiteral("com.ploxen.media-controller.applescript");
+const QString kMediaControllerQueueLabel = QStringLiteral("com.ploxen.media-controller.applescript");
 
 QStringList desktopEntries(MediaController::ControlledApp app)
 {
@@ -177,7 +177,7 @@ MediaController::MediaController(std::shared_ptr<MediaPlayers> players, Settings
     : state_(std::make_shared<State>()), settings_(std::move(settings)), queue_(std::move(queue))
 {
     state_->players = std::move(players);
-    if (!queue_) queue_ = std::make_unique<ThreadSerialQueue>(kQueueLabel);
+    if (!queue_) queue_ = std::make_unique<ThreadSerialQueue>(kMediaControllerQueueLabel);
 }
 
 MediaController::~MediaController()

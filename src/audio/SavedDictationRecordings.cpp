@@ -12,14 +12,14 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[AudioEngine]");
+const QString kSavedDictationRecordingsTag = QStringLiteral("[AudioEngine]");
 const QString kRecordingsFolder = QStringLiteral("/Ploxen/Recordings");
 // More saves in one second than this is not a dictation any more.
 constexpr int kMaxNameAttempts = 1000;
 
-void log(const QString& text, LogLevel level = LogLevel::Info)
+void savedDictationRecordingsLog(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, QString(), level).text(text);
+    LogLine(kSavedDictationRecordingsTag, QString(), level).text(text);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ std::optional<QString> SavedDictationRecordings::save(const QByteArray& wav, con
     if (!scope_.isCurrent(owner))
         return std::nullopt;
     if (documentsFolder_().isEmpty()) {
-        log(QStringLiteral("Failed to get documents directory"), LogLevel::Error);
+        savedDictationRecordingsLog(QStringLiteral("Failed to get documents directory"), LogLevel::Error);
         return std::nullopt;
     }
     const std::optional<QString> accountFolder = folder(owner);
@@ -53,7 +53,7 @@ std::optional<QString> SavedDictationRecordings::save(const QByteArray& wav, con
         return std::nullopt;
     purgeExpired(retentionSeconds);
     if (!AppPaths::ensurePrivateFolder(*accountFolder)) {
-        log(QStringLiteral("Failed to create recordings directory: %1").arg(*accountFolder), LogLevel::Error);
+        savedDictationRecordingsLog(QStringLiteral("Failed to create recordings directory: %1").arg(*accountFolder), LogLevel::Error);
         return std::nullopt;
     }
 
@@ -69,15 +69,15 @@ std::optional<QString> SavedDictationRecordings::save(const QByteArray& wav, con
         }
     }
     if (name.isEmpty()) {
-        log(QStringLiteral("Failed to save audio: no free file name for %1").arg(stamp), LogLevel::Error);
+        savedDictationRecordingsLog(QStringLiteral("Failed to save audio: no free file name for %1").arg(stamp), LogLevel::Error);
         return std::nullopt;
     }
     const QString path = dir.filePath(name);
     if (const auto written = AppPaths::writeFileAtomically(path, wav); !written) {
-        log(QStringLiteral("Failed to save audio: %1").arg(written.error()), LogLevel::Error);
+        savedDictationRecordingsLog(QStringLiteral("Failed to save audio: %1").arg(written.error()), LogLevel::Error);
         return std::nullopt;
     }
-    log(QStringLiteral("Audio saved to: %1").arg(path));
+    savedDictationRecordingsLog(QStringLiteral("Audio saved to: %1").arg(path));
     return name;
 }
 
@@ -100,11 +100,11 @@ int SavedDictationRecordings::purgeExpired(double maxAgeSeconds)
         if (file.remove())
             ++removed;
         else
-            log(QStringLiteral("Failed to remove expired recording %1: %2").arg(entry.fileName(), file.errorString()),
+            savedDictationRecordingsLog(QStringLiteral("Failed to remove expired recording %1: %2").arg(entry.fileName(), file.errorString()),
                 LogLevel::Warning);
     }
     if (removed > 0)
-        log(QString::asprintf("Purged %d saved recordings older than %.0f hours", removed, maxAgeSeconds / 3600.0));
+        savedDictationRecordingsLog(QString::asprintf("Purged %d saved recordings older than %.0f hours", removed, maxAgeSeconds / 3600.0));
     return removed;
 }
 
@@ -114,9 +114,9 @@ void SavedDictationRecordings::clear()
     if (!accountFolder || !QFileInfo::exists(*accountFolder))
         return;
     if (QDir(*accountFolder).removeRecursively())
-        log(QStringLiteral("Cleared saved recordings"));
+        savedDictationRecordingsLog(QStringLiteral("Cleared saved recordings"));
     else
-        log(QStringLiteral("Failed to clear recordings: could not remove %1").arg(*accountFolder), LogLevel::Error);
+        savedDictationRecordingsLog(QStringLiteral("Failed to clear recordings: could not remove %1").arg(*accountFolder), LogLevel::Error);
 }
 
 qint64 SavedDictationRecordings::totalSize() const

@@ -51,19 +51,19 @@ Output JSON:
 
 namespace {
 
-const QString kTag = QStringLiteral("[AnswerRouter]");
+const QString kAnswerRouterTag = QStringLiteral("[AnswerRouter]");
 const QString kRouteEmoji = QStringLiteral("🧭");
 const QString kWarningEmoji = QStringLiteral("⚠️");
 
 using Words = std::initializer_list<QStringView>;
 
 // Lower-cased with diacritics removed ("ö" -> "o", "é" -> "e"), other characters kept.
-QString folded(const QString& text)
+QString answerRouterFolded(const QString& text)
 {
     return withoutDiacritics(text.toLower());
 }
 
-bool containsAny(const QString& text, Words words)
+bool answerRouterContainsAny(const QString& text, Words words)
 {
     return std::any_of(words.begin(), words.end(), [&](QStringView word) { return text.contains(word); });
 }
@@ -82,7 +82,7 @@ bool containsWordNow(const QString& text)
     return false;
 }
 
-bool startsWithAny(const QString& text, Words prefixes)
+bool answerRouterStartsWithAny(const QString& text, Words prefixes)
 {
     return std::any_of(prefixes.begin(), prefixes.end(), [&](QStringView prefix) { return text.startsWith(prefix); });
 }
@@ -244,7 +244,7 @@ QCoro::Task<AnswerRouterResult> AnswerRouter::route(QString query, int timeoutMs
     else
         runOnMainThreadAndWait([&] { prefersAgent = operations.shouldPreferAgentWorkflow(query); });
     if (prefersAgent) {
-        LogLine(kTag, kRouteEmoji).text(QStringLiteral("Fast-path → agentWorkflow")).kv(QStringLiteral("queryChars"), queryChars);
+        LogLine(kAnswerRouterTag, kRouteEmoji).text(QStringLiteral("Fast-path → agentWorkflow")).kv(QStringLiteral("queryChars"), queryChars);
         co_return makeResult(AnswerStrategy::agentWorkflow, 0.9, std::nullopt,
                              QStringLiteral("AssistantActionRouter intent match (fast-path)"));
     }
@@ -269,7 +269,7 @@ QCoro::Task<AnswerRouterResult> AnswerRouter::route(QString query, int timeoutMs
 
     if (!reply->ok()) {
         const QString description = reply->error();
-        LogLine(kTag, kWarningEmoji, LogLevel::Warning).text(QStringLiteral("Router failed: ") + description);
+        LogLine(kAnswerRouterTag, kWarningEmoji, LogLevel::Warning).text(QStringLiteral("Router failed: ") + description);
         co_return makeResult(AnswerStrategy::hybridVerified, 0.5, query,
                              QStringLiteral("Router error, using safe default: ") + description);
     }
@@ -277,15 +277,15 @@ QCoro::Task<AnswerRouterResult> AnswerRouter::route(QString query, int timeoutMs
     const QString text = reply->value();
     std::optional<AnswerRouterResult> parsed = parsedReply(text);
     if (!parsed) {
-        LogLine(kTag, kWarningEmoji, LogLevel::Warning).text(QStringLiteral("Failed to parse router response: ") + text);
+        LogLine(kAnswerRouterTag, kWarningEmoji, LogLevel::Warning).text(QStringLiteral("Failed to parse router response: ") + text);
         co_return makeResult(AnswerStrategy::hybridVerified, 0.5, query,
                              QStringLiteral("Router parse failed, using safe default"));
     }
-    LogLine(kTag, kRouteEmoji)
+    LogLine(kAnswerRouterTag, kRouteEmoji)
         .kv(QStringLiteral("route"), toString(parsed->strategy))
         .kv(QStringLiteral("confidence"), confidencePercent(parsed->confidence))
         .kv(QStringLiteral("queryChars"), queryChars);
-    LogLine(kTag, kRouteEmoji).text(QStringLiteral("Reasoning: ") + parsed->reasoning);
+    LogLine(kAnswerRouterTag, kRouteEmoji).text(QStringLiteral("Reasoning: ") + parsed->reasoning);
     co_return AnswerRouterResult(*parsed);
 }
 
@@ -295,22 +295,22 @@ AnswerRouterResult AnswerRouter::routeHeuristic(const QString& query) const
     if (looksLikeAgentQuery(q))
         return makeResult(AnswerStrategy::agentWorkflow, 0.85, std::nullopt, QStringLiteral("Agent keyword match (heuristic)"));
     if (containsWordNow(q)
-        || containsAny(q, {u"today", u"latest", u"current", u"2025", u"2026", u"price", u"weather", u"news", u"heute",
+        || answerRouterContainsAny(q, {u"today", u"latest", u"current", u"2025", u"2026", u"price", u"weather", u"news", u"heute",
                            u"neueste", u"neuste", u"aktuell", u"neuigkeiten", u"nachrichten"}))
         return makeResult(AnswerStrategy::webOnly, 0.8, q, QStringLiteral("Time-sensitive or current data query (heuristic)"));
     const QStringList& phrases = researchPhrases();
-    if (startsWithAny(q, {u"find ", u"search "}) || containsAny(q, {u"paper", u"github", u"repo"})
+    if (answerRouterStartsWithAny(q, {u"find ", u"search "}) || answerRouterContainsAny(q, {u"paper", u"github", u"repo"})
         || std::any_of(phrases.begin(), phrases.end(), [&](const QString& phrase) { return q.contains(phrase); }))
         return makeResult(AnswerStrategy::browserFallback, 0.8, q, QStringLiteral("Complex research query (heuristic)"));
-    if (startsWithAny(q, {u"when ", u"who ", u"where ", u"wann ", u"wer ", u"wo "})
-        || containsAny(q, {u"when did", u"who is", u"where is", u"wann ist", u"wann war", u"wer ist"}))
+    if (answerRouterStartsWithAny(q, {u"when ", u"who ", u"where ", u"wann ", u"wer ", u"wo "})
+        || answerRouterContainsAny(q, {u"when did", u"who is", u"where is", u"wann ist", u"wann war", u"wer ist"}))
         return makeResult(AnswerStrategy::hybridVerified, 0.7, q, QStringLiteral("Factual question (heuristic)"));
     return makeResult(AnswerStrategy::directOnly, 0.6, std::nullopt, QStringLiteral("General knowledge query (heuristic)"));
 }
 
 bool AnswerRouter::looksLikeAgentQuery(const QString& text) const
 {
-    const QString f = folded(text).trimmed();
+    const QString f = answerRouterFolded(text).trimmed();
     static const QStringList agentIntents{QStringLiteral("editFile"), QStringLiteral("runCommand"),
                                           QStringLiteral("organizeDesktop"), QStringLiteral("manageFiles")};
     if (const std::optional<AgentVoiceControlPlan> plan = operations_.voiceControlPlan(f); plan && agentIntents.contains(plan->intent))
@@ -383,12 +383,12 @@ std::optional<AnswerStrategy> AnswerRouter::fnControlFallbackStrategy(const Answ
 
 bool AnswerRouter::looksLikeQuestion(const QString& text)
 {
-    const QString f = folded(text).trimmed();
+    const QString f = answerRouterFolded(text).trimmed();
     if (f.isEmpty())
         return false;
     if (f.contains(QLatin1Char('?')))
         return true;
-    return startsWithAny(f, {u"what ", u"who ", u"when ", u"where ", u"why ", u"how ", u"is ", u"are ", u"am ", u"was ",
+    return answerRouterStartsWithAny(f, {u"what ", u"who ", u"when ", u"where ", u"why ", u"how ", u"is ", u"are ", u"am ", u"was ",
                              u"were ", u"will ", u"would ", u"can ", u"could ", u"should ", u"do ", u"does ", u"did ",
                              u"which ", u"whose ", u"whom ", u"wer ", u"wann ", u"wo ", u"warum ", u"wie ", u"ist ",
                              u"sind ", u"kann ", u"koennte ", u"sollte ", u"welche ", u"welcher ", u"welches "});
@@ -396,19 +396,19 @@ bool AnswerRouter::looksLikeQuestion(const QString& text)
 
 bool AnswerRouter::looksLikeCurrentDataQuery(const QString& text)
 {
-    const QString f = folded(text);
+    const QString f = answerRouterFolded(text);
     return containsWordNow(f)
-        || containsAny(f, {u"today", u"latest", u"current", u"news", u"price", u"weather", u"2025", u"2026", u"recent",
+        || answerRouterContainsAny(f, {u"today", u"latest", u"current", u"news", u"price", u"weather", u"2025", u"2026", u"recent",
                            u"newest", u"heute", u"aktuell", u"neueste", u"neuste", u"neuigkeiten", u"nachrichten",
                            u"preis", u"wetter"});
 }
 
 bool AnswerRouter::looksLikeFactualQuestion(const QString& text)
 {
-    const QString f = folded(text);
-    return startsWithAny(f, {u"when ", u"who ", u"where ", u"which ", u"whose ", u"whom ", u"wann ", u"wer ", u"wo ",
+    const QString f = answerRouterFolded(text);
+    return answerRouterStartsWithAny(f, {u"when ", u"who ", u"where ", u"which ", u"whose ", u"whom ", u"wann ", u"wer ", u"wo ",
                              u"welche ", u"welcher ", u"welches "})
-        || containsAny(f, {u"when did", u"who is", u"where is", u"date of", u"born", u"died", u"wann ist", u"wann war",
+        || answerRouterContainsAny(f, {u"when did", u"who is", u"where is", u"date of", u"born", u"died", u"wann ist", u"wann war",
                            u"wer ist", u"wo ist", u"gestorben", u"geboren"});
 }
 
@@ -432,10 +432,10 @@ std::optional<QString> AnswerRouter::likelyFactualSubject(const QString& from)
 bool AnswerRouter::prefersWebGroundedFactualAnswer(const QString& question)
 {
     const QString cleaned = cleanedUniversalCommandQuery(question);
-    const QString f = folded(cleaned).trimmed();
+    const QString f = answerRouterFolded(cleaned).trimmed();
     if (f.isEmpty() || !looksLikeQuestion(cleaned))
         return false;
-    if (!containsAny(f, {u"how old is", u"age of", u"when was", u"when did", u"who is", u"who was", u"where was",
+    if (!answerRouterContainsAny(f, {u"how old is", u"age of", u"when was", u"when did", u"who is", u"who was", u"where was",
                          u"wie alt ist", u"alter von", u"wann ist", u"wann war", u"wann wurde", u"wer ist", u"wer war",
                          u"wo wurde"}))
         return false;
@@ -452,7 +452,7 @@ bool AnswerRouter::prefersWebGroundedFactualAnswer(const QString& question)
         QStringLiteral("des"),   QStringLiteral("ein"),   QStringLiteral("eine"),  QStringLiteral("einen"),
         QStringLiteral("einem"), QStringLiteral("einer"), QStringLiteral("mein"),  QStringLiteral("meine"),
     };
-    if (stopWords.contains(folded(words.first())))
+    if (stopWords.contains(answerRouterFolded(words.first())))
         return false;
     const auto capitalised = std::count_if(words.begin(), words.end(), startsWithUpperCaseLetter);
     if (capitalised > 1)

@@ -7,9 +7,9 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[FormatIntentDetector]");
+const QString kFormatIntentDetectorTag = QStringLiteral("[FormatIntentDetector]");
 
-bool containsAny(const QString& text, const QStringList& phrases)
+bool formatIntentDetectorContainsAny(const QString& text, const QStringList& phrases)
 {
     for (const QString& phrase : phrases) {
         if (text.contains(phrase))
@@ -28,7 +28,7 @@ QString lowered(const QString& text)
 
 FormatIntentDetector::FormatIntentDetector()
 {
-    LogLine(kTag).text(QStringLiteral("Initialized with %1 keywords").arg(formatKeywords().size()));
+    LogLine(kFormatIntentDetectorTag).text(QStringLiteral("Initialized with %1 keywords").arg(formatKeywords().size()));
 }
 
 const FormatIntentDetector& FormatIntentDetector::shared()
@@ -65,17 +65,17 @@ bool FormatIntentDetector::detectsFormatIntent(const QString& transcript) const
     };
     const QString lower = lowered(transcript);
     // A request to reword goes to the rephrase path, whatever structure it names.
-    if (containsAny(lower, kRewordingPhrases))
+    if (formatIntentDetectorContainsAny(lower, kRewordingPhrases))
         return false;
     for (const QString& keyword : formatKeywords()) {
         if (lower.contains(keyword.toLower())) {
-            LogLine(kTag, {}, LogLevel::Debug)
+            LogLine(kFormatIntentDetectorTag, {}, LogLevel::Debug)
                 .text(QStringLiteral("✅ Format intent DETECTED"))
                 .kv(QStringLiteral("chars"), UserPerceivedCharacters::count(transcript));
             return true;
         }
     }
-    LogLine(kTag, {}, LogLevel::Debug).text(QStringLiteral("ℹ️ No format intent - normal transcription"));
+    LogLine(kFormatIntentDetectorTag, {}, LogLevel::Debug).text(QStringLiteral("ℹ️ No format intent - normal transcription"));
     return false;
 }
 
@@ -86,7 +86,7 @@ bool FormatIntentDetector::mightHaveFormatIntent(const QString& transcript) cons
         QStringLiteral("erstelle"), QStringLiteral("ich möchte"), QStringLiteral("ich brauche"),
         QStringLiteral("format "), QStringLiteral("create"), QStringLiteral("i need"), QStringLiteral("i want"),
     };
-    return containsAny(lowered(transcript), kHints);
+    return formatIntentDetectorContainsAny(lowered(transcript), kHints);
 }
 
 }  // namespace ploxen

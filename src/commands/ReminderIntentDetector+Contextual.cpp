@@ -12,7 +12,7 @@ namespace ploxen {
 
 namespace {
 
-constexpr double kDefaultDelaySeconds = 300;
+constexpr double kReminderIntentDetectorContextualDefaultDelaySeconds = 300;
 constexpr double kOneDaySeconds = 86400;
 constexpr double kHourEarlierSeconds = 3600;
 
@@ -36,7 +36,7 @@ constexpr std::array<const char16_t*, 8> kCueInsides = {
 };
 
 template <std::size_t N>
-bool containsAny(const QString& text, const std::array<const char16_t*, N>& phrases)
+bool reminderIntentDetectorContextualContainsAny(const QString& text, const std::array<const char16_t*, N>& phrases)
 {
     for (const char16_t* phrase : phrases) {
         if (text.contains(QString::fromUtf16(phrase)))
@@ -46,7 +46,7 @@ bool containsAny(const QString& text, const std::array<const char16_t*, N>& phra
 }
 
 template <std::size_t N>
-bool startsWithAny(const QString& text, const std::array<const char16_t*, N>& phrases)
+bool reminderIntentDetectorContextualStartsWithAny(const QString& text, const std::array<const char16_t*, N>& phrases)
 {
     for (const char16_t* phrase : phrases) {
         if (text.startsWith(QString::fromUtf16(phrase)))
@@ -80,7 +80,7 @@ QStringList sentencesOf(const QString& original)
 bool isCueSentence(const QString& sentence)
 {
     const QString normalized = ReminderIntentDetector::normalize(sentence);
-    return startsWithAny(normalized, kCueOpenings) || containsAny(normalized, kCueInsides);
+    return reminderIntentDetectorContextualStartsWithAny(normalized, kCueOpenings) || reminderIntentDetectorContextualContainsAny(normalized, kCueInsides);
 }
 
 // Group 1 is the wording.
@@ -135,7 +135,7 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseContextualFollowUp(co
                                                                               const QLocale& locale,
                                                                               const QTimeZone& zone)
 {
-    if (!containsAny(normalized, kGuardPhrases))
+    if (!reminderIntentDetectorContextualContainsAny(normalized, kGuardPhrases))
         return std::nullopt;
 
     const QStringList sentences = sentencesOf(original);
@@ -194,7 +194,7 @@ ReminderIntentDetector::ContextualDue ReminderIntentDetector::contextualDueAt(co
         // nextCalendarDay gives `now` back only when the calendar could not add the day.
         return {tomorrow == now ? now.addingSeconds(kOneDaySeconds) : tomorrow, true};
     }
-    return {now.addingSeconds(kDefaultDelaySeconds), false};
+    return {now.addingSeconds(kReminderIntentDetectorContextualDefaultDelaySeconds), false};
 }
 
 std::optional<QString> ReminderIntentDetector::extractBodyFromCueSegment(const QString& text)

@@ -19,14 +19,14 @@ namespace {
 
 // Lower case without diacritics ("Stündlich" gives "stundlich", "días" gives "dias"). The quoted
 // words need no language-specific case rules, so the fold is the same in every locale.
-QString folded(const QString& text)
+QString reminderIntentDetectorRecurringFolded(const QString& text)
 {
     return withoutDiacritics(text.toLower());
 }
 
 qint64 adverbIntervalMinutes(const QString& adverb)
 {
-    const QString word = folded(adverb);
+    const QString word = reminderIntentDetectorRecurringFolded(adverb);
     if (word == u"hourly" || word == u"stundlich" || word == u"stuendlich")
         return 60;
     return 1440;
@@ -36,7 +36,7 @@ qint64 adverbIntervalMinutes(const QString& adverb)
 // a signed 64-bit integer (a due moment one interval ahead must still be computable).
 std::optional<qint64> phraseMinutes(qint64 count, const QString& unitText)
 {
-    const QString unit = folded(unitText);
+    const QString unit = reminderIntentDetectorRecurringFolded(unitText);
     qint64 perUnit = 1;
     if (unit.startsWith(u"day") || unit.startsWith(u"tag") || unit.startsWith(u"jour") || unit.startsWith(u"dia"))
         perUnit = 1440;

@@ -21,7 +21,7 @@ namespace ploxen {
 
 namespace {
 
-constexpr double kDefaultDelaySeconds = 300;
+constexpr double kReminderIntentDetectorDefaultDelaySeconds = 300;
 constexpr double kTodaySeconds = 5400;
 constexpr double kTomorrowSeconds = 86400;
 
@@ -69,7 +69,7 @@ const std::vector<NumberWordPattern>& numberWordPatterns()
 
 enum class UnitLanguage { english, german, french, spanish };
 
-double secondsPerUnit(const QString& unitText, UnitLanguage language)
+double reminderIntentDetectorSecondsPerUnit(const QString& unitText, UnitLanguage language)
 {
     const QString unit = unitText.toLower();
     switch (language) {
@@ -372,12 +372,12 @@ std::optional<ReminderIntent> ReminderIntentDetector::parseOneShot(const QString
             const std::optional<qint64> count = readInt(*match, rule.count);
             if (!count || !match->hasGroup(rule.unit))
                 break;
-            due = now.addingSeconds(static_cast<double>(*count) * secondsPerUnit(match->captured(rule.unit), rule.language));
+            due = now.addingSeconds(static_cast<double>(*count) * reminderIntentDetectorSecondsPerUnit(match->captured(rule.unit), rule.language));
             break;
         }
         case DueKind::defaultDelay:
             if (!isOnlyADelay(text))
-                due = now.addingSeconds(kDefaultDelaySeconds);
+                due = now.addingSeconds(kReminderIntentDetectorDefaultDelaySeconds);
             break;
         case DueKind::tomorrowAt: {
             const std::optional<qint64> hour = readInt(*match, rule.hour);

@@ -157,7 +157,7 @@ std::optional<qint64> positiveAmount(const QString& digits)
     return value;
 }
 
-qint64 secondsPerUnit(const QString& unit)
+qint64 timerIntentDetectorSecondsPerUnit(const QString& unit)
 {
     static const QStringList kSeconds{
         QStringLiteral("s"), QStringLiteral("sec"), QStringLiteral("secs"), QStringLiteral("second"),
@@ -186,7 +186,7 @@ std::optional<double> countdownSeconds(const QString& text)
             continue;
         qint64 seconds = 0;
         // A length beyond 64-bit seconds is no countdown anyone can run.
-        if (__builtin_mul_overflow(*amount, secondsPerUnit(match->captured(2)), &seconds))
+        if (__builtin_mul_overflow(*amount, timerIntentDetectorSecondsPerUnit(match->captured(2)), &seconds))
             continue;
         return static_cast<double>(seconds);
     }

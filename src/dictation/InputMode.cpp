@@ -10,7 +10,7 @@ namespace ploxen {
 
 namespace {
 
-constexpr std::array<std::pair<InputMode, const char*>, 5> kInputModes{{{InputMode::dictation, "dictation"},
+constexpr std::array<std::pair<InputMode, const char*>, 5> kInputModeRawValues{{{InputMode::dictation, "dictation"},
                                                                          {InputMode::translate, "translate"},
                                                                          {InputMode::aiCommand, "aiCommand"},
                                                                          {InputMode::agentCommand, "agentCommand"},
@@ -22,7 +22,7 @@ constexpr std::array<std::pair<RecordingTriggerSource, const char*>, 3> kTrigger
 
 }  // namespace
 
-QString toString(InputMode value) { return rawValue(kInputModes, value); }
+QString toString(InputMode value) { return rawValue(kInputModeRawValues, value); }
 QString toString(RecordingTriggerSource value) { return rawValue(kTriggers, value); }
 
 AudioEngine::CaptureProfile captureProfile(InputMode mode)

@@ -26,7 +26,7 @@ constexpr std::array<std::pair<DictationRetrySource, const char*>, 3> kRetrySour
     {{DictationRetrySource::initialCapture, "initial_capture"},
      {DictationRetrySource::automaticFailure, "automatic_failure"},
      {DictationRetrySource::history, "history"}}};
-constexpr std::array<std::pair<DictationJobInputMode, InputMode>, 5> kInputModes{
+constexpr std::array<std::pair<DictationJobInputMode, InputMode>, 5> kPendingTranscriptionJobInputModes{
     {{DictationJobInputMode::dictation, InputMode::dictation},
      {DictationJobInputMode::translate, InputMode::translate},
      {DictationJobInputMode::aiCommand, InputMode::aiCommand},
@@ -48,7 +48,7 @@ QString latencyTelemetryLabel(DictationJobInputMode mode) { return rawValue(kTel
 
 DictationJobInputMode from(InputMode mode)
 {
-    for (const auto& [job, input] : kInputModes) {
+    for (const auto& [job, input] : kPendingTranscriptionJobInputModes) {
         if (input == mode)
             return job;
     }
@@ -57,7 +57,7 @@ DictationJobInputMode from(InputMode mode)
 
 InputMode toInputMode(DictationJobInputMode mode)
 {
-    for (const auto& [job, input] : kInputModes) {
+    for (const auto& [job, input] : kPendingTranscriptionJobInputModes) {
         if (job == mode)
             return input;
     }

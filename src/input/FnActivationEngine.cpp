@@ -9,7 +9,7 @@ using Kind = FnActivationState::Kind;
 
 // Timestamps are sums and differences of doubles: 10.22 − 10.00 comes out a hair above 0.22. A
 // nanosecond of slack keeps a press released exactly at the limit a tap.
-constexpr double kTimestampSlack = 1e-9;
+constexpr double kFnActivationEngineTimestampSlack = 1e-9;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ void FnActivationEngine::reset()
 
 bool FnActivationEngine::isTap(double duration, double limit)
 {
-    return duration <= limit + kTimestampSlack;
+    return duration <= limit + kFnActivationEngineTimestampSlack;
 }
 
 FnIntents FnActivationEngine::handle(const FnInputEvent& event)

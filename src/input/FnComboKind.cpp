@@ -5,7 +5,7 @@
 namespace ploxen {
 namespace {
 
-constexpr std::array<std::pair<FnComboKind, const char*>, 4> kRawValues{{
+constexpr std::array<std::pair<FnComboKind, const char*>, 4> kFnComboKindRawValues{{
     {FnComboKind::control, "control"},
     {FnComboKind::command, "command"},
     {FnComboKind::option, "option"},
@@ -14,8 +14,8 @@ constexpr std::array<std::pair<FnComboKind, const char*>, 4> kRawValues{{
 
 }  // namespace
 
-QString toString(FnComboKind value) { return rawValue(kRawValues, value); }
+QString toString(FnComboKind value) { return rawValue(kFnComboKindRawValues, value); }
 
-std::optional<FnComboKind> fnComboKindFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+std::optional<FnComboKind> fnComboKindFromString(const QString& raw) { return caseForRawValue(kFnComboKindRawValues, raw); }
 
 }  // namespace ploxen

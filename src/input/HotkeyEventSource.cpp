@@ -5,7 +5,7 @@
 namespace ploxen {
 namespace {
 
-constexpr std::array<std::pair<HotkeyEventSource, const char*>, 4> kRawValues{{
+constexpr std::array<std::pair<HotkeyEventSource, const char*>, 4> kHotkeyEventSourceRawValues{{
     {HotkeyEventSource::eventTap, "event_tap"},
     {HotkeyEventSource::fallbackMonitor, "fallback_monitor"},
     {HotkeyEventSource::modifierPoll, "modifier_poll"},
@@ -14,8 +14,8 @@ constexpr std::array<std::pair<HotkeyEventSource, const char*>, 4> kRawValues{{
 
 }  // namespace
 
-QString toString(HotkeyEventSource value) { return rawValue(kRawValues, value); }
+QString toString(HotkeyEventSource value) { return rawValue(kHotkeyEventSourceRawValues, value); }
 
-std::optional<HotkeyEventSource> hotkeyEventSourceFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+std::optional<HotkeyEventSource> hotkeyEventSourceFromString(const QString& raw) { return caseForRawValue(kHotkeyEventSourceRawValues, raw); }
 
 }  // namespace ploxen

@@ -13,14 +13,14 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[HotkeyManager]");
+const QString kHotkeyEventTapTag = QStringLiteral("[HotkeyManager]");
 
-void log(const QString& text, LogLevel level = LogLevel::Info)
+void hotkeyEventTapLog(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, {}, level).text(text);
+    LogLine(kHotkeyEventTapTag, {}, level).text(text);
 }
 
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString hotkeyEventTapYesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Key down, key up, flags changed and system-defined: what the listener is asked for.
 constexpr int kEventMask = 23552;
@@ -60,26 +60,26 @@ void HotkeyEventTap::start()
 {
     assertMainThread("HotkeyEventTap::start");
     HotkeyManager& m = *manager_;
-    log(QStringLiteral("🚀 start() called"));
+    hotkeyEventTapLog(QStringLiteral("🚀 start() called"));
     installWorkspaceObservers();
     if (services_.listener->isCreated()) {
-        log(QStringLiteral("⚠️ Already started, skipping"), LogLevel::Warning);
+        hotkeyEventTapLog(QStringLiteral("⚠️ Already started, skipping"), LogLevel::Warning);
         return;
     }
 
     const bool trusted = m.isAccessibilityTrusted();
-    log(QStringLiteral("🔐 AXIsProcessTrusted() = %1").arg(yesNo(trusted)));
+    hotkeyEventTapLog(QStringLiteral("🔐 AXIsProcessTrusted() = %1").arg(hotkeyEventTapYesNo(trusted)));
     if (!trusted) {
-        log(QStringLiteral("⚠️ AXIsProcessTrusted() returned false, but trying to create event tap anyway..."),
+        hotkeyEventTapLog(QStringLiteral("⚠️ AXIsProcessTrusted() returned false, but trying to create event tap anyway..."),
             LogLevel::Warning);
-        log(QStringLiteral("💡 If this fails, user needs to enable in System Settings > Privacy & Security > Accessibility"));
+        hotkeyEventTapLog(QStringLiteral("💡 If this fails, user needs to enable in System Settings > Privacy & Security > Accessibility"));
         m.inputState() = HotkeyInputState::missingAccessibility;
         m.lastStartError() = QStringLiteral("Accessibility permission missing");
     }
 
     m.eventTapCreated() = false;
     m.lastEventTapFailureReason() = std::nullopt;
-    log(QStringLiteral("📡 Creating event tap with mask: %1 (flagsChanged + keyDown + keyUp + sysDefined) | activeConsume=false")
+    hotkeyEventTapLog(QStringLiteral("📡 Creating event tap with mask: %1 (flagsChanged + keyDown + keyUp + sysDefined) | activeConsume=false")
             .arg(kEventMask));
     m.captureMode() = HotkeyCaptureMode::passiveObserve;
 
@@ -111,31 +111,31 @@ void HotkeyEventTap::start()
         }
         livenessFailureStreak_ = 0;
         isEventTapUnrecoverable_ = false;
-        log(QStringLiteral("🔧 Using passive event-tap primary lane"));
+        hotkeyEventTapLog(QStringLiteral("🔧 Using passive event-tap primary lane"));
         m.stopFallbackMonitor();
         m.refreshInputState(trusted);
         m.lastEventTapFailureReason() = std::nullopt;
         m.setLastFailureReason(HotkeyFailureReason::none);
         const QString key = toString(m.currentHotkey());
-        log(QStringLiteral("✅ Event tap created successfully!"));
-        log(QStringLiteral("✅ AXIsProcessTrusted: %1 (needed for text injection)").arg(yesNo(trusted)));
-        log(QStringLiteral("✅ Listening for: %1 key").arg(key));
-        log(QStringLiteral("✅ Capture mode: %1").arg(toString(m.captureMode()())));
-        log(QStringLiteral("✅ Flag mask: %1").arg(HotkeyEventFlags::flagMask(m.currentHotkey())));
-        log(QStringLiteral("🎯 Press and hold %1 to start recording!").arg(key));
+        hotkeyEventTapLog(QStringLiteral("✅ Event tap created successfully!"));
+        hotkeyEventTapLog(QStringLiteral("✅ AXIsProcessTrusted: %1 (needed for text injection)").arg(hotkeyEventTapYesNo(trusted)));
+        hotkeyEventTapLog(QStringLiteral("✅ Listening for: %1 key").arg(key));
+        hotkeyEventTapLog(QStringLiteral("✅ Capture mode: %1").arg(toString(m.captureMode()())));
+        hotkeyEventTapLog(QStringLiteral("✅ Flag mask: %1").arg(HotkeyEventFlags::flagMask(m.currentHotkey())));
+        hotkeyEventTapLog(QStringLiteral("🎯 Press and hold %1 to start recording!").arg(key));
         m.debugEventLog().logEvent(QStringLiteral("EVENT_TAP"),
                                    QStringLiteral("✅ Event tap created successfully! Listening for ") + key, 0);
         logHealth();
         return;
     }
 
-    log(QStringLiteral("❌ Failed to create event tap!"), LogLevel::Error);
+    hotkeyEventTapLog(QStringLiteral("❌ Failed to create event tap!"), LogLevel::Error);
     if (!error.isEmpty())
-        log(QStringLiteral("❌ Key listener: %1").arg(error), LogLevel::Error);
-    log(QStringLiteral("❌ This usually means:"), LogLevel::Error);
-    log(QStringLiteral("❌ 1. Accessibility permissions not properly granted"), LogLevel::Error);
-    log(QStringLiteral("❌ 2. App needs to be restarted after granting permissions"), LogLevel::Error);
-    log(QStringLiteral("❌ 3. Try removing and re-adding the app in Accessibility settings"), LogLevel::Error);
+        hotkeyEventTapLog(QStringLiteral("❌ Key listener: %1").arg(error), LogLevel::Error);
+    hotkeyEventTapLog(QStringLiteral("❌ This usually means:"), LogLevel::Error);
+    hotkeyEventTapLog(QStringLiteral("❌ 1. Accessibility permissions not properly granted"), LogLevel::Error);
+    hotkeyEventTapLog(QStringLiteral("❌ 2. App needs to be restarted after granting permissions"), LogLevel::Error);
+    hotkeyEventTapLog(QStringLiteral("❌ 3. Try removing and re-adding the app in Accessibility settings"), LogLevel::Error);
     m.setRunning(false);
     m.eventTapCreated() = false;
     m.captureMode() = HotkeyCaptureMode::passiveObserve;
@@ -182,7 +182,7 @@ void HotkeyEventTap::stop(bool keepHeldPress)
 
 void HotkeyEventTap::restart()
 {
-    log(QStringLiteral("🔄 Restarting event tap..."));
+    hotkeyEventTapLog(QStringLiteral("🔄 Restarting event tap..."));
     const bool keepHeldPress = manager_->isHotkeyDown();
     stop(keepHeldPress);
     std::weak_ptr<int> alive = lifetime_;
@@ -205,7 +205,7 @@ void HotkeyEventTap::endPressReleasedDuringRestart()
     const HotkeyType key = m.currentHotkey();
     if (!ok || HotkeyEventFlags::contains(flags, key))
         return;  // still held (or unknown): the listener hears the release, the Fn poll backs it up
-    log(QStringLiteral("🔄 Trigger key went up during the restart - ending its press"));
+    hotkeyEventTapLog(QStringLiteral("🔄 Trigger key went up during the restart - ending its press"));
     const double now = m.uptimeSeconds();
     if (key == HotkeyType::fn)
         m.handleFlagsChanged(flags & ~HotkeyEventFlags::maskSecondaryFn, HotkeyEventSource::modifierPoll,
@@ -217,7 +217,7 @@ void HotkeyEventTap::endPressReleasedDuringRestart()
 void HotkeyEventTap::logHealth()
 {
     HotkeyManager& m = *manager_;
-    log(QStringLiteral("Health | trusted=%1 | eventTap=%2 | fallback=%3 | inputState=%4")
+    hotkeyEventTapLog(QStringLiteral("Health | trusted=%1 | eventTap=%2 | fallback=%3 | inputState=%4")
             .arg(int(m.isAccessibilityTrusted()))
             .arg(int(services_.listener->isCreated()))
             .arg(int(m.usingFallbackMonitor()))
@@ -269,7 +269,7 @@ void HotkeyEventTap::ensureEventTapAlive()
         livenessFailureStreak_ = 0;
         if (isEventTapUnrecoverable_) {
             isEventTapUnrecoverable_ = false;
-            log(QStringLiteral("🩺 Event tap recovered — clearing unrecoverable flag"));
+            hotkeyEventTapLog(QStringLiteral("🩺 Event tap recovered — clearing unrecoverable flag"));
             logHealth();
         }
         return;
@@ -277,11 +277,11 @@ void HotkeyEventTap::ensureEventTapAlive()
 
     ++livenessFailureStreak_;
     m.setLastFailureReason(HotkeyFailureReason::tapDisabled);
-    log(QStringLiteral("🩺 Liveness check: event tap DISABLED (streak=%1) — reviving").arg(livenessFailureStreak_),
+    hotkeyEventTapLog(QStringLiteral("🩺 Liveness check: event tap DISABLED (streak=%1) — reviving").arg(livenessFailureStreak_),
         LogLevel::Warning);
     services_.listener->setEnabled(true);
     if (services_.listener->isEnabled()) {
-        log(QStringLiteral("🩺 Event tap re-enabled in place"));
+        hotkeyEventTapLog(QStringLiteral("🩺 Event tap re-enabled in place"));
         livenessFailureStreak_ = 0;
         m.setLastFailureReason(HotkeyFailureReason::none);
         logHealth();
@@ -289,12 +289,12 @@ void HotkeyEventTap::ensureEventTapAlive()
     }
     if (secondsSince(lastLivenessRevivalAt_) > livenessRestartMinimumSpacing) {
         lastLivenessRevivalAt_ = services_.scheduler->clock().now();
-        log(QStringLiteral("🩺 Re-enable failed — performing hard restart"), LogLevel::Warning);
+        hotkeyEventTapLog(QStringLiteral("🩺 Re-enable failed — performing hard restart"), LogLevel::Warning);
         restart();
     }
     if (livenessFailureStreak_ >= livenessUnrecoverableThreshold && !isEventTapUnrecoverable_) {
         isEventTapUnrecoverable_ = true;
-        log(QStringLiteral("🚨 Event tap unrecoverable after %1 cycles — notifying delegate").arg(livenessFailureStreak_),
+        hotkeyEventTapLog(QStringLiteral("🚨 Event tap unrecoverable after %1 cycles — notifying delegate").arg(livenessFailureStreak_),
             LogLevel::Error);
         logHealth();
         m.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyEventTapUnrecoverable);
@@ -314,13 +314,13 @@ void HotkeyEventTap::handleEventTapDisabled(EventTapDisabledType type)
         m.recordFnConflictSignal(QStringLiteral("tap_disabled_") + label);
 
     if (isRecoveringFromTapDisable_) {
-        log(QStringLiteral("⚠️ Event tap disabled (%1) during active recovery; skipping duplicate restart").arg(label),
+        hotkeyEventTapLog(QStringLiteral("⚠️ Event tap disabled (%1) during active recovery; skipping duplicate restart").arg(label),
             LogLevel::Warning);
         return;
     }
     if (nextEventTapRecoveryAllowedAt_ && now < *nextEventTapRecoveryAllowedAt_) {
         const double remaining = std::chrono::duration<double>(*nextEventTapRecoveryAllowedAt_ - now).count();
-        log(QStringLiteral("⚠️ Event tap disabled (%1) but recovery backoff active (%2s)").arg(label).arg(remaining, 0, 'f', 1),
+        hotkeyEventTapLog(QStringLiteral("⚠️ Event tap disabled (%1) but recovery backoff active (%2s)").arg(label).arg(remaining, 0, 'f', 1),
             LogLevel::Warning);
         return;
     }
@@ -332,7 +332,7 @@ void HotkeyEventTap::handleEventTapDisabled(EventTapDisabledType type)
 
     const double backoff = std::min(std::pow(2.0, std::max(eventTapDisableBurstCount_ - 1, 0)), eventTapDisableRecoveryMaxBackoff);
     nextEventTapRecoveryAllowedAt_ = now + secondsToDuration(backoff);
-    log(QStringLiteral("⚠️ Event tap disabled (%1) - performing hard hotkey restart (burst=%2, nextBackoff=%3s)")
+    hotkeyEventTapLog(QStringLiteral("⚠️ Event tap disabled (%1) - performing hard hotkey restart (burst=%2, nextBackoff=%3s)")
             .arg(label)
             .arg(eventTapDisableBurstCount_)
             .arg(qint64(backoff)),
@@ -361,7 +361,7 @@ void HotkeyEventTap::handleEventTapDisabled(EventTapDisabledType type)
 void HotkeyEventTap::handleSystemWillSleep()
 {
     HotkeyManager& m = *manager_;
-    log(QStringLiteral("🌙 System will sleep - clearing transient hotkey state"));
+    hotkeyEventTapLog(QStringLiteral("🌙 System will sleep - clearing transient hotkey state"));
     m.fnActivationEngine().handle(FnInputEvent::systemEvent(FnSystemEvent::sleepWake, m.uptimeSeconds()));
     m.setProcessing(false);
     m.resetState(true, false);
@@ -373,11 +373,11 @@ void HotkeyEventTap::handleSystemDidWake()
 {
     HotkeyManager& m = *manager_;
     if (secondsSince(lastWakeRecoveryAt_) < wakeRecoveryThrottle) {
-        log(QStringLiteral("⏭️ Wake recovery throttled"));
+        hotkeyEventTapLog(QStringLiteral("⏭️ Wake recovery throttled"));
         return;
     }
     lastWakeRecoveryAt_ = services_.scheduler->clock().now();
-    log(QStringLiteral("☀️ System woke - restarting hotkey listeners"));
+    hotkeyEventTapLog(QStringLiteral("☀️ System woke - restarting hotkey listeners"));
     m.fnActivationEngine().handle(FnInputEvent::systemEvent(FnSystemEvent::sleepWake, m.uptimeSeconds()));
     m.setProcessing(false);
     m.resetState(true, false);

@@ -5,7 +5,7 @@
 namespace ploxen {
 namespace {
 
-constexpr std::array<std::pair<HotkeyFailureReason, const char*>, 8> kRawValues{{
+constexpr std::array<std::pair<HotkeyFailureReason, const char*>, 8> kHotkeyFailureReasonRawValues{{
     {HotkeyFailureReason::none, "none"},
     {HotkeyFailureReason::dedupSuppressed, "dedup_suppressed"},
     {HotkeyFailureReason::processingLocked, "processing_locked"},
@@ -18,8 +18,8 @@ constexpr std::array<std::pair<HotkeyFailureReason, const char*>, 8> kRawValues{
 
 }  // namespace
 
-QString toString(HotkeyFailureReason value) { return rawValue(kRawValues, value); }
+QString toString(HotkeyFailureReason value) { return rawValue(kHotkeyFailureReasonRawValues, value); }
 
-std::optional<HotkeyFailureReason> hotkeyFailureReasonFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+std::optional<HotkeyFailureReason> hotkeyFailureReasonFromString(const QString& raw) { return caseForRawValue(kHotkeyFailureReasonRawValues, raw); }
 
 }  // namespace ploxen

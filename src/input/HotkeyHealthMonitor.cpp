@@ -8,9 +8,9 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[Tuskel]");
+const QString kHotkeyHealthMonitorTag = QStringLiteral("[Tuskel]");
 
-constexpr std::array<std::pair<PermissionIssueKind, const char*>, 6> kRawValues{{
+constexpr std::array<std::pair<PermissionIssueKind, const char*>, 6> kHotkeyHealthMonitorRawValues{{
     {PermissionIssueKind::accessibilityMissing, "accessibilityMissing"},
     {PermissionIssueKind::inputMonitoringLikelyMissing, "inputMonitoringLikelyMissing"},
     {PermissionIssueKind::fnConflictLikely, "fnConflictLikely"},
@@ -19,11 +19,11 @@ constexpr std::array<std::pair<PermissionIssueKind, const char*>, 6> kRawValues{
     {PermissionIssueKind::unknown, "unknown"},
 }};
 
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString hotkeyHealthMonitorYesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 }  // namespace
 
-QString toString(PermissionIssueKind value) { return rawValue(kRawValues, value); }
+QString toString(PermissionIssueKind value) { return rawValue(kHotkeyHealthMonitorRawValues, value); }
 
 QString hintText(PermissionIssueKind value)
 {
@@ -99,12 +99,12 @@ void HotkeyHealthMonitor::scheduleRetryTick()
             return;  // restarted meanwhile
         if (isCircuitOpen()) {
             retryTimer_ = {};
-            LogLine(kTag, QStringLiteral("🚫")).text(QStringLiteral("Hotkey retry timer stopped - recovery circuit is open"));
+            LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🚫")).text(QStringLiteral("Hotkey retry timer stopped - recovery circuit is open"));
             return;
         }
         if (ops_.inputState() == HotkeyInputState::readyEventTap) {
             retryTimer_ = {};
-            LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey manager healthy - stopping retry timer"));
+            LogLine(kHotkeyHealthMonitorTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey manager healthy - stopping retry timer"));
             return;
         }
         scheduleRetryTick();
@@ -152,7 +152,7 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
         ops_.updateRuntimeHealthFile(trigger);
         return;
     }
-    LogLine(kTag, QStringLiteral("⏱️")).text(QStringLiteral("Skipping accessibility prompt during onboarding ownership | trigger=") + trigger);
+    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("⏱️")).text(QStringLiteral("Skipping accessibility prompt during onboarding ownership | trigger=") + trigger);
     updateHotkeyHealthUI(trigger + QStringLiteral(":onboardingPending"));
     ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":onboardingPending"));
 }
@@ -183,7 +183,7 @@ bool HotkeyHealthMonitor::registerHotkeyRecoveryAttempt(const QString& trigger)
         ops_.showPermissionHint(PermissionIssueKind::unknown,
                                 QStringLiteral("Fn recovery paused after repeated failures. Press Fn once to recover."));
     }
-    LogLine(kTag, QStringLiteral("🚫"))
+    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🚫"))
         .text(QStringLiteral("Hotkey recovery circuit opened | attempts=%1 window=%2s | trigger=%3")
                   .arg(before + 1)
                   .arg(int(recoveryAttemptWindow))
@@ -200,7 +200,7 @@ void HotkeyHealthMonitor::closeHotkeyRecoveryCircuitIfPossible(const QString& tr
     attempts_.clear();
     circuitHintShown_ = false;
     pressSeenWhileCircuitOpen_ = false;
-    LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey recovery circuit closed | trigger=") + trigger);
+    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey recovery circuit closed | trigger=") + trigger);
     ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":circuitClosed"));
 }
 
@@ -224,14 +224,14 @@ void HotkeyHealthMonitor::updateHotkeyHealthUI(const QString& trigger)
 {
     const HotkeyInputState state = ops_.inputState();
     const bool trusted = ops_.isAccessibilityTrusted();
-    LogLine(kTag, QStringLiteral("🩺"))
+    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🩺"))
         .text(QStringLiteral("Hotkey health | trigger=%1 | trusted=%2 | running=%3 | state=%4 | eventTap=%5 | mic=%6")
-                  .arg(trigger, yesNo(trusted), yesNo(ops_.isRunning()), toString(state), yesNo(ops_.eventTapCreated()))
+                  .arg(trigger, hotkeyHealthMonitorYesNo(trusted), hotkeyHealthMonitorYesNo(ops_.isRunning()), toString(state), hotkeyHealthMonitorYesNo(ops_.eventTapCreated()))
                   .arg(ops_.microphoneAuthorizationStatus()));
 
     if (state == HotkeyInputState::readyEventTap) {
         if (lastObservedInputState_ != HotkeyInputState::readyEventTap)
-            LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey input recovered to ready_event_tap | trigger=") + trigger);
+            LogLine(kHotkeyHealthMonitorTag, QStringLiteral("✅")).text(QStringLiteral("Hotkey input recovered to ready_event_tap | trigger=") + trigger);
         attempts_.clear();
         if (isCircuitOpen() && pressSeenWhileCircuitOpen_)
             closeHotkeyRecoveryCircuitIfPossible(QStringLiteral("readyState"));
@@ -245,7 +245,7 @@ void HotkeyHealthMonitor::updateHotkeyHealthUI(const QString& trigger)
     const std::optional<PermissionIssueKind> issue = resolveHotkeyIssue(ops_.inputState(), ops_.isAccessibilityTrusted());
     if (!issue)
         return;
-    LogLine(kTag, QStringLiteral("🧭")).text(QStringLiteral("Fn issue classified as %1 | trigger=%2").arg(toString(*issue), trigger));
+    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🧭")).text(QStringLiteral("Fn issue classified as %1 | trigger=%2").arg(toString(*issue), trigger));
     if (ops_.isOnboardingPromptOwnerActive()) {
         ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":onboardingOwned"));
         return;

@@ -5,7 +5,7 @@
 namespace ploxen {
 namespace {
 
-constexpr std::array<std::pair<HotkeyInputState, const char*>, 4> kRawValues{{
+constexpr std::array<std::pair<HotkeyInputState, const char*>, 4> kHotkeyInputStateRawValues{{
     {HotkeyInputState::readyEventTap, "readyEventTap"},
     {HotkeyInputState::fallbackLocalOnly, "fallbackLocalOnly"},
     {HotkeyInputState::fnConflictDegraded, "fnConflictDegraded"},
@@ -14,8 +14,8 @@ constexpr std::array<std::pair<HotkeyInputState, const char*>, 4> kRawValues{{
 
 }  // namespace
 
-QString toString(HotkeyInputState value) { return rawValue(kRawValues, value); }
+QString toString(HotkeyInputState value) { return rawValue(kHotkeyInputStateRawValues, value); }
 
-std::optional<HotkeyInputState> hotkeyInputStateFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+std::optional<HotkeyInputState> hotkeyInputStateFromString(const QString& raw) { return caseForRawValue(kHotkeyInputStateRawValues, raw); }
 
 }  // namespace ploxen

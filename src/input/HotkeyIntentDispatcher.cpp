@@ -15,11 +15,11 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[HotkeyManager]");
+const QString kHotkeyIntentDispatcherTag = QStringLiteral("[HotkeyManager]");
 
-void log(const QString& text, LogLevel level = LogLevel::Info)
+void hotkeyIntentDispatcherLog(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, {}, level).text(text);
+    LogLine(kHotkeyIntentDispatcherTag, {}, level).text(text);
 }
 
 QString intentLabel(const FnIntent& intent)
@@ -167,13 +167,13 @@ void HotkeyIntentDispatcher::applyFnIntents(const FnIntents& intents, const QStr
                 break;
             cancelAutoLockTimer();
             m.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyReleased);
-            log(QStringLiteral("⏹️ Fn hold released dictation | source=%1").arg(source));
+            hotkeyIntentDispatcherLog(QStringLiteral("⏹️ Fn hold released dictation | source=%1").arg(source));
             break;
         case FnIntent::Kind::toggleLock:
             cancelAutoLockTimer();
             if (m.isLocked()) {
                 stopLockedRecording();
-                log(QStringLiteral("🔓 Fn tap toggled locked dictation OFF | source=%1").arg(source));
+                hotkeyIntentDispatcherLog(QStringLiteral("🔓 Fn tap toggled locked dictation OFF | source=%1").arg(source));
                 break;
             }
             if (!m.passesProcessingGate(QStringLiteral("⚠️ fn TAP BLOCKED - processing in progress"),
@@ -193,7 +193,7 @@ void HotkeyIntentDispatcher::applyFnIntents(const FnIntents& intents, const QStr
             trace_.log(QStringLiteral("delegate_dispatch"), m.currentFnPillLatencyToken(),
                        {{QStringLiteral("intent"), QStringLiteral("lockActiveRecording")}, {QStringLiteral("source"), source}});
             m.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyDoublePressed);
-            log(QStringLiteral("🔒 Fn quick tap locked active dictation | source=%1").arg(source));
+            hotkeyIntentDispatcherLog(QStringLiteral("🔒 Fn quick tap locked active dictation | source=%1").arg(source));
             break;
         case FnIntent::Kind::lockFnControl:
         case FnIntent::Kind::lockFnCommand:
@@ -206,7 +206,7 @@ void HotkeyIntentDispatcher::applyFnIntents(const FnIntents& intents, const QStr
             const char* text = intent.kind == FnIntent::Kind::lockFnControl ? "🔒 Fn+Control tap locked AI command recording"
                 : intent.kind == FnIntent::Kind::lockFnCommand              ? "🔒 Fn+Command tap locked Translate recording"
                                                                             : "🔒 Fn+Option tap locked Agent command recording";
-            log(QString::fromUtf8(text) + QStringLiteral(" | source=") + source);
+            hotkeyIntentDispatcherLog(QString::fromUtf8(text) + QStringLiteral(" | source=") + source);
             break;
         }
         case FnIntent::Kind::runFnShift:
@@ -214,7 +214,7 @@ void HotkeyIntentDispatcher::applyFnIntents(const FnIntents& intents, const QStr
                 cancelAutoLockTimer();
                 m.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyReleased);
                 m.setKeyDown(false);
-                log(QStringLiteral("⏹️ Fn+Shift stopped immediate plain dictation before meeting toggle | source=%1").arg(source));
+                hotkeyIntentDispatcherLog(QStringLiteral("⏹️ Fn+Shift stopped immediate plain dictation before meeting toggle | source=%1").arg(source));
             }
             m.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyFnShiftPressed);
             break;
@@ -244,9 +244,9 @@ void HotkeyIntentDispatcher::pressSteps(PressKind kind, const QString& source)
                 {QStringLiteral("source"), source}});
     m.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyPressed);
     if (hold)
-        log(QStringLiteral("🎤 Fn hold started dictation | source=%1").arg(source));
+        hotkeyIntentDispatcherLog(QStringLiteral("🎤 Fn hold started dictation | source=%1").arg(source));
     else
-        log(QStringLiteral("🔒 Fn tap toggled locked dictation ON | source=%1").arg(source));
+        hotkeyIntentDispatcherLog(QStringLiteral("🔒 Fn tap toggled locked dictation ON | source=%1").arg(source));
 }
 
 void HotkeyIntentDispatcher::notifyProcessingLockedAttempt()
@@ -273,14 +273,14 @@ void HotkeyIntentDispatcher::handlePlainFnTogglePath(double eventAt, double hand
             if (!m.isHotkeyDown()) {
                 m.setKeyDown(true);
                 m.setOnboardingVerificationPressDispatched(true);
-                LogLine(kTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding Fn verification down received"));
+                LogLine(kHotkeyIntentDispatcherTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding Fn verification down received"));
             }
         } else if (m.isHotkeyDown() && m.onboardingVerificationPressDispatched()) {
             m.setKeyDown(false);
             m.setOnboardingVerificationPressDispatched(false);
             m.onboardingVerificationState() = HotkeyOnboardingVerificationState::verified;
             m.clearFnConflictRecord();
-            LogLine(kTag, QStringLiteral("✅")).text(QStringLiteral("Onboarding Fn verification full down/up received"));
+            LogLine(kHotkeyIntentDispatcherTag, QStringLiteral("✅")).text(QStringLiteral("Onboarding Fn verification full down/up received"));
         }
         m.setLastFailureReason(HotkeyFailureReason::none);
         return;
@@ -304,12 +304,12 @@ void HotkeyIntentDispatcher::handlePlainFnTogglePath(double eventAt, double hand
 
     FnActivationEngine& engine = m.fnActivationEngine();
     if (!m.isLocked() && !engine.state.is(FnActivationState::Kind::idle)) {
-        log(QStringLiteral("🩺 Plain Fn down with non-idle engine state (%1) and no locked recording — resetting engine "
+        hotkeyIntentDispatcherLog(QStringLiteral("🩺 Plain Fn down with non-idle engine state (%1) and no locked recording — resetting engine "
                            "to recover")
                 .arg(describe(engine.state)));
         engine.reset();
     } else if (m.isLocked() && !engine.state.is(FnActivationState::Kind::locked)) {
-        log(QStringLiteral("🩺 Plain Fn locked-state convergence from %1").arg(describe(engine.state)));
+        hotkeyIntentDispatcherLog(QStringLiteral("🩺 Plain Fn locked-state convergence from %1").arg(describe(engine.state)));
         engine.reset();
         engine.state = FnActivationState::locked();
     }
@@ -435,7 +435,7 @@ void HotkeyIntentDispatcher::evaluateFnHoldState(std::optional<bool> fnStillHeld
     if (fnReleaseMissCount_ < fnReleaseMissThreshold)
         return;
 
-    log(QStringLiteral("🧭 Synthesizing Fn release (poll) | sessionFnHeldByFlags=%1 sessionFnHeldByKeyState=%2")
+    hotkeyIntentDispatcherLog(QStringLiteral("🧭 Synthesizing Fn release (poll) | sessionFnHeldByFlags=%1 sessionFnHeldByKeyState=%2")
             .arg(int(heldByFlags))
             .arg(int(heldByKeyState)));
     const double firstUp = firstObservedFnUpAt_.value_or(at);
@@ -456,14 +456,14 @@ void HotkeyIntentDispatcher::startAutoLockTimer()
 {
     HotkeyManager& m = *manager_;
     if (m.isLocked()) {
-        log(QStringLiteral("🔒 Auto-lock timer skipped - recording already locked"));
+        hotkeyIntentDispatcherLog(QStringLiteral("🔒 Auto-lock timer skipped - recording already locked"));
         return;
     }
     cancelAutoLockTimer();
-    log(QStringLiteral("⏱️ Starting auto-lock timer (%1s)").arg(autoLockDelay, 0, 'f', 1));
+    hotkeyIntentDispatcherLog(QStringLiteral("⏱️ Starting auto-lock timer (%1s)").arg(autoLockDelay, 0, 'f', 1));
     holdTimer_.start(autoLockDelay, [this] {
         HotkeyManager& manager = *manager_;
-        log(QStringLiteral("🔒 Auto-lock triggered - Fn held for 60s"));
+        hotkeyIntentDispatcherLog(QStringLiteral("🔒 Auto-lock triggered - Fn held for 60s"));
         manager.setLockedRecording(true);
         manager.fnActivationEngine().markAutoLocked();
         manager.dispatchToDelegate(&HotkeyManagerDelegate::hotkeyHeldLong);
@@ -480,7 +480,7 @@ void HotkeyIntentDispatcher::stopLockedRecording()
     HotkeyManager& m = *manager_;
     if (!m.isLocked())
         return;
-    log(QStringLiteral("🔓 Stopping locked recording"));
+    hotkeyIntentDispatcherLog(QStringLiteral("🔓 Stopping locked recording"));
     m.setLockedRecording(false);
     m.setKeyDown(false);
     m.fnActivationEngine().reset();
@@ -494,7 +494,7 @@ void HotkeyIntentDispatcher::enterLockedMode()
     HotkeyManager& m = *manager_;
     if (m.isLocked())
         return;
-    log(QStringLiteral("🔒 Entering locked mode via overlay click"));
+    hotkeyIntentDispatcherLog(QStringLiteral("🔒 Entering locked mode via overlay click"));
     m.setLockedRecording(true);
     m.fnActivationEngine().state = FnActivationState::locked();
     cancelAutoLockTimer();

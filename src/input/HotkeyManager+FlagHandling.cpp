@@ -17,16 +17,16 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[HotkeyManager]");
+const QString kHotkeyManagerFlagHandlingTag = QStringLiteral("[HotkeyManager]");
 
-void log(const QString& text, LogLevel level = LogLevel::Info)
+void hotkeyManagerFlagHandlingLog(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, {}, level).text(text);
+    LogLine(kHotkeyManagerFlagHandlingTag, {}, level).text(text);
 }
 
 // The duplicate filter compares differences of doubles; an event exactly one window after the
 // previous one must count as new although the subtraction lands a hair below the window.
-constexpr double kTimestampSlack = 1e-9;
+constexpr double kHotkeyManagerFlagHandlingTimestampSlack = 1e-9;
 
 enum ChordIndex { kMeeting = 0, kTranslate = 1, kAICommand = 2, kAgent = 3 };
 
@@ -126,7 +126,7 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
     const qint64 keyCodeKey = keyCode.value_or(-1);
     const double sinceLast = facts.eventTime - lastHandledEventTime_;
     if (flags == lastHandledFlagsRaw_ && eventType == lastHandledEventType_ && keyCodeKey == lastHandledKeyCode_
-        && (std::isnan(sinceLast) || sinceLast < flagsDeduplicationWindow - kTimestampSlack)) {
+        && (std::isnan(sinceLast) || sinceLast < flagsDeduplicationWindow - kHotkeyManagerFlagHandlingTimestampSlack)) {
         lastFailureReason_ = HotkeyFailureReason::dedupSuppressed;
         return;
     }
@@ -187,7 +187,7 @@ void HotkeyManager::handleFlagsChanged(quint64 flags, HotkeyEventSource source, 
         // A chord must not count as the verification press.
         onboardingVerificationPressDispatched_ = false;
         isKeyDown_ = false;
-        LogLine(kTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding Fn verification deferred for chord"));
+        LogLine(kHotkeyManagerFlagHandlingTag, QStringLiteral("⌨️")).text(QStringLiteral("Onboarding Fn verification deferred for chord"));
     }
 
     static const std::array<ChordPath, 3> kChordPaths{{
@@ -251,12 +251,12 @@ bool HotkeyManager::handleMeetingChord(const EventFacts& facts)
     }
     if (meeting.match) {
         if (isProcessing_) {
-            log(QStringLiteral("⚠️ Fn+Shift BLOCKED - processing in progress"), LogLevel::Warning);
+            hotkeyManagerFlagHandlingLog(QStringLiteral("⚠️ Fn+Shift BLOCKED - processing in progress"), LogLevel::Warning);
             lastFailureReason_ = HotkeyFailureReason::processingLocked;
             services_.intentDispatch->notifyProcessingLockedAttempt();
             return true;
         }
-        log(QStringLiteral("🎛️ Fn+Shift detected - toggling meeting mode"));
+        hotkeyManagerFlagHandlingLog(QStringLiteral("🎛️ Fn+Shift detected - toggling meeting mode"));
         isMeetingChordActive_ = true;
         suppressFnUntilRelease_ = true;
         armFnEngineForComboIfNeeded(facts.eventTime, meeting.baseHeld);
@@ -267,7 +267,7 @@ bool HotkeyManager::handleMeetingChord(const EventFacts& facts)
     }
     if (isMeetingChordActive_) {
         if (meeting.baseHeld) {
-            log(QStringLiteral("🎛️ Fn+Shift keepAlive - baseHeld=true reason=shift_released_first"));
+            hotkeyManagerFlagHandlingLog(QStringLiteral("🎛️ Fn+Shift keepAlive - baseHeld=true reason=shift_released_first"));
             return true;
         }
         isMeetingChordActive_ = false;
@@ -288,7 +288,7 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
     if (chord.match) {
         if ((chord.risingEdge || facts.isPhysicalFnPress) && active) {
             // The release of the previous chord never arrived: end it now, then start again.
-            log(QString::fromUtf8(path.stale), LogLevel::Warning);
+            hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.stale), LogLevel::Warning);
             const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
             services_.intentDispatch->applyFnIntents(releaseIntentsForStaleComboRecovery(intents, path.kind),
                                                      path.staleSource);
@@ -300,7 +300,7 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
         if (active)
             return true;  // the chord goes on
         if (isLockedRecording_) {
-            log(QString::fromUtf8(path.locked));
+            hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.locked));
             isKeyDown_ = true;
             services_.intentDispatch->stopLockedRecording();
             return true;
@@ -308,7 +308,7 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
         if (!passesProcessingGate(QString::fromUtf8(path.blocked), QString::fromUtf8(path.override)))
             return true;
 
-        log(QString::fromUtf8(path.start));
+        hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.start));
         if (path.startTrace)
             LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.startTrace));
         active = true;
@@ -326,12 +326,12 @@ bool HotkeyManager::handleChord(const ChordPath& path, const EventFacts& facts)
         return false;
     if (chord.baseHeld) {
         // The chord's modifier went up while the trigger key is still held: the chord stays.
-        log(QString::fromUtf8(path.keepAlive));
+        hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.keepAlive));
         return true;
     }
     active = false;
     suppressFnUntilRelease_ = false;
-    log(QString::fromUtf8(path.release));
+    hotkeyManagerFlagHandlingLog(QString::fromUtf8(path.release));
     if (path.releaseTrace)
         LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(QString::fromUtf8(path.releaseTrace));
     const FnIntents intents = fnActivationEngine_.handle(FnInputEvent::up(facts.eventTime));
@@ -345,12 +345,12 @@ bool HotkeyManager::passesProcessingGate(const QString& blockedMessage, const QS
     if (!isProcessing_)
         return true;
     if (canOverrideProcessingBlock_ && canOverrideProcessingBlock_()) {
-        log(overrideMessage, LogLevel::Warning);
+        hotkeyManagerFlagHandlingLog(overrideMessage, LogLevel::Warning);
         isProcessing_ = false;
         resetState(false, true);
         return true;
     }
-    log(blockedMessage, LogLevel::Warning);
+    hotkeyManagerFlagHandlingLog(blockedMessage, LogLevel::Warning);
     lastFailureReason_ = HotkeyFailureReason::processingLocked;
     services_.intentDispatch->notifyProcessingLockedAttempt();
     return false;
@@ -381,14 +381,14 @@ void HotkeyManager::handleClassicPath(const EventFacts& facts)
         // The classic key neither stops nor restarts a hands-free recording.
         if (pressed) {
             if (!isKeyDown_)
-                log(QStringLiteral("🔒 %1 key PRESSED while locked - ignoring base hotkey").arg(key));
+                hotkeyManagerFlagHandlingLog(QStringLiteral("🔒 %1 key PRESSED while locked - ignoring base hotkey").arg(key));
             isKeyDown_ = true;
             services_.intentDispatch->cancelAutoLockTimer();
             lastFailureReason_ = HotkeyFailureReason::none;
         } else if (isKeyDown_) {
             isKeyDown_ = false;
             services_.intentDispatch->cancelAutoLockTimer();
-            log(QStringLiteral("🔒 %1 key RELEASED - locked mode, continuing recording").arg(key));
+            hotkeyManagerFlagHandlingLog(QStringLiteral("🔒 %1 key RELEASED - locked mode, continuing recording").arg(key));
             lastFailureReason_ = HotkeyFailureReason::none;
         } else {
             checkBindingMismatch(facts);
@@ -403,19 +403,19 @@ void HotkeyManager::handleClassicPath(const EventFacts& facts)
         isKeyDown_ = true;
         const QDateTime now = services_.clock->wallNow();
         if (lastPressTime_ && lastPressTime_->msecsTo(now) < qint64(doubleClickThreshold * 1000)) {
-            log(QStringLiteral("⚡⚡ %1 DOUBLE-CLICK - locked recording mode").arg(key));
+            hotkeyManagerFlagHandlingLog(QStringLiteral("⚡⚡ %1 DOUBLE-CLICK - locked recording mode").arg(key));
             isLockedRecording_ = true;
             lastPressTime_.reset();
             services_.intentDispatch->cancelAutoLockTimer();
             dispatchToDelegate(&HotkeyManagerDelegate::hotkeyDoublePressed);
             return;
         }
-        log(QStringLiteral("🎤 %1 key PRESSED - starting recording").arg(key));
+        hotkeyManagerFlagHandlingLog(QStringLiteral("🎤 %1 key PRESSED - starting recording").arg(key));
         lastPressTime_ = now;
-        log(QStringLiteral("💾 Saving previous app..."));
+        hotkeyManagerFlagHandlingLog(QStringLiteral("💾 Saving previous app..."));
         services_.pressCapture->savePreviousApp();
         services_.pressCapture->captureSelectionSnapshotAtPress();
-        log(QStringLiteral("⏱️ Starting auto-lock timer..."));
+        hotkeyManagerFlagHandlingLog(QStringLiteral("⏱️ Starting auto-lock timer..."));
         services_.intentDispatch->startAutoLockTimer();
         lastHotkeyDelegateDispatchAt_ = now;
         onboardingVerificationPressDispatched_ =
@@ -429,7 +429,7 @@ void HotkeyManager::handleClassicPath(const EventFacts& facts)
         isKeyDown_ = false;
         services_.intentDispatch->cancelAutoLockTimer();
         settleOnboardingVerificationOnRelease();
-        log(QStringLiteral("⏹️ %1 key RELEASED - stopping recording").arg(key));
+        hotkeyManagerFlagHandlingLog(QStringLiteral("⏹️ %1 key RELEASED - stopping recording").arg(key));
         dispatchToDelegate(&HotkeyManagerDelegate::hotkeyReleased);
         return;
     }
@@ -447,7 +447,7 @@ void HotkeyManager::checkBindingMismatch(const EventFacts& facts)
         return;
     }
     lastFailureReason_ = HotkeyFailureReason::bindingMismatch;
-    log(QStringLiteral("⚠️ Fn match rejected | reason=binding_mismatch source=%1 eventType=%2 keyCode=%3 observedFlags=%4 "
+    hotkeyManagerFlagHandlingLog(QStringLiteral("⚠️ Fn match rejected | reason=binding_mismatch source=%1 eventType=%2 keyCode=%3 observedFlags=%4 "
                        "expectedBinding=%5")
             .arg(toString(facts.source), facts.eventType,
                  facts.keyCode ? QString::number(*facts.keyCode) : QStringLiteral("nil"), QString::number(facts.flags),

@@ -12,11 +12,11 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[HotkeyManager]");
+const QString kHotkeyManagerTag = QStringLiteral("[HotkeyManager]");
 
-void log(const QString& text, LogLevel level = LogLevel::Info)
+void hotkeyManagerLog(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, {}, level).text(text);
+    LogLine(kHotkeyManagerTag, {}, level).text(text);
 }
 
 }  // namespace
@@ -179,9 +179,9 @@ void HotkeyManager::recordFnConflictSignal(const QString& reason)
         return;
     ++fnConflictSignalCount_;
     isFnConflictLikely_ = true;
-    log(QStringLiteral("⚠️ Fn conflict signal #%1 | reason=%2").arg(fnConflictSignalCount_).arg(reason), LogLevel::Warning);
+    hotkeyManagerLog(QStringLiteral("⚠️ Fn conflict signal #%1 | reason=%2").arg(fnConflictSignalCount_).arg(reason), LogLevel::Warning);
     if (fnConflictSignalCount_ > 1 && !usingFallbackMonitor_) {
-        log(QStringLiteral("⚠️ Escalating to fallback monitor after repeated Fn conflict signals"), LogLevel::Warning);
+        hotkeyManagerLog(QStringLiteral("⚠️ Escalating to fallback monitor after repeated Fn conflict signals"), LogLevel::Warning);
         startFallbackMonitor();
     }
     refreshInputState(services_.isAccessibilityTrusted());
@@ -193,7 +193,7 @@ void HotkeyManager::startFallbackMonitor()
         return;
     usingFallbackMonitor_ = true;
     refreshInputState(services_.isAccessibilityTrusted());
-    log(QStringLiteral("⚠️ Falling back to NSEvent flagsChanged monitor"), LogLevel::Warning);
+    hotkeyManagerLog(QStringLiteral("⚠️ Falling back to NSEvent flagsChanged monitor"), LogLevel::Warning);
     std::weak_ptr<int> alive = lifetime_;
     auto forward = [this, alive](const MonitoredKeyEvent& event) {
         if (!alive.expired())
@@ -221,7 +221,7 @@ void HotkeyManager::stopFallbackMonitor()
 
 void HotkeyManager::resetState(bool invalidateCapturedEvents, bool preserveDeduplicationState)
 {
-    log(QStringLiteral("🔄 Resetting internal state"));
+    hotkeyManagerLog(QStringLiteral("🔄 Resetting internal state"));
     if (invalidateCapturedEvents)
         ++capturedEventGeneration_;
 
@@ -301,7 +301,7 @@ void HotkeyManager::clearFnConflictAfterDispatchIfNeeded()
 {
     if (currentHotkey_ != HotkeyType::fn || (!isFnConflictLikely_() && fnConflictSignalCount_ == 0))
         return;
-    log(QStringLiteral("✅ Clearing stale Fn conflict flag after successful delegate dispatch"));
+    hotkeyManagerLog(QStringLiteral("✅ Clearing stale Fn conflict flag after successful delegate dispatch"));
     isFnConflictLikely_ = false;
     fnConflictSignalCount_ = 0;
 }

@@ -5,7 +5,7 @@
 namespace ploxen {
 namespace {
 
-constexpr std::array<std::pair<HotkeyOnboardingVerificationState, const char*>, 4> kRawValues{{
+constexpr std::array<std::pair<HotkeyOnboardingVerificationState, const char*>, 4> kHotkeyOnboardingVerificationStateRawValues{{
     {HotkeyOnboardingVerificationState::idle, "idle"},
     {HotkeyOnboardingVerificationState::pending, "pending"},
     {HotkeyOnboardingVerificationState::verified, "verified"},
@@ -14,8 +14,8 @@ constexpr std::array<std::pair<HotkeyOnboardingVerificationState, const char*>, 
 
 }  // namespace
 
-QString toString(HotkeyOnboardingVerificationState value) { return rawValue(kRawValues, value); }
+QString toString(HotkeyOnboardingVerificationState value) { return rawValue(kHotkeyOnboardingVerificationStateRawValues, value); }
 
-std::optional<HotkeyOnboardingVerificationState> hotkeyOnboardingVerificationStateFromString(const QString& raw) { return caseForRawValue(kRawValues, raw); }
+std::optional<HotkeyOnboardingVerificationState> hotkeyOnboardingVerificationStateFromString(const QString& raw) { return caseForRawValue(kHotkeyOnboardingVerificationStateRawValues, raw); }
 
 }  // namespace ploxen

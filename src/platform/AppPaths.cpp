@@ -25,7 +25,7 @@ const QString kApplicationFolder = QStringLiteral("Ploxen");
 
 constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kGroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+constexpr QFileDevice::Permissions kAppPathsGroupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
     | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QString systemError()
@@ -69,7 +69,7 @@ bool isPrivateRuntimeFolder(const QString& path)
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return false;
     const QFileInfo info(path);
-    return info.isDir() && info.ownerId() == ::getuid() && !(info.permissions() & kGroupOrOther);
+    return info.isDir() && info.ownerId() == ::getuid() && !(info.permissions() & kAppPathsGroupOrOther);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ bool ensurePrivateFolder(const QString& path)
         return false;
     }
     const QFileInfo info(path);
-    if ((info.permissions() & (kOwnerOnlyFolder | kGroupOrOther)) == kOwnerOnlyFolder)
+    if ((info.permissions() & (kOwnerOnlyFolder | kAppPathsGroupOrOther)) == kOwnerOnlyFolder)
         return true;
     if (!QFile::setPermissions(path, kOwnerOnlyFolder)) {
         LogLine("[AppPaths]", QStringLiteral("❌"), LogLevel::Error)

@@ -14,7 +14,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[Accessibility]");
+const QString kAtspiAccessibilityTag = QStringLiteral("[Accessibility]");
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
 const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
@@ -102,7 +102,7 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::create(const QDBusConnec
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
-        LogLine(kTag, QStringLiteral("⚠️")).text(QStringLiteral("Accessibility bus unavailable")).kv(QStringLiteral("reason"), why);
+        LogLine(kAtspiAccessibilityTag, QStringLiteral("⚠️")).text(QStringLiteral("Accessibility bus unavailable")).kv(QStringLiteral("reason"), why);
         return nullptr;
     };
     if (!sessionBus.isConnected())
@@ -147,7 +147,7 @@ std::optional<QList<QVariant>> AtspiAccessibility::call(const AccessibleElement&
         if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
             || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.Timeout")) {
             unresponsiveUntil_.insert(element.service, clock_.now() + unresponsiveBackoff);
-            LogLine(kTag, QStringLiteral("⚠️")).text(QStringLiteral("Application did not answer; not asked again for a while"))
+            LogLine(kAtspiAccessibilityTag, QStringLiteral("⚠️")).text(QStringLiteral("Application did not answer; not asked again for a while"))
                 .kv(QStringLiteral("service"), element.service);
         }
         return std::nullopt;

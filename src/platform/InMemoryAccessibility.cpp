@@ -5,12 +5,12 @@
 namespace ploxen {
 
 namespace {
-const QString kService = QStringLiteral("memory");
+const QString kInMemoryAccessibilityService = QStringLiteral("memory");
 }
 
 AccessibleElement InMemoryAccessibility::addApplicationWindow(qint64 processIdentifier, const QString& windowTitle)
 {
-    AccessibleElement window{kService, QStringLiteral("/window/%1").arg(nextId_++)};
+    AccessibleElement window{kInMemoryAccessibilityService, QStringLiteral("/window/%1").arg(nextId_++)};
     Node n;
     n.processIdentifier = processIdentifier;
     n.role = QStringLiteral("frame");
@@ -25,7 +25,7 @@ AccessibleElement InMemoryAccessibility::addApplicationWindow(qint64 processIden
 AccessibleElement InMemoryAccessibility::addElement(const AccessibleElement& parent, const QString& role,
                                                     AccessibleStates states)
 {
-    AccessibleElement element{kService, QStringLiteral("/element/%1").arg(nextId_++)};
+    AccessibleElement element{kInMemoryAccessibilityService, QStringLiteral("/element/%1").arg(nextId_++)};
     Node& p = node(parent);
     Node n;
     n.processIdentifier = p.processIdentifier;
@@ -98,7 +98,7 @@ int InMemoryAccessibility::totalReads() const
 const InMemoryAccessibility::Node* InMemoryAccessibility::readable(const AccessibleElement& element) const
 {
     const auto it = nodes_.find(element.path);
-    if (element.service != kService || it == nodes_.end())
+    if (element.service != kInMemoryAccessibilityService || it == nodes_.end())
         return nullptr;
     ++readCounts_[element.path];
     return it->second.unreadable ? nullptr : &it->second;

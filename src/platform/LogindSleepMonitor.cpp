@@ -9,7 +9,7 @@
 namespace ploxen {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kLogindSleepMonitorService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSignal = QStringLiteral("PrepareForSleep");
@@ -26,7 +26,7 @@ LogindSleepMonitor::LogindSleepMonitor(std::function<void()> onWillSleep, std::f
     , bus_(bus ? *bus : QDBusConnection::systemBus())
 {
     if (bus_.isConnected())
-        listening_ = bus_.connect(kService, kPath, kInterface, kSignal, this, SLOT(prepareForSleep(bool)));
+        listening_ = bus_.connect(kLogindSleepMonitorService, kPath, kInterface, kSignal, this, SLOT(prepareForSleep(bool)));
     if (!listening_ && !gUnavailableLogged.exchange(true)) {
         LogLine(QStringLiteral("[Workspace]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("No system bus: sleep and wake will not be noticed"))
@@ -37,7 +37,7 @@ LogindSleepMonitor::LogindSleepMonitor(std::function<void()> onWillSleep, std::f
 LogindSleepMonitor::~LogindSleepMonitor()
 {
     if (listening_)
-        bus_.disconnect(kService, kPath, kInterface, kSignal, this, SLOT(prepareForSleep(bool)));
+        bus_.disconnect(kLogindSleepMonitorService, kPath, kInterface, kSignal, this, SLOT(prepareForSleep(bool)));
 }
 
 void LogindSleepMonitor::prepareForSleep(bool start)

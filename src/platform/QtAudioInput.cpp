@@ -19,7 +19,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[AudioInput]");
+const QString kQtAudioInputTag = QStringLiteral("[AudioInput]");
 
 // How much audio the source gathers before it hands it over. Qt's PulseAudio backend polls on this
 // period and asks the server for fragments of this size (its own default is 50 ms): a capture that
@@ -349,7 +349,7 @@ Result<void, AudioInputError> QtAudioInput::prewarm(const AudioInputDevice& devi
         Qt::BlockingQueuedConnection);
     impl_->running = capturing;
     if (!result) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(kQtAudioInputTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Input not kept warm"))
             .kv(QStringLiteral("device"), device.name)
             .kv(QStringLiteral("reason"), result.error().description);
@@ -372,7 +372,7 @@ Result<void, AudioInputError> QtAudioInput::start(const AudioInputDevice& device
         Qt::BlockingQueuedConnection);
     impl_->running = result.ok();
     if (!result) {
-        LogLine(kTag, QStringLiteral("❌"), LogLevel::Error)
+        LogLine(kQtAudioInputTag, QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Capture did not start"))
             .kv(QStringLiteral("device"), device.name)
             .kv(QStringLiteral("reason"), result.error().description);

@@ -13,7 +13,7 @@ namespace ploxen {
 
 namespace {
 
-MarketDataError undecodable(const QString& what)
+MarketDataError cryptoQuotesUndecodable(const QString& what)
 {
     return {MarketDataError::Kind::decodingFailed, what};
 }
@@ -34,18 +34,18 @@ MarketResult<CoinGeckoResponse> CoinGeckoResponse::decode(const QByteArray& body
     using R = MarketResult<CoinGeckoResponse>;
     const auto object = jsonObject(body);
     if (!object)
-        return R(failure(undecodable(QStringLiteral("not a JSON object"))));
+        return R(failure(cryptoQuotesUndecodable(QStringLiteral("not a JSON object"))));
     CoinGeckoResponse response;
     for (auto it = object->begin(); it != object->end(); ++it) {
         if (!it.value().isObject())
-            return R(failure(undecodable(it.key())));
+            return R(failure(cryptoQuotesUndecodable(it.key())));
         json::ObjectReader fields(it.value().toObject());
         CoinEntry entry;
         entry.usd = fields.optionalDouble(QStringLiteral("usd"));
         entry.eur = fields.optionalDouble(QStringLiteral("eur"));
         entry.lastUpdatedAt = fields.optionalDouble(QStringLiteral("last_updated_at"));
         if (!fields.ok())
-            return R(failure(undecodable(it.key())));
+            return R(failure(cryptoQuotesUndecodable(it.key())));
         response.payload.insert(it.key(), entry);
     }
     return R(response);
@@ -56,13 +56,13 @@ MarketResult<CoinbaseSpotResponse> CoinbaseSpotResponse::decode(const QByteArray
     using R = MarketResult<CoinbaseSpotResponse>;
     const auto object = jsonObject(body);
     if (!object || !object->value(QLatin1String("data")).isObject())
-        return R(failure(undecodable(QStringLiteral("data"))));
+        return R(failure(cryptoQuotesUndecodable(QStringLiteral("data"))));
     const QJsonObject data = object->value(QLatin1String("data")).toObject();
     CoinbaseSpotResponse response;
     for (const auto& [key, field] : {std::pair{"amount", &response.data.amount}, std::pair{"base", &response.data.base},
                                      std::pair{"currency", &response.data.currency}}) {
         if (!data.value(QLatin1String(key)).isString())
-            return R(failure(undecodable(QStringLiteral("data.") + QLatin1String(key))));
+            return R(failure(cryptoQuotesUndecodable(QStringLiteral("data.") + QLatin1String(key))));
         *field = data.value(QLatin1String(key)).toString();
     }
     return R(response);

@@ -10,7 +10,7 @@ namespace ploxen {
 
 namespace {
 
-MarketDataError undecodable(const QString& what)
+MarketDataError currencyRatesUndecodable(const QString& what)
 {
     return {MarketDataError::Kind::decodingFailed, what};
 }
@@ -34,7 +34,7 @@ MarketResult<FXRateResponse> FXRateResponse::decode(const QByteArray& body)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return R(failure(undecodable(QStringLiteral("not a JSON object"))));
+        return R(failure(currencyRatesUndecodable(QStringLiteral("not a JSON object"))));
     const QJsonObject object = document.object();
     FXRateResponse response;
     const auto present = [&](const char* key) {
@@ -43,25 +43,25 @@ MarketResult<FXRateResponse> FXRateResponse::decode(const QByteArray& body)
     };
     if (present("amount")) {
         if (!object.value(QLatin1String("amount")).isDouble())
-            return R(failure(undecodable(QStringLiteral("amount"))));
+            return R(failure(currencyRatesUndecodable(QStringLiteral("amount"))));
         response.amount = object.value(QLatin1String("amount")).toDouble();
     }
     for (const auto& [key, field] : {std::pair{"base", &response.base}, std::pair{"date", &response.date}}) {
         if (!present(key))
             continue;
         if (!object.value(QLatin1String(key)).isString())
-            return R(failure(undecodable(QString::fromLatin1(key))));
+            return R(failure(currencyRatesUndecodable(QString::fromLatin1(key))));
         *field = object.value(QLatin1String(key)).toString();
     }
     if (present("rates")) {
         const QJsonValue rates = object.value(QLatin1String("rates"));
         if (!rates.isObject())
-            return R(failure(undecodable(QStringLiteral("rates"))));
+            return R(failure(currencyRatesUndecodable(QStringLiteral("rates"))));
         QHash<QString, double> values;
         const QJsonObject table = rates.toObject();
         for (auto it = table.begin(); it != table.end(); ++it) {
             if (!it.value().isDouble())
-                return R(failure(undecodable(QStringLiteral("rates.") + it.key())));
+                return R(failure(currencyRatesUndecodable(QStringLiteral("rates.") + it.key())));
             values.insert(it.key(), it.value().toDouble());
         }
         response.rates = values;

@@ -60,7 +60,7 @@ const std::array<const char*, 24> kTickerStopWords = {
 const std::array<const char*, 7> kCurrencyCodes = {"USD", "EUR", "GBP", "CHF", "JPY", "CAD", "AUD"};
 
 template <std::size_t N>
-bool containsAny(const QString& text, const std::array<const char*, N>& words)
+bool financeAnswerServiceContainsAny(const QString& text, const std::array<const char*, N>& words)
 {
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
 }
@@ -162,10 +162,10 @@ QCoro::Task<MarketResult<QByteArray>> FinanceQuoteService::loadData(QUrl url)
 
 std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& query, const QString& normalized)
 {
-    const bool keyword = containsAny(normalized, kStockKeywords);
+    const bool keyword = financeAnswerServiceContainsAny(normalized, kStockKeywords);
     if (!keyword) {
-        const bool exchange = containsAny(normalized, kExchangeWords);
-        const bool analysis = containsAny(normalized, kAnalysisWords);
+        const bool exchange = financeAnswerServiceContainsAny(normalized, kExchangeWords);
+        const bool analysis = financeAnswerServiceContainsAny(normalized, kAnalysisWords);
         if (!exchange || analysis)
             return std::nullopt;
     }

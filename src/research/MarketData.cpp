@@ -17,17 +17,17 @@ namespace ploxen {
 
 namespace {
 
-icu::Locale icuLocale(const QLocale& locale)
+icu::Locale marketDataIcuLocale(const QLocale& locale)
 {
     return icu::Locale(locale.name().toLatin1().constData());
 }
 
-icu::UnicodeString toIcu(const QString& text)
+icu::UnicodeString marketDataToIcu(const QString& text)
 {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
 }
 
-QString fromIcu(const icu::UnicodeString& text)
+QString marketDataFromIcu(const icu::UnicodeString& text)
 {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
@@ -46,7 +46,7 @@ QString formatNumber(icu::NumberFormat* format, double value, int minimumDigits,
     format->setRoundingMode(icu::NumberFormat::kRoundHalfUp);
     icu::UnicodeString text;
     format->format(value, text);
-    return text.isEmpty() ? plainDecimal(value) : fromIcu(text);
+    return text.isEmpty() ? plainDecimal(value) : marketDataFromIcu(text);
 }
 
 }  // namespace
@@ -104,11 +104,11 @@ namespace MarketDataFormat {
 QString formatCurrency(double value, const QString& code, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(icuLocale(locale), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(marketDataIcuLocale(locale), status));
     if (U_FAILURE(status) || !format || code.size() != 3)
         return plainDecimal(value);
     // The currency first: setting it resets the fraction digits to the currency's own.
-    icu::UnicodeString currency = toIcu(code.toUpper());
+    icu::UnicodeString currency = marketDataToIcu(code.toUpper());
     format->setCurrency(currency.getTerminatedBuffer(), status);
     if (U_FAILURE(status))
         return plainDecimal(value);
@@ -118,27 +118,27 @@ QString formatCurrency(double value, const QString& code, const QLocale& locale)
 QString formatRate(double value, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icuLocale(locale), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(marketDataIcuLocale(locale), status));
     return formatNumber(U_SUCCESS(status) ? format.get() : nullptr, value, 2, 6);
 }
 
 QString formatPercentNumber(double value, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icuLocale(locale), status));
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(marketDataIcuLocale(locale), status));
     return formatNumber(U_SUCCESS(status) ? format.get() : nullptr, value, 2, 2);
 }
 
 QString formatDateTime(Date date, const QLocale& locale, const QTimeZone& zone)
 {
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, marketDataIcuLocale(locale)));
     if (!format)
         return date.toDateTime().toTimeZone(zone).toString(Qt::ISODate);
     format->adoptTimeZone(icuTimeZone(zone, date).release());
     icu::UnicodeString text;
     format->format(date.unixSeconds() * 1000.0, text);
-    return fromIcu(text);
+    return marketDataFromIcu(text);
 }
 
 std::optional<double> strictDecimal(const QString& text)

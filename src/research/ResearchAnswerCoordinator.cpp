@@ -13,10 +13,10 @@ namespace ploxen {
 
 namespace {
 
-using Operations = ResearchAnswerCoordinator::Operations;
+using ResearchAnswerCoordinatorOperations = ResearchAnswerCoordinator::Operations;
 // Each call works on its own copy of the operations, so a coordinator that goes away while an
 // answer is on its way leaves the running call intact.
-using SharedOperations = std::shared_ptr<const Operations>;
+using ResearchAnswerCoordinatorSharedOperations = std::shared_ptr<const ResearchAnswerCoordinatorOperations>;
 
 constexpr std::array<std::pair<ResearchAnswerRecoveryRoute, const char*>, 4> kRecoveryRoutes{{
     {ResearchAnswerRecoveryRoute::utility, "utility"},
@@ -30,7 +30,7 @@ LogLine tuskel(const char* emoji, LogLevel level = LogLevel::Info)
     return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
 }
 
-QString reasonText(const ResearchError& error)
+QString researchAnswerCoordinatorReasonText(const ResearchError& error)
 {
     return ResearchFailurePolicy::toString(ResearchFailurePolicy::reason(error));
 }
@@ -43,7 +43,7 @@ ResearchProgressCallback forwardPhases(ResearchAnswerProgressCallback onProgress
     return [onProgress = std::move(onProgress), wrap](ResearchProgressPhase phase) { onProgress(wrap(phase)); };
 }
 
-QCoro::Task<std::optional<FactualAnswer>> resolveUtility(SharedOperations ops, QString question,
+QCoro::Task<std::optional<FactualAnswer>> resolveUtility(ResearchAnswerCoordinatorSharedOperations ops, QString question,
                                                          ResearchAnswerProgressCallback onProgress)
 {
     const QString trimmed = question.trimmed();
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<FactualAnswer>> resolveUtility(SharedOperations ops, Q
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<FactualAnswer>> publicWebFallback(SharedOperations ops, QString question)
+QCoro::Task<std::optional<FactualAnswer>> publicWebFallback(ResearchAnswerCoordinatorSharedOperations ops, QString question)
 {
     const auto found = co_await ops->quickWebContext(question, ResearchAnswerCoordinator::kPublicWebLimit,
                                                      ResearchAnswerCoordinator::kPublicWebTimeoutMs);
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<FactualAnswer>> publicWebFallback(SharedOperations ops
     co_return std::optional<FactualAnswer>(FactualAnswer{question, text, results, FactualAnswer::Style::standard});
 }
 
-QCoro::Task<std::optional<FactualAnswer>> bestEffortDirectFallback(SharedOperations ops, QString question)
+QCoro::Task<std::optional<FactualAnswer>> bestEffortDirectFallback(ResearchAnswerCoordinatorSharedOperations ops, QString question)
 {
     const auto direct = co_await ops->bestEffortDirectAnswer(question, ResearchAnswerCoordinator::kBestEffortTimeoutMs);
     if (!direct.ok()) {
@@ -110,7 +110,7 @@ QCoro::Task<std::optional<FactualAnswer>> bestEffortDirectFallback(SharedOperati
         FactualAnswer::Style::standard});
 }
 
-QCoro::Task<ResearchAnswerRecoveryOutcome> recover(SharedOperations ops, QString topic, ResearchError error,
+QCoro::Task<ResearchAnswerRecoveryOutcome> recover(ResearchAnswerCoordinatorSharedOperations ops, QString topic, ResearchError error,
                                                    ResearchAnswerProgressCallback onProgress)
 {
     using Outcome = ResearchAnswerRecoveryOutcome;
@@ -135,7 +135,7 @@ QCoro::Task<ResearchAnswerRecoveryOutcome> recover(SharedOperations ops, QString
         co_return Outcome::answered(web.value(), Route::web);
     tuskel("⚠️", LogLevel::Warning)
         .text(QStringLiteral("Web-only fallback failed: ") + web.error().description())
-        .kv(QStringLiteral("reason"), reasonText(web.error()));
+        .kv(QStringLiteral("reason"), researchAnswerCoordinatorReasonText(web.error()));
     if (auto publicWeb = co_await publicWebFallback(ops, trimmed))
         co_return Outcome::answered(std::move(*publicWeb), Route::publicWeb);
 
@@ -144,7 +144,7 @@ QCoro::Task<ResearchAnswerRecoveryOutcome> recover(SharedOperations ops, QString
     co_return Outcome::unavailable();
 }
 
-ResearchTask<FactualAnswer> retry(SharedOperations ops, QString question, int timeoutMs,
+ResearchTask<FactualAnswer> retry(ResearchAnswerCoordinatorSharedOperations ops, QString question, int timeoutMs,
                                   ResearchAnswerProgressCallback onProgress,
                                   std::function<FactualAnswer(const QString&)> agentWorkflowAnswer)
 {
@@ -188,7 +188,7 @@ ResearchTask<FactualAnswer> retry(SharedOperations ops, QString question, int ti
         tuskel("⚠️", LogLevel::Warning)
             .text(QStringLiteral("Retry answer path failed"))
             .kv(QStringLiteral("questionChars"), CapturedTextLength::graphemeCount(trimmed))
-            .kv(QStringLiteral("reason"), reasonText(answer->error()));
+            .kv(QStringLiteral("reason"), researchAnswerCoordinatorReasonText(answer->error()));
     }
 
     if (auto web = co_await ops->webAnswer(trimmed, ResearchAnswerCoordinator::kRecoveryWebTimeoutMs, {}); web.ok())
@@ -218,9 +218,9 @@ ResearchTask<T> unavailableTask(QString what)
 
 }  // namespace
 
-Operations Operations::unavailable()
+ResearchAnswerCoordinatorOperations ResearchAnswerCoordinatorOperations::unavailable()
 {
-    Operations ops;
+    ResearchAnswerCoordinatorOperations ops;
     ops.timeAnswer = [](const QString&) { return std::optional<FactualAnswer>(); };
     ops.mathResolution = [](const QString&) { return MathAnswerResolution::notMath(); };
     ops.financeAnswer = [](QString) { return unavailableTask<std::optional<FactualAnswer>>(QStringLiteral("Quote answer")); };
@@ -248,23 +248,23 @@ Operations Operations::unavailable()
 QCoro::Task<std::optional<FactualAnswer>> ResearchAnswerCoordinator::resolveUtilityAnswer(
     QString question, ResearchAnswerProgressCallback onProgress) const
 {
-    return resolveUtility(std::make_shared<const Operations>(operations), std::move(question), std::move(onProgress));
+    return resolveUtility(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(question), std::move(onProgress));
 }
 
 QCoro::Task<std::optional<FactualAnswer>> ResearchAnswerCoordinator::publicWebFallbackAnswer(QString question) const
 {
-    return publicWebFallback(std::make_shared<const Operations>(operations), std::move(question));
+    return publicWebFallback(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(question));
 }
 
 QCoro::Task<std::optional<FactualAnswer>> ResearchAnswerCoordinator::bestEffortDirectFallbackAnswer(QString question) const
 {
-    return bestEffortDirectFallback(std::make_shared<const Operations>(operations), std::move(question));
+    return bestEffortDirectFallback(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(question));
 }
 
 QCoro::Task<ResearchAnswerRecoveryOutcome> ResearchAnswerCoordinator::recoverAnswer(
     QString topic, ResearchError error, ResearchAnswerProgressCallback onProgress) const
 {
-    return recover(std::make_shared<const Operations>(operations), std::move(topic), std::move(error),
+    return recover(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(topic), std::move(error),
                    std::move(onProgress));
 }
 
@@ -272,7 +272,7 @@ ResearchTask<FactualAnswer> ResearchAnswerCoordinator::retryAnswer(
     QString question, int timeoutMs, ResearchAnswerProgressCallback onProgress,
     std::function<FactualAnswer(const QString&)> agentWorkflowAnswer) const
 {
-    return retry(std::make_shared<const Operations>(operations), std::move(question), timeoutMs, std::move(onProgress),
+    return retry(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(question), timeoutMs, std::move(onProgress),
                  std::move(agentWorkflowAnswer));
 }
 

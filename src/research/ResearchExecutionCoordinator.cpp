@@ -14,10 +14,10 @@ namespace ploxen {
 
 namespace {
 
-using Operations = ResearchExecutionCoordinator::Operations;
+using ResearchExecutionCoordinatorOperations = ResearchExecutionCoordinator::Operations;
 // Each call works on its own copy of the operations, so a coordinator that goes away while a job
 // is on its way leaves the running job intact.
-using SharedOperations = std::shared_ptr<const Operations>;
+using ResearchExecutionCoordinatorSharedOperations = std::shared_ptr<const ResearchExecutionCoordinatorOperations>;
 using LookupResult = Result<ResearchLookupExecutionResult, ResearchError>;
 using ArticleResult = ResearchArticleExecutionResult;
 
@@ -26,7 +26,7 @@ LogLine executionLog(const char* emoji, LogLevel level = LogLevel::Info)
     return LogLine(QStringLiteral("[ResearchExecutionCoordinator]"), QString::fromUtf8(emoji), level);
 }
 
-QString reasonText(const ResearchError& error)
+QString researchExecutionCoordinatorReasonText(const ResearchError& error)
 {
     return ResearchFailurePolicy::toString(ResearchFailurePolicy::reason(error));
 }
@@ -65,7 +65,7 @@ private:
     std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
-ResearchTask<ResearchLookupExecutionResult> lookup(SharedOperations ops, QUrl searchEngineAddress, ResearchIntent intent,
+ResearchTask<ResearchLookupExecutionResult> lookup(ResearchExecutionCoordinatorSharedOperations ops, QUrl searchEngineAddress, ResearchIntent intent,
                                                    std::optional<QString> displayTopic, int timeoutMs, bool buildSummary,
                                                    ResearchExecutionProgressCallback onProgress)
 {
@@ -94,7 +94,7 @@ ResearchTask<ResearchLookupExecutionResult> lookup(SharedOperations ops, QUrl se
         if (!summary.ok()) {
             executionLog("⚠️", LogLevel::Warning)
                 .text(QStringLiteral("Summary document failed, lookup continues without it"))
-                .kv(QStringLiteral("reason"), reasonText(summary.error()));
+                .kv(QStringLiteral("reason"), researchExecutionCoordinatorReasonText(summary.error()));
         } else if (summary.value().body.trimmed().isEmpty()) {
             // An empty document would show a blank workspace; without one the presenter writes
             // the research notes instead.
@@ -106,7 +106,7 @@ ResearchTask<ResearchLookupExecutionResult> lookup(SharedOperations ops, QUrl se
     co_return LookupResult(std::move(result));
 }
 
-QCoro::Task<ResearchArticleExecutionResult> article(SharedOperations ops, ResearchIntent intent, int baseTimeoutMs,
+QCoro::Task<ResearchArticleExecutionResult> article(ResearchExecutionCoordinatorSharedOperations ops, ResearchIntent intent, int baseTimeoutMs,
                                                     ResearchExecutionProgressCallback onProgress)
 {
     const ResearchIntent searchIntent = ResearchExecutionCoordinator::articleSearchIntent(intent);
@@ -125,7 +125,7 @@ QCoro::Task<ResearchArticleExecutionResult> article(SharedOperations ops, Resear
     } else {
         executionLog("⚠️", LogLevel::Warning)
             .text(QStringLiteral("Article search failed, composing without sources"))
-            .kv(QStringLiteral("reason"), reasonText(searched.error()));
+            .kv(QStringLiteral("reason"), researchExecutionCoordinatorReasonText(searched.error()));
     }
 
     const std::optional<LongFormResearchOutput> output = co_await ops->composeArticle(intent.topic, sources);
@@ -185,9 +185,9 @@ QCoro::Task<std::optional<LongFormResearchOutput>> noArticle()
 
 }  // namespace
 
-Operations Operations::live()
+ResearchExecutionCoordinatorOperations ResearchExecutionCoordinatorOperations::live()
 {
-    Operations ops;
+    ResearchExecutionCoordinatorOperations ops;
     // The research sources are not built yet: the search fails as an unavailable service does
     // (classified as managed_cloud_unavailable).
     ops.search = [](ResearchIntent, int, ResearchProgressCallback) { return searchUnavailable(); };
@@ -204,7 +204,7 @@ ResearchTask<ResearchLookupExecutionResult> ResearchExecutionCoordinator::execut
     ResearchExecutionProgressCallback onProgress) const
 {
     assertMainThread("ResearchExecutionCoordinator::executeLookup");
-    return lookup(std::make_shared<const Operations>(operations), searchEngineAddress, std::move(intent),
+    return lookup(std::make_shared<const ResearchExecutionCoordinatorOperations>(operations), searchEngineAddress, std::move(intent),
                   std::move(displayTopic), timeoutMs, buildSummary, std::move(onProgress));
 }
 
@@ -212,7 +212,7 @@ QCoro::Task<ResearchArticleExecutionResult> ResearchExecutionCoordinator::execut
     ResearchIntent intent, int baseTimeoutMs, ResearchExecutionProgressCallback onProgress) const
 {
     assertMainThread("ResearchExecutionCoordinator::executeArticle");
-    return article(std::make_shared<const Operations>(operations), std::move(intent), baseTimeoutMs,
+    return article(std::make_shared<const ResearchExecutionCoordinatorOperations>(operations), std::move(intent), baseTimeoutMs,
                    std::move(onProgress));
 }
 

@@ -21,7 +21,7 @@ constexpr std::array<std::pair<Reason, const char*>, 5> kReasons{{
     {Reason::managedCloudUnavailable, "managed_cloud_unavailable"},
 }};
 
-bool containsAny(const QString& text, std::initializer_list<const char*> fragments)
+bool researchFailurePolicyContainsAny(const QString& text, std::initializer_list<const char*> fragments)
 {
     for (const char* fragment : fragments) {
         if (text.contains(QLatin1String(fragment)))
@@ -34,13 +34,13 @@ bool containsAny(const QString& text, std::initializer_list<const char*> fragmen
 Reason reasonForDescription(const QString& description)
 {
     const QString text = description.toLower();
-    if (containsAny(text, {"cancelled", "canceled"}))
+    if (researchFailurePolicyContainsAny(text, {"cancelled", "canceled"}))
         return Reason::cancelled;
-    if (containsAny(text, {"no results", "no response content", "no answers"}))
+    if (researchFailurePolicyContainsAny(text, {"no results", "no response content", "no answers"}))
         return Reason::noAnswers;
-    if (containsAny(text, {"no groq api key configured", "missing device token", "missing cloud session"}))
+    if (researchFailurePolicyContainsAny(text, {"no groq api key configured", "missing device token", "missing cloud session"}))
         return Reason::missingByokAndProxy;
-    if (containsAny(text, {"not authenticated", "cloud session invalid", "device token invalid", "device identity changed"}))
+    if (researchFailurePolicyContainsAny(text, {"not authenticated", "cloud session invalid", "device token invalid", "device identity changed"}))
         return Reason::proxyAuthExpired;
     // An expired certificate is a failed secure connection, not an expired session: telling the
     // user to sign in again would not help.

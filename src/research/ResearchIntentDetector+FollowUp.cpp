@@ -20,7 +20,7 @@ int clampedCount(int value)
     return std::clamp(value, 1, kMaxFollowUpCount);
 }
 
-bool containsAny(const QString& text, std::initializer_list<const char*> words)
+bool researchIntentDetectorFollowUpContainsAny(const QString& text, std::initializer_list<const char*> words)
 {
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
 }
@@ -146,14 +146,14 @@ std::optional<ResearchFollowUpIntent> ResearchIntentDetector::parseFollowUpHeuri
         return followUp(ResearchFollowUpAction::saveAllToNotes());
 
     const bool hasSummaryWord = summaryWord.matches(lower);
-    const bool namesResults = containsAny(lower, {"result", "results", "resort", "resorts", "item", "top"});
+    const bool namesResults = researchIntentDetectorFollowUpContainsAny(lower, {"result", "results", "resort", "resorts", "item", "top"});
     if (!namesResults && !hasSummaryWord && !lower.contains(QLatin1String("other")))
         return std::nullopt;
 
-    if (containsAny(lower, {"all", "others", "alle"}))
+    if (researchIntentDetectorFollowUpContainsAny(lower, {"all", "others", "alle"}))
         return followUp(ResearchFollowUpAction::summarizeAll());
 
-    if (containsAny(lower, {"first", "top", "ersten"})) {
+    if (researchIntentDetectorFollowUpContainsAny(lower, {"first", "top", "ersten"})) {
         if (const auto count = NumberWordParser::parseFirstNumber(lower))
             return followUp(ResearchFollowUpAction::summarizeFirst(clampedCount(*count)));
     }
@@ -176,10 +176,10 @@ std::optional<ClarificationPrompt> ResearchIntentDetector::clarificationPrompt(c
 
     const QString lower = topic.toLower();
     QStringList options;
-    if (containsAny(lower, {"bread", "brot"})) {
+    if (researchIntentDetectorFollowUpContainsAny(lower, {"bread", "brot"})) {
         options = {QStringLiteral("simple white bread"), QStringLiteral("sourdough bread"),
                    QStringLiteral("quick no-knead bread")};
-    } else if (containsAny(lower, {"cinema", "movie"})) {
+    } else if (researchIntentDetectorFollowUpContainsAny(lower, {"cinema", "movie"})) {
         options = {QStringLiteral("nearest cinema near me"), QStringLiteral("best rated cinema nearby"),
                    QStringLiteral("cinema showtimes tonight")};
     } else {

@@ -69,7 +69,7 @@ int topicChars(const QString& topic)
 }
 
 // Case and diacritics folded away, for comparisons that ignore both.
-QString folded(const QString& text)
+QString researchIntentDetectorFolded(const QString& text)
 {
     return withoutDiacritics(text).toCaseFolded();
 }
@@ -228,7 +228,7 @@ QString ResearchIntentDetector::cleanTopic(const QString& text) const
     QString out = collapsedWhitespace(text.trimmed());
     out = bakeABread.replace(out, QStringLiteral("bake bread"));
     // Compared without its edge punctuation: dictation ends "research my name." with a full stop.
-    if (folded(edgePunctuation.replace(out, QString())) == QLatin1String("my name") && operations_.userFullName) {
+    if (researchIntentDetectorFolded(edgePunctuation.replace(out, QString())) == QLatin1String("my name") && operations_.userFullName) {
         const QString name = operations_.userFullName().trimmed();
         if (!name.isEmpty())
             out = name;

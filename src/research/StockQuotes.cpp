@@ -15,7 +15,7 @@ namespace ploxen {
 
 namespace {
 
-MarketDataError undecodable(const QString& what)
+MarketDataError stockQuotesUndecodable(const QString& what)
 {
     return {MarketDataError::Kind::decodingFailed, what};
 }
@@ -56,18 +56,18 @@ MarketResult<YahooQuoteResponse> YahooQuoteResponse::decode(const QByteArray& bo
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return R(failure(undecodable(QStringLiteral("not a JSON object"))));
+        return R(failure(stockQuotesUndecodable(QStringLiteral("not a JSON object"))));
     const QJsonValue payload = document.object().value(QLatin1String("quoteResponse"));
     if (!payload.isObject())
-        return R(failure(undecodable(QStringLiteral("quoteResponse"))));
+        return R(failure(stockQuotesUndecodable(QStringLiteral("quoteResponse"))));
     const QJsonValue result = payload.toObject().value(QLatin1String("result"));
     if (!result.isArray())
-        return R(failure(undecodable(QStringLiteral("quoteResponse.result"))));
+        return R(failure(stockQuotesUndecodable(QStringLiteral("quoteResponse.result"))));
 
     YahooQuoteResponse response;
     for (const QJsonValue& item : result.toArray()) {
         if (!item.isObject())
-            return R(failure(undecodable(QStringLiteral("quote"))));
+            return R(failure(stockQuotesUndecodable(QStringLiteral("quote"))));
         json::ObjectReader fields(item.toObject());
         Quote quote;
         quote.symbol = fields.optionalString(QStringLiteral("symbol"));
@@ -83,7 +83,7 @@ MarketResult<YahooQuoteResponse> YahooQuoteResponse::decode(const QByteArray& bo
         quote.fullExchangeName = fields.optionalString(QStringLiteral("fullExchangeName"));
         const bool ok = fields.ok();
         if (!ok)
-            return R(failure(undecodable(QStringLiteral("quote field"))));
+            return R(failure(stockQuotesUndecodable(QStringLiteral("quote field"))));
         response.quoteResponse.result.append(quote);
     }
     return R(response);

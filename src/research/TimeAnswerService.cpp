@@ -35,7 +35,7 @@ const Regex& timePhrasePattern()
     return pattern;
 }
 
-const std::vector<Regex>& placePatterns()
+const std::vector<Regex>& timeAnswerServicePlacePatterns()
 {
     static const std::vector<Regex> patterns{
         Regex(QStringLiteral("(?i)\\b(?:time|uhrzeit|zeit|hora|heure|ora)\\s*(?:in|at|for|für|fuer|en|à|a|de|em|su)\\s+"
@@ -162,31 +162,31 @@ std::optional<QTimeZone> knownZone(const QByteArray& id)
     return zone;
 }
 
-icu::UnicodeString toIcu(const QString& text)
+icu::UnicodeString timeAnswerServiceToIcu(const QString& text)
 {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
 }
 
-QString fromIcu(const icu::UnicodeString& text)
+QString timeAnswerServiceFromIcu(const icu::UnicodeString& text)
 {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-icu::Locale icuLocale(const QLocale& locale)
+icu::Locale timeAnswerServiceIcuLocale(const QLocale& locale)
 {
     return icu::Locale(locale.name().toLatin1().constData());
 }
 
 // Case and diacritics folded away, then lower case, by the rules of `locale` (Turkish and
 // Azerbaijani keep their dotted and dotless i apart).
-QString folded(const QString& text, const icu::Locale& locale)
+QString timeAnswerServiceFolded(const QString& text, const icu::Locale& locale)
 {
-    icu::UnicodeString unicode = toIcu(withoutDiacritics(text));
+    icu::UnicodeString unicode = timeAnswerServiceToIcu(withoutDiacritics(text));
     const QByteArray language(locale.getLanguage());
     const bool turkic = language == "tr" || language == "az";
     unicode.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
     unicode.toLower(locale);
-    return fromIcu(unicode);
+    return timeAnswerServiceFromIcu(unicode);
 }
 
 // The name `namingLocale` gives a region; nothing when it has none (ICU then hands the code back).
@@ -194,7 +194,7 @@ std::optional<QString> regionName(const char* code, const icu::Locale& namingLoc
 {
     icu::UnicodeString name;
     icu::Locale("", code).getDisplayCountry(namingLocale, name);
-    const QString text = fromIcu(name);
+    const QString text = timeAnswerServiceFromIcu(name);
     if (text.isEmpty() || text == QLatin1String(code))
         return std::nullopt;
     return text;
@@ -215,13 +215,13 @@ QLocale usEnglish()
 QString asOfText(Date date, const QLocale& locale, const QTimeZone& deviceZone)
 {
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, timeAnswerServiceIcuLocale(locale)));
     if (!format)
         return dateTimeIn(date, deviceZone).toString(Qt::ISODate);
     format->adoptTimeZone(icuTimeZone(deviceZone, date).release());
     icu::UnicodeString text;
     format->format(date.unixSeconds() * 1000.0, text);
-    return fromIcu(text);
+    return timeAnswerServiceFromIcu(text);
 }
 
 }  // namespace
@@ -303,7 +303,7 @@ bool TimeAnswerService::looksTimeQuery(const QString& text)
 std::optional<QString> TimeAnswerService::extractLocation(const QString& question)
 {
     const QString lowered = trailingQuestionMarks().replace(question.toLower(), QString());
-    for (const Regex& pattern : placePatterns()) {
+    for (const Regex& pattern : timeAnswerServicePlacePatterns()) {
         const std::optional<RegexMatch> match = pattern.firstMatch(lowered);
         if (!match || !match->hasGroup(1))
             continue;
@@ -318,7 +318,7 @@ std::optional<TimeAnswerService::ResolvedZone> TimeAnswerService::resolveTimeZon
 {
     if (!place || place->isEmpty())
         return std::nullopt;
-    const QString whole = folded(*place, icuLocale(environment_.userLocale())).trimmed();
+    const QString whole = timeAnswerServiceFolded(*place, timeAnswerServiceIcuLocale(environment_.userLocale())).trimmed();
     QStringList candidates{whole};
     for (const QString& part : whole.split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
@@ -369,13 +369,13 @@ const QHash<QString, QString>& TimeAnswerService::countryNameToCode() const
 {
     std::call_once(countryNamesOnce_, [this] {
         const icu::Locale namingLocales[] = {icu::Locale("en_US"), icu::Locale("de_DE"),
-                                             icuLocale(environment_.userLocale())};
+                                             timeAnswerServiceIcuLocale(environment_.userLocale())};
         for (const char* const* region = icu::Locale::getISOCountries(); region && *region; ++region) {
             const QString code = QString::fromLatin1(*region);
             countryNameToCode_.insert(code.toLower(), code);
             for (const icu::Locale& naming : namingLocales) {
                 if (const std::optional<QString> name = regionName(*region, naming))
-                    countryNameToCode_.insert(folded(*name, naming), code);
+                    countryNameToCode_.insert(timeAnswerServiceFolded(*name, naming), code);
             }
         }
     });

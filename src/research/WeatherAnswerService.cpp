@@ -41,7 +41,7 @@ const std::array<Regex, 4>& weatherPhrases()
     return patterns;
 }
 
-const std::array<Regex, 2>& placePatterns()
+const std::array<Regex, 2>& weatherAnswerServicePlacePatterns()
 {
     static const std::array<Regex, 2> patterns{
         Regex(QStringLiteral("(?i)\\b(?:in|for|für|en|à|a|de|em|su)\\s+([a-zA-Z0-9äöüÄÖÜßà-ÿ'’\\-\\s,\\.]+)$")),
@@ -133,7 +133,7 @@ std::optional<QString> WeatherAnswerService::extractExplicitLocation(const QStri
 {
     const QString lower = question.left(kLongestQuestion).toLower();
     const QString unmarked = trailingMarks().replace(lower, QString());
-    for (const Regex& pattern : placePatterns()) {
+    for (const Regex& pattern : weatherAnswerServicePlacePatterns()) {
         const std::optional<RegexMatch> match = pattern.firstMatch(unmarked);
         if (!match || !match->hasGroup(1))
             continue;

@@ -18,7 +18,7 @@ const QString AccountCollections::defaultTodoCategoryName = QStringLiteral("To D
 
 namespace {
 
-const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kAccountCollectionsTag = QStringLiteral("[SettingsStore]");
 const QString kDebugTag = QStringLiteral("[DEBUG]");
 const QString kNotesKey = QStringLiteral("notes");
 const QString kRemindersKey = QStringLiteral("reminders");
@@ -33,7 +33,7 @@ const QString kWriteRefused = QStringLiteral("the account's defaults refused the
 
 void warn(const QString& text)
 {
-    LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(text);
+    LogLine(kAccountCollectionsTag, QStringLiteral("⚠️"), LogLevel::Warning).text(text);
 }
 
 // Save queue: stores the bytes and writes them out; false when the suite refused them.

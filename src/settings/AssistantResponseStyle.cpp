@@ -6,7 +6,7 @@ namespace ploxen {
 
 namespace {
 
-constexpr std::array<std::pair<AssistantResponseStyle, const char*>, 2> kRawValues{{
+constexpr std::array<std::pair<AssistantResponseStyle, const char*>, 2> kAssistantResponseStyleRawValues{{
     {AssistantResponseStyle::friendly, "friendly"},
     {AssistantResponseStyle::professional, "professional"},
 }};
@@ -15,12 +15,12 @@ constexpr std::array<std::pair<AssistantResponseStyle, const char*>, 2> kRawValu
 
 QString toString(AssistantResponseStyle style)
 {
-    return rawValue(kRawValues, style);
+    return rawValue(kAssistantResponseStyleRawValues, style);
 }
 
 std::optional<AssistantResponseStyle> assistantResponseStyleFromString(const QString& raw)
 {
-    return caseForRawValue(kRawValues, raw);
+    return caseForRawValue(kAssistantResponseStyleRawValues, raw);
 }
 
 namespace AssistantResponseStyles {

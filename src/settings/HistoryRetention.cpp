@@ -8,7 +8,7 @@ namespace ploxen {
 
 namespace {
 
-constexpr std::array<std::pair<HistoryRetention, const char*>, 5> kRawValues{{
+constexpr std::array<std::pair<HistoryRetention, const char*>, 5> kHistoryRetentionRawValues{{
     {HistoryRetention::week, "1 Week"},
     {HistoryRetention::month, "1 Month"},
     {HistoryRetention::threeMonths, "3 Months"},
@@ -20,12 +20,12 @@ constexpr std::array<std::pair<HistoryRetention, const char*>, 5> kRawValues{{
 
 QString toString(HistoryRetention retention)
 {
-    return rawValue(kRawValues, retention);
+    return rawValue(kHistoryRetentionRawValues, retention);
 }
 
 std::optional<HistoryRetention> historyRetentionFromString(const QString& raw)
 {
-    return caseForRawValue(kRawValues, raw);
+    return caseForRawValue(kHistoryRetentionRawValues, raw);
 }
 
 namespace HistoryRetentions {

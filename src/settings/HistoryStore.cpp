@@ -22,7 +22,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kHistoryStoreTag = QStringLiteral("[SettingsStore]");
 const QString kHistoryKey = QStringLiteral("history");
 const QString kTotalWordsKey = QStringLiteral("totalWords");
 
@@ -33,12 +33,12 @@ void writeHistorySnapshot(const HistoryStore::HistoryPersistenceSnapshot& snapsh
 {
     UserDefaults& suite = *snapshot.destination;
     if (!suite.setInteger(kTotalWordsKey, snapshot.words)) {
-        LogLine(kTag, QStringLiteral("❌"), LogLevel::Error)
+        LogLine(kHistoryStoreTag, QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Failed to save totalWords"))
             .kv(QStringLiteral("suite"), suite.suiteName());
     }
     if (!suite.setData(kHistoryKey, StoredCollectionCoding::encodedList(snapshot.history))) {
-        LogLine(kTag, QStringLiteral("❌"), LogLevel::Error)
+        LogLine(kHistoryStoreTag, QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Failed to save history"))
             .kv(QStringLiteral("suite"), suite.suiteName())
             .kv(QStringLiteral("entries"), qint64(snapshot.history.size()));
@@ -316,7 +316,7 @@ void HistoryStore::trimHistory(qint64 maximum)
             return;
         history = history().mid(0, kept);
         saveHistorySnapshotAsync();
-        LogLine(kTag).text(QStringLiteral("Trimmed history to %1 entries").arg(kept));
+        LogLine(kHistoryStoreTag).text(QStringLiteral("Trimmed history to %1 entries").arg(kept));
     });
 }
 
@@ -344,7 +344,7 @@ void HistoryStore::cleanupHistoryByAge()
 std::optional<QString> HistoryStore::exportHistory(bool clearAfterExport)
 {
     const auto fail = [](const QString& error) -> std::optional<QString> {
-        LogLine(kTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Failed to export history: ") + error);
+        LogLine(kHistoryStoreTag, QStringLiteral("❌"), LogLevel::Error).text(QStringLiteral("Failed to export history: ") + error);
         return std::nullopt;
     };
     const QString folder = AppPaths::documents();
@@ -356,7 +356,7 @@ std::optional<QString> HistoryStore::exportHistory(bool clearAfterExport)
         QJsonDocument(HistoryEntry::toJsonList(history(), HistoryDateForm::iso8601)).toJson(QJsonDocument::Indented);
     if (const auto written = AppPaths::writeFileAtomically(path, content); !written)
         return fail(written.error());
-    LogLine(kTag).text(QStringLiteral("Exported history to: ") + path);
+    LogLine(kHistoryStoreTag).text(QStringLiteral("Exported history to: ") + path);
     if (clearAfterExport)
         clearHistory();
     return path;

@@ -25,7 +25,7 @@ const QString PersonalDictionaryStore::kManualCorrectionKeysKey = QStringLiteral
 
 namespace {
 
-const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kPersonalDictionaryStoreTag = QStringLiteral("[SettingsStore]");
 const QString kDictionaryKey = QStringLiteral("personalDictionary");
 const QString kCorrectionsKey = QStringLiteral("personalCorrections");
 const QString kScopedKey = QStringLiteral("scopedDictionaryEntries");
@@ -276,7 +276,7 @@ void PersonalDictionaryStore::saveDictionaryAsync()
         if (!snapshot.removed.isEmpty()) {
             writeDictionaryQuarantine(*suite, snapshot.removed);
             suite->setData(kAutoKeysKey, encodedStringSet(snapshot.cleanedAutoKeys));
-            LogLine(kTag, QStringLiteral("🧹"))
+            LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🧹"))
                 .text(QStringLiteral("Dictionary save sanitized: removed %1 auto-flood term(s), kept %2. Sample removed: %3")
                           .arg(QString::number(snapshot.removed.size()), QString::number(snapshot.kept.size()),
                                sampleOf(snapshot.removed)));
@@ -377,7 +377,7 @@ void PersonalDictionaryStore::loadDictionary()
     suite->setData(kDictionaryKey, encodedStrings(snapshot.kept));
     suite->setData(kAutoKeysKey, encodedStringSet(snapshot.cleanedAutoKeys));
     suite->synchronize();
-    LogLine(kTag, QStringLiteral("🧹"))
+    LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🧹"))
         .text(QStringLiteral("Dictionary sanitized: removed %1 auto-flood term(s), kept %2. Removed terms quarantined under "
                              "'personalDictionaryQuarantine'. Sample removed: %3")
                   .arg(QString::number(snapshot.removed.size()), QString::number(snapshot.kept.size()), sampleOf(snapshot.removed)));
@@ -456,7 +456,7 @@ void PersonalDictionaryStore::loadCorrections()
     if (records.isEmpty())
         return;
     writeCorrectionsQuarantine(*suite, removed);
-    LogLine(kTag, QStringLiteral("🧹"))
+    LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🧹"))
         .text(QStringLiteral("Sanitized learned corrections, removed %1 junk pair(s): %2")
                   .arg(QString::number(records.size()), records.join(QStringLiteral(", "))));
     saveCorrectionsAsync();
@@ -526,7 +526,7 @@ void PersonalDictionaryStore::insertSuggestion(const DictionarySuggestion& sugge
     dictionarySuggestions.mutate([&](QList<DictionarySuggestion>& list) { list.prepend(suggestion); });
     if (dictionarySuggestions().size() > kMaximumDictionarySuggestions)
         dictionarySuggestions = dictionarySuggestions().mid(0, kMaximumDictionarySuggestions);
-    LogLine(kTag, QStringLiteral("📖")).text(QStringLiteral("Dictionary suggestion queued: ") + suggestion.displayText());
+    LogLine(kPersonalDictionaryStoreTag, QStringLiteral("📖")).text(QStringLiteral("Dictionary suggestion queued: ") + suggestion.displayText());
 }
 
 void PersonalDictionaryStore::performDictionaryMutation(const std::function<void()>& change)
@@ -558,7 +558,7 @@ std::optional<PersonalDictionaryStore::CorrectionPair> PersonalDictionaryStore::
     if (source.isEmpty() || target.isEmpty() || source == target.toLower())
         return std::nullopt;
     if (DictionaryLearningPolicy::isSymbolsOnly(target)) {
-        LogLine(kTag, QStringLiteral("🛡️"))
+        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️"))
             .text(QStringLiteral("Rejected global word-to-symbol correction '%1' -> '%2'").arg(source, target));
         return std::nullopt;
     }
@@ -679,7 +679,7 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDi
     if (text.isEmpty())
         return std::nullopt;
     if (!store_.currentAccountSuite()) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Dictionary entry not saved: nobody is signed in"));
         return std::nullopt;
     }
@@ -706,7 +706,7 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDi
     if (text.isEmpty())
         return std::nullopt;
     if (!store_.currentAccountSuite()) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Dictionary edit not saved: nobody is signed in"));
         return std::nullopt;
     }

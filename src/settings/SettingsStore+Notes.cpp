@@ -24,7 +24,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kSettingsStoreNotesTag = QStringLiteral("[SettingsStore]");
 // How sure a task made from the whole note text is.
 constexpr double kSingleTaskConfidence = 0.6;
 
@@ -96,7 +96,7 @@ std::optional<QUuid> SettingsStore::insertNote(const QString& text, const std::o
     // Signed out, the note would never be saved and would vanish at the next sign-in; the
     // caller reports that no note was made instead of showing one that is lost.
     if (!lease.accountID) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note not added: nobody is signed in"));
+        LogLine(kSettingsStoreNotesTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note not added: nobody is signed in"));
         return std::nullopt;
     }
     NoteCaptureServices& services = noteCaptureServices();
@@ -183,7 +183,7 @@ void SettingsStore::applyNoteUpdate(const QUuid& id, const QString& text)
     const QString trimmed = text.trimmed();
     // A blank text would wipe the note; writers that tidy a note never mean that.
     if (trimmed.isEmpty()) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note text not replaced: the new text is blank"));
+        LogLine(kSettingsStoreNotesTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note text not replaced: the new text is blank"));
         return;
     }
     NoteCaptureServices& services = noteCaptureServices();

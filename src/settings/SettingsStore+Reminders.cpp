@@ -26,7 +26,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SettingsStore]");
+const QString kSettingsStoreRemindersTag = QStringLiteral("[SettingsStore]");
 // Two reminders with the same text whose due dates lie closer than this are one reminder.
 constexpr double kDuplicateWindowSeconds = 60;
 
@@ -119,12 +119,12 @@ std::optional<QUuid> SettingsStore::insertReminder(const QString& text, Date due
     // With nobody signed in the list is never saved and is replaced at the next sign-in: the
     // caller must not be told the reminder exists.
     if (!lease.accountID) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder not added: nobody is signed in"));
+        LogLine(kSettingsStoreRemindersTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder not added: nobody is signed in"));
         return std::nullopt;
     }
     // A NaN or infinite due date would be stored as 2001-01-01 and fire at once.
     if (!dueAt.isFinite()) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder not added: the due date is not a finite time"));
+        LogLine(kSettingsStoreRemindersTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Reminder not added: the due date is not a finite time"));
         return std::nullopt;
     }
 

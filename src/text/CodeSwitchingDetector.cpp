@@ -134,7 +134,7 @@ bool isAllLowerCase(const QString& core)
 }
 
 // Space separators and the tab cut words; line breaks do not.
-bool isWordSeparator(QChar c)
+bool codeSwitchingIsWordSeparator(QChar c)
 {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
@@ -210,7 +210,7 @@ QString preserveCodeSwitching(const QString& text, const QString& primaryLanguag
         emitted << word;
     };
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isWordSeparator(text.at(i))) {
+        if (i == text.size() || codeSwitchingIsWordSeparator(text.at(i))) {
             handleWord(text.mid(start, i - start));
             start = i + 1;
         }

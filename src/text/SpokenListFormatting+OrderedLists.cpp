@@ -209,7 +209,7 @@ bool isNumberWord(const QString& word)
     return !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isNumber(); });
 }
 
-bool isWordSeparator(QChar c)
+bool orderedListsIsWordSeparator(QChar c)
 {
     return c == QLatin1Char(',') || TextTools::isWhitespace(c.unicode());
 }
@@ -221,12 +221,12 @@ QStringList wordsBefore(const QString& text, qsizetype position, int count)
     QStringList words;
     qsizetype end = position;
     while (words.size() < count) {
-        while (end > 0 && isWordSeparator(text.at(end - 1)))
+        while (end > 0 && orderedListsIsWordSeparator(text.at(end - 1)))
             --end;
         if (end == 0)
             break;
         qsizetype start = end;
-        while (start > 0 && !isWordSeparator(text.at(start - 1)))
+        while (start > 0 && !orderedListsIsWordSeparator(text.at(start - 1)))
             --start;
         words.prepend(text.mid(start, end - start));
         end = start;
@@ -240,12 +240,12 @@ QStringList wordsAfter(const QString& text, qsizetype position, int count)
     QStringList words;
     qsizetype start = position;
     while (words.size() < count) {
-        while (start < text.size() && isWordSeparator(text.at(start)))
+        while (start < text.size() && orderedListsIsWordSeparator(text.at(start)))
             ++start;
         if (start == text.size())
             break;
         qsizetype end = start;
-        while (end < text.size() && !isWordSeparator(text.at(end)))
+        while (end < text.size() && !orderedListsIsWordSeparator(text.at(end)))
             ++end;
         words.append(text.mid(start, end - start));
         start = end;

@@ -10,9 +10,9 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[AccessibilityMonitor]");
+const QString kAccessibilityMonitorTag = QStringLiteral("[AccessibilityMonitor]");
 
-QString nameOf(const RunningApplicationInfo& app)
+QString accessibilityMonitorNameOf(const RunningApplicationInfo& app)
 {
     return app.localizedName.isEmpty() ? QStringLiteral("Unknown") : app.localizedName;
 }
@@ -21,7 +21,7 @@ QString nameOf(const RunningApplicationInfo& app)
 
 AccessibilityMonitor::AccessibilityMonitor(Services services) : services_(std::move(services))
 {
-    LogLine(kTag).text(QStringLiteral("Initialized"));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Initialized"));
 }
 
 AccessibilityMonitor::~AccessibilityMonitor()
@@ -36,10 +36,10 @@ void AccessibilityMonitor::startMonitoring()
 {
     assertMainThread("AccessibilityMonitor::startMonitoring");
     if (isMonitoring_) {
-        LogLine(kTag).text(QStringLiteral("Already monitoring"));
+        LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Already monitoring"));
         return;
     }
-    LogLine(kTag).text(QStringLiteral("Starting monitoring..."));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Starting monitoring..."));
     activationToken_ = services_.workspace->onDidActivateApplication(
         [this](const RunningApplicationInfo& app) { activeApplicationChanged(app); });
     if (const auto front = services_.workspace->frontmostApplication()) {
@@ -47,7 +47,7 @@ void AccessibilityMonitor::startMonitoring()
         reevaluateFocus(*front);
     }
     isMonitoring_ = true;
-    LogLine(kTag).text(QStringLiteral("✅ Monitoring started"));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("✅ Monitoring started"));
 }
 
 void AccessibilityMonitor::stopMonitoring()
@@ -55,14 +55,14 @@ void AccessibilityMonitor::stopMonitoring()
     assertMainThread("AccessibilityMonitor::stopMonitoring");
     if (!isMonitoring_)
         return;
-    LogLine(kTag).text(QStringLiteral("Stopping monitoring..."));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Stopping monitoring..."));
     if (activationToken_)
         services_.workspace->removeObserver(*activationToken_);
     activationToken_.reset();
     removeObserver();
     currentApp_.reset();
     isMonitoring_ = false;
-    LogLine(kTag).text(QStringLiteral("✅ Monitoring stopped"));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("✅ Monitoring stopped"));
 }
 
 void AccessibilityMonitor::removeObserver()
@@ -74,7 +74,7 @@ void AccessibilityMonitor::removeObserver()
 
 void AccessibilityMonitor::activeApplicationChanged(const RunningApplicationInfo& app)
 {
-    LogLine(kTag).text(QStringLiteral("Active app changed: ") + nameOf(app));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Active app changed: ") + accessibilityMonitorNameOf(app));
     setupObserverForApp(app);
     reevaluateFocus(app);
 }
@@ -82,13 +82,13 @@ void AccessibilityMonitor::activeApplicationChanged(const RunningApplicationInfo
 bool AccessibilityMonitor::shouldSkipMonitoring(const RunningApplicationInfo& app) const
 {
     if (!app.bundleIdentifier.isEmpty() && app.bundleIdentifier == services_.ownApplicationId) {
-        LogLine(kTag).text(QStringLiteral("Skipping our own app"));
+        LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Skipping our own app"));
         return true;
     }
     const QString authPrompt = QStringLiteral("universalaccessauthwarn");
     if (app.localizedName.toLower() == authPrompt || app.bundleIdentifier.toLower().contains(authPrompt)) {
-        LogLine(kTag).text(QStringLiteral("Skipping system accessibility auth window: name=%1 bundle=%2")
-                               .arg(nameOf(app), app.bundleIdentifier.isEmpty() ? QStringLiteral("nil")
+        LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Skipping system accessibility auth window: name=%1 bundle=%2")
+                               .arg(accessibilityMonitorNameOf(app), app.bundleIdentifier.isEmpty() ? QStringLiteral("nil")
                                                                                  : app.bundleIdentifier));
         return true;
     }
@@ -100,7 +100,7 @@ void AccessibilityMonitor::setupObserverForApp(const RunningApplicationInfo& app
     if (shouldSkipMonitoring(app))
         return;
     if (!services_.accessibility->isTrusted()) {
-        LogLine(kTag).text(QStringLiteral("Skipping observer setup for %1 - Accessibility not trusted").arg(nameOf(app)));
+        LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Skipping observer setup for %1 - Accessibility not trusted").arg(accessibilityMonitorNameOf(app)));
         return;
     }
     currentApp_ = app;
@@ -111,7 +111,7 @@ void AccessibilityMonitor::setupObserverForApp(const RunningApplicationInfo& app
             return;
         updateFocusState(AXTextInputDetector::isTextInputElement(*services_.accessibility, element));
     });
-    LogLine(kTag).text(QStringLiteral("✅ Observer setup for ") + nameOf(app));
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("✅ Observer setup for ") + accessibilityMonitorNameOf(app));
 }
 
 void AccessibilityMonitor::reevaluateFocus(const RunningApplicationInfo& app)
@@ -132,7 +132,7 @@ void AccessibilityMonitor::updateFocusState(bool isTextField)
     if (isTextField == isInputFieldFocused_)
         return;
     isInputFieldFocused_ = isTextField;
-    LogLine(kTag).text(QStringLiteral("Input focus changed - isTextField: ")
+    LogLine(kAccessibilityMonitorTag).text(QStringLiteral("Input focus changed - isTextField: ")
                        + (isTextField ? QStringLiteral("true") : QStringLiteral("false")));
     std::weak_ptr<bool> alive = alive_;
     services_.scheduler->schedule(Duration::zero(), [this, alive, isTextField] {

@@ -16,7 +16,7 @@ constexpr std::array<std::pair<CapturedTextPath, const char*>, 3> kPaths{{
     {CapturedTextPath::focusedDocument, "focused_document"},
     {CapturedTextPath::ocrFallback, "ocr_fallback"},
 }};
-constexpr std::array<std::pair<CapturedTextMethod, const char*>, 5> kMethods{{
+constexpr std::array<std::pair<CapturedTextMethod, const char*>, 5> kCapturedTextSnapshotMethods{{
     {CapturedTextMethod::accessibilitySelection, "ax_selection"},
     {CapturedTextMethod::clipboardSelection, "clipboard_selection"},
     {CapturedTextMethod::accessibilityFocusedElement, "ax_focused_element"},
@@ -34,7 +34,7 @@ constexpr std::array<std::pair<CapturedTextQuality, const char*>, 3> kQualities{
     {CapturedTextQuality::low, "low"},
 }};
 
-std::optional<QString> trimmedIfPresent(const std::optional<QString>& value)
+std::optional<QString> capturedTextSnapshotTrimmedIfPresent(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
@@ -44,13 +44,13 @@ std::optional<QString> trimmedIfPresent(const std::optional<QString>& value)
 }  // namespace
 
 QString toString(CapturedTextPath value) { return rawValue(kPaths, value); }
-QString toString(CapturedTextMethod value) { return rawValue(kMethods, value); }
+QString toString(CapturedTextMethod value) { return rawValue(kCapturedTextSnapshotMethods, value); }
 QString toString(CapturedTextCompleteness value) { return rawValue(kCompleteness, value); }
 QString toString(CapturedTextQuality value) { return rawValue(kQualities, value); }
 std::optional<CapturedTextPath> capturedTextPathFromString(const QString& raw) { return caseForRawValue(kPaths, raw); }
 std::optional<CapturedTextMethod> capturedTextMethodFromString(const QString& raw)
 {
-    return caseForRawValue(kMethods, raw);
+    return caseForRawValue(kCapturedTextSnapshotMethods, raw);
 }
 std::optional<CapturedTextCompleteness> capturedTextCompletenessFromString(const QString& raw)
 {
@@ -65,8 +65,8 @@ CapturedTextSnapshot::CapturedTextSnapshot(const QString& text, const std::optio
                                            const std::optional<QString>& bundleIdentifier, CapturedTextPath path,
                                            CapturedTextMethod method, bool isPloxenOwned)
     : text(CapturedTextLength::trimmed(text)),
-      applicationName(trimmedIfPresent(applicationName)),
-      bundleIdentifier(trimmedIfPresent(bundleIdentifier)),
+      applicationName(capturedTextSnapshotTrimmedIfPresent(applicationName)),
+      bundleIdentifier(capturedTextSnapshotTrimmedIfPresent(bundleIdentifier)),
       path(path),
       method(method),
       isPloxenOwned(isPloxenOwned)

@@ -9,14 +9,14 @@ namespace ploxen {
 
 namespace {
 
-constexpr std::array<std::pair<CursorContextCaptureMethod, const char*>, 4> kMethods{{
+constexpr std::array<std::pair<CursorContextCaptureMethod, const char*>, 4> kCursorContextSnapshotMethods{{
     {CursorContextCaptureMethod::accessibilityCursorRange, "ax_cursor_range"},
     {CursorContextCaptureMethod::accessibilityFocusedDocument, "ax_focused_document"},
     {CursorContextCaptureMethod::clipboardSelection, "clipboard_selection"},
     {CursorContextCaptureMethod::metadataOnly, "metadata_only"},
 }};
 
-std::optional<QString> trimmedIfPresent(const std::optional<QString>& value)
+std::optional<QString> cursorContextSnapshotTrimmedIfPresent(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
@@ -25,10 +25,10 @@ std::optional<QString> trimmedIfPresent(const std::optional<QString>& value)
 
 }  // namespace
 
-QString toString(CursorContextCaptureMethod value) { return rawValue(kMethods, value); }
+QString toString(CursorContextCaptureMethod value) { return rawValue(kCursorContextSnapshotMethods, value); }
 std::optional<CursorContextCaptureMethod> cursorContextCaptureMethodFromString(const QString& raw)
 {
-    return caseForRawValue(kMethods, raw);
+    return caseForRawValue(kCursorContextSnapshotMethods, raw);
 }
 
 CursorContextSnapshot::CursorContextSnapshot(const std::optional<QString>& appName,
@@ -37,9 +37,9 @@ CursorContextSnapshot::CursorContextSnapshot(const std::optional<QString>& appNa
                                              CursorContextCaptureMethod captureMethod, const QString& beforeCursor,
                                              const QString& afterCursor, const QString& selectedText,
                                              const QString& focusedTextExcerpt, bool isPloxenOwned)
-    : appName(trimmedIfPresent(appName)),
-      bundleIdentifier(trimmedIfPresent(bundleIdentifier)),
-      windowTitle(trimmedIfPresent(windowTitle)),
+    : appName(cursorContextSnapshotTrimmedIfPresent(appName)),
+      bundleIdentifier(cursorContextSnapshotTrimmedIfPresent(bundleIdentifier)),
+      windowTitle(cursorContextSnapshotTrimmedIfPresent(windowTitle)),
       captureMethod(captureMethod),
       beforeCursor(clippedRawSuffix(beforeCursor, beforeCursorLimit)),
       afterCursor(clippedPrefix(afterCursor, afterCursorLimit)),

@@ -9,9 +9,9 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[HotkeyManager]");
+const QString kPressTimeCaptureTag = QStringLiteral("[HotkeyManager]");
 
-QString nameOf(const RunningApplicationInfo& app)
+QString pressTimeCaptureNameOf(const RunningApplicationInfo& app)
 {
     return app.localizedName.isEmpty() ? QStringLiteral("Unknown") : app.localizedName;
 }
@@ -59,7 +59,7 @@ bool PressTimeCapture::updateLastKnownExternalApp(const RunningApplicationInfo& 
     if (!isExternal(app))
         return false;
     lastKnownExternalApp_ = app;
-    LogLine(kTag).text(QStringLiteral("Tracking external app: ") + nameOf(app) + QStringLiteral(" | reason=") + reason);
+    LogLine(kPressTimeCaptureTag).text(QStringLiteral("Tracking external app: ") + pressTimeCaptureNameOf(app) + QStringLiteral(" | reason=") + reason);
     return true;
 }
 
@@ -71,15 +71,15 @@ void PressTimeCapture::savePreviousApp()
         return;
     if (updateLastKnownExternalApp(*front, QStringLiteral("hotkeyPress"))) {
         previousApp_ = front;
-        LogLine(kTag).text(QStringLiteral("Saved previous app: ") + nameOf(*front));
+        LogLine(kPressTimeCaptureTag).text(QStringLiteral("Saved previous app: ") + pressTimeCaptureNameOf(*front));
         return;
     }
     if (isExternal(lastKnownExternalApp_)) {
         previousApp_ = lastKnownExternalApp_;
-        LogLine(kTag).text(QStringLiteral("Saved fallback previous app: ") + nameOf(*lastKnownExternalApp_));
+        LogLine(kPressTimeCaptureTag).text(QStringLiteral("Saved fallback previous app: ") + pressTimeCaptureNameOf(*lastKnownExternalApp_));
         return;
     }
-    LogLine(kTag).text(QStringLiteral("No external app candidate to save as previous app"));
+    LogLine(kPressTimeCaptureTag).text(QStringLiteral("No external app candidate to save as previous app"));
 }
 
 std::optional<RunningApplicationInfo> PressTimeCapture::preferredExternalAppForInjection() const
@@ -95,15 +95,15 @@ std::optional<RunningApplicationInfo> PressTimeCapture::activatePreferredExterna
 {
     const auto target = preferredExternalAppForInjection();
     if (!target) {
-        LogLine(kTag).text(QStringLiteral("No preferred external app to activate"));
+        LogLine(kPressTimeCaptureTag).text(QStringLiteral("No preferred external app to activate"));
         return std::nullopt;
     }
     const auto front = services_.workspace->frontmostApplication();
     if (front && front->processIdentifier == target->processIdentifier) {
-        LogLine(kTag).text(QStringLiteral("Preferred external app already frontmost: ") + nameOf(*target));
+        LogLine(kPressTimeCaptureTag).text(QStringLiteral("Preferred external app already frontmost: ") + pressTimeCaptureNameOf(*target));
         return target;
     }
-    LogLine(kTag).text(QStringLiteral("Activating preferred external app: ") + nameOf(*target));
+    LogLine(kPressTimeCaptureTag).text(QStringLiteral("Activating preferred external app: ") + pressTimeCaptureNameOf(*target));
     services_.workspace->activate(target->processIdentifier);
     services_.waitAfterActivation(activationSettleDelay);
     return target;
@@ -118,10 +118,10 @@ void PressTimeCapture::activatePreviousApp()
         candidate = lastKnownExternalApp_;
         previousApp_ = candidate;
     } else {
-        LogLine(kTag).text(QStringLiteral("No previous app to activate"));
+        LogLine(kPressTimeCaptureTag).text(QStringLiteral("No previous app to activate"));
         return;
     }
-    LogLine(kTag).text(QStringLiteral("Activating previous app: ") + nameOf(*candidate));
+    LogLine(kPressTimeCaptureTag).text(QStringLiteral("Activating previous app: ") + pressTimeCaptureNameOf(*candidate));
     services_.workspace->activate(candidate->processIdentifier);
     services_.waitAfterActivation(activationSettleDelay);
 }
@@ -139,16 +139,16 @@ void PressTimeCapture::captureSelectionAtPressFast(const QString& chord, const s
     const SteadyTime started = services_.clock->now();
     trace(QStringLiteral("selection_capture_start"), pressToken,
           {{QStringLiteral("chord"), chord}, {QStringLiteral("fallback"), QStringLiteral("false")}});
-    LogLine(kTag).text(QStringLiteral("📋 Fast selection capture (%1, AX-only)").arg(chord));
+    LogLine(kPressTimeCaptureTag).text(QStringLiteral("📋 Fast selection capture (%1, AX-only)").arg(chord));
     capturedSelectionAtPress_ = services_.selectionCapture->captureSelectionSnapshot(std::nullopt, false);
     const qint64 elapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(services_.clock->now() - started).count();
     if (capturedSelectionAtPress_) {
-        LogLine(kTag)
+        LogLine(kPressTimeCaptureTag)
             .text(QStringLiteral("✅ Fast selection captured chars=%1")
                       .arg(CapturedTextLength::graphemeCount(capturedSelectionAtPress_->normalizedText())));
     } else {
-        LogLine(kTag).text(QStringLiteral("ℹ️ Fast selection empty (continuing without clipboard fallback)"));
+        LogLine(kPressTimeCaptureTag).text(QStringLiteral("ℹ️ Fast selection empty (continuing without clipboard fallback)"));
     }
     trace(QStringLiteral("selection_capture_end"), pressToken,
           {{QStringLiteral("chord"), chord},

@@ -11,7 +11,7 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SelectionCapture]");
+const QString kSelectionCaptureContextTag = QStringLiteral("[SelectionCapture]");
 
 constexpr int kWindowWalkMaxDepth = 4;
 constexpr int kWindowWalkNodeBudget = 220;
@@ -54,7 +54,7 @@ std::optional<QString> firstUsableText(const QList<std::optional<QString>>& cand
     return std::nullopt;
 }
 
-std::optional<QString> trimmedNonEmpty(const std::optional<QString>& value)
+std::optional<QString> selectionCaptureContextTrimmedNonEmpty(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
@@ -84,7 +84,7 @@ void collectText(const Accessibility& ax, const AccessibleElement& element, int 
         AXTextInputDetector::selectedText(ax, element),
     };
     for (const auto& value : values) {
-        if (const auto text = trimmedNonEmpty(value))
+        if (const auto text = selectionCaptureContextTrimmedNonEmpty(value))
             appendCandidate(*text, seen, results);
     }
     for (const AccessibleElement& child : AXTextInputDetector::axChildren(ax, element))
@@ -104,13 +104,13 @@ std::optional<CapturedTextSnapshot> SelectionCapture::captureFocusedTextSnapshot
         element = ax.focusedElement(app ? std::optional<qint64>(app->processIdentifier) : std::nullopt);
     if (element) {
         const std::optional<QString> text = firstUsableText({
-            trimmedNonEmpty(AXTextInputDetector::valueText(ax, *element)),
-            trimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element)),
-            trimmedNonEmpty(ax.description(*element)),
-            trimmedNonEmpty(ax.name(*element)),
+            selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::valueText(ax, *element)),
+            selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element)),
+            selectionCaptureContextTrimmedNonEmpty(ax.description(*element)),
+            selectionCaptureContextTrimmedNonEmpty(ax.name(*element)),
         });
         if (text) {
-            LogLine(kTag)
+            LogLine(kSelectionCaptureContextTag)
                 .text(QStringLiteral("✅ Captured focused element text (%1 chars)").arg(CapturedTextLength::graphemeCount(*text)));
             return CapturedTextSnapshot(*text, metadata.localizedName, metadata.bundleIdentifier,
                                         CapturedTextPath::focusedDocument, CapturedTextMethod::accessibilityFocusedElement,
@@ -130,7 +130,7 @@ std::optional<CapturedTextSnapshot> SelectionCapture::captureFocusedTextSnapshot
     const QString joined = CapturedTextLength::firstGraphemes(results.join(QLatin1Char('\n')), kWindowTextLimit);
     if (joined.isEmpty())
         return std::nullopt;
-    LogLine(kTag)
+    LogLine(kSelectionCaptureContextTag)
         .text(QStringLiteral("✅ Captured focused window text (%1 chars)").arg(CapturedTextLength::graphemeCount(joined)));
     return CapturedTextSnapshot(joined, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::focusedDocument,
                                 CapturedTextMethod::accessibilityFocusedWindow, metadata.isPloxenOwned);
@@ -144,7 +144,7 @@ std::optional<CursorContextSnapshot> SelectionCapture::captureCursorContextSnaps
     const App app = preferredNonPloxenApp(preferredApp);
     const AppMetadata metadata = appMetadata(app);
     if (metadata.isPloxenOwned) {
-        LogLine(kTag).text(QStringLiteral("⚠️ Skipping Ploxen-owned cursor context"));
+        LogLine(kSelectionCaptureContextTag).text(QStringLiteral("⚠️ Skipping Ploxen-owned cursor context"));
         return std::nullopt;
     }
     const std::optional<QString> windowTitle = focusedWindowTitle(app);
@@ -172,18 +172,18 @@ std::optional<CursorContextSnapshot> SelectionCapture::captureCursorContextSnaps
 
         std::optional<QString> selected;
         if (selectedLength >= 1)
-            selected = trimmedNonEmpty(AXTextInputDetector::stringForRange(ax, *element, {location, selectedLength}));
+            selected = selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::stringForRange(ax, *element, {location, selectedLength}));
         if (!selected)
-            selected = trimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element));
+            selected = selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element));
 
         std::optional<QString> after;
         if (afterLength >= 1)
-            after = trimmedNonEmpty(AXTextInputDetector::stringForRange(ax, *element, {end, afterLength}));
+            after = selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::stringForRange(ax, *element, {end, afterLength}));
 
         CursorContextSnapshot snapshot(metadata.localizedName, metadata.bundleIdentifier, windowTitle,
                                        CursorContextCaptureMethod::accessibilityCursorRange, before,
                                        after.value_or(QString()), selected.value_or(QString()), QString(), false);
-        LogLine(kTag).text(QStringLiteral("✅ Cursor context captured ") + snapshot.debugSummary());
+        LogLine(kSelectionCaptureContextTag).text(QStringLiteral("✅ Cursor context captured ") + snapshot.debugSummary());
         return snapshot;
     }
 
@@ -209,7 +209,7 @@ std::optional<CursorContextSnapshot> SelectionCapture::captureCursorContextSnaps
     }
     CursorContextSnapshot snapshot(metadata.localizedName, metadata.bundleIdentifier, windowTitle, method, QString(),
                                    QString(), selectedText, excerpt, false);
-    LogLine(kTag).text(QStringLiteral("✅ Cursor context fallback ") + snapshot.debugSummary());
+    LogLine(kSelectionCaptureContextTag).text(QStringLiteral("✅ Cursor context fallback ") + snapshot.debugSummary());
     return snapshot;
 }
 
@@ -240,13 +240,13 @@ std::optional<QString> SelectionCapture::textValue(const AccessibleElement& elem
             candidates << *editable;
     }
     for (const AccessibleElement& candidate : candidates) {
-        if (const auto value = trimmedNonEmpty(AXTextInputDetector::valueText(ax, candidate)))
+        if (const auto value = selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::valueText(ax, candidate)))
             return value;
         if (const auto count = AXTextInputDetector::numberOfCharacters(ax, candidate); count && *count > 0) {
-            if (const auto text = trimmedNonEmpty(AXTextInputDetector::stringForRange(ax, candidate, {0, *count})))
+            if (const auto text = selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::stringForRange(ax, candidate, {0, *count})))
                 return text;
         }
-        if (const auto selected = trimmedNonEmpty(AXTextInputDetector::selectedText(ax, candidate)))
+        if (const auto selected = selectionCaptureContextTrimmedNonEmpty(AXTextInputDetector::selectedText(ax, candidate)))
             return selected;
     }
     return std::nullopt;

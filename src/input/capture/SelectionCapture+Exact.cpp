@@ -8,7 +8,7 @@
 namespace ploxen {
 
 namespace {
-const QString kTag = QStringLiteral("[SelectionCapture]");
+const QString kSelectionCaptureExactTag = QStringLiteral("[SelectionCapture]");
 constexpr int kRangeAttempts = 3;
 }  // namespace
 
@@ -163,7 +163,7 @@ ExactTextReplacementResult SelectionCapture::replaceExactTrailingText(const Exac
     const bool contentVerified = written && *written == replacementText;
     const bool cursorRestored = setRangeValueAndVerify({start + replacementLength, 0}, element, kRangeAttempts);
     if (!cursorRestored)
-        LogLine(kTag).text(QStringLiteral("⚠️ Exact replacement applied but cursor restoration was unavailable"));
+        LogLine(kSelectionCaptureExactTag).text(QStringLiteral("⚠️ Exact replacement applied but cursor restoration was unavailable"));
     return ExactTextReplacementResults::afterAppliedMutation(contentVerified, cursorRestored);
 }
 

@@ -13,14 +13,14 @@ namespace ploxen {
 
 namespace {
 
-const QString kTag = QStringLiteral("[SelectionCapture]");
+const QString kSelectionCaptureTag = QStringLiteral("[SelectionCapture]");
 
-std::optional<QString> present(const QString& value)
+std::optional<QString> selectionCapturePresent(const QString& value)
 {
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
-std::optional<QString> trimmedNonEmpty(const std::optional<QString>& value)
+std::optional<QString> selectionCaptureTrimmedNonEmpty(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<QString> trimmedNonEmpty(const std::optional<QString>& value)
 
 SelectionCapture::SelectionCapture(SelectionCaptureServices services) : services_(std::move(services))
 {
-    LogLine(kTag).text(QStringLiteral("Initialized"));
+    LogLine(kSelectionCaptureTag).text(QStringLiteral("Initialized"));
 }
 
 QString SelectionCapture::ownApplicationId()
@@ -52,7 +52,7 @@ bool SelectionCapture::isPloxen(const std::optional<QString>& bundleIdentifier)
 SelectionCapture::App SelectionCapture::preferredNonPloxenApp(const App& app) const
 {
     for (const App& candidate : {app, services_.workspace->frontmostApplication()}) {
-        if (candidate && !isPloxen(present(candidate->bundleIdentifier)))
+        if (candidate && !isPloxen(selectionCapturePresent(candidate->bundleIdentifier)))
             return candidate;
     }
     return std::nullopt;
@@ -63,7 +63,7 @@ SelectionCapture::AppMetadata SelectionCapture::appMetadata(const App& app) cons
     const App target = app ? app : services_.workspace->frontmostApplication();
     if (!target)
         return {};
-    const std::optional<QString> identifier = present(target->bundleIdentifier);
+    const std::optional<QString> identifier = selectionCapturePresent(target->bundleIdentifier);
     return {target->localizedName, identifier, isPloxen(identifier)};
 }
 
@@ -89,7 +89,7 @@ std::optional<AccessibleElement> SelectionCapture::focusedEditableElement(const 
         return std::nullopt;
     if (const auto window = ax.focusedWindow(app->processIdentifier)) {
         if (const auto found = AXTextInputDetector::bestEditableDescendant(ax, *window)) {
-            LogLine(kTag).text(QStringLiteral("Using focused-window editable fallback for %1")
+            LogLine(kSelectionCaptureTag).text(QStringLiteral("Using focused-window editable fallback for %1")
                                    .arg(app->localizedName.isEmpty() ? QStringLiteral("Unknown") : app->localizedName));
             return found;
         }
@@ -102,9 +102,9 @@ std::optional<QString> SelectionCapture::focusedWindowTitle(const App& app) cons
     if (!app)
         return std::nullopt;
     if (const auto window = services_.accessibility->focusedWindow(app->processIdentifier))
-        return trimmedNonEmpty(services_.accessibility->name(*window));
+        return selectionCaptureTrimmedNonEmpty(services_.accessibility->name(*window));
     if (services_.windowListTitle)
-        return trimmedNonEmpty(services_.windowListTitle(app->processIdentifier));
+        return selectionCaptureTrimmedNonEmpty(services_.windowListTitle(app->processIdentifier));
     return std::nullopt;
 }
 
@@ -123,7 +123,7 @@ std::optional<CapturedTextSnapshot> SelectionCapture::captureSelectionSnapshot(c
         // A copy keystroke in a password field must not lift its text either.
         if (focusIsOnPasswordField())
             return std::nullopt;
-        LogLine(kTag).text(QStringLiteral("🔄 AX API failed, trying clipboard fallback..."));
+        LogLine(kSelectionCaptureTag).text(QStringLiteral("🔄 AX API failed, trying clipboard fallback..."));
         return selectedTextSnapshotFromClipboard();
     }
     return std::nullopt;
@@ -164,10 +164,10 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromAX
             element = focusedEditableElement(services_.workspace->frontmostApplication());
     }
     if (!element) {
-        LogLine(kTag).text(QStringLiteral("⚠️ Could not get focused element"));
+        LogLine(kSelectionCaptureTag).text(QStringLiteral("⚠️ Could not get focused element"));
         return std::nullopt;
     }
-    const std::optional<QString> selected = trimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element));
+    const std::optional<QString> selected = selectionCaptureTrimmedNonEmpty(AXTextInputDetector::selectedText(ax, *element));
     if (!selected)
         return std::nullopt;
     const AppMetadata metadata = appMetadata(preferredApp);
@@ -175,7 +175,7 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromAX
                                   CapturedTextMethod::accessibilitySelection, metadata.isPloxenOwned);
     if (!snapshot.hasUsableText())
         return std::nullopt;
-    LogLine(kTag)
+    LogLine(kSelectionCaptureTag)
         .text(QStringLiteral("✅ Captured selection (%1 chars)")
                   .arg(CapturedTextLength::graphemeCount(snapshot.normalizedText())));
     return snapshot;
@@ -188,7 +188,7 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromCl
     const ClipboardSnapshot saved = clipboard.snapshot();
     clipboard.clear();
     if (!services_.keySynthesizer->send(KeySynthesizer::Shortcut::copy)) {
-        LogLine(kTag).text(QStringLiteral("❌ Failed to send the copy keystroke"));
+        LogLine(kSelectionCaptureTag).text(QStringLiteral("❌ Failed to send the copy keystroke"));
         clipboard.restore(saved);
         return std::nullopt;
     }
@@ -196,13 +196,13 @@ std::optional<CapturedTextSnapshot> SelectionCapture::selectedTextSnapshotFromCl
     const std::optional<QString> copied = clipboard.text();
     clipboard.restore(saved);
 
-    const std::optional<QString> text = trimmedNonEmpty(copied);
+    const std::optional<QString> text = selectionCaptureTrimmedNonEmpty(copied);
     if (!text)
         return std::nullopt;
     const AppMetadata metadata = appMetadata(std::nullopt);
     CapturedTextSnapshot snapshot(*text, metadata.localizedName, metadata.bundleIdentifier, CapturedTextPath::selection,
                                   CapturedTextMethod::clipboardSelection, metadata.isPloxenOwned);
-    LogLine(kTag)
+    LogLine(kSelectionCaptureTag)
         .text(QStringLiteral("✅ Captured via clipboard chars=%1").arg(CapturedTextLength::graphemeCount(*text)));
     return snapshot;
 }

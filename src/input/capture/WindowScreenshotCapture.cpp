@@ -10,17 +10,17 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[SelectionCapture]");
+const QString kWindowScreenshotCaptureTag = QStringLiteral("[SelectionCapture]");
 
 constexpr std::array kLongestSides = {1200, 960, 800, 640, 480, 360};
 constexpr std::array kCompressionFactors = {0.58, 0.46, 0.36, 0.28, 0.22, 0.18};
 
 void log(const QString& text, LogLevel level = LogLevel::Info)
 {
-    LogLine(kTag, {}, level).text(text);
+    LogLine(kWindowScreenshotCaptureTag, {}, level).text(text);
 }
 
-std::optional<QString> present(const QString& text)
+std::optional<QString> windowScreenshotCapturePresent(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
@@ -42,7 +42,7 @@ WindowScreenshotCapture::WindowScreenshotCapture(WindowScreenshotCaptureServices
 WindowScreenshotCapture::App WindowScreenshotCapture::preferredNonPloxenApp(const App& app) const
 {
     for (const App& candidate : {app, services_.workspace->frontmostApplication()}) {
-        if (candidate && !services_.isPloxen(present(candidate->bundleIdentifier)))
+        if (candidate && !services_.isPloxen(windowScreenshotCapturePresent(candidate->bundleIdentifier)))
             return candidate;
     }
     return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<CapturedWindowScreenshot> WindowScreenshotCapture::captureCurrentW
     const App app = preferredNonPloxenApp(preferredApp);
     const App described = app ? app : services_.workspace->frontmostApplication();
     const std::optional<QString> name = described ? std::optional(described->localizedName) : std::nullopt;
-    const std::optional<QString> bundleIdentifier = described ? present(described->bundleIdentifier) : std::nullopt;
+    const std::optional<QString> bundleIdentifier = described ? windowScreenshotCapturePresent(described->bundleIdentifier) : std::nullopt;
     if (services_.isPloxen(bundleIdentifier)) {
         log(QStringLiteral("⚠️ Skipping Ploxen-owned window screenshot"));
         return std::nullopt;

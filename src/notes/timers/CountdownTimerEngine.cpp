@@ -15,18 +15,18 @@ namespace ploxen {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("activeCountdownSnapshot");
-constexpr auto kTickInterval = std::chrono::seconds(1);
+const QString kCountdownTimerEngineSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+constexpr auto kCountdownTimerEngineTickInterval = std::chrono::seconds(1);
 
-double nonNegative(double seconds)
+double countdownTimerEngineNonNegative(double seconds)
 {
     return seconds < 0 ? 0 : seconds;
 }
 
 // The stored countdown of one account's suite; anything missing or unreadable counts as none.
-std::optional<CountdownTimerSnapshot> storedSnapshot(const std::shared_ptr<UserDefaults>& suite)
+std::optional<CountdownTimerSnapshot> countdownTimerEngineStoredSnapshot(const std::shared_ptr<UserDefaults>& suite)
 {
-    const auto bytes = suite ? suite->dataValue(kSnapshotKey) : std::nullopt;
+    const auto bytes = suite ? suite->dataValue(kCountdownTimerEngineSnapshotKey) : std::nullopt;
     if (!bytes)
         return std::nullopt;
     auto decoded = StoredCollectionCoding::decodeObject<CountdownTimerSnapshot>(
@@ -36,7 +36,7 @@ std::optional<CountdownTimerSnapshot> storedSnapshot(const std::shared_ptr<UserD
     return std::move(decoded.value());
 }
 
-CountdownTimerActionOutcome outcome(bool didChange, const QString& message)
+CountdownTimerActionOutcome countdownTimerEngineOutcome(bool didChange, const QString& message)
 {
     return CountdownTimerActionOutcome{didChange, message};
 }
@@ -78,7 +78,7 @@ CountdownTimerActionOutcome CountdownTimerEngine::start(double seconds, const st
 {
     // An infinite duration would store an end no record can carry.
     if (!(seconds > 0) || !std::isfinite(seconds))
-        return outcome(false, QStringLiteral("Invalid timer duration"));
+        return countdownTimerEngineOutcome(false, QStringLiteral("Invalid timer duration"));
 
     storeSnapshot(CountdownTimerSnapshot{.id = QUuid::createUuid(),
                                          .label = label,
@@ -90,50 +90,50 @@ CountdownTimerActionOutcome CountdownTimerEngine::start(double seconds, const st
     updateTickingState();
     if (services_.playTimerStarted)
         services_.playTimerStarted();
-    return outcome(true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds));
+    return countdownTimerEngineOutcome(true, QStringLiteral("Countdown started: ") + TimerDuration::formatDuration(seconds));
 }
 
 CountdownTimerActionOutcome CountdownTimerEngine::pause(Date now)
 {
     if (!activeSnapshot_)
-        return outcome(false, QStringLiteral("No active countdown"));
+        return countdownTimerEngineOutcome(false, QStringLiteral("No active countdown"));
     if (!activeSnapshot_->endAt)
-        return outcome(false, QStringLiteral("Countdown already paused"));
+        return countdownTimerEngineOutcome(false, QStringLiteral("Countdown already paused"));
 
     CountdownTimerSnapshot paused = *activeSnapshot_;
-    paused.remainingSeconds = nonNegative(activeSnapshot_->endAt->secondsSince(now));
+    paused.remainingSeconds = countdownTimerEngineNonNegative(activeSnapshot_->endAt->secondsSince(now));
     paused.endAt = std::nullopt;
     storeSnapshot(paused);
     recalculate(now);
     updateTickingState();
-    return outcome(true, QStringLiteral("Countdown paused"));
+    return countdownTimerEngineOutcome(true, QStringLiteral("Countdown paused"));
 }
 
 CountdownTimerActionOutcome CountdownTimerEngine::resume(Date now)
 {
     if (!activeSnapshot_)
-        return outcome(false, QStringLiteral("No active countdown"));
+        return countdownTimerEngineOutcome(false, QStringLiteral("No active countdown"));
     if (activeSnapshot_->endAt)
-        return outcome(false, QStringLiteral("Countdown already running"));
+        return countdownTimerEngineOutcome(false, QStringLiteral("Countdown already running"));
 
     CountdownTimerSnapshot running = *activeSnapshot_;
     running.endAt = now.addingSeconds(running.remainingSeconds);
     storeSnapshot(running);
     recalculate(now);
     updateTickingState();
-    return outcome(true, QStringLiteral("Countdown resumed"));
+    return countdownTimerEngineOutcome(true, QStringLiteral("Countdown resumed"));
 }
 
 CountdownTimerActionOutcome CountdownTimerEngine::stop()
 {
     if (!activeSnapshot_)
-        return outcome(false, QStringLiteral("No active countdown"));
+        return countdownTimerEngineOutcome(false, QStringLiteral("No active countdown"));
 
     setActiveSnapshot(std::nullopt);
     services_.settings->clearActiveCountdownSnapshot();
     recalculate(currentTime());
     updateTickingState();
-    return outcome(true, QStringLiteral("Countdown stopped"));
+    return countdownTimerEngineOutcome(true, QStringLiteral("Countdown stopped"));
 }
 
 QString CountdownTimerEngine::statusMessage() const
@@ -161,12 +161,12 @@ void CountdownTimerEngine::recalculate(Date now)
         return;
     }
     if (!activeSnapshot_->endAt) {
-        setRemainingSeconds(nonNegative(activeSnapshot_->remainingSeconds));
+        setRemainingSeconds(countdownTimerEngineNonNegative(activeSnapshot_->remainingSeconds));
         setState(CountdownTimerState::paused);
         return;
     }
     // Always derived from the end time, so late or missed ticks never add up.
-    setRemainingSeconds(nonNegative(activeSnapshot_->endAt->secondsSince(now)));
+    setRemainingSeconds(countdownTimerEngineNonNegative(activeSnapshot_->endAt->secondsSince(now)));
     setState(CountdownTimerState::running);
     if (remainingSeconds_ == 0)
         completeCountdown(activeSnapshot_->label);
@@ -186,7 +186,7 @@ void CountdownTimerEngine::updateTickingState()
 void CountdownTimerEngine::startTicking()
 {
     QPointer<CountdownTimerEngine> self(this);
-    tick_ = services_.scheduler->schedule(kTickInterval, [self] {
+    tick_ = services_.scheduler->schedule(kCountdownTimerEngineTickInterval, [self] {
         if (self)
             self->tickFired();
     });
@@ -217,7 +217,7 @@ void CountdownTimerEngine::replaceAccountSnapshot()
     tick_.cancel();
     tick_ = TimerHandle();
     accountLease_ = services_.accountScope->current();
-    setActiveSnapshot(storedSnapshot(services_.accountScope->defaults(accountLease_)));
+    setActiveSnapshot(countdownTimerEngineStoredSnapshot(services_.accountScope->defaults(accountLease_)));
     lastCompletionToken_ = std::nullopt;
     Q_EMIT lastCompletionTokenChanged(lastCompletionToken_);
     lastCompletionLabel_ = std::nullopt;
@@ -228,10 +228,10 @@ void CountdownTimerEngine::replaceAccountSnapshot()
         setRemainingSeconds(0);
         setState(CountdownTimerState::idle);
     } else if (!activeSnapshot_->endAt) {
-        setRemainingSeconds(nonNegative(activeSnapshot_->remainingSeconds));
+        setRemainingSeconds(countdownTimerEngineNonNegative(activeSnapshot_->remainingSeconds));
         setState(CountdownTimerState::paused);
     } else {
-        setRemainingSeconds(nonNegative(activeSnapshot_->endAt->secondsSince(currentTime())));
+        setRemainingSeconds(countdownTimerEngineNonNegative(activeSnapshot_->endAt->secondsSince(currentTime())));
         setState(CountdownTimerState::running);
     }
     updateTickingState();

@@ -14,12 +14,12 @@ namespace ploxen {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
+const QString kWorkTimerEngineSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
 const QString kUntitledTask = QStringLiteral("Untitled Task");
-constexpr auto kTickInterval = std::chrono::seconds(1);
+constexpr auto kWorkTimerEngineTickInterval = std::chrono::seconds(1);
 
 // Clamps at zero; a clock that moved backwards (or a time that is not a number) counts nothing.
-double nonNegative(double seconds)
+double workTimerEngineNonNegative(double seconds)
 {
     return seconds > 0 ? seconds : 0;
 }
@@ -34,13 +34,13 @@ QString cleanedName(const std::optional<QString>& name, const QString& fallback)
 double workingSeconds(const WorkTimerSnapshot& snapshot, Date now)
 {
     const Date reference = snapshot.pauseStartedAt.value_or(now);
-    return nonNegative(reference.secondsSince(snapshot.startedAt) - snapshot.accumulatedPausedSeconds);
+    return workTimerEngineNonNegative(reference.secondsSince(snapshot.startedAt) - snapshot.accumulatedPausedSeconds);
 }
 
 // The stored timer of one account's suite; anything missing or unreadable counts as none.
-std::optional<WorkTimerSnapshot> storedSnapshot(const std::shared_ptr<UserDefaults>& suite)
+std::optional<WorkTimerSnapshot> workTimerEngineStoredSnapshot(const std::shared_ptr<UserDefaults>& suite)
 {
-    const auto bytes = suite ? suite->dataValue(kSnapshotKey) : std::nullopt;
+    const auto bytes = suite ? suite->dataValue(kWorkTimerEngineSnapshotKey) : std::nullopt;
     if (!bytes)
         return std::nullopt;
     auto decoded = StoredCollectionCoding::decodeObject<WorkTimerSnapshot>(
@@ -50,7 +50,7 @@ std::optional<WorkTimerSnapshot> storedSnapshot(const std::shared_ptr<UserDefaul
     return std::move(decoded.value());
 }
 
-WorkTimerActionOutcome outcome(bool didChange, const QString& message,
+WorkTimerActionOutcome workTimerEngineOutcome(bool didChange, const QString& message,
                                std::optional<WorkTimerSession> session = std::nullopt)
 {
     return WorkTimerActionOutcome{didChange, message, std::move(session)};
@@ -95,7 +95,7 @@ WorkTimerActionOutcome WorkTimerEngine::start(const QString& taskName, const std
         // Asking again for the same task only refreshes the figures; it neither restarts nor resumes.
         if (activeSnapshot_->taskName.compare(task, Qt::CaseInsensitive) == 0)
             recalculate(now);
-        return outcome(false, QStringLiteral("Timer already running: ") + activeSnapshot_->taskName);
+        return workTimerEngineOutcome(false, QStringLiteral("Timer already running: ") + activeSnapshot_->taskName);
     }
 
     storeSnapshot(WorkTimerSnapshot{.id = QUuid::createUuid(),
@@ -110,53 +110,53 @@ WorkTimerActionOutcome WorkTimerEngine::start(const QString& taskName, const std
     updateTickingState();
     if (services_.playTimerStarted)
         services_.playTimerStarted();
-    return outcome(true, QStringLiteral("Timer started: ") + task);
+    return workTimerEngineOutcome(true, QStringLiteral("Timer started: ") + task);
 }
 
 WorkTimerActionOutcome WorkTimerEngine::pause(Date now)
 {
     if (!activeSnapshot_)
-        return outcome(false, QStringLiteral("No active timer to pause"));
+        return workTimerEngineOutcome(false, QStringLiteral("No active timer to pause"));
     if (activeSnapshot_->pauseStartedAt)
-        return outcome(false, QStringLiteral("Timer already paused"));
+        return workTimerEngineOutcome(false, QStringLiteral("Timer already paused"));
 
     WorkTimerSnapshot paused = *activeSnapshot_;
     paused.pauseStartedAt = now;
     storeSnapshot(paused);
     recalculate(now);
     updateTickingState();
-    return outcome(true, QStringLiteral("Timer paused"));
+    return workTimerEngineOutcome(true, QStringLiteral("Timer paused"));
 }
 
 WorkTimerActionOutcome WorkTimerEngine::resume(Date now)
 {
     if (!activeSnapshot_)
-        return outcome(false, QStringLiteral("No active timer to resume"));
+        return workTimerEngineOutcome(false, QStringLiteral("No active timer to resume"));
     if (!activeSnapshot_->pauseStartedAt)
-        return outcome(false, QStringLiteral("Timer is not paused"));
+        return workTimerEngineOutcome(false, QStringLiteral("Timer is not paused"));
 
     WorkTimerSnapshot running = *activeSnapshot_;
     const Date pausedAt = *running.pauseStartedAt;
     running.pauses.append(WorkTimerPauseInterval{pausedAt, now});
-    running.accumulatedPausedSeconds += nonNegative(now.secondsSince(pausedAt));
+    running.accumulatedPausedSeconds += workTimerEngineNonNegative(now.secondsSince(pausedAt));
     running.pauseStartedAt = std::nullopt;
     storeSnapshot(running);
     recalculate(now);
     updateTickingState();
-    return outcome(true, QStringLiteral("Timer resumed"));
+    return workTimerEngineOutcome(true, QStringLiteral("Timer resumed"));
 }
 
 WorkTimerActionOutcome WorkTimerEngine::stop(Date now)
 {
     if (!activeSnapshot_)
-        return outcome(false, QStringLiteral("No active timer to stop"));
+        return workTimerEngineOutcome(false, QStringLiteral("No active timer to stop"));
 
     const WorkTimerSnapshot& timer = *activeSnapshot_;
     QList<WorkTimerPauseInterval> pauses = timer.pauses;
     double pausedSeconds = timer.accumulatedPausedSeconds;
     if (timer.pauseStartedAt) {
         pauses.append(WorkTimerPauseInterval{*timer.pauseStartedAt, now});
-        pausedSeconds += nonNegative(now.secondsSince(*timer.pauseStartedAt));
+        pausedSeconds += workTimerEngineNonNegative(now.secondsSince(*timer.pauseStartedAt));
     }
     const WorkTimerSession session{.id = timer.id,
                                    .taskName = timer.taskName,
@@ -164,7 +164,7 @@ WorkTimerActionOutcome WorkTimerEngine::stop(Date now)
                                    .categoryName = timer.categoryName,
                                    .startedAt = timer.startedAt,
                                    .endedAt = now,
-                                   .elapsedSeconds = nonNegative(now.secondsSince(timer.startedAt) - pausedSeconds),
+                                   .elapsedSeconds = workTimerEngineNonNegative(now.secondsSince(timer.startedAt) - pausedSeconds),
                                    .pauses = pauses};
 
     // With nobody signed in the store keeps the session in memory only, and the next sign-in
@@ -178,7 +178,7 @@ WorkTimerActionOutcome WorkTimerEngine::stop(Date now)
     QString message = QStringLiteral("Timer stopped: ") + session.taskName;
     if (!kept)
         message += QStringLiteral(" (not saved: nobody is signed in)");
-    return outcome(true, message, session);
+    return workTimerEngineOutcome(true, message, session);
 }
 
 QString WorkTimerEngine::statusMessage(Date now) const
@@ -224,7 +224,7 @@ void WorkTimerEngine::updateTickingState()
 void WorkTimerEngine::startTicking()
 {
     QPointer<WorkTimerEngine> self(this);
-    tick_ = services_.scheduler->schedule(kTickInterval, [self] {
+    tick_ = services_.scheduler->schedule(kWorkTimerEngineTickInterval, [self] {
         if (!self)
             return;
         // The tick repeats: the next firing is due a second after this one.
@@ -240,7 +240,7 @@ void WorkTimerEngine::replaceAccountSnapshot()
     tick_.cancel();
     tick_ = TimerHandle();
     accountLease_ = services_.accountScope->current();
-    setActiveSnapshot(storedSnapshot(services_.accountScope->defaults(accountLease_)));
+    setActiveSnapshot(workTimerEngineStoredSnapshot(services_.accountScope->defaults(accountLease_)));
     recalculate(currentTime());
     updateTickingState();
 }

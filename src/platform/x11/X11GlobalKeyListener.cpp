@@ -18,7 +18,7 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[X11KeyListener]");
+const QString kX11GlobalKeyListenerTag = QStringLiteral("[X11KeyListener]");
 
 }  // namespace
 
@@ -61,7 +61,7 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
     auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
-        LogLine(kTag, QStringLiteral("❌"), LogLevel::Warning).text(QStringLiteral("Key listener unavailable")).kv(QStringLiteral("reason"), reason);
+        LogLine(kX11GlobalKeyListenerTag, QStringLiteral("❌"), LogLevel::Warning).text(QStringLiteral("Key listener unavailable")).kv(QStringLiteral("reason"), reason);
         return false;
     };
 
@@ -87,7 +87,7 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
     if (!state->keyboard.load(display, options_.fnKeysymName, &reason))
         return fail(reason);
     if (!state->keyboard.fnKeycode())
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(kX11GlobalKeyListenerTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("No key carries the Fn key's keysym; Fn will not be heard"))
             .kv(QStringLiteral("keysym"), options_.fnKeysymName.isEmpty() ? QStringLiteral("default") : options_.fnKeysymName);
     state->translator.setFnKeycode(state->keyboard.fnKeycode());
@@ -112,7 +112,7 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
             readEvents();
     };
     QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, state_->notifier.get(), read);
-    LogLine(kTag, QStringLiteral("✅"))
+    LogLine(kX11GlobalKeyListenerTag, QStringLiteral("✅"))
         .text(QStringLiteral("Listening to raw key events"))
         .kv(QStringLiteral("display"), state_->connection->name())
         .kv(QStringLiteral("fnKey"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
@@ -173,7 +173,7 @@ void X11GlobalKeyListener::setFnKeysymName(const QString& name)
         return;
     state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
     takeKeysHeldNow();
-    LogLine(kTag).text(QStringLiteral("Fn key chosen")).kv(QStringLiteral("keysym"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
+    LogLine(kX11GlobalKeyListenerTag).text(QStringLiteral("Fn key chosen")).kv(QStringLiteral("keysym"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
 }
 
 bool X11GlobalKeyListener::selectRawKeys(bool on)
@@ -257,7 +257,7 @@ void X11GlobalKeyListener::handleBreak()
 {
     if (!state_->enabled && !state_->notifier)
         return;
-    LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+    LogLine(kX11GlobalKeyListenerTag, QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("X connection lost; key listener disabled"))
         .kv(QStringLiteral("display"), state_->connection->name());
     state_->enabled = false;

@@ -13,7 +13,7 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[Workspace]");
+const QString kX11WorkspaceTag = QStringLiteral("[Workspace]");
 
 }  // namespace
 
@@ -222,7 +222,7 @@ void X11Workspace::readEvents()
             activeChanged = true;
     }
     if (connection.isBroken()) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning)
+        LogLine(kX11WorkspaceTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("X connection lost; no more activation notices"))
             .kv(QStringLiteral("display"), connection.name());
         state_->notifier->setEnabled(false);

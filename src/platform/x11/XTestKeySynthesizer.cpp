@@ -14,7 +14,7 @@
 namespace ploxen {
 namespace {
 
-const QString kTag = QStringLiteral("[KeySynthesizer]");
+const QString kXTestKeySynthesizerTag = QStringLiteral("[KeySynthesizer]");
 
 // The mac key codes of the left modifier keys, in the order they are pressed.
 constexpr struct {
@@ -71,7 +71,7 @@ unsigned XTestKeySynthesizer::keycodeFor(long long macKeyCode) const
 bool XTestKeySynthesizer::flush()
 {
     if (connection_->syncAndTakeError() != 0) {
-        LogLine(kTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Synthetic key not delivered"));
+        LogLine(kXTestKeySynthesizerTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Synthetic key not delivered"));
         return false;
     }
     return true;
