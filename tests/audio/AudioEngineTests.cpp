@@ -23,13 +23,13 @@
 
 using namespace ploxen;
 using namespace std::chrono_literals;
-using Status = AudioEngine::StartResult::Status;
+using AudioEngineStatus = AudioEngine::StartResult::Status;
 using Profile = AudioEngine::CaptureProfile;
 
 namespace {
 
-const QUuid kAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
-const QUuid kOtherAccount = QUuid::fromString(QStringLiteral("0B2E7C4A-1D3F-4E5A-9B6C-7D8E9F0A1B2C"));
+const QUuid kAudioEngineAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid kAudioEngineOtherAccount = QUuid::fromString(QStringLiteral("0B2E7C4A-1D3F-4E5A-9B6C-7D8E9F0A1B2C"));
 
 // Whole milliseconds, so that a duration of exactly the silence time stays exact.
 Duration seconds(double s)
@@ -48,7 +48,7 @@ class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scope.transition(kAccount);
+        scope.transition(kAudioEngineAccount);
         input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic-1"), QStringLiteral("Built-in Microphone"), 48000, 1)});
         makeEngine();
     }
@@ -81,7 +81,7 @@ protected:
     // Starts, records `audio` and stops; the one delivered WAV image.
     QByteArray record(const WavAudio& audio)
     {
-        EXPECT_EQ(engine->startRecording().status, Status::started);
+        EXPECT_EQ(engine->startRecording().status, AudioEngineStatus::started);
         feed(audio);
         engine->stopRecording();
         EXPECT_EQ(delegate.completed.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(AudioEngineTest, ResamplesA48kHzStereoFileTo16kHzMonoKeepingItsTone)
         file.write(WavFile::encodeFloat32(test::tone(48000, 2, 2.0, 1000.0, 0.05f)));
     }
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     const auto replayed = input.replayFile(path, [this](Duration d) { time.advance(d); });
     ASSERT_TRUE(replayed.ok()) << replayed.error().toStdString();
     engine->stopRecording();
@@ -201,7 +201,7 @@ TEST_F(AudioEngineTest, AppliesTheLevelDependentGain)
 TEST_F(AudioEngineTest, CaptureEvidenceCountsBuffersLevelsAndVoicedShare)
 {
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     for (int i = 0; i < 4; ++i)
         deliver(test::constant(48000, {0.1f}, 2048 / 48000.0));
     for (int i = 0; i < 6; ++i)
@@ -240,7 +240,7 @@ TEST_F(AudioEngineTest, TheVoicedLevelFollowsTheCaptureProfile)
     for (const VoicedCase& c : cases) {
         delegate.completed.clear();
         engine->setCaptureProfile(c.profile);
-        ASSERT_EQ(engine->startRecording().status, Status::started);
+        ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
         deliver(test::constant(48000, {c.level}, 2048 / 48000.0));
         time.advance(1s);
         engine->stopRecording();
@@ -252,7 +252,7 @@ TEST_F(AudioEngineTest, TheVoicedLevelFollowsTheCaptureProfile)
 
 TEST_F(AudioEngineTest, ARecordingWithoutBuffersIsAnEmptyWavWithZeroEvidence)
 {
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     time.advance(1s);
     engine->stopRecording();
 
@@ -282,7 +282,7 @@ TEST_P(AudioEngineSilenceTest, StopsJustAfterTheSilenceTimeAndNotAtIt)
     const SilenceCase c = GetParam();
     engine->setCaptureProfile(c.profile);
     const WavAudio quietBlock = test::silence(48000, 1, 256 / 48000.0);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     feed(test::tone(48000, 1, 0.5, 300, 0.1f));
 
     deliver(quietBlock);  // the run of silence starts here
@@ -304,7 +304,7 @@ TEST_P(AudioEngineSilenceTest, ASoundInBetweenRestartsTheSilenceRun)
     const SilenceCase c = GetParam();
     engine->setCaptureProfile(c.profile);
     const WavAudio quietBlock = test::silence(48000, 1, 256 / 48000.0);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     deliver(quietBlock);
     time.advance(seconds(c.limit - 0.1));
     deliver(test::constant(48000, {0.01f}, 256 / 48000.0));
@@ -323,7 +323,7 @@ TEST_F(AudioEngineTest, SilenceNeverStopsAHeldOrLockedRecording)
 {
     for (const bool locked : {false, true}) {
         engine->setHotkeyHeld(!locked);
-        ASSERT_EQ(engine->startRecording().status, Status::started);
+        ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
         if (locked)
             engine->enableLockedMode(false, false);
         feed(test::silence(48000, 1, 5.0));
@@ -348,7 +348,7 @@ TEST_F(AudioEngineTest, RecordingsShorterThanTheProfileMinimumFailAsTooShort)
     for (const MinimumCase& c : cases) {
         delegate.reset();
         engine->setCaptureProfile(c.profile);
-        ASSERT_EQ(engine->startRecording().status, Status::started);
+        ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
         time.advance(seconds(c.elapsed));
         engine->stopRecording();
         EXPECT_FALSE(engine->isCapturing());
@@ -366,7 +366,7 @@ TEST_F(AudioEngineTest, RecordingsShorterThanTheProfileMinimumFailAsTooShort)
 
 TEST_F(AudioEngineTest, LockedModeLimitWarnsOnceThenAsksToStopEverySecond)
 {
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     engine->enableLockedMode(true, false);
 
     time.advance(589s);
@@ -393,7 +393,7 @@ TEST_F(AudioEngineTest, LockedModeLimitWarnsOnceThenAsksToStopEverySecond)
 TEST_F(AudioEngineTest, LockedModeLimitStopsTheRecordingWhenNobodyListens)
 {
     engine->setDelegate(nullptr);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     time.advance(100s);
     engine->enableLockedMode(true, true);  // the limit counts from now, not from the start
     time.advance(599s);
@@ -404,7 +404,7 @@ TEST_F(AudioEngineTest, LockedModeLimitStopsTheRecordingWhenNobodyListens)
 
 TEST_F(AudioEngineTest, LockedModeWithoutAnEnforcedLimitRunsOn)
 {
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     engine->enableLockedMode(false, false);
     time.advance(700s);
     EXPECT_TRUE(engine->isCapturing());
@@ -425,7 +425,7 @@ TEST_F(AudioEngineTest, ADeviceChangeFlagsARebuildThatTheNextStartCarriesOut)
                      QStringLiteral("headset"));
     EXPECT_TRUE(engine->engineNeedsRebuild());
 
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     EXPECT_FALSE(engine->engineNeedsRebuild());
     EXPECT_EQ(engine->currentInputFormatSignature(), QStringLiteral("44100.0-1-1-headset"));
     EXPECT_EQ(input.runningDevice()->id, QStringLiteral("headset"));
@@ -453,7 +453,7 @@ TEST_F(AudioEngineTest, APrewarmedEngineKeepsTheInputOpenAndRecordsFromThePressO
         EXPECT_FALSE(input.deliver(std::move(beforePress))) << "no recording runs yet";
         time.advance(5ms);
 
-        ASSERT_EQ(engine->startRecording().status, Status::started);
+        ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
         EXPECT_TRUE(engine->hasReceivedFirstBuffer()) << "the first buffer is there when the start returns";
         feed(test::tone(48000, 1, 0.6, 440, 0.1f));
         engine->stopRecording();
@@ -474,7 +474,7 @@ TEST_F(AudioEngineTest, APrewarmedEngineKeepsTheInputOpenAndRecordsFromThePressO
 TEST_F(AudioEngineTest, ADeviceChangeDuringARecordingDoesNotDisturbIt)
 {
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     feed(test::tone(48000, 1, 0.5, 440, 0.1f));
     input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic-1"), QStringLiteral("Built-in Microphone"), 48000, 1),
                       InMemoryAudioInput::floatDevice(QStringLiteral("headset"), QStringLiteral("Headset"), 44100, 1)});
@@ -491,7 +491,7 @@ TEST_F(AudioEngineTest, AFormatChangeWithoutNoticeIsCaughtByTheSignature)
     engine->prewarm();
     input.setDevicesChangedHandler({});  // as if the change went unannounced
     input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic-1"), QStringLiteral("Built-in Microphone"), 96000, 2)});
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     EXPECT_EQ(engine->currentInputFormatSignature(), QStringLiteral("96000.0-2-1-mic-1"));
 }
 
@@ -500,7 +500,7 @@ TEST_F(AudioEngineTest, WithNoInputDeviceEveryStartReportsPermissionDenied)
     input.setDevices({});
     const AudioEngine::StartResult result = engine->startRecording();
 
-    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.status, AudioEngineStatus::failed);
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(isAudioError(*result.error, AudioError::permissionDenied));
     ASSERT_EQ(delegate.failures.size(), 1u);
@@ -540,7 +540,7 @@ TEST_F(AudioEngineTest, OverTheRealInputWithoutASoundCardTheStartFailsAtOnce)
     realEngine.setDelegate(&delegate);
 
     const AudioEngine::StartResult result = realEngine.startRecording();
-    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.status, AudioEngineStatus::failed);
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(isAudioError(*result.error, AudioError::permissionDenied));
     ASSERT_EQ(delegate.failures.size(), 1u);
@@ -551,7 +551,7 @@ TEST_F(AudioEngineTest, AStartWithNobodySignedInIsReportedToTheCallerOnly)
 {
     scope.transition(std::nullopt);
     const AudioEngine::StartResult result = engine->startRecording();
-    EXPECT_EQ(result.status, Status::notSignedIn);
+    EXPECT_EQ(result.status, AudioEngineStatus::notSignedIn);
     EXPECT_FALSE(engine->isCapturing());
     EXPECT_EQ(delegate.callCount(), 0);
     EXPECT_EQ(input.startCount(), 0);
@@ -561,8 +561,8 @@ TEST_F(AudioEngineTest, StartAndStopAreIdempotent)
 {
     engine->stopRecording();
     EXPECT_EQ(delegate.callCount(), 0);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
-    EXPECT_EQ(engine->startRecording().status, Status::alreadyRecording);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
+    EXPECT_EQ(engine->startRecording().status, AudioEngineStatus::alreadyRecording);
     EXPECT_EQ(input.startCount(), 1);
 }
 
@@ -570,7 +570,7 @@ TEST_F(AudioEngineTest, ARefusedFormatIsRebuiltAndRetriedExactlyOnce)
 {
     const AudioInputError refused{AudioInputError::Kind::formatNotSupported, QStringLiteral("format refused")};
     input.failNextStart(refused);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     EXPECT_EQ(input.startCount(), 2);
     EXPECT_TRUE(delegate.failures.empty());
     engine->cancelRecording();
@@ -579,7 +579,7 @@ TEST_F(AudioEngineTest, ARefusedFormatIsRebuiltAndRetriedExactlyOnce)
     input.failNextStart(refused);
     input.failNextStart(second);
     const AudioEngine::StartResult result = engine->startRecording();
-    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.status, AudioEngineStatus::failed);
     EXPECT_EQ(input.startCount(), 4);
     ASSERT_EQ(delegate.failures.size(), 1u);
     EXPECT_EQ(std::get<AudioInputError>(delegate.failures[0]), second);
@@ -592,7 +592,7 @@ TEST_F(AudioEngineTest, OtherStartErrorsAreReportedUnchangedWithoutRetry)
     const AudioInputError busy{AudioInputError::Kind::openFailed, QStringLiteral("device busy")};
     input.failNextStart(busy);
     const AudioEngine::StartResult result = engine->startRecording();
-    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.status, AudioEngineStatus::failed);
     EXPECT_EQ(input.startCount(), 1);
     ASSERT_EQ(delegate.failures.size(), 1u);
     EXPECT_EQ(std::get<AudioInputError>(delegate.failures[0]), busy);
@@ -602,11 +602,11 @@ TEST_F(AudioEngineTest, OtherStartErrorsAreReportedUnchangedWithoutRetry)
 TEST_F(AudioEngineTest, AnAccountSwitchCancelsTheRecordingAndIgnoresLateBuffers)
 {
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     feed(test::tone(48000, 1, 1.0, 440, 0.1f));
     ASSERT_TRUE(engine->snapshotWAVDataForLivePreview(0.5));
 
-    scope.transition(kOtherAccount);
+    scope.transition(kAudioEngineOtherAccount);
     EXPECT_FALSE(engine->isCapturing());
     EXPECT_FALSE(input.isWarm()) << "no audio heard before the switch waits in the open device";
     EXPECT_FALSE(input.deliver(AudioInputBlock{}));
@@ -618,7 +618,7 @@ TEST_F(AudioEngineTest, AnAccountSwitchCancelsTheRecordingAndIgnoresLateBuffers)
 
 TEST_F(AudioEngineTest, AnEmptyBufferFailsTheRecordingAtStop)
 {
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     engine->setHotkeyHeld(true);
     deliver(test::tone(48000, 1, 0.2, 440, 0.1f));
     deliver(WavAudio{48000, {{}}});
@@ -633,7 +633,7 @@ TEST_F(AudioEngineTest, AnEmptyBufferFailsTheRecordingAtStop)
 TEST_F(AudioEngineTest, TheMeterGetsEveryBufferLevelTimesThree)
 {
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     deliver(test::constant(48000, {0.25f}, 0.01));
     deliver(test::constant(48000, {-0.5f}, 0.01));
     EXPECT_EQ(delegate.levels, (std::vector<float>{0.75f, 1.5f}));
@@ -642,7 +642,7 @@ TEST_F(AudioEngineTest, TheMeterGetsEveryBufferLevelTimesThree)
 TEST_F(AudioEngineTest, LivePreviewSnapshotsGrowWithTheRecordingAndEndWithIt)
 {
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     EXPECT_FALSE(engine->snapshotWAVDataForLivePreview(0.0)) << "nothing recorded yet";
     feed(test::tone(48000, 1, 1.0, 440, 0.1f));
 
@@ -670,7 +670,7 @@ TEST_F(AudioEngineTest, TheContentCheckCopesWithAFewSamples)
 {
     input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic-1"), QStringLiteral("Built-in Microphone"), 16000, 1)});
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     deliver(test::constant(16000, {0.1f}, 6 / 16000.0));
     time.advance(1s);
     engine->stopRecording();
@@ -753,7 +753,7 @@ TEST_F(AudioEngineTest, StartupDiagnosticsSnapshotTheArmedAttemptOnce)
     EXPECT_EQ(logs.count({QStringLiteral("🧪 [AudioEngine] Startup dictation diagnostics armed | attempt=2 | launchAge=3.25s | "
                                          "prewarmed=1 | engineReady=1 | inputFormat=48000.0-1-1-mic-1")}),
               1);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     deliver(test::constant(48000, {0.1f}, 2048.0 / 48000));
     deliver(test::constant(48000, {0.3f}, 2048.0 / 48000));
     deliver(test::constant(48000, {0.2f}, 2048.0 / 48000));
@@ -779,7 +779,7 @@ TEST_F(AudioEngineTest, StartupDiagnosticsSnapshotTheArmedAttemptOnce)
 TEST_F(AudioEngineTest, StartupDiagnosticsWithoutBuffersOrAfterAFailedStart)
 {
     engine->configureStartupDictationDiagnostics(1, 0.1);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     time.advance(1s);
     engine->stopRecording();
     const std::optional<StartupDictationDiagnosticsSnapshot> quiet = engine->consumeStartupDictationDiagnosticsSnapshot();
@@ -794,7 +794,7 @@ TEST_F(AudioEngineTest, StartupDiagnosticsWithoutBuffersOrAfterAFailedStart)
 
     engine->configureStartupDictationDiagnostics(2, 5.0);
     input.failNextStart({AudioInputError::Kind::openFailed, QStringLiteral("busy")});
-    EXPECT_EQ(engine->startRecording().status, Status::failed);
+    EXPECT_EQ(engine->startRecording().status, AudioEngineStatus::failed);
     EXPECT_FALSE(engine->consumeStartupDictationDiagnosticsSnapshot()) << "a failed start drops the armed attempt";
 
     engine->configureStartupDictationDiagnostics(3, 6.0);
@@ -813,7 +813,7 @@ TEST_F(AudioEngineTest, TracesTheStartForTheLatencyToken)
         marks.emplace_back(mark, details);
     };
     makeEngine(services);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
 
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].first, QStringLiteral("audio_start_entry"));
@@ -827,7 +827,7 @@ TEST_F(AudioEngineTest, TracesTheStartForTheLatencyToken)
 TEST_F(AudioEngineTest, BuffersFromAnotherThreadEndUpInTheRecording)
 {
     engine->setHotkeyHeld(true);
-    ASSERT_EQ(engine->startRecording().status, Status::started);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
     std::atomic<bool> done{false};
     std::thread capture([&] {
         const WavAudio second = test::tone(48000, 1, 2.0, 440, 0.1f);

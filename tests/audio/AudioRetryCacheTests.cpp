@@ -19,8 +19,8 @@ using namespace ploxen;
 
 namespace {
 
-const QUuid kAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
-const QUuid kOtherAccount = QUuid::fromString(QStringLiteral("0B2E7C4A-1D3F-4E5A-9B6C-7D8E9F0A1B2C"));
+const QUuid kAudioRetryCacheAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid kAudioRetryCacheOtherAccount = QUuid::fromString(QStringLiteral("0B2E7C4A-1D3F-4E5A-9B6C-7D8E9F0A1B2C"));
 
 QUuid entry(int n)
 {
@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(root.isValid());
         // File dates are real, so the virtual wall clock starts at the real present.
         time.clock().setWallNow(QDateTime::currentDateTimeUtc());
-        scope.transition(kAccount);
+        scope.transition(kAudioRetryCacheAccount);
     }
 
     std::unique_ptr<AudioRetryCache> makeCache(int capacity = 3)
@@ -91,8 +91,8 @@ TEST_F(AudioRetryCacheTest, KeepsAtMostThreeRecordingsAndEvictsTheOldestWithItsE
     for (int n = 1; n <= 4; ++n)
         cache->save(QByteArray("audio ") + QByteArray::number(n), entry(n), capturedEvidence(n));
     EXPECT_EQ(cache->cachedIds(), (QList<QUuid>{entry(4), entry(3), entry(2)}));
-    EXPECT_FALSE(QFile::exists(wavOf(kAccount, entry(1))));
-    EXPECT_FALSE(QFile::exists(evidenceOf(kAccount, entry(1))));
+    EXPECT_FALSE(QFile::exists(wavOf(kAudioRetryCacheAccount, entry(1))));
+    EXPECT_FALSE(QFile::exists(evidenceOf(kAudioRetryCacheAccount, entry(1))));
     EXPECT_EQ(logs.count({QStringLiteral("[AudioRetryCache] Evicted oldest: 00000000")}), 1);
 
     // Saving a cached id again replaces it and moves it to the front, never twice in the list.
@@ -100,19 +100,19 @@ TEST_F(AudioRetryCacheTest, KeepsAtMostThreeRecordingsAndEvictsTheOldestWithItsE
     EXPECT_EQ(cache->cachedIds(), (QList<QUuid>{entry(2), entry(4), entry(3)}));
     EXPECT_EQ(cache->getAudioData(entry(2)), QByteArray("audio 2 again"));
     // Saved without evidence: the stale evidence file went with it.
-    EXPECT_FALSE(QFile::exists(evidenceOf(kAccount, entry(2))));
+    EXPECT_FALSE(QFile::exists(evidenceOf(kAudioRetryCacheAccount, entry(2))));
     EXPECT_EQ(cache->getAudioEvidence(entry(2)), DictationAudioEvidenceSnapshot::legacyUnknown());
     EXPECT_EQ(cache->getAudioEvidence(entry(3)), capturedEvidence(3));
     EXPECT_EQ(cache->count(), 3);
-    EXPECT_EQ(cache->totalSize(), QFileInfo(wavOf(kAccount, entry(2))).size() + QFileInfo(wavOf(kAccount, entry(3))).size()
-                                      + QFileInfo(evidenceOf(kAccount, entry(3))).size()
-                                      + QFileInfo(wavOf(kAccount, entry(4))).size()
-                                      + QFileInfo(evidenceOf(kAccount, entry(4))).size());
+    EXPECT_EQ(cache->totalSize(), QFileInfo(wavOf(kAudioRetryCacheAccount, entry(2))).size() + QFileInfo(wavOf(kAudioRetryCacheAccount, entry(3))).size()
+                                      + QFileInfo(evidenceOf(kAudioRetryCacheAccount, entry(3))).size()
+                                      + QFileInfo(wavOf(kAudioRetryCacheAccount, entry(4))).size()
+                                      + QFileInfo(evidenceOf(kAudioRetryCacheAccount, entry(4))).size());
 
     // Recorded speech is private: owner-only folders and files.
-    EXPECT_EQ(test::modeOf(folderOf(kAccount)), 0700);
-    EXPECT_EQ(test::modeOf(wavOf(kAccount, entry(3))), 0600);
-    EXPECT_EQ(test::modeOf(evidenceOf(kAccount, entry(3))), 0600);
+    EXPECT_EQ(test::modeOf(folderOf(kAudioRetryCacheAccount)), 0700);
+    EXPECT_EQ(test::modeOf(wavOf(kAudioRetryCacheAccount, entry(3))), 0600);
+    EXPECT_EQ(test::modeOf(evidenceOf(kAudioRetryCacheAccount, entry(3))), 0600);
 
     // A capacity below one keeps one.
     auto single = makeCache(0);
@@ -126,14 +126,14 @@ TEST_F(AudioRetryCacheTest, RecordingsOlderThan72HoursGoAtTheNextSaveOrAccountLo
     cache->save("young", entry(2), capturedEvidence(2));
     ASSERT_EQ(cache->count(), 2);
     const QDateTime now = time.clock().wallNow();
-    ASSERT_TRUE(setModified(wavOf(kAccount, entry(1)), now.addSecs(-72 * 3600 - 1)));
-    ASSERT_TRUE(setModified(wavOf(kAccount, entry(2)), now.addSecs(-72 * 3600 + 1)));
+    ASSERT_TRUE(setModified(wavOf(kAudioRetryCacheAccount, entry(1)), now.addSecs(-72 * 3600 - 1)));
+    ASSERT_TRUE(setModified(wavOf(kAudioRetryCacheAccount, entry(2)), now.addSecs(-72 * 3600 + 1)));
 
     cache->save("new", entry(3));
     EXPECT_EQ(cache->cachedIds(), (QList<QUuid>{entry(3), entry(2)}));
-    EXPECT_FALSE(QFile::exists(wavOf(kAccount, entry(1))));
-    EXPECT_FALSE(QFile::exists(evidenceOf(kAccount, entry(1))));
-    EXPECT_TRUE(QFile::exists(wavOf(kAccount, entry(2))));
+    EXPECT_FALSE(QFile::exists(wavOf(kAudioRetryCacheAccount, entry(1))));
+    EXPECT_FALSE(QFile::exists(evidenceOf(kAudioRetryCacheAccount, entry(1))));
+    EXPECT_TRUE(QFile::exists(wavOf(kAudioRetryCacheAccount, entry(2))));
     EXPECT_EQ(logs.count({QStringLiteral("[AudioRetryCache] Purged 1 expired retry recordings (>72h)")}), 1);
 
     // Two more seconds: the young one is now expired too, and a fresh load drops it.
@@ -154,12 +154,12 @@ TEST_F(AudioRetryCacheTest, SurvivesARestartNewestFirstWithAudioAndEvidence)
         time.settle();
     }
     // Modification dates decide the order after a restart, not the order of the names.
-    ASSERT_TRUE(setModified(wavOf(kAccount, entry(1)), now.addSecs(-10)));
-    ASSERT_TRUE(setModified(wavOf(kAccount, entry(2)), now.addSecs(-30)));
-    ASSERT_TRUE(setModified(wavOf(kAccount, entry(3)), now.addSecs(-20)));
+    ASSERT_TRUE(setModified(wavOf(kAudioRetryCacheAccount, entry(1)), now.addSecs(-10)));
+    ASSERT_TRUE(setModified(wavOf(kAudioRetryCacheAccount, entry(2)), now.addSecs(-30)));
+    ASSERT_TRUE(setModified(wavOf(kAudioRetryCacheAccount, entry(3)), now.addSecs(-20)));
     // Files that are not cache entries are never listed.
     for (const QString& stray : {QStringLiteral("notes.wav"), json::uuidString(entry(9)) + QStringLiteral(".WAV")})
-        ASSERT_TRUE(AppPaths::writeFileAtomically(folderOf(kAccount) + QLatin1Char('/') + stray, "x"));
+        ASSERT_TRUE(AppPaths::writeFileAtomically(folderOf(kAudioRetryCacheAccount) + QLatin1Char('/') + stray, "x"));
 
     auto restarted = makeCache();
     EXPECT_EQ(restarted->cachedIds(), (QList<QUuid>{entry(1), entry(3), entry(2)}));
@@ -169,7 +169,7 @@ TEST_F(AudioRetryCacheTest, SurvivesARestartNewestFirstWithAudioAndEvidence)
     EXPECT_EQ(logs.count({QStringLiteral("[AudioRetryCache] Loaded 3 bytes for entry 00000000")}), 1);
 
     // A file deleted behind the cache's back reads as nothing, without a log line.
-    QFile::remove(wavOf(kAccount, entry(1)));
+    QFile::remove(wavOf(kAudioRetryCacheAccount, entry(1)));
     logs.clear();
     EXPECT_FALSE(restarted->getAudioData(entry(1)));
     EXPECT_TRUE(logs.texts().isEmpty());
@@ -181,7 +181,7 @@ TEST_F(AudioRetryCacheTest, NeverServesOneAccountsAudioToAnother)
     cache->save("speech of A", entry(1), capturedEvidence(1));
     ASSERT_TRUE(cache->hasAudio(entry(1)));
 
-    scope.transition(kOtherAccount);
+    scope.transition(kAudioRetryCacheOtherAccount);
     EXPECT_FALSE(cache->hasAudio(entry(1)));
     EXPECT_FALSE(cache->getAudioData(entry(1)));
     EXPECT_EQ(cache->getAudioEvidence(entry(1)), DictationAudioEvidenceSnapshot::legacyUnknown());
@@ -191,17 +191,17 @@ TEST_F(AudioRetryCacheTest, NeverServesOneAccountsAudioToAnother)
     cache->remove(entry(1));
     cache->clearAll();
     time.settle();
-    EXPECT_TRUE(QFile::exists(wavOf(kAccount, entry(1)))) << "B's remove and clear never reach A's folder";
-    EXPECT_FALSE(QFile::exists(wavOf(kOtherAccount, entry(2)))) << "cleared";
+    EXPECT_TRUE(QFile::exists(wavOf(kAudioRetryCacheAccount, entry(1)))) << "B's remove and clear never reach A's folder";
+    EXPECT_FALSE(QFile::exists(wavOf(kAudioRetryCacheOtherAccount, entry(2)))) << "cleared";
 
     // A save issued for B that runs after the switch back to A writes nowhere, and still completes.
     bool completed = false;
     cache->save("late speech of B", entry(3), std::nullopt, [&] { completed = true; });
-    scope.transition(kAccount);
+    scope.transition(kAudioRetryCacheAccount);
     time.settle();
     EXPECT_TRUE(completed);
-    EXPECT_FALSE(QFile::exists(wavOf(kOtherAccount, entry(3))));
-    EXPECT_FALSE(QFile::exists(wavOf(kAccount, entry(3))));
+    EXPECT_FALSE(QFile::exists(wavOf(kAudioRetryCacheOtherAccount, entry(3))));
+    EXPECT_FALSE(QFile::exists(wavOf(kAudioRetryCacheAccount, entry(3))));
     EXPECT_EQ(cache->getAudioData(entry(1)), QByteArray("speech of A"));
     EXPECT_EQ(cache->cachedIds(), (QList<QUuid>{entry(1)}));
 

@@ -28,18 +28,18 @@ std::vector<float> convert(const std::vector<float>& input, double rate, int blo
     return samples;
 }
 
-struct RateCase {
+struct DictationSampleRateConverterRateCase {
     double rate;
     int blockFrames;
 };
 
-class DictationSampleRateConverterRates : public ::testing::TestWithParam<RateCase> {};
+class DictationSampleRateConverterRates : public ::testing::TestWithParam<DictationSampleRateConverterRateCase> {};
 
 // Two seconds of a 1 kHz tone at any device rate come out as two seconds at 16 kHz with the tone
 // at the same pitch and loudness.
 TEST_P(DictationSampleRateConverterRates, KeepsLengthPitchAndLevel)
 {
-    const RateCase c = GetParam();
+    const DictationSampleRateConverterRateCase c = GetParam();
     const WavAudio input = test::tone(c.rate, 1, 2.0, 1000.0, 0.5f);
     const std::vector<float> output = convert(input.channels[0], c.rate, c.blockFrames);
 
@@ -53,8 +53,8 @@ TEST_P(DictationSampleRateConverterRates, KeepsLengthPitchAndLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceRates, DictationSampleRateConverterRates,
-                         ::testing::Values(RateCase{48000, 2048}, RateCase{44100, 2048}, RateCase{96000, 2048},
-                                           RateCase{16000, 2048}, RateCase{8000, 512}, RateCase{48000, 1}),
+                         ::testing::Values(DictationSampleRateConverterRateCase{48000, 2048}, DictationSampleRateConverterRateCase{44100, 2048}, DictationSampleRateConverterRateCase{96000, 2048},
+                                           DictationSampleRateConverterRateCase{16000, 2048}, DictationSampleRateConverterRateCase{8000, 512}, DictationSampleRateConverterRateCase{48000, 1}),
                          [](const auto& info) {
                              return QStringLiteral("Hz%1_block%2").arg(int(info.param.rate)).arg(info.param.blockFrames).toStdString();
                          });

@@ -21,11 +21,11 @@
 
 using namespace ploxen;
 using namespace std::chrono_literals;
-using Status = DiskAudioRecorder::StartResult::Status;
+using DiskAudioRecorderStatus = DiskAudioRecorder::StartResult::Status;
 
 namespace {
 
-const QUuid kAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid kDiskAudioRecorderAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
 const QUuid kSession = QUuid::fromString(QStringLiteral("a1b2c3d4-0000-4000-8000-00000000abcd"));
 
 class RecorderDelegate final : public DiskAudioRecorderDelegate {
@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(documents.isValid());
-        scope.transition(kAccount);
+        scope.transition(kDiskAudioRecorderAccount);
         useDevice(48000, 2);
         recorder = makeRecorder();
     }
@@ -114,7 +114,7 @@ protected:
 TEST_F(DiskAudioRecorderTest, ASeventySecondMeetingMakesTwoTimedChunksAndAReturnedLastOne)
 {
     EXPECT_EQ(logs.count({QStringLiteral("[DiskAudioRecorder] Initialized with chunk duration: 30.0s")}), 1);
-    ASSERT_EQ(recorder->startRecording(kSession).status, Status::started);
+    ASSERT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::started);
     feed(test::tone(48000, 2, 70.0, 440.0, 0.1f));
     const std::optional<AudioChunk> last = recorder->stopRecording();
     time.settle();
@@ -154,21 +154,21 @@ TEST_F(DiskAudioRecorderTest, ASeventySecondMeetingMakesTwoTimedChunksAndAReturn
     EXPECT_EQ(test::modeOf(QFileInfo(sessionFolder()).path()), 0700);
 }
 
-struct RateCase {
+struct DiskAudioRecorderRateCase {
     double rate;
     int channels;
     double aliasHz;  // a tone above 8 kHz the chunk must not carry; 0 when the rate cannot hold one
 };
 
-class DiskAudioRecorderRates : public DiskAudioRecorderTest, public ::testing::WithParamInterface<RateCase> {};
+class DiskAudioRecorderRates : public DiskAudioRecorderTest, public ::testing::WithParamInterface<DiskAudioRecorderRateCase> {};
 
 // Every device rate becomes 16 kHz through an anti-alias filter: the pitch and the length survive,
 // and content above 8 kHz is removed instead of folding back into the speech band.
 TEST_P(DiskAudioRecorderRates, ChunksHoldSixteenKilohertzAudioWhateverTheDeviceRate)
 {
-    const RateCase c = GetParam();
+    const DiskAudioRecorderRateCase c = GetParam();
     useDevice(c.rate, c.channels);
-    ASSERT_EQ(recorder->startRecording(kSession).status, Status::started);
+    ASSERT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::started);
     feed(test::tone(c.rate, c.channels, 3.0, 1000.0, 0.1f));
     const std::optional<AudioChunk> chunk = recorder->stopRecording();
     ASSERT_TRUE(chunk);
@@ -181,7 +181,7 @@ TEST_P(DiskAudioRecorderRates, ChunksHoldSixteenKilohertzAudioWhateverTheDeviceR
 
     if (c.aliasHz > 0) {
         const QUuid second = QUuid::createUuid();
-        ASSERT_EQ(recorder->startRecording(second).status, Status::started);
+        ASSERT_EQ(recorder->startRecording(second).status, DiskAudioRecorderStatus::started);
         feed(test::tone(c.rate, c.channels, 3.0, c.aliasHz, 0.1f));
         const std::optional<AudioChunk> high = recorder->stopRecording();
         ASSERT_TRUE(high);
@@ -194,8 +194,8 @@ TEST_P(DiskAudioRecorderRates, ChunksHoldSixteenKilohertzAudioWhateverTheDeviceR
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceRates, DiskAudioRecorderRates,
-                         ::testing::Values(RateCase{44100, 1, 12000}, RateCase{48000, 2, 12000}, RateCase{32000, 1, 10000},
-                                           RateCase{22050, 1, 9500}, RateCase{16000, 1, 0}));
+                         ::testing::Values(DiskAudioRecorderRateCase{44100, 1, 12000}, DiskAudioRecorderRateCase{48000, 2, 12000}, DiskAudioRecorderRateCase{32000, 1, 10000},
+                                           DiskAudioRecorderRateCase{22050, 1, 9500}, DiskAudioRecorderRateCase{16000, 1, 0}));
 
 TEST_F(DiskAudioRecorderTest, AppliesTheGainOfThreeAndClampsWhileTheLevelIsTakenBefore)
 {
@@ -206,7 +206,7 @@ TEST_F(DiskAudioRecorderTest, AppliesTheGainOfThreeAndClampsWhileTheLevelIsTaken
     const Case cases[] = {{0.1f, 9830}, {0.4f, 32767}, {-0.5f, -32767}, {-0.1f, -9830}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        ASSERT_EQ(recorder->startRecording(QUuid::createUuid()).status, Status::started);
+        ASSERT_EQ(recorder->startRecording(QUuid::createUuid()).status, DiskAudioRecorderStatus::started);
         feed(test::constant(48000, {c.input, c.input}, 1.0));
         EXPECT_FLOAT_EQ(recorder->getCurrentAudioLevel(), std::abs(c.input));
         const std::optional<AudioChunk> chunk = recorder->stopRecording();
@@ -220,7 +220,7 @@ TEST_F(DiskAudioRecorderTest, AppliesTheGainOfThreeAndClampsWhileTheLevelIsTaken
 
 TEST_F(DiskAudioRecorderTest, PauseClosesTheChunkAndResumeOpensTheNextWithAFullDuration)
 {
-    ASSERT_EQ(recorder->startRecording(kSession).status, Status::started);
+    ASSERT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::started);
     feed(test::tone(48000, 2, 12.0, 440.0, 0.1f));
     recorder->pauseRecording();
     time.settle();
@@ -258,24 +258,24 @@ TEST_F(DiskAudioRecorderTest, EveryStartReportsItsOutcome)
     // Nobody signed in: no folder, and the caller is told.
     scope.transition(std::nullopt);
     DiskAudioRecorder::StartResult result = recorder->startRecording(kSession);
-    EXPECT_EQ(result.status, Status::notSignedIn);
+    EXPECT_EQ(result.status, DiskAudioRecorderStatus::notSignedIn);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(describe(*result.error), QStringLiteral("Not signed in"));
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_FALSE(QFile::exists(documents.path() + QStringLiteral("/Ploxen")));
-    scope.transition(kAccount);
+    scope.transition(kDiskAudioRecorderAccount);
 
     // The microphone does not open: told to the caller and to the delegate; chunk 0 stays on disk.
     input.failNextStart({AudioInputError::Kind::openFailed, QStringLiteral("busy")});
     result = recorder->startRecording(kSession);
-    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.status, DiskAudioRecorderStatus::failed);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(describe(*result.error), QStringLiteral("busy"));
     time.settle();
     ASSERT_EQ(delegate.failures.size(), 1u);
     EXPECT_EQ(delegate.failures[0], *result.error);
     EXPECT_TRUE(QFile::exists(sessionFolder() + QStringLiteral("/chunk_000.wav")));
-    EXPECT_EQ(recorder->startRecording(kSession).status, Status::alreadyRecording);
+    EXPECT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::alreadyRecording);
     EXPECT_EQ(logs.count({QStringLiteral("[DiskAudioRecorder] Cannot start - already recording")}), 1);
     recorder->stopRecording();
 
@@ -286,7 +286,7 @@ TEST_F(DiskAudioRecorderTest, EveryStartReportsItsOutcome)
     auto blocked = makeRecorder([&] { return blocker.fileName(); });
     delegate.failures.clear();
     result = blocked->startRecording(kSession);
-    EXPECT_EQ(result.status, Status::failed);
+    EXPECT_EQ(result.status, DiskAudioRecorderStatus::failed);
     EXPECT_EQ(result.error, DiskAudioRecorderFailure(DiskAudioRecorderError::directoryCreationFailed));
     time.settle();
     ASSERT_EQ(delegate.failures.size(), 1u);
@@ -302,7 +302,7 @@ TEST_F(DiskAudioRecorderTest, EveryStartReportsItsOutcome)
 
 TEST_F(DiskAudioRecorderTest, ListsChunksByNameAndSumsTheirDurations)
 {
-    ASSERT_EQ(recorder->startRecording(kSession).status, Status::started);
+    ASSERT_EQ(recorder->startRecording(kSession).status, DiskAudioRecorderStatus::started);
     const QDir folder(sessionFolder());
     const auto plant = [&](const QString& name, double seconds) {
         QFile file(folder.filePath(name));

@@ -40,7 +40,7 @@ namespace {
 
 const char* const kChildMarker = "PLOXEN_REAL_AUDIO_CHILD";
 const char* const kFixtureVariable = "PLOXEN_REAL_AUDIO_FIXTURE";
-const QUuid kAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid kRealAudioPathAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
 
 // The fixture: two seconds of a 440 Hz tone at a quarter of full scale, 48 kHz stereo.
 constexpr double kToneSeconds = 2.0;
@@ -122,7 +122,7 @@ TEST_F(RealAudioPathInChild, DictationOfThePlayedToneStopsAfterTheSilenceThatFol
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
     AccountDataScope scope(domain, notifications);
-    scope.transition(kAccount);
+    scope.transition(kRealAudioPathAccount);
     AudioEngine engine(*realInput, scope, Scheduler::main());
     test::AudioEngineDelegateFake delegate;
     engine.setDelegate(&delegate);
@@ -192,7 +192,7 @@ TEST_F(RealAudioPathInChild, APrewarmedDictationBeginsWithTheSoundAtThePress)
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
     AccountDataScope scope(domain, notifications);
-    scope.transition(kAccount);
+    scope.transition(kRealAudioPathAccount);
     AudioEngine engine(*realInput, scope, Scheduler::main());
     test::AudioEngineDelegateFake delegate;
     engine.setDelegate(&delegate);

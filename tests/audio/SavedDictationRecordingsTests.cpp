@@ -16,8 +16,8 @@ using namespace ploxen;
 
 namespace {
 
-const QUuid kAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
-const QUuid kOtherAccount = QUuid::fromString(QStringLiteral("0B2E7C4A-1D3F-4E5A-9B6C-7D8E9F0A1B2C"));
+const QUuid kSavedDictationRecordingsAccount = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+const QUuid kSavedDictationRecordingsOtherAccount = QUuid::fromString(QStringLiteral("0B2E7C4A-1D3F-4E5A-9B6C-7D8E9F0A1B2C"));
 
 bool writeFile(const QString& path, const QByteArray& bytes, const QDateTime& modified)
 {
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(documents.isValid());
         // File dates are real: the virtual wall clock starts at the real present.
         clock.setWallNow(QDateTime::currentDateTimeUtc());
-        scope.transition(kAccount);
+        scope.transition(kSavedDictationRecordingsAccount);
     }
 
     QString accountFolder() const { return *recordings.folder(scope.current()); }
@@ -114,7 +114,7 @@ TEST_F(SavedDictationRecordingsTest, NothingIsSavedForAStaleOwnerOrWhileSignedOu
 {
     const AccountDataLease owner = scope.current();
     const QString ownerFolder = accountFolder();
-    scope.transition(kOtherAccount);
+    scope.transition(kSavedDictationRecordingsOtherAccount);
     EXPECT_FALSE(recordings.save("late", owner));
     EXPECT_FALSE(QFile::exists(ownerFolder));
 

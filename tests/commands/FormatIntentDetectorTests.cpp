@@ -11,22 +11,22 @@ using namespace ploxen;
 
 namespace {
 
-struct Case {
+struct FormatIntentDetectorCase {
     const char* text;
     bool detects;
     bool mightHave;
 };
 
-void PrintTo(const Case& c, std::ostream* os)
+void PrintTo(const FormatIntentDetectorCase& c, std::ostream* os)
 {
     *os << '"' << c.text << '"';
 }
 
-class FormatIntentDetectorTest : public testing::TestWithParam<Case> {};
+class FormatIntentDetectorTest : public testing::TestWithParam<FormatIntentDetectorCase> {};
 
 TEST_P(FormatIntentDetectorTest, AnswersBothTests)
 {
-    const Case& c = GetParam();
+    const FormatIntentDetectorCase& c = GetParam();
     const QString text = QString::fromUtf8(c.text);
     test::LogCapture quiet;
     EXPECT_EQ(FormatIntentDetector::shared().detectsFormatIntent(text), c.detects) << c.text;
@@ -35,24 +35,24 @@ TEST_P(FormatIntentDetectorTest, AnswersBothTests)
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, FormatIntentDetectorTest, testing::Values(
     // Rewording wins over any structure named.
-    Case{"make it a shopping list", false, false},
-    Case{"Please rewrite this list", false, false},
-    Case{"Schreib das um als Liste", false, false},
-    Case{"Create a list and make this shorter", false, true},
+    FormatIntentDetectorCase{"make it a shopping list", false, false},
+    FormatIntentDetectorCase{"Please rewrite this list", false, false},
+    FormatIntentDetectorCase{"Schreib das um als Liste", false, false},
+    FormatIntentDetectorCase{"Create a list and make this shorter", false, true},
     // Keywords anywhere in the text, in any letter case.
-    Case{"Einkaufsliste: Milch, Brot", true, false},
-    Case{"Mach eine Liste", true, true},
-    Case{"the checklist is done", true, false},
-    Case{"formuliere das um", true, true},
-    Case{"E-MAIL AN ANNA", true, false},
-    Case{"Ich möchte eine Nachricht schreiben", true, true},
-    Case{"Ich mo\xcc\x88" "chte eine Tabelle", true, true},  // decomposed umlaut
-    Case{"Format this as bullet points", true, true},
-    Case{"Create an agenda for Monday", true, true},
+    FormatIntentDetectorCase{"Einkaufsliste: Milch, Brot", true, false},
+    FormatIntentDetectorCase{"Mach eine Liste", true, true},
+    FormatIntentDetectorCase{"the checklist is done", true, false},
+    FormatIntentDetectorCase{"formuliere das um", true, true},
+    FormatIntentDetectorCase{"E-MAIL AN ANNA", true, false},
+    FormatIntentDetectorCase{"Ich möchte eine Nachricht schreiben", true, true},
+    FormatIntentDetectorCase{"Ich mo\xcc\x88" "chte eine Tabelle", true, true},  // decomposed umlaut
+    FormatIntentDetectorCase{"Format this as bullet points", true, true},
+    FormatIntentDetectorCase{"Create an agenda for Monday", true, true},
     // Plain dictation.
-    Case{"Hello, how are you today", false, false},
-    Case{"Formally speaking we agree", false, false},
-    Case{"", false, false}));
+    FormatIntentDetectorCase{"Hello, how are you today", false, false},
+    FormatIntentDetectorCase{"Formally speaking we agree", false, false},
+    FormatIntentDetectorCase{"", false, false}));
 
 TEST(FormatIntentDetectorLogTest, MakingOneLogsTheKeywordCount)
 {

@@ -31,18 +31,18 @@ using namespace ploxen;
 
 namespace {
 
-const QTimeZone kBerlin("Europe/Berlin");
-const QTimeZone kLosAngeles("America/Los_Angeles");
+const QTimeZone kReminderIntentDetectorStagesBerlin("Europe/Berlin");
+const QTimeZone kReminderIntentDetectorStagesLosAngeles("America/Los_Angeles");
 
 // Eight in the morning in Berlin on an ordinary summer day.
-const QDateTime kMorning(QDate(2026, 6, 10), QTime(8, 0), kBerlin);
+const QDateTime kMorning(QDate(2026, 6, 10), QTime(8, 0), kReminderIntentDetectorStagesBerlin);
 
-Date at(const QDateTime& dateTime)
+Date reminderIntentDetectorStagesAt(const QDateTime& dateTime)
 {
     return Date::fromDateTime(dateTime);
 }
 
-ReminderIntentDetector detectorIn(const QTimeZone& zone, Date now = at(kMorning))
+ReminderIntentDetector detectorIn(const QTimeZone& zone, Date now = reminderIntentDetectorStagesAt(kMorning))
 {
     ReminderIntentDetector::Operations operations;
     operations.now = [now] { return now; };
@@ -67,8 +67,8 @@ struct RepeatingCase {
 
 void expectRepeating(const std::initializer_list<RepeatingCase>& cases)
 {
-    const ReminderIntentDetector detector = detectorIn(kBerlin);
-    const Date now = at(kMorning);
+    const ReminderIntentDetector detector = detectorIn(kReminderIntentDetectorStagesBerlin);
+    const Date now = reminderIntentDetectorStagesAt(kMorning);
     for (const RepeatingCase& c : cases) {
         SCOPED_TRACE(c.phrase);
         const auto intent = detector.parse(text(c.phrase), now);
@@ -136,7 +136,7 @@ TEST(ReminderIntentDetectorStages, ReadsSpanishRepeatingReminders)
 
 TEST(ReminderIntentDetectorStages, RepeatingStageLeavesWhatItCannotRead)
 {
-    const Date now = at(kMorning);
+    const Date now = reminderIntentDetectorStagesAt(kMorning);
     const char* phrases[] = {
         "remind me every day",                          // no wording
         "remind me every 0 minutes to blink",           // a zero count is no phrase
@@ -153,7 +153,7 @@ TEST(ReminderIntentDetectorStages, RepeatingStageLeavesWhatItCannotRead)
     }
 
     // The one-shot rules then read it without a repeat.
-    const auto oneShot = detectorIn(kBerlin).parse(QStringLiteral("remind me to call the bank"), now);
+    const auto oneShot = detectorIn(kReminderIntentDetectorStagesBerlin).parse(QStringLiteral("remind me to call the bank"), now);
     ASSERT_TRUE(oneShot);
     EXPECT_EQ(oneShot->text, QStringLiteral("call the bank"));
     EXPECT_EQ(oneShot->recurrence, std::nullopt);
@@ -226,10 +226,10 @@ struct FollowUpCase {
     std::optional<QTime> tomorrowAt = std::nullopt;
 };
 
-void expectFollowUps(const std::initializer_list<FollowUpCase>& cases, const QTimeZone& zone = kBerlin,
+void expectFollowUps(const std::initializer_list<FollowUpCase>& cases, const QTimeZone& zone = kReminderIntentDetectorStagesBerlin,
                      const QDateTime& nowTime = kMorning)
 {
-    const Date now = at(nowTime);
+    const Date now = reminderIntentDetectorStagesAt(nowTime);
     const ReminderIntentDetector detector = detectorIn(zone, now);
     const QDateTime local = nowTime.toTimeZone(zone);
     for (const FollowUpCase& c : cases) {
@@ -242,9 +242,9 @@ void expectFollowUps(const std::initializer_list<FollowUpCase>& cases, const QTi
         if (c.delay)
             expected = now.addingSeconds(*c.delay);
         else if (c.tomorrowAt)
-            expected = at(QDateTime(local.date().addDays(1), *c.tomorrowAt, zone));
+            expected = reminderIntentDetectorStagesAt(QDateTime(local.date().addDays(1), *c.tomorrowAt, zone));
         else
-            expected = at(QDateTime(local.date().addDays(1), local.time(), zone));
+            expected = reminderIntentDetectorStagesAt(QDateTime(local.date().addDays(1), local.time(), zone));
         EXPECT_EQ(intent->dueAt, expected) << intent->dueAt.toDateTime().toString(Qt::ISODate).toStdString();
     }
 }
@@ -291,19 +291,19 @@ TEST(ReminderIntentDetectorStages, FollowUpTimesAreReadInTheUsersZoneAndCalendar
     // In Los Angeles "tomorrow at 9" is 9 there, not in Berlin.
     expectFollowUps({{"Call the plumber tomorrow at 9. Remind me an hour earlier.", "Call the plumber tomorrow at 9",
                       {}, QTime(8, 0)}},
-                    kLosAngeles);
+                    kReminderIntentDetectorStagesLosAngeles);
     // The day before the clocks go forward, "tomorrow" is the same clock time 23 hours later.
-    const QDateTime beforeChange(QDate(2026, 3, 28), QTime(12, 0), kBerlin);
-    expectFollowUps({{"Put the clocks forward tomorrow. Remind me.", "Put the clocks forward tomorrow", {}}}, kBerlin,
+    const QDateTime beforeChange(QDate(2026, 3, 28), QTime(12, 0), kReminderIntentDetectorStagesBerlin);
+    expectFollowUps({{"Put the clocks forward tomorrow. Remind me.", "Put the clocks forward tomorrow", {}}}, kReminderIntentDetectorStagesBerlin,
                     beforeChange);
-    const auto intent = detectorIn(kBerlin).parse(QStringLiteral("Clocks tomorrow. Remind me."), at(beforeChange));
+    const auto intent = detectorIn(kReminderIntentDetectorStagesBerlin).parse(QStringLiteral("Clocks tomorrow. Remind me."), reminderIntentDetectorStagesAt(beforeChange));
     ASSERT_TRUE(intent);
-    EXPECT_EQ(intent->dueAt.secondsSince(at(beforeChange)), 23 * 3600);
+    EXPECT_EQ(intent->dueAt.secondsSince(reminderIntentDetectorStagesAt(beforeChange)), 23 * 3600);
 }
 
 TEST(ReminderIntentDetectorStages, FollowUpsWithoutCueOrWordingGiveNothing)
 {
-    const ReminderIntentDetector detector = detectorIn(kBerlin);
+    const ReminderIntentDetector detector = detectorIn(kReminderIntentDetectorStagesBerlin);
     const char* phrases[] = {
         "Remind me.",                  // no wording before the cue
         "Call mom. Ping me later.",    // no cue at all
@@ -314,7 +314,7 @@ TEST(ReminderIntentDetectorStages, FollowUpsWithoutCueOrWordingGiveNothing)
     };
     for (const char* phrase : phrases) {
         SCOPED_TRACE(phrase);
-        EXPECT_EQ(detector.parse(text(phrase), at(kMorning)), std::nullopt);
+        EXPECT_EQ(detector.parse(text(phrase), reminderIntentDetectorStagesAt(kMorning)), std::nullopt);
     }
 }
 

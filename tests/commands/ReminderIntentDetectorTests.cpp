@@ -13,18 +13,18 @@ using namespace ploxen;
 
 namespace {
 
-const QTimeZone kBerlin("Europe/Berlin");
-const QTimeZone kLosAngeles("America/Los_Angeles");
+const QTimeZone kReminderIntentDetectorBerlin("Europe/Berlin");
+const QTimeZone kReminderIntentDetectorLosAngeles("America/Los_Angeles");
 
 // Noon in Berlin on an ordinary summer day.
-const QDateTime kNoon(QDate(2026, 6, 10), QTime(12, 0), kBerlin);
+const QDateTime kNoon(QDate(2026, 6, 10), QTime(12, 0), kReminderIntentDetectorBerlin);
 
-Date at(const QDateTime& dateTime)
+Date reminderIntentDetectorAt(const QDateTime& dateTime)
 {
     return Date::fromDateTime(dateTime);
 }
 
-ReminderIntentDetector::Operations fixedOperations(const QTimeZone& zone = kBerlin, Date now = at(kNoon))
+ReminderIntentDetector::Operations fixedOperations(const QTimeZone& zone = kReminderIntentDetectorBerlin, Date now = reminderIntentDetectorAt(kNoon))
 {
     ReminderIntentDetector::Operations operations;
     operations.now = [now] { return now; };
@@ -44,7 +44,7 @@ struct ReminderCase {
 void expectReminder(const ReminderIntentDetector& detector, const ReminderCase& c)
 {
     SCOPED_TRACE(c.phrase);
-    const Date now = at(kNoon);
+    const Date now = reminderIntentDetectorAt(kNoon);
     const auto intent = detector.parse(QString::fromUtf8(c.phrase), now);
     ASSERT_TRUE(intent);
     EXPECT_EQ(intent->text, QString::fromUtf8(c.text));
@@ -52,7 +52,7 @@ void expectReminder(const ReminderIntentDetector& detector, const ReminderCase& 
     if (c.delay)
         EXPECT_EQ(intent->dueAt.secondsSince(now), *c.delay);
     else
-        EXPECT_EQ(intent->dueAt, at(QDateTime(kNoon.date().addDays(1), *c.tomorrowAt, kBerlin)))
+        EXPECT_EQ(intent->dueAt, reminderIntentDetectorAt(QDateTime(kNoon.date().addDays(1), *c.tomorrowAt, kReminderIntentDetectorBerlin)))
             << intent->dueAt.toDateTime().toString(Qt::ISODate).toStdString();
 }
 
@@ -242,7 +242,7 @@ TEST(ReminderIntentDetector, TextsThatAreNoReminderGiveNothing)
         "remind me in \u0663 minutes to stretch",
     };
     for (const char* phrase : phrases)
-        EXPECT_EQ(detector.parse(QString::fromUtf8(phrase), at(kNoon)), std::nullopt) << phrase;
+        EXPECT_EQ(detector.parse(QString::fromUtf8(phrase), reminderIntentDetectorAt(kNoon)), std::nullopt) << phrase;
 }
 
 TEST(ReminderIntentDetector, KeepsAFractionalNowInRelativeDelays)
@@ -266,43 +266,43 @@ TEST(ReminderIntentDetector, TomorrowIsTheNextDayOfTheUsersCalendar)
         QDateTime expected;
     } cases[] = {
         // The clocks go forward overnight: the next day is 23 hours long, not 86400 s.
-        {"spring forward", kBerlin, QDateTime(QDate(2026, 3, 28), QTime(12, 0), kBerlin), 7, 0, QStringLiteral("pm"),
-         QDateTime(QDate(2026, 3, 29), QTime(19, 0), kBerlin)},
-        {"fall back", kBerlin, QDateTime(QDate(2026, 10, 24), QTime(22, 30), kBerlin), 8, 30, std::nullopt,
-         QDateTime(QDate(2026, 10, 25), QTime(8, 30), kBerlin)},
+        {"spring forward", kReminderIntentDetectorBerlin, QDateTime(QDate(2026, 3, 28), QTime(12, 0), kReminderIntentDetectorBerlin), 7, 0, QStringLiteral("pm"),
+         QDateTime(QDate(2026, 3, 29), QTime(19, 0), kReminderIntentDetectorBerlin)},
+        {"fall back", kReminderIntentDetectorBerlin, QDateTime(QDate(2026, 10, 24), QTime(22, 30), kReminderIntentDetectorBerlin), 8, 30, std::nullopt,
+         QDateTime(QDate(2026, 10, 25), QTime(8, 30), kReminderIntentDetectorBerlin)},
         // Late evening in Los Angeles is already the next day in UTC; tomorrow is still local.
-        {"west of UTC", kLosAngeles, QDateTime(QDate(2026, 6, 10), QTime(20, 0), kLosAngeles), 7, 0,
-         QStringLiteral("am"), QDateTime(QDate(2026, 6, 11), QTime(7, 0), kLosAngeles)},
-        {"end of year", kBerlin, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), kBerlin), 12, 0,
-         QStringLiteral("am"), QDateTime(QDate(2027, 1, 1), QTime(0, 0), kBerlin)},
+        {"west of UTC", kReminderIntentDetectorLosAngeles, QDateTime(QDate(2026, 6, 10), QTime(20, 0), kReminderIntentDetectorLosAngeles), 7, 0,
+         QStringLiteral("am"), QDateTime(QDate(2026, 6, 11), QTime(7, 0), kReminderIntentDetectorLosAngeles)},
+        {"end of year", kReminderIntentDetectorBerlin, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), kReminderIntentDetectorBerlin), 12, 0,
+         QStringLiteral("am"), QDateTime(QDate(2027, 1, 1), QTime(0, 0), kReminderIntentDetectorBerlin)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ReminderIntentDetector detector(fixedOperations(c.zone));
         const QLocale locale(QLocale::German, QLocale::Germany);
-        const Date due = detector.tomorrowDate(c.hour, c.minute, c.ampm, at(c.now), locale);
-        EXPECT_EQ(due, at(c.expected)) << due.toDateTime().toString(Qt::ISODate).toStdString();
+        const Date due = detector.tomorrowDate(c.hour, c.minute, c.ampm, reminderIntentDetectorAt(c.now), locale);
+        EXPECT_EQ(due, reminderIntentDetectorAt(c.expected)) << due.toDateTime().toString(Qt::ISODate).toStdString();
     }
 
     // The same through `parse`, whose result depends on the injected time zone.
-    const ReminderIntentDetector detector(fixedOperations(kLosAngeles));
+    const ReminderIntentDetector detector(fixedOperations(kReminderIntentDetectorLosAngeles));
     const auto intent = detector.parse(QStringLiteral("remind me tomorrow at 7 am to run"),
-                                       at(QDateTime(QDate(2026, 6, 10), QTime(20, 0), kLosAngeles)));
+                                       reminderIntentDetectorAt(QDateTime(QDate(2026, 6, 10), QTime(20, 0), kReminderIntentDetectorLosAngeles)));
     ASSERT_TRUE(intent);
-    EXPECT_EQ(intent->dueAt, at(QDateTime(QDate(2026, 6, 11), QTime(7, 0), kLosAngeles)));
+    EXPECT_EQ(intent->dueAt, reminderIntentDetectorAt(QDateTime(QDate(2026, 6, 11), QTime(7, 0), kReminderIntentDetectorLosAngeles)));
 }
 
 TEST(ReminderIntentDetector, NextCalendarDayKeepsTheClockTimeAcrossAChangeOfOffset)
 {
-    const Date now = at(QDateTime(QDate(2026, 3, 28), QTime(12, 0), kBerlin)).addingSeconds(0.25);
-    const Date next = ReminderIntentDetector::nextCalendarDay(now, QLocale::c(), kBerlin);
+    const Date now = reminderIntentDetectorAt(QDateTime(QDate(2026, 3, 28), QTime(12, 0), kReminderIntentDetectorBerlin)).addingSeconds(0.25);
+    const Date next = ReminderIntentDetector::nextCalendarDay(now, QLocale::c(), kReminderIntentDetectorBerlin);
     EXPECT_EQ(next.secondsSince(now), 23 * 3600.0);
-    EXPECT_EQ(ReminderIntentDetector::nextCalendarDay(Date(std::numeric_limits<double>::quiet_NaN()), QLocale::c(), kBerlin).isFinite(), false);
+    EXPECT_EQ(ReminderIntentDetector::nextCalendarDay(Date(std::numeric_limits<double>::quiet_NaN()), QLocale::c(), kReminderIntentDetectorBerlin).isFinite(), false);
 }
 
 TEST(ReminderIntentDetector, StagesRunInOrderAroundTheOneShotRules)
 {
-    const Date now = at(kNoon);
+    const Date now = reminderIntentDetectorAt(kNoon);
     struct Calls {
         std::vector<QString> recurring;
         std::vector<QStringList> contextual;
@@ -355,7 +355,7 @@ TEST(ReminderIntentDetector, StagesRunInOrderAroundTheOneShotRules)
 TEST(ReminderIntentDetector, DefaultsToTheOperationsNowAndTheLiveFormWorks)
 {
     const Date now(812'345'678);
-    const ReminderIntentDetector detector(fixedOperations(kBerlin, now));
+    const ReminderIntentDetector detector(fixedOperations(kReminderIntentDetectorBerlin, now));
     const auto intent = detector.parse(QStringLiteral("remind me in 10 minutes to stretch"));
     ASSERT_TRUE(intent);
     EXPECT_EQ(intent->dueAt, now.addingSeconds(600));

@@ -19,7 +19,7 @@ void PrintTo(const TimerIntent& intent, std::ostream* os)
 
 namespace {
 
-struct Case {
+struct TimerIntentDetectorCase {
     const char* text;
     std::optional<TimerIntent> expected;
 };
@@ -37,72 +37,72 @@ std::optional<TimerIntent> work(const char* task)
     return intent(TimerIntentAction::startWork(QString::fromUtf8(task)));
 }
 
-void PrintTo(const Case& c, std::ostream* os)
+void PrintTo(const TimerIntentDetectorCase& c, std::ostream* os)
 {
     *os << '"' << c.text << '"';
 }
 
-class TimerIntentDetectorTest : public testing::TestWithParam<Case> {};
+class TimerIntentDetectorTest : public testing::TestWithParam<TimerIntentDetectorCase> {};
 
 TEST_P(TimerIntentDetectorTest, ReadsTheCommand)
 {
-    const Case& c = GetParam();
+    const TimerIntentDetectorCase& c = GetParam();
     EXPECT_EQ(TimerIntentDetector::shared().parse(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, TimerIntentDetectorTest, testing::Values(
     // Opening the panel, before any countdown reading.
-    Case{"Timer", intent(TimerIntentAction::openPanel())},
-    Case{"Show countdown!", intent(TimerIntentAction::openPanel())},
-    Case{"Öffne Timer", intent(TimerIntentAction::openPanel())},
-    Case{"Setze einen Timer.", intent(TimerIntentAction::openPanel())},
+    TimerIntentDetectorCase{"Timer", intent(TimerIntentAction::openPanel())},
+    TimerIntentDetectorCase{"Show countdown!", intent(TimerIntentAction::openPanel())},
+    TimerIntentDetectorCase{"Öffne Timer", intent(TimerIntentAction::openPanel())},
+    TimerIntentDetectorCase{"Setze einen Timer.", intent(TimerIntentAction::openPanel())},
     // Countdowns, with number words, mishearings and German units.
-    Case{"Timer for five minutes", countdown(300)},
-    Case{"Countdown 90 seconds", countdown(90)},
-    Case{"Set a timer for 2 hours", countdown(7200)},
-    Case{"Set timer to 45 sec", countdown(45)},
-    Case{"Set a count down for 15 mins", countdown(900)},
-    Case{"Timer for one hour", countdown(3600)},
-    Case{"Count down for ten minutes", countdown(600)},
-    Case{"Cowndown for ten minutes", countdown(600)},
-    Case{"Setze einen Timer für fünf Minuten", countdown(300)},
-    Case{"Setze einen Timer fu\xcc\x88r fu\xcc\x88nf Minuten", countdown(300)},  // decomposed umlauts
-    Case{"zwei stunden timer", countdown(7200)},
-    Case{"Timer für drei Sekunden", countdown(3)},
+    TimerIntentDetectorCase{"Timer for five minutes", countdown(300)},
+    TimerIntentDetectorCase{"Countdown 90 seconds", countdown(90)},
+    TimerIntentDetectorCase{"Set a timer for 2 hours", countdown(7200)},
+    TimerIntentDetectorCase{"Set timer to 45 sec", countdown(45)},
+    TimerIntentDetectorCase{"Set a count down for 15 mins", countdown(900)},
+    TimerIntentDetectorCase{"Timer for one hour", countdown(3600)},
+    TimerIntentDetectorCase{"Count down for ten minutes", countdown(600)},
+    TimerIntentDetectorCase{"Cowndown for ten minutes", countdown(600)},
+    TimerIntentDetectorCase{"Setze einen Timer für fünf Minuten", countdown(300)},
+    TimerIntentDetectorCase{"Setze einen Timer fu\xcc\x88r fu\xcc\x88nf Minuten", countdown(300)},  // decomposed umlauts
+    TimerIntentDetectorCase{"zwei stunden timer", countdown(7200)},
+    TimerIntentDetectorCase{"Timer für drei Sekunden", countdown(3)},
     // Amounts that start no countdown and read as nothing else.
-    Case{"Timer for 0 minutes", std::nullopt},
-    Case{"Timer for 99999999999999999999 minutes", std::nullopt},
-    Case{"Timer for 3000000000000000000 hours", std::nullopt},
-    Case{"Timer for someone minutes", std::nullopt},  // "one" only as a whole word
-    Case{"Please set a timer for 5 minutes", std::nullopt},  // the whole text must be the command
+    TimerIntentDetectorCase{"Timer for 0 minutes", std::nullopt},
+    TimerIntentDetectorCase{"Timer for 99999999999999999999 minutes", std::nullopt},
+    TimerIntentDetectorCase{"Timer for 3000000000000000000 hours", std::nullopt},
+    TimerIntentDetectorCase{"Timer for someone minutes", std::nullopt},  // "one" only as a whole word
+    TimerIntentDetectorCase{"Please set a timer for 5 minutes", std::nullopt},  // the whole text must be the command
     // Controls of the running timer.
-    Case{"Pause timer.", intent(TimerIntentAction::pause())},
-    Case{"Timer pausieren", intent(TimerIntentAction::pause())},
-    Case{"Hold timer", intent(TimerIntentAction::pause())},
-    Case{"Timer continue", intent(TimerIntentAction::resume())},
-    Case{"Stoppe Timer", intent(TimerIntentAction::stop())},
-    Case{"Continue timer", intent(TimerIntentAction::resume())},
-    Case{"Setze Timer fort", intent(TimerIntentAction::resume())},
-    Case{"Cancel timer!", intent(TimerIntentAction::stop())},
-    Case{"Timer beenden", intent(TimerIntentAction::stop())},
-    Case{"Timer status?", intent(TimerIntentAction::status())},
-    Case{"Wie lange Timer", intent(TimerIntentAction::status())},
+    TimerIntentDetectorCase{"Pause timer.", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"Timer pausieren", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"Hold timer", intent(TimerIntentAction::pause())},
+    TimerIntentDetectorCase{"Timer continue", intent(TimerIntentAction::resume())},
+    TimerIntentDetectorCase{"Stoppe Timer", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"Continue timer", intent(TimerIntentAction::resume())},
+    TimerIntentDetectorCase{"Setze Timer fort", intent(TimerIntentAction::resume())},
+    TimerIntentDetectorCase{"Cancel timer!", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"Timer beenden", intent(TimerIntentAction::stop())},
+    TimerIntentDetectorCase{"Timer status?", intent(TimerIntentAction::status())},
+    TimerIntentDetectorCase{"Wie lange Timer", intent(TimerIntentAction::status())},
     // The work timer, with and without a task.
-    Case{"Start work timer", intent(TimerIntentAction::startWork())},
-    Case{"Worktracker!", intent(TimerIntentAction::startWork())},
-    Case{"Work timer: Quarterly report", work("quarterly report")},
-    Case{"Track work on the website", work("the website")},
-    Case{"Start work timer onboarding", work("onboarding")},
-    Case{"start work timer for onboarding", work("onboarding")},
-    Case{"Starte Arbeitstimer für Buchhaltung", work("buchhaltung")},
-    Case{"Starte Arbeitstimer Fürsorge", work("fürsorge")},
-    Case{"Arbeitstimer - Steuern -", work("steuern")},
-    Case{"Begin worktimer on design review", work("design review")},
-    Case{"work timer stop", std::nullopt},
-    Case{"Work timer status", std::nullopt},
+    TimerIntentDetectorCase{"Start work timer", intent(TimerIntentAction::startWork())},
+    TimerIntentDetectorCase{"Worktracker!", intent(TimerIntentAction::startWork())},
+    TimerIntentDetectorCase{"Work timer: Quarterly report", work("quarterly report")},
+    TimerIntentDetectorCase{"Track work on the website", work("the website")},
+    TimerIntentDetectorCase{"Start work timer onboarding", work("onboarding")},
+    TimerIntentDetectorCase{"start work timer for onboarding", work("onboarding")},
+    TimerIntentDetectorCase{"Starte Arbeitstimer für Buchhaltung", work("buchhaltung")},
+    TimerIntentDetectorCase{"Starte Arbeitstimer Fürsorge", work("fürsorge")},
+    TimerIntentDetectorCase{"Arbeitstimer - Steuern -", work("steuern")},
+    TimerIntentDetectorCase{"Begin worktimer on design review", work("design review")},
+    TimerIntentDetectorCase{"work timer stop", std::nullopt},
+    TimerIntentDetectorCase{"Work timer status", std::nullopt},
     // Nothing to read.
-    Case{"", std::nullopt},
-    Case{" ?!. ", std::nullopt},
-    Case{"Let me check the timer settings later", std::nullopt}));
+    TimerIntentDetectorCase{"", std::nullopt},
+    TimerIntentDetectorCase{" ?!. ", std::nullopt},
+    TimerIntentDetectorCase{"Let me check the timer settings later", std::nullopt}));
 
 }  // namespace

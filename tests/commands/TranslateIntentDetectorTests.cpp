@@ -18,23 +18,23 @@ void PrintTo(const TranslateIntent& intent, std::ostream* os)
 
 namespace {
 
-struct Case {
+struct TranslateIntentDetectorCase {
     const char* command;
     const char* defaultTarget;
     // Empty when the command asks for no translation.
     const char* target;
 };
 
-void PrintTo(const Case& c, std::ostream* os)
+void PrintTo(const TranslateIntentDetectorCase& c, std::ostream* os)
 {
     *os << '"' << c.command << '"';
 }
 
-class TranslateIntentDetectorTest : public testing::TestWithParam<Case> {};
+class TranslateIntentDetectorTest : public testing::TestWithParam<TranslateIntentDetectorCase> {};
 
 TEST_P(TranslateIntentDetectorTest, ReadsTheCommandAndItsTarget)
 {
-    const Case& c = GetParam();
+    const TranslateIntentDetectorCase& c = GetParam();
     const QString command = QString::fromUtf8(c.command);
     const QString target = QString::fromUtf8(c.target);
     const TranslateIntent expected = target.isEmpty() ? TranslateIntent::none() : TranslateIntent{true, target, command};
@@ -44,32 +44,32 @@ TEST_P(TranslateIntentDetectorTest, ReadsTheCommandAndItsTarget)
 
 INSTANTIATE_TEST_SUITE_P(Commands, TranslateIntentDetectorTest, testing::Values(
     // The target named in the command, in any of the four languages.
-    Case{"Übersetze ins Englische", "German", "English"},
-    Case{"Uebersetze das ins Deutsche", "English", "German"},
-    Case{"translate this into German", "", "German"},
-    Case{"translate two German", "", "German"},
-    Case{"Translated to Portuguese", "", "Portuguese"},
-    Case{"Ich möchte das auf Italienisch übersetzen", "", "Italian"},
-    Case{"traduis en anglais", "German", "English"},
-    Case{"Traduce esto al español", "", "Spanish"},
-    Case{"U\xcc\x88"
+    TranslateIntentDetectorCase{"Übersetze ins Englische", "German", "English"},
+    TranslateIntentDetectorCase{"Uebersetze das ins Deutsche", "English", "German"},
+    TranslateIntentDetectorCase{"translate this into German", "", "German"},
+    TranslateIntentDetectorCase{"translate two German", "", "German"},
+    TranslateIntentDetectorCase{"Translated to Portuguese", "", "Portuguese"},
+    TranslateIntentDetectorCase{"Ich möchte das auf Italienisch übersetzen", "", "Italian"},
+    TranslateIntentDetectorCase{"traduis en anglais", "German", "English"},
+    TranslateIntentDetectorCase{"Traduce esto al español", "", "Spanish"},
+    TranslateIntentDetectorCase{"U\xcc\x88"
          "bersetze ins Franzo\xcc\x88sische",
          "", "French"},  // decomposed umlauts
     // Several languages named: the first mapping entry that occurs wins.
-    Case{"translate this text in German to English", "", "English"},
+    TranslateIntentDetectorCase{"translate this text in German to English", "", "English"},
     // No language named: the default, trimmed, else English.
-    Case{"translate this", "Spanish", "Spanish"},
-    Case{"Please translate", " French \n", "French"},
-    Case{"translate this", "", "English"},
-    Case{"translate this", "  \n", "English"},
+    TranslateIntentDetectorCase{"translate this", "Spanish", "Spanish"},
+    TranslateIntentDetectorCase{"Please translate", " French \n", "French"},
+    TranslateIntentDetectorCase{"translate this", "", "English"},
+    TranslateIntentDetectorCase{"translate this", "  \n", "English"},
     // A trigger phrase counts only at the start of the command.
-    Case{"al inglés por favor", "German", "English"},
-    Case{"ins Deutsche bitte", "English", "German"},
-    Case{"por favor al inglés", "German", ""},
+    TranslateIntentDetectorCase{"al inglés por favor", "German", "English"},
+    TranslateIntentDetectorCase{"ins Deutsche bitte", "English", "German"},
+    TranslateIntentDetectorCase{"por favor al inglés", "German", ""},
     // No translation, whatever the default.
-    Case{"in English please", "German", ""},
-    Case{"Transformers translated nothing", "German", ""},
-    Case{"", "German", ""}));
+    TranslateIntentDetectorCase{"in English please", "German", ""},
+    TranslateIntentDetectorCase{"Transformers translated nothing", "German", ""},
+    TranslateIntentDetectorCase{"", "German", ""}));
 
 TEST(TranslationServiceErrorTest, DescriptionsTellTheUserWhatWentWrong)
 {

@@ -10,9 +10,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Coordinator = CommandHotkeyLifecycleCoordinator;
-using Mode = Coordinator::Mode;
-using Decision = Coordinator::ReleaseDecision;
+using Mode = CommandHotkeyLifecycleCoordinator::Mode;
+using ReleaseDecision = CommandHotkeyLifecycleCoordinator::ReleaseDecision;
 
 // The chord delays the trigger-key handlers use.
 constexpr std::uint64_t kStartDelayNs = 220'000'000;
@@ -21,7 +20,7 @@ constexpr std::uint64_t kReleaseDelayNs = 240'000'000;
 TEST(CommandHotkeyLifecycleCoordinator, ARearmedStartRunsOnlyTheLastCallbackOnceAfterItsFullDelay)
 {
     test::VirtualTime time;
-    Coordinator lifecycle(time.scheduler());
+    CommandHotkeyLifecycleCoordinator lifecycle(time.scheduler());
     std::vector<int> fired;
     lifecycle.armStart(Mode::aiCommand, kStartDelayNs, [&fired] { fired.push_back(1); });
     const auto firstToken = lifecycle.pendingStartToken(Mode::aiCommand);
@@ -45,14 +44,14 @@ TEST(CommandHotkeyLifecycleCoordinator, ARearmedStartRunsOnlyTheLastCallbackOnce
 TEST(CommandHotkeyLifecycleCoordinator, ACancelledStartNeverRunsAndLeavesNothingBehind)
 {
     test::VirtualTime time;
-    Coordinator lifecycle(time.scheduler());
+    CommandHotkeyLifecycleCoordinator lifecycle(time.scheduler());
     int fired = 0;
     EXPECT_FALSE(lifecycle.cancelPendingStart(Mode::translate)) << "nothing armed";
     lifecycle.armStart(Mode::translate, kStartDelayNs, [&fired] { ++fired; });
     lifecycle.armStart(Mode::agentCommand, kStartDelayNs, [&fired] { fired += 100; });
     time.advance(100ms);
     // A release before the start activated.
-    ASSERT_EQ(lifecycle.releaseDecision(Mode::translate, {}), Decision::cancelPendingStart);
+    ASSERT_EQ(lifecycle.releaseDecision(Mode::translate, {}), ReleaseDecision::cancelPendingStart);
     EXPECT_TRUE(lifecycle.cancelPendingStart(Mode::translate));
     EXPECT_FALSE(lifecycle.hasPendingStart(Mode::translate));
     EXPECT_FALSE(lifecycle.cancelPendingStart(Mode::translate));
@@ -66,7 +65,7 @@ TEST(CommandHotkeyLifecycleCoordinator, TasksOfADestroyedCoordinatorEndWithoutEf
     test::VirtualTime time;
     int fired = 0;
     {
-        Coordinator lifecycle(time.scheduler());
+        CommandHotkeyLifecycleCoordinator lifecycle(time.scheduler());
         lifecycle.armStart(Mode::aiCommand, kStartDelayNs, [&fired] { ++fired; });
         lifecycle.scheduleReleaseStop(Mode::translate, kReleaseDelayNs, [] { return true; }, [&fired] { fired += 10; });
     }
@@ -78,7 +77,7 @@ TEST(CommandHotkeyLifecycleCoordinator, TasksOfADestroyedCoordinatorEndWithoutEf
 TEST(CommandHotkeyLifecycleCoordinator, AReleaseStopAsksItsConditionOnceAfterTheDelay)
 {
     test::VirtualTime time;
-    Coordinator lifecycle(time.scheduler());
+    CommandHotkeyLifecycleCoordinator lifecycle(time.scheduler());
     bool condition = false;
     int asked = 0;
     int stops = 0;
@@ -116,19 +115,19 @@ TEST(CommandHotkeyLifecycleCoordinator, AReleaseStopAsksItsConditionOnceAfterThe
 TEST(CommandHotkeyLifecycleCoordinator, StartsAndReleaseStopsAreCancelledSeparatelyOrTogether)
 {
     test::VirtualTime time;
-    Coordinator lifecycle(time.scheduler());
+    CommandHotkeyLifecycleCoordinator lifecycle(time.scheduler());
     int fired = 0;
     lifecycle.cancelAll();  // nothing armed: harmless
 
     auto armEverything = [&] {
-        for (Mode mode : Coordinator::allModes) {
+        for (Mode mode : CommandHotkeyLifecycleCoordinator::allModes) {
             lifecycle.armStart(mode, kStartDelayNs, [&fired] { ++fired; });
             lifecycle.scheduleReleaseStop(mode, kReleaseDelayNs, [] { return true; }, [&fired] { fired += 10; });
         }
     };
     armEverything();
     lifecycle.cancelAllReleaseStops();
-    for (Mode mode : Coordinator::allModes) {
+    for (Mode mode : CommandHotkeyLifecycleCoordinator::allModes) {
         EXPECT_TRUE(lifecycle.hasPendingStart(mode));
         EXPECT_FALSE(lifecycle.hasReleaseStop(mode));
     }
@@ -154,22 +153,22 @@ TEST(CommandHotkeyLifecycleCoordinator, ReleaseDecisionsFirstMatchWins)
     struct Case {
         const char* name;
         bool armed;
-        Coordinator::ReleaseContext context;  // queued start, recording, interaction token, locked
-        Decision expected;
+        CommandHotkeyLifecycleCoordinator::ReleaseContext context;  // queued start, recording, interaction token, locked
+        ReleaseDecision expected;
     };
     const Case cases[] = {
-        {"an armed start wins over everything", true, {true, true, true, true}, Decision::cancelPendingStart},
-        {"queued start, nothing recording", false, {true, false, true, false}, Decision::cancelPendingRecordingStart},
-        {"nothing queued, recording or held", false, {false, false, false, false}, Decision::ignoreInactiveCycle},
-        {"an interaction token alone still stops", false, {false, false, true, false}, Decision::scheduleStop},
-        {"a locked recording keeps running", false, {false, true, false, true}, Decision::keepLockedRecording},
-        {"a queued start while recording falls through to locked", false, {true, true, false, true}, Decision::keepLockedRecording},
-        {"a queued start while recording falls through to stop", false, {true, true, false, false}, Decision::scheduleStop},
-        {"a plain recording stops", false, {false, true, true, false}, Decision::scheduleStop},
+        {"an armed start wins over everything", true, {true, true, true, true}, ReleaseDecision::cancelPendingStart},
+        {"queued start, nothing recording", false, {true, false, true, false}, ReleaseDecision::cancelPendingRecordingStart},
+        {"nothing queued, recording or held", false, {false, false, false, false}, ReleaseDecision::ignoreInactiveCycle},
+        {"an interaction token alone still stops", false, {false, false, true, false}, ReleaseDecision::scheduleStop},
+        {"a locked recording keeps running", false, {false, true, false, true}, ReleaseDecision::keepLockedRecording},
+        {"a queued start while recording falls through to locked", false, {true, true, false, true}, ReleaseDecision::keepLockedRecording},
+        {"a queued start while recording falls through to stop", false, {true, true, false, false}, ReleaseDecision::scheduleStop},
+        {"a plain recording stops", false, {false, true, true, false}, ReleaseDecision::scheduleStop},
     };
     for (const Case& c : cases) {
         test::VirtualTime time;
-        Coordinator lifecycle(time.scheduler());
+        CommandHotkeyLifecycleCoordinator lifecycle(time.scheduler());
         if (c.armed)
             lifecycle.armStart(Mode::agentCommand, kStartDelayNs, [] {});
         // Another mode's armed start does not count.

@@ -23,7 +23,6 @@ void PrintTo(const DictationCycleOutcome& outcome, std::ostream* os)
 namespace {
 
 using Decision = DictationCycleFinishDecision;
-using Outcome = DictationCycleOutcome;
 
 DictationCycleID cycle(const char* uuid)
 {
@@ -67,20 +66,20 @@ TEST(DictationCycleID, DeferredWorkRunsOnlyInTheCycleItWasCapturedIn)
 
 TEST(DictationCycleOutcome, EqualOnlyWithTheSameCaseAndValue)
 {
-    const Outcome outcomes[] = {
-        Outcome::delivered(),
-        Outcome::completedWithoutInjection(true),
-        Outcome::completedWithoutInjection(false),
-        Outcome::cancelled(QStringLiteral("escape")),
-        Outcome::cancelled(QStringLiteral("short_dismiss")),
-        Outcome::failed(QStringLiteral("escape")),
+    const DictationCycleOutcome outcomes[] = {
+        DictationCycleOutcome::delivered(),
+        DictationCycleOutcome::completedWithoutInjection(true),
+        DictationCycleOutcome::completedWithoutInjection(false),
+        DictationCycleOutcome::cancelled(QStringLiteral("escape")),
+        DictationCycleOutcome::cancelled(QStringLiteral("short_dismiss")),
+        DictationCycleOutcome::failed(QStringLiteral("escape")),
     };
     for (std::size_t i = 0; i < std::size(outcomes); ++i) {
         for (std::size_t j = 0; j < std::size(outcomes); ++j)
             EXPECT_EQ(outcomes[i] == outcomes[j], i == j) << i << " vs " << j;
     }
-    EXPECT_EQ(Outcome::failed(QStringLiteral("watchdog")), Outcome::failed(QStringLiteral("watchdog")));
-    EXPECT_EQ(Outcome::cancelled(QStringLiteral("escape")).description(), QStringLiteral("cancelled(escape)"));
+    EXPECT_EQ(DictationCycleOutcome::failed(QStringLiteral("watchdog")), DictationCycleOutcome::failed(QStringLiteral("watchdog")));
+    EXPECT_EQ(DictationCycleOutcome::cancelled(QStringLiteral("escape")).description(), QStringLiteral("cancelled(escape)"));
     EXPECT_EQ(toString(Decision::applied), QStringLiteral("applied"));
     EXPECT_EQ(toString(Decision::duplicate), QStringLiteral("duplicate"));
     EXPECT_EQ(toString(Decision::stale), QStringLiteral("stale"));
@@ -92,7 +91,7 @@ TEST(DictationCycleFinalizer, ANewFinalizerKnowsNoCycle)
     for (const DictationCycleID& x : {A, B, DictationCycleID()}) {
         EXPECT_FALSE(finalizer.isActive(x));
         EXPECT_FALSE(finalizer.canApplyEffect(x));
-        EXPECT_EQ(finalizer.finish(x, Outcome::delivered()), Decision::stale);
+        EXPECT_EQ(finalizer.finish(x, DictationCycleOutcome::delivered()), Decision::stale);
     }
     EXPECT_FALSE(finalizer.activeCycleID);
     EXPECT_FALSE(finalizer.terminalOutcome);
@@ -105,19 +104,19 @@ TEST(DictationCycleFinalizer, EachCycleIsFinishedExactlyOnce)
     struct Step {
         enum { begin, finish } kind;
         DictationCycleID cycle;
-        std::optional<Outcome> outcome = std::nullopt;
+        std::optional<DictationCycleOutcome> outcome = std::nullopt;
         std::optional<Decision> expected = std::nullopt;
     };
     struct Case {
         const char* name;
         std::vector<Step> steps;
         std::optional<DictationCycleID> active;
-        std::optional<Outcome> terminal;
+        std::optional<DictationCycleOutcome> terminal;
         bool canApplyToA;
     };
-    const Outcome delivered = Outcome::delivered();
-    const Outcome escape = Outcome::cancelled(QStringLiteral("escape"));
-    const Outcome watchdog = Outcome::failed(QStringLiteral("watchdog"));
+    const DictationCycleOutcome delivered = DictationCycleOutcome::delivered();
+    const DictationCycleOutcome escape = DictationCycleOutcome::cancelled(QStringLiteral("escape"));
+    const DictationCycleOutcome watchdog = DictationCycleOutcome::failed(QStringLiteral("watchdog"));
     const std::vector<Case> cases = {
         {"running", {{Step::begin, A}}, A, std::nullopt, true},
         {"the first finish wins",
@@ -157,9 +156,9 @@ TEST(DictationCycleFinalizer, CopiesAreIndependentValues)
     DictationCycleFinalizer running;
     running.begin(A);
     DictationCycleFinalizer copy = running;
-    EXPECT_EQ(copy.finish(A, Outcome::delivered()), Decision::applied);
+    EXPECT_EQ(copy.finish(A, DictationCycleOutcome::delivered()), Decision::applied);
     EXPECT_TRUE(running.canApplyEffect(A));
-    const DictationCycleFinalizer built{B, Outcome::completedWithoutInjection(true)};
+    const DictationCycleFinalizer built{B, DictationCycleOutcome::completedWithoutInjection(true)};
     EXPECT_TRUE(built.isActive(B));
     EXPECT_FALSE(built.canApplyEffect(B));
 }
@@ -169,7 +168,7 @@ TEST(DictationCycleEffectPolicy, LateEffectsOfAnotherOrEndedCycleAreRefused)
     struct Case {
         const char* name;
         std::optional<DictationCycleID> active;
-        std::optional<Outcome> terminal;
+        std::optional<DictationCycleOutcome> terminal;
         bool isCancelled;
         bool mayApply;
     };
@@ -178,7 +177,7 @@ TEST(DictationCycleEffectPolicy, LateEffectsOfAnotherOrEndedCycleAreRefused)
         {"the asking task was cancelled", A, std::nullopt, true, false},
         {"no cycle is active", std::nullopt, std::nullopt, false, false},
         {"a newer cycle is active", B, std::nullopt, false, false},
-        {"the cycle has ended", A, Outcome::completedWithoutInjection(false), false, false},
+        {"the cycle has ended", A, DictationCycleOutcome::completedWithoutInjection(false), false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DictationCycleEffectPolicy::mayApply(A, c.active, c.terminal, c.isCancelled), c.mayApply) << c.name;

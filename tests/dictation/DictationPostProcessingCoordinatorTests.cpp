@@ -28,8 +28,7 @@ void PrintTo(const DictationPostProcessingCoordinatorOutcome& outcome, std::ostr
 
 namespace {
 
-using Outcome = DictationPostProcessingCoordinatorOutcome;
-using Kind = Outcome::Kind;
+using Kind = DictationPostProcessingCoordinatorOutcome::Kind;
 using Operations = DictationPostProcessingCoordinator::Operations;
 
 const QString kRaw = QStringLiteral("so um the meeting is at three");
@@ -154,19 +153,19 @@ protected:
     PostProcessingCoordinatorTest() { script.scheduler = &time.scheduler(); }
 
     // Runs one call to its end on virtual time; `midway` runs while the service is working.
-    Outcome run(const DictationPostProcessingCoordinator& coordinator, const DictationPostProcessingCoordinatorRequest& request,
+    DictationPostProcessingCoordinatorOutcome run(const DictationPostProcessingCoordinator& coordinator, const DictationPostProcessingCoordinatorRequest& request,
                 const std::function<void()>& midway = {})
     {
-        std::optional<Outcome> out;
+        std::optional<DictationPostProcessingCoordinatorOutcome> out;
         auto collector = test::storeResult(coordinator.process(request, token), &out);
         if (midway)
             midway();
         time.advance(1s);
         EXPECT_TRUE(out.has_value()) << "the call did not finish";
-        return out.value_or(Outcome::cancelled());
+        return out.value_or(DictationPostProcessingCoordinatorOutcome::cancelled());
     }
 
-    Outcome run(const Flags& flags)
+    DictationPostProcessingCoordinatorOutcome run(const Flags& flags)
     {
         return run(DictationPostProcessingCoordinator(nullptr, script.operations()), requestWith(flags));
     }
@@ -200,15 +199,15 @@ TEST_P(AnsweredRoads, GuardsDecideWhatLeaves)
     script.safetyRefusal = c.safetyRefusal;
     script.answer = serviceSucceeds(QStringLiteral("cloud_timeout"));
 
-    const Outcome outcome = run(c.flags);
+    const DictationPostProcessingCoordinatorOutcome outcome = run(c.flags);
 
     ASSERT_EQ(outcome.kind, c.kind) << ::testing::PrintToString(outcome);
     if (c.kind == Kind::processed) {
         // Only the final text changes; the service's source and fallback reason pass through.
-        EXPECT_EQ(outcome, Outcome::processed(kServiceDraft.applyingFinalText(c.finalOrReason),
+        EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft.applyingFinalText(c.finalOrReason),
                                               QStringLiteral("smart_dictation"), QStringLiteral("cloud_timeout")));
     } else {
-        EXPECT_EQ(outcome, Outcome::blocked(c.finalOrReason));
+        EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::blocked(c.finalOrReason));
     }
     EXPECT_EQ(script.guardCalls.size(), c.guardRuns ? 1u : 0u);
     EXPECT_EQ(script.safetyCalls.size(), c.safetyRuns ? 1u : 0u);
@@ -268,8 +267,8 @@ TEST_F(PostProcessingCoordinatorTest, AnAbsentServiceFallbackReasonStaysAbsent)
 {
     script.answer = serviceSucceeds(std::nullopt);
     script.guardRefusal = kGuardCode;
-    const Outcome outcome = run({});
-    EXPECT_EQ(outcome, Outcome::processed(kServiceDraft.applyingFinalText(kRepaired), QStringLiteral("smart_dictation"),
+    const DictationPostProcessingCoordinatorOutcome outcome = run({});
+    EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft.applyingFinalText(kRepaired), QStringLiteral("smart_dictation"),
                                           std::nullopt));
 }
 
@@ -293,7 +292,7 @@ TEST_P(FailedRoads, FailureEndsInFallbackSkipOrBlock)
     const QString code = QStringLiteral("thought_aware_invented_fact_guard");
     script.answer = serviceFails(DictationProcessingError::thoughtAware(ThoughtAwareDictationResolutionError::unsafeFallback(code)));
 
-    const Outcome outcome = run(c.flags);
+    const DictationPostProcessingCoordinatorOutcome outcome = run(c.flags);
 
     switch (c.kind) {
     case Kind::deterministicFallback: {
@@ -304,15 +303,15 @@ TEST_P(FailedRoads, FailureEndsInFallbackSkipOrBlock)
         TranscriptDraft expected = ScriptedOperations::fallbackDraft(kRaw);
         if (c.annotated)
             expected.finalText = ScriptedOperations::annotated(expected.finalText);
-        EXPECT_EQ(outcome, Outcome::deterministicFallback(expected, code));
+        EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::deterministicFallback(expected, code));
         break;
     }
     case Kind::blocked:
-        EXPECT_EQ(outcome, Outcome::blocked(code));
+        EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::blocked(code));
         EXPECT_TRUE(script.finalizeCalls.empty());
         break;
     default:
-        EXPECT_EQ(outcome, Outcome::skippedAfterFailure(code));
+        EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::skippedAfterFailure(code));
         EXPECT_TRUE(script.finalizeCalls.empty());
     }
     EXPECT_TRUE(script.guardCalls.empty());
@@ -339,10 +338,10 @@ TEST_F(PostProcessingCoordinatorTest, AnEngineFailureIsReasonedByItsDescription)
 {
     const QString described = QStringLiteral("cloud clean-up returned HTTP 503");
     script.answer = serviceFails(DictationProcessingError::engine(described));
-    EXPECT_EQ(run({.autoInject = false}), Outcome::skippedAfterFailure(described));
+    EXPECT_EQ(run({.autoInject = false}), DictationPostProcessingCoordinatorOutcome::skippedAfterFailure(described));
 
     script.answer = serviceFails(DictationProcessingError::engine({}));
-    const Outcome blank = run({.autoInject = false});
+    const DictationPostProcessingCoordinatorOutcome blank = run({.autoInject = false});
     EXPECT_EQ(blank.kind, Kind::skippedAfterFailure);
     EXPECT_FALSE(blank.reason.isEmpty()) << "a reason must say something even when the engine did not";
 }
@@ -350,8 +349,8 @@ TEST_F(PostProcessingCoordinatorTest, AnEngineFailureIsReasonedByItsDescription)
 TEST_F(PostProcessingCoordinatorTest, AnEscapingExceptionIsAFailureNotACrash)
 {
     script.throws = true;
-    const Outcome outcome = run({});
-    EXPECT_EQ(outcome, Outcome::deterministicFallback(ScriptedOperations::fallbackDraft(kRaw),
+    const DictationPostProcessingCoordinatorOutcome outcome = run({});
+    EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::deterministicFallback(ScriptedOperations::fallbackDraft(kRaw),
                                                       QStringLiteral("model runtime crashed")));
 }
 
@@ -360,7 +359,7 @@ TEST_F(PostProcessingCoordinatorTest, AnEscapingExceptionIsAFailureNotACrash)
 TEST_F(PostProcessingCoordinatorTest, AnAlreadyCancelledDictationNeverReachesTheService)
 {
     token.cancel();
-    EXPECT_EQ(run({}), Outcome::cancelled());
+    EXPECT_EQ(run({}), DictationPostProcessingCoordinatorOutcome::cancelled());
     EXPECT_TRUE(script.processCalls.empty());
 }
 
@@ -372,9 +371,9 @@ TEST_F(PostProcessingCoordinatorTest, CancellationDuringTheServiceCallWinsOverAn
         serviceSucceeds(), serviceFails(DictationProcessingError::engine(QStringLiteral("cancelled")))};
     for (const auto& answer : answers) {
         script.answer = answer;
-        const Outcome outcome = run(DictationPostProcessingCoordinator(nullptr, script.operations()),
+        const DictationPostProcessingCoordinatorOutcome outcome = run(DictationPostProcessingCoordinator(nullptr, script.operations()),
                                     requestWith({.autoInject = true}), [this] { token.cancel(); });
-        EXPECT_EQ(outcome, Outcome::cancelled()) << ::testing::PrintToString(outcome);
+        EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::cancelled()) << ::testing::PrintToString(outcome);
         token = CancellationToken();
     }
     EXPECT_EQ(script.processCalls.size(), 2u);
@@ -410,11 +409,11 @@ TEST_F(PostProcessingCoordinatorTest, WithoutAServiceEveryDictationTakesTheFailu
     const QString unavailable = QStringLiteral("processing_service_unavailable");
 
     EXPECT_EQ(run(coordinator, requestWith({})),
-              Outcome::deterministicFallback(TranscriptDraft::fromRawTranscript(kRaw), unavailable));
+              DictationPostProcessingCoordinatorOutcome::deterministicFallback(TranscriptDraft::fromRawTranscript(kRaw), unavailable));
     EXPECT_EQ(run(coordinator, requestWith({.coding = true})),
-              Outcome::deterministicFallback(TranscriptDraft::fromRawTranscript(kRaw), unavailable));
-    EXPECT_EQ(run(coordinator, requestWith({.autoInject = false})), Outcome::skippedAfterFailure(unavailable));
-    EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), Outcome::blocked(unavailable));
+              DictationPostProcessingCoordinatorOutcome::deterministicFallback(TranscriptDraft::fromRawTranscript(kRaw), unavailable));
+    EXPECT_EQ(run(coordinator, requestWith({.autoInject = false})), DictationPostProcessingCoordinatorOutcome::skippedAfterFailure(unavailable));
+    EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), DictationPostProcessingCoordinatorOutcome::blocked(unavailable));
 }
 
 TEST_F(PostProcessingCoordinatorTest, LiveGuardsNeverPassModelOutputTheyCannotCheck)
@@ -424,13 +423,13 @@ TEST_F(PostProcessingCoordinatorTest, LiveGuardsNeverPassModelOutputTheyCannotCh
     const QString code = QStringLiteral("text_polisher_unavailable");
 
     EXPECT_EQ(run(coordinator, requestWith({})),
-              Outcome::processed(kServiceDraft.applyingFinalText(kRaw), QStringLiteral("smart_dictation"), std::nullopt));
-    EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), Outcome::blocked(QStringLiteral("egress_") + code));
+              DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft.applyingFinalText(kRaw), QStringLiteral("smart_dictation"), std::nullopt));
+    EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("egress_") + code));
     EXPECT_EQ(run(coordinator, requestWith({.laterDecision = true})),
-              Outcome::blocked(QStringLiteral("later_decision_egress_") + code));
+              DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("later_decision_egress_") + code));
     // Not plain: nothing to guard, the model's text goes out as the service made it.
     EXPECT_EQ(run(coordinator, requestWith({.plain = false})),
-              Outcome::processed(kServiceDraft, QStringLiteral("smart_dictation"), std::nullopt));
+              DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft, QStringLiteral("smart_dictation"), std::nullopt));
     EXPECT_EQ(service->received.size(), 4u);
 }
 
@@ -449,12 +448,12 @@ TEST_F(PostProcessingCoordinatorTest, ACallOutlivesItsCoordinator)
     std::weak_ptr<FakeService> watch = service;
     auto coordinator = std::make_unique<DictationPostProcessingCoordinator>(std::move(service));
 
-    const Outcome outcome = run(*coordinator, requestWith({.plain = false}), [&] {
+    const DictationPostProcessingCoordinatorOutcome outcome = run(*coordinator, requestWith({.plain = false}), [&] {
         coordinator.reset();
         EXPECT_FALSE(watch.expired()) << "the running call must keep its service";
     });
 
-    EXPECT_EQ(outcome, Outcome::processed(kServiceDraft, QStringLiteral("smart_dictation"), std::nullopt));
+    EXPECT_EQ(outcome, DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft, QStringLiteral("smart_dictation"), std::nullopt));
     EXPECT_TRUE(watch.expired()) << "nothing keeps the service once the call is over";
 }
 

@@ -10,14 +10,14 @@ using Health = RuntimeHealthTranscriptionState;
 
 namespace {
 
-enum class Mode { dictation, aiCommand };
-enum class Trigger { hotkey, wakeWord };
+enum class PendingRecordingStartMode { dictation, aiCommand };
+enum class PendingRecordingStartTrigger { hotkey, wakeWord };
 
 }  // namespace
 
 TEST(PendingRecordingStart, IsAPlainValueOverTheDelegatesModeAndTrigger)
 {
-    const PendingRecordingStart<Mode, Trigger> start{QUuid::createUuid(), true, Mode::aiCommand, Trigger::wakeWord,
+    const PendingRecordingStart<PendingRecordingStartMode, PendingRecordingStartTrigger> start{QUuid::createUuid(), true, PendingRecordingStartMode::aiCommand, PendingRecordingStartTrigger::wakeWord,
                                                      Date(100), QStringLiteral("Loading Parakeet...")};
     auto copy = start;
     EXPECT_EQ(copy, start);

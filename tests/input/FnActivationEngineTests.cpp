@@ -18,7 +18,7 @@ constexpr auto shift = FnComboKind::shift;
 
 Event combo(FnComboKind kind, double at, bool pressed = true) { return Event::comboEvent(kind, pressed, at); }
 
-struct Step {
+struct FnActivationEngineStep {
     Event event;
     FnIntents intents;  // what this event must give
 };
@@ -26,7 +26,7 @@ struct Step {
 struct EngineCase {
     const char* name;
     FnActivationState start;  // set directly, as the manager does when it converges
-    std::vector<Step> steps;
+    std::vector<FnActivationEngineStep> steps;
     FnActivationState end;
 };
 

@@ -29,7 +29,7 @@ namespace {
 
 // One thing the keyboard does at `t` seconds: an event the listener hears, or (`silent`) a change
 // of the physical state that no event reports.
-struct Step {
+struct HotkeyEngineStep {
     double t;
     MonitoredKeyEvent::Type type;
     quint64 flags;
@@ -37,13 +37,13 @@ struct Step {
     bool silent = false;
 };
 
-Step fnDown(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyDown, kFn | others, 63}; }
-Step fnUp(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyUp, kFn | others, 63}; }
-Step modifier(double t, quint64 flagsAfter, qint64 code) { return {t, MonitoredKeyEvent::Type::flagsChanged, flagsAfter, code}; }
+HotkeyEngineStep hotkeyEngineFnDown(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyDown, kFn | others, 63}; }
+HotkeyEngineStep hotkeyEngineFnUp(double t, quint64 others = 0) { return {t, MonitoredKeyEvent::Type::keyUp, kFn | others, 63}; }
+HotkeyEngineStep hotkeyEngineModifier(double t, quint64 flagsAfter, qint64 code) { return {t, MonitoredKeyEvent::Type::flagsChanged, flagsAfter, code}; }
 // Fn goes up and the listener never says so.
-Step lostFnUp(double t) { return {t, MonitoredKeyEvent::Type::keyUp, 0, 63, true}; }
+HotkeyEngineStep lostFnUp(double t) { return {t, MonitoredKeyEvent::Type::keyUp, 0, 63, true}; }
 // Only lets time run.
-Step idle(double t) { return {t, MonitoredKeyEvent::Type::other, 0, std::nullopt, true}; }
+HotkeyEngineStep idle(double t) { return {t, MonitoredKeyEvent::Type::other, 0, std::nullopt, true}; }
 
 class HotkeyEngineTest : public ::testing::Test {
 protected:
@@ -86,7 +86,7 @@ protected:
         time.settle();
     }
 
-    void play(const Step& step)
+    void play(const HotkeyEngineStep& step)
     {
         advanceTo(step.t);
         if (step.code == 63 && step.type != MonitoredKeyEvent::Type::other)
@@ -97,9 +97,9 @@ protected:
             listener.deliver({step.type, step.flags, step.code, start + step.t});
         time.settle();
     }
-    void play(const std::vector<Step>& steps)
+    void play(const std::vector<HotkeyEngineStep>& steps)
     {
-        for (const Step& step : steps)
+        for (const HotkeyEngineStep& step : steps)
             play(step);
     }
 
@@ -127,7 +127,7 @@ protected:
 struct GestureCase {
     std::string name;
     HotkeyType hotkey;
-    std::vector<Step> steps;
+    std::vector<HotkeyEngineStep> steps;
     QStringList delegateCalls;
     bool lockedAfter;
 };
@@ -135,22 +135,22 @@ struct GestureCase {
 std::vector<GestureCase> gestureCases()
 {
     std::vector<GestureCase> cases{
-        {"TapAtTheWindowLocksTheRecording", HotkeyType::fn, {fnDown(0), fnUp(0.22)},
+        {"TapAtTheWindowLocksTheRecording", HotkeyType::fn, {hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.22)},
          {"delegate hotkeyPressed", "delegate hotkeyDoublePressed"}, true},
-        {"PressJustOverTheWindowIsAHold", HotkeyType::fn, {fnDown(0), fnUp(0.221)},
+        {"PressJustOverTheWindowIsAHold", HotkeyType::fn, {hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.221)},
          {"delegate hotkeyPressed", "delegate hotkeyReleased"}, false},
-        {"HoldAndReleaseStopsTheRecording", HotkeyType::fn, {fnDown(0), fnUp(1.0)},
+        {"HoldAndReleaseStopsTheRecording", HotkeyType::fn, {hotkeyEngineFnDown(0), hotkeyEngineFnUp(1.0)},
          {"delegate hotkeyPressed", "delegate hotkeyReleased"}, false},
-        {"SecondTapEndsTheLockedRecording", HotkeyType::fn, {fnDown(0), fnUp(0.1), fnDown(1.0), fnUp(3.0)},
+        {"SecondTapEndsTheLockedRecording", HotkeyType::fn, {hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.1), hotkeyEngineFnDown(1.0), hotkeyEngineFnUp(3.0)},
          {"delegate hotkeyPressed", "delegate hotkeyDoublePressed", "delegate hotkeyLockedStopRequested"}, false},
-        {"RepeatedDownWithoutUpIsIgnored", HotkeyType::fn, {fnDown(0), fnDown(0.5), fnUp(1.0)},
+        {"RepeatedDownWithoutUpIsIgnored", HotkeyType::fn, {hotkeyEngineFnDown(0), hotkeyEngineFnDown(0.5), hotkeyEngineFnUp(1.0)},
          {"delegate hotkeyPressed", "delegate hotkeyReleased"}, false},
         {"ClassicDoublePressLocks", HotkeyType::control,
-         {modifier(0, kControl, kControlCode), modifier(0.1, 0, kControlCode), modifier(0.3, kControl, kControlCode)},
+         {hotkeyEngineModifier(0, kControl, kControlCode), hotkeyEngineModifier(0.1, 0, kControlCode), hotkeyEngineModifier(0.3, kControl, kControlCode)},
          {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyDoublePressed"}, true},
         // Shift toggles the meeting at its press and first ends the plain dictation the Fn press began.
         {"FnShiftStopsPlainDictationThenTogglesMeeting", HotkeyType::fn,
-         {fnDown(0), modifier(0.1, kFn | kShift, kShiftCode), fnUp(0.5, kShift), modifier(0.6, 0, kShiftCode)},
+         {hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | kShift, kShiftCode), hotkeyEngineFnUp(0.5, kShift), hotkeyEngineModifier(0.6, 0, kShiftCode)},
          {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyFnShiftPressed"}, false},
     };
     struct Chord {
@@ -167,11 +167,11 @@ std::vector<GestureCase> gestureCases()
         const QString released = QStringLiteral("delegate ") + QString::fromUtf8(c.released);
         // Held past the window from the chord's start: the chord is released with Fn.
         cases.push_back({std::string("Fn") + c.name + "HeldIsReleasedWithFn", HotkeyType::fn,
-                         {fnDown(0), modifier(0.1, kFn | c.mask, c.code), fnUp(0.5, c.mask), modifier(0.6, 0, c.code)},
+                         {hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | c.mask, c.code), hotkeyEngineFnUp(0.5, c.mask), hotkeyEngineModifier(0.6, 0, c.code)},
                          {"delegate hotkeyPressed", pressed, released}, false});
         // A chord tap (0.22 s from the chord's start to Fn's release) latches hands-free: no release.
         cases.push_back({std::string("Fn") + c.name + "TapLatchesHandsFree", HotkeyType::fn,
-                         {fnDown(0), modifier(0.1, kFn | c.mask, c.code), fnUp(0.32, c.mask), modifier(0.4, 0, c.code)},
+                         {hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | c.mask, c.code), hotkeyEngineFnUp(0.32, c.mask), hotkeyEngineModifier(0.4, 0, c.code)},
                          {"delegate hotkeyPressed", pressed}, true});
     }
     return cases;
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineGesture, ::testing::ValuesIn(gesture
 TEST_F(HotkeyEngineTest, LostKeyUpIsHealedByTheThirdPollThatSeesFnUp)
 {
     tap().start();
-    play({fnDown(0), lostFnUp(1.0)});
+    play({hotkeyEngineFnDown(0), lostFnUp(1.0)});
     EXPECT_TRUE(engine->dispatch().isFnHoldStateMonitorActive());
     // Polls at 1.05 and 1.10 see Fn up; two misses prove nothing yet.
     play(idle(1.14));
@@ -220,7 +220,7 @@ TEST_F(HotkeyEngineTest, LostKeyUpIsHealedByTheThirdPollThatSeesFnUp)
 TEST_F(HotkeyEngineTest, PollThatSeesFnHeldAgainStartsCountingAfresh)
 {
     tap().start();
-    play({fnDown(0), lostFnUp(1.0), idle(1.12)});
+    play({hotkeyEngineFnDown(0), lostFnUp(1.0), idle(1.12)});
     probe.flags |= kFn;  // a bounce: Fn reads held again
     play({idle(1.17), lostFnUp(1.18), idle(1.29)});
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
@@ -232,7 +232,7 @@ TEST_F(HotkeyEngineTest, ProbeThatCannotSeeTheKeyboardNeverEndsAPress)
 {
     tap().start();
     probe.blind = true;
-    play({fnDown(0), lostFnUp(1.0), idle(5.0)});
+    play({hotkeyEngineFnDown(0), lostFnUp(1.0), idle(5.0)});
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
     EXPECT_TRUE(manager().isHotkeyDown());
 }
@@ -240,7 +240,7 @@ TEST_F(HotkeyEngineTest, ProbeThatCannotSeeTheKeyboardNeverEndsAPress)
 TEST_F(HotkeyEngineTest, InjectedPhysicalStateGoesThroughTheRealEvaluation)
 {
     tap().start();
-    play(fnDown(0));
+    play(hotkeyEngineFnDown(0));
     HotkeyIntentDispatcher& dispatch = engine->dispatch();
     dispatch.simulateFnHoldPhysicalStateForTesting(false, start + 0.30);
     dispatch.simulateFnHoldPhysicalStateForTesting(true, start + 0.31);  // held again: counting restarts
@@ -255,7 +255,7 @@ TEST_F(HotkeyEngineTest, InjectedPhysicalStateGoesThroughTheRealEvaluation)
 TEST_F(HotkeyEngineTest, HoldingSixtySecondsLocksOnceAndTheNextTapStops)
 {
     tap().start();
-    play({fnDown(0), idle(59.999)});
+    play({hotkeyEngineFnDown(0), idle(59.999)});
     EXPECT_TRUE(engine->dispatch().isAutoLockTimerActive());
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
     play(idle(60.0));
@@ -263,9 +263,9 @@ TEST_F(HotkeyEngineTest, HoldingSixtySecondsLocksOnceAndTheNextTapStops)
     EXPECT_TRUE(manager().isLocked());
     EXPECT_FALSE(engine->dispatch().isAutoLockTimerActive());
     // The release of the long hold changes nothing; the next tap ends the hands-free recording.
-    play({fnUp(61), idle(200)});
+    play({hotkeyEngineFnUp(61), idle(200)});
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyHeldLong"}));
-    play({fnDown(201), fnUp(201.1)});
+    play({hotkeyEngineFnDown(201), hotkeyEngineFnUp(201.1)});
     EXPECT_EQ(effects,
               QStringList({"delegate hotkeyPressed", "delegate hotkeyHeldLong", "delegate hotkeyLockedStopRequested"}));
     EXPECT_FALSE(manager().isLocked());
@@ -274,27 +274,27 @@ TEST_F(HotkeyEngineTest, HoldingSixtySecondsLocksOnceAndTheNextTapStops)
 TEST_F(HotkeyEngineTest, ReleaseBeforeSixtySecondsCancelsTheAutoLock)
 {
     tap().start();
-    play({fnDown(0), fnUp(59), idle(120)});
+    play({hotkeyEngineFnDown(0), hotkeyEngineFnUp(59), idle(120)});
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed", "delegate hotkeyReleased"}));
     EXPECT_FALSE(engine->dispatch().isAutoLockTimerActive());
 }
 
-struct DedupCase {
+struct HotkeyEngineDedupCase {
     const char* name;
     double gap;
     bool suppressed;
 };
 
-class HotkeyEngineDedup : public HotkeyEngineTest, public ::testing::WithParamInterface<DedupCase> {};
+class HotkeyEngineDedup : public HotkeyEngineTest, public ::testing::WithParamInterface<HotkeyEngineDedupCase> {};
 
 // One modifier change heard twice (the listener and the fallback monitors): the copy inside
 // 0.035 s is dropped, one at or after the window is a new event.
 TEST_P(HotkeyEngineDedup, SameEventInsideTheWindowIsDropped)
 {
-    const DedupCase& c = GetParam();
+    const HotkeyEngineDedupCase& c = GetParam();
     tap().start();
     manager().startFallbackMonitor();
-    play(modifier(0, kControl, kControlCode));
+    play(hotkeyEngineModifier(0, kControl, kControlCode));
     advanceTo(c.gap);
     monitor.report(KeyEventMonitor::Scope::global, {MonitoredKeyEvent::Type::flagsChanged, kControl, kControlCode, start + c.gap});
     time.settle();
@@ -304,8 +304,8 @@ TEST_P(HotkeyEngineDedup, SameEventInsideTheWindowIsDropped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HotkeyEngineDedup,
-                         ::testing::Values(DedupCase{"Inside", 0.034, true}, DedupCase{"AtWindow", 0.035, false},
-                                           DedupCase{"Over", 0.036, false}),
+                         ::testing::Values(HotkeyEngineDedupCase{"Inside", 0.034, true}, HotkeyEngineDedupCase{"AtWindow", 0.035, false},
+                                           HotkeyEngineDedupCase{"Over", 0.036, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HotkeyEngineTest, RefusedPressesWhileProcessingNotifyAtMostOncePerThrottle)
@@ -314,9 +314,9 @@ TEST_F(HotkeyEngineTest, RefusedPressesWhileProcessingNotifyAtMostOncePerThrottl
     engine->dispatch().onProcessingLockedAttempt = [&] { ++notices; };
     tap().start();
     manager().setProcessing(true);
-    play({fnDown(0), fnUp(0.1), fnDown(0.5), fnUp(0.6)});
+    play({hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.1), hotkeyEngineFnDown(0.5), hotkeyEngineFnUp(0.6)});
     EXPECT_EQ(notices, 1);
-    play({fnDown(1.0), fnUp(1.1)});
+    play({hotkeyEngineFnDown(1.0), hotkeyEngineFnUp(1.1)});
     EXPECT_EQ(notices, 2);
     EXPECT_TRUE(effects.isEmpty());
 }
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HotkeyEngineTest, DisableRightAfterAnFnPressCountsAsAConflictSignal)
 {
     tap().start();
-    play(fnDown(0));
+    play(hotkeyEngineFnDown(0));
     advanceTo(1.0);
     listener.disable(GlobalKeyListener::DisabledReason::userInput);
     time.settle();
@@ -495,7 +495,7 @@ TEST_F(HotkeyEngineTest, LivenessStreakReachesUnrecoverableOnceAndClearsWhenEnab
 TEST_F(HotkeyEngineTest, SleepClearsStateAndWakeRestartsAtMostOncePerThrottle)
 {
     tap().start();
-    play(fnDown(0));
+    play(hotkeyEngineFnDown(0));
     manager().setProcessing(true);
     workspace.simulateWillSleep();
     EXPECT_FALSE(manager().isHotkeyDown());
@@ -522,7 +522,7 @@ TEST_F(HotkeyEngineTest, PlainPressTracesDownDispatchAndUpWithOneToken)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     tap().start();
-    play({fnDown(0), fnUp(0.5)});
+    play({hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.5)});
     QFile file(traceFolder.filePath(QStringLiteral("trace.log")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList lines;
@@ -572,7 +572,7 @@ TEST_F(HotkeyEngineTest, PendingVerificationIsCompletedByAPlainFnPressAndStartsN
     manager().recordFnConflictSignal(QStringLiteral("earlier"));
     manager().beginOnboardingTriggerVerification(HotkeyType::fn);
     EXPECT_FALSE(manager().isFnConflictLikely()());
-    play({fnDown(0), fnUp(0.1)});
+    play({hotkeyEngineFnDown(0), hotkeyEngineFnUp(0.1)});
     EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
     EXPECT_TRUE(effects.isEmpty());
     EXPECT_EQ(logs.count({"✅ [HotkeyManager] Onboarding Fn verification full down/up received"}), 1);
@@ -582,7 +582,7 @@ TEST_F(HotkeyEngineTest, ChordDuringVerificationRunsAndLeavesItPending)
 {
     tap().start();
     manager().beginOnboardingTriggerVerification(HotkeyType::fn);
-    play({fnDown(0), modifier(0.1, kFn | kControl, kControlCode), fnUp(0.5, kControl), modifier(0.6, 0, kControlCode)});
+    play({hotkeyEngineFnDown(0), hotkeyEngineModifier(0.1, kFn | kControl, kControlCode), hotkeyEngineFnUp(0.5, kControl), hotkeyEngineModifier(0.6, 0, kControlCode)});
     EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::pending);
     EXPECT_FALSE(manager().onboardingVerificationPressDispatched());
     EXPECT_EQ(effects, QStringList({"delegate hotkeyFnControlPressed", "delegate hotkeyFnControlReleased"}));
@@ -617,7 +617,7 @@ TEST_F(HotkeyEngineTest, VerificationWithAnotherKeyIsVerifiedDespiteAnFnConflict
     manager().beginOnboardingTriggerVerification(HotkeyType::control);
     EXPECT_EQ(manager().currentHotkey(), HotkeyType::control);
     advanceTo(0.2);  // the key change restarted the listener
-    play({modifier(0.3, kControl, kControlCode), modifier(0.5, 0, kControlCode)});
+    play({hotkeyEngineModifier(0.3, kControl, kControlCode), hotkeyEngineModifier(0.5, 0, kControlCode)});
     EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
     manager().failOnboardingTriggerVerificationIfPending();
     EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);

@@ -26,10 +26,10 @@ struct KeyStep {
 };
 
 // The Fn key's own events carry the Fn bit in both directions.
-KeyStep fnDown(double t, quint64 others = 0) { return {t, kFn | others, QStringLiteral("keyDown"), 63}; }
-KeyStep fnUp(double t, quint64 others = 0) { return {t, kFn | others, QStringLiteral("keyUp"), 63}; }
+KeyStep hotkeyManagerFnDown(double t, quint64 others = 0) { return {t, kFn | others, QStringLiteral("keyDown"), 63}; }
+KeyStep hotkeyManagerFnUp(double t, quint64 others = 0) { return {t, kFn | others, QStringLiteral("keyUp"), 63}; }
 // A modifier edge, with the flags after the change.
-KeyStep modifier(double t, quint64 flagsAfter, qint64 code) { return {t, flagsAfter, QStringLiteral("flagsChanged"), code}; }
+KeyStep hotkeyManagerModifier(double t, quint64 flagsAfter, qint64 code) { return {t, flagsAfter, QStringLiteral("flagsChanged"), code}; }
 
 class HotkeyManagerTest : public ::testing::Test {
 protected:
@@ -118,88 +118,88 @@ std::vector<SequenceCase> sequenceCases()
         const QString run = QString::fromUtf8(chord.run);
         const QString source = QString::fromUtf8(chord.source);
         cases.push_back({std::string(chord.name) + "ChordTapAtWindowLatches", HotkeyType::fn, noSetup,
-                         {fnDown(0), modifier(0.10, kFn | chord.mask, chord.code), fnUp(0.32, chord.mask),
-                          modifier(0.40, 0, chord.code)},
+                         {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.10, kFn | chord.mask, chord.code), hotkeyManagerFnUp(0.32, chord.mask),
+                          hotkeyManagerModifier(0.40, 0, chord.code)},
                          {QStringLiteral("plainFn down"), QStringLiteral("apply[%1(pressed: true)]@%2_combo_down").arg(run, source),
                           QStringLiteral("apply[%1]@%2_combo_up").arg(QString::fromUtf8(chord.lock), source),
                           QStringLiteral("plainFn up")}});
         cases.push_back({std::string(chord.name) + "ChordJustOverWindowReleases", HotkeyType::fn, noSetup,
-                         {fnDown(0), modifier(0.10, kFn | chord.mask, chord.code), fnUp(0.321, chord.mask)},
+                         {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.10, kFn | chord.mask, chord.code), hotkeyManagerFnUp(0.321, chord.mask)},
                          {QStringLiteral("plainFn down"), QStringLiteral("apply[%1(pressed: true)]@%2_combo_down").arg(run, source),
                           QStringLiteral("apply[%1(pressed: false)]@%2_combo_up").arg(run, source)}});
     }
 
     cases.push_back({"ShiftChordTogglesMeetingAtPressOnly", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kShift, kShiftCode), fnUp(0.5, kShift), modifier(0.6, 0, kShiftCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kShift, kShiftCode), hotkeyManagerFnUp(0.5, kShift), hotkeyManagerModifier(0.6, 0, kShiftCode)},
                      {"plainFn down", "apply[runFnShift]@fn_shift_combo_down", "plainFn up"}});
     cases.push_back({"ShiftReleasedFirstKeepsMeetingChordUntilFnRelease", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kShift, kShiftCode), modifier(0.2, kFn, kShiftCode), fnUp(0.5),
-                      fnDown(1.0)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kShift, kShiftCode), hotkeyManagerModifier(0.2, kFn, kShiftCode), hotkeyManagerFnUp(0.5),
+                      hotkeyManagerFnDown(1.0)},
                      {"plainFn down", "apply[runFnShift]@fn_shift_combo_down", "plainFn down"}});
     cases.push_back({"MeetingChordLeftActiveIsClearedOnItsNextRisingEdge", HotkeyType::fn, noSetup,
                      // Shift goes up and down again while Fn stays held: the second edge only clears
                      // the chord, the one after it starts the chord afresh. Fn is still down as far
                      // as the manager knows, so the engine is not armed again and the new chord
                      // toggles nothing.
-                     {fnDown(0), modifier(0.1, kFn | kShift, kShiftCode), modifier(0.2, kFn, kShiftCode),
-                      modifier(0.3, kFn | kShift, kShiftCode), modifier(0.4, kFn, kShiftCode),
-                      modifier(0.5, kFn | kShift, kShiftCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kShift, kShiftCode), hotkeyManagerModifier(0.2, kFn, kShiftCode),
+                      hotkeyManagerModifier(0.3, kFn | kShift, kShiftCode), hotkeyManagerModifier(0.4, kFn, kShiftCode),
+                      hotkeyManagerModifier(0.5, kFn | kShift, kShiftCode)},
                      {"plainFn down", "apply[runFnShift]@fn_shift_combo_down", "plainFn down",
                       "apply[]@fn_shift_combo_down"}});
     cases.push_back({"RightShiftWithoutFnBitStillFormsMeetingChord", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kShift, kRightShiftCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kShift, kRightShiftCode)},
                      {"plainFn down", "apply[runFnShift]@fn_shift_combo_down"}});
     cases.push_back({"ControlReleasedWhileFnHeldKeepsChordAlive", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kControl, kControlCode), modifier(0.2, kFn, kControlCode), fnUp(0.5)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode), hotkeyManagerModifier(0.2, kFn, kControlCode), hotkeyManagerFnUp(0.5)},
                      {"plainFn down", "apply[runFnControl(pressed: true)]@fn_control_combo_down",
                       "apply[runFnControl(pressed: false)]@fn_control_combo_up"}});
     cases.push_back({"ControlReleasedFirstThenQuickFnReleaseStillLatches", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kControl, kControlCode), modifier(0.15, kFn, kControlCode), fnUp(0.3)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode), hotkeyManagerModifier(0.15, kFn, kControlCode), hotkeyManagerFnUp(0.3)},
                      {"plainFn down", "apply[runFnControl(pressed: true)]@fn_control_combo_down",
                       "apply[lockFnControl]@fn_control_combo_up"}});
     cases.push_back({"SecondChordDuringOnePressIsIgnored", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kControl, kControlCode),
-                      modifier(0.2, kFn | kControl | kOption, kOptionCode), fnUp(0.6, kControl | kOption)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode),
+                      hotkeyManagerModifier(0.2, kFn | kControl | kOption, kOptionCode), hotkeyManagerFnUp(0.6, kControl | kOption)},
                      {"plainFn down", "apply[runFnControl(pressed: true)]@fn_control_combo_down",
                       "apply[runFnControl(pressed: false)]@fn_control_combo_up"}});
     cases.push_back({"StaleChordIsReleasedOnItsNextRisingEdgeAndStartedAgain", HotkeyType::fn, noSetup,
                      // The release of the first chord never arrives.
-                     {fnDown(0), modifier(0.1, kFn | kControl, kControlCode), fnDown(2.0),
-                      modifier(2.1, kFn | kControl, kControlCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode), hotkeyManagerFnDown(2.0),
+                      hotkeyManagerModifier(2.1, kFn | kControl, kControlCode)},
                      {"plainFn down", "apply[runFnControl(pressed: true)]@fn_control_combo_down",
                       "apply[runFnControl(pressed: false)]@fn_control_stale_recover_up",
                       "apply[runFnControl(pressed: true)]@fn_control_combo_down"}});
     cases.push_back({"StaleQuickChordIsReleasedNotLatched", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kControl, kControlCode), modifier(0.15, kFn, kControlCode),
-                      modifier(0.2, kFn | kControl, kControlCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode), hotkeyManagerModifier(0.15, kFn, kControlCode),
+                      hotkeyManagerModifier(0.2, kFn | kControl, kControlCode)},
                      {"plainFn down", "apply[runFnControl(pressed: true)]@fn_control_combo_down",
                       "apply[runFnControl(pressed: false)]@fn_control_stale_recover_up",
                       "apply[runFnControl(pressed: true)]@fn_control_combo_down"}});
     cases.push_back({"PhysicalFnPressDuringActiveChordRecoversIt", HotkeyType::fn, noSetup,
-                     {fnDown(0), modifier(0.1, kFn | kCommand, kCommandCode), fnDown(1.0, kCommand)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kCommand, kCommandCode), hotkeyManagerFnDown(1.0, kCommand)},
                      {"plainFn down", "apply[runFnCommand(pressed: true)]@fn_command_combo_down",
                       "apply[runFnCommand(pressed: false)]@fn_command_stale_recover_up",
                       "apply[runFnCommand(pressed: true)]@fn_command_combo_down"}});
     cases.push_back({"ChordWhileLockedStopsTheLockedRecordingInstead", HotkeyType::fn,
                      [](HotkeyManager& m) { m.setLockedRecording(true); },
-                     {fnDown(0), modifier(0.1, kFn | kCommand, kCommandCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kCommand, kCommandCode)},
                      {"plainFn down", "stopLockedRecording"}});
     cases.push_back({"ChordRefusedWhileProcessing", HotkeyType::fn, [](HotkeyManager& m) { m.setProcessing(true); },
-                     {fnDown(0), modifier(0.1, kFn | kControl, kControlCode), fnUp(0.3, kControl)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode), hotkeyManagerFnUp(0.3, kControl)},
                      {"plainFn down", "notifyProcessingLocked", "plainFn up"}});
     cases.push_back({"ChordStartsWhenProcessingBlockMayBeOverridden", HotkeyType::fn,
                      [](HotkeyManager& m) {
                          m.setProcessing(true);
                          m.setCanOverrideProcessingBlock([] { return true; });
                      },
-                     {fnDown(0), modifier(0.1, kFn | kOption, kOptionCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kOption, kOptionCode)},
                      {"plainFn down", "apply[runFnOption(pressed: true)]@fn_option_combo_down"}});
     cases.push_back({"MeetingRefusedWhileProcessingWithoutAskingForOverride", HotkeyType::fn,
                      [](HotkeyManager& m) {
                          m.setProcessing(true);
                          m.setCanOverrideProcessingBlock([] { return true; });
                      },
-                     {fnDown(0), modifier(0.1, kFn | kShift, kShiftCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kShift, kShiftCode)},
                      {"plainFn down", "notifyProcessingLocked"}});
     cases.push_back({"TranslateChordWorksWithoutItsBindingInTheTable", HotkeyType::fn,
                      [](HotkeyManager& m) {
@@ -207,32 +207,32 @@ std::vector<SequenceCase> sequenceCases()
                          bindings.remove(ShortcutAction::translateMode);
                          m.setShortcutBindings(bindings);
                      },
-                     {fnDown(0), modifier(0.1, kFn | kCommand, kCommandCode)},
+                     {hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kCommand, kCommandCode)},
                      {"plainFn down", "apply[runFnCommand(pressed: true)]@fn_command_combo_down"}});
-    cases.push_back({"FnKeyUpCarryingFnBitIsARelease", HotkeyType::fn, noSetup, {fnDown(0), fnUp(0.5)},
+    cases.push_back({"FnKeyUpCarryingFnBitIsARelease", HotkeyType::fn, noSetup, {hotkeyManagerFnDown(0), hotkeyManagerFnUp(0.5)},
                      {"plainFn down", "plainFn up"}});
     cases.push_back({"FnWithAnUnboundModifierIsNoPushToTalkMatch", HotkeyType::fn, noSetup,
-                     {modifier(0, kFn | kControl | kShift, kShiftCode)}, {"plainFn up"}});
+                     {hotkeyManagerModifier(0, kFn | kControl | kShift, kShiftCode)}, {"plainFn up"}});
 
     // The classic path: a trigger key other than plain Fn, timed on the wall clock.
     cases.push_back({"ClassicPressReleasePressWithinThresholdLocks", HotkeyType::control, noSetup,
-                     {modifier(0, kControl, kControlCode), modifier(0.1, 0, kControlCode), modifier(0.3, kControl, kControlCode),
-                      modifier(0.5, 0, kControlCode), modifier(0.7, kControl, kControlCode), modifier(0.8, 0, kControlCode)},
+                     {hotkeyManagerModifier(0, kControl, kControlCode), hotkeyManagerModifier(0.1, 0, kControlCode), hotkeyManagerModifier(0.3, kControl, kControlCode),
+                      hotkeyManagerModifier(0.5, 0, kControlCode), hotkeyManagerModifier(0.7, kControl, kControlCode), hotkeyManagerModifier(0.8, 0, kControlCode)},
                      {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyDoublePressed"}});
     cases.push_back({"ClassicSecondPressJustInsideThresholdLocks", HotkeyType::control, noSetup,
-                     {modifier(0, kControl, kControlCode), modifier(0.1, 0, kControlCode), modifier(0.399, kControl, kControlCode)},
+                     {hotkeyManagerModifier(0, kControl, kControlCode), hotkeyManagerModifier(0.1, 0, kControlCode), hotkeyManagerModifier(0.399, kControl, kControlCode)},
                      {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyDoublePressed"}});
     cases.push_back({"ClassicSecondPressAtThresholdStartsAnew", HotkeyType::control, noSetup,
-                     {modifier(0, kControl, kControlCode), modifier(0.1, 0, kControlCode), modifier(0.4, kControl, kControlCode)},
+                     {hotkeyManagerModifier(0, kControl, kControlCode), hotkeyManagerModifier(0.1, 0, kControlCode), hotkeyManagerModifier(0.4, kControl, kControlCode)},
                      {"delegate hotkeyPressed", "delegate hotkeyReleased", "delegate hotkeyPressed"}});
     cases.push_back({"ClassicRepeatedPressIsNotASecondPress", HotkeyType::option, noSetup,
-                     {modifier(0, kOption, kOptionCode), modifier(0.2, kOption, kRightShiftCode), modifier(1.0, 0, kOptionCode)},
+                     {hotkeyManagerModifier(0, kOption, kOptionCode), hotkeyManagerModifier(0.2, kOption, kRightShiftCode), hotkeyManagerModifier(1.0, 0, kOptionCode)},
                      {"delegate hotkeyPressed", "delegate hotkeyReleased"}});
     cases.push_back({"ClassicPressRefusedWhileProcessingAndItsReleaseIgnored", HotkeyType::command,
                      [](HotkeyManager& m) { m.setProcessing(true); },
-                     {modifier(0, kCommand, kCommandCode), modifier(0.5, 0, kCommandCode)}, {"notifyProcessingLocked"}});
+                     {hotkeyManagerModifier(0, kCommand, kCommandCode), hotkeyManagerModifier(0.5, 0, kCommandCode)}, {"notifyProcessingLocked"}});
     cases.push_back({"ClassicKeyWithExtraModifierDoesNotMatch", HotkeyType::control, noSetup,
-                     {modifier(0, kControl | kShift, kShiftCode), modifier(0.5, 0, kShiftCode)}, {}});
+                     {hotkeyManagerModifier(0, kControl | kShift, kShiftCode), hotkeyManagerModifier(0.5, 0, kShiftCode)}, {}});
     return cases;
 }
 
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HotkeyManagerSequence, ::testing::ValuesIn(seque
 
 TEST_F(HotkeyManagerTest, ChordLatchAndEngineAgreeWithTheLockedFlagAfterRelease)
 {
-    keys({fnDown(0), modifier(0.1, kFn | kControl, kControlCode)});
+    keys({hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode)});
     EXPECT_TRUE(manager->isAICommandChordActive());
     EXPECT_TRUE(manager->suppressFnUntilRelease());
     EXPECT_EQ(manager->fnActivationEngine().state, FnActivationState::comboActive(FnComboKind::control));
@@ -260,7 +260,7 @@ TEST_F(HotkeyManagerTest, ChordLatchAndEngineAgreeWithTheLockedFlagAfterRelease)
 
     // The dispatch turns the latch into a locked recording; the convergence keeps the engine locked.
     manager->setLockedRecording(true);
-    key(fnUp(0.2, kControl));
+    key(hotkeyManagerFnUp(0.2, kControl));
     EXPECT_FALSE(manager->isAICommandChordActive());
     EXPECT_FALSE(manager->suppressFnUntilRelease());
     EXPECT_FALSE(manager->isHotkeyDown());
@@ -273,8 +273,8 @@ TEST_F(HotkeyManagerTest, ChordLatchAndEngineAgreeWithTheLockedFlagAfterRelease)
 
 TEST_F(HotkeyManagerTest, KeepAliveAndStaleRecoveryAreLogged)
 {
-    keys({fnDown(0), modifier(0.1, kFn | kCommand, kCommandCode), modifier(0.2, kFn, kCommandCode),
-          modifier(0.3, kFn | kCommand, kCommandCode)});
+    keys({hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kCommand, kCommandCode), hotkeyManagerModifier(0.2, kFn, kCommandCode),
+          hotkeyManagerModifier(0.3, kFn | kCommand, kCommandCode)});
     EXPECT_EQ(logs.count({"[HotkeyManager] 🧭 Fn+Command keepAlive - baseHeld=true reason=released_transient_filtered"}), 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Fn+Command stale active recovery on rising edge"}), 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] 🌍 Fn+Command detected - Translate mode start"}), 2);
@@ -288,19 +288,19 @@ TEST_F(HotkeyManagerTest, ProcessingOverrideResetsKeyStateButKeepsTheDuplicateFi
         ++asked;
         return true;
     });
-    keys({fnDown(0), modifier(0.1, kFn | kControl, kControlCode)});
+    keys({hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode)});
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(manager->isProcessing());
     EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Fn+Control processing block override - resetting stuck state"}), 1);
     // The same event again right away is still recognised as a repeat.
-    key(modifier(0.11, kFn | kControl, kControlCode));
+    key(hotkeyManagerModifier(0.11, kFn | kControl, kControlCode));
     EXPECT_EQ(manager->lastFailureReason(), HotkeyFailureReason::dedupSuppressed);
 }
 
 TEST_F(HotkeyManagerTest, RefusedPressRecordsProcessingLockedWithTheBlockedLine)
 {
     manager->setProcessing(true);
-    keys({fnDown(0), modifier(0.1, kFn | kOption, kOptionCode)});
+    keys({hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kOption, kOptionCode)});
     EXPECT_EQ(manager->lastFailureReason(), HotkeyFailureReason::processingLocked);
     EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Fn+Option BLOCKED - processing in progress"}), 1);
     EXPECT_FALSE(manager->isAgentChordActive());
@@ -309,10 +309,10 @@ TEST_F(HotkeyManagerTest, RefusedPressRecordsProcessingLockedWithTheBlockedLine)
 TEST_F(HotkeyManagerTest, ClassicLockedPressAndReleaseOnlyLog)
 {
     manager->setHotkey(HotkeyType::control);
-    keys({modifier(0, kControl, kControlCode), modifier(0.1, 0, kControlCode), modifier(0.2, kControl, kControlCode)});
+    keys({hotkeyManagerModifier(0, kControl, kControlCode), hotkeyManagerModifier(0.1, 0, kControlCode), hotkeyManagerModifier(0.2, kControl, kControlCode)});
     ASSERT_TRUE(manager->isLocked());
     EXPECT_EQ(logs.count({"[HotkeyManager] ⚡⚡ control DOUBLE-CLICK - locked recording mode"}), 1);
-    keys({modifier(0.5, 0, kControlCode), modifier(0.7, kControl, kControlCode)});
+    keys({hotkeyManagerModifier(0.5, 0, kControlCode), hotkeyManagerModifier(0.7, kControl, kControlCode)});
     EXPECT_EQ(logs.count({"[HotkeyManager] 🔒 control key RELEASED - locked mode, continuing recording"}), 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] 🔒 control key PRESSED while locked - ignoring base hotkey"}), 1);
     EXPECT_TRUE(manager->isHotkeyDown());
@@ -323,12 +323,12 @@ TEST_F(HotkeyManagerTest, ClassicLockedPressAndReleaseOnlyLog)
 TEST_F(HotkeyManagerTest, ClassicSinglePressCapturesAndStartsTheAutoLockTimer)
 {
     manager->setHotkey(HotkeyType::option);
-    key(modifier(0, kOption, kOptionCode));
+    key(hotkeyManagerModifier(0, kOption, kOptionCode));
     EXPECT_EQ(capture.calls, QStringList({"savePreviousApp", "captureSnapshot"}));
     EXPECT_EQ(dispatch.autoLockStarts, 1);
     EXPECT_EQ(manager->lastHotkeyDelegateDispatchAt(), time.clock().wallNow());
     EXPECT_EQ(logs.count({"[HotkeyManager] 🎤 option key PRESSED - starting recording"}), 1);
-    key(modifier(2.0, 0, kOptionCode));
+    key(hotkeyManagerModifier(2.0, 0, kOptionCode));
     EXPECT_EQ(logs.count({"[HotkeyManager] ⏹️ option key RELEASED - stopping recording"}), 1);
     EXPECT_GE(dispatch.autoLockCancels, 1);
 }
@@ -338,7 +338,7 @@ TEST_F(HotkeyManagerTest, ClassicSinglePressCapturesAndStartsTheAutoLockTimer)
 TEST_F(HotkeyManagerTest, MismatchLineNamesTheEventAndTheExpectedBinding)
 {
     manager->setHotkey(HotkeyType::control);
-    key(fnDown(0));
+    key(hotkeyManagerFnDown(0));
     EXPECT_EQ(manager->lastFailureReason(), HotkeyFailureReason::bindingMismatch);
     EXPECT_EQ(logs.count({"[HotkeyManager] ⚠️ Fn match rejected | reason=binding_mismatch source=event_tap "
                           "eventType=keyDown keyCode=63 observedFlags=8388608 expectedBinding=control"}),
@@ -349,7 +349,7 @@ TEST_F(HotkeyManagerTest, MismatchLineNamesTheEventAndTheExpectedBinding)
                           "eventType=flagsChanged keyCode=nil observedFlags=393216 expectedBinding=control"}),
               1);
 
-    key(modifier(1.0, kShift, kShiftCode));  // nothing of the trigger key: no failure
+    key(hotkeyManagerModifier(1.0, kShift, kShiftCode));  // nothing of the trigger key: no failure
     EXPECT_EQ(manager->lastFailureReason(), HotkeyFailureReason::none);
 }
 
@@ -359,55 +359,55 @@ TEST_F(HotkeyManagerTest, MismatchLineDescribesABindingWithModifiers)
     ShortcutBindings bindings = manager->shortcutBindings();
     bindings[ShortcutAction::pushToTalk] = ShortcutBinding{HotkeyType::option, true, false, false, false};
     manager->setShortcutBindings(bindings);
-    key(modifier(0, kOption, kOptionCode));
+    key(hotkeyManagerModifier(0, kOption, kOptionCode));
     EXPECT_EQ(logs.count({"observedFlags=524288 expectedBinding=option+shift"}), 1);
-    key(modifier(0.5, kOption | kShift, kShiftCode));
+    key(hotkeyManagerModifier(0.5, kOption | kShift, kShiftCode));
     EXPECT_EQ(effects, QStringList({"delegate hotkeyPressed"}));
 }
 
 // --- Deduplication -----------------------------------------------------------------------------
 
-struct DedupCase {
+struct HotkeyManagerDedupCase {
     const char* name;
     double gap;
     bool secondHandled;
 };
 
-class HotkeyManagerDedup : public HotkeyManagerTest, public ::testing::WithParamInterface<DedupCase> {};
+class HotkeyManagerDedup : public HotkeyManagerTest, public ::testing::WithParamInterface<HotkeyManagerDedupCase> {};
 
 TEST_P(HotkeyManagerDedup, IdenticalEventWithinWindowIsDropped)
 {
-    const DedupCase& c = GetParam();
-    key(modifier(0, kShift, kShiftCode));
-    key(modifier(c.gap, kShift, kShiftCode));
+    const HotkeyManagerDedupCase& c = GetParam();
+    key(hotkeyManagerModifier(0, kShift, kShiftCode));
+    key(hotkeyManagerModifier(c.gap, kShift, kShiftCode));
     EXPECT_EQ(effects.size(), c.secondHandled ? 2 : 1);
     EXPECT_EQ(manager->lastFailureReason() == HotkeyFailureReason::dedupSuppressed, !c.secondHandled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, HotkeyManagerDedup,
-                         ::testing::Values(DedupCase{"Gap20ms", 0.020, false}, DedupCase{"Gap34ms", 0.034, false},
-                                           DedupCase{"GapAtWindow35ms", 0.035, true}, DedupCase{"Gap40ms", 0.040, true},
-                                           DedupCase{"ReorderedOlderEvent", -0.5, false}),
+                         ::testing::Values(HotkeyManagerDedupCase{"Gap20ms", 0.020, false}, HotkeyManagerDedupCase{"Gap34ms", 0.034, false},
+                                           HotkeyManagerDedupCase{"GapAtWindow35ms", 0.035, true}, HotkeyManagerDedupCase{"Gap40ms", 0.040, true},
+                                           HotkeyManagerDedupCase{"ReorderedOlderEvent", -0.5, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HotkeyManagerTest, DuplicateFilterIgnoresTheSourceButNotTheTypeOrKeyCode)
 {
-    key(modifier(0, kShift, kShiftCode), HotkeyEventSource::eventTap);
-    key(modifier(0.01, kShift, kShiftCode), HotkeyEventSource::fallbackMonitor);
+    key(hotkeyManagerModifier(0, kShift, kShiftCode), HotkeyEventSource::eventTap);
+    key(hotkeyManagerModifier(0.01, kShift, kShiftCode), HotkeyEventSource::fallbackMonitor);
     EXPECT_EQ(effects.size(), 1);
-    key(modifier(0.02, kShift, kRightShiftCode));
+    key(hotkeyManagerModifier(0.02, kShift, kRightShiftCode));
     key({0.03, kShift, QStringLiteral("nxSysDefined"), kRightShiftCode});
     EXPECT_EQ(effects.size(), 3);
 }
 
 TEST_F(HotkeyManagerTest, FullResetForgetsTheLastEventPreservingResetKeepsIt)
 {
-    key(modifier(0, kShift, kShiftCode));
+    key(hotkeyManagerModifier(0, kShift, kShiftCode));
     manager->resetState(false, true);
-    key(modifier(0.01, kShift, kShiftCode));
+    key(hotkeyManagerModifier(0.01, kShift, kShiftCode));
     EXPECT_EQ(effects.size(), 1);
     manager->resetState();
-    key(modifier(0.02, kShift, kShiftCode));
+    key(hotkeyManagerModifier(0.02, kShift, kShiftCode));
     EXPECT_EQ(effects.size(), 2);
 }
 
@@ -498,10 +498,10 @@ TEST_F(HotkeyManagerTest, TestingHandlerReceivesTapDisabledNoticesInsteadOfTheLi
 
 TEST_F(HotkeyManagerTest, FnBitIsNormalisedByTheFnKeyEventType)
 {
-    key(fnDown(0));
+    key(hotkeyManagerFnDown(0));
     EXPECT_TRUE(manager->modifierState().fnDown);
     EXPECT_TRUE(manager->lastRawFnDownObservedAt().has_value());
-    key(fnUp(0.5));
+    key(hotkeyManagerFnUp(0.5));
     EXPECT_FALSE(manager->modifierState().fnDown);
     EXPECT_EQ(debugLog.events.last(), QStringLiteral("HOTKEY_EVENT handleFlagsChanged called 0"));
 
@@ -512,8 +512,8 @@ TEST_F(HotkeyManagerTest, FnBitIsNormalisedByTheFnKeyEventType)
 
 TEST_F(HotkeyManagerTest, AnotherModifierWithoutFnBitLeavesFnDown)
 {
-    key(fnDown(0));
-    key(modifier(0.1, kShift, kRightShiftCode));
+    key(hotkeyManagerFnDown(0));
+    key(hotkeyManagerModifier(0.1, kShift, kRightShiftCode));
     EXPECT_TRUE(manager->modifierState().fnDown);
     EXPECT_TRUE(manager->modifierState().shiftDown);
     // Without a key code the flags are the whole truth.
@@ -534,7 +534,7 @@ TEST_F(HotkeyManagerTest, PollAndDeviceEdgesSetFnStateByType)
 TEST_F(HotkeyManagerTest, NonFnTriggerKeepsTheFnBitOfFnKeyEvents)
 {
     manager->setHotkey(HotkeyType::option);
-    key(fnUp(0));
+    key(hotkeyManagerFnUp(0));
     EXPECT_EQ(debugLog.events.last(), QStringLiteral("HOTKEY_EVENT handleFlagsChanged called %1").arg(kFn));
     EXPECT_FALSE(manager->modifierState().fnDown);
 }
@@ -697,14 +697,14 @@ TEST_F(HotkeyManagerTest, NextPressLockedOverrideIsUsedOnce)
 
 TEST_F(HotkeyManagerTest, PowerDebugStateMirrorsTheFlags)
 {
-    keys({fnDown(0), modifier(0.1, kFn | kControl, kControlCode)});
+    keys({hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kControl, kControlCode)});
     manager->setProcessing(true);
     EXPECT_EQ(manager->powerDebugState(), (HotkeyPowerDebugState{true, false, true, true}));
 }
 
 TEST_F(HotkeyManagerTest, ResetClearsTransientStateAndStopsTimers)
 {
-    keys({fnDown(0), modifier(0.1, kFn | kShift, kShiftCode)});
+    keys({hotkeyManagerFnDown(0), hotkeyManagerModifier(0.1, kFn | kShift, kShiftCode)});
     manager->setLockedRecording(true);
     manager->setNextHotkeyPressLockedOverride(true);
     manager->setCurrentFnPillLatencyToken(QUuid::createUuid());
@@ -720,7 +720,7 @@ TEST_F(HotkeyManagerTest, ResetClearsTransientStateAndStopsTimers)
     EXPECT_GE(dispatch.autoLockCancels, 1);
     EXPECT_EQ(logs.count({"[HotkeyManager] 🔄 Resetting internal state"}), 1);
     // After the reset the chord's next edge is a fresh start.
-    key(modifier(0.5, kFn | kShift, kShiftCode));
+    key(hotkeyManagerModifier(0.5, kFn | kShift, kShiftCode));
     EXPECT_TRUE(manager->isMeetingChordActive());
 }
 
@@ -729,9 +729,9 @@ TEST_F(HotkeyManagerTest, ClassicPressAndReleaseVerifyAPendingOnboardingCheck)
     manager->setHotkey(HotkeyType::control);
     manager->isFnConflictLikely() = true;  // only Fn can be in conflict
     manager->onboardingVerificationState() = HotkeyOnboardingVerificationState::pending;
-    key(modifier(0, kControl, kControlCode));
+    key(hotkeyManagerModifier(0, kControl, kControlCode));
     EXPECT_TRUE(manager->onboardingVerificationPressDispatched());
-    key(modifier(0.2, 0, kControlCode));
+    key(hotkeyManagerModifier(0.2, 0, kControlCode));
     EXPECT_EQ(manager->onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
     EXPECT_FALSE(manager->onboardingVerificationPressDispatched());
     EXPECT_FALSE(manager->isFnConflictLikely()());
@@ -742,7 +742,7 @@ TEST_F(HotkeyManagerTest, ChordDefersAPendingOnboardingPress)
     manager->onboardingVerificationState() = HotkeyOnboardingVerificationState::pending;
     manager->setOnboardingVerificationPressDispatched(true);
     manager->setKeyDown(true);
-    key(modifier(0, kFn | kControl, kControlCode));
+    key(hotkeyManagerModifier(0, kFn | kControl, kControlCode));
     EXPECT_FALSE(manager->onboardingVerificationPressDispatched());
     EXPECT_EQ(manager->onboardingVerificationState()(), HotkeyOnboardingVerificationState::pending);
     EXPECT_EQ(logs.count({"⌨️ [HotkeyManager] Onboarding Fn verification deferred for chord"}), 1);

@@ -13,16 +13,16 @@ using test::KeyChange;
 
 namespace {
 
-const QUuid kId = QUuid::fromString(QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
+const QUuid kHistoryEntryId = QUuid::fromString(QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
 const QUuid kAudioId = QUuid::fromString(QStringLiteral("A1B2C3D4-0000-4000-8000-0000000000AA"));
-const Date kWhen = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC));
+const Date kHistoryEntryWhen = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC));
 
-HistoryEntry entry(const QString& text, std::optional<QString> rawText = std::nullopt)
+HistoryEntry makeHistoryEntry(const QString& text, std::optional<QString> rawText = std::nullopt)
 {
-    return HistoryEntry::make({.id = kId, .text = text, .rawText = std::move(rawText), .timestamp = kWhen, .latencyMs = 120});
+    return HistoryEntry::make({.id = kHistoryEntryId, .text = text, .rawText = std::move(rawText), .timestamp = kHistoryEntryWhen, .latencyMs = 120});
 }
 
-QJsonObject validStored()
+QJsonObject historyEntryValidStored()
 {
     return test::parseObject(R"({"id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "text": "hello world",
         "timestamp": 731311628.5, "latencyMs": 120, "wordCount": 2, "isLocal": true,
@@ -45,7 +45,7 @@ TEST(HistoryEntry, CountsWordsAtSpacesOnly)
         {"   ", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(entry(QString::fromUtf8(c.text)).wordCount, c.words) << c.text;
+        EXPECT_EQ(makeHistoryEntry(QString::fromUtf8(c.text)).wordCount, c.words) << c.text;
 }
 
 TEST(HistoryEntry, DerivedValuesFollowTheKeptTranscript)
@@ -77,21 +77,21 @@ TEST(HistoryEntry, DerivedValuesFollowTheKeptTranscript)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HistoryEntry e = entry(c.text, c.rawText);
+        const HistoryEntry e = makeHistoryEntry(c.text, c.rawText);
         EXPECT_EQ(e.originalTranscription(), c.original);
         EXPECT_EQ(e.wasProcessed(), c.processed);
         EXPECT_EQ(e.originalWordCount(), c.originalWords);
         EXPECT_EQ(e.countsTowardDictationMetrics(), c.counts);
     }
-    const HistoryEntry failed = entry(QStringLiteral("⚠️ Transcription failed: network down"));
+    const HistoryEntry failed = makeHistoryEntry(QStringLiteral("⚠️ Transcription failed: network down"));
     EXPECT_TRUE(failed.isFailurePlaceholder());
     EXPECT_EQ(failed.wordCount, 5);  // the stored count still counts the placeholder's pieces
-    EXPECT_FALSE(entry(QStringLiteral("⚠ Transcription failed: no variation selector")).isFailurePlaceholder());
+    EXPECT_FALSE(makeHistoryEntry(QStringLiteral("⚠ Transcription failed: no variation selector")).isFailurePlaceholder());
 }
 
 TEST(HistoryEntry, UpdatingVisibleTextKeepsTheEarliestTranscript)
 {
-    const HistoryEntry first = HistoryEntry::make({.id = kId, .text = QStringLiteral("hello"), .timestamp = kWhen,
+    const HistoryEntry first = HistoryEntry::make({.id = kHistoryEntryId, .text = QStringLiteral("hello"), .timestamp = kHistoryEntryWhen,
                                                    .latencyMs = 90, .isLocal = true, .recordingDurationSeconds = 2.5,
                                                    .audioFileId = kAudioId});
     const HistoryEntry second = first.updatingVisibleText(QStringLiteral("Hello. How are you"));
@@ -109,14 +109,14 @@ TEST(HistoryEntry, UpdatingVisibleTextKeepsTheEarliestTranscript)
 
     EXPECT_EQ(second.updatingVisibleText(QStringLiteral("Something else")).rawText, QStringLiteral("hello"));
     EXPECT_EQ(first.updatingVisibleText(QStringLiteral("  hello \n")).rawText, std::nullopt);
-    EXPECT_EQ(entry(QStringLiteral("x"), QStringLiteral("  raw words \n")).updatingVisibleText(QStringLiteral("y")).rawText,
+    EXPECT_EQ(makeHistoryEntry(QStringLiteral("x"), QStringLiteral("  raw words \n")).updatingVisibleText(QStringLiteral("y")).rawText,
               QStringLiteral("raw words"));
-    EXPECT_EQ(entry(QStringLiteral(" "), QStringLiteral(" ")).updatingVisibleText(QStringLiteral("y")).rawText, std::nullopt);
+    EXPECT_EQ(makeHistoryEntry(QStringLiteral(" "), QStringLiteral(" ")).updatingVisibleText(QStringLiteral("y")).rawText, std::nullopt);
 }
 
 TEST(HistoryEntry, StoredWordCountIsKeptUntilTheProcessingRecordIsUpdated)
 {
-    QJsonObject stored = validStored();
+    QJsonObject stored = historyEntryValidStored();
     stored.insert(QStringLiteral("wordCount"), 99);
     const auto read = HistoryEntry::fromJson(stored);
     ASSERT_TRUE(read);
@@ -134,7 +134,7 @@ TEST(HistoryEntry, StoredWordCountIsKeptUntilTheProcessingRecordIsUpdated)
 TEST(HistoryEntry, RoundTripsThroughStoredBytes)
 {
     const HistoryEntry full = HistoryEntry::make({
-        .id = kId,
+        .id = kHistoryEntryId,
         .text = QStringLiteral("Hello there."),
         .rawText = QStringLiteral("hello there"),
         .timestamp = Date(731311628.123456),
@@ -151,7 +151,7 @@ TEST(HistoryEntry, RoundTripsThroughStoredBytes)
     EXPECT_EQ(written.size(), 10);
     EXPECT_EQ(HistoryEntry::fromJson(test::throughBytes(written)), full);
 
-    const HistoryEntry bare = entry(QStringLiteral("just text"));
+    const HistoryEntry bare = makeHistoryEntry(QStringLiteral("just text"));
     const QJsonObject bareJson = bare.toJson();
     EXPECT_EQ(bareJson.keys(), (QStringList{"id", "isLocal", "latencyMs", "recordingDurationSeconds", "text", "timestamp", "wordCount"}));
     EXPECT_EQ(HistoryEntry::fromJson(test::throughBytes(bareJson)), bare);
@@ -159,7 +159,7 @@ TEST(HistoryEntry, RoundTripsThroughStoredBytes)
 
 TEST(HistoryEntry, ExportWritesTheTimestampAsInternetDateTime)
 {
-    EXPECT_EQ(entry(QStringLiteral("x")).toJson(HistoryDateForm::iso8601).value(QStringLiteral("timestamp")).toString(),
+    EXPECT_EQ(makeHistoryEntry(QStringLiteral("x")).toJson(HistoryDateForm::iso8601).value(QStringLiteral("timestamp")).toString(),
               QStringLiteral("2024-03-05T06:07:08Z"));
 }
 
@@ -200,28 +200,28 @@ TEST(HistoryEntry, ReadsOnlyWellFormedStoredEntries)
         {"unknown key ignored", "language", QJsonValue(QStringLiteral("de")), true},
     };
     for (const KeyChange& c : cases) {
-        const auto read = HistoryEntry::fromJson(test::applied(validStored(), c));
+        const auto read = HistoryEntry::fromJson(test::applied(historyEntryValidStored(), c));
         EXPECT_EQ(read.has_value(), c.decodes) << c.name;
     }
-    const auto lower = HistoryEntry::fromJson(test::applied(validStored(), cases[1]));
+    const auto lower = HistoryEntry::fromJson(test::applied(historyEntryValidStored(), cases[1]));
     ASSERT_TRUE(lower);
-    EXPECT_EQ(lower->id, kId);
+    EXPECT_EQ(lower->id, kHistoryEntryId);
     EXPECT_EQ(lower->rawText, std::nullopt);
     EXPECT_EQ(lower->audioFileId, std::nullopt);
-    EXPECT_FALSE(HistoryEntry::fromJson(QJsonValue(QJsonArray{validStored()})));
+    EXPECT_FALSE(HistoryEntry::fromJson(QJsonValue(QJsonArray{historyEntryValidStored()})));
 
-    QJsonObject large = validStored();
+    QJsonObject large = historyEntryValidStored();
     large.insert(QStringLiteral("latencyMs"), qint64(9007199254740993));
     EXPECT_EQ(HistoryEntry::fromJson(test::throughBytes(large))->latencyMs, 9007199254740993);
 }
 
 TEST(HistoryEntry, OneBadEntryFailsItsList)
 {
-    QJsonObject bad = validStored();
+    QJsonObject bad = historyEntryValidStored();
     bad.remove(QStringLiteral("latencyMs"));
-    EXPECT_EQ(HistoryEntry::fromJsonList(QJsonArray{validStored(), validStored()})->size(), 2);
-    EXPECT_FALSE(HistoryEntry::fromJsonList(QJsonArray{validStored(), bad}));
-    EXPECT_FALSE(HistoryEntry::fromJsonList(validStored()));
+    EXPECT_EQ(HistoryEntry::fromJsonList(QJsonArray{historyEntryValidStored(), historyEntryValidStored()})->size(), 2);
+    EXPECT_FALSE(HistoryEntry::fromJsonList(QJsonArray{historyEntryValidStored(), bad}));
+    EXPECT_FALSE(HistoryEntry::fromJsonList(historyEntryValidStored()));
     EXPECT_EQ(HistoryEntry::fromJsonList(QJsonArray{})->size(), 0);
 }
 
@@ -244,11 +244,11 @@ TEST(HistoryEntry, NonFiniteNumbersAreRefusedWhereEntriesAreMade)
 TEST(HistoryEntry, EncodingNeverWritesAValueThatFailsOnReading)
 {
     test::LogCapture log;
-    HistoryEntry nanDuration = entry(QStringLiteral("bad duration"));
+    HistoryEntry nanDuration = makeHistoryEntry(QStringLiteral("bad duration"));
     nanDuration.recordingDurationSeconds = std::numeric_limits<double>::quiet_NaN();
-    HistoryEntry infiniteTime = entry(QStringLiteral("bad time"));
+    HistoryEntry infiniteTime = makeHistoryEntry(QStringLiteral("bad time"));
     infiniteTime.timestamp = Date(-std::numeric_limits<double>::infinity());
-    const HistoryEntry good = entry(QStringLiteral("good"));
+    const HistoryEntry good = makeHistoryEntry(QStringLiteral("good"));
 
     const auto read = HistoryEntry::fromJsonList(test::throughBytes(HistoryEntry::toJsonList({nanDuration, good, infiniteTime})));
     ASSERT_TRUE(read);

@@ -12,7 +12,7 @@ namespace {
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale kGerman(QLocale::German, QLocale::Germany);
-constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kLifetimeMetricsMax = std::numeric_limits<qint64>::max();
 
 HistoryEntry withDuration(double seconds, const QString& text = QStringLiteral("word"))
 {
@@ -48,7 +48,7 @@ TEST(LifetimeMetrics, CompactCountsUseThresholdsBeforeRounding)
         const char* text;
     } cases[] = {
         {-7, "0"}, {0, "0"}, {999, "999"}, {1'000, "1.0K"}, {1'260, "1.3K"}, {999'949, "999.9K"},
-        {999'999, "1000.0K"}, {1'000'000, "1.0M"}, {2'340'000, "2.3M"}, {kMax, "9223372036854.8M"},
+        {999'999, "1000.0K"}, {1'000'000, "1.0M"}, {2'340'000, "2.3M"}, {kLifetimeMetricsMax, "9223372036854.8M"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LifetimeMetrics::formattedCompactMetricCount(c.n), QString::fromUtf8(c.text)) << c.n;
@@ -149,12 +149,12 @@ TEST(LifetimeMetrics, SavedTimeRoundsHalvesAwayFromZeroAndNeverGoesNegative)
 // Minute values beyond the integer range used to be converted unchecked (undefined behaviour).
 TEST(LifetimeMetrics, ExtremeTotalsAndDurationsSaturate)
 {
-    auto metrics = LifetimeMetrics::lifetimeTimeSavedMetrics(kMax, 0, 0, {}, 1, 150, kEnglish);
-    EXPECT_EQ(metrics.typingMinutes, kMax);
-    EXPECT_EQ(metrics.savedMinutes, kMax);
+    auto metrics = LifetimeMetrics::lifetimeTimeSavedMetrics(kLifetimeMetricsMax, 0, 0, {}, 1, 150, kEnglish);
+    EXPECT_EQ(metrics.typingMinutes, kLifetimeMetricsMax);
+    EXPECT_EQ(metrics.savedMinutes, kLifetimeMetricsMax);
 
     metrics = LifetimeMetrics::lifetimeTimeSavedMetrics(100, 0, 0, {withDuration(1e308), withDuration(1e308)}, 45, 150, kEnglish);
-    EXPECT_EQ(metrics.dictationMinutes, kMax);
+    EXPECT_EQ(metrics.dictationMinutes, kLifetimeMetricsMax);
     EXPECT_EQ(metrics.savedMinutes, 0);
     EXPECT_EQ(LifetimeMetrics::roundedMinutes(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(LifetimeMetrics::roundedMinutes(-0.4), 0);

@@ -13,8 +13,8 @@ using test::KeyChange;
 
 namespace {
 
-const QUuid kId = QUuid::fromString(QStringLiteral("5E55E55E-0000-4000-8000-00000000000B"));
-const Date kWhen = Date::fromDateTime(QDateTime(QDate(2025, 11, 3), QTime(14, 0), Qt::UTC));
+const QUuid kMeetingSessionId = QUuid::fromString(QStringLiteral("5E55E55E-0000-4000-8000-00000000000B"));
+const Date kMeetingSessionWhen = Date::fromDateTime(QDateTime(QDate(2025, 11, 3), QTime(14, 0), Qt::UTC));
 
 MeetingSummaryDocument summary()
 {
@@ -32,7 +32,7 @@ MeetingKeyPointsDocument keyPoints()
         "sections": [{"heading": "Launch", "bullets": [{"text": "Date fixed"}]}]})"));
 }
 
-QJsonObject validStored()
+QJsonObject meetingSessionValidStored()
 {
     return test::parseObject(R"({"id": "5E55E55E-0000-4000-8000-00000000000B", "transcript": "Hello all",
         "timestamp": 783871200, "duration": 1830.5})");
@@ -42,7 +42,7 @@ QJsonObject validStored()
 
 TEST(MeetingSession, MinimalSessionWritesOnlyItsRequiredKeys)
 {
-    const MeetingSession session{.id = kId, .transcript = "Hello all", .timestamp = kWhen, .duration = 1'830.5};
+    const MeetingSession session{.id = kMeetingSessionId, .transcript = "Hello all", .timestamp = kMeetingSessionWhen, .duration = 1'830.5};
     const QJsonObject written = session.toJson();
     EXPECT_EQ(written.keys(), (QStringList{"duration", "id", "timestamp", "transcript"}));
     EXPECT_EQ(written.value(QStringLiteral("id")).toString(), QStringLiteral("5E55E55E-0000-4000-8000-00000000000B"));
@@ -51,7 +51,7 @@ TEST(MeetingSession, MinimalSessionWritesOnlyItsRequiredKeys)
 
 TEST(MeetingSession, FullSessionRoundTripsWithItsDocuments)
 {
-    const MeetingSession session{.id = kId, .transcript = "Hello all", .timestamp = kWhen, .duration = 1'830.5,
+    const MeetingSession session{.id = kMeetingSessionId, .transcript = "Hello all", .timestamp = kMeetingSessionWhen, .duration = 1'830.5,
                                  .summary = "Plans.", .keyPoints = "- Date fixed", .summaryDocument = summary(),
                                  .keyPointsDocument = keyPoints(), .languageHint = "de"};
     EXPECT_EQ(session.toJson().size(), 9);
@@ -60,7 +60,7 @@ TEST(MeetingSession, FullSessionRoundTripsWithItsDocuments)
 
 TEST(MeetingSession, SessionsDifferingInOneBulletAreNotEqual)
 {
-    const MeetingSession session{.id = kId, .transcript = "t", .timestamp = kWhen, .summaryDocument = summary()};
+    const MeetingSession session{.id = kMeetingSessionId, .transcript = "t", .timestamp = kMeetingSessionWhen, .summaryDocument = summary()};
     MeetingSession other = session;
     QJsonObject decision = other.summaryDocument->decisions[0].json;
     decision.insert(QStringLiteral("text"), QStringLiteral("Ship on Tuesday"));
@@ -100,19 +100,19 @@ TEST(MeetingSession, ReadsOnlyWellFormedStoredSessions)
         {"unknown key ignored", "attendees", QJsonValue(QJsonArray{QStringLiteral("Kim")}), true},
     };
     for (const KeyChange& c : cases)
-        EXPECT_EQ(MeetingSession::fromJson(test::applied(validStored(), c)).has_value(), c.decodes) << c.name;
-    EXPECT_EQ(MeetingSession::fromJson(test::applied(validStored(), cases[7]))->summary, std::nullopt);
+        EXPECT_EQ(MeetingSession::fromJson(test::applied(meetingSessionValidStored(), c)).has_value(), c.decodes) << c.name;
+    EXPECT_EQ(MeetingSession::fromJson(test::applied(meetingSessionValidStored(), cases[7]))->summary, std::nullopt);
 
-    QJsonObject bad = validStored();
+    QJsonObject bad = meetingSessionValidStored();
     bad.remove(QStringLiteral("duration"));
-    EXPECT_FALSE(MeetingSession::fromJsonList(QJsonArray{validStored(), bad}));
-    EXPECT_EQ(MeetingSession::fromJsonList(QJsonArray{validStored()})->size(), 1);
+    EXPECT_FALSE(MeetingSession::fromJsonList(QJsonArray{meetingSessionValidStored(), bad}));
+    EXPECT_EQ(MeetingSession::fromJsonList(QJsonArray{meetingSessionValidStored()})->size(), 1);
 }
 
 TEST(MeetingSession, EncodingNeverWritesAValueThatFailsOnReading)
 {
     test::LogCapture log;
-    const MeetingSession odd{.id = kId, .transcript = "t", .timestamp = kWhen, .duration = std::numeric_limits<double>::quiet_NaN()};
+    const MeetingSession odd{.id = kMeetingSessionId, .transcript = "t", .timestamp = kMeetingSessionWhen, .duration = std::numeric_limits<double>::quiet_NaN()};
     const auto read = MeetingSession::fromJsonList(test::throughBytes(MeetingSession::toJsonList({odd})));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->at(0).duration, 0);

@@ -14,7 +14,7 @@ using test::KeyChange;
 
 namespace {
 
-const QUuid kNoteId = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
+const QUuid kNoteEntryNoteId = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
 const QUuid kReminderId = QUuid::fromString(QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
 const Date kCreated = Date::fromDateTime(QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::UTC));
 const Date kDecoding = Date::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC));
@@ -44,7 +44,7 @@ QUuid fixedId(int n)
 NoteEntry fullNote()
 {
     return NoteEntry::make({
-        .id = kNoteId,
+        .id = kNoteEntryNoteId,
         .createdAt = kCreated,
         .text = QStringLiteral("Call Anna about the offsite\nand book rooms"),
         .sourceAppBundleId = QStringLiteral("org.example.mail"),
@@ -165,7 +165,7 @@ TEST(NoteEntry, ReadsNotesWrittenByEarlierVersions)
         "createdAt": 770459400, "text": "milk", "section": "groceries",
         "tasks": [{"id": "C0C0C0C0-0000-4000-8000-000000000001", "text": "milk", "isDone": true, "confidence": 0.6}]})"), kDecoding);
     ASSERT_TRUE(beforeTags);
-    EXPECT_EQ(beforeTags->id, kNoteId);
+    EXPECT_EQ(beforeTags->id, kNoteEntryNoteId);
     EXPECT_EQ(beforeTags->createdAt, Date(770459400));
     EXPECT_EQ(beforeTags->tasks.size(), 1);
     EXPECT_TRUE(beforeTags->tasks.at(0).isDone);

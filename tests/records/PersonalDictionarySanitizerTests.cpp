@@ -116,7 +116,7 @@ TEST(PersonalDictionarySanitizer, PlausibleLearnedCorrections)
 
 namespace {
 
-ScopedDictionaryEntry entry(DictationVocabularyScopeKind kind, const QString& identifier, QStringList words,
+ScopedDictionaryEntry makeScopedEntry(DictationVocabularyScopeKind kind, const QString& identifier, QStringList words,
                             std::optional<QString> displayName = std::nullopt)
 {
     return ScopedDictionaryEntry(DictationVocabularyScope::stored(kind, identifier, std::move(displayName)), std::move(words));
@@ -128,8 +128,8 @@ TEST(PersonalDictionarySanitizer, ScopedEntriesMergeByIdKeepingTheFirstScope)
 {
     const auto app = DictationVocabularyScopeKind::app;
     const auto result = S::sanitizedScopedDictionaryEntries({
-        entry(app, QStringLiteral("com.a"), {QStringLiteral("Alpha"), QStringLiteral("beta")}, QStringLiteral("A")),
-        entry(app, QStringLiteral(" COM.A "), {QStringLiteral("BETA"), QStringLiteral(" gamma ")}, QStringLiteral("Other")),
+        makeScopedEntry(app, QStringLiteral("com.a"), {QStringLiteral("Alpha"), QStringLiteral("beta")}, QStringLiteral("A")),
+        makeScopedEntry(app, QStringLiteral(" COM.A "), {QStringLiteral("BETA"), QStringLiteral(" gamma ")}, QStringLiteral("Other")),
     });
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(result[0].scope(), DictationVocabularyScope::stored(app, QStringLiteral("com.a"), QStringLiteral("A")));
@@ -147,19 +147,19 @@ TEST(PersonalDictionarySanitizer, ScopedEntriesCleaningCases)
     };
     const Case cases[] = {
         {"words trimmed, repeats and blanks dropped",
-         {entry(app, QStringLiteral("x"), {QStringLiteral(" Foo "), QStringLiteral("foo"), QString()})},
-         {entry(app, QStringLiteral("x"), {QStringLiteral("Foo")})}},
-        {"blank identifier dropped", {entry(app, QStringLiteral(" \n"), {QStringLiteral("word")})}, {}},
-        {"all-blank words dropped", {entry(app, QStringLiteral("x"), {QStringLiteral("  "), QString()})}, {}},
+         {makeScopedEntry(app, QStringLiteral("x"), {QStringLiteral(" Foo "), QStringLiteral("foo"), QString()})},
+         {makeScopedEntry(app, QStringLiteral("x"), {QStringLiteral("Foo")})}},
+        {"blank identifier dropped", {makeScopedEntry(app, QStringLiteral(" \n"), {QStringLiteral("word")})}, {}},
+        {"all-blank words dropped", {makeScopedEntry(app, QStringLiteral("x"), {QStringLiteral("  "), QString()})}, {}},
         {"empty input", {}, {}},
         {"same identifier, other kind stays apart",
-         {entry(app, QStringLiteral("id"), {QStringLiteral("a")}), entry(project, QStringLiteral("id"), {QStringLiteral("a")})},
-         {entry(app, QStringLiteral("id"), {QStringLiteral("a")}), entry(project, QStringLiteral("id"), {QStringLiteral("a")})}},
+         {makeScopedEntry(app, QStringLiteral("id"), {QStringLiteral("a")}), makeScopedEntry(project, QStringLiteral("id"), {QStringLiteral("a")})},
+         {makeScopedEntry(app, QStringLiteral("id"), {QStringLiteral("a")}), makeScopedEntry(project, QStringLiteral("id"), {QStringLiteral("a")})}},
         // A key keeps the place where it first appeared even when its first entry brought no words.
         {"order of first appearance",
-         {entry(app, QStringLiteral("first"), {}), entry(app, QStringLiteral("second"), {QStringLiteral("b")}),
-          entry(app, QStringLiteral("FIRST"), {QStringLiteral("a")})},
-         {entry(app, QStringLiteral("first"), {QStringLiteral("a")}), entry(app, QStringLiteral("second"), {QStringLiteral("b")})}},
+         {makeScopedEntry(app, QStringLiteral("first"), {}), makeScopedEntry(app, QStringLiteral("second"), {QStringLiteral("b")}),
+          makeScopedEntry(app, QStringLiteral("FIRST"), {QStringLiteral("a")})},
+         {makeScopedEntry(app, QStringLiteral("first"), {QStringLiteral("a")}), makeScopedEntry(app, QStringLiteral("second"), {QStringLiteral("b")})}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S::sanitizedScopedDictionaryEntries(c.input), c.expected) << c.name;

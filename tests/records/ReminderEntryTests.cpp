@@ -13,9 +13,9 @@ using test::KeyChange;
 
 namespace {
 
-constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-const QUuid kId = QUuid::fromString(QStringLiteral("0A0A0A0A-1111-4222-8333-444444444444"));
-const QUuid kNoteId = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
+constexpr qint64 kReminderEntryMax = std::numeric_limits<qint64>::max();
+const QUuid kReminderEntryId = QUuid::fromString(QStringLiteral("0A0A0A0A-1111-4222-8333-444444444444"));
+const QUuid kReminderEntryNoteId = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
 
 Date at(int day, int hour, int minute = 0)
 {
@@ -27,7 +27,7 @@ ReminderRecurrence every(qint64 minutes)
     return *ReminderRecurrence::fromJson(QJsonObject{{QStringLiteral("intervalMinutes"), minutes}});
 }
 
-QJsonObject validStored()
+QJsonObject reminderEntryValidStored()
 {
     return test::parseObject(R"({"id": "0A0A0A0A-1111-4222-8333-444444444444", "text": "Call back",
         "createdAt": 762000000, "dueAt": 762003600.5, "isDone": false})");
@@ -85,14 +85,14 @@ TEST(ReminderRecurrence, IntervalsWhoseSecondsOverflowSaturateInsteadOfWrapping)
 {
     const Date from = at(10, 9);
     const Date after = at(20, 9);
-    for (const qint64 minutes : {kMax / 60 + 1, kMax / 2, kMax}) {
+    for (const qint64 minutes : {kReminderEntryMax / 60 + 1, kReminderEntryMax / 2, kReminderEntryMax}) {
         const ReminderRecurrence recurrence = every(minutes);
-        EXPECT_EQ(recurrence.intervalSeconds(), kMax) << minutes;
+        EXPECT_EQ(recurrence.intervalSeconds(), kReminderEntryMax) << minutes;
         const Date next = recurrence.nextDueDate(after, from);
         EXPECT_TRUE(next.isFinite()) << minutes;
         EXPECT_GT(next, after) << minutes;
     }
-    EXPECT_EQ(every(kMax / 60).intervalSeconds(), kMax / 60 * 60);
+    EXPECT_EQ(every(kReminderEntryMax / 60).intervalSeconds(), kReminderEntryMax / 60 * 60);
     EXPECT_EQ(every(std::numeric_limits<qint64>::min()).nextDueDate(after, from), after.addingSeconds(60));
 
     // Far-off dates where a step is lost in rounding still never give a date before `after`.
@@ -115,7 +115,7 @@ TEST(ReminderRecurrence, ReadsEveryStoredIntegerUnchanged)
         {R"({"intervalMinutes": -15})", -15},
         {R"({"intervalMinutes": 60.0})", 60},
         {R"({"intervalMinutes": 4611686018427387905})", 4611686018427387905LL},
-        {R"({"intervalMinutes": 9223372036854775807})", kMax},
+        {R"({"intervalMinutes": 9223372036854775807})", kReminderEntryMax},
         {R"({"intervalMinutes": 1.5})", std::nullopt},
         {R"({"intervalMinutes": 1e30})", std::nullopt},
         {R"({"intervalMinutes": "60"})", std::nullopt},
@@ -134,14 +134,14 @@ TEST(ReminderRecurrence, ReadsEveryStoredIntegerUnchanged)
 
 TEST(ReminderEntry, RoundTripsThroughStoredBytes)
 {
-    const ReminderEntry full{.id = kId, .text = "Water plants", .createdAt = at(1, 7), .dueAt = at(2, 7, 30),
-                             .isDone = true, .completedAt = at(2, 7, 45), .noteId = kNoteId, .recurrence = ReminderRecurrence::make(1'440)};
+    const ReminderEntry full{.id = kReminderEntryId, .text = "Water plants", .createdAt = at(1, 7), .dueAt = at(2, 7, 30),
+                             .isDone = true, .completedAt = at(2, 7, 45), .noteId = kReminderEntryNoteId, .recurrence = ReminderRecurrence::make(1'440)};
     const QJsonObject written = full.toJson();
     EXPECT_EQ(written.value(QStringLiteral("noteId")).toString(), QStringLiteral("11111111-2222-4333-8444-555555555555"));
     EXPECT_EQ(written.value(QStringLiteral("recurrence")).toObject(), (QJsonObject{{QStringLiteral("intervalMinutes"), 1'440}}));
     EXPECT_EQ(ReminderEntry::fromJson(test::throughBytes(written)), full);
 
-    const ReminderEntry oneOff{.id = kId, .text = "Once", .createdAt = at(1, 7), .dueAt = at(2, 7)};
+    const ReminderEntry oneOff{.id = kReminderEntryId, .text = "Once", .createdAt = at(1, 7), .dueAt = at(2, 7)};
     EXPECT_EQ(oneOff.toJson().keys(), (QStringList{"createdAt", "dueAt", "id", "isDone", "text"}));
     const auto read = ReminderEntry::fromJson(test::throughBytes(oneOff.toJson()));
     ASSERT_TRUE(read);
@@ -177,24 +177,24 @@ TEST(ReminderEntry, ReadsOnlyWellFormedStoredReminders)
         {"unknown key ignored", "snoozeCount", QJsonValue(3), true},
     };
     for (const KeyChange& c : cases)
-        EXPECT_EQ(ReminderEntry::fromJson(test::applied(validStored(), c)).has_value(), c.decodes) << c.name;
+        EXPECT_EQ(ReminderEntry::fromJson(test::applied(reminderEntryValidStored(), c)).has_value(), c.decodes) << c.name;
 
-    const auto zero = ReminderEntry::fromJson(test::applied(validStored(), cases[17]));
+    const auto zero = ReminderEntry::fromJson(test::applied(reminderEntryValidStored(), cases[17]));
     ASSERT_TRUE(zero && zero->recurrence);
     EXPECT_EQ(zero->recurrence->nextDueDate(zero->dueAt, zero->createdAt), zero->dueAt.addingSeconds(60));
 }
 
 TEST(ReminderEntry, OneBadReminderFailsItsList)
 {
-    QJsonObject bad = validStored();
+    QJsonObject bad = reminderEntryValidStored();
     bad.remove(QStringLiteral("createdAt"));
-    EXPECT_EQ(ReminderEntry::fromJsonList(QJsonArray{validStored(), validStored()})->size(), 2);
-    EXPECT_FALSE(ReminderEntry::fromJsonList(QJsonArray{validStored(), bad}));
+    EXPECT_EQ(ReminderEntry::fromJsonList(QJsonArray{reminderEntryValidStored(), reminderEntryValidStored()})->size(), 2);
+    EXPECT_FALSE(ReminderEntry::fromJsonList(QJsonArray{reminderEntryValidStored(), bad}));
 }
 
 TEST(ReminderEntry, EqualityCoversTheRecurrence)
 {
-    const ReminderEntry daily{.id = kId, .text = "x", .createdAt = at(1, 7), .dueAt = at(2, 7), .recurrence = ReminderRecurrence::make(1'440)};
+    const ReminderEntry daily{.id = kReminderEntryId, .text = "x", .createdAt = at(1, 7), .dueAt = at(2, 7), .recurrence = ReminderRecurrence::make(1'440)};
     ReminderEntry weekly = daily;
     weekly.recurrence = ReminderRecurrence::make(10'080);
     ReminderEntry once = daily;
@@ -207,7 +207,7 @@ TEST(ReminderEntry, EqualityCoversTheRecurrence)
 TEST(ReminderEntry, EncodingNeverWritesAValueThatFailsOnReading)
 {
     test::LogCapture log;
-    ReminderEntry odd{.id = kId, .text = "odd", .createdAt = at(1, 7), .dueAt = Date(std::numeric_limits<double>::quiet_NaN()),
+    ReminderEntry odd{.id = kReminderEntryId, .text = "odd", .createdAt = at(1, 7), .dueAt = Date(std::numeric_limits<double>::quiet_NaN()),
                       .completedAt = Date(std::numeric_limits<double>::infinity())};
     const ReminderEntry fine{.id = QUuid::createUuid(), .text = "fine", .createdAt = at(1, 7), .dueAt = at(3, 7)};
     const auto read = ReminderEntry::fromJsonList(test::throughBytes(ReminderEntry::toJsonList({odd, fine})));

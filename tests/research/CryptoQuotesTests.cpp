@@ -9,7 +9,7 @@ namespace {
 using test::FakeHttpServer;
 using test::finishOnEventLoop;
 
-const CryptoCoin bitcoin{QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"), QStringLiteral("BTC")};
+const CryptoCoin cryptoQuotesBitcoin{QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"), QStringLiteral("BTC")};
 
 QByteArray spot(const QByteArray& amount, const QByteArray& currency)
 {
@@ -29,7 +29,7 @@ TEST_F(CryptoQuotes, ReadsBothPricesAndTheUpdateTimeFromCoinGecko)
                  FakeHttpServer::Response::json(200, QStringLiteral(R"({"bitcoin":{"usd":64250.5,"eur":0.0412345,"last_updated_at":%1}})")
                                                          .arg(updatedUnix, 0, 'f', 0)
                                                          .toUtf8()));
-    const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("BTC price"), bitcoin));
+    const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("BTC price"), cryptoQuotesBitcoin));
     ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
 
     ASSERT_EQ(server.requestCount(), 1);
@@ -64,7 +64,7 @@ TEST_F(CryptoQuotes, MissingPricesOnlyDropTheirLines)
         QByteArray entry = c.entry;
         entry.replace("UPDATED", QByteArray::number(static_cast<qint64>(updatedUnix)));
         server.route("GET", "/api/v3/simple/price", FakeHttpServer::Response::json(200, R"({"bitcoin":)" + entry + "}"));
-        const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), bitcoin));
+        const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin));
         ASSERT_TRUE(answer.ok());
         EXPECT_EQ(answer.value().answer, QStringLiteral("Current Bitcoin price\n") + c.lines);
         EXPECT_EQ(answer.value().sources[0].publishedAt,
@@ -86,7 +86,7 @@ TEST_F(CryptoQuotes, AnyCoinGeckoFailureAsksCoinbaseForBothPrices)
         SCOPED_TRACE(first.body.constData());
         server.clearRequests();
         server.route("GET", "/api/v3/simple/price", first);
-        const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), bitcoin));
+        const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin));
         ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
         EXPECT_EQ(server.requestCount(), 3);
         EXPECT_EQ(answer.value().answer,
@@ -106,7 +106,7 @@ TEST_F(CryptoQuotes, AnAmountThatIsNoNumberDropsOnlyItsLine)
     server.route("GET", "/api/v3/simple/price", FakeHttpServer::Response::text(503, ""));
     server.route("GET", "/v2/prices/BTC-USD/spot", FakeHttpServer::Response::json(200, spot("n/a", "USD")));
     server.route("GET", "/v2/prices/BTC-EUR/spot", FakeHttpServer::Response::json(200, spot("60000.1", "EUR")));
-    const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), bitcoin));
+    const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin));
     ASSERT_TRUE(answer.ok());
     EXPECT_EQ(answer.value().answer,
               QString::fromUtf16(u"Current Bitcoin price\nEUR: €60,000.10\nAs of: ") + test::financeFixtureAsOf());
@@ -131,7 +131,7 @@ TEST_F(CryptoQuotes, EitherCoinbaseFailureFailsTheWholeCall)
         server.clearRequests();
         server.route("GET", "/v2/prices/BTC-USD/spot", c.dollar);
         server.route("GET", "/v2/prices/BTC-EUR/spot", c.euro);
-        const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), bitcoin));
+        const auto answer = finishOnEventLoop(service->fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin));
         ASSERT_FALSE(answer.ok());
         EXPECT_EQ(answer.error().kind, c.kind);
         // Both were asked, and the second was awaited before the call ended.
@@ -148,7 +148,7 @@ TEST_F(CryptoQuotes, BothCoinbaseRequestsAreUnderWayAtOnce)
     // sent while it still hung.
     configuration.requestTimeout = std::chrono::milliseconds(400);
     FinanceQuoteService quick(configuration, environment);
-    const auto answer = finishOnEventLoop(quick.fetchCryptoQuote(QStringLiteral("bitcoin"), bitcoin));
+    const auto answer = finishOnEventLoop(quick.fetchCryptoQuote(QStringLiteral("bitcoin"), cryptoQuotesBitcoin));
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error().kind, MarketDataError::Kind::timedOut);
     QList<QByteArray> paths;

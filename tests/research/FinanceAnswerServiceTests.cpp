@@ -9,7 +9,7 @@ namespace {
 using test::FakeHttpServer;
 using test::finishOnEventLoop;
 
-const CryptoCoin bitcoin{QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"), QStringLiteral("BTC")};
+const CryptoCoin financeAnswerServiceBitcoin{QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"), QStringLiteral("BTC")};
 const CryptoCoin ethereum{QStringLiteral("ethereum"), QStringLiteral("Ethereum"), QStringLiteral("ETH")};
 const CryptoCoin solana{QStringLiteral("solana"), QStringLiteral("Solana"), QStringLiteral("SOL")};
 
@@ -29,12 +29,12 @@ TEST(FinanceQuoteParsing, RecognisesCoinsStocksAndPairsInThatOrder)
         const char* question;
         std::optional<ParsedQuery> parsed;
     } cases[] = {
-        {"BTC price", ParsedQuery::crypto(bitcoin)},
-        {"how much is bitcoin", ParsedQuery::crypto(bitcoin)},
-        {"what are bitcoins worth", ParsedQuery::crypto(bitcoin)},
+        {"BTC price", ParsedQuery::crypto(financeAnswerServiceBitcoin)},
+        {"how much is bitcoin", ParsedQuery::crypto(financeAnswerServiceBitcoin)},
+        {"what are bitcoins worth", ParsedQuery::crypto(financeAnswerServiceBitcoin)},
         {"solana vs ethereum", ParsedQuery::crypto(ethereum)},  // table order, not question order
         {"SOL?", ParsedQuery::crypto(solana)},
-        {"Bitcoin in EUR", ParsedQuery::crypto(bitcoin)},
+        {"Bitcoin in EUR", ParsedQuery::crypto(financeAnswerServiceBitcoin)},
         // Coins are whole words: these name none.
         {"tell me something about Rome", std::nullopt},
         {"absolute value of minus three", std::nullopt},

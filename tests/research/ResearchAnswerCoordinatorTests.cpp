@@ -21,11 +21,11 @@ namespace {
 
 using Outcome = ResearchAnswerRecoveryOutcome;
 using Route = ResearchAnswerRecoveryRoute;
-using Progress = ResearchAnswerProgress;
-using Phase = ResearchProgressPhase;
+using ResearchAnswerCoordinatorProgress = ResearchAnswerProgress;
+using ResearchAnswerCoordinatorPhase = ResearchProgressPhase;
 
 template <typename T>
-using Res = Result<T, ResearchError>;
+using AnswerCoordinatorResult = Result<T, ResearchError>;
 
 ResearchError down(const char* what)
 {
@@ -33,20 +33,20 @@ ResearchError down(const char* what)
 }
 
 template <typename T>
-ResearchTask<T> ready(Res<T> result)
+ResearchTask<T> researchAnswerCoordinatorReady(AnswerCoordinatorResult<T> result)
 {
     co_return result;
 }
 
 // Completes after `delay` of virtual time, as a real network answer would some turns later.
 template <typename T>
-ResearchTask<T> later(Scheduler* scheduler, Duration delay, Res<T> result)
+ResearchTask<T> researchAnswerCoordinatorLater(Scheduler* scheduler, Duration delay, AnswerCoordinatorResult<T> result)
 {
     co_await sleepFor(*scheduler, delay);
     co_return result;
 }
 
-FactualAnswer answerFor(const QString& question, const char* text)
+FactualAnswer researchAnswerCoordinatorAnswerFor(const QString& question, const char* text)
 {
     return FactualAnswer{question, QString::fromUtf8(text), {}, FactualAnswer::Style::standard};
 }
@@ -58,23 +58,23 @@ PaperResult webResult(const char* title, const char* snippet)
 }
 
 // Operations that answer as scripted and note each call with the arguments that matter.
-struct ScriptedOperations {
+struct ResearchAnswerCoordinatorScriptedOperations {
     QStringList calls;
     std::optional<FactualAnswer> time;
     MathAnswerResolution math = MathAnswerResolution::notMath();
-    Res<std::optional<FactualAnswer>> finance = std::optional<FactualAnswer>();
-    Res<std::optional<FactualAnswer>> weather = std::optional<FactualAnswer>();
-    Res<AnswerRouterResult> route = AnswerRouterResult{};
+    AnswerCoordinatorResult<std::optional<FactualAnswer>> finance = std::optional<FactualAnswer>();
+    AnswerCoordinatorResult<std::optional<FactualAnswer>> weather = std::optional<FactualAnswer>();
+    AnswerCoordinatorResult<AnswerRouterResult> route = AnswerRouterResult{};
     AnswerRouterResult heuristic;
-    Res<FactualAnswer> direct = failure(down("direct down"));
-    Res<FactualAnswer> hybrid = failure(down("hybrid down"));
+    AnswerCoordinatorResult<FactualAnswer> direct = failure(down("direct down"));
+    AnswerCoordinatorResult<FactualAnswer> hybrid = failure(down("hybrid down"));
     // One result per web-only call, the last one repeating.
-    QList<Res<FactualAnswer>> web = {failure(down("web down"))};
-    Res<QList<PaperResult>> webContext = QList<PaperResult>();
+    QList<AnswerCoordinatorResult<FactualAnswer>> web = {failure(down("web down"))};
+    AnswerCoordinatorResult<QList<PaperResult>> webContext = QList<PaperResult>();
     std::optional<QString> synthesis;
-    Res<QString> bestEffort = failure(down("model down"));
+    AnswerCoordinatorResult<QString> bestEffort = failure(down("model down"));
     // Phases each web-only or hybrid answer reports to a callback it was given.
-    QList<Phase> phases = {Phase::searching, Phase::ranking};
+    QList<ResearchAnswerCoordinatorPhase> phases = {ResearchAnswerCoordinatorPhase::searching, ResearchAnswerCoordinatorPhase::ranking};
     // When set, the web-only answer arrives this much later.
     Scheduler* webScheduler = nullptr;
     Duration webDelay{};
@@ -82,7 +82,7 @@ struct ScriptedOperations {
     void reportPhases(const ResearchProgressCallback& progress) const
     {
         if (progress) {
-            for (Phase phase : phases)
+            for (ResearchAnswerCoordinatorPhase phase : phases)
                 progress(phase);
         }
     }
@@ -100,15 +100,15 @@ struct ScriptedOperations {
         };
         ops.financeAnswer = [this](QString q) {
             calls << QStringLiteral("finance ") + q;
-            return ready(finance);
+            return researchAnswerCoordinatorReady(finance);
         };
         ops.weatherAnswer = [this](QString q) {
             calls << QStringLiteral("weather ") + q;
-            return ready(weather);
+            return researchAnswerCoordinatorReady(weather);
         };
         ops.route = [this](QString q, int ms) {
             calls << QStringLiteral("route %1 %2").arg(q).arg(ms);
-            return ready(route);
+            return researchAnswerCoordinatorReady(route);
         };
         ops.heuristicRoute = [this](const QString& q) {
             calls << QStringLiteral("heuristic ") + q;
@@ -119,22 +119,22 @@ struct ScriptedOperations {
         };
         ops.directAnswer = [this](QString q, int ms) {
             calls << QStringLiteral("direct %1 %2").arg(q).arg(ms);
-            return ready(direct);
+            return researchAnswerCoordinatorReady(direct);
         };
         ops.hybridAnswer = [this](QString q, int ms, ResearchProgressCallback progress) {
             calls << QStringLiteral("hybrid %1 %2%3").arg(q).arg(ms).arg(progress ? " +progress" : "");
             reportPhases(progress);
-            return ready(hybrid);
+            return researchAnswerCoordinatorReady(hybrid);
         };
         ops.webAnswer = [this](QString q, int ms, ResearchProgressCallback progress) {
             calls << QStringLiteral("web %1 %2%3").arg(q).arg(ms).arg(progress ? " +progress" : "");
             reportPhases(progress);
-            const Res<FactualAnswer> result = web.size() > 1 ? web.takeFirst() : web.first();
-            return webScheduler ? later(webScheduler, webDelay, result) : ready(result);
+            const AnswerCoordinatorResult<FactualAnswer> result = web.size() > 1 ? web.takeFirst() : web.first();
+            return webScheduler ? researchAnswerCoordinatorLater(webScheduler, webDelay, result) : researchAnswerCoordinatorReady(result);
         };
         ops.quickWebContext = [this](QString q, int limit, int ms) {
             calls << QStringLiteral("context %1 %2 %3").arg(q).arg(limit).arg(ms);
-            return ready(webContext);
+            return researchAnswerCoordinatorReady(webContext);
         };
         ops.synthesizeWebHints = [this](QString q, QList<PaperResult> results) {
             calls << QStringLiteral("synthesize %1 %2").arg(q).arg(results.size());
@@ -142,7 +142,7 @@ struct ScriptedOperations {
         };
         ops.bestEffortDirectAnswer = [this](QString q, int ms) {
             calls << QStringLiteral("bestEffort %1 %2").arg(q).arg(ms);
-            return ready(bestEffort);
+            return researchAnswerCoordinatorReady(bestEffort);
         };
         return ops;
     }
@@ -161,19 +161,19 @@ protected:
 
     Outcome recover(const QString& topic, const ResearchError& error)
     {
-        return finish(coordinator().recoverAnswer(topic, error, [this](const Progress& p) { progress.push_back(p); }));
+        return finish(coordinator().recoverAnswer(topic, error, [this](const ResearchAnswerCoordinatorProgress& p) { progress.push_back(p); }));
     }
 
-    Res<FactualAnswer> retry(const QString& question, int timeoutMs = 10000)
+    AnswerCoordinatorResult<FactualAnswer> retry(const QString& question, int timeoutMs = 10000)
     {
-        return finish(coordinator().retryAnswer(question, timeoutMs, [this](const Progress& p) { progress.push_back(p); },
-                                                [](const QString& q) { return answerFor(q, "handed to the agent"); }));
+        return finish(coordinator().retryAnswer(question, timeoutMs, [this](const ResearchAnswerCoordinatorProgress& p) { progress.push_back(p); },
+                                                [](const QString& q) { return researchAnswerCoordinatorAnswerFor(q, "handed to the agent"); }));
     }
 
     test::LogCapture logs;
     test::VirtualTime time;
-    ScriptedOperations script;
-    std::vector<Progress> progress;
+    ResearchAnswerCoordinatorScriptedOperations script;
+    std::vector<ResearchAnswerCoordinatorProgress> progress;
     const QString topic = QStringLiteral("what is the tallest building");
     const ResearchError failed = ResearchError::service(ResearchServiceError::timeout());
 };
@@ -182,42 +182,42 @@ protected:
 
 TEST_F(AnswerCoordinatorTest, TheUtilityLadderTriesEachAnswerInTurnAndTheFirstWins)
 {
-    const FactualAnswer quote = answerFor(QStringLiteral("q"), "quote");
-    const FactualAnswer weather = answerFor(QStringLiteral("q"), "weather");
+    const FactualAnswer quote = researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "quote");
+    const FactualAnswer weather = researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "weather");
     const struct {
         const char* name;
-        std::function<void(ScriptedOperations&)> set;
+        std::function<void(ResearchAnswerCoordinatorScriptedOperations&)> set;
         std::optional<FactualAnswer> answer;
         QStringList calls;
     } cases[] = {
-        {"time answers alone", [](ScriptedOperations& s) { s.time = answerFor(QStringLiteral("q"), "noon"); },
-         answerFor(QStringLiteral("q"), "noon"), {QStringLiteral("time q")}},
+        {"time answers alone", [](ResearchAnswerCoordinatorScriptedOperations& s) { s.time = researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "noon"); },
+         researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "noon"), {QStringLiteral("time q")}},
         {"solved arithmetic",
-         [](ScriptedOperations& s) { s.math = MathAnswerResolution::solved(answerFor(QStringLiteral("q"), "4"), QStringLiteral("2+2")); },
-         answerFor(QStringLiteral("q"), "4"), {QStringLiteral("time q"), QStringLiteral("math q")}},
+         [](ResearchAnswerCoordinatorScriptedOperations& s) { s.math = MathAnswerResolution::solved(researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "4"), QStringLiteral("2+2")); },
+         researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "4"), {QStringLiteral("time q"), QStringLiteral("math q")}},
         {"quote after arithmetic handed to the web",
-         [&](ScriptedOperations& s) {
+         [&](ResearchAnswerCoordinatorScriptedOperations& s) {
              s.math = MathAnswerResolution::needsWebRetry(QStringLiteral("x^y"), QStringLiteral("unknown symbol"));
              s.finance = std::optional<FactualAnswer>(quote);
          },
          quote, {QStringLiteral("time q"), QStringLiteral("math q"), QStringLiteral("finance q")}},
         {"failing quotes go on to the weather",
-         [&](ScriptedOperations& s) {
+         [&](ResearchAnswerCoordinatorScriptedOperations& s) {
              s.finance = failure(down("quotes down"));
              s.weather = std::optional<FactualAnswer>(weather);
          },
          weather, {QStringLiteral("time q"), QStringLiteral("math q"), QStringLiteral("finance q"), QStringLiteral("weather q")}},
         {"failing weather gives nothing",
-         [](ScriptedOperations& s) { s.weather = failure(down("weather down")); },
+         [](ResearchAnswerCoordinatorScriptedOperations& s) { s.weather = failure(down("weather down")); },
          std::nullopt, {QStringLiteral("time q"), QStringLiteral("math q"), QStringLiteral("finance q"), QStringLiteral("weather q")}},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchAnswerCoordinatorScriptedOperations();
         c.set(script);
         EXPECT_EQ(finish(coordinator().resolveUtilityAnswer(QStringLiteral("  q\n"))), c.answer) << c.name;
         EXPECT_EQ(script.calls, c.calls) << c.name;
     }
-    script = ScriptedOperations();
+    script = ResearchAnswerCoordinatorScriptedOperations();
     EXPECT_EQ(finish(coordinator().resolveUtilityAnswer(QStringLiteral(" \n\t"))), std::nullopt);
     EXPECT_TRUE(script.calls.isEmpty()) << "an empty question asks nothing";
 }
@@ -225,15 +225,15 @@ TEST_F(AnswerCoordinatorTest, TheUtilityLadderTriesEachAnswerInTurnAndTheFirstWi
 TEST_F(AnswerCoordinatorTest, ArithmeticReportsTheExpressionLengthInCharacters)
 {
     script.math = MathAnswerResolution::needsWebRetry(QStringLiteral("√(2)×🙂"), QStringLiteral("no emoji maths"));
-    finish(coordinator().resolveUtilityAnswer(QStringLiteral("q"), [this](const Progress& p) { progress.push_back(p); }));
+    finish(coordinator().resolveUtilityAnswer(QStringLiteral("q"), [this](const ResearchAnswerCoordinatorProgress& p) { progress.push_back(p); }));
     ASSERT_EQ(progress.size(), 1u);
-    EXPECT_EQ(progress[0], Progress::mathWebRetry(6, QStringLiteral("no emoji maths")));
+    EXPECT_EQ(progress[0], ResearchAnswerCoordinatorProgress::mathWebRetry(6, QStringLiteral("no emoji maths")));
 
     progress.clear();
-    script.math = MathAnswerResolution::solved(answerFor(QStringLiteral("q"), "6"), QStringLiteral("2*3"));
-    finish(coordinator().resolveUtilityAnswer(QStringLiteral("q"), [this](const Progress& p) { progress.push_back(p); }));
+    script.math = MathAnswerResolution::solved(researchAnswerCoordinatorAnswerFor(QStringLiteral("q"), "6"), QStringLiteral("2*3"));
+    finish(coordinator().resolveUtilityAnswer(QStringLiteral("q"), [this](const ResearchAnswerCoordinatorProgress& p) { progress.push_back(p); }));
     ASSERT_EQ(progress.size(), 1u);
-    EXPECT_EQ(progress[0], Progress::mathSolved(3));
+    EXPECT_EQ(progress[0], ResearchAnswerCoordinatorProgress::mathSolved(3));
 }
 
 // ---- recovery ----
@@ -247,7 +247,7 @@ TEST_F(AnswerCoordinatorTest, AnEmptyTopicRecoversToUnavailableWithoutTryingOrLo
 
 TEST_F(AnswerCoordinatorTest, ACancellationRecoversToCancelledAndCallsNothing)
 {
-    script.time = answerFor(topic, "would have answered");
+    script.time = researchAnswerCoordinatorAnswerFor(topic, "would have answered");
     EXPECT_EQ(recover(topic, ResearchError::cancellation()), Outcome::cancelled());
     EXPECT_EQ(recover(topic, ResearchError::other(QStringLiteral("The request was cancelled"))), Outcome::cancelled());
     EXPECT_TRUE(script.calls.isEmpty());
@@ -256,7 +256,7 @@ TEST_F(AnswerCoordinatorTest, ACancellationRecoversToCancelledAndCallsNothing)
 
 TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
 {
-    const FactualAnswer webAnswer = answerFor(topic, "828 m");
+    const FactualAnswer webAnswer = researchAnswerCoordinatorAnswerFor(topic, "828 m");
     const QString utility = QStringLiteral("time ") + topic;
     const QString web = QStringLiteral("web %1 9000 +progress").arg(topic);
     const QString context = QStringLiteral("context %1 6 4500").arg(topic);
@@ -265,15 +265,15 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
                                 QStringLiteral("weather ") + topic};
     const struct {
         const char* name;
-        std::function<void(ScriptedOperations&)> set;
+        std::function<void(ResearchAnswerCoordinatorScriptedOperations&)> set;
         Outcome outcome;
         QStringList callsAfterLadder;
     } cases[] = {
-        {"utility", [&](ScriptedOperations& s) { s.time = answerFor(topic, "now"); },
-         Outcome::answered(answerFor(topic, "now"), Route::utility), {}},
-        {"web-only", [&](ScriptedOperations& s) { s.web = {webAnswer}; }, Outcome::answered(webAnswer, Route::web), {web}},
+        {"utility", [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.time = researchAnswerCoordinatorAnswerFor(topic, "now"); },
+         Outcome::answered(researchAnswerCoordinatorAnswerFor(topic, "now"), Route::utility), {}},
+        {"web-only", [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.web = {webAnswer}; }, Outcome::answered(webAnswer, Route::web), {web}},
         {"public web, synthesized",
-         [&](ScriptedOperations& s) {
+         [&](ResearchAnswerCoordinatorScriptedOperations& s) {
              s.webContext = QList<PaperResult>{webResult("Burj", "828 metres")};
              s.synthesis = QStringLiteral("The Burj Khalifa, 828 m.");
          },
@@ -281,20 +281,20 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
                            Route::publicWeb),
          {web, context, QStringLiteral("synthesize %1 1").arg(topic)}},
         {"public web, snippets when synthesis gives nothing",
-         [&](ScriptedOperations& s) { s.webContext = QList<PaperResult>{webResult("Burj", "828 metres")}; },
+         [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.webContext = QList<PaperResult>{webResult("Burj", "828 metres")}; },
          Outcome::answered(FactualAnswer{topic, ResearchFailurePolicy::snippetOnlyAnswer({webResult("Burj", "828 metres")}),
                                          {webResult("Burj", "828 metres")}},
                            Route::publicWeb),
          {web, context, QStringLiteral("synthesize %1 1").arg(topic)}},
         {"best effort after no web results",
-         [&](ScriptedOperations& s) { s.bestEffort = QStringLiteral("Probably the Burj Khalifa."); },
+         [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.bestEffort = QStringLiteral("Probably the Burj Khalifa."); },
          Outcome::answered(FactualAnswer{topic, QStringLiteral("Probably the Burj Khalifa.\n\n")
                                                     + ResearchFailurePolicy::webVerificationUnavailableMessage(),
                                          {}},
                            Route::direct),
          {web, context, best}},
         {"best effort after a failing web search",
-         [&](ScriptedOperations& s) {
+         [&](ResearchAnswerCoordinatorScriptedOperations& s) {
              s.webContext = failure(down("search down"));
              s.bestEffort = QStringLiteral("Probably.");
          },
@@ -304,12 +304,12 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
                            Route::direct),
          {web, context, best}},
         // A blank model reply is no answer, not an empty answer presented as one.
-        {"blank best effort", [&](ScriptedOperations& s) { s.bestEffort = QStringLiteral(" \n"); }, Outcome::unavailable(),
+        {"blank best effort", [&](ResearchAnswerCoordinatorScriptedOperations& s) { s.bestEffort = QStringLiteral(" \n"); }, Outcome::unavailable(),
          {web, context, best}},
-        {"nothing answers", [](ScriptedOperations&) {}, Outcome::unavailable(), {web, context, best}},
+        {"nothing answers", [](ResearchAnswerCoordinatorScriptedOperations&) {}, Outcome::unavailable(), {web, context, best}},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchAnswerCoordinatorScriptedOperations();
         c.set(script);
         EXPECT_EQ(recover(QStringLiteral("  ") + topic + QStringLiteral("\n"), failed), c.outcome) << c.name;
         const QStringList expected = c.outcome.route == Route::utility ? QStringList{utility} : ladder + c.callsAfterLadder;
@@ -326,14 +326,14 @@ TEST_F(AnswerCoordinatorTest, RecoveryFallsDownItsLadderUntilSomethingAnswers)
 
 TEST_F(AnswerCoordinatorTest, RecoveryReportsTheWebAnswersPhasesAsWebProgress)
 {
-    script.web = {answerFor(topic, "828 m")};
+    script.web = {researchAnswerCoordinatorAnswerFor(topic, "828 m")};
     recover(topic, failed);
-    EXPECT_EQ(progress, (std::vector<Progress>{Progress::web(Phase::searching), Progress::web(Phase::ranking)}));
+    EXPECT_EQ(progress, (std::vector<ResearchAnswerCoordinatorProgress>{ResearchAnswerCoordinatorProgress::web(ResearchAnswerCoordinatorPhase::searching), ResearchAnswerCoordinatorProgress::web(ResearchAnswerCoordinatorPhase::ranking)}));
 }
 
 TEST_F(AnswerCoordinatorTest, RecoveryWaitsForAnAnswerThatArrivesLater)
 {
-    script.web = {answerFor(topic, "828 m")};
+    script.web = {researchAnswerCoordinatorAnswerFor(topic, "828 m")};
     script.webScheduler = &time.scheduler();
     script.webDelay = 2s;
     std::optional<Outcome> out;
@@ -342,7 +342,7 @@ TEST_F(AnswerCoordinatorTest, RecoveryWaitsForAnAnswerThatArrivesLater)
     EXPECT_FALSE(out.has_value());
     time.advance(1ms);
     ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, Outcome::answered(answerFor(topic, "828 m"), Route::web));
+    EXPECT_EQ(*out, Outcome::answered(researchAnswerCoordinatorAnswerFor(topic, "828 m"), Route::web));
 }
 
 // ---- history retry ----
@@ -357,7 +357,7 @@ TEST_F(AnswerCoordinatorTest, AnEmptyRetryFailsAsAnInvalidQuery)
 
 TEST_F(AnswerCoordinatorTest, AUtilityAnswerEndsTheRetryBeforeAnyRouting)
 {
-    script.weather = std::optional<FactualAnswer>(answerFor(topic, "sunny"));
+    script.weather = std::optional<FactualAnswer>(researchAnswerCoordinatorAnswerFor(topic, "sunny"));
     const auto result = retry(topic);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value().answer, QStringLiteral("sunny"));
@@ -377,11 +377,11 @@ TEST_F(AnswerCoordinatorTest, ARetryAnswersThroughTheRoutedStrategyWithTheCaller
         {AnswerStrategy::browserFallback, "hybrid %1 7000", "hybrid"},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchAnswerCoordinatorScriptedOperations();
         script.route = AnswerRouterResult{c.strategy, 0.9, std::nullopt, QStringLiteral("because")};
-        script.direct = answerFor(topic, "direct");
-        script.web = {answerFor(topic, "web")};
-        script.hybrid = answerFor(topic, "hybrid");
+        script.direct = researchAnswerCoordinatorAnswerFor(topic, "direct");
+        script.web = {researchAnswerCoordinatorAnswerFor(topic, "web")};
+        script.hybrid = researchAnswerCoordinatorAnswerFor(topic, "hybrid");
         const auto result = retry(topic, 7000);
         ASSERT_TRUE(result.ok()) << toString(c.strategy).toStdString();
         EXPECT_EQ(result.value().answer, QString::fromUtf8(c.answer));
@@ -396,7 +396,7 @@ TEST_F(AnswerCoordinatorTest, ARetryRoutedToTheAgentGetsTheHandoffWithoutAnyAnsw
     script.route = AnswerRouterResult{AnswerStrategy::agentWorkflow, 0.8, std::nullopt, {}};
     const auto result = retry(QStringLiteral("  open my downloads  "));
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.value(), answerFor(QStringLiteral("open my downloads"), "handed to the agent"));
+    EXPECT_EQ(result.value(), researchAnswerCoordinatorAnswerFor(QStringLiteral("open my downloads"), "handed to the agent"));
     EXPECT_EQ(script.calls.last(), QStringLiteral("route open my downloads 5000"));
 
     // Without a callback of its own the retry hands over with the failure policy's answer.
@@ -410,7 +410,7 @@ TEST_F(AnswerCoordinatorTest, AFailingRouterFallsBackToTheHeuristicOnce)
 {
     script.route = failure(down("router timed out"));
     script.heuristic = AnswerRouterResult{AnswerStrategy::directOnly, 0.5, std::nullopt, {}};
-    script.direct = answerFor(topic, "direct");
+    script.direct = researchAnswerCoordinatorAnswerFor(topic, "direct");
     const auto result = retry(topic);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value().answer, QStringLiteral("direct"));
@@ -421,7 +421,7 @@ TEST_F(AnswerCoordinatorTest, AFailingRouterFallsBackToTheHeuristicOnce)
 TEST_F(AnswerCoordinatorTest, AFailedRoutedAnswerRunsTheWebAnswerAgainWithItsOwnBudget)
 {
     script.route = AnswerRouterResult{AnswerStrategy::webOnly, 0.9, std::nullopt, {}};
-    script.web = {failure(ResearchError::service(ResearchServiceError::noResults())), answerFor(topic, "second try")};
+    script.web = {failure(ResearchError::service(ResearchServiceError::noResults())), researchAnswerCoordinatorAnswerFor(topic, "second try")};
     const auto result = retry(topic, 10000);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.value().answer, QStringLiteral("second try"));
@@ -441,7 +441,7 @@ TEST_F(AnswerCoordinatorTest, ARetryWhoseEveryPathFailsAnswersWithTheRetryMessag
     EXPECT_EQ(logs.count({QStringLiteral("Web-only fallback failed")}), 0) << "the retry's second web failure is not logged";
 
     // The public web and best-effort fallbacks answer in that order when they can.
-    script = ScriptedOperations();
+    script = ResearchAnswerCoordinatorScriptedOperations();
     script.bestEffort = QStringLiteral("Unverified.");
     EXPECT_EQ(retry(topic).value().answer,
               QStringLiteral("Unverified.\n\n") + ResearchFailurePolicy::webVerificationUnavailableMessage());
@@ -506,7 +506,7 @@ TEST_F(AnswerCoordinatorTest, TheApplicationsRetryHandlerRetriesOnlyWhileItsOwne
     QStringList asked;
     const ResearchRetryHandler handler = makeResearchRetryHandler(owner.get(), [&asked](QString question, int timeoutMs) {
         asked << QStringLiteral("%1 %2").arg(question).arg(timeoutMs);
-        return ready(Res<FactualAnswer>(answerFor(question, "again")));
+        return researchAnswerCoordinatorReady(AnswerCoordinatorResult<FactualAnswer>(researchAnswerCoordinatorAnswerFor(question, "again")));
     });
     const auto answered = finish(handler(topic));
     ASSERT_TRUE(answered.ok());

@@ -19,15 +19,15 @@ using namespace std::chrono_literals;
 namespace ploxen {
 namespace {
 
-using Phase = ResearchProgressPhase;
-using Progress = ResearchExecutionProgress;
+using ResearchExecutionCoordinatorPhase = ResearchProgressPhase;
+using ResearchExecutionCoordinatorProgress = ResearchExecutionProgress;
 using Article = ResearchArticleExecutionResult;
 
 template <typename T>
-using Res = Result<T, ResearchError>;
+using ExecutionCoordinatorResult = Result<T, ResearchError>;
 
 template <typename T>
-ResearchTask<T> ready(Res<T> result)
+ResearchTask<T> researchExecutionCoordinatorReady(ExecutionCoordinatorResult<T> result)
 {
     co_return result;
 }
@@ -40,7 +40,7 @@ QCoro::Task<T> plain(T value)
 
 // Completes after `delay` of virtual time, as a real search would some turns later.
 template <typename T>
-ResearchTask<T> later(Scheduler* scheduler, Duration delay, Res<T> result)
+ResearchTask<T> researchExecutionCoordinatorLater(Scheduler* scheduler, Duration delay, ExecutionCoordinatorResult<T> result)
 {
     co_await sleepFor(*scheduler, delay);
     co_return result;
@@ -66,14 +66,14 @@ HowToGuide guideFor(const QString& topic)
 }
 
 // Operations that answer as scripted and note each call with the arguments that matter.
-struct ScriptedOperations {
+struct ResearchExecutionCoordinatorScriptedOperations {
     QStringList calls;
     QList<ResearchIntent> searchedIntents;
-    Res<QList<PaperResult>> found = QList<PaperResult>{paper("first"), paper("second")};
-    Res<ResearchSummaryDocument> summary = document("## Key Findings\n- one");
+    ExecutionCoordinatorResult<QList<PaperResult>> found = QList<PaperResult>{paper("first"), paper("second")};
+    ExecutionCoordinatorResult<ResearchSummaryDocument> summary = document("## Key Findings\n- one");
     std::optional<LongFormResearchOutput> articleOutput;
     // Phases the search reports while it runs.
-    QList<Phase> phases = {Phase::searching, Phase::ranking};
+    QList<ResearchExecutionCoordinatorPhase> phases = {ResearchExecutionCoordinatorPhase::searching, ResearchExecutionCoordinatorPhase::ranking};
     // The callback the last search was given, to report after it returned.
     ResearchProgressCallback keptProgress;
     // When set, the search answers this much later.
@@ -87,11 +87,11 @@ struct ScriptedOperations {
             calls << QStringLiteral("search %1 %2 %3%4").arg(intent.topic).arg(intent.limit).arg(ms).arg(progress ? " +progress" : "");
             searchedIntents << intent;
             if (progress) {
-                for (Phase phase : phases)
+                for (ResearchExecutionCoordinatorPhase phase : phases)
                     progress(phase);
             }
             keptProgress = progress;
-            return searchScheduler ? later(searchScheduler, searchDelay, found) : ready(found);
+            return searchScheduler ? researchExecutionCoordinatorLater(searchScheduler, searchDelay, found) : researchExecutionCoordinatorReady(found);
         };
         ops.buildHowToGuide = [this](QString topic, QList<PaperResult> results) {
             calls << QStringLiteral("guide %1 %2").arg(topic).arg(results.size());
@@ -99,7 +99,7 @@ struct ScriptedOperations {
         };
         ops.summarize = [this](QString topic, QList<PaperResult> results) {
             calls << QStringLiteral("summarize %1 %2").arg(topic).arg(results.size());
-            return ready(summary);
+            return researchExecutionCoordinatorReady(summary);
         };
         ops.composeArticle = [this](QString topic, QList<PaperResult> sources) {
             calls << QStringLiteral("compose %1 %2").arg(topic).arg(sources.size());
@@ -121,10 +121,10 @@ protected:
     ResearchExecutionCoordinator coordinator() { return ResearchExecutionCoordinator(script.operations()); }
     ResearchExecutionProgressCallback recordProgress()
     {
-        return [this](const Progress& p) { progress.push_back(p); };
+        return [this](const ResearchExecutionCoordinatorProgress& p) { progress.push_back(p); };
     }
 
-    Res<ResearchLookupExecutionResult> lookup(const ResearchIntent& intent, std::optional<QString> displayTopic = {},
+    ExecutionCoordinatorResult<ResearchLookupExecutionResult> lookup(const ResearchIntent& intent, std::optional<QString> displayTopic = {},
                                               bool buildSummary = false)
     {
         return finish(coordinator().executeLookup(intent, std::move(displayTopic), 5500, buildSummary, recordProgress()));
@@ -137,8 +137,8 @@ protected:
 
     test::LogCapture logs;
     test::VirtualTime time;
-    ScriptedOperations script;
-    std::vector<Progress> progress;
+    ResearchExecutionCoordinatorScriptedOperations script;
+    std::vector<ResearchExecutionCoordinatorProgress> progress;
     const ResearchIntent lookupIntent{QStringLiteral("rust async"), 5, ResearchSource::docs};
     const ResearchIntent howToIntent{QStringLiteral("bake bread"), 5, ResearchSource::web, ResearchIntentKind::howTo};
 };
@@ -158,7 +158,7 @@ TEST_F(ResearchExecutionCoordinatorTest, ALookupAddsTheGuideForHowToAndTheSummar
         {lookupIntent, false, false},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchExecutionCoordinatorScriptedOperations();
         const auto result = lookup(c.intent, std::nullopt, c.buildSummary);
         const QString name = c.intent.topic + (c.buildSummary ? " with summary" : " without summary");
         ASSERT_TRUE(result.ok()) << qPrintable(name);
@@ -198,7 +198,7 @@ TEST_F(ResearchExecutionCoordinatorTest, AFailedSearchFailsTheLookupWithItsError
                                     ResearchError::service(ResearchServiceError::requestFailed(503)),
                                     ResearchError::cancellation()};
     for (const ResearchError& error : errors) {
-        script = ScriptedOperations();
+        script = ResearchExecutionCoordinatorScriptedOperations();
         script.found = failure(error);
         const auto result = lookup(howToIntent, std::nullopt, true);
         ASSERT_FALSE(result.ok());
@@ -211,7 +211,7 @@ TEST_F(ResearchExecutionCoordinatorTest, ASummaryThatFailsOrIsEmptyLeavesTheLook
 {
     const struct {
         const char* name;
-        Res<ResearchSummaryDocument> summary;
+        ExecutionCoordinatorResult<ResearchSummaryDocument> summary;
         bool lookupSucceeds;
         const char* log;
     } cases[] = {
@@ -224,7 +224,7 @@ TEST_F(ResearchExecutionCoordinatorTest, ASummaryThatFailsOrIsEmptyLeavesTheLook
          "⏹️ [ResearchExecutionCoordinator] Lookup cancelled while summarizing"},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchExecutionCoordinatorScriptedOperations();
         script.summary = c.summary;
         logs.clear();
         const auto result = lookup(lookupIntent, std::nullopt, true);
@@ -248,7 +248,7 @@ TEST_F(ResearchExecutionCoordinatorTest, TheSearchLinkCarriesTheWholeDisplayTopi
         QStringLiteral("50% off?"),      QStringLiteral("Zürich café 🙂"), QStringLiteral("a/b;c,d"),
     };
     for (const QString& topic : topics) {
-        script = ScriptedOperations();
+        script = ResearchExecutionCoordinatorScriptedOperations();
         const auto result = lookup(lookupIntent, topic);
         ASSERT_TRUE(result.ok());
         ASSERT_TRUE(result.value().searchURL.has_value()) << qPrintable(topic);
@@ -284,13 +284,13 @@ TEST_F(ResearchExecutionCoordinatorTest, SearchPhasesArriveTaggedWithTheirJobAnd
 {
     script.articleOutput = LongFormResearchOutput::article(QStringLiteral("# Title\n\nText"));
     ASSERT_TRUE(lookup(howToIntent, std::nullopt, true).ok());
-    script.keptProgress(Phase::researching);  // after the search returned
-    EXPECT_EQ(progress, (std::vector<Progress>{Progress::lookup(Phase::searching), Progress::lookup(Phase::ranking)}));
+    script.keptProgress(ResearchExecutionCoordinatorPhase::researching);  // after the search returned
+    EXPECT_EQ(progress, (std::vector<ResearchExecutionCoordinatorProgress>{ResearchExecutionCoordinatorProgress::lookup(ResearchExecutionCoordinatorPhase::searching), ResearchExecutionCoordinatorProgress::lookup(ResearchExecutionCoordinatorPhase::ranking)}));
 
     progress.clear();
     article(lookupIntent);
-    script.keptProgress(Phase::researching);
-    EXPECT_EQ(progress, (std::vector<Progress>{Progress::article(Phase::searching), Progress::article(Phase::ranking)}));
+    script.keptProgress(ResearchExecutionCoordinatorPhase::researching);
+    EXPECT_EQ(progress, (std::vector<ResearchExecutionCoordinatorProgress>{ResearchExecutionCoordinatorProgress::article(ResearchExecutionCoordinatorPhase::searching), ResearchExecutionCoordinatorProgress::article(ResearchExecutionCoordinatorPhase::ranking)}));
 
     // Without a listener the search is given no callback, and the jobs run the same.
     script.calls.clear();
@@ -321,7 +321,7 @@ TEST_F(ResearchExecutionCoordinatorTest, AnArticleSearchesTheWebOrTheNewsWiderAn
         {ResearchSource::web, 2147483647, 2147483647, ResearchSource::web, 2147483647, 2147483647},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchExecutionCoordinatorScriptedOperations();
         const ResearchIntent intent{QStringLiteral("ai chips"), c.limit, c.source, ResearchIntentKind::howTo,
                                     ResearchIntentOutputMode::assistantChatArticle};
         article(intent, c.baseTimeoutMs);
@@ -348,7 +348,7 @@ TEST_F(ResearchExecutionCoordinatorTest, TheWritersOutputBecomesTheResultWithThe
         {"blank brief", LongFormResearchOutput::structuredBrief(document("")), Article::unavailable(sources)},
     };
     for (const auto& c : cases) {
-        script = ScriptedOperations();
+        script = ResearchExecutionCoordinatorScriptedOperations();
         script.articleOutput = c.output;
         EXPECT_EQ(article(lookupIntent), c.result) << c.name;
         EXPECT_EQ(script.calls.value(1), QStringLiteral("compose rust async 2")) << c.name;
@@ -365,7 +365,7 @@ TEST_F(ResearchExecutionCoordinatorTest, AFailedArticleSearchComposesFromNoSourc
     script.articleOutput.reset();
     EXPECT_EQ(article(lookupIntent), Article::unavailable({}));
 
-    script = ScriptedOperations();
+    script = ResearchExecutionCoordinatorScriptedOperations();
     script.found = failure(ResearchError::cancellation());
     script.articleOutput = LongFormResearchOutput::article(QStringLiteral("# Never asked for"));
     EXPECT_EQ(article(lookupIntent), Article::unavailable({}));
@@ -381,7 +381,7 @@ TEST_F(ResearchExecutionCoordinatorTest, AJobOutlivesTheCoordinatorThatStartedIt
     auto owner = std::make_unique<ResearchExecutionCoordinator>(script.operations());
     auto task = owner->executeLookup(howToIntent, std::nullopt, 5500, true, recordProgress());
     owner.reset();  // gone while the search is still on its way
-    std::optional<Res<ResearchLookupExecutionResult>> out;
+    std::optional<ExecutionCoordinatorResult<ResearchLookupExecutionResult>> out;
     auto collector = test::storeResult(std::move(task), &out);
     time.advance(1s);
     EXPECT_FALSE(out.has_value());

@@ -28,7 +28,7 @@ static void PrintTo(const ClarificationPrompt& prompt, std::ostream* os)
 
 namespace {
 
-using Kind = ResearchIntentKind;
+using ResearchIntentDetectorKind = ResearchIntentKind;
 using Mode = ResearchIntentOutputMode;
 using Source = ResearchSource;
 using Action = ResearchFollowUpAction;
@@ -38,7 +38,7 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
-ResearchIntent intent(const char* topic, int limit, Source source, Kind kind = Kind::lookup, Mode mode = Mode::panel)
+ResearchIntent intent(const char* topic, int limit, Source source, ResearchIntentDetectorKind kind = ResearchIntentDetectorKind::lookup, Mode mode = Mode::panel)
 {
     return ResearchIntent{u8(topic), limit, source, kind, mode};
 }
@@ -131,37 +131,37 @@ TEST(ResearchIntentDetector, LadderPicksTheFirstRungThatYields)
         {"find 3 github repos for vector databases", intent("vector databases", 3, Source::github),
          "Parsed github intent topicChars=16"},
         {"show github repositories for ICU", intent("ICU", 5, Source::github), "Parsed github intent"},
-        {"how do I bake a bread", intent("bake bread", 5, Source::web, Kind::howTo),
+        {"how do I bake a bread", intent("bake bread", 5, Source::web, ResearchIntentDetectorKind::howTo),
          "Parsed how-to intent source=web topicChars=10"},
-        {"wie backe ich Brot", intent("backe Brot", 5, Source::web, Kind::howTo), "Parsed how-to intent"},
-        {"wie kann ich Brot backen", intent("kann Brot backen", 5, Source::web, Kind::howTo), "Parsed how-to intent"},
-        {"wie schneidet man Zwiebeln", intent("Zwiebeln", 5, Source::web, Kind::howTo), "Parsed how-to intent"},
-        {"research how to brew coffee", intent("brew coffee", 5, Source::web, Kind::howTo),
+        {"wie backe ich Brot", intent("backe Brot", 5, Source::web, ResearchIntentDetectorKind::howTo), "Parsed how-to intent"},
+        {"wie kann ich Brot backen", intent("kann Brot backen", 5, Source::web, ResearchIntentDetectorKind::howTo), "Parsed how-to intent"},
+        {"wie schneidet man Zwiebeln", intent("Zwiebeln", 5, Source::web, ResearchIntentDetectorKind::howTo), "Parsed how-to intent"},
+        {"research how to brew coffee", intent("brew coffee", 5, Source::web, ResearchIntentDetectorKind::howTo),
          "Parsed generic intent source=web topicChars=11"},
         {"write a short article about coral reefs",
-         intent("coral reefs", 5, Source::web, Kind::lookup, Mode::assistantChatArticle),
+         intent("coral reefs", 5, Source::web, ResearchIntentDetectorKind::lookup, Mode::assistantChatArticle),
          "Parsed article intent topicChars=11"},
         {"article: The future of fusion research summary: notes",
-         intent("The future of fusion", 5, Source::web, Kind::lookup, Mode::assistantChatArticle),
+         intent("The future of fusion", 5, Source::web, ResearchIntentDetectorKind::lookup, Mode::assistantChatArticle),
          "Parsed article intent"},
         {"research tidal energy and write a short article",
-         intent("tidal energy", 5, Source::web, Kind::lookup, Mode::assistantChatArticle), "Parsed article intent"},
-        {"top news today", intent("top stories", 5, Source::news, Kind::answer), "Parsed news intent topicChars=11"},
-        {"was sind die neuesten Nachrichten?", intent("top stories", 5, Source::news, Kind::answer),
+         intent("tidal energy", 5, Source::web, ResearchIntentDetectorKind::lookup, Mode::assistantChatArticle), "Parsed article intent"},
+        {"top news today", intent("top stories", 5, Source::news, ResearchIntentDetectorKind::answer), "Parsed news intent topicChars=11"},
+        {"was sind die neuesten Nachrichten?", intent("top stories", 5, Source::news, ResearchIntentDetectorKind::answer),
          "Parsed news intent"},
-        {"latest AI news", intent("AI", 5, Source::news, Kind::answer), "Parsed news intent topicChars=2"},
-        {"research the latest news on fusion", intent("fusion", 5, Source::news, Kind::answer), "Parsed news intent"},
-        {"neueste Nachrichten über Berlin", intent("Berlin", 5, Source::news, Kind::answer), "Parsed news intent"},
+        {"latest AI news", intent("AI", 5, Source::news, ResearchIntentDetectorKind::answer), "Parsed news intent topicChars=2"},
+        {"research the latest news on fusion", intent("fusion", 5, Source::news, ResearchIntentDetectorKind::answer), "Parsed news intent"},
+        {"neueste Nachrichten über Berlin", intent("Berlin", 5, Source::news, ResearchIntentDetectorKind::answer), "Parsed news intent"},
         {"web search best hiking boots", intent("best hiking boots", 5, Source::web),
          "Parsed explicit web-search intent topicChars=17"},
         {"suche im Internet nach Wetter morgen", intent("Wetter morgen", 5, Source::web),
          "Parsed explicit web-search intent"},
-        {"who is the mayor of Rome?", intent("who is the mayor of Rome?", 5, Source::web, Kind::answer),
+        {"who is the mayor of Rome?", intent("who is the mayor of Rome?", 5, Source::web, ResearchIntentDetectorKind::answer),
          "Parsed factual question topicChars=25"},
-        {"quel âge a Macron", intent("quel âge a Macron", 5, Source::web, Kind::answer), "Parsed factual question"},
-        {"can you explain photosynthesis", intent("can you explain photosynthesis", 5, Source::web, Kind::answer),
+        {"quel âge a Macron", intent("quel âge a Macron", 5, Source::web, ResearchIntentDetectorKind::answer), "Parsed factual question"},
+        {"can you explain photosynthesis", intent("can you explain photosynthesis", 5, Source::web, ResearchIntentDetectorKind::answer),
          "Parsed conversational question topicChars=30"},
-        {"What's new in Paris?", intent("what is new in Paris?", 5, Source::web, Kind::answer),
+        {"What's new in Paris?", intent("what is new in Paris?", 5, Source::web, ResearchIntentDetectorKind::answer),
          "Parsed conversational question"},
         {"research on black holes...", intent("black holes", 5, Source::web), "Parsed generic intent source=web"},
         {"summarize this", std::nullopt, "No intent parsed for normalized input chars=14"},
@@ -207,11 +207,11 @@ TEST(ResearchIntentDetector, ShortFollowUpQuestionsNeedARememberedExchange)
         std::optional<ResearchIntent> withoutContext;
     } cases[] = {
         // Without context a question mark still makes it a conversational question.
-        {"and tomorrow?", intent("and tomorrow?", 5, Source::web, Kind::answer), true,
-         intent("and tomorrow?", 5, Source::web, Kind::answer)},
-        {"what about Paris", intent("what about Paris", 5, Source::web, Kind::answer), true, std::nullopt},
-        {"und   morgen", intent("und morgen", 5, Source::web, Kind::answer), true, std::nullopt},
-        {"pourquoi", intent("pourquoi", 5, Source::web, Kind::answer), true, std::nullopt},
+        {"and tomorrow?", intent("and tomorrow?", 5, Source::web, ResearchIntentDetectorKind::answer), true,
+         intent("and tomorrow?", 5, Source::web, ResearchIntentDetectorKind::answer)},
+        {"what about Paris", intent("what about Paris", 5, Source::web, ResearchIntentDetectorKind::answer), true, std::nullopt},
+        {"und   morgen", intent("und morgen", 5, Source::web, ResearchIntentDetectorKind::answer), true, std::nullopt},
+        {"pourquoi", intent("pourquoi", 5, Source::web, ResearchIntentDetectorKind::answer), true, std::nullopt},
         // Not a follow-up form: the context changes nothing.
         {"research graph theory", intent("graph theory", 5, Source::web), false,
          intent("graph theory", 5, Source::web)},
@@ -239,9 +239,9 @@ TEST(ResearchIntentDetector, ShortFollowUpQuestionsNeedARememberedExchange)
 TEST(ResearchIntentDetector, UtilityRequestsAreTakenUnchangedInTheirPlaceOnTheLadder)
 {
     FakeNeighbours neighbours;
-    const ResearchIntent headlines = intent("headlines germany", 3, Source::news, Kind::lookup);
-    const ResearchIntent weather = intent("weather berlin", 1, Source::web, Kind::answer);
-    const ResearchIntent mayor = intent("mayor of rome", 2, Source::web, Kind::answer);
+    const ResearchIntent headlines = intent("headlines germany", 3, Source::news, ResearchIntentDetectorKind::lookup);
+    const ResearchIntent weather = intent("weather berlin", 1, Source::web, ResearchIntentDetectorKind::answer);
+    const ResearchIntent mayor = intent("mayor of rome", 2, Source::web, ResearchIntentDetectorKind::answer);
     neighbours.utilityIntents.insert(u8("schlagzeilen deutschland"), headlines);
     neighbours.utilityIntents.insert(u8("weather in berlin"), weather);
     neighbours.utilityIntents.insert(u8("who is the mayor of Rome?"), mayor);
@@ -257,7 +257,7 @@ TEST(ResearchIntentDetector, UtilityRequestsAreTakenUnchangedInTheirPlaceOnTheLa
         {"schlagzeilen deutschland", headlines, "Parsed news intent topicChars=17"},
         {"weather in   berlin", weather, "Parsed utility intent source=web topicChars=14"},
         {"who is the mayor of Rome?", mayor, "Parsed utility intent source=web"},
-        {"latest AI news", intent("AI", 5, Source::news, Kind::answer), "Parsed news intent"},
+        {"latest AI news", intent("AI", 5, Source::news, ResearchIntentDetectorKind::answer), "Parsed news intent"},
     };
     for (const auto& c : cases) {
         test::LogCapture log;
@@ -478,11 +478,11 @@ TEST(ResearchIntentDetector, ClarificationOnlyForVagueHowTo)
                                                  u8("fix u\u0308ber quick version")})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ResearchIntentDetector::clarificationPrompt(intent(c.topic, 5, Source::web, Kind::howTo)),
+        EXPECT_EQ(ResearchIntentDetector::clarificationPrompt(intent(c.topic, 5, Source::web, ResearchIntentDetectorKind::howTo)),
                   c.expected)
             << c.topic;
     }
-    for (const Kind kind : {Kind::lookup, Kind::answer})
+    for (const ResearchIntentDetectorKind kind : {ResearchIntentDetectorKind::lookup, ResearchIntentDetectorKind::answer})
         EXPECT_EQ(ResearchIntentDetector::clarificationPrompt(intent("bread", 5, Source::web, kind)), std::nullopt);
 }
 

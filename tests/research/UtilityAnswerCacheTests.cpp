@@ -7,7 +7,7 @@
 namespace ploxen {
 namespace {
 
-FactualAnswer answerFor(const QString& question, const QString& text)
+FactualAnswer utilityAnswerCacheAnswerFor(const QString& question, const QString& text)
 {
     FactualAnswer answer;
     answer.question = question;
@@ -49,7 +49,7 @@ TEST(UtilityAnswerCache, ServesAnEntryOnlyWhileItExpiresStrictlyLater)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lookupAt);
         UtilityAnswerCache cache;
-        const FactualAnswer stored = answerFor(QStringLiteral(" Bitcoin Price\n"), QStringLiteral("Current Bitcoin price"));
+        const FactualAnswer stored = utilityAnswerCacheAnswerFor(QStringLiteral(" Bitcoin Price\n"), QStringLiteral("Current Bitcoin price"));
         cache.set(QStringLiteral("finance:bitcoin price"), stored, expiry);
         const auto found = cache.get(QStringLiteral("finance:bitcoin price"), Date(c.lookupAt));
         if (c.served) {
@@ -69,9 +69,9 @@ TEST(UtilityAnswerCache, ServesAnEntryOnlyWhileItExpiresStrictlyLater)
 TEST(UtilityAnswerCache, ANewEntryReplacesTheOldOneAndKeysStaySeparate)
 {
     UtilityAnswerCache cache;
-    cache.set(QStringLiteral("finance:eur to usd"), answerFor(QStringLiteral("EUR to USD"), QStringLiteral("old")), Date(100));
-    cache.set(QStringLiteral("finance:eur to usd"), answerFor(QStringLiteral("eur to usd"), QStringLiteral("new")), Date(50));
-    cache.set(QStringLiteral("weather:eur to usd"), answerFor(QStringLiteral("eur to usd"), QStringLiteral("weather")), Date(100));
+    cache.set(QStringLiteral("finance:eur to usd"), utilityAnswerCacheAnswerFor(QStringLiteral("EUR to USD"), QStringLiteral("old")), Date(100));
+    cache.set(QStringLiteral("finance:eur to usd"), utilityAnswerCacheAnswerFor(QStringLiteral("eur to usd"), QStringLiteral("new")), Date(50));
+    cache.set(QStringLiteral("weather:eur to usd"), utilityAnswerCacheAnswerFor(QStringLiteral("eur to usd"), QStringLiteral("weather")), Date(100));
 
     // The replacement's own, earlier expiry holds.
     EXPECT_FALSE(cache.get(QStringLiteral("finance:eur to usd"), Date(60)).has_value());
@@ -84,8 +84,8 @@ TEST(UtilityAnswerCache, ANewEntryReplacesTheOldOneAndKeysStaySeparate)
 TEST(UtilityAnswerCache, AnExpiredEntryNeverLookedUpStays)
 {
     UtilityAnswerCache cache;
-    cache.set(QStringLiteral("finance:a"), answerFor(QStringLiteral("a"), QStringLiteral("a")), Date(10));
-    cache.set(QStringLiteral("finance:b"), answerFor(QStringLiteral("b"), QStringLiteral("b")), Date(10));
+    cache.set(QStringLiteral("finance:a"), utilityAnswerCacheAnswerFor(QStringLiteral("a"), QStringLiteral("a")), Date(10));
+    cache.set(QStringLiteral("finance:b"), utilityAnswerCacheAnswerFor(QStringLiteral("b"), QStringLiteral("b")), Date(10));
     EXPECT_FALSE(cache.get(QStringLiteral("finance:a"), Date(20)).has_value());
     EXPECT_EQ(cache.count(), 1);
 }
@@ -95,8 +95,8 @@ TEST(UtilityAnswerCache, ManyExpiredEntriesAreSweptAtALookup)
     UtilityAnswerCache cache;
     const qsizetype expired = UtilityAnswerCache::sweepThreshold + 1;
     for (qsizetype i = 0; i < expired; ++i)
-        cache.set(QStringLiteral("weather:place %1").arg(i), answerFor(QStringLiteral("q"), QStringLiteral("a")), Date(10));
-    cache.set(QStringLiteral("weather:fresh"), answerFor(QStringLiteral("fresh"), QStringLiteral("fresh")), Date(100));
+        cache.set(QStringLiteral("weather:place %1").arg(i), utilityAnswerCacheAnswerFor(QStringLiteral("q"), QStringLiteral("a")), Date(10));
+    cache.set(QStringLiteral("weather:fresh"), utilityAnswerCacheAnswerFor(QStringLiteral("fresh"), QStringLiteral("fresh")), Date(100));
 
     EXPECT_FALSE(cache.get(QStringLiteral("weather:unknown"), Date(20)).has_value());
     EXPECT_EQ(cache.count(), 1);

@@ -69,7 +69,7 @@ protected:
 
 using test::finishOnEventLoop;
 using test::geocodingHit;
-using Kind = WeatherFetchError::Kind;
+using WeatherLocationResolutionKind = WeatherFetchError::Kind;
 
 class WeatherLocationResolution : public test::WeatherServiceFixture {};
 
@@ -151,7 +151,7 @@ TEST_F(WeatherLocationResolution, FallbacksAskOneFormAtATimeUntilOneIsKnown)
                      Response::json(200, geocodingHit("Vilnius", "", "Lithuania", 54.68916, 25.2798))}});
     const auto failed = finishOnEventLoop(service().geocodeWithFallbacks(QStringLiteral("vilnius lithuania")));
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().kind, Kind::badServerResponse);
+    EXPECT_EQ(failed.error().kind, WeatherLocationResolutionKind::badServerResponse);
     EXPECT_EQ(geocodedNames(), QStringList({"vilnius lithuania", "vilnius, lithuania"}));
 }
 
@@ -220,18 +220,18 @@ TEST_F(WeatherLocationResolution, EveryFetchFailureReachesTheCaller)
     const struct {
         const char* what;
         Response response;
-        Kind kind;
+        WeatherLocationResolutionKind kind;
     } cases[] = {
-        {"not modified", Response::json(304, QByteArray()), Kind::badServerResponse},
-        {"server error with a body", Response::json(500, test::forecastBody(1, 1, 1, 1)), Kind::badServerResponse},
-        {"not found", Response::json(404, test::forecastBody(1, 1, 1, 1)), Kind::badServerResponse},
-        {"html", Response::text(200, "<html>maintenance</html>", "text/html"), Kind::decodingFailed},
+        {"not modified", Response::json(304, QByteArray()), WeatherLocationResolutionKind::badServerResponse},
+        {"server error with a body", Response::json(500, test::forecastBody(1, 1, 1, 1)), WeatherLocationResolutionKind::badServerResponse},
+        {"not found", Response::json(404, test::forecastBody(1, 1, 1, 1)), WeatherLocationResolutionKind::badServerResponse},
+        {"html", Response::text(200, "<html>maintenance</html>", "text/html"), WeatherLocationResolutionKind::decodingFailed},
         {"no weather code",
          Response::json(200, R"({"current":{"time":"t","temperature_2m":1,"apparent_temperature":1,"wind_speed_10m":1}})"),
-         Kind::decodingFailed},
+         WeatherLocationResolutionKind::decodingFailed},
         {"body too large", Response::json(200, QByteArray(WeatherAnswerService::kMaximumBodyBytes + 10, ' ')),
-         Kind::badServerResponse},
-        {"connection dropped", Response::dropMidBody(200, test::forecastBody(1, 1, 1, 1), 10), Kind::transport},
+         WeatherLocationResolutionKind::badServerResponse},
+        {"connection dropped", Response::dropMidBody(200, test::forecastBody(1, 1, 1, 1), 10), WeatherLocationResolutionKind::transport},
     };
     for (const auto& c : cases) {
         server.route("GET", "/v1/forecast", c.response);
@@ -277,7 +277,7 @@ TEST_F(WeatherLocationResolution, AnIdleRequestTimesOut)
     server.route("GET", "/v1/search", Response::stall());
     const auto found = finishOnEventLoop(impatient.geocode(QStringLiteral("Berlin")));
     ASSERT_FALSE(found);
-    EXPECT_EQ(found.error().kind, Kind::timedOut);
+    EXPECT_EQ(found.error().kind, WeatherLocationResolutionKind::timedOut);
 }
 
 TEST_F(WeatherLocationResolution, RequestsBypassCachesAndAddNoHeadersOfTheirOwn)

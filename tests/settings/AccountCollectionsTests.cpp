@@ -17,7 +17,7 @@ using test::storedJson;
 
 namespace {
 
-const QStringList kCollectionKeys = {QStringLiteral("notes"),           QStringLiteral("reminders"),
+const QStringList kAccountCollectionsCollectionKeys = {QStringLiteral("notes"),           QStringLiteral("reminders"),
                                      QStringLiteral("meetingSessions"), QStringLiteral("workTimerSessions"),
                                      QStringLiteral("activeWorkTimerSnapshot"), QStringLiteral("activeCountdownSnapshot"),
                                      QStringLiteral("customNoteCategories")};
@@ -157,7 +157,7 @@ TEST(AccountCollections, NobodySignedInLoadsAndWritesNothing)
     EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
     EXPECT_EQ(h.saveQueue.pendingCount(), 0);
     h.settle();
-    for (const QString& key : kCollectionKeys)
+    for (const QString& key : kAccountCollectionsCollectionKeys)
         EXPECT_FALSE(h.standard()->contains(key)) << key.toStdString();
 }
 

@@ -15,7 +15,7 @@ namespace {
 const QString kAnthropicDefault = QStringLiteral("claude-sonnet-4-20250514");
 const QString kOpenAIDefault = QStringLiteral("gpt-5.4-mini");
 
-SettingsStore& settledStore(test::SettingsStoreHarness& h)
+SettingsStore& agentModePreferencesSettledStore(test::SettingsStoreHarness& h)
 {
     auto& s = h.make();
     h.settle();
@@ -125,7 +125,7 @@ TEST(AgentModePreferences, ProviderAndModelAreNormalisedAtLoadAndWrittenBackOnly
 TEST(AgentModePreferences, AProviderChangeReplacesAnUnsuitableModelAndReconfiguresTheAgent)
 {
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = agentModePreferencesSettledStore(h);
     s.proModeLLMProvider = QStringLiteral("google");
     EXPECT_EQ(s.proModeLLMModel(), QStringLiteral("gemini-2.0-flash"));
     h.settle();
@@ -146,7 +146,7 @@ TEST(AgentModePreferences, ANonLoopbackAgentAddressIsReplacedBeforeItIsSaved)
 {
     test::LogCapture log;
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = agentModePreferencesSettledStore(h);
     s.proModeAgentURL = QStringLiteral("https://attacker.example.com/agent");
     h.settle();
     EXPECT_EQ(s.proModeAgentURL(), QStringLiteral("http://127.0.0.1:3141"));
@@ -164,7 +164,7 @@ TEST(AgentModePreferences, AgentKeysResolveFromTheSameProviderOnly)
 {
     test::SettingsStoreHarness h;
     ASSERT_TRUE(h.secrets.write(KeychainManager::kDefaultService, QStringLiteral("openaiApiKey"), QStringLiteral("sk-kc")).ok());
-    auto& s = settledStore(h);
+    auto& s = agentModePreferencesSettledStore(h);
     EXPECT_EQ(s.resolvedProModeOpenAIApiKey(), QStringLiteral("sk-kc"));
     s.openaiApiKey = QStringLiteral("  sk-memory ");
     EXPECT_EQ(s.resolvedProModeOpenAIApiKey(), QStringLiteral("sk-memory"));
@@ -212,7 +212,7 @@ TEST(AgentModePreferences, ManagedCredentialsDecideTheEffectiveProviderAndModel)
         SCOPED_TRACE(c.name);
         test::SettingsStoreHarness h;
         c.setUp(h);
-        auto& s = settledStore(h);
+        auto& s = agentModePreferencesSettledStore(h);
         EXPECT_EQ(s.hasManagedAgentOpenAIProxyCredentials(), c.managed);
         EXPECT_EQ(s.effectiveAgentLLMProvider(), c.managed ? QStringLiteral("openai") : QStringLiteral("anthropic"));
         EXPECT_EQ(s.effectiveAgentLLMModel(), c.managed ? kOpenAIDefault : kAnthropicDefault);
@@ -222,7 +222,7 @@ TEST(AgentModePreferences, ManagedCredentialsDecideTheEffectiveProviderAndModel)
     giveManagedCredentials(h);
     h.standard()->setString(QStringLiteral("proModeLLMProvider"), QStringLiteral("openai"));
     h.standard()->setString(QStringLiteral("proModeLLMModel"), QStringLiteral("o3-mini"));
-    auto& s = settledStore(h);
+    auto& s = agentModePreferencesSettledStore(h);
     EXPECT_EQ(s.effectiveAgentLLMModel(), QStringLiteral("o3-mini"));
     EXPECT_GE(h.managedCloud.restoreCalls, 1);
 }
@@ -230,7 +230,7 @@ TEST(AgentModePreferences, ManagedCredentialsDecideTheEffectiveProviderAndModel)
 TEST(AgentModePreferences, TheMissingKeyMessageNamesTheConfiguredProvider)
 {
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = agentModePreferencesSettledStore(h);
     EXPECT_EQ(s.missingProModeProviderKeyMessage(QStringLiteral("first")),
               QStringLiteral("Agent not started. Add a Claude API key first."));
     s.proModeLLMProvider = QStringLiteral("groq");
@@ -244,7 +244,7 @@ TEST(AgentModePreferences, TheMissingKeyMessageNamesTheConfiguredProvider)
 TEST(AgentModePreferences, PopulatingFillsOnlyEmptyAgentKeysFromTheSameProvider)
 {
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = agentModePreferencesSettledStore(h);
     s.byokProvider = QString();
     s.byokApiKey = QStringLiteral(" gsk_own ");
     s.openaiApiKey = QStringLiteral("sk-openai");

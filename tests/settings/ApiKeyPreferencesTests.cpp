@@ -28,7 +28,7 @@ const QString kSpeechRefresh = QStringLiteral("providers.refreshStatus=groq-clou
 const QString kAgentRefresh = QStringLiteral("agent.refresh");
 
 // A store that has finished its start-up work, with an empty journal.
-SettingsStore& settledStore(test::SettingsStoreHarness& h)
+SettingsStore& apiKeyPreferencesSettledStore(test::SettingsStoreHarness& h)
 {
     auto& s = h.make();
     h.settle();
@@ -182,7 +182,7 @@ TEST(ApiKeyPreferences, EachKeyIsSavedAsAssignedAndTellsItsOwnService)
     };
     for (const auto& c : cases) {
         test::SettingsStoreHarness h;
-        auto& s = settledStore(h);
+        auto& s = apiKeyPreferencesSettledStore(h);
         auto& key = s.*c.key;
         SCOPED_TRACE(key.name().toStdString());
         EXPECT_TRUE(s.storeApiKey(key, QStringLiteral(" key-with-blanks ")));
@@ -196,7 +196,7 @@ TEST(ApiKeyPreferences, EachKeyIsSavedAsAssignedAndTellsItsOwnService)
         }
     }
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     s.groqApiKey = QStringLiteral("gsk_handed_over");
     EXPECT_EQ(h.transcription.groqApiKey, QStringLiteral("gsk_handed_over"));
 }
@@ -204,7 +204,7 @@ TEST(ApiKeyPreferences, EachKeyIsSavedAsAssignedAndTellsItsOwnService)
 TEST(ApiKeyPreferences, TheBraveKeyIsStoredTrimmedAndDeletedWhenBlank)
 {
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     EXPECT_TRUE(s.storeApiKey(s.proModeBraveApiKey, QStringLiteral("  BSA-key \n")));
     EXPECT_EQ(item(h, QStringLiteral("proModeBraveApiKey")), QStringLiteral("BSA-key"));
     EXPECT_TRUE(s.storeApiKey(s.proModeBraveApiKey, QStringLiteral("   ")));
@@ -218,7 +218,7 @@ TEST(ApiKeyPreferences, AFailedKeychainSaveOrDeleteIsReportedAndLoggedWithoutThe
 {
     test::LogCapture log;
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     putItem(h, QStringLiteral("proModeBraveApiKey"), QStringLiteral("BSA-old"));
     h.secrets.setFailure(SecretStoreError::Denied);
 
@@ -240,7 +240,7 @@ TEST(ApiKeyPreferences, UnderATestHostTheKeychainIsNeverWrittenOrHydrated)
     test::SettingsStoreHarness h;
     h.isTestHost = true;
     putItem(h, QStringLiteral("groqApiKey"), QStringLiteral("gsk_in_keychain"));
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     const int writes = h.secrets.writeCount();
     EXPECT_FALSE(s.storeApiKey(s.groqApiKey, QStringLiteral("gsk_typed")));
     EXPECT_FALSE(s.storeApiKey(s.openaiApiKey, QStringLiteral("sk-typed")));
@@ -255,7 +255,7 @@ TEST(ApiKeyPreferences, TurningOwnKeysOnHydratesOnceAndNeverClearsAKey)
 {
     test::SettingsStoreHarness h;
     putItem(h, QStringLiteral("groqApiKey"), QStringLiteral("gsk_first"));
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     s.openaiApiKey = QStringLiteral("sk-typed-this-run");
     ASSERT_TRUE(h.secrets.remove(KeychainManager::kDefaultService, QStringLiteral("openaiApiKey")).ok());  // a key missing there is kept
     s.hydrateApiKeysFromKeychainIfNeeded(false);
@@ -301,7 +301,7 @@ TEST(ApiKeyPreferences, WithoutAnOwnKeyItemTheOwnKeyIsTakenOnlyFromItsOwnProvide
             putItem(h, QStringLiteral("groqApiKey"), QString::fromLatin1(c.groqItem));
         if (c.openaiItem)
             putItem(h, QStringLiteral("openaiApiKey"), QString::fromLatin1(c.openaiItem));
-        auto& s = settledStore(h);
+        auto& s = apiKeyPreferencesSettledStore(h);
         s.hydrateApiKeysFromKeychainIfNeeded(true);
         EXPECT_EQ(s.byokApiKey(), c.expected.value_or(QString()));
         EXPECT_EQ(item(h, QStringLiteral("byokApiKey")), c.expected);
@@ -314,7 +314,7 @@ TEST(ApiKeyPreferences, HydrationTellsTheServicesOnlyWhenAKeyReallyChanged)
     putItem(h, QStringLiteral("groqApiKey"), QStringLiteral("gsk_stored"));
     putItem(h, QStringLiteral("byokApiKey"), QStringLiteral("gsk_own"));
     putItem(h, QStringLiteral("proModeAnthropicApiKey"), QStringLiteral("sk-ant-stored"));
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     const int writes = h.secrets.writeCount();
 
     s.hydrateApiKeysFromKeychainIfNeeded(true);
@@ -335,7 +335,7 @@ TEST(ApiKeyPreferences, AReadOnlyHydrationNeverReconfiguresTheAgentRuntime)
     test::SettingsStoreHarness h;
     putItem(h, QStringLiteral("proModeAnthropicApiKey"), QStringLiteral("sk-ant-stored"));
     putItem(h, QStringLiteral("proModeGroqApiKey"), QStringLiteral("gsk_agent"));
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     s.hydrateApiKeysFromKeychainIfNeeded(true, ApiKeyPreferences::KeyHydrationEffect::readOnly);
     h.settle();
     EXPECT_EQ(s.proModeAnthropicApiKey(), QStringLiteral("sk-ant-stored"));
@@ -366,7 +366,7 @@ TEST(ApiKeyPreferences, EveryOwnKeySettingChangeIsSavedAndRefreshesTheCloudSpeec
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         test::SettingsStoreHarness h;
-        auto& s = settledStore(h);
+        auto& s = apiKeyPreferencesSettledStore(h);
         c.change(s);
         h.settle();
         EXPECT_EQ(count(h.journal, kSpeechRefresh), 1);
@@ -377,7 +377,7 @@ TEST(ApiKeyPreferences, EveryOwnKeySettingChangeIsSavedAndRefreshesTheCloudSpeec
 TEST(ApiKeyPreferences, AgentKeyChangesWhileProvisioningScheduleNoRefresh)
 {
     test::SettingsStoreHarness h;
-    auto& s = settledStore(h);
+    auto& s = apiKeyPreferencesSettledStore(h);
     h.agentRuntime.provisioning = true;
     s.proModeOpenAIApiKey = QStringLiteral("sk-agent");
     h.settle();

@@ -22,11 +22,11 @@ using namespace ploxen;
 namespace {
 
 // A harness with one account signed in before the store is built.
-struct SignedIn {
+struct HistoryStoreSignedIn {
     test::SettingsStoreHarness h;
     QUuid account = QUuid::createUuid();
 
-    SignedIn() { h.scope.transition(account); }
+    HistoryStoreSignedIn() { h.scope.transition(account); }
     std::shared_ptr<UserDefaults> suite(const QUuid& id) { return h.domain.suite(AccountDataScope::suiteName(id)); }
     std::shared_ptr<UserDefaults> suite() { return suite(account); }
     SettingsStore& make(bool synchronizeManagers = true)
@@ -43,7 +43,7 @@ HistoryEntry entry(const QString& text, Date timestamp = Date(790000000))
     return HistoryEntry::make({.text = text, .timestamp = timestamp, .latencyMs = 500});
 }
 
-QByteArray encoded(const QList<HistoryEntry>& entries)
+QByteArray historyStoreEncoded(const QList<HistoryEntry>& entries)
 {
     return QJsonDocument(HistoryEntry::toJsonList(entries)).toJson(QJsonDocument::Compact);
 }
@@ -113,7 +113,7 @@ TEST(HistoryStore, NobodySignedInKeepsHistoryInMemoryOnlyAndForceSaveWritesOnlyP
 
 TEST(HistoryStore, ForceSaveWritesTheCurrentListAndTotalIntoTheAccountSuite)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make();
     add(s, QStringLiteral("alpha beta"));
     // Direct assignments save nothing by themselves; termination still writes them.
@@ -142,7 +142,7 @@ TEST(HistoryStore, AddsCountWordsOfTheTranscriptAndSaveWithTheTotal)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        SignedIn t;
+        HistoryStoreSignedIn t;
         t.suite()->setInteger(QStringLiteral("totalWords"), 10);
         auto& s = t.make();
         ASSERT_EQ(s.totalWords(), 10);
@@ -157,11 +157,11 @@ TEST(HistoryStore, AddsCountWordsOfTheTranscriptAndSaveWithTheTotal)
 
 TEST(HistoryStore, AddKeepsTheNewestUpToTheLimit)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     QList<HistoryEntry> stored;
     for (int i = 0; i < 100; ++i)
         stored << entry(QStringLiteral("old %1").arg(i));
-    t.suite()->setData(QStringLiteral("history"), encoded(stored));
+    t.suite()->setData(QStringLiteral("history"), historyStoreEncoded(stored));
     auto& s = t.make();
     ASSERT_EQ(s.history().size(), 100);
     add(s, QStringLiteral("new"));
@@ -181,9 +181,9 @@ TEST(HistoryStore, AddKeepsTheNewestUpToTheLimit)
 
 TEST(HistoryStore, LimitChangesTrimAfterTheCurrentWorkAndNegativeLimitsAreClamped)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     t.suite()->setData(QStringLiteral("history"),
-                       encoded({entry(QStringLiteral("a")), entry(QStringLiteral("b")), entry(QStringLiteral("c"))}));
+                       historyStoreEncoded({entry(QStringLiteral("a")), entry(QStringLiteral("b")), entry(QStringLiteral("c"))}));
     auto& s = t.make();
     test::LogCapture log;
     s.historyRetentionLimit = 2;
@@ -211,7 +211,7 @@ TEST(HistoryStore, LimitChangesTrimAfterTheCurrentWorkAndNegativeLimitsAreClampe
 
 TEST(HistoryStore, ProcessingRecordUpdatesApplyAtOnceOrWaitInABoundedBuffer)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make();
 
     // Three updates before the entry: applied in call order when it arrives with a record.
@@ -261,10 +261,10 @@ TEST(HistoryStore, ProcessingRecordUpdatesApplyAtOnceOrWaitInABoundedBuffer)
 
 TEST(HistoryStore, TextUpdatesDeletesAndClearsRunQueuedAndSave)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     const HistoryEntry first = entry(QStringLiteral("first"));
     const HistoryEntry second = entry(QStringLiteral("second"));
-    t.suite()->setData(QStringLiteral("history"), encoded({first, second, second}));
+    t.suite()->setData(QStringLiteral("history"), historyStoreEncoded({first, second, second}));
     t.suite()->setInteger(QStringLiteral("totalWords"), 7);
     auto& s = t.make();
 
@@ -295,7 +295,7 @@ TEST(HistoryStore, TextUpdatesDeletesAndClearsRunQueuedAndSave)
 
 TEST(HistoryStore, WorkForAnAccountNoLongerCurrentIsDropped)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make();
     const HistoryEntry kept = entry(QStringLiteral("kept"));
     s.history = {kept};
@@ -317,7 +317,7 @@ TEST(HistoryStore, WorkForAnAccountNoLongerCurrentIsDropped)
 TEST(HistoryStore, AnAddIsRecordedInTheAssistantMemoryOnlyWhenServicesAreSynchronised)
 {
     {
-        SignedIn t;
+        HistoryStoreSignedIn t;
         auto& s = t.make();
         add(s, QStringLiteral("Polished."), QStringLiteral("  raw words  "));
         EXPECT_TRUE(t.h.assistantMemory.events.empty());  // a later main-thread task
@@ -336,7 +336,7 @@ TEST(HistoryStore, AnAddIsRecordedInTheAssistantMemoryOnlyWhenServicesAreSynchro
         t.h.settle();
         EXPECT_EQ(t.h.assistantMemory.events.size(), 1u);
     }
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make(/*synchronizeManagers*/ false);
     add(s, QStringLiteral("quiet"));
     t.h.settle();
@@ -345,11 +345,11 @@ TEST(HistoryStore, AnAddIsRecordedInTheAssistantMemoryOnlyWhenServicesAreSynchro
 
 TEST(HistoryStore, RetentionRemovesEntriesOlderThanTheCutOffWheneverEntriesArrive)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     const Date now = t.now();
     constexpr double kDay = 86400;
     t.suite()->setData(QStringLiteral("history"),
-                       encoded({entry(QStringLiteral("recent"), now.addingSeconds(-kDay)),
+                       historyStoreEncoded({entry(QStringLiteral("recent"), now.addingSeconds(-kDay)),
                                 entry(QStringLiteral("edge"), now.addingSeconds(-7 * kDay + 60)),
                                 entry(QStringLiteral("old"), now.addingSeconds(-7 * kDay - 60))}));
     auto& s = t.make();
@@ -376,7 +376,7 @@ TEST(HistoryStore, RetentionRemovesEntriesOlderThanTheCutOffWheneverEntriesArriv
     // And for what is stored: a store built later drops them at load and writes the result.
     t.h.store.reset();
     t.suite()->setData(QStringLiteral("history"),
-                       encoded({entry(QStringLiteral("recent"), t.now()), entry(QStringLiteral("ancient"), Date(0))}));
+                       historyStoreEncoded({entry(QStringLiteral("recent"), t.now()), entry(QStringLiteral("ancient"), Date(0))}));
     auto& reloaded = t.make();
     EXPECT_EQ(texts(reloaded.history()), QStringList{QStringLiteral("recent")});
     EXPECT_EQ(texts(*storedHistory(*t.suite())), QStringList{QStringLiteral("recent")});
@@ -384,7 +384,7 @@ TEST(HistoryStore, RetentionRemovesEntriesOlderThanTheCutOffWheneverEntriesArriv
 
 TEST(HistoryStore, ExportWritesPrettyIsoJsonToDocumentsWithoutReplacingAnEarlierExport)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make();
     t.h.time.clock().setWallNow(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC));
     add(s, QStringLiteral("first"));
@@ -426,7 +426,7 @@ TEST(HistoryStore, ExportWritesPrettyIsoJsonToDocumentsWithoutReplacingAnEarlier
 
 TEST(HistoryStore, AFailedExportIsLoggedAndClearsNothing)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make();
     add(s, QStringLiteral("kept"));
     // A file where the Documents folder should be: nothing can be written there.
@@ -469,7 +469,7 @@ TEST(HistoryStore, MalformedStoredValuesReadAsDefaultsAndUnreadableHistoryIsKept
     };
     for (const QVariant& stored : unreadableHistory) {
         SCOPED_TRACE(stored.toString().toStdString());
-        SignedIn t;
+        HistoryStoreSignedIn t;
         ASSERT_TRUE(t.suite()->setValue(QStringLiteral("history"), stored));
         t.suite()->setInteger(QStringLiteral("totalWords"), 12);
         test::LogCapture log;
@@ -515,7 +515,7 @@ TEST(HistoryStore, MalformedStoredValuesReadAsDefaultsAndUnreadableHistoryIsKept
     }
 
     // A total that is not an integer reads as 0 and is kept aside before the next save.
-    SignedIn t;
+    HistoryStoreSignedIn t;
     t.suite()->setString(QStringLiteral("totalWords"), QStringLiteral("1234"));
     auto& s = t.make();
     EXPECT_EQ(s.totalWords(), 0);
@@ -524,7 +524,7 @@ TEST(HistoryStore, MalformedStoredValuesReadAsDefaultsAndUnreadableHistoryIsKept
 
 TEST(HistoryStore, ANonFiniteNumberInOneEntryDoesNotStopLaterSaves)
 {
-    SignedIn t;
+    HistoryStoreSignedIn t;
     auto& s = t.make();
     test::LogCapture log;
     add(s, QStringLiteral("odd"), std::nullopt, QUuid::createUuid(), std::nullopt, std::numeric_limits<double>::quiet_NaN());
@@ -541,11 +541,11 @@ TEST(HistoryStore, ANonFiniteNumberInOneEntryDoesNotStopLaterSaves)
 
 TEST(HistoryStore, AnAccountSwitchWritesNothingAndSavesBeforeItGoToTheOldAccount)
 {
-    SignedIn t;
-    t.suite()->setData(QStringLiteral("history"), encoded({entry(QStringLiteral("a1"))}));
+    HistoryStoreSignedIn t;
+    t.suite()->setData(QStringLiteral("history"), historyStoreEncoded({entry(QStringLiteral("a1"))}));
     t.suite()->setInteger(QStringLiteral("totalWords"), 5);
     const QUuid other = QUuid::createUuid();
-    t.suite(other)->setData(QStringLiteral("history"), encoded({entry(QStringLiteral("b1")), entry(QStringLiteral("b2"))}));
+    t.suite(other)->setData(QStringLiteral("history"), historyStoreEncoded({entry(QStringLiteral("b1")), entry(QStringLiteral("b2"))}));
     t.suite(other)->setInteger(QStringLiteral("totalWords"), 70);
     const QByteArray otherHistory = *t.suite(other)->dataValue(QStringLiteral("history"));
     auto& s = t.make();

@@ -30,7 +30,7 @@ MCPServerConfig remote(const QString& name, MCPServerType type, const QString& u
 
 MCPServerEnvVar env(const QString& key, const QString& value) { return {QUuid::createUuid(), key, value}; }
 
-QByteArray encoded(const QList<MCPServerConfig>& configs)
+QByteArray integrationServerPreferencesEncoded(const QList<MCPServerConfig>& configs)
 {
     QJsonArray array;
     for (const auto& c : configs)
@@ -103,7 +103,7 @@ TEST(IntegrationServerPreferences, ALoadedListIsSanitisedAndWrittenBackOnlyWhenT
         SCOPED_TRACE(synchronize ? "synchronising" : "not synchronising");
         removeFile();
         test::SettingsStoreHarness h;
-        h.standard()->setData(QStringLiteral("mcpServerConfigs"), encoded(stored));
+        h.standard()->setData(QStringLiteral("mcpServerConfigs"), integrationServerPreferencesEncoded(stored));
         auto& s = h.make(synchronize);
         EXPECT_EQ(names(s.mcpServerConfigs()), QStringList{QStringLiteral("docs")});
         const auto written = storedConfigs(h);

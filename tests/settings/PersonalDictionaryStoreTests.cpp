@@ -22,7 +22,7 @@ using test::storedJson;
 
 namespace {
 
-const QStringList kCollectionKeys = {QStringLiteral("personalDictionary"), QStringLiteral("personalCorrections"),
+const QStringList kPersonalDictionaryStoreCollectionKeys = {QStringLiteral("personalDictionary"), QStringLiteral("personalCorrections"),
                                      QStringLiteral("scopedDictionaryEntries"), QStringLiteral("autoDictionaryWordKeys"),
                                      QStringLiteral("dictionarySuggestions")};
 
@@ -84,7 +84,7 @@ TEST(PersonalDictionaryStore, NobodySignedInLoadsNothingAndWritesNowhere)
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("Ploxen")), std::nullopt);
     EXPECT_EQ(h.saveQueue.pendingCount(), 0);  // no write was even queued
     h.settle();
-    for (const QString& key : kCollectionKeys)
+    for (const QString& key : kPersonalDictionaryStoreCollectionKeys)
         EXPECT_FALSE(h.standard()->contains(key)) << key.toStdString();
 }
 
@@ -209,7 +209,7 @@ TEST(PersonalDictionaryStore, SavesLandInTheAccountCurrentWhenRequestedAndSwitch
     EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalCorrections")).toObject().value(QStringLiteral("teh")),
               QJsonValue(QStringLiteral("the")));
     EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("dictionarySuggestions")).toArray().size(), 1);
-    for (const QString& key : kCollectionKeys)
+    for (const QString& key : kPersonalDictionaryStoreCollectionKeys)
         EXPECT_FALSE(t.suite(other)->contains(key)) << key.toStdString();
 
     // The new account's changes go to its own suite only.

@@ -37,12 +37,12 @@ struct FakeNoteCaptureServices : NoteCaptureServices {
 };
 
 template <typename T>
-struct Publications {
-    explicit Publications(Published<T>& property) { property.observe([this](const T&) { ++count; }); }
+struct SettingsStoreNotesPublications {
+    explicit SettingsStoreNotesPublications(Published<T>& property) { property.observe([this](const T&) { ++count; }); }
     int count = 0;
 };
 
-Date at(int hour, int minute)
+Date settingsStoreNotesAt(int hour, int minute)
 {
     return Date::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(hour, minute), Qt::UTC));
 }
@@ -77,7 +77,7 @@ struct NoteStore {
 TEST(SettingsStoreNotes, ABlankTextAddsNothing)
 {
     NoteStore n;
-    Publications published(n.s().notes);
+    SettingsStoreNotesPublications published(n.s().notes);
     for (const QString& text : {QString(), QStringLiteral("  \n\t \r\n")})
         EXPECT_EQ(n.s().addNoteReturningId(text), std::nullopt);
     EXPECT_TRUE(n.s().notes().isEmpty());
@@ -152,8 +152,8 @@ TEST(SettingsStoreNotes, ListItemsBecomeTasksAndOnlyTheFirstDatedOneGetsAReminde
 {
     NoteStore n;
     n.services.extraction = [](const QString&) {
-        return QList<NoteTaskItem>{task(QStringLiteral("Milch")), task(QStringLiteral("Eier"), at(17, 0)),
-                                   task(QStringLiteral("Brot"), at(18, 0))};
+        return QList<NoteTaskItem>{task(QStringLiteral("Milch")), task(QStringLiteral("Eier"), settingsStoreNotesAt(17, 0)),
+                                   task(QStringLiteral("Brot"), settingsStoreNotesAt(18, 0))};
     };
     const auto id = n.s().addNoteReturningId(QStringLiteral("- Milch\n- Eier\n- Brot"));
     ASSERT_TRUE(id);
@@ -167,7 +167,7 @@ TEST(SettingsStoreNotes, ListItemsBecomeTasksAndOnlyTheFirstDatedOneGetsAReminde
     ASSERT_EQ(n.s().reminders().size(), 1);
     const ReminderEntry& reminder = n.s().reminders().first();
     EXPECT_EQ(reminder.text, QStringLiteral("Eier"));
-    EXPECT_EQ(reminder.dueAt, at(17, 0));
+    EXPECT_EQ(reminder.dueAt, settingsStoreNotesAt(17, 0));
     EXPECT_EQ(reminder.noteId, *id);
     EXPECT_EQ(reminder.recurrence, std::nullopt);
     n.t.h.settle();
@@ -282,7 +282,7 @@ TEST(SettingsStoreNotes, AnAddFromAnotherThreadWaitsForItsResult)
 TEST(SettingsStoreNotes, UpdatingMergesExtractedTasksIntoThePresentOnes)
 {
     NoteStore n;
-    const NoteTaskItem milk{.text = QStringLiteral("Milch"), .isDone = true, .dueAt = at(10, 0), .confidence = 0.9};
+    const NoteTaskItem milk{.text = QStringLiteral("Milch"), .isDone = true, .dueAt = settingsStoreNotesAt(10, 0), .confidence = 0.9};
     const NoteTaskItem bread = task(QStringLiteral("Brot"));
     const NoteEnrichmentTag tag{.type = NoteEnrichmentTagType::link, .label = QStringLiteral("Shop")};
     const NoteEntry original = NoteEntry::make({.createdAt = Date(1000), .text = QStringLiteral("old"),
@@ -291,8 +291,8 @@ TEST(SettingsStoreNotes, UpdatingMergesExtractedTasksIntoThePresentOnes)
                                                 .tasks = {milk, bread}, .suggestedTasks = {task(QStringLiteral("s"))}, .tags = {tag}});
     n.s().notes = {NoteEntry::make({.text = QStringLiteral("other")}), original};
     n.services.extraction = [](const QString&) {
-        return QList<NoteTaskItem>{task(QStringLiteral("MILCH"), std::nullopt, 0.5), task(QStringLiteral("Käse"), at(16, 0)),
-                                   task(QStringLiteral("Eier"), at(15, 0))};
+        return QList<NoteTaskItem>{task(QStringLiteral("MILCH"), std::nullopt, 0.5), task(QStringLiteral("Käse"), settingsStoreNotesAt(16, 0)),
+                                   task(QStringLiteral("Eier"), settingsStoreNotesAt(15, 0))};
     };
 
     n.s().updateNote(original.id, QStringLiteral("  - MILCH\n- Käse\n- Eier \n"));
@@ -303,7 +303,7 @@ TEST(SettingsStoreNotes, UpdatingMergesExtractedTasksIntoThePresentOnes)
     EXPECT_EQ(updated.tasks[0].id, milk.id);
     EXPECT_EQ(updated.tasks[0].text, QStringLiteral("MILCH"));
     EXPECT_TRUE(updated.tasks[0].isDone);
-    EXPECT_EQ(updated.tasks[0].dueAt, at(10, 0));  // the extraction had none
+    EXPECT_EQ(updated.tasks[0].dueAt, settingsStoreNotesAt(10, 0));  // the extraction had none
     EXPECT_DOUBLE_EQ(updated.tasks[0].confidence, 0.9);
     EXPECT_EQ(updated.tasks[1], bread);  // no longer named, still there
     EXPECT_EQ(updated.tasks[2].text, QStringLiteral("Käse"));
@@ -336,7 +336,7 @@ TEST(SettingsStoreNotes, UpdatingWithABlankTextOrAnUnknownIdChangesNothing)
     NoteStore n;
     const NoteEntry note = NoteEntry::make({.text = QStringLiteral("Keep me")});
     n.s().notes = {note};
-    Publications published(n.s().notes);
+    SettingsStoreNotesPublications published(n.s().notes);
     n.s().updateNote(note.id, QStringLiteral(" \n "));
     n.s().updateNote(QUuid::createUuid(), QStringLiteral("Other"));
     EXPECT_EQ(published.count, 0);
@@ -362,7 +362,7 @@ TEST(SettingsStoreNotes, DeletingANoteKeepsItsRemindersAndClearsItsPendingSugges
     const auto id = n.s().addNoteReturningId(QStringLiteral("Dentist"), std::nullopt, std::nullopt, false, true);
     const auto other = n.s().addNoteReturningId(QStringLiteral("Other"), std::nullopt, std::nullopt, false, true);
     ASSERT_TRUE(id && other);
-    ASSERT_TRUE(n.s().addReminder(QStringLiteral("Dentist"), at(14, 0), *id));
+    ASSERT_TRUE(n.s().addReminder(QStringLiteral("Dentist"), settingsStoreNotesAt(14, 0), *id));
     n.s().enrichmentSuggestions = {*id, *other};
     n.s().deleteNote(*id);
     EXPECT_EQ(n.only().id, *other);
@@ -382,7 +382,7 @@ TEST(SettingsStoreNotes, TickingATask)
     const NoteTaskItem b = task(QStringLiteral("b"));
     const NoteEntry note = NoteEntry::make({.text = QStringLiteral("list"), .tasks = {a, b}});
     n.s().notes = {note};
-    Publications published(n.s().notes);
+    SettingsStoreNotesPublications published(n.s().notes);
     n.s().setTaskDone(note.id, b.id, true);
     EXPECT_EQ(n.only().tasks, (QList<NoteTaskItem>{a, b.withDone(true)}));
     n.s().setTaskDone(note.id, QUuid::createUuid(), true);  // still written back
@@ -421,7 +421,7 @@ TEST(SettingsStoreNotes, MovingToASection)
         NoteStore n;
         const NoteEntry note = NoteEntry::make({.text = QStringLiteral("n"), .section = c.from, .customCategoryName = c.custom});
         n.s().notes = {note};
-        Publications published(n.s().notes);
+        SettingsStoreNotesPublications published(n.s().notes);
         n.s().moveNote(note.id, c.to);
         EXPECT_EQ(published.count, c.written ? 1 : 0);
         EXPECT_EQ(n.only().section, c.to);
@@ -453,7 +453,7 @@ TEST(SettingsStoreNotes, MovingToACategoryByName)
         n.s().customNoteCategories = {QStringLiteral("travel")};
         const NoteEntry note = NoteEntry::make({.text = QStringLiteral("n"), .section = c.from, .customCategoryName = c.custom});
         n.s().notes = {note};
-        Publications published(n.s().notes);
+        SettingsStoreNotesPublications published(n.s().notes);
         n.s().moveNote(note.id, c.name);
         EXPECT_EQ(published.count, c.written ? 1 : 0);
         EXPECT_EQ(n.only().section, c.section);

@@ -23,15 +23,15 @@ Date now(SignedIn& t)
     return Date::fromDateTime(t.h.time.clock().wallNow());
 }
 
-Date at(int hour, int minute, int second = 0, int dayOffset = 0)
+Date settingsStoreRemindersAt(int hour, int minute, int second = 0, int dayOffset = 0)
 {
     return Date::fromDateTime(QDateTime(QDate(2026, 1, 1).addDays(dayOffset), QTime(hour, minute, second), Qt::UTC));
 }
 
 // Counts the assignments of a published list.
 template <typename T>
-struct Publications {
-    explicit Publications(Published<T>& property) { property.observe([this](const T&) { ++count; }); }
+struct SettingsStoreRemindersPublications {
+    explicit SettingsStoreRemindersPublications(Published<T>& property) { property.observe([this](const T&) { ++count; }); }
     int count = 0;
 };
 
@@ -57,15 +57,15 @@ TEST(SettingsStoreReminders, AddStoresTheTrimmedTextAtTheFrontAndSavesIt)
 {
     SignedIn t;
     auto& s = t.make();
-    const auto first = s.addReminder(QStringLiteral("Water plants"), at(12, 0));
-    const auto second = s.addReminder(QStringLiteral(" \n\tCall the bank \r\n"), at(11, 0), std::nullopt, ReminderRecurrence::make(1440));
+    const auto first = s.addReminder(QStringLiteral("Water plants"), settingsStoreRemindersAt(12, 0));
+    const auto second = s.addReminder(QStringLiteral(" \n\tCall the bank \r\n"), settingsStoreRemindersAt(11, 0), std::nullopt, ReminderRecurrence::make(1440));
     ASSERT_TRUE(first && second);
     ASSERT_EQ(s.reminders().size(), 2);
     const ReminderEntry& added = s.reminders().first();
     EXPECT_EQ(added.id, *second);
     EXPECT_EQ(added.text, QStringLiteral("Call the bank"));
     EXPECT_EQ(added.createdAt, now(t));
-    EXPECT_EQ(added.dueAt, at(11, 0));
+    EXPECT_EQ(added.dueAt, settingsStoreRemindersAt(11, 0));
     EXPECT_FALSE(added.isDone);
     EXPECT_EQ(added.completedAt, std::nullopt);
     EXPECT_EQ(added.recurrence, ReminderRecurrence::make(1440));
@@ -84,14 +84,14 @@ TEST(SettingsStoreReminders, AddRefusesBlankTextsAndTimesThatAreNotFinite)
         Date due;
     };
     const std::vector<Case> cases = {
-        {QString(), at(10, 0)},
-        {QStringLiteral(" \n\t\r "), at(10, 0)},
+        {QString(), settingsStoreRemindersAt(10, 0)},
+        {QStringLiteral(" \n\t\r "), settingsStoreRemindersAt(10, 0)},
         {QStringLiteral("Pay rent"), Date(std::nan(""))},
         {QStringLiteral("Pay rent"), Date(INFINITY)},
     };
     SignedIn t;
     auto& s = t.make();
-    Publications published(s.reminders);
+    SettingsStoreRemindersPublications published(s.reminders);
     for (const auto& c : cases)
         EXPECT_EQ(s.addReminder(c.text, c.due), std::nullopt) << c.text.toStdString();
     EXPECT_TRUE(s.reminders().isEmpty());
@@ -102,7 +102,7 @@ TEST(SettingsStoreReminders, AddWithNobodySignedInAddsNothing)
 {
     test::SettingsStoreHarness h;
     auto& s = h.make();
-    EXPECT_EQ(s.addReminder(QStringLiteral("Pay rent"), at(10, 0)), std::nullopt);
+    EXPECT_EQ(s.addReminder(QStringLiteral("Pay rent"), settingsStoreRemindersAt(10, 0)), std::nullopt);
     EXPECT_TRUE(s.reminders().isEmpty());
 }
 
@@ -117,18 +117,18 @@ TEST(SettingsStoreReminders, AnOpenReminderWithTheSameTextTimeAndRecurrenceIsNot
         bool added;
     };
     const std::vector<Case> cases = {
-        {"other case, 59 s later", QStringLiteral("CALL MOM"), at(10, 0, 59), std::nullopt, false, false},
-        {"59 s earlier", QStringLiteral("call mom"), at(9, 59, 1), std::nullopt, false, false},
-        {"exactly 60 s later", QStringLiteral("call mom"), at(10, 1, 0), std::nullopt, false, true},
-        {"with a recurrence", QStringLiteral("call mom"), at(10, 0), ReminderRecurrence::make(60), false, true},
-        {"first one done", QStringLiteral("Call mom"), at(10, 0), std::nullopt, true, true},
-        {"other text", QStringLiteral("Call dad"), at(10, 0), std::nullopt, false, true},
+        {"other case, 59 s later", QStringLiteral("CALL MOM"), settingsStoreRemindersAt(10, 0, 59), std::nullopt, false, false},
+        {"59 s earlier", QStringLiteral("call mom"), settingsStoreRemindersAt(9, 59, 1), std::nullopt, false, false},
+        {"exactly 60 s later", QStringLiteral("call mom"), settingsStoreRemindersAt(10, 1, 0), std::nullopt, false, true},
+        {"with a recurrence", QStringLiteral("call mom"), settingsStoreRemindersAt(10, 0), ReminderRecurrence::make(60), false, true},
+        {"first one done", QStringLiteral("Call mom"), settingsStoreRemindersAt(10, 0), std::nullopt, true, true},
+        {"other text", QStringLiteral("Call dad"), settingsStoreRemindersAt(10, 0), std::nullopt, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SignedIn t;
         auto& s = t.make();
-        const auto first = s.addReminder(QStringLiteral("Call mom"), at(10, 0));
+        const auto first = s.addReminder(QStringLiteral("Call mom"), settingsStoreRemindersAt(10, 0));
         ASSERT_TRUE(first);
         if (c.firstDone)
             s.setReminderDone(*first, true);
@@ -147,7 +147,7 @@ TEST(SettingsStoreReminders, TheLinkedNoteGetsOneReminderTagOnTheNextTurn)
     s.notes = {other, linked};
     t.h.settle();
 
-    const auto id = s.addReminder(QStringLiteral("Dentist"), at(14, 30), linked.id);
+    const auto id = s.addReminder(QStringLiteral("Dentist"), settingsStoreRemindersAt(14, 30), linked.id);
     ASSERT_TRUE(id);
     EXPECT_EQ(s.notes()[1].tags.size(), 1);  // not yet: the tag follows on a later turn
     t.h.settle();
@@ -160,7 +160,7 @@ TEST(SettingsStoreReminders, TheLinkedNoteGetsOneReminderTagOnTheNextTurn)
     const NoteEnrichmentTag& tag = tagged.tags[1];
     EXPECT_EQ(tag.type, NoteEnrichmentTagType::reminder);
     EXPECT_EQ(tag.reminderId, id);
-    EXPECT_EQ(tag.label, SettingsStore::reminderTagLabel(at(14, 30)));
+    EXPECT_EQ(tag.label, SettingsStore::reminderTagLabel(settingsStoreRemindersAt(14, 30)));
     EXPECT_EQ(tag.url, std::nullopt);
     EXPECT_EQ(tag.source, std::nullopt);
     EXPECT_EQ(tagged.text, linked.text);
@@ -178,12 +178,12 @@ TEST(SettingsStoreReminders, NoTagForAMissingNoteOrAfterTheAccountChanged)
     s.notes = {linked};
     t.h.settle();
 
-    Publications published(s.notes);
-    EXPECT_TRUE(s.addReminder(QStringLiteral("Elsewhere"), at(14, 0), QUuid::createUuid()));
+    SettingsStoreRemindersPublications published(s.notes);
+    EXPECT_TRUE(s.addReminder(QStringLiteral("Elsewhere"), settingsStoreRemindersAt(14, 0), QUuid::createUuid()));
     t.h.settle();
     EXPECT_EQ(published.count, 0);
 
-    ASSERT_TRUE(s.addReminder(QStringLiteral("Dentist"), at(14, 30), linked.id));
+    ASSERT_TRUE(s.addReminder(QStringLiteral("Dentist"), settingsStoreRemindersAt(14, 30), linked.id));
     const QUuid account = t.account;
     t.h.scope.transition(QUuid::createUuid());
     t.h.scope.transition(account);
@@ -206,7 +206,7 @@ TEST(SettingsStoreReminders, TheTagLabelIsTheShortTimeOfTheUsersLocale)
     };
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
-        EXPECT_EQ(SettingsStore::reminderTagLabel(at(14, 5, 40)), c.label) << c.locale;
+        EXPECT_EQ(SettingsStore::reminderTagLabel(settingsStoreRemindersAt(14, 5, 40)), c.label) << c.locale;
     }
     QLocale::setDefault(saved);
 }
@@ -215,8 +215,8 @@ TEST(SettingsStoreReminders, DeletingRemovesTheReminderAndItsTagsFromEveryNote)
 {
     SignedIn t;
     auto& s = t.make();
-    const auto gone = s.addReminder(QStringLiteral("Gone"), at(10, 0));
-    const auto kept = s.addReminder(QStringLiteral("Kept"), at(11, 0));
+    const auto gone = s.addReminder(QStringLiteral("Gone"), settingsStoreRemindersAt(10, 0));
+    const auto kept = s.addReminder(QStringLiteral("Kept"), settingsStoreRemindersAt(11, 0));
     ASSERT_TRUE(gone && kept);
     const NoteEnrichmentTag link{.type = NoteEnrichmentTagType::link, .label = QStringLiteral("Docs"), .reminderId = std::nullopt};
     // The tag's type does not matter, nor which note the reminder names.
@@ -225,7 +225,7 @@ TEST(SettingsStoreReminders, DeletingRemovesTheReminderAndItsTagsFromEveryNote)
                noteWithTags(QStringLiteral("c"), {shoppingForGone, reminderTag(*kept)})};
     const QList<NoteEntry> before = s.notes();
 
-    Publications notesPublished(s.notes);
+    SettingsStoreRemindersPublications notesPublished(s.notes);
     s.deleteReminder(*gone);
     ASSERT_EQ(s.reminders().size(), 1);
     EXPECT_EQ(s.reminders()[0].id, *kept);
@@ -236,7 +236,7 @@ TEST(SettingsStoreReminders, DeletingRemovesTheReminderAndItsTagsFromEveryNote)
     EXPECT_EQ(s.notes()[2].tags, before[2].tags.mid(1));
     EXPECT_EQ(s.notes()[0].text, QStringLiteral("a"));
 
-    Publications remindersPublished(s.reminders);
+    SettingsStoreRemindersPublications remindersPublished(s.reminders);
     s.deleteReminder(QUuid::createUuid());
     EXPECT_EQ(remindersPublished.count, 1);
     EXPECT_EQ(s.reminders().size(), 1);
@@ -248,10 +248,10 @@ TEST(SettingsStoreReminders, MarkingDoneAndOpen)
     SignedIn t;
     auto& s = t.make();
     t.h.time.clock().setWallNow(QDateTime(QDate(2026, 1, 1), QTime(15, 0), Qt::UTC));
-    const auto once = s.addReminder(QStringLiteral("Once"), at(9, 0));
-    const auto daily = s.addReminder(QStringLiteral("Daily"), at(9, 0), std::nullopt, ReminderRecurrence::make(1440));
-    const auto missed = s.addReminder(QStringLiteral("Missed"), at(9, 0, 0, -3), std::nullopt, ReminderRecurrence::make(1440));
-    const auto early = s.addReminder(QStringLiteral("Early"), at(18, 0), std::nullopt, ReminderRecurrence::make(60));
+    const auto once = s.addReminder(QStringLiteral("Once"), settingsStoreRemindersAt(9, 0));
+    const auto daily = s.addReminder(QStringLiteral("Daily"), settingsStoreRemindersAt(9, 0), std::nullopt, ReminderRecurrence::make(1440));
+    const auto missed = s.addReminder(QStringLiteral("Missed"), settingsStoreRemindersAt(9, 0, 0, -3), std::nullopt, ReminderRecurrence::make(1440));
+    const auto early = s.addReminder(QStringLiteral("Early"), settingsStoreRemindersAt(18, 0), std::nullopt, ReminderRecurrence::make(60));
     ASSERT_TRUE(once && daily && missed && early);
     const auto find = [&](const QUuid& id) {
         return *std::find_if(s.reminders().begin(), s.reminders().end(), [&](const ReminderEntry& r) { return r.id == id; });
@@ -263,7 +263,7 @@ TEST(SettingsStoreReminders, MarkingDoneAndOpen)
         Date due;
     };
     // A repeating reminder stays open and keeps its grid.
-    for (const Case& c : {Case{*daily, at(9, 0, 0, 1)}, Case{*missed, at(9, 0, 0, 1)}, Case{*early, at(19, 0)}}) {
+    for (const Case& c : {Case{*daily, settingsStoreRemindersAt(9, 0, 0, 1)}, Case{*missed, settingsStoreRemindersAt(9, 0, 0, 1)}, Case{*early, settingsStoreRemindersAt(19, 0)}}) {
         s.setReminderDone(c.id, true);
         const ReminderEntry r = find(c.id);
         EXPECT_EQ(r.dueAt, c.due) << r.text.toStdString();
@@ -273,22 +273,22 @@ TEST(SettingsStoreReminders, MarkingDoneAndOpen)
 
     s.setReminderDone(*once, true);
     EXPECT_TRUE(find(*once).isDone);
-    EXPECT_EQ(find(*once).completedAt, at(15, 0));
-    EXPECT_EQ(find(*once).dueAt, at(9, 0));
+    EXPECT_EQ(find(*once).completedAt, settingsStoreRemindersAt(15, 0));
+    EXPECT_EQ(find(*once).dueAt, settingsStoreRemindersAt(9, 0));
     t.h.time.clock().setWallNow(QDateTime(QDate(2026, 1, 1), QTime(16, 0), Qt::UTC));
     s.setReminderDone(*once, true);
-    EXPECT_EQ(find(*once).completedAt, at(16, 0));  // renewed
+    EXPECT_EQ(find(*once).completedAt, settingsStoreRemindersAt(16, 0));  // renewed
     s.setReminderDone(*once, false);
     EXPECT_FALSE(find(*once).isDone);
     EXPECT_EQ(find(*once).completedAt, std::nullopt);
-    EXPECT_EQ(find(*once).dueAt, at(9, 0));
+    EXPECT_EQ(find(*once).dueAt, settingsStoreRemindersAt(9, 0));
 
     QList<QUuid> after;
     for (const auto& r : s.reminders())
         after << r.id;
     EXPECT_EQ(after, order);
 
-    Publications published(s.reminders);
+    SettingsStoreRemindersPublications published(s.reminders);
     s.setReminderDone(QUuid::createUuid(), true);
     EXPECT_EQ(published.count, 0);
 }
@@ -302,7 +302,7 @@ TEST(SettingsStoreReminders, SnoozingMakesTheReminderDueAgainFromNow)
     for (const Case& c : {Case{10, 600}, Case{0, 0}, Case{-5, -300}, Case{std::numeric_limits<qint64>::max(), 60.0 * 9.223372036854775807e18}}) {
         SignedIn t;
         auto& s = t.make();
-        const auto id = s.addReminder(QStringLiteral("Stretch"), at(8, 0), QUuid::createUuid(), ReminderRecurrence::make(30));
+        const auto id = s.addReminder(QStringLiteral("Stretch"), settingsStoreRemindersAt(8, 0), QUuid::createUuid(), ReminderRecurrence::make(30));
         ASSERT_TRUE(id);
         s.setReminderDone(*id, false);
         s.setReminderDone(*id, true);  // repeating: stays open
@@ -321,7 +321,7 @@ TEST(SettingsStoreReminders, SnoozingMakesTheReminderDueAgainFromNow)
 
     SignedIn t;
     auto& s = t.make();
-    const auto once = s.addReminder(QStringLiteral("Once"), at(8, 0));
+    const auto once = s.addReminder(QStringLiteral("Once"), settingsStoreRemindersAt(8, 0));
     s.setReminderDone(*once, true);
     s.snoozeReminder(*once, 10);
     EXPECT_FALSE(only(s).isDone);
@@ -333,14 +333,14 @@ TEST(SettingsStoreReminders, EditingTheTextTrimsItAndIgnoresBlanks)
 {
     SignedIn t;
     auto& s = t.make();
-    const auto id = s.addReminder(QStringLiteral("Old"), at(10, 0));
-    Publications published(s.reminders);
+    const auto id = s.addReminder(QStringLiteral("Old"), settingsStoreRemindersAt(10, 0));
+    SettingsStoreRemindersPublications published(s.reminders);
     s.updateReminderText(*id, QStringLiteral(" \n "));
     EXPECT_EQ(only(s).text, QStringLiteral("Old"));
     EXPECT_EQ(published.count, 0);
     s.updateReminderText(*id, QStringLiteral("  New text\n"));
     EXPECT_EQ(only(s).text, QStringLiteral("New text"));
-    EXPECT_EQ(only(s).dueAt, at(10, 0));
+    EXPECT_EQ(only(s).dueAt, settingsStoreRemindersAt(10, 0));
     s.updateReminderText(QUuid::createUuid(), QStringLiteral("Other"));
     EXPECT_EQ(published.count, 1);
 }
@@ -349,11 +349,11 @@ TEST(SettingsStoreReminders, AdvancingMovesOnlyRepeatingRemindersAlongTheirGrid)
 {
     SignedIn t;
     auto& s = t.make();
-    const auto plain = s.addReminder(QStringLiteral("Plain"), at(10, 0));
-    const auto hourly = s.addReminder(QStringLiteral("Hourly"), at(10, 0), std::nullopt, ReminderRecurrence::make(60));
-    Publications published(s.reminders);
-    s.advanceRecurringReminder(*plain, at(12, 0));
-    s.advanceRecurringReminder(QUuid::createUuid(), at(12, 0));
+    const auto plain = s.addReminder(QStringLiteral("Plain"), settingsStoreRemindersAt(10, 0));
+    const auto hourly = s.addReminder(QStringLiteral("Hourly"), settingsStoreRemindersAt(10, 0), std::nullopt, ReminderRecurrence::make(60));
+    SettingsStoreRemindersPublications published(s.reminders);
+    s.advanceRecurringReminder(*plain, settingsStoreRemindersAt(12, 0));
+    s.advanceRecurringReminder(QUuid::createUuid(), settingsStoreRemindersAt(12, 0));
     EXPECT_EQ(published.count, 0);
 
     struct Case {
@@ -361,21 +361,21 @@ TEST(SettingsStoreReminders, AdvancingMovesOnlyRepeatingRemindersAlongTheirGrid)
         Date due;
     };
     // Strictly after the reference; a reference before the due date moves one step.
-    for (const Case& c : {Case{at(12, 30), at(13, 0)}, Case{at(14, 0), at(15, 0)}, Case{at(9, 0), at(16, 0)}}) {
+    for (const Case& c : {Case{settingsStoreRemindersAt(12, 30), settingsStoreRemindersAt(13, 0)}, Case{settingsStoreRemindersAt(14, 0), settingsStoreRemindersAt(15, 0)}, Case{settingsStoreRemindersAt(9, 0), settingsStoreRemindersAt(16, 0)}}) {
         s.advanceRecurringReminder(*hourly, c.after);
         EXPECT_EQ(s.reminders()[0].dueAt, c.due);
         EXPECT_FALSE(s.reminders()[0].isDone);
     }
-    EXPECT_EQ(s.reminders()[1].dueAt, at(10, 0));
+    EXPECT_EQ(s.reminders()[1].dueAt, settingsStoreRemindersAt(10, 0));
 }
 
 TEST(SettingsStoreReminders, ClearingRemovesTheDoneRemindersAndLeavesTheirTags)
 {
     SignedIn t;
     auto& s = t.make();
-    const auto a = s.addReminder(QStringLiteral("a"), at(10, 0));
-    const auto b = s.addReminder(QStringLiteral("b"), at(10, 0));
-    const auto c = s.addReminder(QStringLiteral("c"), at(10, 0));
+    const auto a = s.addReminder(QStringLiteral("a"), settingsStoreRemindersAt(10, 0));
+    const auto b = s.addReminder(QStringLiteral("b"), settingsStoreRemindersAt(10, 0));
+    const auto c = s.addReminder(QStringLiteral("c"), settingsStoreRemindersAt(10, 0));
     s.notes = {noteWithTags(QStringLiteral("n"), {reminderTag(*a)})};
     const QList<NoteEntry> notesBefore = s.notes();
     s.setReminderDone(*a, true);
@@ -385,7 +385,7 @@ TEST(SettingsStoreReminders, ClearingRemovesTheDoneRemindersAndLeavesTheirTags)
     EXPECT_EQ(s.reminders()[0].id, *b);
     EXPECT_EQ(s.notes(), notesBefore);
 
-    Publications published(s.reminders);
+    SettingsStoreRemindersPublications published(s.reminders);
     s.clearCompletedReminders();
     EXPECT_EQ(published.count, 1);
 }
@@ -428,7 +428,7 @@ TEST(SettingsStoreReminders, AnAddFromAnotherThreadWaitsForTheMainThreadAndCheck
         std::optional<QUuid> result;
         bool done = false;
         std::thread worker([&] {
-            result = s.addReminder(QStringLiteral("From the API"), at(12, 0));
+            result = s.addReminder(QStringLiteral("From the API"), settingsStoreRemindersAt(12, 0));
             done = true;
         });
         const bool finished = test::waitUntil([&] { return done; });
@@ -447,7 +447,7 @@ TEST(SettingsStoreReminders, ChangesFromAnotherThreadAreQueuedAndDroppedAfterAnA
         SCOPED_TRACE(switchAccount);
         SignedIn t;
         auto& s = t.make();
-        const auto id = s.addReminder(QStringLiteral("Queued"), at(12, 0));
+        const auto id = s.addReminder(QStringLiteral("Queued"), settingsStoreRemindersAt(12, 0));
         t.h.settle();
 
         std::thread worker([&] { s.setReminderDone(*id, true); });

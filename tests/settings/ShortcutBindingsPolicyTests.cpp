@@ -14,7 +14,7 @@ using P = ShortcutBindingsPolicy;
 
 namespace {
 
-ShortcutBinding bare(HotkeyType key)
+ShortcutBinding shortcutBindingsPolicyBare(HotkeyType key)
 {
     return ShortcutBinding{key, false, false, false, false};
 }
@@ -90,12 +90,12 @@ TEST(ShortcutBindingsPolicy, StoredFormRoundTripsAndAlternatesActionsAndBindings
 
 TEST(ShortcutBindingsPolicy, ReadingDoesNotDependOnOrder)
 {
-    const QJsonArray array{QStringLiteral("cancel"), bare(HotkeyType::shift).toJson(), QStringLiteral("push_to_talk"),
-                           bare(HotkeyType::control).toJson()};
+    const QJsonArray array{QStringLiteral("cancel"), shortcutBindingsPolicyBare(HotkeyType::shift).toJson(), QStringLiteral("push_to_talk"),
+                           shortcutBindingsPolicyBare(HotkeyType::control).toJson()};
     const auto decoded = P::decodeStoredForm(storedArray(array));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded.value(), (ShortcutBindings{{ShortcutAction::cancel, bare(HotkeyType::shift)},
-                                                 {ShortcutAction::pushToTalk, bare(HotkeyType::control)}}));
+    EXPECT_EQ(decoded.value(), (ShortcutBindings{{ShortcutAction::cancel, shortcutBindingsPolicyBare(HotkeyType::shift)},
+                                                 {ShortcutAction::pushToTalk, shortcutBindingsPolicyBare(HotkeyType::control)}}));
 }
 
 TEST(ShortcutBindingsPolicy, StoredMapMissingAnActionTakesItsLoadTimeDefault)
@@ -107,26 +107,26 @@ TEST(ShortcutBindingsPolicy, StoredMapMissingAnActionTakesItsLoadTimeDefault)
     const auto loaded = P::loadedShortcutBindings(P::encodeStoredForm(stored), HotkeyType::fn);
     EXPECT_FALSE(loaded.decodeError);
     ShortcutBindings expected = stored;
-    expected[ShortcutAction::cancel] = bare(HotkeyType::command);
+    expected[ShortcutAction::cancel] = shortcutBindingsPolicyBare(HotkeyType::command);
     EXPECT_EQ(loaded.bindings, expected);
 }
 
 TEST(ShortcutBindingsPolicy, LoadingLeavesADisagreeingPushToTalkAlone)
 {
     ShortcutBindings stored = P::defaultShortcutBindings();
-    stored[ShortcutAction::pushToTalk] = bare(HotkeyType::control);
+    stored[ShortcutAction::pushToTalk] = shortcutBindingsPolicyBare(HotkeyType::control);
     const auto loaded = P::loadedShortcutBindings(P::encodeStoredForm(stored), HotkeyType::fn);
-    EXPECT_EQ(loaded.bindings.value(ShortcutAction::pushToTalk), bare(HotkeyType::control));
-    EXPECT_EQ(loaded.bindings.value(ShortcutAction::lockRecording), bare(HotkeyType::fn));
+    EXPECT_EQ(loaded.bindings.value(ShortcutAction::pushToTalk), shortcutBindingsPolicyBare(HotkeyType::control));
+    EXPECT_EQ(loaded.bindings.value(ShortcutAction::lockRecording), shortcutBindingsPolicyBare(HotkeyType::fn));
 }
 
 TEST(ShortcutBindingsPolicy, UndecodableStoredDataIsDiscardedWholeWithAReason)
 {
-    QJsonObject withoutCommand = bare(HotkeyType::control).toJson().toObject();
+    QJsonObject withoutCommand = shortcutBindingsPolicyBare(HotkeyType::control).toJson().toObject();
     withoutCommand.remove(QStringLiteral("withCommand"));
-    QJsonObject unknownKey = bare(HotkeyType::control).toJson().toObject();
+    QJsonObject unknownKey = shortcutBindingsPolicyBare(HotkeyType::control).toJson().toObject();
     unknownKey.insert(QStringLiteral("hotkey"), QStringLiteral("capsLock"));
-    const QJsonValue good = bare(HotkeyType::control).toJson();
+    const QJsonValue good = shortcutBindingsPolicyBare(HotkeyType::control).toJson();
 
     const std::pair<const char*, QByteArray> cases[] = {
         {"binding without withCommand",

@@ -11,7 +11,7 @@ using namespace ploxen;
 
 namespace {
 
-ShortcutBinding bare(HotkeyType key)
+ShortcutBinding shortcutPreferencesBare(HotkeyType key)
 {
     return ShortcutBinding{key, false, false, false, false};
 }
@@ -30,7 +30,7 @@ TEST(ShortcutPreferences, LoadingNeitherWritesBackNorReconcilesAMismatchedPushTo
 {
     test::SettingsStoreHarness h;
     auto stored = ShortcutBindingsPolicy::defaultShortcutBindings();
-    stored[ShortcutAction::pushToTalk] = bare(HotkeyType::control);
+    stored[ShortcutAction::pushToTalk] = shortcutPreferencesBare(HotkeyType::control);
     const QByteArray data = ShortcutBindingsPolicy::encodeStoredForm(stored);
     h.standard()->setData(QStringLiteral("shortcutBindings"), data);
     auto& s = h.make();
@@ -50,7 +50,7 @@ TEST(ShortcutPreferences, UndecodableStoredBindingsFallBackToTheLoadTimeDefaults
     auto& s = h.make();
     const QStringList logged = log.texts();
     EXPECT_EQ(s.shortcutBindings(), ShortcutBindingsPolicy::loadTimeDefaults(HotkeyType::option));
-    EXPECT_EQ(s.shortcutBindings()[ShortcutAction::cancel], bare(HotkeyType::command));
+    EXPECT_EQ(s.shortcutBindings()[ShortcutAction::cancel], shortcutPreferencesBare(HotkeyType::command));
     ASSERT_FALSE(logged.filter(QStringLiteral("Failed decoding shortcutBindings, using defaults: ")).isEmpty());
     EXPECT_TRUE(logged.filter(QStringLiteral("Failed decoding"))[0].startsWith(QStringLiteral("⚠️ [SettingsStore] ")));
     EXPECT_TRUE(h.standard()->contains(QStringLiteral("shortcutBindings")));
@@ -63,7 +63,7 @@ TEST(ShortcutPreferences, AssigningTheHotkeyMovesPushToTalkOnceAndTellsTheManage
     h.settle();
     h.journal.calls.clear();
     s.hotkey = HotkeyType::control;
-    EXPECT_EQ(s.shortcutBindings()[ShortcutAction::pushToTalk], bare(HotkeyType::control));
+    EXPECT_EQ(s.shortcutBindings()[ShortcutAction::pushToTalk], shortcutPreferencesBare(HotkeyType::control));
     EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("hotkeys.setHotkey=control"),
                                             QStringLiteral("hotkeys.setShortcutBindings")}));
     const auto stored = ShortcutBindingsPolicy::decodeStoredForm(*h.standard()->dataValue(QStringLiteral("shortcutBindings")));
@@ -78,7 +78,7 @@ TEST(ShortcutPreferences, AssigningBindingsMovesTheHotkeyAndAMapWithoutPushToTal
     test::SettingsStoreHarness h;
     auto& s = h.make();
     auto bindings = s.shortcutBindings();
-    bindings[ShortcutAction::pushToTalk] = bare(HotkeyType::shift);
+    bindings[ShortcutAction::pushToTalk] = shortcutPreferencesBare(HotkeyType::shift);
     h.journal.calls.clear();
     s.shortcutBindings = bindings;
     EXPECT_EQ(s.hotkey(), HotkeyType::shift);

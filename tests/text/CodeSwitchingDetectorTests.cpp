@@ -7,14 +7,14 @@
 namespace ploxen {
 namespace {
 
-QString german(const QString& text)
+QString codeSwitchingGerman(const QString& text)
 {
     return CodeSwitchingDetector::preserveCodeSwitching(text, QStringLiteral("de"));
 }
 
 TEST(CodeSwitchingDetector, NounsAfterDeterminersGetTheirCapital)
 {
-    testing::expectTextCases(german, {
+    testing::expectTextCases(codeSwitchingGerman, {
         {"ich habe den vertrag unterschrieben", "ich habe den Vertrag unterschrieben"},
         {"meine tasche, dein auto", "meine Tasche, dein Auto"},
         {"Hallo  Welt", "Hallo Welt"},
@@ -37,7 +37,7 @@ TEST(CodeSwitchingDetector, NounsAfterDeterminersGetTheirCapital)
 // lower-case one is not made a German noun.
 TEST(CodeSwitchingDetector, EnglishLoanWordsKeepTheirForm)
 {
-    testing::expectTextCases(german, {
+    testing::expectTextCases(codeSwitchingGerman, {
         {"Das Meeting ist morgen", "Das Meeting ist morgen"},
         {"Das Team hat das Update fertig", "Das Team hat das Update fertig"},
         {"Kannst du das „Update“ prüfen?", "Kannst du das „Update“ prüfen?"},
@@ -50,7 +50,7 @@ TEST(CodeSwitchingDetector, EnglishLoanWordsKeepTheirForm)
 // Ordinary German keeps its words: what follows "das" or "die" is not always a noun.
 TEST(CodeSwitchingDetector, OrdinaryGermanKeepsItsCase)
 {
-    testing::expectTextCases(german, {
+    testing::expectTextCases(codeSwitchingGerman, {
         {"das ist gut", "das ist gut"},
         {"Das Buch, das ich lese", "Das Buch, das ich lese"},
         {"die USA und die EU", "die USA und die EU"},

@@ -12,7 +12,7 @@ QString english(const QString& text)
     return PunctuationRecognizer::replacePunctuation(text, QStringLiteral("en"));
 }
 
-QString german(const QString& text)
+QString punctuationGerman(const QString& text)
 {
     return PunctuationRecognizer::replacePunctuation(text, QStringLiteral("de"));
 }
@@ -34,7 +34,7 @@ TEST(PunctuationRecognizer, SpokenPunctuationAndLayout)
         {"five dollar sign", "Five $"},
         {"indent item", "Item"},
     });
-    testing::expectTextCases(german, {
+    testing::expectTextCases(punctuationGerman, {
         {"hallo komma wie geht es dir fragezeichen neue zeile danke punkt", "Hallo, wie geht es dir?\nDanke."},
         {"Hallo neuer Absatz Welt", "Hallo\n\nWelt"},
         {"klammer auf siehe oben klammer zu", "(siehe oben)"},
@@ -63,7 +63,7 @@ TEST(PunctuationRecognizer, SymbolWordsUsedAsNounsStayWords)
         {"I am done period", "I am done."},
         {"we are done period see you", "We are done. See you"},
     });
-    testing::expectTextCases(german, {
+    testing::expectTextCases(punctuationGerman, {
         {"Der wichtigste Punkt ist klar", "Der wichtigste Punkt ist klar"},
         {"Das ist ein guter Punkt", "Das ist ein guter Punkt"},
         {"der Euro ist stark", "Der Euro ist stark"},

@@ -19,7 +19,7 @@ using test::storedJson;
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("activeCountdownSnapshot");
+const QString kCountdownTimerEngineSnapshotKey = QStringLiteral("activeCountdownSnapshot");
 
 // A signed-in settings store on virtual time, and the engine over it, with the sounds it asks for
 // and what observers saw when each completion was announced.
@@ -64,15 +64,15 @@ struct Countdown {
     QJsonValue stored()
     {
         t.h.saveQueue.runUntilIdle();
-        return storedJson(*t.suite(), kSnapshotKey);
+        return storedJson(*t.suite(), kCountdownTimerEngineSnapshotKey);
     }
     void storeSnapshot(UserDefaults& suite, const CountdownTimerSnapshot& snapshot)
     {
-        suite.setData(kSnapshotKey, test::json(snapshot.toJson()));
+        suite.setData(kCountdownTimerEngineSnapshotKey, test::json(snapshot.toJson()));
     }
 };
 
-CountdownTimerSnapshot snapshot(double remaining, std::optional<Date> endAt, std::optional<QString> label = QStringLiteral("Tea"))
+CountdownTimerSnapshot makeCountdownSnapshot(double remaining, std::optional<Date> endAt, std::optional<QString> label = QStringLiteral("Tea"))
 {
     return CountdownTimerSnapshot{.id = QUuid::createUuid(),
                                   .label = std::move(label),
@@ -328,7 +328,7 @@ TEST(CountdownTimerEngine, ARestartRestoresTheStoredCountdownAgainstItsStoredTim
         Countdown c;
         const Date now = c.now();
         const auto endAt = k.endInSeconds ? std::optional<Date>(now.addingSeconds(*k.endInSeconds)) : std::nullopt;
-        const CountdownTimerSnapshot saved = snapshot(k.remaining, endAt);
+        const CountdownTimerSnapshot saved = makeCountdownSnapshot(k.remaining, endAt);
         c.store.setActiveCountdownSnapshot(saved);  // as the store loaded it at start-up
 
         auto& engine = c.make();
@@ -361,8 +361,8 @@ TEST(CountdownTimerEngine, AnAccountSwitchLoadsThatAccountsCountdownAndForgetsTh
     };
     const Date now = c.now();
     const Case cases[] = {
-        {"paused", snapshot(42, std::nullopt), CountdownTimerState::paused, 42},
-        {"running", snapshot(600, now.addingSeconds(125)), CountdownTimerState::running, 125},
+        {"paused", makeCountdownSnapshot(42, std::nullopt), CountdownTimerState::paused, 42},
+        {"running", makeCountdownSnapshot(600, now.addingSeconds(125)), CountdownTimerState::running, 125},
         {"none", std::nullopt, CountdownTimerState::idle, 0},
     };
     for (const Case& k : cases) {
@@ -390,7 +390,7 @@ TEST(CountdownTimerEngine, AnExpiredCountdownOfTheNewAccountCompletesAtTheFirstT
     Countdown c;
     auto& engine = c.make();
     const QUuid account = QUuid::createUuid();
-    c.storeSnapshot(*c.t.suite(account), snapshot(600, c.now().addingSeconds(-5)));
+    c.storeSnapshot(*c.t.suite(account), makeCountdownSnapshot(600, c.now().addingSeconds(-5)));
     c.t.h.scope.transition(account);
     EXPECT_EQ(engine.state(), CountdownTimerState::running);
     EXPECT_EQ(engine.remainingSeconds(), 0);
@@ -400,7 +400,7 @@ TEST(CountdownTimerEngine, AnExpiredCountdownOfTheNewAccountCompletesAtTheFirstT
     ASSERT_EQ(c.completions.size(), 1u);
     EXPECT_EQ(engine.state(), CountdownTimerState::idle);
     c.t.h.saveQueue.runUntilIdle();
-    EXPECT_FALSE(c.t.suite(account)->contains(kSnapshotKey));
+    EXPECT_FALSE(c.t.suite(account)->contains(kCountdownTimerEngineSnapshotKey));
 }
 
 TEST(CountdownTimerEngine, AnUnreadableCountdownOfTheNewAccountCountsAsNoneAndIsLeftAlone)
@@ -410,12 +410,12 @@ TEST(CountdownTimerEngine, AnUnreadableCountdownOfTheNewAccountCountsAsNoneAndIs
     engine.start(300, std::nullopt, c.now());
     const QUuid account = QUuid::createUuid();
     const QByteArray unreadable("{\"id\":\"x\"}");
-    c.t.suite(account)->setData(kSnapshotKey, unreadable);
+    c.t.suite(account)->setData(kCountdownTimerEngineSnapshotKey, unreadable);
     c.t.h.scope.transition(account);
     EXPECT_EQ(engine.state(), CountdownTimerState::idle);
     EXPECT_FALSE(engine.isTicking());
     c.t.h.saveQueue.runUntilIdle();
-    EXPECT_EQ(c.t.suite(account)->dataValue(kSnapshotKey), unreadable);
+    EXPECT_EQ(c.t.suite(account)->dataValue(kCountdownTimerEngineSnapshotKey), unreadable);
 }
 
 TEST(CountdownTimerEngine, ADestroyedEngineLeavesNoTickAndNoObserver)

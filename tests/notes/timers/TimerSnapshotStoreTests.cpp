@@ -20,7 +20,7 @@ namespace {
 
 const QString kCountdownKey = QStringLiteral("activeCountdownSnapshot");
 const QString kWorkSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
-const QString kSessionsKey = QStringLiteral("workTimerSessions");
+const QString kTimerSnapshotStoreSessionsKey = QStringLiteral("workTimerSessions");
 
 CountdownTimerSnapshot countdown(std::optional<QString> label, std::optional<Date> endAt)
 {
@@ -47,7 +47,7 @@ WorkTimerSession session(const QString& task, double elapsedSeconds = 600, QUuid
 QStringList storedTaskNames(UserDefaults& suite)
 {
     QStringList names;
-    for (const QJsonValue& value : storedJson(suite, kSessionsKey).toArray())
+    for (const QJsonValue& value : storedJson(suite, kTimerSnapshotStoreSessionsKey).toArray())
         names << value[QStringLiteral("taskName")].toString();
     return names;
 }
@@ -276,7 +276,7 @@ TEST(TimerSnapshotStore, ADamagedCountdownSnapshotLosesNothingElseAndSurvivesThe
     SignedIn t;
     const QByteArray damaged("{\"id\":\"not a uuid\",\"totalSeconds\":300}");
     t.suite()->setData(kCountdownKey, damaged);
-    t.suite()->setData(kSessionsKey, test::json(QJsonArray{session(QStringLiteral("Kept")).toJson()}));
+    t.suite()->setData(kTimerSnapshotStoreSessionsKey, test::json(QJsonArray{session(QStringLiteral("Kept")).toJson()}));
 
     auto& s = t.make();
     EXPECT_EQ(s.activeCountdownSnapshot(), std::nullopt);

@@ -13,8 +13,8 @@ using test::storedJson;
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
-const QString kSessionsKey = QStringLiteral("workTimerSessions");
+const QString kWorkTimerEngineSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
+const QString kWorkTimerEngineSessionsKey = QStringLiteral("workTimerSessions");
 
 // A signed-in settings store on virtual time, and the engine over it, with the sounds it asks for.
 struct WorkTimer {
@@ -37,7 +37,7 @@ struct WorkTimer {
     Date now() { return Date::fromDateTime(t.h.time.clock().wallNow()); }
     void advance(double seconds) { t.h.time.advance(secondsToDuration(seconds)); }
     // What the account's suite holds under `key` once every queued write has run.
-    QJsonValue stored(const QString& key = kSnapshotKey)
+    QJsonValue stored(const QString& key = kWorkTimerEngineSnapshotKey)
     {
         t.h.saveQueue.runUntilIdle();
         return storedJson(*t.suite(), key);
@@ -50,7 +50,7 @@ Date at(int hour, int minute)
     return Date(790000000 + hour * 3600.0 + minute * 60.0);
 }
 
-WorkTimerSnapshot snapshot(Date startedAt, double pausedSeconds = 0, std::optional<Date> pauseStartedAt = std::nullopt)
+WorkTimerSnapshot makeWorkTimerSnapshot(Date startedAt, double pausedSeconds = 0, std::optional<Date> pauseStartedAt = std::nullopt)
 {
     return WorkTimerSnapshot{.id = QUuid::createUuid(),
                              .taskName = QStringLiteral("Write report"),
@@ -240,7 +240,7 @@ TEST(WorkTimerEngine, PausesAreClosedOnResumeAndStopAndLeftOutOfTheWorkingTime)
     EXPECT_EQ(engine.elapsedSeconds(), 0);
     EXPECT_FALSE(engine.isTicking());
     EXPECT_TRUE(w.stored().isUndefined());
-    EXPECT_EQ(WorkTimerSession::fromJson(w.stored(kSessionsKey).toArray().first()), expected);
+    EXPECT_EQ(WorkTimerSession::fromJson(w.stored(kWorkTimerEngineSessionsKey).toArray().first()), expected);
     EXPECT_EQ(w.timerStartedSounds, 1);  // stopping plays nothing
 
     // The next session goes first in the list.
@@ -311,8 +311,8 @@ TEST(WorkTimerEngine, ARestartRestoresTheStoredTimerCountingTheTimeTheApplicatio
         double elapsed;
     };
     const Case cases[] = {
-        {"running", [](Date now) { return snapshot(now.addingSeconds(-7200), 600); }, WorkTimerState::running, 6600},
-        {"paused", [](Date now) { return snapshot(now.addingSeconds(-7200), 600, now.addingSeconds(-3600)); },
+        {"running", [](Date now) { return makeWorkTimerSnapshot(now.addingSeconds(-7200), 600); }, WorkTimerState::running, 6600},
+        {"paused", [](Date now) { return makeWorkTimerSnapshot(now.addingSeconds(-7200), 600, now.addingSeconds(-3600)); },
          WorkTimerState::paused, 3000},
     };
     for (const Case& k : cases) {
@@ -344,8 +344,8 @@ TEST(WorkTimerEngine, AnAccountSwitchLoadsThatAccountsTimer)
         WorkTimerState state;
         double elapsed;
     };
-    const WorkTimerSnapshot running = snapshot(now.addingSeconds(-125));
-    const WorkTimerSnapshot paused = snapshot(now.addingSeconds(-500), 100, now.addingSeconds(-300));
+    const WorkTimerSnapshot running = makeWorkTimerSnapshot(now.addingSeconds(-125));
+    const WorkTimerSnapshot paused = makeWorkTimerSnapshot(now.addingSeconds(-500), 100, now.addingSeconds(-300));
     const Case cases[] = {
         {"running", test::json(running.toJson()), running, WorkTimerState::running, 125},
         {"paused", test::json(paused.toJson()), paused, WorkTimerState::paused, 100},
@@ -356,14 +356,14 @@ TEST(WorkTimerEngine, AnAccountSwitchLoadsThatAccountsTimer)
         SCOPED_TRACE(k.name);
         const QUuid account = QUuid::createUuid();
         if (k.stored)
-            w.t.suite(account)->setData(kSnapshotKey, *k.stored);
+            w.t.suite(account)->setData(kWorkTimerEngineSnapshotKey, *k.stored);
         w.t.h.scope.transition(account);
         EXPECT_EQ(engine.activeSnapshot(), k.expected);
         EXPECT_EQ(engine.state(), k.state);
         EXPECT_DOUBLE_EQ(engine.elapsedSeconds(), k.elapsed);
         EXPECT_EQ(engine.isTicking(), k.state == WorkTimerState::running);
         w.t.h.saveQueue.runUntilIdle();
-        EXPECT_EQ(w.t.suite(account)->dataValue(kSnapshotKey), k.stored);  // read, never rewritten
+        EXPECT_EQ(w.t.suite(account)->dataValue(kWorkTimerEngineSnapshotKey), k.stored);  // read, never rewritten
     }
 
     // The first account's timer is still there when it comes back.

@@ -23,18 +23,18 @@
 namespace ploxen {
 namespace {
 
-using Type = MonitoredKeyEvent::Type;
+using X11GlobalKeyListenerType = MonitoredKeyEvent::Type;
 
 double monotonicNow()
 {
     return std::chrono::duration<double>(Clock::system().now().time_since_epoch()).count();
 }
 
-std::string describe(const MonitoredKeyEvent& event)
+std::string x11GlobalKeyListenerDescribe(const MonitoredKeyEvent& event)
 {
-    const char* type = event.type == Type::keyDown ? "keyDown"
-        : event.type == Type::keyUp                ? "keyUp"
-        : event.type == Type::flagsChanged         ? "flagsChanged"
+    const char* type = event.type == X11GlobalKeyListenerType::keyDown ? "keyDown"
+        : event.type == X11GlobalKeyListenerType::keyUp                ? "keyUp"
+        : event.type == X11GlobalKeyListenerType::flagsChanged         ? "flagsChanged"
                                                    : "other";
     return std::string(type) + " key=" + (event.keyCode ? std::to_string(*event.keyCode) : "none") + " flags=0x"
         + QString::number(event.modifierFlags, 16).toStdString();
@@ -61,7 +61,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const MonitoredKeyEvent& event : events_)
-            out.push_back(describe(event));
+            out.push_back(x11GlobalKeyListenerDescribe(event));
         return out;
     }
     bool waitForEvents(std::size_t count)
@@ -95,7 +95,7 @@ TEST_F(X11GlobalKeyListenerTest, HearsASynthesizedShortcutAsMacEvents)
     // A later key comes later on the same clock.
     ASSERT_TRUE(synthesizer_->sendKey(0x00, MacModifierFlag::command));  // Super+A
     ASSERT_TRUE(waitForEvents(8));
-    EXPECT_EQ(describe(events_[5]), "keyDown key=0 flags=0x100000");
+    EXPECT_EQ(x11GlobalKeyListenerDescribe(events_[5]), "keyDown key=0 flags=0x100000");
     EXPECT_GE(events_[4].timestamp, events_[3].timestamp);
     EXPECT_GE(events_[7].timestamp, events_[4].timestamp);
     EXPECT_TRUE(disabled_.empty());
@@ -154,7 +154,7 @@ TEST_F(X11GlobalKeyListenerTest, DropsAutorepeatedPresses)
     ASSERT_TRUE(synthesizer_->sendKeyEdge(kKeyA, true));
     ASSERT_TRUE(synthesizer_->sendKeyEdge(kKeyA, false));
     // The release is the last thing sent: once it is here, every press was read too.
-    ASSERT_TRUE(test::waitUntil([&] { return !events_.empty() && events_.back().type == Type::keyUp; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !events_.empty() && events_.back().type == X11GlobalKeyListenerType::keyUp; }));
     EXPECT_EQ(described(), (std::vector<std::string>{"keyDown key=0 flags=0x0", "keyUp key=0 flags=0x0"}));
 }
 
@@ -170,7 +170,7 @@ TEST_F(X11GlobalKeyListenerTest, HearsTheReleaseOfAKeyHeldBeforeItListened)
     ASSERT_TRUE(later.create([&](const MonitoredKeyEvent& event) { heard.push_back(event); }, {}, &error)) << qPrintable(error);
     ASSERT_TRUE(synthesizer_->sendKeyEdge(kLeftShift, false));
     ASSERT_TRUE(test::waitUntil([&] { return !heard.empty(); }));
-    EXPECT_EQ(describe(heard.front()), "flagsChanged key=56 flags=0x0");
+    EXPECT_EQ(x11GlobalKeyListenerDescribe(heard.front()), "flagsChanged key=56 flags=0x0");
 }
 
 TEST_F(X11GlobalKeyListenerTest, DeliversNothingWhileDisabled)
@@ -181,7 +181,7 @@ TEST_F(X11GlobalKeyListenerTest, DeliversNothingWhileDisabled)
     listener_->setEnabled(true);
     ASSERT_TRUE(synthesizer_->send(KeySynthesizer::Shortcut::undo));
     ASSERT_TRUE(waitForEvents(4));
-    EXPECT_EQ(describe(events_[1]), "keyDown key=6 flags=0x40000");  // Z, not the V sent while deaf
+    EXPECT_EQ(x11GlobalKeyListenerDescribe(events_[1]), "keyDown key=6 flags=0x40000");  // Z, not the V sent while deaf
 }
 
 TEST_F(X11GlobalKeyListenerTest, AHandlerMayDestroyTheListenerMidDelivery)

@@ -13,7 +13,7 @@
 namespace ploxen {
 namespace {
 
-using Type = MonitoredKeyEvent::Type;
+using X11KeyEventTranslatorType = MonitoredKeyEvent::Type;
 
 constexpr quint64 kShift = 0x20000;
 constexpr quint64 kControl = 0x40000;
@@ -39,7 +39,7 @@ struct Edge {
 };
 
 struct Expected {
-    Type type;
+    X11KeyEventTranslatorType type;
     std::optional<qint64> keyCode;
     quint64 flags;
 };
@@ -51,22 +51,22 @@ struct Case {
     std::vector<Expected> expected;
 };
 
-std::string typeName(Type type)
+std::string typeName(X11KeyEventTranslatorType type)
 {
     switch (type) {
-    case Type::keyDown:
+    case X11KeyEventTranslatorType::keyDown:
         return "keyDown";
-    case Type::keyUp:
+    case X11KeyEventTranslatorType::keyUp:
         return "keyUp";
-    case Type::flagsChanged:
+    case X11KeyEventTranslatorType::flagsChanged:
         return "flagsChanged";
-    case Type::other:
+    case X11KeyEventTranslatorType::other:
         return "other";
     }
     return "?";
 }
 
-std::string describe(Type type, std::optional<qint64> keyCode, quint64 flags)
+std::string x11KeyEventTranslatorDescribe(X11KeyEventTranslatorType type, std::optional<qint64> keyCode, quint64 flags)
 {
     return typeName(type) + " key=" + (keyCode ? std::to_string(*keyCode) : "none") + " flags=0x"
         + QString::number(flags, 16).toStdString();
@@ -85,12 +85,12 @@ TEST_P(X11KeyEventTranslatorTest, GivesTheListenerEvents)
         time += 0.01;
         for (const MonitoredKeyEvent& event : translator.translate(edge.keycode, edge.keysym, edge.pressed, time)) {
             EXPECT_DOUBLE_EQ(event.timestamp, time);
-            actual.push_back(describe(event.type, event.keyCode, event.modifierFlags));
+            actual.push_back(x11KeyEventTranslatorDescribe(event.type, event.keyCode, event.modifierFlags));
         }
     }
     std::vector<std::string> expected;
     for (const Expected& e : c.expected)
-        expected.push_back(describe(e.type, e.keyCode, e.flags));
+        expected.push_back(x11KeyEventTranslatorDescribe(e.type, e.keyCode, e.flags));
     EXPECT_EQ(actual, expected);
 }
 
@@ -99,49 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"ShiftPressAndRelease", std::nullopt,
              {{kShiftL, XK_Shift_L, true}, {kShiftL, XK_Shift_L, false}},
-             {{Type::flagsChanged, 0x38, kShift}, {Type::flagsChanged, 0x38, 0}}},
+             {{X11KeyEventTranslatorType::flagsChanged, 0x38, kShift}, {X11KeyEventTranslatorType::flagsChanged, 0x38, 0}}},
         Case{"ControlC", kControlR,
              {{kControlL, XK_Control_L, true}, {kC, XK_c, true}, {kC, XK_c, false}, {kControlL, XK_Control_L, false}},
-             {{Type::flagsChanged, 0x3B, kControl}, {Type::keyDown, 0x08, kControl}, {Type::keyUp, 0x08, kControl},
-              {Type::flagsChanged, 0x3B, 0}}},
+             {{X11KeyEventTranslatorType::flagsChanged, 0x3B, kControl}, {X11KeyEventTranslatorType::keyDown, 0x08, kControl}, {X11KeyEventTranslatorType::keyUp, 0x08, kControl},
+              {X11KeyEventTranslatorType::flagsChanged, 0x3B, 0}}},
         Case{"AutorepeatOfALetterIsDropped", std::nullopt,
              {{kA, XK_a, true}, {kA, XK_a, true}, {kA, XK_a, true}, {kA, XK_a, false}},
-             {{Type::keyDown, 0x00, 0}, {Type::keyUp, 0x00, 0}}},
+             {{X11KeyEventTranslatorType::keyDown, 0x00, 0}, {X11KeyEventTranslatorType::keyUp, 0x00, 0}}},
         Case{"RightControlStandsForFn", kControlR,
              {{kControlR, XK_Control_R, true}, {kControlR, XK_Control_R, true}, {kControlR, XK_Control_R, false}},
-             {{Type::keyDown, 63, kFn}, {Type::keyUp, 63, 0}}},
+             {{X11KeyEventTranslatorType::keyDown, 63, kFn}, {X11KeyEventTranslatorType::keyUp, 63, 0}}},
         Case{"RightControlIsControlWhenFnIsElsewhere", std::nullopt,
              {{kControlR, XK_Control_R, true}, {kControlR, XK_Control_R, false}},
-             {{Type::flagsChanged, 0x3E, kControl}, {Type::flagsChanged, 0x3E, 0}}},
+             {{X11KeyEventTranslatorType::flagsChanged, 0x3E, kControl}, {X11KeyEventTranslatorType::flagsChanged, 0x3E, 0}}},
         Case{"FnChordWithControlCarriesBothBits", kControlR,
              {{kControlR, XK_Control_R, true}, {kControlL, XK_Control_L, true}, {kControlL, XK_Control_L, false},
               {kControlR, XK_Control_R, false}},
-             {{Type::keyDown, 63, kFn}, {Type::flagsChanged, 0x3B, kFn | kControl}, {Type::flagsChanged, 0x3B, kFn},
-              {Type::keyUp, 63, 0}}},
+             {{X11KeyEventTranslatorType::keyDown, 63, kFn}, {X11KeyEventTranslatorType::flagsChanged, 0x3B, kFn | kControl}, {X11KeyEventTranslatorType::flagsChanged, 0x3B, kFn},
+              {X11KeyEventTranslatorType::keyUp, 63, 0}}},
         // Left Control held first, then the Fn key: one Fn press carrying both bits.
         Case{"ControlThenFnIsOneFnPress", kControlR,
              {{kControlL, XK_Control_L, true}, {kControlR, XK_Control_R, true}, {kControlR, XK_Control_R, false},
               {kControlL, XK_Control_L, false}},
-             {{Type::flagsChanged, 0x3B, kControl}, {Type::keyDown, 63, kFn | kControl}, {Type::keyUp, 63, kControl},
-              {Type::flagsChanged, 0x3B, 0}}},
+             {{X11KeyEventTranslatorType::flagsChanged, 0x3B, kControl}, {X11KeyEventTranslatorType::keyDown, 63, kFn | kControl}, {X11KeyEventTranslatorType::keyUp, 63, kControl},
+              {X11KeyEventTranslatorType::flagsChanged, 0x3B, 0}}},
         Case{"BothShiftsKeepTheBitUntilTheLastGoes", std::nullopt,
              {{kShiftL, XK_Shift_L, true}, {kShiftR, XK_Shift_R, true}, {kShiftL, XK_Shift_L, false},
               {kShiftR, XK_Shift_R, false}},
-             {{Type::flagsChanged, 0x38, kShift}, {Type::flagsChanged, 0x3C, kShift}, {Type::flagsChanged, 0x38, kShift},
-              {Type::flagsChanged, 0x3C, 0}}},
+             {{X11KeyEventTranslatorType::flagsChanged, 0x38, kShift}, {X11KeyEventTranslatorType::flagsChanged, 0x3C, kShift}, {X11KeyEventTranslatorType::flagsChanged, 0x38, kShift},
+              {X11KeyEventTranslatorType::flagsChanged, 0x3C, 0}}},
         Case{"AltGrIsOptionAndSuperIsCommand", std::nullopt,
              {{kAltGr, XK_ISO_Level3_Shift, true}, {kSuperL, XK_Super_L, true}, {kA, XK_a, true}},
-             {{Type::flagsChanged, 0x3D, kOption}, {Type::flagsChanged, 0x37, kOption | kCommand},
-              {Type::keyDown, 0x00, kOption | kCommand}}},
+             {{X11KeyEventTranslatorType::flagsChanged, 0x3D, kOption}, {X11KeyEventTranslatorType::flagsChanged, 0x37, kOption | kCommand},
+              {X11KeyEventTranslatorType::keyDown, 0x00, kOption | kCommand}}},
         Case{"ReleaseOfAModifierHeldBeforeListeningChangesNothing", std::nullopt,
              {{kShiftL, XK_Shift_L, false}, {kA, XK_a, true}},
-             {{Type::keyDown, 0x00, 0}}},
+             {{X11KeyEventTranslatorType::keyDown, 0x00, 0}}},
         Case{"ReleaseOfFnHeldBeforeListeningIsStillAKeyUp", kControlR,
              {{kControlR, XK_Control_R, false}},
-             {{Type::keyUp, 63, 0}}},
+             {{X11KeyEventTranslatorType::keyUp, 63, 0}}},
         Case{"KeyWithoutMacCodeHasNone", std::nullopt,
              {{kPrint, XK_Print, true}, {kPrint, XK_Print, false}},
-             {{Type::keyDown, std::nullopt, 0}, {Type::keyUp, std::nullopt, 0}}}),
+             {{X11KeyEventTranslatorType::keyDown, std::nullopt, 0}, {X11KeyEventTranslatorType::keyUp, std::nullopt, 0}}}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(X11KeyEventTranslator, ResetForgetsHeldKeys)
@@ -168,7 +168,7 @@ TEST(X11KeyEventTranslator, KeysFoundDownWhenListeningBeginsHaveTheirReleasesHea
     std::vector<std::string> actual;
     for (const auto& [keycode, keysym] : std::vector<std::pair<quint32, quint64>>{{kShiftL, XK_Shift_L}, {kControlR, XK_Control_R}}) {
         for (const MonitoredKeyEvent& event : translator.translate(keycode, keysym, false, 2.0))
-            actual.push_back(describe(event.type, event.keyCode, event.modifierFlags));
+            actual.push_back(x11KeyEventTranslatorDescribe(event.type, event.keyCode, event.modifierFlags));
     }
     EXPECT_EQ(actual, (std::vector<std::string>{"flagsChanged key=56 flags=0x800000", "keyUp key=63 flags=0x0"}));
 }
