@@ -26,7 +26,7 @@ constexpr double kStartupDictationWindowSeconds = 90.0;
 constexpr int kStartupDictationAttempts = 3;
 constexpr double kEventTapHintSeconds = 6.0;
 
-void log(const QString& emoji, const QString& text)
+void appDelegateHotkeysLog(const QString& emoji, const QString& text)
 {
     LogLine("[Tuskel]", emoji).text(text);
 }
@@ -55,7 +55,7 @@ void AppDelegate::hotkeyPressed()
     startupDictationReleaseGraceTask_ = {};
     suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_pressed"));
     if (commandHotkeyLifecycle_.hasAnyPendingStart({LifecycleMode::aiCommand, LifecycleMode::agentCommand})) {
-        log(QStringLiteral("🧭"), QStringLiteral("Skipping plain Fn start while command chord is arming"));
+        appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Skipping plain Fn start while command chord is arming"));
         return;
     }
     services_.audio->setHotkeyHeld(true);
@@ -63,14 +63,14 @@ void AppDelegate::hotkeyPressed()
         state_.hotkeyRecoveryPressSeenWhileCircuitOpen = true;
         services_.health->updateRuntimeHealthFile(QStringLiteral("hotkeyPressed:circuitOpen"));
     }
-    log(QStringLiteral("🔥"), QStringLiteral("hotkeyPressed() delegate called!"));
+    appDelegateHotkeysLog(QStringLiteral("🔥"), QStringLiteral("hotkeyPressed() delegate called!"));
     services_.recordingCycle->startRecording(services_.hotkeys->consumeNextHotkeyPressLocked(false), InputMode::dictation,
                                              RecordingTriggerSource::hotkey);
 }
 
 void AppDelegate::hotkeyReleased()
 {
-    log(QStringLiteral("🔥"), QStringLiteral("hotkeyReleased() delegate called!"));
+    appDelegateHotkeysLog(QStringLiteral("🔥"), QStringLiteral("hotkeyReleased() delegate called!"));
     services_.audio->setHotkeyHeld(false);
     if (state_.pendingRecordingStart && !state_.isRecording) {
         services_.recordingCycle->cancelPendingRecordingStart(QStringLiteral("fn_released_before_start"));
@@ -82,7 +82,7 @@ void AppDelegate::hotkeyReleased()
         services_.hotkeys->updateHotkeyHealthUI(QStringLiteral("hotkeyCycleRecovered"));
     }
     if (state_.isLockedRecording) {
-        log(QStringLiteral("🔒"), QStringLiteral("hotkeyReleased while locked - keep recording active"));
+        appDelegateHotkeysLog(QStringLiteral("🔒"), QStringLiteral("hotkeyReleased while locked - keep recording active"));
         return;
     }
 
@@ -93,7 +93,7 @@ void AppDelegate::hotkeyReleased()
         && startupAttempt && !services_.audio->hasReceivedFirstBuffer()) {
         // The microphone has not delivered yet: a release this early is often the key bouncing
         // while the first capture starts, so the stop waits a moment.
-        log(QStringLiteral("🧭"), QStringLiteral("Applying startup dictation release grace before stop"));
+        appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Applying startup dictation release grace before stop"));
         startupDictationReleaseGraceTask_.cancel();
         QPointer<AppDelegate> self(this);
         startupDictationReleaseGraceTask_ = scheduler_.schedule(nanoseconds(AppDelegateState::startupDictationReleaseGraceNs), [self] {
@@ -103,7 +103,7 @@ void AppDelegate::hotkeyReleased()
             if (!self->state_.isRecording || self->state_.isLockedRecording)
                 return;
             if (self->services_.hotkeys->currentHotkey() == HotkeyType::fn && self->services_.hotkeys->isFnPhysicallyDown()) {
-                log(QStringLiteral("🧭"), QStringLiteral("Skipping startup release stop because Fn is still physically held"));
+                appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Skipping startup release stop because Fn is still physically held"));
                 return;
             }
             self->services_.recordingCycle->stopRecording();
@@ -115,7 +115,7 @@ void AppDelegate::hotkeyReleased()
 
 void AppDelegate::hotkeyLockedStopRequested()
 {
-    log(QStringLiteral("🔓"), QStringLiteral("hotkeyLockedStopRequested() delegate called"));
+    appDelegateHotkeysLog(QStringLiteral("🔓"), QStringLiteral("hotkeyLockedStopRequested() delegate called"));
     services_.audio->setHotkeyHeld(false);
     if (state_.isRecording)
         services_.recordingCycle->stopRecording();
@@ -123,15 +123,15 @@ void AppDelegate::hotkeyLockedStopRequested()
 
 void AppDelegate::hotkeyDoublePressed()
 {
-    log(QStringLiteral("🔥🔥"), QStringLiteral("hotkeyDoublePressed() delegate called! - LOCKED MODE"));
+    appDelegateHotkeysLog(QStringLiteral("🔥🔥"), QStringLiteral("hotkeyDoublePressed() delegate called! - LOCKED MODE"));
     services_.audio->setHotkeyHeld(true);
     suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_double_pressed"));
     if (state_.isRecording) {
-        log(QStringLiteral("✅"), QStringLiteral("Upgrading existing recording to LOCKED mode"));
+        appDelegateHotkeysLog(QStringLiteral("✅"), QStringLiteral("Upgrading existing recording to LOCKED mode"));
         promoteActiveDictationToLockedMode();
         return;
     }
-    log(QStringLiteral("✅"), QStringLiteral("Starting new LOCKED recording"));
+    appDelegateHotkeysLog(QStringLiteral("✅"), QStringLiteral("Starting new LOCKED recording"));
     if (overlayWindow_)
         overlayWindow_->setLockedMode(true);
     services_.recordingCycle->startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
@@ -139,7 +139,7 @@ void AppDelegate::hotkeyDoublePressed()
 
 void AppDelegate::hotkeyHeldLong()
 {
-    log(QStringLiteral("⏱️"), QStringLiteral("hotkeyHeldLong() delegate called - switching to locked mode at 60s"));
+    appDelegateHotkeysLog(QStringLiteral("⏱️"), QStringLiteral("hotkeyHeldLong() delegate called - switching to locked mode at 60s"));
     if (state_.currentInputMode != InputMode::dictation) {
         LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("60s max hold ignored outside dictation mode"));
         return;
@@ -154,7 +154,7 @@ void AppDelegate::hotkeyHeldLong()
 void AppDelegate::promoteActiveDictationToLockedMode()
 {
     if (!recordingSessionCoordinator_.lock()) {
-        log(QStringLiteral("🧭"), QStringLiteral("Locked-mode promotion rejected by session coordinator phase=")
+        appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Locked-mode promotion rejected by session coordinator phase=")
                                       + toString(recordingSessionCoordinator_.phase()));
         return;
     }
@@ -169,7 +169,7 @@ void AppDelegate::promoteActiveDictationToLockedMode()
 
 void AppDelegate::hotkeyFnShiftPressed()
 {
-    log(QStringLiteral("🎛️"), QStringLiteral("hotkeyFnShiftPressed() delegate called - starting/stopping meeting recording"));
+    appDelegateHotkeysLog(QStringLiteral("🎛️"), QStringLiteral("hotkeyFnShiftPressed() delegate called - starting/stopping meeting recording"));
     suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_fn_shift_pressed"));
     state_.currentInputMode = InputMode::meeting;
     services_.windows->openSettings(WindowService::Presentation::standard);
@@ -179,20 +179,20 @@ void AppDelegate::hotkeyFnShiftPressed()
 
 void AppDelegate::hotkeyFnCommandPressed()
 {
-    log(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandPressed() delegate called - arming Translate mode"));
+    appDelegateHotkeysLog(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandPressed() delegate called - arming Translate mode"));
     handleChordPressed(LifecycleMode::translate, InputMode::translate);
 }
 
 void AppDelegate::hotkeyFnControlPressed()
 {
-    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnControlPressed() delegate called - arming AI command mode"));
+    appDelegateHotkeysLog(QStringLiteral("🤖"), QStringLiteral("hotkeyFnControlPressed() delegate called - arming AI command mode"));
     services_.recordingCycle->logFnControlTrace(QStringLiteral("combo_down"), {{QStringLiteral("source"), QStringLiteral("hotkey_delegate")}});
     handleChordPressed(LifecycleMode::aiCommand, InputMode::aiCommand);
 }
 
 void AppDelegate::hotkeyFnOptionPressed()
 {
-    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnOptionPressed() delegate called - arming Agent command mode"));
+    appDelegateHotkeysLog(QStringLiteral("🤖"), QStringLiteral("hotkeyFnOptionPressed() delegate called - arming Agent command mode"));
     handleChordPressed(LifecycleMode::agentCommand, InputMode::agentCommand);
 }
 
@@ -248,7 +248,7 @@ bool AppDelegate::promoteActiveHotkeyRecordingToCommandMode(InputMode mode)
     if (state_.currentInputMode != InputMode::dictation)
         return false;
     if (!recordingSessionCoordinator_.promote(mode)) {
-        log(QStringLiteral("🧭"), QStringLiteral("Command-mode promotion rejected by session coordinator phase=")
+        appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Command-mode promotion rejected by session coordinator phase=")
                                       + toString(recordingSessionCoordinator_.phase()));
         return false;
     }
@@ -320,7 +320,7 @@ void AppDelegate::activateArmedCommandStart(InputMode mode)
 
 void AppDelegate::hotkeyFnCommandReleased()
 {
-    log(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandReleased() delegate called - stopping Translate recording"));
+    appDelegateHotkeysLog(QStringLiteral("🌍"), QStringLiteral("hotkeyFnCommandReleased() delegate called - stopping Translate recording"));
     services_.audio->setHotkeyHeld(false);
     auto resetTranslateMode = [this] {
         state_.currentInputMode = InputMode::dictation;
@@ -357,14 +357,14 @@ void AppDelegate::hotkeyFnCommandReleased()
 
 void AppDelegate::hotkeyFnControlReleased()
 {
-    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnControlReleased() delegate called - stopping AI command recording"));
+    appDelegateHotkeysLog(QStringLiteral("🤖"), QStringLiteral("hotkeyFnControlReleased() delegate called - stopping AI command recording"));
     handleCommandHotkeyRelease(LifecycleMode::aiCommand, InputMode::aiCommand, QStringLiteral("AI_CYCLE"),
                                QStringLiteral("fn_control_released_before_start"));
 }
 
 void AppDelegate::hotkeyFnOptionReleased()
 {
-    log(QStringLiteral("🤖"), QStringLiteral("hotkeyFnOptionReleased() delegate called - stopping Agent command recording"));
+    appDelegateHotkeysLog(QStringLiteral("🤖"), QStringLiteral("hotkeyFnOptionReleased() delegate called - stopping Agent command recording"));
     handleCommandHotkeyRelease(LifecycleMode::agentCommand, InputMode::agentCommand, QStringLiteral("AGENT_CYCLE"),
                                QStringLiteral("fn_option_released_before_start"));
 }
@@ -457,7 +457,7 @@ void AppDelegate::hotkeySystemWillSleep()
 
 void AppDelegate::hotkeySystemDidWake()
 {
-    log(QStringLiteral("☀️"), QStringLiteral("System wake recovery finished - hotkeys should be live again"));
+    appDelegateHotkeysLog(QStringLiteral("☀️"), QStringLiteral("System wake recovery finished - hotkeys should be live again"));
     services_.audio->setHotkeyHeld(false);
     services_.speech->updateWakeWordListeningState(QStringLiteral("system_wake"));
     services_.health->updateRuntimeHealthFile(QStringLiteral("systemWakeRecovery"));

@@ -30,7 +30,7 @@ namespace ploxen {
 
 namespace {
 
-void log(const QString& emoji, const QString& text)
+void appDelegateLifecycleLog(const QString& emoji, const QString& text)
 {
     LogLine("[Tuskel]", emoji).text(text);
 }
@@ -99,7 +99,7 @@ void AppDelegate::appDidBecomeActive()
 
 bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)
 {
-    log(QStringLiteral("🖱️"), QStringLiteral("Dock icon clicked"));
+    appDelegateLifecycleLog(QStringLiteral("🖱️"), QStringLiteral("Dock icon clicked"));
     services_.windows->openSettings(WindowService::Presentation::standard);
     return false;
 }
@@ -137,7 +137,7 @@ void AppDelegate::applicationWillTerminate()
     settings_.forceSave();
     // The debug-panel monitor stays: the process is ending anyway.
     services_.recordingCycle->removeKeyMonitors();
-    log(QStringLiteral("👋"), QStringLiteral("Termination finished, settings saved"));
+    appDelegateLifecycleLog(QStringLiteral("👋"), QStringLiteral("Termination finished, settings saved"));
 }
 
 void AppDelegate::handleCountdownCompleted()
@@ -162,13 +162,13 @@ void AppDelegate::handleProxyAuthStateChanged()
 
 void AppDelegate::settingsWindowWillClose()
 {
-    log(QStringLiteral("🔧"), QStringLiteral("Settings window closing"));
+    appDelegateLifecycleLog(QStringLiteral("🔧"), QStringLiteral("Settings window closing"));
     services_.hotkeys->resetState();
     QPointer<AppDelegate> self(this);
     scheduler_.schedule(settingsCloseCheckDelay, [self] {
         if (!self || self->services_.windows->visibleWindowCountExcludingOverlay() > 0)
             return;
-        log(QStringLiteral("🔧"), QStringLiteral("Deactivating app after settings window close"));
+        appDelegateLifecycleLog(QStringLiteral("🔧"), QStringLiteral("Deactivating app after settings window close"));
         self->services_.windows->hideApplication();
     });
 }
@@ -191,7 +191,7 @@ bool AppDelegate::handleDebugPanelShortcut(const QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (!(modifiers & Qt::ControlModifier) || !(modifiers & Qt::ShiftModifier) || event.key() != Qt::Key_D)
         return false;
-    log(QStringLiteral("🔍"), QStringLiteral("Debug panel shortcut triggered (Cmd+Shift+D)"));
+    appDelegateLifecycleLog(QStringLiteral("🔍"), QStringLiteral("Debug panel shortcut triggered (Cmd+Shift+D)"));
     services_.hotkeys->toggleDebugPanel();
     return true;
 }

@@ -38,7 +38,7 @@ namespace {
 // How long a processing dictation may go without progress before a new press may override it.
 constexpr double kProcessingStallTimeoutSeconds = 20.0;
 
-void log(const QString& emoji, const QString& text)
+void appDelegateStartUpLog(const QString& emoji, const QString& text)
 {
     LogLine("[Tuskel]", emoji).text(text);
 }
@@ -60,9 +60,9 @@ bool AppDelegate::launchIntroExpected() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    log(QStringLiteral("🚀"), QStringLiteral("applicationDidFinishLaunching called"));
+    appDelegateStartUpLog(QStringLiteral("🚀"), QStringLiteral("applicationDidFinishLaunching called"));
     if (options_.isTestHost) {
-        log(QStringLiteral("🧪"), QStringLiteral("Unit test environment detected - skipping app launch bootstrap"));
+        appDelegateStartUpLog(QStringLiteral("🧪"), QStringLiteral("Unit test environment detected - skipping app launch bootstrap"));
         return;
     }
     if (options_.shouldTerminateAsDuplicateInstance && options_.shouldTerminateAsDuplicateInstance())
@@ -76,7 +76,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     services_.menuBar->setupMenuBar();
     services_.timers->startWorkTimerPulseTimer();
-    log(QStringLiteral("✅"), QStringLiteral("Menu bar setup complete"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Menu bar setup complete"));
 
     // Two deferred prewarms. The settings-window prewarm holds the delegate; nothing here can
     // outlive it, since the scheduler's timers belong to the same main thread.
@@ -100,10 +100,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     services_.audio->setDelegate(this);
     if (QAAutomationAutorunPolicy::shouldSkipAudioPrewarm(options_.environment)) {
-        log(QStringLiteral("🧪"), QStringLiteral("QA audio prewarm skipped | reason=explicit_qa_environment"));
+        appDelegateStartUpLog(QStringLiteral("🧪"), QStringLiteral("QA audio prewarm skipped | reason=explicit_qa_environment"));
     } else {
         services_.audio->prewarm();
-        log(QStringLiteral("✅"), QStringLiteral("Audio engine prewarmed"));
+        appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Audio engine prewarmed"));
     }
 
     services_.reminders->startNoteReminderManager();
@@ -111,7 +111,7 @@ void AppDelegate::applicationDidFinishLaunching()
     services_.timers->refreshWorkTimerUI();
 
     if (services_.speech->setTranscriptionDelegate(this))
-        log(QStringLiteral("✅"), QStringLiteral("Transcription manager setup"));
+        appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Transcription manager setup"));
     else
         logStartUpServiceUnavailable(QStringLiteral("Transcription manager"));
     services_.speech->setWakeWordDelegate(this);
@@ -122,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching()
         QCoreApplication::instance()->installEventFilter(this);
         debugKeyMonitorInstalled_ = true;
     }
-    log(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Cmd+Shift+D)"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Debug panel shortcut registered (Cmd+Shift+D)"));
 
     services_.sound->setEnabled(settings_.soundEnabled());
     services_.sound->setSoundEffect(settings_.soundEffect());
@@ -130,17 +130,17 @@ void AppDelegate::applicationDidFinishLaunching()
     services_.sound->setScopeEnabled(SoundScope::recording, settings_.soundRecordingEnabled());
 
     // The memory manager exists from here on (it is handed in built).
-    log(QStringLiteral("✅"), QStringLiteral("Memory manager initialized"));
-    log(QStringLiteral("✅"), QStringLiteral("Sound manager initialized"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Memory manager initialized"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Sound manager initialized"));
 
     services_.automation->logBetaParityRuntimeContext(QStringLiteral("launch"));
 
     if (services_.recordingCycle->setupEscKeyMonitor())
-        log(QStringLiteral("✅"), QStringLiteral("ESC key monitor setup"));
+        appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("ESC key monitor setup"));
     else
         logStartUpServiceUnavailable(QStringLiteral("ESC key monitor"));
     if (services_.recordingCycle->setupTextEditingKeyMonitor())
-        log(QStringLiteral("✅"), QStringLiteral("Text editing key monitor setup"));
+        appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Text editing key monitor setup"));
     else
         logStartUpServiceUnavailable(QStringLiteral("Text editing key monitor"));
 
@@ -159,7 +159,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     services_.automation->scheduleQAAutomationAutorunIfNeeded();
-    log(QStringLiteral("🎉"), QStringLiteral("Started successfully!"));
+    appDelegateStartUpLog(QStringLiteral("🎉"), QStringLiteral("Started successfully!"));
 }
 
 void AppDelegate::startRuntimeHealthMonitoring()
@@ -202,17 +202,17 @@ void AppDelegate::createOverlayWindow(bool introExpected)
     overlayWindow_->setOnCancelRecording([self] {
         if (!self)
             return;
-        log(QStringLiteral("❌"), QStringLiteral("Cancel button clicked - cancelling recording"));
+        appDelegateStartUpLog(QStringLiteral("❌"), QStringLiteral("Cancel button clicked - cancelling recording"));
         self->services_.recordingCycle->cancelRecording();
     });
     overlayWindow_->setOnStopRecording([self] {
         if (!self)
             return;
-        log(QStringLiteral("⏹️"), QStringLiteral("Stop button clicked - finishing recording"));
+        appDelegateStartUpLog(QStringLiteral("⏹️"), QStringLiteral("Stop button clicked - finishing recording"));
         self->services_.recordingCycle->stopRecording();
     });
     if (overlayWindow_->isAvailable())
-        log(QStringLiteral("✅"), QStringLiteral("Overlay window initialized"));
+        appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Overlay window initialized"));
     else
         logStartUpServiceUnavailable(QStringLiteral("Overlay window"));
 }
@@ -220,7 +220,7 @@ void AppDelegate::createOverlayWindow(bool introExpected)
 void AppDelegate::overlayClicked()
 {
     if (overlayWindow_->isShowingRecoverableState() && state_.currentAudioFileId) {
-        log(QStringLiteral("🛟"), QStringLiteral("Recoverable overlay clicked - retrying cached dictation"));
+        appDelegateStartUpLog(QStringLiteral("🛟"), QStringLiteral("Recoverable overlay clicked - retrying cached dictation"));
         services_.recordingCycle->retryTranscription(*state_.currentAudioFileId);
         return;
     }
@@ -229,7 +229,7 @@ void AppDelegate::overlayClicked()
             LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Overlay click ignored - hotkey currently held down"));
             return;
         }
-        log(QStringLiteral("🔒"), QStringLiteral("Overlay clicked during recording - entering lock mode"));
+        appDelegateStartUpLog(QStringLiteral("🔒"), QStringLiteral("Overlay clicked during recording - entering lock mode"));
         services_.hotkeys->enterLockedMode();
         services_.audio->setHotkeyHeld(true);
         state_.isLockedRecording = true;
@@ -241,7 +241,7 @@ void AppDelegate::overlayClicked()
         return;
     }
     if (state_.isRecording) {
-        log(QStringLiteral("🔓"), QStringLiteral("Overlay clicked in locked mode - stopping recording"));
+        appDelegateStartUpLog(QStringLiteral("🔓"), QStringLiteral("Overlay clicked in locked mode - stopping recording"));
         services_.hotkeys->stopLockedRecording();
         return;
     }
@@ -320,15 +320,15 @@ void AppDelegate::subscribeToSettingsAndUpdates()
 void AppDelegate::startHotkeyCapture()
 {
     if (QAAutomationAutorunPolicy::isRequested(options_.environment)) {
-        log(QStringLiteral("🧪"), QStringLiteral("QA autorun host - skipping global hotkey registration"));
+        appDelegateStartUpLog(QStringLiteral("🧪"), QStringLiteral("QA autorun host - skipping global hotkey registration"));
         return;
     }
     HotkeyService& hotkeys = *services_.hotkeys;
-    log(QStringLiteral("🔧"), QStringLiteral("Setting HotkeyManager delegate to AppDelegate..."));
+    appDelegateStartUpLog(QStringLiteral("🔧"), QStringLiteral("Setting HotkeyManager delegate to AppDelegate..."));
     hotkeys.setDelegate(this);
-    log(QStringLiteral("✅"), QStringLiteral("HotkeyManager delegate set! Delegate is: ")
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("HotkeyManager delegate set! Delegate is: ")
                                   + (hotkeys.hasDelegate() ? QStringLiteral("SET") : QStringLiteral("NIL")));
-    log(QStringLiteral("🚀"), QStringLiteral("Starting HotkeyManager (will request permission if needed)..."));
+    appDelegateStartUpLog(QStringLiteral("🚀"), QStringLiteral("Starting HotkeyManager (will request permission if needed)..."));
 
     QPointer<AppDelegate> self(this);
     hotkeys.setCanOverrideProcessingBlock([self] { return self && self->canOverrideProcessingBlock(); });
@@ -343,7 +343,7 @@ void AppDelegate::startHotkeyCapture()
     hotkeys.start();
 
     if (hotkeys.isRunning()) {
-        log(QStringLiteral("✅"), QStringLiteral("Hotkey manager started successfully!"));
+        appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Hotkey manager started successfully!"));
         hotkeys.updateHotkeyHealthUI(QStringLiteral("initialStart"));
         if (hotkeys.inputState() != HotkeyInputState::readyEventTap) {
             LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
@@ -404,7 +404,7 @@ void AppDelegate::addNotificationObservers()
     observe(QString(AppNotifications::tuskelOnboardingPromptOwnerDeactivated), nullptr,
             [permissions](const Notification&) { permissions->handleOnboardingPromptOwnerDeactivated(); });
     observe(QString(AppNotifications::tuskelOnboardingDidComplete), nullptr, [menu](const Notification&) { menu->handleOnboardingDidComplete(); });
-    log(QStringLiteral("✅"), QStringLiteral("Recording notification observers added"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Recording notification observers added"));
 
     // The application's active state comes from the GUI application object.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -412,7 +412,7 @@ void AppDelegate::addNotificationObservers()
         applicationConnections_.push_back(
             connect(app, &QGuiApplication::applicationStateChanged, this, &AppDelegate::handleApplicationStateChanged));
     }
-    log(QStringLiteral("✅"), QStringLiteral("App resign active observer added"));
+    appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("App resign active observer added"));
 
     observe(QString(AppNotifications::countdownTimerCompleted), nullptr, [self](const Notification&) { self->handleCountdownCompleted(); });
     observe(proxyAuthStateChanged, nullptr, [self](const Notification&) { self->handleProxyAuthStateChanged(); });
@@ -427,7 +427,7 @@ void AppDelegate::scheduleDeferredLaunchPrompts()
     deferredStartupPromptWorkItem_.cancel();
     if (!settings_.hasCompletedOnboarding()) {
         state_.startupPromptDeferralUntil = kDistantPast;
-        log(QStringLiteral("⏱️"), QStringLiteral("Skipping launch prompts until onboarding completes"));
+        appDelegateStartUpLog(QStringLiteral("⏱️"), QStringLiteral("Skipping launch prompts until onboarding completes"));
         return;
     }
     const bool introExpected = launchIntroExpected();

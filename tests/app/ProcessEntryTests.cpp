@@ -106,7 +106,7 @@ QProcessEnvironment launchEnvironment(const QString& runtimeFolder)
     return environment;
 }
 
-int modeOf(const QString& path)
+int processEntryModeOf(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -124,7 +124,7 @@ TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForLog(QStringLiteral("finishLaunching called, starting run loop"))) << first.log().toStdString();
     EXPECT_LT(first.log().indexOf(QStringLiteral("AppDelegate init() called")),
               first.log().indexOf(QStringLiteral("Application bootstrapped, delegate set")));
-    EXPECT_EQ(modeOf(SingleInstanceLock::pathIn(runtime.path())), 0600);
+    EXPECT_EQ(processEntryModeOf(SingleInstanceLock::pathIn(runtime.path())), 0600);
     ASSERT_TRUE(first.waitForLog(QStringLiteral("Listening for application URLs")));
     const QString hubCache = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Ploxen/huggingface/models");
     EXPECT_TRUE(QFileInfo(hubCache).isDir()) << hubCache.toStdString();

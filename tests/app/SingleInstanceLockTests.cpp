@@ -20,7 +20,7 @@ using Kind = SingleInstanceLock::Outcome::Kind;
 
 namespace {
 
-int modeOf(const QString& path)
+int singleInstanceLockModeOf(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -51,7 +51,7 @@ TEST(SingleInstanceLock, FirstTakesTheLockOwnerOnlyAndASecondIsRefused)
     const auto first = SingleInstanceLock::acquire(folder.lockPath());
     ASSERT_EQ(first.kind, Kind::acquired);
     ASSERT_GE(first.fd, 0);
-    EXPECT_EQ(modeOf(folder.lockPath()), 0600);
+    EXPECT_EQ(singleInstanceLockModeOf(folder.lockPath()), 0600);
     // Not inherited by child processes, which would otherwise keep the lock after we end.
     EXPECT_TRUE(::fcntl(first.fd, F_GETFD) & FD_CLOEXEC);
 

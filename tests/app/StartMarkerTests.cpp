@@ -20,7 +20,7 @@ using namespace ploxen;
 
 namespace {
 
-int modeOf(const QString& path)
+int startMarkerModeOf(const QString& path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
@@ -48,11 +48,11 @@ TEST(StartMarker, WritesOneOwnerOnlyLineReplacingTheLast)
 
     EXPECT_EQ(StartMarker::write(path, QStringLiteral("main executed at 2024-05-01 12:34:56 +0000\n")), StartMarker::Outcome::written);
     EXPECT_EQ(contentOf(path), QByteArray("main executed at 2024-05-01 12:34:56 +0000\n"));
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(startMarkerModeOf(path), 0600);
 
     const QString fresh = dir.path() + QStringLiteral("/ploxen-init.log");
     EXPECT_EQ(StartMarker::write(fresh, QStringLiteral("AppDelegate init() called at x\n")), StartMarker::Outcome::written);
-    EXPECT_EQ(modeOf(fresh), 0600);
+    EXPECT_EQ(startMarkerModeOf(fresh), 0600);
 }
 
 // Whatever sits at the marker path that is not a plain file of ours is left exactly as it was.

@@ -17,7 +17,7 @@ namespace ploxen {
 
 namespace {
 
-LogLine tuskel(const char* emoji, LogLevel level = LogLevel::Info)
+LogLine appWindowCoordinatorLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
     return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
 }
@@ -51,7 +51,7 @@ std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, cons
 {
     auto loaded = loadQmlWindow(engine, shellQmlUrl(file));
     if (!loaded) {
-        tuskel("❌", LogLevel::Error).text(QStringLiteral("%1 could not be made").arg(QString::fromUtf8(what)))
+        appWindowCoordinatorLog("❌", LogLevel::Error).text(QStringLiteral("%1 could not be made").arg(QString::fromUtf8(what)))
             .kv(QStringLiteral("error"), loaded.error());
         return nullptr;
     }
@@ -157,7 +157,7 @@ void AppWindowCoordinator::ensureSettingsWindowCreated()
 {
     if (settingsWindow_)
         return;
-    tuskel("🔧").text(QStringLiteral("Creating new settings window"));
+    appWindowCoordinatorLog("🔧").text(QStringLiteral("Creating new settings window"));
     settingsWindow_ = settingsWindowFactory_();
     if (!settingsWindow_)
         return;
@@ -168,7 +168,7 @@ void AppWindowCoordinator::ensureSettingsWindowCreated()
         if (!visible)
             saveSettingsFrame();
     });
-    tuskel("✅").text(QStringLiteral("Settings window created (keyable)"));
+    appWindowCoordinatorLog("✅").text(QStringLiteral("Settings window created (keyable)"));
 }
 
 void AppWindowCoordinator::restoreSettingsFrame(QWindow& window)
@@ -189,7 +189,7 @@ void AppWindowCoordinator::restoreSettingsFrame(QWindow& window)
     const QSize size(values[2], values[3]);
     if (!ok || size.width() < window.minimumWidth() || size.height() < window.minimumHeight()
         || size.width() > kLargest || size.height() > kLargest) {
-        tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Saved settings window frame ignored"))
+        appWindowCoordinatorLog("⚠️", LogLevel::Warning).text(QStringLiteral("Saved settings window frame ignored"))
             .kv(QStringLiteral("value"), *stored);
         return;
     }
@@ -259,7 +259,7 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
     window->requestActivate();
     if (delegate)
         settingsDelegate_ = delegate;
-    tuskel("✅").text(QStringLiteral("Settings window shown"));
+    appWindowCoordinatorLog("✅").text(QStringLiteral("Settings window shown"));
 }
 
 void AppWindowCoordinator::hideSettings()
@@ -274,10 +274,10 @@ void AppWindowCoordinator::ensureMeetingWindowCreated(std::function<void()> onCl
 {
     if (meetingRecordingWindow_)
         return;
-    tuskel("🎬").text(QStringLiteral("Creating new meeting recording window"));
+    appWindowCoordinatorLog("🎬").text(QStringLiteral("Creating new meeting recording window"));
     meetingRecordingWindow_ = meetingWindowFactory_(std::move(onCloseRequested));
     if (meetingRecordingWindow_)
-        tuskel("✅").text(QStringLiteral("Meeting recording window created"));
+        appWindowCoordinatorLog("✅").text(QStringLiteral("Meeting recording window created"));
 }
 
 void AppWindowCoordinator::showMeeting(std::function<void()> onCloseRequested)
@@ -291,7 +291,7 @@ void AppWindowCoordinator::showMeeting(std::function<void()> onCloseRequested)
     window->requestActivate();
     AppNotifications::post(center_, AppNotifications::meetingWindowVisibilityChanged,
                            {{QString(AppNotifications::Key::isVisible), true}});
-    tuskel("✅").text(QStringLiteral("Meeting recording window shown and made key"));
+    appWindowCoordinatorLog("✅").text(QStringLiteral("Meeting recording window shown and made key"));
 }
 
 void AppWindowCoordinator::hideMeeting()
@@ -300,7 +300,7 @@ void AppWindowCoordinator::hideMeeting()
         meetingRecordingWindow_->hide();
     AppNotifications::post(center_, AppNotifications::meetingWindowVisibilityChanged,
                            {{QString(AppNotifications::Key::isVisible), false}});
-    tuskel("🎬").text(QStringLiteral("Meeting recording window hidden"));
+    appWindowCoordinatorLog("🎬").text(QStringLiteral("Meeting recording window hidden"));
 }
 
 void AppWindowCoordinator::handleMeetingCloseRequested()

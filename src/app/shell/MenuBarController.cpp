@@ -20,7 +20,7 @@ namespace {
 
 constexpr QSize kMenuBarIconSize(24, 20);
 
-LogLine tuskel(const char* emoji, LogLevel level = LogLevel::Info)
+LogLine menuBarControllerLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
     return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
 }
@@ -92,21 +92,21 @@ void MenuBarController::observeNotifications()
 
 void MenuBarController::setupMenuBar()
 {
-    tuskel("📍").text(QStringLiteral("setupMenuBar() called"));
+    menuBarControllerLog("📍").text(QStringLiteral("setupMenuBar() called"));
     statusItem_ = statusItemFactory_();
-    tuskel("📍").text(QStringLiteral("statusItem created: %1").arg(statusItem_ ? QStringLiteral("success") : QStringLiteral("FAILED")));
+    menuBarControllerLog("📍").text(QStringLiteral("statusItem created: %1").arg(statusItem_ ? QStringLiteral("success") : QStringLiteral("FAILED")));
 
     if (statusItem_ && !statusItem_->hasButton()) {
-        tuskel("❌", LogLevel::Error).text(QStringLiteral("FAILED to get status bar button!"));
+        menuBarControllerLog("❌", LogLevel::Error).text(QStringLiteral("FAILED to get status bar button!"));
     } else if (statusItem_) {
-        tuskel("📍").text(QStringLiteral("Got status bar button"));
+        menuBarControllerLog("📍").text(QStringLiteral("Got status bar button"));
         const QString path = menuBarIconPath();
         QImage source;
         if (QFileInfo::exists(path))
             source = QImageReader(path).read();
         if (!source.isNull()) {
-            tuskel("✅").text(QStringLiteral("Loaded menu bar icon from: %1").arg(path));
-            tuskel("✅").text(QStringLiteral("Original image size: %1 x %2").arg(source.width()).arg(source.height()));
+            menuBarControllerLog("✅").text(QStringLiteral("Loaded menu bar icon from: %1").arg(path));
+            menuBarControllerLog("✅").text(QStringLiteral("Original image size: %1 x %2").arg(source.width()).arg(source.height()));
             // Drawn at twice the size for sharp edges on dense screens; it keeps its own colours.
             QImage drawn(kMenuBarIconSize * 2, QImage::Format_ARGB32_Premultiplied);
             drawn.fill(Qt::transparent);
@@ -118,14 +118,14 @@ void MenuBarController::setupMenuBar()
             }
             drawn.setDevicePixelRatio(2);
             statusItem_->setIcon(QIcon(QPixmap::fromImage(drawn)), QString());
-            tuskel("✅").text(QStringLiteral("Set menu bar icon (size: %1 x %2 pt - max for menu bar)")
+            menuBarControllerLog("✅").text(QStringLiteral("Set menu bar icon (size: %1 x %2 pt - max for menu bar)")
                                   .arg(kMenuBarIconSize.width())
                                   .arg(kMenuBarIconSize.height()));
         } else {
-            tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Could not load menu bar icon, using fallback"));
+            menuBarControllerLog("⚠️", LogLevel::Warning).text(QStringLiteral("Could not load menu bar icon, using fallback"));
             statusItem_->setIcon(waveformIcon(), QStringLiteral("Tuskel"));
         }
-        tuskel("✅").text(QStringLiteral("Menu bar button configured with action"));
+        menuBarControllerLog("✅").text(QStringLiteral("Menu bar button configured with action"));
     }
 
     model_.emplace(host_.releaseMenuBarText(), host_.updateButtonTitle());
@@ -146,7 +146,7 @@ void MenuBarController::setupMenuBar()
         };
         statusItem_->setHandlers(std::move(handlers));
         renderMenu();
-        tuskel("✅").text(QStringLiteral("Menu created and attached to status item"));
+        menuBarControllerLog("✅").text(QStringLiteral("Menu created and attached to status item"));
     }
 
     applyWorkTimerMenuState(host_.workTimerMenuState());
@@ -282,7 +282,7 @@ void MenuBarController::tryPresentPendingMenuBarWelcomePopover(const QString& tr
     pendingPopover_ = false;
     cancelPendingPopoverWork();
     popover.show(*anchor);
-    tuskel("🧭").text(QStringLiteral("Presented menu bar welcome popover")).group().kv(QStringLiteral("trigger"), trigger);
+    menuBarControllerLog("🧭").text(QStringLiteral("Presented menu bar welcome popover")).group().kv(QStringLiteral("trigger"), trigger);
 }
 
 WelcomePopover& MenuBarController::ensureMenuBarWelcomePopover()

@@ -8,7 +8,7 @@ namespace ploxen {
 
 namespace {
 
-LogLine tuskel(const char* emoji, LogLevel level = LogLevel::Info)
+LogLine permissionPromptGateLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
     return LogLine(QStringLiteral("[Tuskel]"), QString::fromUtf8(emoji), level);
 }
@@ -51,13 +51,13 @@ void PermissionPromptGate::handleOnboardingPromptOwnerActivated()
     deferredStartupPrompt_.cancel();
     deferredStartupPrompt_ = TimerHandle();
     startupPromptDeferralUntil_.reset();
-    tuskel("🧭").text(QStringLiteral("Onboarding now owns permission prompting"));
+    permissionPromptGateLog("🧭").text(QStringLiteral("Onboarding now owns permission prompting"));
 }
 
 void PermissionPromptGate::handleOnboardingPromptOwnerDeactivated()
 {
     onboardingOwnsPrompts_ = false;
-    tuskel("🧭").text(QStringLiteral("Onboarding released permission prompting"));
+    permissionPromptGateLog("🧭").text(QStringLiteral("Onboarding released permission prompting"));
     if (onboardingPromptOwnerReleased_)
         onboardingPromptOwnerReleased_();
 }
@@ -65,35 +65,35 @@ void PermissionPromptGate::handleOnboardingPromptOwnerDeactivated()
 bool PermissionPromptGate::requestAccessibilityPermissionsIfNeeded(bool prompt, const QString& trigger)
 {
     if (onboardingOwnsPrompts_) {
-        tuskel("⏱️").text(QStringLiteral("Accessibility prompt suppressed while onboarding owns prompts"))
+        permissionPromptGateLog("⏱️").text(QStringLiteral("Accessibility prompt suppressed while onboarding owns prompts"))
             .group().kv(QStringLiteral("trigger"), trigger);
         return accessibility_.isTrusted();
     }
     if (accessibility_.isTrusted()) {
-        tuskel("✅").text(QStringLiteral("Accessibility already granted")).group().kv(QStringLiteral("trigger"), trigger);
+        permissionPromptGateLog("✅").text(QStringLiteral("Accessibility already granted")).group().kv(QStringLiteral("trigger"), trigger);
         return true;
     }
     if (!prompt) {
-        tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Accessibility missing"))
+        permissionPromptGateLog("⚠️", LogLevel::Warning).text(QStringLiteral("Accessibility missing"))
             .group().kv(QStringLiteral("trigger"), trigger)
             .group().kv(QStringLiteral("prompt"), QStringLiteral("skipped"));
         return false;
     }
     const SteadyTime now = clock_.now();
     if (startupPromptDeferralUntil_ && now < *startupPromptDeferralUntil_) {
-        tuskel("⏱️").text(QStringLiteral("Accessibility prompt deferred"))
+        permissionPromptGateLog("⏱️").text(QStringLiteral("Accessibility prompt deferred"))
             .group().kv(QStringLiteral("trigger"), trigger)
             .group().kv(QStringLiteral("remaining"), QString::number(seconds(*startupPromptDeferralUntil_ - now), 'f', 2) + QLatin1Char('s'));
         return false;
     }
     if (lastAccessibilityPrompt_ && now - *lastAccessibilityPrompt_ < kAccessibilityPromptThrottle) {
-        tuskel("⏱️").text(QStringLiteral("Accessibility prompt throttled"))
+        permissionPromptGateLog("⏱️").text(QStringLiteral("Accessibility prompt throttled"))
             .group().kv(QStringLiteral("trigger"), trigger)
             .group().kv(QStringLiteral("age"), wholeSeconds(now - *lastAccessibilityPrompt_));
         return false;
     }
     lastAccessibilityPrompt_ = now;
-    tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Accessibility permissions needed - prompting"))
+    permissionPromptGateLog("⚠️", LogLevel::Warning).text(QStringLiteral("Accessibility permissions needed - prompting"))
         .group().kv(QStringLiteral("trigger"), trigger);
     accessibility_.requestTrust();
     // The answer comes later; the caller retries after the throttle.
@@ -103,13 +103,13 @@ bool PermissionPromptGate::requestAccessibilityPermissionsIfNeeded(bool prompt, 
 void PermissionPromptGate::requestMicrophonePermissionsIfNeeded(const QString& trigger)
 {
     if (onboardingOwnsPrompts_) {
-        tuskel("⏱️").text(QStringLiteral("Microphone prompt suppressed while onboarding owns prompts"))
+        permissionPromptGateLog("⏱️").text(QStringLiteral("Microphone prompt suppressed while onboarding owns prompts"))
             .group().kv(QStringLiteral("trigger"), trigger);
         return;
     }
     const SteadyTime now = clock_.now();
     if (lastMicrophonePrompt_ && now - *lastMicrophonePrompt_ < kMicrophonePromptThrottle) {
-        tuskel("⏱️").text(QStringLiteral("Microphone prompt throttled"))
+        permissionPromptGateLog("⏱️").text(QStringLiteral("Microphone prompt throttled"))
             .group().kv(QStringLiteral("trigger"), trigger)
             .group().kv(QStringLiteral("age"), wholeSeconds(now - *lastMicrophonePrompt_));
         return;
@@ -126,9 +126,9 @@ void PermissionPromptGate::requestMicrophonePermissionsIfNeeded(const QString& t
                 if (!self)
                     return;
                 if (granted)
-                    tuskel("✅").text(QStringLiteral("Microphone permission granted")).group().kv(QStringLiteral("trigger"), trigger);
+                    permissionPromptGateLog("✅").text(QStringLiteral("Microphone permission granted")).group().kv(QStringLiteral("trigger"), trigger);
                 else
-                    tuskel("⚠️", LogLevel::Warning).text(QStringLiteral("Microphone permission unavailable"))
+                    permissionPromptGateLog("⚠️", LogLevel::Warning).text(QStringLiteral("Microphone permission unavailable"))
                         .group().kv(QStringLiteral("trigger"), trigger);
             });
         },
