@@ -2,6 +2,7 @@
 
 #include "app/SingleInstanceLock.h"
 #include "app/UrlIngress.h"
+#include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/RealExecutable.h"
 #include "support/QtPrinters.h"
@@ -114,7 +115,7 @@ int processEntryModeOf(const QString& path)
 
 TEST(ProcessEntry, SecondLaunchEndsAtOnceWhileTheFirstRuns)
 {
-    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(PLOXEN_BINARY_DIR "/ploxen"))) << "build the ploxen target first";
+    ASSERT_TRUE(QFileInfo::exists(test::builtPloxenPath())) << "build the ploxen target first";
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));

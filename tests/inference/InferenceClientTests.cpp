@@ -1,6 +1,7 @@
 #include "inference/InferenceClient.h"
 
 #include "platform/Scheduler.h"
+#include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/TinyTransducerModel.h"
 
@@ -33,7 +34,7 @@ std::optional<T> runInferenceTask(QCoro::Task<T> task, std::chrono::milliseconds
 InferenceClient::Options inferenceTestOptions()
 {
     InferenceClient::Options options;
-    options.workerProgram = QStringLiteral(PLOXEN_INFERENCE_WORKER_PROGRAM);
+    options.workerProgram = test::inferenceWorkerPath();
     options.environment.insert(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"), QStringLiteral("1"));
     return options;
 }
@@ -124,7 +125,7 @@ TEST_F(InferenceClientTests, AMissingWorkerProgramIsReportedAsUnavailable)
 
 TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolderNeverTakesTheApplicationDown)
 {
-    if (!QFileInfo::exists(QStringLiteral(PLOXEN_SHERPA_ONNX_TEST_LIBRARY)))
+    if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
         GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
     QTemporaryDir root;
     const QString good = root.filePath(QStringLiteral("good"));

@@ -1,5 +1,6 @@
 #include "inference/worker/SherpaOnnxLibrary.h"
 
+#include "support/BuildPaths.h"
 #include "support/TinyTransducerModel.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ QString capturedSherpaStderr(const std::function<void()>& work)
 // the configuration the library echoes in debug mode: a shifted offset shows as a wrong value.
 TEST(SherpaOnnxAbiTests, EveryFieldTheWorkerSetsReachesTheLibraryAtItsOffset)
 {
-    const QString libraryPath = QStringLiteral(PLOXEN_SHERPA_ONNX_TEST_LIBRARY);
+    const QString libraryPath = test::sherpaOnnxTestLibraryPath();
     if (!QFileInfo::exists(libraryPath))
         GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
     QTemporaryDir model;

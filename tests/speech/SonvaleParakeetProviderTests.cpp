@@ -3,6 +3,7 @@
 #include "inference/InferenceClient.h"
 #include "platform/Scheduler.h"
 #include "speech/SpeechTestFakes.h"
+#include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/TinyTransducerModel.h"
 
@@ -53,13 +54,13 @@ protected:
 
 TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDecodesWithoutLeavingAudioBehind)
 {
-    if (!QFileInfo::exists(QStringLiteral(PLOXEN_SHERPA_ONNX_TEST_LIBRARY)))
+    if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
         GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
     ASSERT_TRUE(test::writeTinyTransducerModel(cache.parakeetDirectory(ParakeetVersion::v3)))
         << test::tinyModelUnavailableReason().toStdString();
     QtScheduler scheduler;
     InferenceClient::Options options;
-    options.workerProgram = QStringLiteral(PLOXEN_INFERENCE_WORKER_PROGRAM);
+    options.workerProgram = test::inferenceWorkerPath();
     InferenceClient client(options, scheduler);
     WorkerSpeechEngine engine(client);
     auto provider = makeProvider(engine);
@@ -103,7 +104,7 @@ TEST_F(SonvaleParakeetProviderTests, AMissingRecognizerLibraryLeavesTheProviderU
 {
     QtScheduler scheduler;
     InferenceClient::Options options;
-    options.workerProgram = QStringLiteral(PLOXEN_INFERENCE_WORKER_PROGRAM);
+    options.workerProgram = test::inferenceWorkerPath();
     options.environment.insert(QStringLiteral("PLOXEN_SHERPA_ONNX_LIBRARY"), QStringLiteral("/nonexistent/lib.so"));
     InferenceClient client(options, scheduler);
     WorkerSpeechEngine engine(client);

@@ -1,5 +1,7 @@
 #include "support/RealExecutable.h"
 
+#include "support/BuildPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,7 @@ namespace ploxen::test {
 
 QString ploxenUnderOwnPath(const QString& folder)
 {
-    const QString built = QStringLiteral(PLOXEN_BINARY_DIR "/ploxen");
+    const QString built = builtPloxenPath();
     const QString placed = QDir(folder).filePath(QStringLiteral("ploxen"));
     if (!QFileInfo::exists(built))
         return {};

@@ -3,6 +3,8 @@
 // The tiny random-weight transducer the inference and speech tests run the real recognizer on,
 // written by tests/helpers/make_tiny_tdt_model.py with Debian's python3-onnx.
 
+#include "support/BuildPaths.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -16,7 +18,7 @@ inline QString tinyModelUnavailableReason()
 // Writes the model into `folder`; `inconsistent` leaves its token table one entry short.
 inline bool writeTinyTransducerModel(const QString& folder, bool inconsistent = false)
 {
-    QStringList arguments{QStringLiteral(PLOXEN_TEST_HELPERS "/make_tiny_tdt_model.py"), folder};
+    QStringList arguments{testHelpersFolder() + QStringLiteral("/make_tiny_tdt_model.py"), folder};
     if (inconsistent)
         arguments.append(QStringLiteral("--inconsistent"));
     QProcess python;

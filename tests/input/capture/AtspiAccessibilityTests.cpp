@@ -4,6 +4,7 @@
 #include "platform/Clipboard.h"
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/AtspiAccessibility.h"
+#include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/QtPrinters.h"
@@ -79,7 +80,7 @@ protected:
         environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
         helper.setProcessEnvironment(environment);
         helper.setProcessChannelMode(QProcess::SeparateChannels);
-        helper.start(QStringLiteral(PLOXEN_ATSPI_HELPER), arguments);
+        helper.start(test::atspiLineEditHelperPath(), arguments);
         return test::waitUntil([&] { return helper.readAllStandardOutput().contains("ready") || helper.state() == QProcess::NotRunning; },
                                std::chrono::seconds(20))
                && helper.state() == QProcess::Running;
