@@ -7,6 +7,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// ctest runs a slow test binary in shards (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), which gtest
+// reads before it sets up the environments. Tests that start this binary again to run one child
+// test must not pass them on, or the child's test could fall into another shard and not run.
+class ForgetTestShard final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ploxen-test-XXXXXX"));
@@ -41,5 +57,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ForgetTestShard);
     return RUN_ALL_TESTS();
 }
