@@ -10,79 +10,12 @@ namespace ploxen {
 
 namespace {
 
-constexpr double restTolerance = 1e-3;
-// Spring steps are split finely so that the stiffest spring here stays accurate at 60 Hz.
-constexpr double springSubstep = 1.0 / 480.0;
-
 double lerp(double from, double to, double amount)
 {
     return from + (to - from) * amount;
 }
 
 }  // namespace
-
-// --- PillAnimatedValue -----------------------------------------------------------------------
-
-void PillAnimatedValue::setImmediately(double value)
-{
-    value_ = target_ = value;
-    velocity_ = 0;
-    moving_ = false;
-}
-
-void PillAnimatedValue::springTo(double target, double response, double dampingFraction)
-{
-    // Response is the period of the undamped spring: stiffness (2π/response)², damping 4πζ/response.
-    const double omega = 2 * std::numbers::pi / response;
-    stiffness_ = omega * omega;
-    damping_ = 2 * dampingFraction * omega;
-    if (curve_ == Curve::easeInOut)
-        velocity_ = 0;
-    curve_ = Curve::spring;
-    target_ = target;
-    moving_ = value_ != target_ || velocity_ != 0;
-}
-
-void PillAnimatedValue::easeInOutTo(double target, double duration)
-{
-    curve_ = Curve::easeInOut;
-    from_ = value_;
-    target_ = target;
-    duration_ = duration;
-    elapsed_ = 0;
-    velocity_ = 0;
-    moving_ = value_ != target_;
-}
-
-bool PillAnimatedValue::step(double seconds)
-{
-    if (!moving_)
-        return false;
-    if (curve_ == Curve::easeInOut) {
-        elapsed_ += seconds;
-        const double x = std::clamp(duration_ > 0 ? elapsed_ / duration_ : 1.0, 0.0, 1.0);
-        // Cubic ease-in-out.
-        const double eased = x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
-        value_ = lerp(from_, target_, eased);
-        if (x >= 1) {
-            value_ = target_;
-            moving_ = false;
-        }
-        return moving_;
-    }
-    for (double left = seconds; left > 0; left -= springSubstep) {
-        const double dt = std::min(left, springSubstep);
-        const double acceleration = -stiffness_ * (value_ - target_) - damping_ * velocity_;
-        velocity_ += acceleration * dt;
-        value_ += velocity_ * dt;
-    }
-    if (std::abs(value_ - target_) < restTolerance && std::abs(velocity_) < restTolerance) {
-        value_ = target_;
-        velocity_ = 0;
-        moving_ = false;
-    }
-    return moving_;
-}
 
 // --- PillComponentPreviewState ---------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // and in tests. Main thread only; one state per shown view.
 
 #include "platform/Scheduler.h"
+#include "ui/theme/AnimatedValue.h"
 
 #include <QObject>
 
@@ -24,35 +25,8 @@ struct PillComponentGeometry {
     friend bool operator==(const PillComponentGeometry&, const PillComponentGeometry&) = default;
 };
 
-// One value that moves toward a target along a damped spring or an ease-in-out curve.
-class PillAnimatedValue {
-public:
-    explicit PillAnimatedValue(double value = 0) : value_(value), target_(value) {}
-
-    double value() const { return value_; }
-    double target() const { return target_; }
-    bool isMoving() const { return moving_; }
-
-    void setImmediately(double value);
-    // A spring of the given response (seconds) and damping fraction, keeping the current velocity.
-    void springTo(double target, double response, double dampingFraction);
-    void easeInOutTo(double target, double duration);
-    // Moves the value on by `seconds`; false once it rests on its target.
-    bool step(double seconds);
-
-private:
-    enum class Curve { spring, easeInOut };
-    double value_ = 0;
-    double target_ = 0;
-    double velocity_ = 0;
-    bool moving_ = false;
-    Curve curve_ = Curve::spring;
-    double stiffness_ = 0;
-    double damping_ = 0;
-    double from_ = 0;
-    double duration_ = 0;
-    double elapsed_ = 0;
-};
+// The pill's animated values run on the shared integrator of the theme.
+using PillAnimatedValue = AnimatedValue;
 
 class PillComponentPreviewState final : public QObject {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "ui/overlay/PillComponentPreviewState.h"
 #include "ui/overlay/PillComponentVoiceLines.h"
 #include "ui/overlay/PillPreviewModel.h"
+#include "ui/theme/PloxenQml.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -162,6 +163,7 @@ bool PillComponentPreviewWindow::createHostingView()
 {
     if (!engine_) {
         engine_ = std::make_unique<QQmlEngine>();
+        PloxenQml::prepareEngine(*engine_);
         connect(engine_.get(), &QQmlEngine::warnings, this, [this](const QList<QQmlError>& warnings) {
             for (const QQmlError& warning : warnings) {
                 qmlIssues_.append(warning.toString());

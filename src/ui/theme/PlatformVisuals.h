@@ -1,0 +1,58 @@
+#pragma once
+
+// The platform switches the theme, the controls, the visuals and the pill consult. This platform
+// is never "macOS 26 or later", so every switch that hangs on that reads false here; tests force it
+// to reach the other branch. Decorative animations that would repeat forever stay at rest
+// (`allowsIdleRepeatAnimations` is always false). Two facts of the running desktop complete them:
+// whether shader effects render (not under the software renderer) and whether a compositor draws
+// translucent windows.
+
+#include <QObject>
+
+#include <optional>
+
+class QWindow;
+
+namespace ploxen {
+
+namespace PlatformVisuals {
+
+bool isTahoeOrLater();
+bool suppressChromeButtonFocus();
+bool prefersReducedCompositorEffects();
+bool allowsIdleRepeatAnimations();
+// Blur and drop shadows (Qt5Compat graphical effects) render: not offscreen, not on the software
+// scene graph.
+bool shaderEffectsAvailable();
+// A compositing manager runs (X11: the _NET_WM_CM_S<n> selection has an owner), so transparent
+// window pixels show what lies beneath. Without one they show black.
+bool hasCompositor();
+
+// Test hooks; none restores the real answer.
+void setTahoeOrLaterForTesting(std::optional<bool> value);
+void setCompositorForTesting(std::optional<bool> value);
+
+}  // namespace PlatformVisuals
+
+// Keeps the Tab key from walking focus through a window except inside text, as onboarding wants
+// on systems where the switch says so; a no-op elsewhere (so on this platform). Install it on the
+// window; it holds the window weakly and restores nothing because it changes nothing but the keys
+// it swallows.
+class TabTraversalSuppressor final : public QObject {
+    Q_OBJECT
+public:
+    explicit TabTraversalSuppressor(QWindow* window, QObject* parent = nullptr);
+    ~TabTraversalSuppressor() override;
+
+    // Tab presses swallowed so far.
+    int swallowedCount() const { return swallowed_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWindow* window_;
+    int swallowed_ = 0;
+};
+
+}  // namespace ploxen

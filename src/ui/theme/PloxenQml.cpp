@@ -1,0 +1,44 @@
+#include "ui/theme/PloxenQml.h"
+
+#include "ui/theme/SpringValue.h"
+#include "ui/theme/Theme.h"
+
+#include <QQmlEngine>
+
+#include <mutex>
+
+// The resources live in a static library: without a reference from code the linker drops them.
+static void initPloxenControlsResources()
+{
+    Q_INIT_RESOURCE(PloxenControls);
+}
+
+namespace ploxen::PloxenQml {
+
+void registerTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        initPloxenControlsResources();
+        // One theme object for every engine: the callback form may hand the same object to many
+        // engines, which keep their hands off it (C++ ownership).
+        qmlRegisterSingletonType<Theme>("Ploxen.Theme", 1, 0, "Theme", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QQmlEngine::setObjectOwnership(&Theme::shared(), QQmlEngine::CppOwnership);
+            return &Theme::shared();
+        });
+        qmlRegisterUncreatableType<ThemeColors>("Ploxen.Theme", 1, 0, "ThemeColors",
+                                                QStringLiteral("ThemeColors come from Theme"));
+        qmlRegisterType<SpringValue>("Ploxen.Theme", 1, 0, "SpringValue");
+        registerVisualTypes();
+    });
+}
+
+void prepareEngine(QQmlEngine& engine)
+{
+    registerTypes();
+    const QString path = QString::fromLatin1(kImportPath);
+    if (!engine.importPathList().contains(path))
+        engine.addImportPath(path);
+}
+
+}  // namespace ploxen::PloxenQml

@@ -1,0 +1,21 @@
+#pragma once
+
+// Makes the shared theme, visuals and controls importable in a QML engine:
+//   import Ploxen.Theme      Theme (the singleton of every token), SpringValue
+//   import Ploxen.Visuals    the painted waveforms, orbs, borders and the pill
+//   import Ploxen.Controls   the shared controls (QML files in the application's resources)
+// Every engine that loads a themed view calls `prepareEngine` once before loading.
+
+class QQmlEngine;
+
+namespace ploxen::PloxenQml {
+
+inline constexpr const char* kImportPath = "qrc:/ploxen/imports";
+
+// Registers the C++ types (once per process) and adds the resource import path to `engine`.
+void prepareEngine(QQmlEngine& engine);
+void registerTypes();
+// The painted items of ui/visuals and ui/overlay, registered under Ploxen.Visuals.
+void registerVisualTypes();
+
+}  // namespace ploxen::PloxenQml
