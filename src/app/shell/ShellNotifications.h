@@ -3,6 +3,8 @@
 // Application-wide notifications the menu-bar code observes, with their information keys and
 // typed readers. Posted through NotificationCenter with no sender; each name equals its string.
 
+#include "ui/overlay/OverlayHintPillStyle.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QUuid>
@@ -11,12 +13,6 @@
 #include <optional>
 
 namespace ploxen {
-
-// The style of a transient hint pill of the recording overlay.
-enum class OverlayHintPillStyle { processing, notice, failure, success };
-
-QString toString(OverlayHintPillStyle style);
-std::optional<OverlayHintPillStyle> overlayHintPillStyleFromString(const QString& raw);
 
 namespace ShellNotifications {
 

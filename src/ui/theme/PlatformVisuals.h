@@ -8,6 +8,7 @@
 // translucent windows.
 
 #include <QObject>
+#include <QSurfaceFormat>
 
 #include <optional>
 
@@ -33,6 +34,9 @@ void setTahoeOrLaterForTesting(std::optional<bool> value);
 void setCompositorForTesting(std::optional<bool> value);
 
 }  // namespace PlatformVisuals
+
+// The surface format of a window whose clear pixels show what lies beneath (an alpha channel).
+QSurfaceFormat translucentWindowFormat();
 
 // Keeps the Tab key from walking focus through a window except inside text, as onboarding wants
 // on systems where the switch says so; a no-op elsewhere (so on this platform). Install it on the

@@ -16,6 +16,13 @@ bool isTabTraversalTextInput(const QQuickItem* item)
 
 }  // namespace
 
+QSurfaceFormat translucentWindowFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setAlphaBufferSize(8);
+    return format;
+}
+
 TabTraversalSuppressor::TabTraversalSuppressor(QWindow* window, QObject* parent)
     : QObject(parent)
     , window_(window)

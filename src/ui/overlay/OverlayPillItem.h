@@ -1,0 +1,43 @@
+#pragma once
+
+// The pill on screen: a painted item that draws its view with OverlayPillPainter, hosts the
+// compact waveform of the recording looks where the view places it, and reports hover and clicks.
+
+#include <QQuickPaintedItem>
+
+#include <functional>
+
+namespace ploxen {
+
+class CompactWaveformItem;
+class OverlayPillView;
+class OverlayWindowHostEvents;
+
+class OverlayPillItem final : public QQuickPaintedItem {
+    Q_OBJECT
+public:
+    explicit OverlayPillItem(QQuickItem* parent = nullptr);
+    ~OverlayPillItem() override;
+
+    void setView(OverlayPillView* view);
+    void setEvents(OverlayWindowHostEvents* events) { events_ = events; }
+    OverlayPillView* view() const { return view_; }
+    CompactWaveformItem* compactWaveform() const { return compactWaveform_; }
+
+    void paint(QPainter* painter) override;
+
+protected:
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void syncHostedViews();
+
+    OverlayPillView* view_ = nullptr;
+    OverlayWindowHostEvents* events_ = nullptr;
+    CompactWaveformItem* compactWaveform_ = nullptr;
+};
+
+}  // namespace ploxen

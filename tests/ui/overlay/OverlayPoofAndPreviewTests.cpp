@@ -1,0 +1,179 @@
+#include "ui/overlay/OverlayPoofView.h"
+#include "ui/overlay/OverlayWindowTestSupport.h"
+#include "ui/theme/SpringValue.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::OverlayWindowHarness;
+using S = OverlayState;
+
+struct PoofFrameCase {
+    const char* label;
+    QRectF pill;
+    QRect screen;
+    QRect expected;
+};
+
+class OverlayPoofFrame : public ::testing::TestWithParam<PoofFrameCase> {};
+
+TEST_P(OverlayPoofFrame, ThePoofWindowCentresOnThePillFourPointsInsideTheScreen)
+{
+    EXPECT_EQ(OverlayWindow::poofFrame(GetParam().pill, GetParam().screen), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, OverlayPoofFrame,
+    ::testing::Values(PoofFrameCase{"centre", QRectF(702, 40, 108, 25), QRect(0, 30, 1512, 952), QRect(406, -128, 700, 360)},
+                      PoofFrameCase{"left_edge", QRectF(20, 40, 108, 25), QRect(0, 30, 1512, 952), QRect(4, -128, 700, 360)},
+                      PoofFrameCase{"right_edge", QRectF(1450, 40, 40, 14), QRect(0, 30, 1512, 952), QRect(808, -133, 700, 360)},
+                      PoofFrameCase{"low_pill", QRectF(700, 900, 100, 20), QRect(0, 0, 1512, 982), QRect(400, 618, 700, 360)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(OverlayPoof, ALaterPoofsCompletionLeavesTheNewerOneAlone)
+{
+    OverlayWindowHarness h;
+    h.window->triggerConfirmationPoof(std::nullopt);
+    h.settle();
+    ASSERT_EQ(h.host.poofs.size(), 1u);
+    EXPECT_DOUBLE_EQ(h.host.poofs[0].duration, 0.55);
+    h.window->triggerConfirmationPoof(0.02);
+    h.settle();
+    ASSERT_EQ(h.host.poofs.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.host.poofs[1].duration, 0.05);  // at least 0.05 s
+    const int stops = h.host.poofStops;
+    h.host.poofs[0].onComplete();  // the first ends late: its token is stale
+    EXPECT_EQ(h.host.poofStops, stops);
+    h.host.poofs[1].onComplete();
+    EXPECT_EQ(h.host.poofStops, stops + 1);
+    h.window.reset();
+    EXPECT_TRUE(h.host.poofDestroyed);
+}
+
+TEST(OverlayPoof, WithoutASeparateWindowTheConfirmationDissolvesTheRingInThePill)
+{
+    OverlayWindowHarness h(/*separatePoof*/ false);
+    h.window->setState(S::processing);
+    h.window->triggerConfirmationPoof(std::nullopt);
+    h.settle();
+    EXPECT_TRUE(h.host.poofs.empty());
+    EXPECT_TRUE(h.view().isBorderDissolving());
+    EXPECT_NEAR(h.window->releasePoofRemainingDuration(), 0.75, 1e-9);
+    h.advance(1);
+    EXPECT_EQ(h.window->releasePoofRemainingDuration(), 0);
+}
+
+TEST(OverlayPoofView, TheGlowFadesOutAndNeverShowsAboveOrThroughThePill)
+{
+    const QRectF pill(296, 167.5, 108, 25);
+    const auto frameAt = [&](double t) {
+        QImage image(700, 360, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        OverlayPoofView::paintPoof(painter, QRectF(0, 0, 700, 360), pill, t);
+        return image;
+    };
+    const QImage start = frameAt(0);
+    EXPECT_GT(qAlpha(start.pixel(350, 200)), 40);   // just under the pill
+    EXPECT_EQ(qAlpha(start.pixel(350, 180)), 0);    // the pill itself stays clear
+    EXPECT_EQ(qAlpha(start.pixel(350, 150)), 0);    // above its top edge + 9
+    EXPECT_EQ(qAlpha(frameAt(1).pixel(350, 200)), 0);
+    EXPECT_LT(qAlpha(frameAt(0.6).pixel(350, 200)), qAlpha(start.pixel(350, 200)));
+}
+
+TEST(OverlayPoofView, RunsForItsDurationAndCompletesOnceUnlessStopped)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    {
+        OverlayPoofView view;
+        int completions = 0;
+        view.duration = 0.75;
+        view.onComplete = [&] { ++completions; };
+        view.start();
+        view.start();  // a restart leaves one timer
+        time.advance(std::chrono::milliseconds(760));
+        time.settle();
+        EXPECT_EQ(completions, 1);
+        EXPECT_FALSE(view.isRunning());
+        view.start();
+        time.advance(std::chrono::milliseconds(300));
+        view.stop();
+        time.advance(std::chrono::seconds(1));
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(time.scheduler().pendingCount(), 0);
+    }
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
+TEST(OverlayPreview, ACardSlidesInUnderThePillAndOutAfterItsDuration)
+{
+    OverlayWindowHarness h;
+    h.window->showNotePreview(QStringLiteral("  Buy milk  "), std::nullopt, std::nullopt, [] {});
+    EXPECT_TRUE(h.panel.visible);
+    EXPECT_EQ(h.panel.text, QStringLiteral("Buy milk"));
+    EXPECT_FALSE(h.panel.takesClicks);  // a note without its id cannot be opened
+    ASSERT_EQ(h.panel.moves.size(), 1u);
+    const QRectF placed = h.panel.moves[0].frame;
+    EXPECT_NEAR(placed.center().x(), h.window->pillRectOnScreen().center().x(), 1e-9);
+    EXPECT_NEAR(placed.top(), h.host.frame.y() + 50, 1e-9);
+    EXPECT_EQ(h.panel.moves[0].curve, (CubicBezier{0.16, 1, 0.3, 1}));
+    EXPECT_DOUBLE_EQ(h.panel.moves[0].duration, 0.2);
+
+    h.advance(4.01);
+    ASSERT_EQ(h.panel.moves.size(), 2u);
+    EXPECT_NEAR(h.panel.moves[1].frame.top(), placed.top() - 14, 1e-9);
+    EXPECT_EQ(h.panel.moves[1].opacity, 0);
+    h.panel.moves[1].completion();
+    EXPECT_FALSE(h.panel.visible);
+}
+
+TEST(OverlayPreview, ACardShownDuringASlideOutStays)
+{
+    OverlayWindowHarness h;
+    h.window->showReminderPreview(QStringLiteral("Call Anna"), 1.0, {});
+    h.advance(1.01);
+    ASSERT_EQ(h.panel.moves.size(), 2u);  // sliding out
+    h.window->showReminderPreview(QStringLiteral("Pay rent"), 4.0, {});
+    h.panel.moves[1].completion();  // the old slide-out ends after the new card came
+    EXPECT_TRUE(h.panel.visible);
+    EXPECT_EQ(h.panel.text, QStringLiteral("Pay rent"));
+}
+
+TEST(OverlayPreview, AClickableCardHidesItselfThenOpensAndBlankTextsShowNothing)
+{
+    OverlayWindowHarness h;
+    int opened = 0;
+    h.window->showNotePreview(QStringLiteral("Idea"), QUuid::createUuid(), 0.0, [&] {
+        EXPECT_FALSE(h.panel.visible);
+        ++opened;
+    });
+    EXPECT_TRUE(h.panel.takesClicks);
+    h.panel.onTap();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(h.panel.takesClicks);
+
+    const int changes = h.panel.contentChanges;
+    h.window->showReminderPreview(QStringLiteral("   "), std::nullopt, {});
+    EXPECT_EQ(h.panel.contentChanges, changes);
+}
+
+TEST(OverlayPreview, AResetKeepsTheCardUnderThePillOnlyWhenAskedTo)
+{
+    OverlayWindowHarness h;
+    h.window->showReminderPreview(QStringLiteral("Stand up"), 4.0, {});
+    h.host.screen = QRect(100, 30, 1512, 952);  // the screen moved: the pill and card follow
+    h.window->resetToMini(true);
+    EXPECT_TRUE(h.panel.visible);
+    EXPECT_NEAR(h.panel.frame.center().x(), h.window->pillRectOnScreen().center().x(), 1e-9);
+    h.window->resetToMini(false);
+    EXPECT_FALSE(h.panel.visible);
+}
+
+}  // namespace
+}  // namespace ploxen

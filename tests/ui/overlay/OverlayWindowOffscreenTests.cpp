@@ -1,0 +1,141 @@
+#include "ui/overlay/OverlayWindow.h"
+
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "ui/overlay/OverlayPillFonts.h"
+#include "ui/overlay/OverlayPillItem.h"
+#include "ui/overlay/QuickNodePreviewPanel.h"
+#include "ui/overlay/QuickOverlayWindowHost.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/visuals/Waveforms.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+// The real pill windows, rendered by the software scene graph of the offscreen platform.
+class OverlayWindowOffscreen : public ::testing::Test {
+protected:
+    OverlayWindowOffscreen() { setUiFrameSchedulerForTesting(&time.scheduler()); }
+    ~OverlayWindowOffscreen() override
+    {
+        window.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+
+    void make(bool compositor)
+    {
+        OverlayWindow::Services services;
+        services.scheduler = &time.scheduler();
+        auto host = std::make_unique<QuickOverlayWindowHost>(compositor);
+        quickHost = host.get();
+        services.host = std::move(host);
+        auto panel = std::make_unique<QuickNodePreviewPanel>();
+        quickPanel = panel.get();
+        services.previewPanel = std::move(panel);
+        window = std::make_unique<OverlayWindow>(std::move(services), true, false);
+        time.settle();
+    }
+
+    QImage grab()
+    {
+        quickHost->window()->requestUpdate();
+        test::processEvents();
+        return quickHost->window()->grabWindow();
+    }
+
+    test::LogCapture log;
+    test::VirtualTime time;
+    QuickOverlayWindowHost* quickHost = nullptr;
+    QuickNodePreviewPanel* quickPanel = nullptr;
+    std::unique_ptr<OverlayWindow> window;
+};
+
+TEST_F(OverlayWindowOffscreen, ThePillWindowIsAFramelessTopWindowThatNeverTakesFocus)
+{
+    make(true);
+    QQuickWindow* w = quickHost->window();
+    for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus,
+                                Qt::X11BypassWindowManagerHint, Qt::Tool})
+        EXPECT_TRUE(w->flags().testFlag(flag)) << flag;
+    EXPECT_EQ(w->size(), QSize(400, 92));
+    EXPECT_TRUE(w->isVisible());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(w->position(), OverlayWindow::topCenterPosition(available));
+    EXPECT_TRUE(quickHost->inputRegion().contains(QPoint(200, 46)));
+    EXPECT_FALSE(quickHost->inputRegion().contains(QPoint(20, 46)));
+}
+
+TEST_F(OverlayWindowOffscreen, TheListeningPillDrawsItsCapsuleAndHostsTheWaveform)
+{
+    make(true);
+    window->setState(OverlayState::listening);
+    time.advance(std::chrono::milliseconds(100));
+    const QImage image = grab();
+    ASSERT_FALSE(image.isNull());
+    const QColor centre = image.pixelColor(image.width() / 2 + 40, image.height() / 2);
+    EXPECT_GT(centre.alpha(), 200);
+    EXPECT_LT(centre.lightness(), 80);  // the dark pill surface
+    // The software renderer grabs without alpha: nothing is drawn around the pill, and the
+    // recording ring shows teal on its top edge.
+    EXPECT_EQ(image.pixelColor(5, 5).rgb() & 0xFFFFFF, 0u);
+    const QColor ring = image.pixelColor(200, 35);
+    EXPECT_GT(ring.green(), ring.red() + 40) << ring.name().toStdString();
+    CompactWaveformItem* waveform = quickHost->pillItem()->compactWaveform();
+    EXPECT_TRUE(waveform->isVisible());
+    EXPECT_EQ(QSizeF(waveform->width(), waveform->height()), QSizeF(34, 14));
+    EXPECT_EQ(waveform->position(), QPointF(183, 39));
+
+    window->setAIPresentationHidden(true);
+    EXPECT_FALSE(quickHost->window()->isVisible());
+    EXPECT_TRUE(quickHost->inputRegion().isEmpty());
+}
+
+TEST_F(OverlayWindowOffscreen, WithoutACompositorTheWindowIsCutToThePill)
+{
+    make(false);
+    window->setState(OverlayState::processing);
+    time.advance(std::chrono::seconds(1));
+    const QRegion mask = quickHost->window()->mask();
+    EXPECT_TRUE(mask.contains(QPoint(200, 46)));
+    EXPECT_FALSE(mask.contains(QPoint(5, 5)));
+    EXPECT_FALSE(mask.contains(QPoint(200, 10)));
+}
+
+TEST_F(OverlayWindowOffscreen, ThePreviewCardLoadsThemedAndOpensItsItem)
+{
+    make(true);
+    ASSERT_NE(quickPanel->card(), nullptr) << quickPanel->qmlIssues().join(QLatin1Char('\n')).toStdString();
+    int opened = 0;
+    window->showNotePreview(QStringLiteral("Buy milk"), QUuid::createUuid(), 4.0, [&] { ++opened; });
+    EXPECT_TRUE(quickPanel->isVisible());
+    EXPECT_TRUE(quickPanel->takesClicks());
+    EXPECT_FALSE(quickPanel->window()->flags().testFlag(Qt::WindowTransparentForInput));
+    QQuickItem* card = quickPanel->card();
+    EXPECT_EQ(card->property("text").toString(), QStringLiteral("Buy milk"));
+    EXPECT_TRUE(card->property("clickable").toBool());
+    QObject* label = card->findChild<QObject*>(QStringLiteral("openLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->property("visible").toBool());
+    QMetaObject::invokeMethod(card, "tapped");
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(quickPanel->isVisible());
+
+    window->showReminderPreview(QStringLiteral("Call Anna at five"), 4.0, {});
+    time.advance(std::chrono::milliseconds(300));
+    EXPECT_DOUBLE_EQ(quickPanel->opacity(), 1);
+    EXPECT_TRUE(quickPanel->window()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(card->findChild<QObject*>(QStringLiteral("openLabel"))->property("visible").toBool());
+    time.advance(std::chrono::seconds(4));
+    EXPECT_FALSE(quickPanel->isVisible());
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,0 +1,267 @@
+#include "ui/overlay/OverlayWindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::OverlayWindowHarness;
+using S = OverlayState;
+
+TEST(OverlayWindowPlacement, TopEdgeSitsTwentyThreePointsAboveTheAvailableAreaCentredAcross)
+{
+    EXPECT_EQ(OverlayWindow::topCenterPosition(QRect(0, 30, 1512, 952)), QPoint(556, 7));
+    EXPECT_EQ(OverlayWindow::topCenterPosition(QRect(1920, 0, 1280, 1024)), QPoint(1920 + 440, -23));
+    OverlayWindowHarness h;
+    EXPECT_EQ(h.host.frame.topLeft(), QPoint(556, 7));
+    EXPECT_TRUE(h.host.visible);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("[OverlayWindow] Tuskel overlay initialized with mini state")));
+}
+
+TEST(OverlayWindowStates, AFreshWindowRestsInMiniAndTheIdleLookApplies)
+{
+    OverlayWindowHarness h;
+    // The window and its view agree from the start, so text-field focus at launch shows idle.
+    EXPECT_EQ(h.window->runtimeState(), S::mini);
+    EXPECT_EQ(h.view().state(), S::mini);
+    h.window->setState(S::idle);
+    EXPECT_EQ(h.window->runtimeState(), S::idle);
+    EXPECT_EQ(h.view().state(), S::idle);
+}
+
+TEST(OverlayWindowStates, ReleaseIntoProcessingWaitsForTheDissolveAndIsGuarded)
+{
+    OverlayWindowHarness h;
+    h.window->setState(S::listening);
+    h.window->setState(S::processing);
+    EXPECT_EQ(h.window->runtimeState(), S::listening);
+    EXPECT_TRUE(h.view().isBorderDissolving());
+    ASSERT_EQ(h.host.poofs.size(), 1u);
+    EXPECT_DOUBLE_EQ(h.host.poofs[0].duration, 0.75);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("State -> processing (with 0.8s border dissolve animation)")));
+
+    h.window->setState(S::processing);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("Ignoring duplicate listening->processing transition")));
+    h.window->setState(S::listening);  // unchanged: does not stop the switch
+    h.advance(0.74);
+    EXPECT_EQ(h.window->runtimeState(), S::listening);
+    h.advance(0.02);
+    EXPECT_EQ(h.window->runtimeState(), S::processing);
+    EXPECT_EQ(h.view().state(), S::processing);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("Border dissolve complete - now switching to processing state")));
+    EXPECT_GE(h.host.poofStops, 1);
+
+    // Processing reached on release is guarded like any other.
+    EXPECT_TRUE(h.window->isStuckStateGuardArmed());
+    h.advance(60);
+    EXPECT_EQ(h.window->runtimeState(), S::mini);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("Stuck state safety: auto-resetting from processing after 60s")));
+}
+
+struct CancelCase {
+    const char* label;
+    std::function<void(OverlayWindow&)> interrupt;
+    OverlayState expected;
+};
+
+class OverlayWindowDelayedSwitchCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(OverlayWindowDelayedSwitchCancel, AnotherStateOrAResetWithinTheDelayWins)
+{
+    OverlayWindowHarness h;
+    h.window->setState(S::listening);
+    h.window->setState(S::processing);
+    h.advance(0.3);
+    GetParam().interrupt(*h.window);
+    h.advance(2);
+    EXPECT_EQ(h.window->runtimeState(), GetParam().expected);
+    EXPECT_FALSE(h.window->isPendingProcessingTransition());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interrupts, OverlayWindowDelayedSwitchCancel,
+    ::testing::Values(CancelCase{"mini", [](OverlayWindow& w) { w.setState(S::mini); }, S::mini},
+                      CancelCase{"reset", [](OverlayWindow& w) { w.resetToMini(false); }, S::mini},
+                      CancelCase{"success", [](OverlayWindow& w) { w.setState(S::success); }, S::success},
+                      CancelCase{"error", [](OverlayWindow& w) { w.setState(S::error); }, S::error}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Every direct switch: into loading or processing it arms the 60 s guard, any other disarms it.
+class OverlayWindowStuckGuard : public ::testing::TestWithParam<OverlayState> {};
+
+TEST_P(OverlayWindowStuckGuard, DirectSwitchesArmTheGuardOnlyForBusyStates)
+{
+    const OverlayState target = GetParam();
+    OverlayWindowHarness h;
+    h.window->setState(S::loading);
+    ASSERT_TRUE(h.window->isStuckStateGuardArmed());
+    h.window->setState(S::locked);  // any state but listening goes straight on
+    h.window->setState(target);
+    const bool busy = target == S::loading || target == S::processing;
+    EXPECT_EQ(h.window->isStuckStateGuardArmed(), busy) << toString(target).toStdString();
+    h.advance(61);
+    if (busy) {
+        EXPECT_EQ(h.window->runtimeState(), S::mini);
+    } else if (target != S::mini) {
+        EXPECT_EQ(h.window->runtimeState(), target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStates, OverlayWindowStuckGuard,
+                         ::testing::Values(S::mini, S::idle, S::loading, S::listening, S::processing, S::success,
+                                           S::recoverable, S::error),
+                         [](const auto& info) { return toString(info.param).toStdString(); });
+
+TEST(OverlayWindowStates, ErrorShakesAboutHalfASecondAndEndsExactlyInPlace)
+{
+    OverlayWindowHarness h;
+    const QPoint placed = h.host.frame.topLeft();
+    h.window->setState(S::error);
+    EXPECT_TRUE(h.window->isShaking());
+    h.advance(0.1);
+    EXPECT_NE(h.host.frame.topLeft(), placed);
+    EXPECT_EQ(h.host.frame.y(), placed.y());
+    h.advance(0.5);
+    EXPECT_FALSE(h.window->isShaking());
+    EXPECT_EQ(h.host.frame.topLeft(), placed);
+
+    h.window->setState(S::error);  // unchanged state: no second shake
+    h.window->setState(S::mini);
+    h.window->setState(S::error);
+    h.advance(0.1);
+    h.window->setState(S::success);  // a new state stops the shake
+    EXPECT_FALSE(h.window->isShaking());
+    EXPECT_EQ(h.host.frame.topLeft(), placed);
+}
+
+TEST(OverlayWindowStates, EnqueuedTextAppliesAfterAStateSetInTheSameTurn)
+{
+    OverlayWindowHarness h;
+    h.window->setTranscribedText(QStringLiteral("a"));
+    h.window->setState(S::success);
+    EXPECT_EQ(h.view().state(), S::success);
+    EXPECT_TRUE(h.view().transcribedText().isEmpty());
+    h.settle();
+    // Success shows texts, so the enqueued one lands after the state.
+    EXPECT_EQ(h.view().transcribedText(), QStringLiteral("a"));
+}
+
+TEST(OverlayWindowStates, WhileTheNotchOwnsTheScreenThePillStaysOutUntilTheNextState)
+{
+    OverlayWindowHarness h;
+    h.window->setAIPresentationHidden(true);
+    EXPECT_FALSE(h.host.visible);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("🧭 [Tuskel][AI_UI] overlayHidden=1")));
+    h.window->setState(S::listening);
+    EXPECT_FALSE(h.host.visible);
+    EXPECT_EQ(h.window->runtimeState(), S::listening);
+    // Hidden: toasts and status texts are dropped.
+    h.window->showToast(QStringLiteral("Saved"), std::nullopt);
+    h.window->setProcessingStatus(QStringLiteral("Working"));
+    h.settle();
+    EXPECT_FALSE(h.view().toastText().has_value());
+
+    h.window->setAIPresentationHidden(false);
+    EXPECT_FALSE(h.host.visible);
+    h.window->setState(S::locked);
+    EXPECT_TRUE(h.host.visible);
+}
+
+TEST(OverlayWindowStates, RecordingLooksShowAtTheirSizeOnTheFirstFrameAndMarkTheLatencyTrace)
+{
+    OverlayWindowHarness h;
+    const int displays = h.host.displayNowCount;
+    h.window->setState(S::listening);
+    EXPECT_EQ(h.view().currentSize(), QSizeF(108, 25));
+    EXPECT_GT(h.host.displayNowCount, displays);
+    EXPECT_EQ(h.latencyMarks, (QStringList{QStringLiteral("overlay_order_front:listening"),
+                                            QStringLiteral("overlay_first_frame_flushed:listening")}));
+}
+
+TEST(OverlayWindowLocking, LockRequestsCarryTheResetCountTheySaw)
+{
+    OverlayWindowHarness h;
+    h.window->setState(S::listening);
+    h.window->setLockedMode(true);
+    h.window->resetToMini(false);  // runs first, inline
+    h.settle();
+    EXPECT_EQ(h.window->runtimeState(), S::mini);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("🧯 [OverlayWindow] Ignoring stale lock request (token 0 != current 1)")));
+
+    h.window->setLockedMode(true);
+    h.settle();
+    EXPECT_TRUE(h.log.contains(QStringLiteral("Ignoring lock request outside recording state (state=mini)")));
+
+    h.window->setState(S::listening);
+    h.window->setLockedMode(true);
+    h.settle();
+    EXPECT_EQ(h.window->runtimeState(), S::locked);
+    EXPECT_TRUE(h.view().isInLockedMode());
+    EXPECT_EQ(h.view().targetSize(), QSizeF(108, 29));
+    h.window->setLockedMode(false);
+    h.settle();
+    EXPECT_EQ(h.window->runtimeState(), S::listening);
+    EXPECT_FALSE(h.view().isInLockedMode());
+}
+
+TEST(OverlayWindowLocking, TheLockedPillStopsItselfAfterFifteenMinutesEverySecondUntilStopped)
+{
+    OverlayWindowHarness h;
+    int stops = 0;
+    h.window->setOnStopRecording([&] { ++stops; });
+    h.window->setState(S::listening);
+    h.window->setLockedMode(true);
+    h.settle();
+    h.advance(900);
+    EXPECT_EQ(stops, 0);  // exactly 900 s is not over the limit
+    h.advance(1);
+    EXPECT_EQ(stops, 1);
+    h.advance(2);
+    EXPECT_EQ(stops, 3);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("⚠️ [OverlayWindow] Max recording duration (900s) reached - auto-stopping")));
+    h.window->setState(S::processing);
+    h.advance(3);
+    EXPECT_EQ(stops, 3);
+}
+
+TEST(OverlayWindowReset, ResetAlwaysRunsAndClearsTheViewCompletely)
+{
+    OverlayWindowHarness h;
+    h.window->setState(S::listening);
+    h.window->setModeBadge(QStringLiteral("Agent"), std::nullopt);
+    h.window->setTranslationTargetPicker({{QStringLiteral("de"), QStringLiteral("German")}}, QStringLiteral("de"), {});
+    h.settle();
+    h.window->resetToMini(false);
+    EXPECT_EQ(h.view().currentSize(), QSizeF(40, 14));
+    EXPECT_FALSE(h.view().modeBadgeText().has_value());
+    EXPECT_TRUE(h.view().translationTargets().isEmpty());
+    EXPECT_EQ(h.window->overlaySessionToken(), 1u);
+    h.window->resetToMini(false);  // already mini: still runs
+    EXPECT_EQ(h.window->overlaySessionToken(), 2u);
+    EXPECT_TRUE(h.log.contains(QStringLiteral("🔁 [OverlayWindow] overlaySessionToken=2 (resetToMini)")));
+}
+
+TEST(OverlayWindowLaunch, TheLaunchPulseWidensThePillBrieflyWithoutChangingItsState)
+{
+    OverlayWindowHarness h(true, /*suppressBoot*/ false);
+    h.advance(0.31);
+    EXPECT_EQ(h.view().state(), S::idle);
+    EXPECT_EQ(h.window->runtimeState(), S::mini);
+    h.advance(0.6);
+    EXPECT_EQ(h.view().state(), S::mini);
+
+    OverlayWindowHarness changed(true, false);
+    changed.window->setState(S::listening);
+    changed.advance(1);
+    EXPECT_EQ(changed.view().state(), S::listening);
+}
+
+TEST(OverlayWindowLaunch, AStartHiddenWindowStaysOutAndRunsNoFrames)
+{
+    OverlayWindowHarness h(true, true, /*startHidden*/ true);
+    EXPECT_FALSE(h.host.visible);
+    EXPECT_EQ(h.view().runningAnimation(), OverlayPillView::FrameAnimation::none);
+}
+
+}  // namespace
+}  // namespace ploxen
