@@ -5,6 +5,7 @@
 
 #include "dictation/InputMode.h"
 #include "ui/notch/AIUIOwner.h"
+#include "ui/overlay/LoadingPillContext.h"
 
 #include <QString>
 
@@ -15,7 +16,6 @@ namespace ploxen {
 enum class ResearchUIState { idle, clarifying, searching, synthesizing, presenting, failed };
 enum class AICommandPresentationState { idle, running, presenting, completed, failed };
 enum class PloxenTextInputTarget { assistantComposer, noteEditor };
-enum class LoadingPillContext { aiResearch, assistant, translation, injection, general };
 enum class OverlayCompletionState { pending, injectedCollapsed, finished };
 
 // Raw values, equal to the case names; parsing accepts exactly those.
