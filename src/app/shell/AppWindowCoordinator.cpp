@@ -213,7 +213,11 @@ void AppWindowCoordinator::stopRevealAnimation()
     if (revealAnimation_) {
         revealAnimation_->stop();
         delete revealAnimation_.data();
+        // A reveal cut short still leaves the window where it was going.
+        if (settingsWindow_ && revealTarget_)
+            settingsWindow_->setPosition(*revealTarget_);
     }
+    revealTarget_.reset();
 }
 
 bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event)
@@ -238,6 +242,7 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
         // A hidden window rises into place as it fades in.
         stopRevealAnimation();
         const QPoint target = window->position();
+        revealTarget_ = target;
         window->setOpacity(0);
         window->setPosition(target + QPoint(0, kStartupRevealOffset));
         window->show();

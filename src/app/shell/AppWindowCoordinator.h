@@ -7,10 +7,12 @@
 #include <QAbstractAnimation>
 #include <QLatin1StringView>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QQmlEngine;
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<QWindow> meetingRecordingWindow_;
     QPointer<QAbstractAnimation> revealAnimation_;
+    std::optional<QPoint> revealTarget_;
     std::vector<NotificationCenter::Token> sectionObservers_;
     std::function<void()> meetingCloseRequested_;
     std::shared_ptr<UserDefaults> frameDefaults_;

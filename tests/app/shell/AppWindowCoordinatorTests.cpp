@@ -137,6 +137,21 @@ TEST_F(WindowTest, AStartupRevealRisesAndFadesInAHiddenWindow)
     EXPECT_NEAR(window->y(), targetY, 2);
 }
 
+TEST_F(WindowTest, ARevealCutShortByAnotherShowLeavesTheWindowInPlace)
+{
+    coordinator.ensureSettingsWindowCreated();
+    QWindow* window = coordinator.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    const int targetY = window->y();
+    coordinator.showSettings(Presentation::startupReveal);
+    coordinator.revealAnimation()->setCurrentTime(150);
+    ASSERT_GT(window->y(), targetY);
+    coordinator.showSettings(Presentation::standard);
+    EXPECT_EQ(coordinator.revealAnimation(), nullptr);
+    EXPECT_DOUBLE_EQ(window->opacity(), 1.0);
+    EXPECT_NEAR(window->y(), targetY, 2);
+}
+
 TEST_F(WindowTest, AStartupRevealOfAVisibleWindowOnlyBringsItFront)
 {
     coordinator.showSettings(Presentation::standard);
