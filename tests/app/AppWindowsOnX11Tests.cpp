@@ -124,16 +124,22 @@ TEST_F(AppWindowsOnX11, AFirstLaunchShowsTheMainWindowWholeOnASmallScreen)
     ASSERT_TRUE(test::waitUntil([this] { return logText().contains(QStringLiteral("Settings window shown")); }, 15s))
         << logText().toStdString();
     // The reveal rises into place over a fraction of a second; then the whole window is on screen.
+    // The recording pill's 400 x 92 window reaches 23 points above the top edge by design; the pill
+    // drawn in its middle is on screen.
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    const auto isPillWindow = [](const QRect& w) { return w.size() == QSize(400, 92); };
+    const auto onScreen = [&](const QRect& w) {
+        return isPillWindow(w) ? screen.contains(QRect(w.center() - QPoint(54, 14), QSize(108, 29))) : screen.contains(w);
+    };
     std::vector<QRect> windows;
     test::waitUntil([&] {
         windows = mappedTopLevelWindows(xvfb.display());
-        return !windows.empty() && std::all_of(windows.begin(), windows.end(), [&](const QRect& w) { return screen.contains(w); });
+        return !windows.empty() && std::all_of(windows.begin(), windows.end(), onScreen);
     }, 5s);
     ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(), isPillWindow), 1);
     for (const QRect& window : windows)
-        EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x"
-                                             << window.height();
+        EXPECT_TRUE(onScreen(window)) << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
 }
 
 TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)

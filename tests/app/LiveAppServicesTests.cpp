@@ -184,8 +184,10 @@ TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Menu bar setup complete")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Audio engine prewarmed")}), 1);
     // Not built yet: each says so once, and no success line claims it.
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Overlay window initialized")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Overlay window unavailable")}), 0);
     for (const QString service : {QStringLiteral("Transcription manager"), QStringLiteral("ESC key monitor"),
-                                  QStringLiteral("Text editing key monitor"), QStringLiteral("Overlay window")}) {
+                                  QStringLiteral("Text editing key monitor")}) {
         EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] ") + service + QStringLiteral(" unavailable")}), 1)
             << qPrintable(service);
         EXPECT_EQ(logs.count({QStringLiteral("✅"), service}), 0) << qPrintable(service);
@@ -194,6 +196,7 @@ TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
 
 TEST(LiveAppServices, AMissingMicrophoneIsToldOnceWithThisDesktopsRemedy)
 {
+    test::LogCapture logs;
     LiveAppServicesHarness h;
     h.start({}, std::nullopt, [&h] { h.audioInput->setAuthorizationStatus(MicrophoneAuthorizationStatus::denied); });
     // The engine keeps checking every few seconds; the user hears of it once.
@@ -202,6 +205,9 @@ TEST(LiveAppServices, AMissingMicrophoneIsToldOnceWithThisDesktopsRemedy)
     EXPECT_EQ(h.tray.messages.first(), QStringLiteral("Ploxen: ") + LiveAppServices::microphoneUnavailableHint());
     EXPECT_TRUE(h.tray.messages.first().contains(QStringLiteral("sound settings")));
     EXPECT_FALSE(h.tray.messages.first().contains(QStringLiteral("System Settings")));
+    // The pill itself showed the failure for a moment.
+    ASSERT_TRUE(h.delegate->overlayWindow()->isAvailable());
+    EXPECT_EQ(logs.count({QStringLiteral("[OverlayWindow] State -> error")}), 1);
 
     // Once a microphone was usable, losing it again is told again.
     h.audioInput->setAuthorizationStatus(MicrophoneAuthorizationStatus::authorized);

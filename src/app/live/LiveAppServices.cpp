@@ -3,7 +3,6 @@
 #include "app/AppDelegate.h"
 #include "app/AppDelegateStandIns.h"
 #include "app/live/DesktopApplications.h"
-#include "app/live/TrayHintOverlay.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
@@ -40,6 +39,10 @@
 #include "platform/x11/X11ModifierProbe.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeySynthesizer.h"
+#include "ui/notch/NotchPresentationService.h"
+#include "ui/overlay/PillOverlayFactory.h"
+#include "ui/overlay/PillStatusSequencer.h"
+#include "ui/theme/PloxenAppearance.h"
 
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"
@@ -281,17 +284,33 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
 
-    // Until the recording pill exists, what it would explain goes out as a tray message.
-    LiveShellService* shell = shell_.get();
-    hintOverlays_ = std::make_unique<TrayHintOverlay>([shell](const QString& title, const QString& text) {
-        if (StatusItem* item = shell->menuBarController().statusItem())
-            item->showMessage(title, text);
+    // The recording pill and the status words the delegate puts on it.
+    pillStatus_ = std::make_unique<PillStatusSequencer>(pillStatusOperations(), scheduler);
+    PillStatusSequencer* pillStatus = pillStatus_.get();
+    pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus](OverlayWindow::Services& pill) {
+        pill.scheduler = &d_.scheduler;
+        pill.idlePillAutoHideMinutes = [settings] { return settings->idlePillAutoHideMinutes(); };
+        pill.currentLatencyToken = [this] {
+            return hotkeys_ ? hotkeys_->engine().manager().currentFnPillLatencyToken() : std::nullopt;
+        };
+        pill.logLatencyMark = [trace](const QString& mark, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
+            trace->log(mark, token, details);
+        };
+        pill.willShowProcessingPill = [pillStatus] { pillStatus->prepareForProcessingPill(); };
+        pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
+        pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
-    // No usable microphone: the pill's permission hint says so once, with this desktop's remedy.
-    audioEngine_->setMicrophoneUnavailableHandler([this](MicrophoneAuthorizationStatus) {
+    // The application's own light or dark look, as last chosen.
+    PloxenAppearance::apply(PloxenAppearance::storedLightModeEnabled(*d_.accountScope.defaultsDomain().standard()));
+    // No usable microphone: the pill shakes with its permission hint, and the remedy, too long
+    // for the pill, goes out once as a tray message.
+    LiveShellService* shell = shell_.get();
+    audioEngine_->setMicrophoneUnavailableHandler([this, shell](MicrophoneAuthorizationStatus) {
+        const QString remedy = microphoneUnavailableHint();
         if (delegate_ && delegate_->overlayWindow())
-            delegate_->overlayWindow()->showPermissionHint(PermissionIssueKind::microphoneMissing,
-                                                           microphoneUnavailableHint());
+            delegate_->overlayWindow()->showPermissionHint(PermissionIssueKind::microphoneMissing, remedy);
+        if (StatusItem* item = shell->menuBarController().statusItem())
+            item->showMessage(QStringLiteral("Ploxen"), remedy);
     });
 
     // The settings store's handles reach the real managers from now on.
@@ -323,6 +342,45 @@ LiveAppServices::~LiveAppServices()
     seenApplications_.reset();
 }
 
+PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
+{
+    // Everything is read from the delegate when asked: it exists once `attach` has run.
+    PillStatusSequencer::Operations ops;
+    const auto state = [this]() -> const AppDelegateState* { return delegate_ ? &delegate_->state() : nullptr; };
+    const auto aiMode = [state] {
+        const AppDelegateState* s = state();
+        return s && (s->currentInputMode == InputMode::aiCommand || s->currentInputMode == InputMode::agentCommand);
+    };
+    ops.overlay = [this] { return delegate_ ? delegate_->overlayWindow() : nullptr; };
+    SettingsStore* settings = &d_.settings;
+    ops.compactNotchPresentationEnabled = [settings] { return settings->enableNotchCompactPresentation(); };
+    ops.isAIMode = aiMode;
+    ops.isAICommandRunning = [state] {
+        const AppDelegateState* s = state();
+        return s && s->aiCommandPresentationState == AICommandPresentationState::running;
+    };
+    ops.isAICommandRunningOrPresenting = [state] {
+        const AppDelegateState* s = state();
+        return s && (s->aiCommandPresentationState == AICommandPresentationState::running
+                     || s->aiCommandPresentationState == AICommandPresentationState::presenting);
+    };
+    ops.aiUIOwnerIsNotch = [state] { return state() && state()->aiUIOwner == AIUIOwner::notch; };
+    ops.aiInteractionToken = [state] { return state() ? state()->aiInteractionToken : std::nullopt; };
+    ops.hasActiveResearchSession = [state] { return state() && state()->activeResearchSessionId.has_value(); };
+    ops.hasCurrentResearchSession = [state] { return state() && state()->currentResearchSessionId.has_value(); };
+    ops.isResearchUIIdle = [state] { return !state() || state()->researchUIState == ResearchUIState::idle; };
+    ops.isRecording = [state] { return state() && state()->isRecording; };
+    ops.isHotkeyProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
+    ops.launchIntroOwnsStartupVisuals = [state] { return state() && state()->launchIntroOwnsStartupVisuals; };
+    const auto notch = [this]() -> NotchPresentationService* { return services().notch; };
+    ops.setNotchAIPresentationPinned = [notch](bool pinned, const QString& reason) { notch()->setAIPresentationPinned(pinned, reason); };
+    ops.cancelAndHideNotch = [notch](bool force) { notch()->cancelAndHide(force); };
+    ops.handAIPresentationToOverlay = [notch](const QString& phase, const std::optional<QUuid>& token) {
+        notch()->applyAIUIOwner(AIUIOwner::overlay, phase, token);
+    };
+    return ops;
+}
+
 AppDelegateServices LiveAppServices::services()
 {
     // A member asked for while the constructor is still building it gets its stand-in.
@@ -343,7 +401,8 @@ AppDelegateServices LiveAppServices::services()
     use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));
     use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
     s.applications = applications_.get();
-    use(s.overlays, static_cast<OverlayFactory*>(hintOverlays_.get()));
+    use(s.overlays, static_cast<OverlayFactory*>(pillOverlays_.get()));
+    use(s.processingStatus, static_cast<ProcessingStatusService*>(pillStatus_.get()));
     s.countdownTimerEngine = countdownTimer_.get();
     s.workTimerEngine = workTimer_.get();
     standIns_->fill(s);

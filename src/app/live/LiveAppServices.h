@@ -12,6 +12,7 @@
 #include "app/shell/AppWindowCoordinator.h"
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MicrophonePermissionCoordinator.h"
+#include "ui/overlay/PillStatusSequencer.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -28,7 +29,7 @@ class HistoryRecordingReferences;
 class RetryCacheRecordingReferences;
 class SavedRecordingsJanitor;
 class DesktopApplications;
-class TrayHintOverlay;
+class PillOverlayFactory;
 class AccountDataScope;
 class ApplicationKeyEventMonitor;
 class AudioEngine;
@@ -130,11 +131,14 @@ public:
     const LiveAppPlatform& platform() const { return platform_; }
 
 private:
+    PillStatusSequencer::Operations pillStatusOperations();
+
     Dependencies d_;
     LiveAppPlatform platform_;
     std::unique_ptr<AppDelegateStandIns> standIns_;
     std::unique_ptr<DesktopApplications> applications_;
-    std::unique_ptr<TrayHintOverlay> hintOverlays_;
+    std::unique_ptr<PillStatusSequencer> pillStatus_;
+    std::unique_ptr<PillOverlayFactory> pillOverlays_;
     QPointer<AppDelegate> delegate_;
 
     std::unique_ptr<SerialQueue> fixtureQueue_;
