@@ -9,6 +9,10 @@
 namespace ploxen {
 
 const QString KeychainManager::kDefaultService = QStringLiteral("com.ploxen.app.v2");
+const QString KeychainManager::accountSessionService = QStringLiteral("com.tuskel.account.session.v1");
+const QStringList KeychainManager::legacyAccountSessionServices = {QStringLiteral("com.ploxen.supabase.auth.v4"),
+                                                                   QStringLiteral("com.ploxen.supabase.auth.v3")};
+const QString KeychainManager::proxyCredentialService = QStringLiteral("com.ploxen.proxy.credentials.v1");
 
 KeychainManager::KeychainManager(SecretStore& store, bool isTestHost)
     : store_(store)
@@ -27,6 +31,7 @@ bool KeychainManager::save(const QString& key, const QString& value, const QStri
 {
     if (isTestHost_)
         return false;
+    writes_.fetch_add(1);
     const auto result = store_.write(service, key, value);
     if (!result.ok()) {
         LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)
@@ -41,6 +46,9 @@ bool KeychainManager::save(const QString& key, const QString& value, const QStri
 
 std::optional<QString> KeychainManager::load(const QString& key, const QString& service)
 {
+    if (isTestHost_)
+        return std::nullopt;
+    reads_.fetch_add(1);
     auto result = store_.read(service, key);
     if (!result.ok()) {
         if (result.error() != SecretStoreError::NotFound)
@@ -56,6 +64,9 @@ std::optional<QString> KeychainManager::load(const QString& key, const QString& 
 
 bool KeychainManager::remove(const QString& key, const QString& service)
 {
+    if (isTestHost_)
+        return true;
+    deletes_.fetch_add(1);
     const auto result = store_.remove(service, key);
     if (!result.ok()) {
         LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)
@@ -68,13 +79,42 @@ bool KeychainManager::remove(const QString& key, const QString& service)
     return true;
 }
 
+bool KeychainManager::saveData(const QString& key, const QByteArray& value, const QString& service)
+{
+    const QString text = QString::fromUtf8(value);
+    // A round trip that changes the bytes means they were not UTF-8.
+    if (text.toUtf8() != value) {
+        LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Refused saving bytes that are not UTF-8 text"))
+            .kv(QStringLiteral("service"), service)
+            .kv(QStringLiteral("account"), key);
+        return false;
+    }
+    return save(key, text, service);
+}
+
+std::optional<QByteArray> KeychainManager::loadData(const QString& key, const QString& service)
+{
+    const auto text = load(key, service);
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
+KeychainManager::Telemetry KeychainManager::telemetrySnapshot() const
+{
+    return Telemetry{reads_.load(), writes_.load(), deletes_.load(), 0};
+}
+
 bool isRunningUnderXCTest(const QProcessEnvironment& environment, const QString& processName)
 {
     for (const char* key : {"XCTestConfigurationFilePath", "XCTestSessionIdentifier", "XCTestBundlePath"}) {
         if (environment.contains(QString::fromLatin1(key)))
             return true;
     }
-    return processName.split(QLatin1Char('/')).constLast().toLower() == QLatin1String("xctest");
+    const QStringList pieces = processName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString last = pieces.isEmpty() ? processName : pieces.constLast();
+    return last.toLower() == QLatin1String("xctest");
 }
 
 bool isRunningUnderTestHost()
