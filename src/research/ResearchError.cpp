@@ -27,7 +27,7 @@ ResearchError ResearchError::service(ResearchServiceError serviceError)
     return error;
 }
 
-ResearchError ResearchError::proxy(ProxyError proxyError)
+ResearchError ResearchError::proxy(ResearchProxyError proxyError)
 {
     ResearchError error;
     error.description_ = proxyError.description;

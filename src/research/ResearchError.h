@@ -20,13 +20,13 @@ namespace ploxen {
 // credentials, no managed credentials at all, and everything else (registration, transcription,
 // screen analysis, HTTP failures, invalid responses...). The client itself lives with the cloud
 // backend; it reports its errors to research in this form.
-struct ProxyError {
+struct ResearchProxyError {
     enum class Kind { notAuthenticated, notConfigured, other };
 
     Kind kind = Kind::other;
     QString description;
 
-    friend bool operator==(const ProxyError&, const ProxyError&) = default;
+    friend bool operator==(const ResearchProxyError&, const ResearchProxyError&) = default;
 };
 
 // The error of a research retry for which no handler is available.
@@ -38,14 +38,14 @@ public:
     // A cancelled task. `description` is what the cancelling layer said, if anything.
     static ResearchError cancellation(QString description = {});
     static ResearchError service(ResearchServiceError error);
-    static ResearchError proxy(ProxyError error);
+    static ResearchError proxy(ResearchProxyError error);
     static ResearchError historyRetry(ResearchHistoryRetryError error);
     // Any other error, known only by its user-facing description.
     static ResearchError other(QString description);
 
     bool isCancellation() const { return cancelled_; }
     std::optional<ResearchServiceError> serviceError() const { return service_; }
-    std::optional<ProxyError> proxyError() const { return proxy_; }
+    std::optional<ResearchProxyError> proxyError() const { return proxy_; }
     std::optional<ResearchHistoryRetryError> historyRetryError() const { return historyRetry_; }
 
     // The text a user sees for it.
@@ -58,7 +58,7 @@ private:
 
     bool cancelled_ = false;
     std::optional<ResearchServiceError> service_;
-    std::optional<ProxyError> proxy_;
+    std::optional<ResearchProxyError> proxy_;
     std::optional<ResearchHistoryRetryError> historyRetry_;
     QString description_;
 };

@@ -62,11 +62,11 @@ Reason reason(const ResearchError& error)
         return Reason::noAnswers;
     if (const auto proxy = error.proxyError()) {
         switch (proxy->kind) {
-        case ProxyError::Kind::notAuthenticated:
+        case ResearchProxyError::Kind::notAuthenticated:
             return Reason::proxyAuthExpired;
-        case ProxyError::Kind::notConfigured:
+        case ResearchProxyError::Kind::notConfigured:
             return Reason::missingByokAndProxy;
-        case ProxyError::Kind::other:
+        case ResearchProxyError::Kind::other:
             return Reason::managedCloudUnavailable;
         }
     }

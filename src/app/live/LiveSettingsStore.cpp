@@ -5,6 +5,7 @@
 
 #include "app/LaunchAtLoginHelper.h"
 #include "app/live/LiveSettingsTargets.h"
+#include "llm/ProxyClient.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
@@ -37,6 +38,7 @@ SettingsServices SettingsServices::live()
     services.providers = &LiveSpeechSettingsTargets::providers();
     services.providerStatus = &LiveSpeechSettingsTargets::providerStatus();
     services.speechCaches = &LiveSpeechSettingsTargets::speechCaches();
+    services.managedCloud = &ProxyClient::shared();
     services.isTestHost = isRunningUnderTestHost();
     return services;
 }

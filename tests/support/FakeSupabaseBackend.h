@@ -1,0 +1,128 @@
+#pragma once
+
+// A loopback stand-in for the managed backend project, over FakeHttpServer (https with a
+// certificate made at test time, or plain http): the authentication endpoints under /auth/v1
+// (password sign-in, sign-up with e-mail confirmation or at once, refresh, PKCE code exchange,
+// global sign-out, password reset, settings, the authorize page), the usage table under /rest/v1,
+// the functions under /functions/v1 (device tokens, transcription, chat, web search, screen
+// analysis, feedback, connectors) and an OpenAI-compatible chat endpoint for own keys, with
+// scripted failures. Everything it checks a real backend would check: the anonymous key on every
+// call, the access token of user calls, the device credentials of function calls, the PKCE
+// verifier against the challenge, single use of codes and refresh tokens.
+//
+// Handlers run on the server's thread; the state sits behind a mutex, so tests read and change it
+// from their own thread at any time.
+
+#include "support/FakeHttpServer.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace ploxen::test {
+
+class FakeSupabaseBackend {
+public:
+    using Response = FakeHttpServer::Response;
+
+    struct User {
+        QUuid id;
+        QString email;
+        QString password;
+        bool confirmed = true;
+    };
+
+    struct UsageRow {
+        QUuid userID;
+        qint64 words = 0;
+        QString provider;
+    };
+
+    explicit FakeSupabaseBackend(FakeHttpServer::Scheme scheme = FakeHttpServer::Scheme::Https);
+    ~FakeSupabaseBackend();
+
+    bool start();
+    QString errorString() const { return server_.errorString(); }
+    FakeHttpServer& server() { return server_; }
+
+    QUrl projectURL() const;
+    QUrl functionsURL() const;
+    QString anonKey() const { return QStringLiteral("anon-test-key"); }
+    // The own-key chat endpoint's base ("<project>/openai/v1") and the key it accepts.
+    QString chatBaseURL() const;
+    QString ownApiKey() const { return QStringLiteral("gsk_test_own_key_0123456789"); }
+
+    // --- State ---------------------------------------------------------------------------------
+    // The time the server reads for expiry, in seconds since 1970 (default: the real clock).
+    void setClock(std::function<qint64()> secondsSince1970);
+    void setAccessTokenLifetime(qint64 seconds);
+    // Sign-ups are confirmed at once (a session comes back) or wait for the e-mailed link.
+    void setSignUpNeedsConfirmation(bool needsConfirmation);
+    User addUser(const QString& email, const QString& password, bool confirmed = true);
+    std::optional<User> user(const QString& email) const;
+    // A fresh session of a known user, as a sign-in would give it: its access token.
+    QString accessTokenFor(const QString& email);
+    void addUsageRow(const UsageRow& row);
+    void setSocialProviders(bool google, bool apple);
+    // The settings endpoint answers with this status and body instead (none: the real answer).
+    void setSettingsOverride(std::optional<Response> response);
+
+    // The confirmation link of a pending sign-up, as the e-mail would carry it: the redirect URL
+    // with a code bound to the sign-up's PKCE challenge. None when no sign-up is pending.
+    std::optional<QUrl> confirmationLink(const QString& email);
+    // What the provider's page and the backend do after the user signed in at the provider: the
+    // redirect_to of `authorizeURL` with a code for `email` (created when unknown), or with
+    // error=access_denied when `deny`. None when the authorize URL is not one the backend accepts.
+    std::optional<QUrl> completeAuthorization(const QUrl& authorizeURL, const QString& email, bool deny = false);
+
+    // Tokens.
+    int issuedDeviceTokenCount() const;
+    int revokedDeviceTokenCount() const;
+    int refreshCount() const;
+    int passwordSignInCount() const;
+    int globalSignOutCount() const;
+    int codeExchangeCount() const;
+    // Makes every device token issued so far fail with `code` (e.g. "DEVICE_TOKEN_EXPIRED").
+    void expireDeviceTokens(const QByteArray& code);
+    // Makes every access token issued so far invalid (the refresh tokens stay).
+    void expireAccessTokens();
+    // Whether the cloud session is given out with the device token.
+    void setIssueCloudSession(bool issue);
+    // Feedback bodies received.
+    QList<QJsonObject> feedbackBodies() const;
+
+    // --- Scripted failures ---------------------------------------------------------------------
+    // The next `times` requests to `path` (exact, e.g. "/auth/v1/token") get `response` instead.
+    void failNext(const QByteArray& path, Response response, int times = 1);
+    // The chat endpoints answer with these bodies in turn (the last one repeats); events when the
+    // request asks for a stream.
+    void setChatReplies(QList<QByteArray> bodies);
+    void setStreamedChatEvents(QList<QByteArray> events);
+    void setTranscriptionReply(QByteArray body);
+    void setWebSearchReply(QByteArray body);
+
+    // The requests received, in order.
+    QList<RecordedRequest> requests() const { return server_.requests(); }
+    QList<RecordedRequest> requestsTo(const QByteArray& path) const;
+
+private:
+    struct State;
+    Response handle(const RecordedRequest& request);
+    std::optional<Response> scripted(const QByteArray& path);
+
+    FakeHttpServer server_;
+    std::shared_ptr<State> state_;
+};
+
+// "code_challenge" for `verifier`: base64url without padding of SHA-256.
+QString pkceChallenge(const QString& verifier);
+
+}  // namespace ploxen::test
