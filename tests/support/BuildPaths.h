@@ -21,5 +21,7 @@ QString testHelpersFolder();
 QString inferenceWorkerPath();
 // libsherpa-onnx-c-api.so of the pinned npm package scripts/bootstrap installs (it may be missing).
 QString sherpaOnnxTestLibraryPath();
+// bins/linux-x64 of the pinned llama.cpp npm package scripts/bootstrap installs (it may be missing).
+QString llamaCppTestFolder();
 
 }  // namespace ploxen::test

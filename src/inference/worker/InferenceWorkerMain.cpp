@@ -2,6 +2,7 @@
 // application starts it with the path of its private socket and restarts it when it dies.
 
 #include "inference/worker/InferenceWorker.h"
+#include "inference/worker/LlamaTextEngine.h"
 #include "inference/worker/SherpaTransducerEngine.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     const bool testSwitch = qEnvironmentVariable("PLOXEN_INFERENCE_TEST_ENGINES") == QStringLiteral("1");
     std::vector<std::unique_ptr<ploxen::InferenceEngine>> engines;
     engines.push_back(std::make_unique<ploxen::SherpaTransducerEngine>(testSwitch));
+    engines.push_back(std::make_unique<ploxen::LlamaTextEngine>(testSwitch));
     if (testSwitch)
         engines.push_back(std::make_unique<ploxen::DiagnosticInferenceEngine>());
     ploxen::InferenceWorker worker(std::move(engines));
