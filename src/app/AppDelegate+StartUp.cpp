@@ -19,6 +19,7 @@
 #include "app/shell/WindowService.h"
 #include "audio/DictationAudioService.h"
 #include "diagnostics/AutomationHooksService.h"
+#include "diagnostics/ProcessingWatchdogPolicy.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
@@ -34,9 +35,6 @@
 namespace ploxen {
 
 namespace {
-
-// How long a processing dictation may go without progress before a new press may override it.
-constexpr double kProcessingStallTimeoutSeconds = 20.0;
 
 void appDelegateStartUpLog(const QString& emoji, const QString& text)
 {
@@ -372,7 +370,7 @@ bool AppDelegate::canOverrideProcessingBlock() const
     if (!state_.processingLastProgressAt)
         return true;
     const double stalledFor = std::chrono::duration<double>(now() - *state_.processingLastProgressAt).count();
-    return stalledFor > kProcessingStallTimeoutSeconds;
+    return stalledFor > ProcessingWatchdogPolicy::stallTimeoutSeconds;
 }
 
 void AppDelegate::addNotificationObservers()
