@@ -3,6 +3,9 @@
 #include "app/AppDelegate.h"
 #include "app/AppDelegateStandIns.h"
 #include "app/live/DesktopApplications.h"
+#include "app/AppReleaseInfo.h"
+#include "diagnostics/DiagnosticsBuildInfo.h"
+#include "diagnostics/RuntimeDiagnostics.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
@@ -50,6 +53,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace ploxen {
 
@@ -164,6 +168,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
 
     Scheduler& scheduler = d_.scheduler;
     const auto services = [this] { return this->services(); };
+    DiagnosticsBuildInfo build;
+    build.releaseChannel = AppReleaseInfo::channelLabel;
+    build.appVersion = AppReleaseInfo::currentVersionPayload();
+    build.bundleVersion = AppReleaseInfo::bundleVersion();
+    build.osVersion = QSysInfo::prettyProductName();
+    DiagnosticsBuildInfo::setCurrent(build);
     applications_ = std::make_unique<DesktopApplications>(*platform_.workspace);
 
     // Capture: selection and press-time capture over the accessibility layer and the clipboard,
@@ -390,6 +400,7 @@ AppDelegateServices LiveAppServices::services()
             slot = real;
     };
     use(s.automation, static_cast<AutomationHooksService*>(automation_.get()));
+    use(s.diagnostics, static_cast<RuntimeDiagnosticsService*>(&RuntimeDiagnostics::shared()));
     use(s.menuBar, static_cast<MenuBarService*>(shell_.get()));
     use(s.windows, static_cast<WindowService*>(shell_.get()));
     use(s.updates, static_cast<UpdateService*>(shell_.get()));
