@@ -11,6 +11,7 @@
 #include "app/live/ApplicationKeyEventMonitor.h"
 #include "app/live/LiveAutomationService.h"
 #include "app/live/LiveHotkeyService.h"
+#include "app/live/LiveRuntimeHealth.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
@@ -286,6 +287,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     };
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
 
+    // The runtime health file and its heartbeat guards.
+    healthQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.runtime-health"));
+    health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{scheduler, *healthQueue_, d_.settings, *hotkeys_, services,
+                                                                    [this] { return delegate_.data(); }, d_.environment});
+
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
     LiveHotkeyService* hotkeys = hotkeys_.get();
@@ -343,6 +349,7 @@ LiveAppServices::~LiveAppServices()
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     automation_.reset();
+    health_.reset();
     shell_.reset();
     hotkeys_.reset();
     if (pressCapture_)
@@ -401,6 +408,7 @@ AppDelegateServices LiveAppServices::services()
     };
     use(s.automation, static_cast<AutomationHooksService*>(automation_.get()));
     use(s.diagnostics, static_cast<RuntimeDiagnosticsService*>(&RuntimeDiagnostics::shared()));
+    use(s.health, static_cast<RuntimeHealthService*>(health_.get()));
     use(s.menuBar, static_cast<MenuBarService*>(shell_.get()));
     use(s.windows, static_cast<WindowService*>(shell_.get()));
     use(s.updates, static_cast<UpdateService*>(shell_.get()));

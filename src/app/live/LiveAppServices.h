@@ -41,6 +41,7 @@ class KeySynthesizer;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
+class RuntimeHealthMonitor;
 class LiveSpeechService;
 class MediaController;
 class MediaPlayers;
@@ -159,6 +160,8 @@ private:
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAutomationService> automation_;
+    std::unique_ptr<SerialQueue> healthQueue_;
+    std::unique_ptr<RuntimeHealthMonitor> health_;
     std::unique_ptr<CountdownTimerEngine> countdownTimer_;
     std::unique_ptr<WorkTimerEngine> workTimer_;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+// The runtime health monitor over the running application: each snapshot reads the delegate's
+// recording state, the trigger-key manager, the speech and settings services at the moment it is
+// taken; the guards read the same state and act through the delegate's services. State that no
+// subsystem of this build offers yet is written as its resting value (no agent processes, no
+// Keychain operations counted, a pill window that does not exist).
+
+#include "diagnostics/RuntimeHealthMonitor.h"
+
+#include <QPointer>
+#include <QProcessEnvironment>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+class AppDelegate;
+class LiveHotkeyService;
+class Scheduler;
+class SerialQueue;
+class SettingsStore;
+struct AppDelegateServices;
+
+struct LiveRuntimeHealthSources {
+    Scheduler& scheduler;
+    SerialQueue& queue;
+    SettingsStore& settings;
+    LiveHotkeyService& hotkeys;
+    std::function<AppDelegateServices()> services;
+    std::function<AppDelegate*()> delegate;
+    QProcessEnvironment environment;
+};
+
+std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRuntimeHealthSources& sources);
+
+}  // namespace ploxen
