@@ -9,8 +9,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ploxen {
 
@@ -123,9 +128,21 @@ std::optional<double> durationSeconds(const QByteArray& data)
 
 Result<QAAutomationAudioFixturePayload, QString> loadQAAutomationAudioFixture(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The path was checked before; what is opened now must still be that regular file, not a link
+    // or a pipe put there meanwhile.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failure(QStringLiteral("Could not read the fixture: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failure(QStringLiteral("Could not read the fixture: not a regular file"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failure(QStringLiteral("Could not read the fixture: %1").arg(file.errorString()));
+    }
     // Never read more than one byte past the limit, whatever the file has grown to meanwhile.
     const QByteArray data = file.read(QAAutomationAudioFixturePolicy::maximumFileSizeBytes + 1);
     if (data.isEmpty() || data.size() > QAAutomationAudioFixturePolicy::maximumFileSizeBytes)

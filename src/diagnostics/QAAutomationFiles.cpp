@@ -80,9 +80,9 @@ bool writeStatusIfNeeded(const QProcessEnvironment& environment, const QString& 
     return true;
 }
 
-bool writeCapturedOutputIfNeeded(const QProcessEnvironment& environment, const QString& text)
+bool writeCapturedOutputIfNeeded(const QProcessEnvironment& environment, const QString& text, bool fromAutomationRun)
 {
-    if (!QAAutomationAutorunPolicy::isMasterSwitchOn(environment))
+    if (!fromAutomationRun || !QAAutomationAutorunPolicy::isMasterSwitchOn(environment))
         return false;
     const QString path = trimmedPath(environment, QAAutomationAutorunPolicy::kCaptureOutputFile);
     if (path.isEmpty())

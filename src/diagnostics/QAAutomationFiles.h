@@ -26,9 +26,10 @@ Result<void, QString> writePrivateFile(const QString& path, const QByteArray& co
 // changes in step with the run it reports.
 bool writeStatusIfNeeded(const QProcessEnvironment& environment, const QString& status);
 
-// TUSKEL_QA_CAPTURE_OUTPUT_FILE gets `text` as its whole content (UTF-8). Logs
-// "QA captured delivery output" or "QA capture output failed". True when written.
-bool writeCapturedOutputIfNeeded(const QProcessEnvironment& environment, const QString& text);
+// TUSKEL_QA_CAPTURE_OUTPUT_FILE gets `text` as its whole content (UTF-8), only for the text of an
+// automation dictation (`fromAutomationRun`): what a person dictates never lands in the file.
+// Logs "QA captured delivery output" or "QA capture output failed". True when written.
+bool writeCapturedOutputIfNeeded(const QProcessEnvironment& environment, const QString& text, bool fromAutomationRun);
 
 // Whether the harness's stop file is there: something at `path` that is not a symbolic link and
 // belongs to this user. A file another user planted does not count.

@@ -1,5 +1,6 @@
 #include "diagnostics/QAAutomationHooks.h"
 
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/QAAutomationAudioFixture.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "diagnostics/QAAutomationFiles.h"
@@ -85,9 +86,15 @@ void QAAutomationHooks::writeQAAutomationStatusIfNeeded(const QString& status)
     QAAutomationFiles::writeStatusIfNeeded(d_.environment(), status);
 }
 
-void QAAutomationHooks::writeQAAutomationCapturedOutputIfNeeded(const QString& text)
+void QAAutomationHooks::writeQAAutomationCapturedOutputIfNeeded(const QString& text, bool fromAutomationRun)
 {
-    QAAutomationFiles::writeCapturedOutputIfNeeded(d_.environment(), text);
+    QAAutomationFiles::writeCapturedOutputIfNeeded(d_.environment(), text, fromAutomationRun);
+}
+
+void QAAutomationHooks::beginLatencyAttempt()
+{
+    if (d_.latency)
+        d_.latency->beginAttempt(QStringLiteral("dictation"), QStringLiteral("qa_automation"), d_.launchOrigin, d_.host.qaAutomationCycleID());
 }
 
 bool QAAutomationHooks::isBusy() const
@@ -252,6 +259,7 @@ void QAAutomationHooks::processQAAutomationDictation(const QString& text, const 
         return;
     d_.host.captureQAAutomationDeliveryTarget(target);
     writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_target_captured"));
+    beginLatencyAttempt();
     writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_transcription_starting"));
     d_.host.completeQAAutomationDictation(trimmed, target);
     writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_transcription_returned"));
@@ -333,6 +341,7 @@ void QAAutomationHooks::processQAAutomationAudioDictation(const QAAutomationAudi
                                                                                           : QStringLiteral("recognizer_unavailable"));
         return;
     }
+    beginLatencyAttempt();
     writeQAAutomationStatusIfNeeded(QStringLiteral("audio_dictation_released"));
     QALine(QStringLiteral("QA audio dictation released"))
         .kv(QStringLiteral("bytes"), qint64(payload.data.size()))
@@ -375,7 +384,14 @@ void QAAutomationHooks::scheduleQAAutomationAutorunIfNeeded()
         afterDelay(settings.startDelay, [this, text = settings.commandText] { handleQAAutomationCommand(QAAutomationCommandRequest{text}); });
         return;
     }
-    if (!settings.dictationText.isEmpty() && settings.targetBundle && !settings.targetBundle->isEmpty()) {
+    if (!settings.dictationText.isEmpty() && (!settings.targetBundle || settings.targetBundle->isEmpty())) {
+        // Text to dictate but nowhere to put it: the run ends, rather than opening the
+        // microphone for a recording nobody asked for.
+        writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_target_unavailable"));
+        QALine(QStringLiteral("QA dictation autorun skipped")).kv(QStringLiteral("reason"), QStringLiteral("no_target"));
+        return;
+    }
+    if (!settings.dictationText.isEmpty()) {
         d_.host.prepareAfterUserInitiatedDictation();
         writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_scheduled"));
         QALine(QStringLiteral("QA dictation autorun scheduled"))
@@ -429,8 +445,9 @@ void QAAutomationHooks::runRecordingAutorun(const AutorunSettings& settings)
         waitForQAAutomationStopFile(*settings.stopFile, settings.stopTimeout, [stopIfRecording](bool) { stopIfRecording(); });
         return;
     }
-    if (settings.stopAfter > 0)
-        afterDelay(settings.stopAfter, stopIfRecording);
+    // Without a stop file or a time of its own, the recording still ends at the stop timeout
+    // instead of keeping the microphone open until something else stops it.
+    afterDelay(settings.stopAfter > 0 ? settings.stopAfter : settings.stopTimeout, stopIfRecording);
 }
 
 }  // namespace ploxen

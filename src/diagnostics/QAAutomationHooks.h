@@ -13,6 +13,7 @@
 
 namespace ploxen {
 
+class DictationLatencyTelemetry;
 class Scheduler;
 class SerialQueue;
 class UserDefaults;
@@ -44,6 +45,10 @@ public:
         std::function<QProcessEnvironment()> environment = [] { return QProcessEnvironment::systemEnvironment(); };
         // The standard defaults, only to say that a stored switch was ignored; may be null.
         std::shared_ptr<UserDefaults> defaults = nullptr;
+        // Times the automated dictations like spoken ones; none: they are not timed.
+        DictationLatencyTelemetry* latency = nullptr;
+        // "applications" or "noncanonical", as the latency reports name this copy.
+        QString launchOrigin = QStringLiteral("noncanonical");
     };
 
     inline static const QString kStoredSwitchKey = QStringLiteral("enableDictationQAAutomation");
@@ -56,7 +61,9 @@ public:
 
     bool isQAAutomationEnabled() const;
     void writeQAAutomationStatusIfNeeded(const QString& status);
-    void writeQAAutomationCapturedOutputIfNeeded(const QString& text);
+    // Only the text of an automation dictation goes to the capture file; a person's own
+    // dictation never does, whatever the environment says.
+    void writeQAAutomationCapturedOutputIfNeeded(const QString& text, bool fromAutomationRun);
     // Polls every 0.2 s until the file exists (true) or the timeout has passed (false, with one
     // log line). A timeout of 0 or less answers false at once, without looking.
     void waitForQAAutomationStopFile(const QString& path, double timeoutSeconds, std::function<void(bool)> done);
@@ -86,6 +93,7 @@ private:
     bool abortAudioDictationIfStale(const RunningApplicationInfo& target);
     void runDictationAutorun(const AutorunSettings& settings);
     void runRecordingAutorun(const AutorunSettings& settings);
+    void beginLatencyAttempt();
 
     Dependencies d_;
     bool autorunScheduled_ = false;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -59,6 +60,8 @@ public:
     // dictation.
     virtual bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target) = 0;
     virtual void completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) = 0;
+    // The dictation cycle the last capture or audio cycle opened, for its latency attempt.
+    virtual std::optional<QUuid> qaAutomationCycleID() const { return std::nullopt; }
     // Starts loading the on-device editor ahead of an automation dictation.
     virtual void prepareAfterUserInitiatedDictation() = 0;
     // Warms the text pipeline before a fixture is submitted.

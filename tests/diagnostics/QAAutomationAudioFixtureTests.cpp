@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -183,6 +185,13 @@ TEST_F(QAAutomationFixtureFolder, LoaderAcceptsPcmWavUpToTheLimit)
     EXPECT_TRUE(loadQAAutomationAudioFixture(root + QStringLiteral("/limit.wav")).ok());
     for (const char* refused : {"float.wav", "text.wav", "over.wav", "missing.wav"})
         EXPECT_FALSE(loadQAAutomationAudioFixture(root + QLatin1Char('/') + QString::fromUtf8(refused)).ok()) << refused;
+
+    // Swapped after the check: a link or a pipe where the fixture was is not read (and the pipe
+    // does not block the reader).
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/half.wav"), root + QStringLiteral("/swapped.wav")));
+    EXPECT_FALSE(loadQAAutomationAudioFixture(root + QStringLiteral("/swapped.wav")).ok());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe.wav")).constData(), 0600), 0);
+    EXPECT_FALSE(loadQAAutomationAudioFixture(root + QStringLiteral("/pipe.wav")).ok());
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(QAAutomationFilesTest, StatusHoldsOnlyTheLastWordAndOnlyBehindTheSwitch)
         QProcessEnvironment off = environment;
         off.insert(QAAutomationAutorunPolicy::kMasterSwitch, QString::fromUtf8(switchValue));
         EXPECT_FALSE(QAAutomationFiles::writeStatusIfNeeded(off, QStringLiteral("x"))) << switchValue;
-        EXPECT_FALSE(QAAutomationFiles::writeCapturedOutputIfNeeded(off, QStringLiteral("x"))) << switchValue;
+        EXPECT_FALSE(QAAutomationFiles::writeCapturedOutputIfNeeded(off, QStringLiteral("x"), true)) << switchValue;
     }
     QProcessEnvironment blank = environment;
     blank.insert(QAAutomationAutorunPolicy::kStatusFile, QStringLiteral(" \t\n"));
@@ -65,8 +65,11 @@ TEST_F(QAAutomationFilesTest, StatusHoldsOnlyTheLastWordAndOnlyBehindTheSwitch)
 
 TEST_F(QAAutomationFilesTest, CaptureReplacesTheDeliveredText)
 {
-    EXPECT_TRUE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("first text")));
-    EXPECT_TRUE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("Grüße")));
+    EXPECT_TRUE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("first text"), true));
+    EXPECT_TRUE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("Grüße"), true));
+    EXPECT_EQ(test::readAll(capturePath), QStringLiteral("Grüße").toUtf8());
+    // What a person dictates while the switch is on stays out of the file.
+    EXPECT_FALSE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("my own words"), false));
     EXPECT_EQ(test::readAll(capturePath), QStringLiteral("Grüße").toUtf8());
     EXPECT_EQ(log.count({QStringLiteral("QA captured delivery output | chars=5")}), 1);
 }
@@ -84,7 +87,7 @@ TEST_F(QAAutomationFilesTest, NeverWritesThroughALinkOrIntoAnotherUsersFile)
     if (::geteuid() == 0) {
         // Running as root, the test can hand the file to someone else.
         ASSERT_EQ(::chown(QFile::encodeName(capturePath).constData(), 54321, 54321), 0);
-        EXPECT_FALSE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("text")));
+        EXPECT_FALSE(QAAutomationFiles::writeCapturedOutputIfNeeded(environment, QStringLiteral("text"), true));
         EXPECT_EQ(test::readAll(capturePath), QByteArray("theirs"));
         EXPECT_EQ(log.count({QStringLiteral("QA capture output failed"), QStringLiteral("another user")}), 1);
     }

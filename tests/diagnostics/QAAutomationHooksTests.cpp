@@ -1,7 +1,11 @@
 #include "diagnostics/QAAutomationHooks.h"
 
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "diagnostics/LocalFeedbackSink.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 #include "platform/WavFile.h"
 #include "support/EventLoop.h"
 #include "support/FileHelpers.h"
@@ -340,14 +344,67 @@ TEST_F(QAAutomationHooksTest, AutorunPicksCommandThenDictationThenRecording)
     EXPECT_EQ(status(), QStringLiteral("dictation_target_unavailable"));
     EXPECT_EQ(log.count({QStringLiteral("QA dictation autorun skipped | reason=target_or_recording")}), 1);
 
-    // Dictation text without a target: the recording run.
-    test::QAAutomationHostFake recordingHost;
-    environment.insert(QAAutomationAutorunPolicy::kTargetBundle, QString());
-    QAAutomationHooks recording({recordingHost, time.scheduler(), time.queue(QStringLiteral("r")), [this] { return environment; }});
-    recording.scheduleQAAutomationAutorunIfNeeded();
-    time.advance(1s);
-    EXPECT_TRUE(recordingHost.recording);
-    EXPECT_EQ(log.count({QStringLiteral("QA autorun scheduled | targetBundle= stopFile=none")}), 1);
+    // Dictation text without a target ends the run: no recording is opened instead.
+    for (const bool emptyTarget : {true, false}) {
+        test::QAAutomationHostFake recordingHost;
+        QFile::remove(statusPath);
+        environment.remove(QAAutomationAutorunPolicy::kAutorunTargetPid);
+        if (emptyTarget)
+            environment.insert(QAAutomationAutorunPolicy::kTargetBundle, QString());
+        else
+            environment.remove(QAAutomationAutorunPolicy::kTargetBundle);
+        QAAutomationHooks recording({recordingHost, time.scheduler(), time.queue(QStringLiteral("r")), [this] { return environment; }});
+        recording.scheduleQAAutomationAutorunIfNeeded();
+        time.advance(100s);
+        EXPECT_FALSE(recordingHost.recording) << emptyTarget;
+        EXPECT_TRUE(recordingHost.calls.isEmpty()) << emptyTarget;
+        EXPECT_EQ(status(), QStringLiteral("dictation_target_unavailable"));
+    }
+    EXPECT_EQ(log.count({QStringLiteral("QA dictation autorun skipped | reason=no_target")}), 2);
+    EXPECT_EQ(log.count({QStringLiteral("QA autorun scheduled")}), 0);
+}
+
+TEST_F(QAAutomationHooksTest, ARecordingAutorunWithoutAnEndStopsAtItsTimeout)
+{
+    environment.insert(QAAutomationAutorunPolicy::kAutorunRecording, QStringLiteral("1"));
+    environment.insert(QAAutomationAutorunPolicy::kAutorunStopTimeoutSeconds, QStringLiteral("10"));
+    hooks().scheduleQAAutomationAutorunIfNeeded();
+    time.advance(1200ms);
+    EXPECT_TRUE(host.recording);
+    time.advance(9999ms);
+    EXPECT_TRUE(host.recording);
+    time.advance(1ms);
+    EXPECT_FALSE(host.recording);
+    EXPECT_EQ(log.count({QStringLiteral("QA autorun stopping recording")}), 1);
+}
+
+TEST_F(QAAutomationHooksTest, AutomatedDictationsOpenALatencyAttemptOfTheirCycle)
+{
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope(domain, notifications);
+    scope.transition(QUuid::createUuid());
+    struct Sink final : LocalFeedbackSink {
+        void submitLocal(const FeedbackSubmission& entry) override { entries << entry; }
+        QList<FeedbackSubmission> entries;
+    } sink;
+    DictationLatencyTelemetry latency({time.clock(), scope, notifications, sink, {}});
+    host.cycleID = QUuid::createUuid();
+    host.audioCycleAnswer = std::optional<QAAutomationCycleRefusal>();
+    QAAutomationHooks timed({host, time.scheduler(), time.queue(QStringLiteral("t")), [this] { return environment; }, nullptr, &latency,
+                             QStringLiteral("applications")});
+
+    timed.processQAAutomationDictation(QStringLiteral("hello"), kEditor);
+    ASSERT_TRUE(latency.activeAttempt());
+    EXPECT_EQ(latency.activeAttempt()->trigger, QStringLiteral("qa_automation"));
+    EXPECT_EQ(latency.activeAttempt()->launchOrigin, QStringLiteral("applications"));
+    EXPECT_EQ(latency.activeAttempt()->authoritativeLocalASRCycleID, host.cycleID);
+
+    writeFixture(QStringLiteral("timed.wav"), 0.5);
+    timed.processQAAutomationAudioDictation({test::readAll(folder.filePath(QStringLiteral("fixtures/timed.wav"))), 0.5}, kEditor);
+    ASSERT_EQ(sink.entries.size(), 1) << "the open text attempt was superseded by the audio one";
+    EXPECT_EQ(status(), QStringLiteral("audio_dictation_submitted"));
+    ASSERT_TRUE(latency.activeAttempt());
 }
 
 }  // namespace

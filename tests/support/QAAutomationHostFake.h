@@ -25,6 +25,8 @@ public:
     // Calls in order, e.g. "startRecording locked=1 trigger=qaAutomation".
     QStringList calls;
     std::optional<AudioCaptureEvidence> submittedEvidence;
+    // The cycle a capture or an audio cycle opens.
+    std::optional<QUuid> cycleID;
 
     bool isRecording() const override { return recording; }
     bool isProcessing() const override { return processing; }
@@ -71,6 +73,7 @@ public:
         recording = false;
     }
     void processQAAutomationAgentCommand(const QString& text) override { calls << QStringLiteral("agentCommand ") + text; }
+    std::optional<QUuid> qaAutomationCycleID() const override { return cycleID; }
     bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target) override
     {
         calls << QStringLiteral("captureTarget ") + target.bundleIdentifier;

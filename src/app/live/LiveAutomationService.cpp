@@ -3,6 +3,7 @@
 #include "settings/SettingsStore.h"
 #include "input/capture/SelectionCapture.h"
 #include "diagnostics/BetaParityRuntimeContext.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "input/HotkeyInputState.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
@@ -19,7 +20,13 @@ namespace ploxen {
 LiveAutomationService::LiveAutomationService(Dependencies dependencies)
     : d_(std::move(dependencies))
 {
-    QAAutomationHooks::Dependencies hooks{*this, d_.scheduler, d_.fixtureQueue, d_.environment, d_.defaults};
+    QAAutomationHooks::Dependencies hooks{*this,
+                                          d_.scheduler,
+                                          d_.fixtureQueue,
+                                          d_.environment,
+                                          d_.defaults,
+                                          &DictationLatencyTelemetry::shared(),
+                                          DictationLatencyTelemetry::launchOrigin(QCoreApplication::applicationFilePath())};
     hooks_ = std::make_unique<QAAutomationHooks>(std::move(hooks));
     router_ = std::make_unique<AppURLRouter>(*this, *hooks_, d_.scheduler, d_.notifications);
 }
@@ -54,6 +61,23 @@ void LiveAutomationService::logBetaParityRuntimeContext(const QString& trigger)
 void LiveAutomationService::processQAAutomationDictation(const QString& text, const RunningApplicationInfo& targetApp)
 {
     hooks_->processQAAutomationDictation(text, targetApp);
+}
+
+void LiveAutomationService::writeQAAutomationStatusIfNeeded(const QString& status)
+{
+    hooks_->writeQAAutomationStatusIfNeeded(status);
+}
+
+void LiveAutomationService::writeQAAutomationCapturedOutputIfNeeded(const QString& text, bool fromAutomationRun)
+{
+    hooks_->writeQAAutomationCapturedOutputIfNeeded(text, fromAutomationRun);
+}
+
+std::optional<QUuid> LiveAutomationService::qaAutomationCycleID() const
+{
+    if (!delegate_ || !delegate_->state().currentDictationCycleID)
+        return std::nullopt;
+    return delegate_->state().currentDictationCycleID->rawValue();
 }
 
 bool LiveAutomationService::isRecording() const

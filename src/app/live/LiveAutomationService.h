@@ -59,6 +59,8 @@ public:
     void scheduleQAAutomationAutorunIfNeeded() override;
     void logBetaParityRuntimeContext(const QString& trigger) override;
     void processQAAutomationDictation(const QString& text, const RunningApplicationInfo& targetApp) override;
+    void writeQAAutomationStatusIfNeeded(const QString& status) override;
+    void writeQAAutomationCapturedOutputIfNeeded(const QString& text, bool fromAutomationRun) override;
 
     // QAAutomationHost
     bool isRecording() const override;
@@ -73,6 +75,7 @@ public:
     void stopRecording() override;
     void processQAAutomationAgentCommand(const QString& text) override;
     bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target) override;
+    std::optional<QUuid> qaAutomationCycleID() const override;
     void completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) override;
     void prepareAfterUserInitiatedDictation() override {}
     void prewarmDictationTextPipeline(const QString&) override {}
