@@ -17,7 +17,7 @@ namespace ploxen::QAAutomationFiles {
 
 namespace {
 
-QString errnoText(int error)
+QString automationFilesErrnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -30,14 +30,14 @@ Result<void, QString> claimRegularFile(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) {
         const int error = errno;
-        return failure(error == ELOOP ? QStringLiteral("the path is a symbolic link") : errnoText(error));
+        return failure(error == ELOOP ? QStringLiteral("the path is a symbolic link") : automationFilesErrnoText(error));
     }
     struct stat info {};
     const bool statted = ::fstat(fd, &info) == 0;
     const int error = errno;
     ::close(fd);
     if (!statted)
-        return failure(errnoText(error));
+        return failure(automationFilesErrnoText(error));
     if (!S_ISREG(info.st_mode))
         return failure(QStringLiteral("not a regular file"));
     if (info.st_uid != ::geteuid())

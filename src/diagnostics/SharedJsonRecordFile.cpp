@@ -26,7 +26,7 @@ constexpr qint64 kSharedRecordFileReadLimit = 64 * 1024 * 1024;
 // Records kept in memory while the file cannot be written.
 constexpr qsizetype kSharedRecordFilePendingLimit = 1000;
 
-QString errnoText()
+QString sharedRecordFileErrnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -40,7 +40,7 @@ public:
         AppPaths::ensurePrivateFolder(QFileInfo(lockPath).absolutePath());
         fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
         if (fd_ < 0) {
-            error_ = QStringLiteral("Could not open the lock file %1: %2").arg(lockPath, errnoText());
+            error_ = QStringLiteral("Could not open the lock file %1: %2").arg(lockPath, sharedRecordFileErrnoText());
             return;
         }
         struct stat info {};
@@ -51,7 +51,7 @@ public:
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
-                error_ = QStringLiteral("Could not lock %1: %2").arg(lockPath, errnoText());
+                error_ = QStringLiteral("Could not lock %1: %2").arg(lockPath, sharedRecordFileErrnoText());
                 close();
                 return;
             }
@@ -93,7 +93,7 @@ RecordFileContent readRecords(const SharedJsonRecordFile::Format& format)
         if (errno == ENOENT)
             return content;
         content.state = ReadState::unreadable;
-        content.problem = errnoText();
+        content.problem = sharedRecordFileErrnoText();
         return content;
     }
     QFile file;
@@ -208,7 +208,7 @@ Result<void, QString> SharedJsonRecordFile::clearNow(const Format& format)
     if (!lock.ok())
         return failure(lock.error());
     if (::unlink(QFile::encodeName(format.path).constData()) != 0 && errno != ENOENT)
-        return failure(errnoText());
+        return failure(sharedRecordFileErrnoText());
     return {};
 }
 
