@@ -45,7 +45,56 @@ constexpr std::array<std::pair<OutputMode, const char*>, 2> kOutputModes{{
     {OutputMode::rewrite, "rewrite"},
 }};
 
+constexpr std::array<std::pair<FormatTarget, const char*>, 5> kFormatTargets{{
+    {FormatTarget::chat, "chat"},
+    {FormatTarget::email, "email"},
+    {FormatTarget::note, "note"},
+    {FormatTarget::ticket, "ticket"},
+    {FormatTarget::autoTarget, "auto"},
+}};
+
+constexpr std::array<std::pair<LanguagePolicy, const char*>, 2> kLanguagePolicies{{
+    {LanguagePolicy::preserveSpokenLanguage, "preserveSpokenLanguage"},
+    {LanguagePolicy::forceSelectedLanguage, "forceSelectedLanguage"},
+}};
+
+constexpr std::array<std::pair<PolishBackendPreference, const char*>, 3> kBackendPreferences{{
+    {PolishBackendPreference::cloudOnly, "cloudOnly"},
+    {PolishBackendPreference::localOnly, "localOnly"},
+    {PolishBackendPreference::localFirst, "localFirst"},
+}};
+
 }  // namespace
+
+QString toString(FormatTarget value) { return rawValue(kFormatTargets, value); }
+QString toString(LanguagePolicy value) { return rawValue(kLanguagePolicies, value); }
+QString toString(PolishBackendPreference value) { return rawValue(kBackendPreferences, value); }
+std::optional<FormatTarget> formatTargetFromString(const QString& raw) { return caseForRawValue(kFormatTargets, raw); }
+std::optional<LanguagePolicy> languagePolicyFromString(const QString& raw) { return caseForRawValue(kLanguagePolicies, raw); }
+std::optional<PolishBackendPreference> polishBackendPreferenceFromString(const QString& raw)
+{
+    return caseForRawValue(kBackendPreferences, raw);
+}
+
+double temperature(ContextPreset preset)
+{
+    switch (preset) {
+    case ContextPreset::raw: return 0.3;
+    case ContextPreset::creative: return 0.8;
+    case ContextPreset::autoPreset:
+    case ContextPreset::vibecoding:
+    case ContextPreset::coding:
+    case ContextPreset::projectManagement:
+    case ContextPreset::featureRequest: return 0.7;
+    case ContextPreset::email:
+    case ContextPreset::slack:
+    case ContextPreset::jira:
+    case ContextPreset::notes:
+    case ContextPreset::formal:
+    case ContextPreset::casual: return 0.5;
+    }
+    return 0.7;
+}
 
 QString toString(PolishLevel value) { return rawValue(kPolishLevels, value); }
 QString toString(ContextPreset value) { return rawValue(kContextPresets, value); }
