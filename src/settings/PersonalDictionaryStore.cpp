@@ -457,8 +457,7 @@ void PersonalDictionaryStore::loadCorrections()
         return;
     writeCorrectionsQuarantine(*suite, removed);
     LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🧹"))
-        .text(QStringLiteral("Sanitized learned corrections, removed %1 junk pair(s): %2")
-                  .arg(QString::number(records.size()), records.join(QStringLiteral(", "))));
+        .text(QStringLiteral("Sanitized learned corrections, removed %1 junk pair(s)").arg(records.size()));
     saveCorrectionsAsync();
 }
 
@@ -526,7 +525,9 @@ void PersonalDictionaryStore::insertSuggestion(const DictionarySuggestion& sugge
     dictionarySuggestions.mutate([&](QList<DictionarySuggestion>& list) { list.prepend(suggestion); });
     if (dictionarySuggestions().size() > kMaximumDictionarySuggestions)
         dictionarySuggestions = dictionarySuggestions().mid(0, kMaximumDictionarySuggestions);
-    LogLine(kPersonalDictionaryStoreTag, QStringLiteral("📖")).text(QStringLiteral("Dictionary suggestion queued: ") + suggestion.displayText());
+    // Only the kind: suggestions hold the user's words and addresses.
+    LogLine(kPersonalDictionaryStoreTag, QStringLiteral("📖"))
+        .text(QStringLiteral("Dictionary suggestion queued (%1)").arg(toString(suggestion.kind)));
 }
 
 void PersonalDictionaryStore::performDictionaryMutation(const std::function<void()>& change)
@@ -558,8 +559,8 @@ std::optional<PersonalDictionaryStore::CorrectionPair> PersonalDictionaryStore::
     if (source.isEmpty() || target.isEmpty() || source == target.toLower())
         return std::nullopt;
     if (DictionaryLearningPolicy::isSymbolsOnly(target)) {
-        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️"))
-            .text(QStringLiteral("Rejected global word-to-symbol correction '%1' -> '%2'").arg(source, target));
+        // The pair itself stays out of the log: corrections are the user's own words.
+        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️")).text(QStringLiteral("Rejected global word-to-symbol correction"));
         return std::nullopt;
     }
     return CorrectionPair{source, target};
@@ -571,38 +572,73 @@ PersonalDictionaryStore::CorrectionResult PersonalDictionaryStore::applyCorrecti
     // Learning never overrides what the user set by hand.
     if (!byHand && manualCorrectionKeys_.contains(source))
         return CorrectionResult::keptManual;
+    // A pair never stands beside its inverse. Learning does not undo an inverse entered by hand.
+    const QString targetKey = corrected.toLower();
+    const auto inverse = personalCorrections().constFind(targetKey);
+    const bool hasInverse = inverse != personalCorrections().constEnd() && inverse->toLower() == source;
+    if (hasInverse && !byHand && manualCorrectionKeys_.contains(targetKey))
+        return CorrectionResult::keptManual;
     const bool existed = personalCorrections().contains(source);
     if (byHand)
         manualCorrectionKeys_.insert(source);
-    personalCorrections.mutate([&](QMap<QString, QString>& map) { map.insert(source, corrected); });
+    personalCorrections.mutate([&](QMap<QString, QString>& map) {
+        if (hasInverse)
+            map.remove(targetKey);
+        map.insert(source, corrected);
+    });
+    if (hasInverse) {
+        manualCorrectionKeys_.remove(targetKey);
+        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️")).text(QStringLiteral("Removed inverse correction to break a cycle"));
+    }
     return existed ? CorrectionResult::updated : CorrectionResult::added;
 }
 
-void PersonalDictionaryStore::learnCorrection(const QString& from, const QString& correctedWord, bool autoLearned)
+bool PersonalDictionaryStore::learnCorrection(const QString& from, const QString& correctedWord, bool autoLearned)
 {
     const auto pair = validCorrection(from, correctedWord);
     if (!pair)
-        return;
-    if (autoLearned && !PersonalDictionarySanitizer::isPlausibleLearnedCorrection(pair->source, pair->target))
-        return;
-    performDictionaryMutation([this, pair = *pair, autoLearned] { applyCorrection(pair.source, pair.target, !autoLearned); });
+        return false;
+    if (autoLearned && !PersonalDictionarySanitizer::isPlausibleLearnedCorrection(pair->source, pair->target)) {
+        LogLine(kPersonalDictionaryStoreTag, QStringLiteral("🛡️")).text(QStringLiteral("Rejected implausible auto-learned correction (mid-edit artifact)"));
+        return false;
+    }
+    bool learned = false;
+    performDictionaryMutation([this, &learned, pair = *pair, autoLearned] {
+        learned = applyCorrection(pair.source, pair.target, !autoLearned) != CorrectionResult::keptManual;
+    });
+    return learned;
 }
 
-void PersonalDictionaryStore::registerLearnedCorrection(const QString& from, const QString& correctedWord, bool autoLearned)
+void PersonalDictionaryStore::applyRegistrationEffects(const QString& source, const QString& target)
 {
-    if (!autoLearned) {
-        learnCorrection(from, correctedWord, false);
-        return;
+    // A distinctive single-word target (a capital inside, digits, a hyphen) is worth keeping as a
+    // dictionary word too; a word learning added and the user then corrected away is not.
+    const bool singleToken = target.size() > 1 && std::all_of(target.cbegin(), target.cend(), [](QChar c) {
+        return c.isLetterOrNumber() || c.isMark() || c == u'-' || c == u'_' || c == u'\'';
+    });
+    if (singleToken && PersonalDictionarySanitizer::isHighSignalDictionaryTerm(target))
+        addToDictionary(target);
+    if (autoDictionaryWordKeys().contains(source))
+        removeFromDictionary(source);
+}
+
+bool PersonalDictionaryStore::registerLearnedCorrection(const QString& from, const QString& correctedWord, bool autoLearned)
+{
+    const auto pair = validCorrection(from, correctedWord);
+    if (!pair)
+        return false;
+    if (autoLearned) {
+        enqueueDictionarySuggestion(DictionarySuggestion{.kind = DictionarySuggestionKind::correction,
+                                                         .source = pair->source,
+                                                         .replacement = pair->target,
+                                                         .origin = DictionarySuggestionOrigin::correctionMonitor(),
+                                                         .createdAt = Date::fromDateTime(store_.scheduler().clock().wallNow())});
+        return true;
     }
-    const QString source = from.trimmed().toLower();
-    const QString target = correctedWord.trimmed();
-    if (source.isEmpty() || target.isEmpty() || source == target.toLower())
-        return;
-    enqueueDictionarySuggestion(DictionarySuggestion{.kind = DictionarySuggestionKind::correction,
-                                                     .source = source,
-                                                     .replacement = target,
-                                                     .origin = DictionarySuggestionOrigin::correctionMonitor(),
-                                                     .createdAt = Date::fromDateTime(store_.scheduler().clock().wallNow())});
+    if (!learnCorrection(pair->source, pair->target, false))
+        return false;
+    performDictionaryMutation([this, pair = *pair] { applyRegistrationEffects(pair.source, pair.target); });
+    return true;
 }
 
 void PersonalDictionaryStore::autoLearnDictionaryTerms(const QString& text, const DictionarySuggestionOrigin& origin)
@@ -692,6 +728,7 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDi
             const CorrectionResult result = applyCorrection(pair->source, pair->target, true);
             outcome = result == CorrectionResult::added ? ManualDictionarySaveOutcome::addedCorrection(pair->source, pair->target)
                                                         : ManualDictionarySaveOutcome::updatedCorrection(pair->source, pair->target);
+            applyRegistrationEffects(pair->source, pair->target);
         });
         return outcome;
     }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 
 #include <functional>
@@ -78,9 +79,13 @@ public:
     // case-only changes, rejects a replacement made only of symbols, and for a learned pair
     // (`autoLearned`) requires a plausible correction and never replaces a correction the user
     // entered by hand. A pair not learned automatically counts as entered by hand. Any thread.
-    void learnCorrection(const QString& from, const QString& correctedWord, bool autoLearned);
-    // A correction seen by learning: queued as a suggestion when `autoLearned`, else learned.
-    void registerLearnedCorrection(const QString& from, const QString& correctedWord, bool autoLearned);
+    // Learning a pair removes its inverse. Returns whether the pair was stored: a refused pair is
+    // reported as refused, never as learned.
+    bool learnCorrection(const QString& from, const QString& correctedWord, bool autoLearned);
+    // A correction seen by learning: queued as a suggestion when `autoLearned`; else learned, its
+    // target added as a word when it is one distinctive token, and its source dropped from the
+    // words when learning had added it. Returns whether the pair was queued or learned.
+    bool registerLearnedCorrection(const QString& from, const QString& correctedWord, bool autoLearned);
     // Queues the candidate terms of a finished dictation's text as term suggestions.
     void autoLearnDictionaryTerms(const QString& text,
                                   const DictionarySuggestionOrigin& origin = DictionarySuggestionOrigin::finalizedDictation());
@@ -89,6 +94,40 @@ public:
     // case-insensitive repeats dropped), then the words of the scoped entries that apply to
     // `context`. Main thread.
     QStringList effectivePersonalDictionary(const std::optional<DictationVocabularyResolutionContext>& context = std::nullopt) const;
+
+    // --- Word operations. Each checks and trims its input on the caller's thread and runs its
+    // change as a dictionary mutation (see `performDictionaryMutation`); empty input is ignored.
+
+    // Appends the trimmed word unless a word with its key (lower-cased form) is there, and in any
+    // case stops counting it as learned. With a scope the word becomes a scoped term instead.
+    void addToDictionary(const QString& word, const std::optional<DictationVocabularyScope>& scope = std::nullopt);
+    // Adds the term to the first entry of the scope (kind and normalised identifier), or appends a
+    // new entry with the scope as given; a term already there ignoring case changes nothing.
+    void addScopedDictionaryTerm(const QString& term, const DictationVocabularyScope& scope);
+    // Removes the term (ignoring case) from the scope's first entry, and the entry once it is empty.
+    void removeScopedDictionaryTerm(const QString& term, const DictationVocabularyScope& scope);
+    // The words of the scope's first entry as stored; empty for an unusable scope. Main thread.
+    QStringList scopedDictionaryTerms(const DictationVocabularyScope& scope) const;
+    // Every word in effect for `context` mapped to itself; nothing (not an empty map) without
+    // words. Main thread.
+    std::optional<QMap<QString, QString>> personalDictionaryMap(
+        const std::optional<DictationVocabularyResolutionContext>& context = std::nullopt) const;
+    bool isAutoDictionaryWord(const QString& word) const;
+    // Removes every word with the key of `word` (lower-cased, not trimmed) and its learned mark.
+    void removeFromDictionary(const QString& word);
+    // Renames the first word with the old key in place; a learned word stays learned under its new
+    // form. A rename onto another existing word removes the old word instead.
+    void updateDictionaryWord(const QString& oldWord, const QString& newWord);
+    // Removes every word learning added on its own; words entered by hand stay.
+    void clearAutoLearnedDictionaryTerms();
+    // Forgets the correction of `source` (trimmed, lower-cased), and its hand-entered mark.
+    void removeCorrection(const QString& source);
+    // Applies the queued suggestion with `id` (a term is added, a correction registered as if
+    // entered by hand) and removes it from the queue; a correction without a source stays queued.
+    // Main thread.
+    void acceptDictionarySuggestion(const QUuid& id);
+    // Removes the suggestion with `id` from the queue. Main thread.
+    void ignoreDictionarySuggestion(const QUuid& id);
 
     // What the user typed on the dictionary screen: "source -> target" (or "→") saves a
     // correction, anything else a word. A word typed by hand stops counting as learned. Nothing
@@ -131,6 +170,8 @@ private:
     enum class CorrectionResult { keptManual, added, updated };
     // Main thread, inside a mutation.
     CorrectionResult applyCorrection(const QString& source, const QString& corrected, bool byHand);
+    // The word side effects of a correction entered or accepted by the user. Main thread.
+    void applyRegistrationEffects(const QString& source, const QString& target);
     std::optional<ManualDictionarySaveOutcome> saveManualWord(const QString& word, const std::optional<QString>& replacing);
 
     SettingsStore& store_;

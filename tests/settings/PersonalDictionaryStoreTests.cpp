@@ -151,8 +151,8 @@ TEST(PersonalDictionaryStore, LoadingCleansLearnedCorrectionsButKeepsThoseEntere
                                           {QStringLiteral("recieve"), QStringLiteral("receive")}};
     EXPECT_EQ(s.personalCorrections(), expected);
     EXPECT_EQ(s.manualCorrectionKeys(), QSet<QString>{QStringLiteral("cat")});
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "🧹 [SettingsStore] Sanitized learned corrections, removed 2 junk pair(s): dog->dogs, cycle:teh<->the")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧹 [SettingsStore] Sanitized learned corrections, removed 2 junk pair(s)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("dogs")));
     EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalCorrections")).toObject().toVariantMap().size(), 2);
     // The removed pairs stay recoverable.
     EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalCorrectionsQuarantine")).toArray().size(), 3);
@@ -290,7 +290,9 @@ TEST(PersonalDictionaryStore, SuggestionQueueSkipsKnownAndRepeatedSuggestionsAnd
     EXPECT_TRUE(s.dictionarySuggestions().isEmpty());  // queued for the main thread, not run inside the call
     t.h.settle();
     ASSERT_EQ(s.dictionarySuggestions().size(), 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("📖 [SettingsStore] Dictionary suggestion queued: adn \u2192 and")));
+    // Suggestions are the user's words: the log names only the kind.
+    EXPECT_TRUE(log.contains(QStringLiteral("📖 [SettingsStore] Dictionary suggestion queued (correction)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("adn")));
 
     for (int i = 0; i < 105; ++i)
         s.enqueueDictionarySuggestion(term(QStringLiteral("W%1").arg(i)));
@@ -335,7 +337,8 @@ TEST(PersonalDictionaryStore, LearningQueuesOrLearnsByTheRules)
     s.learnCorrection(QStringLiteral("teh"), QStringLiteral("the"), /*autoLearned*/ true);
     EXPECT_EQ(s.personalCorrections(), (QMap<QString, QString>{{QStringLiteral("teh"), QStringLiteral("the")}}));
     EXPECT_TRUE(s.manualCorrectionKeys().isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("🛡️ [SettingsStore] Rejected global word-to-symbol correction 'dollar' -> '$'")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🛡️ [SettingsStore] Rejected global word-to-symbol correction")));
+    EXPECT_FALSE(log.contains(QStringLiteral("dollar")));
 
     s.registerLearnedCorrection(QStringLiteral(" Recieve "), QStringLiteral("receive "), /*autoLearned*/ true);
     s.autoLearnDictionaryTerms(QStringLiteral("Meet DeVries at acme.io about the R2 rollout, then DeVries again."));
