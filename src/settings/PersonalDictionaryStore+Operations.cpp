@@ -16,7 +16,7 @@ namespace {
 const QString kDictionaryOperationsTag = QStringLiteral("[SettingsStore]");
 
 // The first stored entry of the scope: same kind, same trimmed and lower-cased identifier.
-qsizetype scopedEntryIndex(const QList<ScopedDictionaryEntry>& entries, const DictationVocabularyScope& scope)
+qsizetype personalDictionaryScopedEntryIndex(const QList<ScopedDictionaryEntry>& entries, const DictationVocabularyScope& scope)
 {
     const QString identifier = scope.normalizedIdentifier();
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -58,7 +58,7 @@ void PersonalDictionaryStore::addScopedDictionaryTerm(const QString& term, const
     const QString key = trimmed.toLower();
     performDictionaryMutation([this, trimmed, key, scope] {
         QList<ScopedDictionaryEntry> entries = scopedDictionaryEntries();
-        const qsizetype index = scopedEntryIndex(entries, scope);
+        const qsizetype index = personalDictionaryScopedEntryIndex(entries, scope);
         if (index < 0) {
             entries.append(ScopedDictionaryEntry(scope, {trimmed}));
         } else {
@@ -78,7 +78,7 @@ void PersonalDictionaryStore::removeScopedDictionaryTerm(const QString& term, co
         return;
     performDictionaryMutation([this, key, scope] {
         QList<ScopedDictionaryEntry> entries = scopedDictionaryEntries();
-        const qsizetype index = scopedEntryIndex(entries, scope);
+        const qsizetype index = personalDictionaryScopedEntryIndex(entries, scope);
         if (index < 0)
             return;
         entries[index].words.removeIf([&](const QString& w) { return w.toLower() == key; });
@@ -93,7 +93,7 @@ QStringList PersonalDictionaryStore::scopedDictionaryTerms(const DictationVocabu
 {
     if (!scope.isUsable())
         return {};
-    const qsizetype index = scopedEntryIndex(scopedDictionaryEntries(), scope);
+    const qsizetype index = personalDictionaryScopedEntryIndex(scopedDictionaryEntries(), scope);
     return index < 0 ? QStringList() : scopedDictionaryEntries()[index].words;
 }
 

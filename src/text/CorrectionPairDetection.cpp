@@ -10,17 +10,6 @@ namespace ploxen::CorrectionPairDetection {
 
 namespace {
 
-QString trimmedOfEdgePunctuation(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && TextTools::isPunctuation(TextTools::codePointAt(text, start)))
-        start += QChar::requiresSurrogates(TextTools::codePointAt(text, start)) ? 2 : 1;
-    while (end > start && TextTools::isPunctuation(TextTools::codePointBefore(text, end)))
-        end -= QChar::requiresSurrogates(TextTools::codePointBefore(text, end)) ? 2 : 1;
-    return text.mid(start, end - start);
-}
-
 bool isPlainWord(const QString& lowered)
 {
     for (char32_t c : lowered.toUcs4()) {
@@ -129,8 +118,8 @@ int levenshteinDistance(const QString& a, const QString& b)
 std::optional<LearnedCorrection> validateCorrectionPair(const QString& source, const QString& target,
                                                         const QStringList& originalTokens, const QSet<QString>& insertedWords)
 {
-    const QString s = trimmedOfEdgePunctuation(source);
-    const QString t = trimmedOfEdgePunctuation(target);
+    const QString s = TextTools::trimmedOfPunctuation(source);
+    const QString t = TextTools::trimmedOfPunctuation(target);
     if (s.isEmpty() || t.isEmpty())
         return std::nullopt;
     const QString sl = s.toLower();

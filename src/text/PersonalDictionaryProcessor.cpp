@@ -70,25 +70,6 @@ int dictionaryEditDistance(const DictionaryCharacters& a, const DictionaryCharac
     return row[b.size()];
 }
 
-QString trimmedOfPunctuation(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end) {
-        const char32_t c = TextTools::codePointAt(text, start);
-        if (!TextTools::isPunctuation(c))
-            break;
-        start += QChar::requiresSurrogates(c) ? 2 : 1;
-    }
-    while (end > start) {
-        const char32_t c = TextTools::codePointBefore(text, end);
-        if (!TextTools::isPunctuation(c))
-            break;
-        end -= QChar::requiresSurrogates(c) ? 2 : 1;
-    }
-    return text.mid(start, end - start);
-}
-
 // The letters of a lower-cased text, in order, one code point at a time.
 template <typename Visit>
 void forEachLetter(QStringView lowered, Visit&& visit)
@@ -337,7 +318,7 @@ CompiledDictionaryIndex compileDictionaryIndex(const QMap<QString, QString>& dic
 
 std::optional<QString> findNearestDictionaryTerm(const QString& token, const CompiledDictionaryIndex& index)
 {
-    const QString core = trimmedOfPunctuation(token.toLower());
+    const QString core = TextTools::trimmedOfPunctuation(token.toLower());
     const DictionaryCharacters coreCharacters = dictionaryCharacters(core);
     const int length = int(coreCharacters.size());
     if (length < 3)
@@ -411,7 +392,7 @@ bool PersonalDictionaryProcessor::isWordLikeToken(const QString& token)
         if (c == u'_' || c == u'$' || c == u'@' || c == u'#')
             return false;
     }
-    const QString core = trimmedOfPunctuation(token);
+    const QString core = TextTools::trimmedOfPunctuation(token);
     bool hasNonDigit = false;
     bool hasLetter = false;
     for (char32_t c : core.toUcs4()) {
@@ -463,7 +444,7 @@ QString PersonalDictionaryProcessor::apply(const QString& text, const Dictionary
                 return;
             }
             const auto replacement = findNearestDictionaryTerm(token, index);
-            const QString core = trimmedOfPunctuation(token);
+            const QString core = TextTools::trimmedOfPunctuation(token);
             if (!replacement || core.isEmpty()) {
                 result += token;
                 return;
