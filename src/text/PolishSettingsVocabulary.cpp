@@ -206,17 +206,6 @@ QString PolishSettingsVocabulary::systemPrompt(ContextPreset preset)
     return {};
 }
 
-std::optional<LLMTaskType> PolishSettingsVocabulary::primaryTask(PolishLevel level)
-{
-    switch (level) {
-    case PolishLevel::off: return std::nullopt;
-    case PolishLevel::light: return LLMTaskType::cleanup;
-    case PolishLevel::medium:
-    case PolishLevel::heavy: return LLMTaskType::rewrite;
-    }
-    return std::nullopt;
-}
-
 bool PolishSettingsVocabulary::requires2Pass(PolishLevel level)
 {
     return level == PolishLevel::heavy;

@@ -1,11 +1,10 @@
 #pragma once
 
-// What hangs on the clean-up vocabulary: the model task a polish level asks for, the formatting
+// What hangs on the clean-up vocabulary: whether a polish level runs two passes, the formatting
 // brief and sampling temperature of a context preset, the tone line of an app profile, the
 // dictionary mode of plain dictation, the cases in the order settings screens offer them, and the
 // JSON form (a single string holding the raw value). Pure; any thread.
 
-#include "llm/LocalLLMTypes.h"
 #include "records/PolishRequest.h"
 #include "records/PolishSettings.h"
 
@@ -17,9 +16,8 @@
 
 namespace ploxen::PolishSettingsVocabulary {
 
-// None for `off`; `cleanup` for `light`; `rewrite` for `medium` and `heavy`.
-std::optional<LLMTaskType> primaryTask(PolishLevel level);
-// Only `heavy` runs two passes.
+// Only `heavy` runs two passes. (The model task of a level is the model runtime's business:
+// llm/PolishLevelTask.h.)
 bool requires2Pass(PolishLevel level);
 
 // The preset's formatting brief, exactly as the model receives it.

@@ -60,18 +60,10 @@ TEST(PolishSettingsVocabulary, NearMissSpellingsOfRawValuesCreateNothing)
               ContextPreset::vibecoding);
 }
 
-TEST(PolishSettingsVocabulary, LevelsMapToTasksAndPasses)
+TEST(PolishSettingsVocabulary, OnlyHeavyRunsTwoPasses)
 {
-    struct Row {
-        PolishLevel level;
-        std::optional<LLMTaskType> task;
-        bool twoPass;
-    };
-    for (const Row& row : {Row{PolishLevel::off, std::nullopt, false}, Row{PolishLevel::light, LLMTaskType::cleanup, false},
-                           Row{PolishLevel::medium, LLMTaskType::rewrite, false}, Row{PolishLevel::heavy, LLMTaskType::rewrite, true}}) {
-        EXPECT_EQ(V::primaryTask(row.level), row.task) << toString(row.level).toStdString();
-        EXPECT_EQ(V::requires2Pass(row.level), row.twoPass) << toString(row.level).toStdString();
-    }
+    for (PolishLevel level : V::allPolishLevels())
+        EXPECT_EQ(V::requires2Pass(level), level == PolishLevel::heavy) << toString(level).toStdString();
 }
 
 TEST(PolishSettingsVocabulary, PresetsCarryTemperatureAndBrief)
