@@ -1,21 +1,10 @@
 #include "account/AccountAuthLaunchIntent.h"
 
-#include <QUrlQuery>
+#include "platform/UrlQueryItems.h"
 
 namespace ploxen {
 
 namespace {
-
-// The first item named exactly `name`, trimmed and lowercased.
-std::optional<QString> queryValue(const QUrl& url, const QString& name)
-{
-    const QUrlQuery query(url);
-    for (const auto& [itemName, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (itemName == name)
-            return value.trimmed().toLower();
-    }
-    return std::nullopt;
-}
 
 QString trimmedOfSlashes(QString path)
 {
@@ -59,20 +48,53 @@ std::optional<AccountAuthLaunchIntent> AccountAuthLaunchIntent::parse(const QUrl
     if (!path.isEmpty() && path != QLatin1String("start"))
         return std::nullopt;
 
+    const QList<UrlQueryItem> items = UrlQueryItems::of(url);
     AccountAuthLaunchIntent intent;
-    const QString mode = queryValue(url, QStringLiteral("mode")).value_or(QStringLiteral("signin"));
-    if (mode == QLatin1String("signin") || mode == QLatin1String("sign-in") || mode == QLatin1String("login"))
-        intent.mode = Mode::signIn;
-    else if (mode == QLatin1String("signup") || mode == QLatin1String("sign-up") || mode == QLatin1String("register"))
-        intent.mode = Mode::signUp;
-    else
+    const auto modeItem = UrlQueryItems::first(items, QStringLiteral("mode"));
+    const auto mode = modeFromQueryValue(modeItem && modeItem->value ? *modeItem->value : QStringLiteral("signin"));
+    if (!mode)
         return std::nullopt;
+    intent.mode = *mode;
+    if (const auto providerItem = UrlQueryItems::first(items, QStringLiteral("provider")); providerItem && providerItem->value)
+        intent.provider = providerFromValue(*providerItem->value);
+    return intent;
+}
 
-    const QString provider = queryValue(url, QStringLiteral("provider")).value_or(QString());
+std::optional<AccountAuthLaunchIntent::Mode> AccountAuthLaunchIntent::modeFromQueryValue(const QString& word)
+{
+    const QString mode = word.trimmed().toLower();
+    if (mode == QLatin1String("signin") || mode == QLatin1String("sign-in") || mode == QLatin1String("login"))
+        return Mode::signIn;
+    if (mode == QLatin1String("signup") || mode == QLatin1String("sign-up") || mode == QLatin1String("register"))
+        return Mode::signUp;
+    return std::nullopt;
+}
+
+std::optional<AccountAuthLaunchIntent::Provider> AccountAuthLaunchIntent::providerFromValue(const QString& value)
+{
+    const QString provider = value.trimmed().toLower();
     if (provider == QLatin1String("google"))
-        intent.provider = Provider::google;
-    else if (provider == QLatin1String("apple"))
-        intent.provider = Provider::apple;
+        return Provider::google;
+    if (provider == QLatin1String("apple"))
+        return Provider::apple;
+    return std::nullopt;
+}
+
+std::optional<AccountAuthLaunchIntent> AccountAuthLaunchIntent::fromUserInfo(const std::optional<QVariantMap>& userInfo)
+{
+    AccountAuthLaunchIntent intent;
+    if (!userInfo)
+        return intent;
+    if (userInfo->contains(QStringLiteral("mode"))) {
+        const QVariant value = userInfo->value(QStringLiteral("mode"));
+        const auto mode = modeFromQueryValue(value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("signin"));
+        if (!mode)
+            return std::nullopt;
+        intent.mode = *mode;
+    }
+    const QVariant provider = userInfo->value(QStringLiteral("provider"));
+    if (provider.typeId() == QMetaType::QString)
+        intent.provider = providerFromValue(provider.toString());
     return intent;
 }
 

@@ -103,13 +103,13 @@ QByteArray ProxyClient::transcriptionBody(const QByteArray& audioData, const QSt
     return body;
 }
 
-QCoro::Task<ManagedResult<ProxyTranscriptionResult>> ProxyClient::transcribe(QByteArray audioData, ManagedTranscriptionEngine provider,
+QCoro::Task<ManagedResult<ManagedTranscriptionPayload>> ProxyClient::transcribe(QByteArray audioData, ManagedTranscriptionEngine provider,
                                                                              std::optional<ManagedTranscriptionEngine> fallbackProvider,
                                                                              std::optional<QString> model,
                                                                              std::optional<QString> languageHint,
                                                                              QStringList vocabularyHints, CancellationToken cancel)
 {
-    using R = ManagedResult<ProxyTranscriptionResult>;
+    using R = ManagedResult<ManagedTranscriptionPayload>;
     const auto cancelled = [] { return R(failure(ManagedCallError::cancelledError())); };
     if (cancel.isCancelled())
         co_return cancelled();
@@ -145,7 +145,7 @@ QCoro::Task<ManagedResult<ProxyTranscriptionResult>> ProxyClient::transcribe(QBy
     const HttpResponse& response = sent.value();
     if (response.status == 200) {
         const qint64 rtt = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start).count();
-        auto result = ProxyTranscriptionResult::fromResponse(response.body, rtt);
+        auto result = ManagedTranscriptionPayload::fromResponse(response.body, rtt);
         if (!result)
             co_return R(failure(ManagedCallError::decodingError(QStringLiteral("transcribe answer"))));
         LogLine("[ProxyClient]", QStringLiteral("📊"))

@@ -143,7 +143,7 @@ public:
                                                                                      CancellationToken cancel = {});
 
     // --- Managed transcription (multipart, device credentials) ---
-    QCoro::Task<ManagedResult<ProxyTranscriptionResult>> transcribe(QByteArray audioData, ManagedTranscriptionEngine provider,
+    QCoro::Task<ManagedResult<ManagedTranscriptionPayload>> transcribe(QByteArray audioData, ManagedTranscriptionEngine provider,
                                                                      std::optional<ManagedTranscriptionEngine> fallbackProvider,
                                                                      std::optional<QString> model,
                                                                      std::optional<QString> languageHint,

@@ -99,13 +99,13 @@ std::optional<QDateTime> ProxyJsonDates::decode(const QString& text)
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0), Qt::UTC);
 }
 
-std::optional<ProxyTranscriptionResult> ProxyTranscriptionResult::fromResponse(const QByteArray& body, qint64 endToEndRttMs)
+std::optional<ManagedTranscriptionPayload> ManagedTranscriptionPayload::fromResponse(const QByteArray& body, qint64 endToEndRttMs)
 {
     const auto object = proxyRecordObject(body);
     if (!object)
         return std::nullopt;
     ObjectReader reader(*object);
-    ProxyTranscriptionResult result;
+    ManagedTranscriptionPayload result;
     result.text = reader.requiredString(QStringLiteral("text"));
     result.endToEndRttMs = endToEndRttMs;
     if (const auto words = reader.optionalArray(QStringLiteral("words"))) {

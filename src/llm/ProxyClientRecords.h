@@ -30,7 +30,7 @@ struct ManagedWordTiming {
     bool operator==(const ManagedWordTiming&) const = default;
 };
 
-struct ProxyTranscriptionResult {
+struct ManagedTranscriptionPayload {
     QString text;
     std::optional<QString> provider;
     std::optional<QString> model;
@@ -46,10 +46,10 @@ struct ProxyTranscriptionResult {
     QStringList detectedLanguages;
     bool fallbackUsed = false;
     qint64 attemptCount = 1;
-    bool operator==(const ProxyTranscriptionResult&) const = default;
+    bool operator==(const ManagedTranscriptionPayload&) const = default;
 
     // The 200 body and the client's round trip in milliseconds; none when the body does not decode.
-    static std::optional<ProxyTranscriptionResult> fromResponse(const QByteArray& body, qint64 endToEndRttMs);
+    static std::optional<ManagedTranscriptionPayload> fromResponse(const QByteArray& body, qint64 endToEndRttMs);
 };
 
 struct ManagedWebSearchResult {

@@ -29,6 +29,10 @@ TEST(AccountAuthLaunchIntent, ModesProvidersAndPaths)
         {"ploxen://auth/callback", std::nullopt},
         {"tuskel://auth/start", std::nullopt},
         {"ploxen://qa/start", std::nullopt},
+        // A bare "mode" without a value is the default; "mode=" is an empty mode and refused.
+        {"ploxen://auth/start?mode", QStringLiteral("signin:none")},
+        {"ploxen://auth/start?mode=signup&mode=signin", QStringLiteral("signup:none")},
+        {"ploxen://auth/start/x", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto intent = AccountAuthLaunchIntent::parse(QUrl(QString::fromUtf8(c.url)));
@@ -39,6 +43,20 @@ TEST(AccountAuthLaunchIntent, ModesProvidersAndPaths)
     EXPECT_EQ(signUp->userInfo(), (QVariantMap{{QStringLiteral("mode"), QStringLiteral("signup")}, {QStringLiteral("provider"), QStringLiteral("apple")}}));
     EXPECT_EQ(AccountAuthLaunchIntent::parse(QUrl(QStringLiteral("ploxen://auth")))->userInfo(),
               (QVariantMap{{QStringLiteral("mode"), QStringLiteral("signin")}}));
+}
+
+TEST(AccountAuthLaunchIntent, RequestsSurviveTheNotificationPayload)
+{
+    for (const char* url : {"ploxen://auth", "ploxen://auth?mode=signup&provider=google", "ploxen://auth?provider=apple"}) {
+        const auto intent = AccountAuthLaunchIntent::parse(QUrl(QString::fromUtf8(url)));
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(AccountAuthLaunchIntent::fromUserInfo(intent->userInfo()), intent) << url;
+    }
+    EXPECT_EQ(AccountAuthLaunchIntent::fromUserInfo(std::nullopt)->id(), QStringLiteral("signin:none"));
+    EXPECT_EQ(AccountAuthLaunchIntent::fromUserInfo(QVariantMap{{QStringLiteral("mode"), 3}})->id(), QStringLiteral("signin:none"));
+    EXPECT_EQ(AccountAuthLaunchIntent::fromUserInfo(QVariantMap{{QStringLiteral("mode"), QStringLiteral("abc")}}), std::nullopt);
+    EXPECT_EQ(AccountAuthLaunchIntent::fromUserInfo(QVariantMap{{QStringLiteral("provider"), QStringLiteral(" Apple ")}})->id(),
+              QStringLiteral("signin:apple"));
 }
 
 }  // namespace

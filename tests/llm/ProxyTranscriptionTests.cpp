@@ -90,7 +90,7 @@ TEST(ProxyTranscription, AWavIsTranscribedWithTheBackendsTimingsAndOneSummaryLin
                                                                       ManagedTranscriptionEngine::openai, QStringLiteral("whisper-large-v3-turbo"),
                                                                       QStringLiteral("en"), {QStringLiteral("Ploxen")}));
     ASSERT_TRUE(outcome.ok()) << outcome.error().description().toStdString();
-    const ProxyTranscriptionResult& result = outcome.value();
+    const ManagedTranscriptionPayload& result = outcome.value();
     EXPECT_EQ(result.text, QStringLiteral("hello world"));
     EXPECT_EQ(result.processingMs, 800);
     EXPECT_EQ(result.edgePostOverheadMs, 25);
@@ -111,20 +111,20 @@ TEST(ProxyTranscription, AWavIsTranscribedWithTheBackendsTimingsAndOneSummaryLin
 
 TEST(ProxyTranscription, ResultsWithoutTimingsAndTheirOverheadRules)
 {
-    const auto bare = ProxyTranscriptionResult::fromResponse(R"({"text":""})", 1000);
+    const auto bare = ManagedTranscriptionPayload::fromResponse(R"({"text":""})", 1000);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->text, QString());
     EXPECT_EQ(bare->attemptCount, 1);
     EXPECT_FALSE(bare->processingMs);
-    const auto processing = ProxyTranscriptionResult::fromResponse(R"({"text":"a","_meta":{"processing_ms":300}})", 1000);
+    const auto processing = ManagedTranscriptionPayload::fromResponse(R"({"text":"a","_meta":{"processing_ms":300}})", 1000);
     EXPECT_EQ(processing->edgePostOverheadMs, 700);
-    const auto slow = ProxyTranscriptionResult::fromResponse(R"({"text":"a","_meta":{"processing_ms":1200}})", 1000);
+    const auto slow = ManagedTranscriptionPayload::fromResponse(R"({"text":"a","_meta":{"processing_ms":1200}})", 1000);
     EXPECT_EQ(slow->edgePostOverheadMs, 0);
-    const auto empty = ProxyTranscriptionResult::fromResponse(R"({"text":"a","_meta":{"processing_ms":900,"timings":{}}})", 1000);
+    const auto empty = ManagedTranscriptionPayload::fromResponse(R"({"text":"a","_meta":{"processing_ms":900,"timings":{}}})", 1000);
     EXPECT_EQ(empty->processingMs, 900);
     EXPECT_EQ(empty->edgePostOverheadMs, 0);
-    EXPECT_FALSE(ProxyTranscriptionResult::fromResponse(R"({"text":"a","words":[{"word":"a","start":0}]})", 1));
-    EXPECT_TRUE(ProxyTranscriptionResult::fromResponse(R"({"text":"a","words":[]})", 1)->wordTimings->isEmpty());
+    EXPECT_FALSE(ManagedTranscriptionPayload::fromResponse(R"({"text":"a","words":[{"word":"a","start":0}]})", 1));
+    EXPECT_TRUE(ManagedTranscriptionPayload::fromResponse(R"({"text":"a","words":[]})", 1)->wordTimings->isEmpty());
 }
 
 TEST(ProxyTranscription, EveryFailureEndsAsItsOwnError)
@@ -188,14 +188,14 @@ TEST(ProxyTranscription, ARevokedTokenIsClearedAndTheRetryGetsANewOne)
     h.backend.expireDeviceTokens("DEVICE_TOKEN_REVOKED");
     ProxyClient* client = h.client.get();
     const QByteArray wav = silentWav();
-    std::function<QCoro::Task<ManagedResult<ProxyTranscriptionResult>>()> operation = [client, wav]() {
+    std::function<QCoro::Task<ManagedResult<ManagedTranscriptionPayload>>()> operation = [client, wav]() {
         return client->transcribe(wav, ManagedTranscriptionEngine::groq, std::nullopt, std::nullopt, std::nullopt, {});
     };
     std::function<QCoro::Task<ManagedResult<bool>>()> refresh = [client]() -> QCoro::Task<ManagedResult<bool>> {
         const auto issued = co_await client->refreshManagedCredentialsForRetry();
         co_return issued.ok() ? ManagedResult<bool>(true) : ManagedResult<bool>(failure(issued.error()));
     };
-    const auto outcome = test::finishOnEventLoop(ProxyClient::withManagedAuthRetry<ProxyTranscriptionResult>(refresh, operation));
+    const auto outcome = test::finishOnEventLoop(ProxyClient::withManagedAuthRetry<ManagedTranscriptionPayload>(refresh, operation));
     ASSERT_TRUE(outcome.ok()) << outcome.error().description().toStdString();
     EXPECT_TRUE(outcome.value().second);
     EXPECT_EQ(h.backend.issuedDeviceTokenCount(), 2);

@@ -48,6 +48,9 @@ struct ManagedBackendHarness {
             return;
         }
         http.setSslConfiguration(FakeHttpServer::clientSslConfiguration());
+        // The backend reads the same clock as the client, so expiry times agree.
+        VirtualClock* clock = &time.clock();
+        backend.setClock([clock] { return clock->wallNow().toSecsSinceEpoch(); });
         makeClient(configured);
     }
 

@@ -1,0 +1,246 @@
+#pragma once
+
+// The one account manager: the session and user of the signed-in account over the backend's
+// authentication service, restored at launch, e-mail sign-in, sign-up, password reset, browser
+// sign-in with Google or Apple returning through "tuskel://auth/callback", sign-out, access-token
+// renewal (one at a time), the word-usage summary and the social providers the backend offers.
+//
+// Every change of account goes through one switch of the per-account data partition, which also
+// drops the managed-cloud credentials held for the previous account; after each authentication
+// the usage and the device token are refreshed in the background.
+//
+// Main thread only. E-mail addresses and tokens never reach the log: lines name the user by the
+// first characters of its identifier.
+
+#include "account/AccountSessionService.h"
+#include "account/AccountTypes.h"
+#include "account/SupabaseAuthClient.h"
+#include "llm/ManagedCloudAccount.h"
+#include "platform/CancellationToken.h"
+#include "platform/Clock.h"
+#include "platform/SharedPromise.h"
+#include "settings/AccountDataScope.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class BrowserLauncher;
+class HttpClient;
+class NotificationCenter;
+class ProxyClient;
+class RuntimeDiagnosticsService;
+class Scheduler;
+class SerialQueue;
+class SupabaseAuthSessionStorage;
+
+class AuthManager final : public QObject, public AccountSessionService, public ManagedCloudAccount {
+    Q_OBJECT
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString userEmail READ userEmailText NOTIFY sessionChanged)
+public:
+    // The texts users see.
+    static const QString kServiceUnavailableText;  // "Tuskel account service is unavailable. Please try again later."
+    static constexpr auto kSocialAuthTimeout = std::chrono::seconds(180);
+    static constexpr double kUsageSummaryThrottleSeconds = 8;
+
+    struct Dependencies {
+        std::optional<QUrl> projectURL;
+        std::optional<QString> anonKey;
+        QUrl passwordResetURL;
+        AccountDataScope& scope;
+        NotificationCenter& notifications;
+        ProxyClient& proxy;
+        HttpClient& http;
+        Scheduler& scheduler;
+        SerialQueue& storageQueue;
+        // The session storage of the backend client; made over the live secret store when null.
+        std::shared_ptr<SupabaseAuthSessionStorage> storage;
+        BrowserLauncher& browser;
+        RuntimeDiagnosticsService* diagnostics = nullptr;
+        // Brings the application to the front (the window manager may refuse).
+        std::function<void()> bringToFront;
+    };
+
+    explicit AuthManager(Dependencies dependencies);
+    ~AuthManager() override;
+
+    // The process's manager over the live configuration; registers itself as the managed cloud
+    // client's account.
+    static AuthManager& shared();
+    static AuthManager* sharedIfInitialized();
+
+    void setDiagnostics(RuntimeDiagnosticsService* diagnostics) { diagnostics_ = diagnostics; }
+    void setBringToFront(std::function<void()> bringToFront) { bringToFront_ = std::move(bringToFront); }
+
+    // --- State ---
+    const std::optional<AuthSession>& session() const { return session_; }
+    const std::optional<AuthUser>& user() const { return user_; }
+    bool isSignedIn() const override { return session_.has_value() && user_.has_value(); }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+    std::optional<QString> userEmail() const { return user_ ? user_->email : std::nullopt; }
+    QString userEmailText() const { return userEmail().value_or(QString()); }
+    std::optional<QString> accessToken() const { return session_ ? std::optional<QString>(session_->accessToken) : std::nullopt; }
+    const UsageSummary& usageSummary() const { return usageSummary_; }
+    const QSet<SocialAuthProvider>& availableSocialProviders() const { return availableSocialProviders_; }
+    AuthSessionResolutionState sessionResolutionState() const { return sessionResolutionState_; }
+    bool isSessionRestoring() const { return isRestoring(sessionResolutionState_); }
+    bool isAuthConfigured() const { return client_ != nullptr; }
+    // The stored session always lives in the current versioned service.
+    static QString authStorageMode() { return QStringLiteral("versioned_keychain"); }
+    static QString authStorageMigrationState() { return QStringLiteral("done"); }
+
+    // --- ManagedCloudAccount ---
+    std::optional<QUuid> signedInUserID() const override { return user_ ? std::optional<QUuid>(user_->id) : std::nullopt; }
+    std::optional<QString> currentAccessToken() const override { return accessToken(); }
+    // A token valid for more than 90 seconds, renewed first when needed (one renewal shared by all
+    // callers); none when none can be had for the current account.
+    QCoro::Task<std::optional<QString>> ensureAccessToken() override;
+
+    // --- Session restore ---
+    void beginSavedSessionRestoreIfNeeded() override;
+    // Starts the restore if needed and waits until it has finished.
+    QCoro::Task<void> checkSession();
+
+    // --- E-mail operations (each sets isLoading while it runs and errorMessage when it fails) ---
+    template <typename T>
+    using AccountResult = Result<T, AccountError>;
+    QCoro::Task<AccountResult<bool>> signIn(QString email, QString password);
+    QCoro::Task<AccountResult<bool>> signUp(QString email, QString password);
+    // Signs out everywhere: the device token is revoked and the account's stored credentials are
+    // deleted before the data partition switches. When the service cannot be reached the account is
+    // still signed out here, and the failure says that other sessions may stay signed in.
+    QCoro::Task<AccountResult<bool>> signOut();
+    QCoro::Task<AccountResult<bool>> requestPasswordReset(QString email);
+
+    // --- Browser sign-in ---
+    QCoro::Task<AccountResult<bool>> signInWithSocialProvider(SocialAuthProvider provider);
+    // Every URL opened with the application's schemes comes here first: true when it is addressed
+    // to the sign-in callback (it is then consumed, even when ignored).
+    bool handleAuthCallbackURL(const QUrl& url);
+    bool handleSocialAuthCallbackURL(const QUrl& url);
+
+    // --- Usage ---
+    QCoro::Task<void> refreshUsageSummary(bool force = false);
+
+    // Trimmed, lower case, the older Google Mail domain written as the current one.
+    static QString normalizedEmail(const QString& email);
+
+Q_SIGNALS:
+    void sessionChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void usageSummaryChanged();
+    void availableSocialProvidersChanged();
+    void sessionResolutionStateChanged();
+
+private:
+    friend class AuthManagerTestAccess;
+
+    struct SocialAuthCallbackCompletion {
+        bool isCompleted = false;
+        SharedPromise<AccountResult<QUrl>> continuation;
+        // True the first time only: the completion is resumed exactly once.
+        bool claimCompletion()
+        {
+            if (isCompleted)
+                return false;
+            isCompleted = true;
+            return true;
+        }
+        void resume(AccountResult<QUrl> outcome)
+        {
+            if (claimCompletion())
+                continuation.resolve(std::move(outcome));
+        }
+    };
+
+    struct SocialAuthCallbackRoutingState {
+        std::optional<QUuid> operationID;
+        std::optional<QUrl> expectedRedirectURL;
+        bool begin(const QUuid& operation, const QUrl& expected);
+        bool owns(const QUuid& operation) const { return operationID == operation; }
+        bool finish(const QUuid& operation);
+    };
+
+    enum class SocialAuthCallbackRoute { notCallback, orphan, stale, invalid, accepted };
+    SocialAuthCallbackRoute routeCallback(const QUrl& url, const QUrl& baseRedirectURL) const;
+
+    QCoro::Task<void> runRestore(SharedPromise<bool> done);
+    void transitionAccountData(const std::optional<QUuid>& accountID);
+    void schedulePostAuthenticationRefresh(const QString& source);
+    QCoro::Task<void> runPostAuthenticationRefresh(AccountDataLease lease, QUuid userID, QString source, CancellationToken cancel);
+    QCoro::Task<void> refreshDeviceTokenAfterAuthentication(QString source);
+    void cancelPostAuthenticationRefresh();
+    QCoro::Task<void> refreshSocialProviderAvailability();
+
+    QCoro::Task<AccountResult<QUrl>> launchSocialAuthBrowser(QUrl authorizeURL, QUuid operationID, QUrl redirectURL);
+    QCoro::Task<void> runSocialAuthTimeout(std::weak_ptr<SocialAuthCallbackCompletion> completion, QUuid operationID,
+                                           CancellationToken cancel);
+    void finishSocialOperation(const QUuid& operationID);
+    void handleEmailAuthCallbackURL(const QUrl& url);
+    QCoro::Task<void> runEmailAuthCallback(QUrl url, bool wasUnresolved, SharedPromise<bool> done);
+    QCoro::Task<void> waitForPendingAuthWork();
+
+    void publishSession(const std::optional<AuthSession>& session);
+    void setLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+    void setResolutionState(AuthSessionResolutionState state);
+    void setUsageSummary(const UsageSummary& summary);
+    void bump(const QString& event, const QString& reason, const std::optional<QString>& extra = std::nullopt);
+    void bringToFront();
+    double wallSeconds() const;
+    AccountError unavailable();
+
+    std::optional<QUrl> projectURL_;
+    std::optional<QString> anonKey_;
+    QUrl passwordResetURL_;
+    AccountDataScope& scope_;
+    NotificationCenter& notifications_;
+    ProxyClient& proxy_;
+    HttpClient& http_;
+    Scheduler& scheduler_;
+    BrowserLauncher& browser_;
+    RuntimeDiagnosticsService* diagnostics_;
+    std::function<void()> bringToFront_;
+    std::unique_ptr<SupabaseAuthClient> client_;
+
+    std::optional<AuthSession> session_;
+    std::optional<AuthUser> user_;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    UsageSummary usageSummary_;
+    QSet<SocialAuthProvider> availableSocialProviders_{SocialAuthProvider::google};
+    AuthSessionResolutionState sessionResolutionState_ = AuthSessionResolutionState::unresolved;
+
+    std::optional<SteadyTime> lastUsageSummaryFetchAt_;
+    std::optional<QUuid> socialAuthOperation_;
+    CancellationToken socialAuthTimeout_;
+    bool socialAuthTimeoutArmed_ = false;
+    std::shared_ptr<SocialAuthCallbackCompletion> activeSocialAuthCallbackCompletion_;
+    SocialAuthCallbackRoutingState socialAuthCallbackRoutingState_;
+    std::optional<SharedPromise<bool>> emailAuthCallbackTask_;
+    CancellationToken postAuthenticationRefresh_;
+    std::optional<SharedPromise<bool>> sessionRestoreTask_;
+    std::optional<SharedPromise<AccountResult<AuthSession>>> tokenRefreshTask_;
+    std::optional<QUuid> tokenRefreshID_;
+    CancellationToken tokenRefreshCancel_;
+    bool isSigningOut_ = false;
+};
+
+// A random UUID (version 4) from the system's secure random source.
+QUuid secureRandomUuid();
+
+}  // namespace ploxen

@@ -1,0 +1,62 @@
+#pragma once
+
+// Where the backend client keeps its state: the signed-in session and, during a browser or e-mail
+// sign-in, the one-time PKCE verifier. Everything goes to the secret store under the account
+// session service; repeated reads come from memory; the first read of a key moves a copy left by
+// earlier versions (two older services, or the user defaults) into the current service, deleting
+// the source only once the copy reads back equal. A write the secret store refuses keeps the value
+// in memory for this run only: nothing is ever written in the clear.
+//
+// Every operation holds the instance's lock from start to end and may block on the secret
+// service: call it off the main thread.
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ploxen {
+
+class KeychainManager;
+class UserDefaults;
+
+class SupabaseAuthSessionStorage {
+public:
+    static const QString kCodeVerifierSuffix;  // "-code-verifier"
+
+    struct KeychainBackend {
+        std::function<bool(const QString& key, const QByteArray& value, const QString& service)> saveData;
+        std::function<std::optional<QByteArray>(const QString& key, const QString& service)> loadData;
+        std::function<bool(const QString& key, const QString& service)> remove;
+
+        static KeychainBackend live(KeychainManager& keychain);
+    };
+
+    // `legacyNamespaces` none: the account session service's older services when `namespace_` is
+    // that service, else none.
+    SupabaseAuthSessionStorage(std::shared_ptr<UserDefaults> defaults, QString namespace_,
+                               std::optional<QStringList> legacyNamespaces, KeychainBackend keychain);
+
+    void store(const QString& key, const QByteArray& value);
+    std::optional<QByteArray> retrieve(const QString& key);
+    void remove(const QString& key);
+
+private:
+    QString defaultsKey(const QString& prefix, const QString& key) const { return prefix + QLatin1Char('.') + key; }
+
+    std::shared_ptr<UserDefaults> defaults_;
+    QString namespace_;
+    QStringList legacyNamespaces_;
+    KeychainBackend keychain_;
+    std::mutex mutex_;
+    QHash<QString, std::optional<QByteArray>> memoryCache_;
+    QSet<QString> resolvedKeys_;
+};
+
+}  // namespace ploxen

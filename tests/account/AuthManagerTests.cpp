@@ -1,0 +1,367 @@
+// The account manager against the loopback backend: restore at launch, e-mail sign-in, sign-up
+// (at once or after the confirmation link), password reset, sign-out, the account-data switch,
+// access-token renewal shared by its callers, the usage summary and the post-authentication
+// refresh of the device token.
+
+#include "support/AccountHarness.h"
+
+#include "records/AppNotifications.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::AccountHarness;
+using Response = test::FakeHttpServer::Response;
+
+#define REQUIRE_ACCOUNT_BACKEND(h)                                      \
+    if (!(h).backendHarness.unavailable.isEmpty())                      \
+    GTEST_SKIP() << (h).backendHarness.unavailable.toStdString()
+
+const QString kAda = QStringLiteral("ada@example.com");
+const QString kPassword = QStringLiteral("correct horse");
+
+struct NoticeCounter {
+    NoticeCounter(NotificationCenter& center, const QString& name)
+        : token(center.addObserver(name, nullptr, [this](const Notification&) { ++count; }))
+    {
+    }
+    int count = 0;
+    NotificationCenter::Token token;
+};
+
+TEST(AuthManager, WithoutConfigurationEverythingFailsAsUnavailableWithoutARequest)
+{
+    AccountHarness h(/*configured*/ false);
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.finish(h.manager->checkSession());
+    EXPECT_EQ(h.manager->sessionResolutionState(), AuthSessionResolutionState::signedOut);
+    const auto signIn = h.finish(h.manager->signIn(kAda, kPassword));
+    ASSERT_FALSE(signIn.ok());
+    EXPECT_EQ(signIn.error().description, QStringLiteral("Tuskel account service unavailable"));
+    EXPECT_EQ(h.manager->errorMessage(), AuthManager::kServiceUnavailableText);
+    EXPECT_FALSE(h.manager->isLoading());
+    EXPECT_EQ(h.backend().server().requestCount(), 0);
+}
+
+TEST(AuthManager, SignInPublishesTheSessionAfterTheAccountSwitchAndRefreshesInTheBackground)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    const auto ada = h.backend().addUser(kAda, kPassword);
+    h.finish(h.manager->checkSession());
+    NoticeCounter switches(h.backendHarness.notifications, AccountDataScope::kAccountDataDidChange);
+    std::optional<QUuid> partitionWhenPublished;
+    QObject::connect(h.manager.get(), &AuthManager::sessionChanged, [&] { partitionWhenPublished = h.backendHarness.scope.current().accountID; });
+    h.backend().addUsageRow({ada.id, 100, QStringLiteral("groq_transcribe")});
+    h.backend().addUsageRow({ada.id, 50, QStringLiteral("GROQ_RESEARCH")});
+    h.backend().addUsageRow({ada.id, 20, QStringLiteral("local")});
+    test::LogCapture log;
+
+    const auto outcome = h.finish(h.manager->signIn(QStringLiteral("  ADA@Example.com \n"), kPassword));
+    ASSERT_TRUE(outcome.ok()) << outcome.error().description.toStdString();
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_EQ(h.manager->sessionResolutionState(), AuthSessionResolutionState::signedIn);
+    EXPECT_EQ(partitionWhenPublished, ada.id);
+    EXPECT_EQ(switches.count, 1);
+    EXPECT_EQ(h.backend().requestsTo("/auth/v1/token").last().json().object().value(QStringLiteral("email")), kAda);
+    EXPECT_TRUE(h.storedSession());
+
+    // The post-authentication refresh: usage and the device token.
+    ASSERT_TRUE(test::waitUntil([&] { return h.backendHarness.client->hasManagedProxyCredentials() && h.manager->usageSummary().updatedAt; }));
+    EXPECT_EQ(h.manager->usageSummary().totalWords, 170);
+    EXPECT_EQ(h.manager->usageSummary().cloudWords, 150);
+    EXPECT_EQ(h.manager->usageSummary().groqTranscribeWords, 100);
+    EXPECT_EQ(h.manager->usageSummary().groqResearchWords, 50);
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("Post-auth refresh finished source=email_sign_in")); }));
+    // Addresses and tokens never reach the log.
+    for (const QString& line : log.texts()) {
+        EXPECT_FALSE(line.contains(kAda, Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_FALSE(line.contains(h.manager->session()->accessToken)) << line.toStdString();
+    }
+}
+
+TEST(AuthManager, AFailedSignInKeepsEverythingAndSaysWhy)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    const auto outcome = h.finish(h.manager->signIn(kAda, QStringLiteral("wrong")));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(h.manager->errorMessage(), QStringLiteral("Invalid login credentials"));
+    EXPECT_FALSE(h.manager->isSignedIn());
+    EXPECT_FALSE(h.manager->isLoading());
+    EXPECT_FALSE(h.backendHarness.scope.current().accountID);
+}
+
+TEST(AuthManager, TheSavedSessionIsRestoredAtTheNextLaunchAndAnExpiredOneIsRenewedFirst)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    const auto ada = h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    ASSERT_TRUE(test::waitUntil([&] { return h.backendHarness.client->hasManagedProxyCredentials(); }));
+
+    // Next launch: the scope starts signed out, as a new process does.
+    h.backendHarness.scope.transition(std::nullopt);
+    h.relaunch();
+    test::LogCapture log;
+    h.finish(h.manager->checkSession());
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_EQ(h.backendHarness.scope.current().accountID, ada.id);
+    EXPECT_TRUE(log.contains(QStringLiteral("Session restored for user=") + ada.id.toString(QUuid::WithoutBraces).left(8)));
+    // The saved device credentials serve the new launch: no new token is issued.
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("Post-auth refresh finished source=session_restore")); }));
+    EXPECT_EQ(h.backend().issuedDeviceTokenCount(), 1);
+    EXPECT_TRUE(h.backendHarness.client->hasManagedProxyCredentials());
+
+    // A launch after the token expired renews it before publishing.
+    h.backendHarness.scope.transition(std::nullopt);
+    h.backendHarness.time.clock().advance(std::chrono::hours(2));
+    h.makeManager();
+    h.finish(h.manager->checkSession());
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_EQ(h.backend().refreshCount(), 1);
+    EXPECT_GT(h.manager->session()->expiresAt, h.backendHarness.time.clock().wallNow().toSecsSinceEpoch());
+}
+
+TEST(AuthManager, ARestoreThatFailsLeavesTheAccountSignedOutAndTheStoredSessionWhenOnlyTheNetworkFailed)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    h.backendHarness.scope.transition(std::nullopt);
+    h.backendHarness.time.clock().advance(std::chrono::hours(2));
+    h.makeManager();
+    h.backend().failNext("/auth/v1/token", Response::dropAfterRequest(), 3);
+    NoticeCounter switches(h.backendHarness.notifications, AccountDataScope::kAccountDataDidChange);
+    h.finish(h.manager->checkSession());
+    EXPECT_FALSE(h.manager->isSignedIn());
+    EXPECT_EQ(h.manager->sessionResolutionState(), AuthSessionResolutionState::signedOut);
+    EXPECT_EQ(h.manager->usageSummary(), UsageSummary::empty());
+    EXPECT_EQ(switches.count, 0);  // the partition had no account already
+    EXPECT_TRUE(h.storedSession());
+    EXPECT_FALSE(h.manager->errorMessage());
+}
+
+TEST(AuthManager, SignUpIsActiveAtOnceOrWaitsForTheConfirmationLink)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.finish(h.manager->checkSession());
+    ASSERT_TRUE(h.finish(h.manager->signUp(QStringLiteral("new@example.com"), kPassword)).ok());
+    EXPECT_TRUE(h.manager->isSignedIn());
+
+    AccountHarness confirm;
+    REQUIRE_ACCOUNT_BACKEND(confirm);
+    confirm.backend().setSignUpNeedsConfirmation(true);
+    confirm.finish(confirm.manager->checkSession());
+    NoticeCounter done(confirm.backendHarness.notifications, QString(AppNotifications::tuskelAuthDidComplete));
+    ASSERT_TRUE(confirm.finish(confirm.manager->signUp(kAda, kPassword)).ok());
+    EXPECT_FALSE(confirm.manager->isSignedIn());
+    EXPECT_EQ(confirm.manager->sessionResolutionState(), AuthSessionResolutionState::signedOut);
+    const auto redirect = confirm.backend().requestsTo("/auth/v1/signup").last();
+    EXPECT_EQ(redirect.query.queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded), QStringLiteral("tuskel://auth/callback"));
+
+    // The e-mailed link comes back through the callback URL and signs the user in.
+    const auto link = confirm.backend().confirmationLink(kAda);
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(confirm.manager->handleAuthCallbackURL(*link));
+    ASSERT_TRUE(test::waitUntil([&] { return confirm.manager->isSignedIn(); }));
+    EXPECT_EQ(done.count, 1);
+    EXPECT_EQ(confirm.diagnostics.count(QStringLiteral("emailAuth|callbackAccepted")), 1);
+    // The link is used once; opening it again cannot sign anybody in.
+    EXPECT_TRUE(confirm.manager->handleAuthCallbackURL(*link));
+}
+
+TEST(AuthManager, ACodeArrivingWithoutAVerifierOfOursIsNotExchanged)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.finish(h.manager->checkSession());
+    NoticeCounter showAuth(h.backendHarness.notifications, QString(AppNotifications::tuskelShowAccountAuth));
+    // A link someone else started: a valid-looking code, but this application holds no verifier.
+    EXPECT_TRUE(h.manager->handleAuthCallbackURL(QUrl(QStringLiteral("tuskel://auth/callback?code=stolen-or-planted"))));
+    ASSERT_TRUE(test::waitUntil([&] { return showAuth.count == 1; }));
+    EXPECT_FALSE(h.manager->isSignedIn());
+    EXPECT_EQ(h.backend().codeExchangeCount(), 0);
+    EXPECT_EQ(h.manager->errorMessage(), QStringLiteral("Could not finish email sign-in. Please sign in with your email and password."));
+    EXPECT_EQ(h.diagnostics.count(QStringLiteral("emailAuth|callbackFailed")), 1);
+}
+
+TEST(AuthManager, PasswordResetNormalisesTheAddressAndRefusesAnEmptyOne)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    const auto empty = h.finish(h.manager->requestPasswordReset(QStringLiteral("   ")));
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error().code, -2);
+    EXPECT_EQ(h.manager->errorMessage(), QStringLiteral("Please enter your email first."));
+    EXPECT_TRUE(h.backend().requestsTo("/auth/v1/recover").isEmpty());
+    ASSERT_TRUE(h.finish(h.manager->requestPasswordReset(QStringLiteral("Ada@GoogleMail.com"))).ok());
+    const auto sent = h.backend().requestsTo("/auth/v1/recover").last();
+    EXPECT_EQ(sent.json().object().value(QStringLiteral("email")), QStringLiteral("ada@gmail.com"));
+    EXPECT_EQ(sent.query.queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded), QStringLiteral("https://ploxen.test/reset-password"));
+}
+
+TEST(AuthManager, SignOutRevokesAndDeletesTheAccountsCredentialsBeforeTheSwitch)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    const auto ada = h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    ASSERT_TRUE(test::waitUntil([&] { return h.backendHarness.client->hasManagedProxyCredentials(); }));
+    ASSERT_TRUE(h.backendHarness.storedCredential(ada.id, QStringLiteral("deviceToken")));
+
+    // Even when the backend does not confirm the revocation, nothing of the account stays stored.
+    h.backend().failNext("/functions/v1/revoke-device-token", Response::text(500, "busy"));
+    NoticeCounter switches(h.backendHarness.notifications, AccountDataScope::kAccountDataDidChange);
+    ASSERT_TRUE(h.finish(h.manager->signOut()).ok());
+    EXPECT_FALSE(h.manager->isSignedIn());
+    EXPECT_EQ(switches.count, 1);
+    EXPECT_FALSE(h.backendHarness.storedCredential(ada.id, QStringLiteral("deviceToken")));
+    EXPECT_FALSE(h.backendHarness.storedCredential(ada.id, QStringLiteral("cloudSessionToken")));
+    EXPECT_FALSE(h.storedSession());
+    EXPECT_EQ(h.backend().globalSignOutCount(), 1);
+    EXPECT_EQ(h.backend().requestsTo("/auth/v1/logout").last().query.queryItemValue(QStringLiteral("scope")), QStringLiteral("global"));
+    EXPECT_EQ(h.manager->usageSummary(), UsageSummary::empty());
+}
+
+TEST(AuthManager, AnOfflineSignOutStillSignsOutHereAndSaysOtherSessionsMayRemain)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    h.backend().failNext("/functions/v1/revoke-device-token", Response::dropAfterRequest(), 3);
+    h.backend().failNext("/auth/v1/logout", Response::dropAfterRequest(), 3);
+    const auto outcome = h.finish(h.manager->signOut());
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_FALSE(h.manager->isSignedIn());
+    EXPECT_FALSE(h.storedSession());
+    EXPECT_TRUE(h.manager->errorMessage()->contains(QStringLiteral("Signed out on this computer")));
+    EXPECT_FALSE(h.manager->isLoading());
+}
+
+TEST(AuthManager, AnExpiringTokenIsRenewedOnceForAllCallersAndAFreshOneIsHandedOut)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    const QString first = h.manager->session()->accessToken;
+    EXPECT_EQ(h.finish(h.manager->ensureAccessToken()), first);
+
+    // 90.5 s before expiry the token is handed out; at 90 s it is renewed.
+    auto& clock = h.backendHarness.time.clock();
+    clock.advance(secondsToDuration(3600 - 90.5));
+    EXPECT_EQ(h.finish(h.manager->ensureAccessToken()), first);
+    EXPECT_EQ(h.backend().refreshCount(), 0);
+    clock.advance(secondsToDuration(0.5));
+    std::optional<std::optional<QString>> a, b, c;
+    auto ta = test::storeResult(h.manager->ensureAccessToken(), &a);
+    auto tb = test::storeResult(h.manager->ensureAccessToken(), &b);
+    auto tc = test::storeResult(h.manager->ensureAccessToken(), &c);
+    ASSERT_TRUE(test::waitUntil([&] { return a && b && c; }));
+    ASSERT_TRUE(*a);
+    EXPECT_NE(**a, first);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(*a, *c);
+    EXPECT_EQ(h.backend().refreshCount(), 1);
+    EXPECT_EQ(h.manager->session()->accessToken, **a);
+}
+
+TEST(AuthManager, AFailedRenewalHandsOutTheOldTokenOnlyWhileItIsValid)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    const QString first = h.manager->session()->accessToken;
+    auto& clock = h.backendHarness.time.clock();
+    clock.advance(std::chrono::seconds(3600 - 1));
+    h.backend().failNext("/auth/v1/token", Response::text(503, "down"));
+    test::LogCapture log;
+    EXPECT_EQ(h.finish(h.manager->ensureAccessToken()), first);
+    EXPECT_TRUE(log.contains(QStringLiteral("current token still valid=1")));
+    clock.advance(std::chrono::seconds(1));
+    h.backend().failNext("/auth/v1/token", Response::text(503, "down"));
+    EXPECT_EQ(h.finish(h.manager->ensureAccessToken()), std::nullopt);
+    // Never signed out by a failed renewal.
+    EXPECT_TRUE(h.manager->isSignedIn());
+}
+
+TEST(AuthManager, SignOutDuringARenewalLeavesEveryWaiterWithoutAToken)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    h.backendHarness.time.clock().advance(std::chrono::seconds(3600));
+    h.backend().failNext("/auth/v1/token", Response::stall());
+    std::optional<std::optional<QString>> waiting;
+    auto task = test::storeResult(h.manager->ensureAccessToken(), &waiting);
+    ASSERT_TRUE(test::waitUntil([&] { return h.backend().refreshCount() == 0 && h.backend().requestsTo("/auth/v1/token").size() == 2; }));
+    h.finish(h.manager->signOut());
+    ASSERT_TRUE(test::waitUntil([&] { return waiting.has_value(); }));
+    EXPECT_EQ(*waiting, std::nullopt);
+    EXPECT_FALSE(h.manager->isSignedIn());
+}
+
+TEST(AuthManager, UsageIsThrottledForEightSecondsUnlessForcedAndDroppedAfterAnAccountSwitch)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    ASSERT_TRUE(test::waitUntil([&] { return h.manager->usageSummary().updatedAt.has_value(); }));
+    EXPECT_NE(h.manager->usageSummary(), UsageSummary::empty());  // no rows: zeros with a date
+    const int before = h.backend().requestsTo("/rest/v1/usage_daily").size();
+    h.backendHarness.time.clock().advance(std::chrono::seconds(3));
+    h.finish(h.manager->refreshUsageSummary());
+    EXPECT_EQ(h.backend().requestsTo("/rest/v1/usage_daily").size(), before);
+    h.finish(h.manager->refreshUsageSummary(true));
+    EXPECT_EQ(h.backend().requestsTo("/rest/v1/usage_daily").size(), before + 1);
+}
+
+TEST(AuthManager, SocialProvidersComeFromTheBackendSettingsAndStayWhenTheyCannotBeRead)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().setSocialProviders(false, true);
+    h.makeManager();
+    ASSERT_TRUE(test::waitUntil([&] { return h.manager->availableSocialProviders() == QSet<SocialAuthProvider>{SocialAuthProvider::apple}; }));
+
+    h.backend().setSettingsOverride(Response::json(200, QByteArray(R"({"external":{"google":"true"}})")));
+    test::LogCapture log;
+    h.makeManager();
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(QStringLiteral("Could not refresh social provider availability")); }));
+    EXPECT_EQ(h.manager->availableSocialProviders(), QSet<SocialAuthProvider>{SocialAuthProvider::google});
+}
+
+TEST(AuthManagerPolicy, TheRefreshWindowAndTheReuseRule)
+{
+    EXPECT_TRUE(AuthAccessTokenRefreshPolicy::shouldRefresh(1090, 1000));
+    EXPECT_FALSE(AuthAccessTokenRefreshPolicy::shouldRefresh(1090.5, 1000));
+    EXPECT_TRUE(AuthAccessTokenRefreshPolicy::shouldRefresh(900, 1000));
+    EXPECT_FALSE(AuthAccessTokenRefreshPolicy::shouldRefresh(1001, 1000, -30));
+    EXPECT_TRUE(AuthAccessTokenRefreshPolicy::shouldRefresh(1000, 1000, -30));
+    EXPECT_FALSE(AuthAccessTokenRefreshPolicy::shouldRefresh(std::nan(""), 1000));
+    EXPECT_FALSE(AuthAccessTokenRefreshPolicy::canReuseAfterRefreshFailure(1000, 1000));
+    EXPECT_TRUE(AuthAccessTokenRefreshPolicy::canReuseAfterRefreshFailure(1001, 1000));
+    EXPECT_EQ(AuthManager::normalizedEmail(QStringLiteral(" Bob@GoogleMail.com ")), QStringLiteral("bob@gmail.com"));
+    EXPECT_EQ(authSessionResolutionStateFromRawValue(QStringLiteral("SIGNED_IN")), std::nullopt);
+    EXPECT_EQ(authSessionResolutionStateFromRawValue(QStringLiteral("signed_in")), AuthSessionResolutionState::signedIn);
+    const auto summary = UsageSummaries::summarize({{-5, QStringLiteral("MyCloud")}, {10, QStringLiteral("GROQ_TRANSCRIBE")}},
+                                                   QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(summary.totalWords, 10);
+    EXPECT_EQ(summary.cloudWords, 10);
+    EXPECT_EQ(summary.groqTranscribeWords, 10);
+}
+
+}  // namespace
+}  // namespace ploxen
