@@ -8,7 +8,11 @@
 #include "diagnostics/RuntimeDiagnostics.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
+#include "account/AuthManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
+#include "app/live/LiveAccountService.h"
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "llm/ProxyClient.h"
 #include "app/live/LiveAutomationService.h"
 #include "app/live/LiveHotkeyService.h"
 #include "app/live/LiveRuntimeHealth.h"
@@ -333,13 +337,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     LiveSettingsTargets::registerSound(sound_.get());
     LiveSettingsTargets::registerMemoryManager(memory_.get());
 
+    // The account: session restore, sign-in callbacks, the sign-in window.
+    const QProcessEnvironment environment = d_.environment;
+    account_ = std::make_unique<LiveAccountService>(LiveAccountService::Dependencies{
+        AuthManager::shared(), d_.notifications,
+        [environment] { return environment.value(QAAutomationAutorunPolicy::kMasterSwitch) == QLatin1String("1"); }});
+    account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());
+
     // Automation hooks and URL routing.
     fixtureQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.qa.fixtures"));
-    const QProcessEnvironment environment = d_.environment;
     automation_ = std::make_unique<LiveAutomationService>(LiveAutomationService::Dependencies{
         scheduler, d_.notifications, d_.settings, *platform_.workspace, *fixtureQueue_, services,
         [environment] { return environment; }, d_.accountScope.defaultsDomain().standard(),
-        [seen](qint64 processIdentifier) { return seen->application(processIdentifier); }});
+        [seen](qint64 processIdentifier) { return seen->application(processIdentifier); },
+        [account = account_.get()](const QUrl& url) { return account->handleCallbackURL(url); }});
 }
 
 LiveAppServices::~LiveAppServices()
@@ -350,6 +361,7 @@ LiveAppServices::~LiveAppServices()
     LiveSettingsTargets::registerMemoryManager(nullptr);
     automation_.reset();
     health_.reset();
+    account_.reset();
     shell_.reset();
     hotkeys_.reset();
     if (pressCapture_)
@@ -409,6 +421,10 @@ AppDelegateServices LiveAppServices::services()
     use(s.automation, static_cast<AutomationHooksService*>(automation_.get()));
     use(s.diagnostics, static_cast<RuntimeDiagnosticsService*>(&RuntimeDiagnostics::shared()));
     use(s.health, static_cast<RuntimeHealthService*>(health_.get()));
+    if (account_) {
+        s.accountSession = &account_->manager();
+        s.managedCloud = &ProxyClient::shared();
+    }
     use(s.menuBar, static_cast<MenuBarService*>(shell_.get()));
     use(s.windows, static_cast<WindowService*>(shell_.get()));
     use(s.updates, static_cast<UpdateService*>(shell_.get()));

@@ -38,6 +38,7 @@ class Clipboard;
 class GlobalKeyListener;
 class KeyEventMonitor;
 class KeySynthesizer;
+class LiveAccountService;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
@@ -121,6 +122,7 @@ public:
     LiveHotkeyService& hotkeys() { return *hotkeys_; }
     LiveShellService& shell() { return *shell_; }
     LiveAutomationService& automation() { return *automation_; }
+    LiveAccountService& account() { return *account_; }
     SoundManager& soundManager() { return *sound_; }
     MemoryManager& memoryManager() { return *memory_; }
     AudioEngine& audioEngine() { return *audioEngine_; }
@@ -159,6 +161,7 @@ private:
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     std::unique_ptr<LiveShellService> shell_;
+    std::unique_ptr<LiveAccountService> account_;
     std::unique_ptr<LiveAutomationService> automation_;
     std::unique_ptr<SerialQueue> healthQueue_;
     std::unique_ptr<RuntimeHealthMonitor> health_;

@@ -178,9 +178,7 @@ void LiveAutomationService::recordingCompleted(const QByteArray& audioData, cons
 
 bool LiveAutomationService::handleSocialAuthCallbackURL(const QUrl& url)
 {
-    // The sign-in callback router is not part of this process yet: nothing is consumed here.
-    (void)url;
-    return false;
+    return d_.authCallback(url);
 }
 
 void LiveAutomationService::openSettings()

@@ -44,6 +44,8 @@ public:
         std::function<std::optional<RunningApplicationInfo>(qint64)> applicationOfProcess = [](qint64) {
             return std::optional<RunningApplicationInfo>();
         };
+        // The sign-in callback router of the account: true when it consumed the URL.
+        std::function<bool(const QUrl&)> authCallback = [](const QUrl&) { return false; };
     };
 
     explicit LiveAutomationService(Dependencies dependencies);

@@ -1,0 +1,312 @@
+#include "ui/account/AccountPopoverModel.h"
+
+#include "account/AuthManager.h"
+#include "platform/Async.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "records/AppNotifications.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace ploxen {
+
+namespace {
+
+void logPopover(const QString& text)
+{
+    LogLine("[AccountPopover]", {}, LogLevel::Warning).text(text);
+}
+
+}  // namespace
+
+AccountPopoverModel::AccountPopoverModel(AuthManager& account, NotificationCenter& notifications, Options options, QObject* parent)
+    : QObject(parent)
+    , account_(account)
+    , notifications_(notifications)
+    , options_(std::move(options))
+{
+    for (auto signal : {&AuthManager::sessionChanged, &AuthManager::isLoadingChanged, &AuthManager::errorMessageChanged,
+                        &AuthManager::availableSocialProvidersChanged}) {
+        connect(&account_, signal, this, [this] {
+            Q_EMIT accountChanged();
+            Q_EMIT formChanged();
+        });
+    }
+}
+
+AccountPopoverModel::~AccountPopoverModel() = default;
+
+void AccountPopoverModel::setEmail(const QString& value)
+{
+    if (email_ == value)
+        return;
+    email_ = value;
+    Q_EMIT formChanged();
+}
+
+void AccountPopoverModel::setPassword(const QString& value)
+{
+    if (password_ == value)
+        return;
+    password_ = value;
+    Q_EMIT formChanged();
+}
+
+void AccountPopoverModel::setFocusedField(const QString& field)
+{
+    if (focusedField_ == field)
+        return;
+    focusedField_ = field;
+    Q_EMIT formChanged();
+}
+
+bool AccountPopoverModel::isSignedIn() const { return account_.isSignedIn(); }
+bool AccountPopoverModel::isLoading() const { return account_.isLoading(); }
+QString AccountPopoverModel::errorMessage() const { return account_.errorMessageText(); }
+
+QString AccountPopoverModel::accountEmail() const
+{
+    return account_.userEmail().value_or(QStringLiteral("Unknown"));
+}
+
+QStringList AccountPopoverModel::providers() const
+{
+    QStringList ids;
+    for (SocialAuthProvider provider : {SocialAuthProvider::google, SocialAuthProvider::apple}) {
+        if (account_.availableSocialProviders().contains(provider))
+            ids << SocialAuthProviders::id(provider);
+    }
+    return ids;
+}
+
+QString AccountPopoverModel::title() const
+{
+    if (isSignedIn())
+        return QStringLiteral("Account");
+    return isSignUp_ ? QStringLiteral("Create Account") : QStringLiteral("Sign In");
+}
+
+QString AccountPopoverModel::modeSwitchTitle() const
+{
+    return isSignUp_ ? QStringLiteral("Already have an account? Sign In") : QStringLiteral("Don't have an account? Sign Up");
+}
+
+QString AccountPopoverModel::successText() const
+{
+    return isSignUp_ ? QStringLiteral("Check your email to finish setup.") : QStringLiteral("Signed in!");
+}
+
+bool AccountPopoverModel::submitEnabled() const
+{
+    return !email_.isEmpty() && !password_.isEmpty() && !isLoading();
+}
+
+bool AccountPopoverModel::forgotPasswordEnabled() const
+{
+    return !email_.trimmed().isEmpty() && !isLoading();
+}
+
+QString AccountPopoverModel::providerButtonTitle(const QString& providerID) const
+{
+    const auto provider = SocialAuthProviders::fromRawValue(providerID);
+    return provider ? SocialAuthProviders::buttonTitle(*provider) : QString();
+}
+
+QString AccountPopoverModel::providerTooltip(const QString& providerID) const
+{
+    const auto provider = SocialAuthProviders::fromRawValue(providerID);
+    return provider ? QStringLiteral("Continue with ") + SocialAuthProviders::displayName(*provider) : QString();
+}
+
+void AccountPopoverModel::clearFlags()
+{
+    showError_ = false;
+    showSuccess_ = false;
+    showResetSuccess_ = false;
+    Q_EMIT flagsChanged();
+}
+
+void AccountPopoverModel::appear()
+{
+    if (options_.bringToFront)
+        options_.bringToFront();
+    QPointer<AccountPopoverModel> self(this);
+    startDetached([](QPointer<AccountPopoverModel> model) -> QCoro::Task<void> {
+        if (!model)
+            co_return;
+        AuthManager* account = &model->account_;
+        co_await account->checkSession();
+        if (model)
+            Q_EMIT model->accountChanged();
+    }(self),
+                  QStringLiteral("AccountPopover.checkSession"));
+    applyLaunchIntent(options_.launchIntent);
+    if (isSignedIn())
+        setFocusedField(QString());
+    else
+        QTimer::singleShot(0, this, [this] { Q_EMIT focusEmailRequested(); });
+}
+
+void AccountPopoverModel::submit()
+{
+    clearFlags();
+    startDetached([](QPointer<AccountPopoverModel> model) -> QCoro::Task<void> {
+        if (!model)
+            co_return;
+        AuthManager* account = &model->account_;
+        const bool signUp = model->isSignUp_;
+        Result<bool, AccountError> outcome{failure(AccountError{})};
+        if (signUp)
+            outcome = co_await account->signUp(model->email_, model->password_);
+        else
+            outcome = co_await account->signIn(model->email_, model->password_);
+        if (!model)
+            co_return;
+        if (!outcome.ok()) {
+            model->showError_ = true;
+            Q_EMIT model->flagsChanged();
+            logPopover(QStringLiteral("Auth failed: ") + outcome.error().description);
+            co_return;
+        }
+        model->showSuccess_ = true;
+        Q_EMIT model->flagsChanged();
+        if (!signUp || account->isSignedIn()) {
+            if (account->isSignedIn())
+                model->notifications_.post(QString(AppNotifications::tuskelAuthDidComplete));
+            model->setEmail(QString());
+            model->setPassword(QString());
+            Q_EMIT model->closeRequested();
+        } else {
+            model->setPassword(QString());
+        }
+    }(QPointer<AccountPopoverModel>(this)),
+                  QStringLiteral("AccountPopover.submit"));
+}
+
+void AccountPopoverModel::socialSignIn(const QString& providerID)
+{
+    startSocialSignIn(providerID);
+}
+
+void AccountPopoverModel::startSocialSignIn(const QString& providerID)
+{
+    const auto provider = SocialAuthProviders::fromRawValue(providerID);
+    if (!provider)
+        return;
+    clearFlags();
+    activeSocialProvider_ = providerID;
+    suggestedProvider_.clear();
+    Q_EMIT flagsChanged();
+    startDetached([](QPointer<AccountPopoverModel> model, SocialAuthProvider chosen) -> QCoro::Task<void> {
+        if (!model)
+            co_return;
+        AuthManager* account = &model->account_;
+        const auto outcome = co_await account->signInWithSocialProvider(chosen);
+        if (!model)
+            co_return;
+        if (outcome.ok()) {
+            model->showSuccess_ = true;
+            if (account->isSignedIn())
+                model->notifications_.post(QString(AppNotifications::tuskelAuthDidComplete));
+            Q_EMIT model->closeRequested();
+        } else {
+            model->showError_ = true;
+            logPopover(QStringLiteral("Social auth failed: ") + outcome.error().description);
+        }
+        model->activeSocialProvider_.clear();
+        Q_EMIT model->flagsChanged();
+    }(QPointer<AccountPopoverModel>(this), *provider),
+                  QStringLiteral("AccountPopover.social"));
+}
+
+void AccountPopoverModel::forgotPassword()
+{
+    clearFlags();
+    startDetached([](QPointer<AccountPopoverModel> model) -> QCoro::Task<void> {
+        if (!model)
+            co_return;
+        AuthManager* account = &model->account_;
+        const auto outcome = co_await account->requestPasswordReset(model->email_);
+        if (!model)
+            co_return;
+        if (outcome.ok()) {
+            model->showResetSuccess_ = true;
+        } else {
+            model->showError_ = true;
+            logPopover(QStringLiteral("Password reset failed: ") + outcome.error().description);
+        }
+        Q_EMIT model->flagsChanged();
+    }(QPointer<AccountPopoverModel>(this)),
+                  QStringLiteral("AccountPopover.reset"));
+}
+
+void AccountPopoverModel::toggleMode()
+{
+    isSignUp_ = !isSignUp_;
+    clearFlags();
+    Q_EMIT formChanged();
+}
+
+void AccountPopoverModel::signOut()
+{
+    startDetached([](QPointer<AccountPopoverModel> model) -> QCoro::Task<void> {
+        if (!model)
+            co_return;
+        AuthManager* account = &model->account_;
+        co_await account->signOut();  // a failure is the manager's to show
+    }(QPointer<AccountPopoverModel>(this)),
+                  QStringLiteral("AccountPopover.signOut"));
+}
+
+bool AccountPopoverModel::paste(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    if (focusedField_ == QLatin1String("email"))
+        setEmail(text);
+    else if (focusedField_ == QLatin1String("password"))
+        setPassword(text);
+    else if (email_.isEmpty())
+        setEmail(text);
+    else
+        setPassword(text);
+    return true;
+}
+
+bool AccountPopoverModel::pasteFromClipboard()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && paste(clipboard->text());
+}
+
+void AccountPopoverModel::applyLaunchIntent(const std::optional<AccountAuthLaunchIntent>& intent)
+{
+    if (!intent)
+        return;
+    if (lastConsumedLaunchIntentID_ == intent->id())
+        return;
+    if (isSignedIn())
+        return;
+    lastConsumedLaunchIntentID_ = intent->id();
+    clearFlags();
+    isSignUp_ = intent->mode == AccountAuthLaunchIntent::Mode::signUp;
+    Q_EMIT formChanged();
+    if (options_.bringToFront)
+        options_.bringToFront();
+    if (intent->provider) {
+        const QString providerID = toString(*intent->provider);
+        if (options_.startsLaunchProviderAtOnce) {
+            startSocialSignIn(providerID);
+        } else {
+            // Offered, not started: the user clicks to open the browser.
+            suggestedProvider_ = providerID;
+            Q_EMIT flagsChanged();
+        }
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { Q_EMIT focusEmailRequested(); });
+}
+
+}  // namespace ploxen

@@ -1,0 +1,13 @@
+#pragma once
+
+// The account's QML views, loaded from the application's resources.
+
+#include <QUrl>
+
+namespace ploxen::AccountViews {
+
+QUrl popoverUrl();        // AccountPopover.qml: an Item, property `popover`
+QUrl windowUrl();         // AccountWindow.qml: a Window around it, property `popover`
+QUrl feedbackFormUrl();   // FeedbackForm.qml: an Item, property `feedback`
+
+}  // namespace ploxen::AccountViews

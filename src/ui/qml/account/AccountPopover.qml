@@ -1,0 +1,241 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The account popover: sign-in and sign-up with e-mail, password reset, browser sign-in with the
+// providers the backend offers, and the signed-in account with its sign-out. Everything it shows
+// and does comes from `popover` (AccountPopoverModel).
+Item {
+    id: root
+    required property var popover
+    readonly property color textColor: "#f0f0f4"
+    readonly property color mutedColor: "#9a9aa6"
+    readonly property color accentColor: "#7c5cff"
+    readonly property color backgroundColor: "#1b1c22"
+    readonly property color fieldColor: Qt.rgba(0.06, 0.06, 0.08, 0.5)
+    readonly property color borderColor: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color greenColor: "#35c46a"
+    readonly property color blueColor: "#4a9dff"
+
+    width: 280
+    implicitWidth: 280
+    implicitHeight: bubble.height + (popover.showsAnchorTail ? 14 : 0)
+
+    Connections {
+        target: root.popover
+        function onFocusEmailRequested() { emailField.forceActiveFocus() }
+    }
+
+    Shortcut {
+        // With no field focused the pasted text still lands in a field; a focused field pastes
+        // on its own.
+        sequences: [StandardKey.Paste]
+        onActivated: root.popover.pasteFromClipboard()
+    }
+
+    Rectangle {
+        id: bubble
+        width: parent.width
+        height: column.implicitHeight + 32
+        radius: 14
+        color: root.backgroundColor
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 16
+
+            Image {
+                objectName: "brandLogo"
+                visible: root.popover.showsBrandLogo
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 150
+                Layout.maximumHeight: 40
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                source: "qrc:/icons/ploxen-menubar-icon.png"
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    objectName: "title"
+                    Layout.fillWidth: true
+                    text: root.popover.title
+                    color: root.textColor
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                BusyIndicator {
+                    objectName: "loadingIndicator"
+                    visible: root.popover.isLoading
+                    running: visible
+                    scale: 0.7
+                    implicitWidth: 24
+                    implicitHeight: 24
+                }
+            }
+
+            // Signed out: the form.
+            ColumnLayout {
+                objectName: "form"
+                visible: !root.popover.isSignedIn
+                Layout.fillWidth: true
+                spacing: 12
+
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text { text: "Email"; color: root.mutedColor; font.pixelSize: 11 }
+                    TextField {
+                        id: emailField
+                        objectName: "emailField"
+                        Layout.fillWidth: true
+                        text: root.popover.email
+                        placeholderText: "you@example.com"
+                        font.pixelSize: 13
+                        color: root.textColor
+                        onTextEdited: root.popover.email = text
+                        onActiveFocusChanged: if (activeFocus) root.popover.focusedField = "email"
+                        background: Rectangle { radius: 6; color: root.fieldColor; border.width: 1; border.color: root.borderColor }
+                    }
+                }
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text { text: "Password"; color: root.mutedColor; font.pixelSize: 11 }
+                    TextField {
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        text: root.popover.password
+                        echoMode: TextInput.Password
+                        placeholderText: "••••••••"
+                        font.pixelSize: 13
+                        color: root.textColor
+                        onTextEdited: root.popover.password = text
+                        onActiveFocusChanged: if (activeFocus) root.popover.focusedField = "password"
+                        onAccepted: if (root.popover.submitEnabled) root.popover.submit()
+                        background: Rectangle { radius: 6; color: root.fieldColor; border.width: 1; border.color: root.borderColor }
+                    }
+                }
+                Text {
+                    objectName: "errorLine"
+                    visible: root.popover.errorMessage !== ""
+                    Layout.fillWidth: true
+                    text: root.popover.errorMessage
+                    color: "#ff5c5c"
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                RowLayout {
+                    objectName: "successLine"
+                    visible: root.popover.showSuccess
+                    spacing: 6
+                    Text { text: "✓"; color: root.greenColor; font.pixelSize: 12 }
+                    Text { objectName: "successText"; text: root.popover.successText; color: root.greenColor; font.pixelSize: 12 }
+                }
+                RowLayout {
+                    objectName: "resetLine"
+                    visible: root.popover.showResetSuccess
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text { text: "✉"; color: root.greenColor; font.pixelSize: 11; Layout.alignment: Qt.AlignTop }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "If an account exists for this email, a password reset link has been sent."
+                        color: root.greenColor
+                        font.pixelSize: 11
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 3
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Button {
+                        objectName: "submitButton"
+                        Layout.fillWidth: true
+                        text: root.popover.submitTitle
+                        enabled: root.popover.submitEnabled
+                        onClicked: root.popover.submit()
+                    }
+                    RowLayout {
+                        objectName: "providerRow"
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: root.popover.providers
+                            delegate: Button {
+                                required property string modelData
+                                objectName: "provider_" + modelData
+                                Layout.fillWidth: true
+                                text: root.popover.activeSocialProvider === modelData && root.popover.isLoading
+                                      ? "…" : root.popover.providerButtonTitle(modelData)
+                                enabled: !root.popover.isLoading
+                                highlighted: root.popover.suggestedProvider === modelData
+                                ToolTip.visible: hovered
+                                ToolTip.text: root.popover.providerTooltip(modelData)
+                                onClicked: root.popover.socialSignIn(modelData)
+                            }
+                        }
+                    }
+                    Button {
+                        objectName: "modeSwitch"
+                        flat: true
+                        Layout.alignment: Qt.AlignHCenter
+                        text: root.popover.modeSwitchTitle
+                        font.pixelSize: 11
+                        onClicked: root.popover.toggleMode()
+                    }
+                    Button {
+                        objectName: "forgotPassword"
+                        flat: true
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: !root.popover.isSignUp
+                        enabled: root.popover.forgotPasswordEnabled
+                        text: "Forgot password?"
+                        font.pixelSize: 11
+                        palette.buttonText: root.blueColor
+                        onClicked: root.popover.forgotPassword()
+                    }
+                }
+            }
+
+            // Signed in: the account and its sign-out.
+            ColumnLayout {
+                objectName: "signedIn"
+                visible: root.popover.isSignedIn
+                Layout.fillWidth: true
+                spacing: 12
+                RowLayout {
+                    spacing: 8
+                    Text { text: "●"; color: root.accentColor; font.pixelSize: 13 }
+                    Text { objectName: "accountEmail"; text: root.popover.accountEmail; color: root.textColor; font.pixelSize: 13 }
+                }
+                Text {
+                    objectName: "signedInErrorLine"
+                    visible: root.popover.showError && root.popover.errorMessage !== ""
+                    Layout.fillWidth: true
+                    text: root.popover.errorMessage
+                    color: "#ff5c5c"
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 3
+                }
+                Button {
+                    objectName: "signOutButton"
+                    flat: true
+                    Layout.fillWidth: true
+                    text: "Sign Out"
+                    onClicked: root.popover.signOut()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,167 @@
+// The account views offscreen over their real models: the sign-in window typed into and clicked
+// against the loopback backend, and the feedback form from its stars to what became of the
+// feedback.
+
+#include "support/AccountHarness.h"
+
+#include "account/FeedbackManager.h"
+#include "platform/SerialQueue.h"
+#include "ui/account/AccountPopoverModel.h"
+#include "ui/account/AccountViews.h"
+#include "ui/account/FeedbackFormModel.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ploxen {
+namespace {
+
+// By object name, through the item tree too: a Repeater's delegates are not QObject children.
+QObject* findAccountViewItem(QObject* root, const QString& name)
+{
+    if (QObject* found = root->findChild<QObject*>(name))
+        return found;
+    QQuickItem* item = qobject_cast<QQuickItem*>(root);
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        item = window->contentItem();
+    if (!item)
+        return nullptr;
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QObject* found = findAccountViewItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QObject* accountViewChild(QObject* root, const char* name)
+{
+    QObject* found = findAccountViewItem(root, QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+bool accountViewShows(QObject* root, const char* name)
+{
+    QObject* item = accountViewChild(root, name);
+    return item && item->property("visible").toBool();
+}
+
+// Types `text` into the window's focused item, one key at a time, as a keyboard would.
+void typeIntoAccountWindow(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(window, &press);
+        QGuiApplication::sendEvent(window, &release);
+    }
+}
+
+void clickAccountViewButton(QObject* root, const char* name)
+{
+    QObject* button = accountViewChild(root, name);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->property("enabled").toBool()) << name;
+    QMetaObject::invokeMethod(button, "clicked");
+}
+
+TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
+{
+    test::AccountHarness h;
+    if (!h.backendHarness.unavailable.isEmpty())
+        GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+    h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
+    h.finish(h.manager->checkSession());
+
+    AccountPopoverModel::Options options;
+    options.showsAnchorTail = false;
+    options.showsBrandLogo = true;
+    AccountPopoverModel model(*h.manager, h.backendHarness.notifications, options);
+    QQmlEngine engine;
+    QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    ASSERT_TRUE(window);
+    window->show();
+    window->requestActivate();
+
+    EXPECT_TRUE(accountViewShows(window, "form"));
+    EXPECT_FALSE(accountViewShows(window, "signedIn"));
+    EXPECT_FALSE(accountViewChild(window, "submitButton")->property("enabled").toBool());
+
+    // A wrong password: the backend's reason under the form, still signed out.
+    qobject_cast<QQuickItem*>(accountViewChild(window, "emailField"))->forceActiveFocus();
+    typeIntoAccountWindow(window, QStringLiteral("ada@example.com"));
+    qobject_cast<QQuickItem*>(accountViewChild(window, "passwordField"))->forceActiveFocus();
+    typeIntoAccountWindow(window, QStringLiteral("wrong"));
+    EXPECT_EQ(model.email(), QStringLiteral("ada@example.com"));
+    clickAccountViewButton(window, "submitButton");
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "errorLine"); }));
+    EXPECT_EQ(accountViewChild(window, "errorLine")->property("text").toString(), QStringLiteral("Invalid login credentials"));
+    EXPECT_FALSE(h.manager->isSignedIn());
+
+    // The right one: the form gives way to the account.
+    model.setPassword(QString());
+    qobject_cast<QQuickItem*>(accountViewChild(window, "passwordField"))->forceActiveFocus();
+    typeIntoAccountWindow(window, QStringLiteral("correct horse"));
+    clickAccountViewButton(window, "submitButton");
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "signedIn"); }));
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_FALSE(accountViewShows(window, "form"));
+    EXPECT_EQ(accountViewChild(window, "accountEmail")->property("text").toString(), QStringLiteral("ada@example.com"));
+
+    clickAccountViewButton(window, "signOutButton");
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "form"); }));
+    EXPECT_FALSE(h.manager->isSignedIn());
+}
+
+TEST(AccountViews, TheFeedbackFormSendsOnlyWithARatingAndSaysWhatBecameOfIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ThreadSerialQueue queue(QStringLiteral("test.feedback.form"));
+    test::VirtualTime time;
+    int uploads = 0;
+    FeedbackManager manager(FeedbackManager::Dependencies{
+        folder.filePath(QStringLiteral("feedback.json")), queue, time.clock(),
+        [&uploads](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> {
+            ++uploads;
+            co_return ManagedResult<bool>(failure(ManagedCallError::fromProxy(ProxyError::notConfigured())));
+        }});
+    FeedbackFormModel model(manager, QStringLiteral("the last transcript"));
+    QQmlEngine engine;
+    QQmlComponent component(&engine, AccountViews::feedbackFormUrl(), QQmlComponent::PreferSynchronous);
+    std::unique_ptr<QObject> form(
+        component.createWithInitialProperties({{QStringLiteral("feedback"), QVariant::fromValue<QObject*>(&model)}}));
+    ASSERT_TRUE(form) << component.errorString().toStdString();
+
+    EXPECT_TRUE(accountViewShows(form.get(), "includeTranscript"));
+    EXPECT_FALSE(accountViewChild(form.get(), "submitFeedback")->property("enabled").toBool());
+    model.setRating(4);
+    EXPECT_EQ(accountViewChild(form.get(), "star4")->property("text").toString(), QStringLiteral("★"));
+    EXPECT_EQ(accountViewChild(form.get(), "star5")->property("text").toString(), QStringLiteral("☆"));
+    clickAccountViewButton(form.get(), "submitFeedback");
+
+    // Not sent, but kept on this computer, and the form says so rather than only thanking.
+    ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(form.get(), "doneState"); }));
+    EXPECT_EQ(uploads, 1);
+    EXPECT_TRUE(accountViewChild(form.get(), "outcomeText")->property("text").toString().contains(QStringLiteral("could not be sent")));
+    ASSERT_EQ(manager.storedEntries().size(), 1);
+    EXPECT_EQ(manager.storedEntries().first().rating, 4);
+}
+
+}  // namespace
+}  // namespace ploxen
