@@ -9,6 +9,8 @@ public:
     virtual ~LocalLLMWarmupService() = default;
     // Whether the selected model is loading (a model that is simply not loaded does not count).
     virtual bool isSelectedModelPreparing() const { return false; }
+    // Called once from the application's quit path: stop the running generation, refuse new ones.
+    virtual void prepareForProcessTermination() {}
 };
 
 }  // namespace ploxen

@@ -1,0 +1,39 @@
+#include "llm/LocalLLMModelLocation.h"
+
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ploxen::LocalLLMModelLocation {
+
+QString managedRoot()
+{
+    // The speech models share this root.
+    return QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("huggingface/models"));
+}
+
+QString trainedArtifactLocation(LocalLLMModel model, const QString& root)
+{
+    // The stored id is "tuskel-trained/<tier>".
+    return QDir::cleanPath(QDir(root).filePath(toString(model)));
+}
+
+bool isCompleteModelFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+    const QFileInfo file(QDir(folder).filePath(QLatin1String(kModelFileName)));
+    return file.isFile() && file.size() > 0;
+}
+
+std::optional<QString> availableModelFile(LocalLLMModel model, const QString& root)
+{
+    const QString folder = trainedArtifactLocation(model, root);
+    if (!isCompleteModelFolder(folder))
+        return std::nullopt;
+    return QDir(folder).filePath(QLatin1String(kModelFileName));
+}
+
+}  // namespace ploxen::LocalLLMModelLocation

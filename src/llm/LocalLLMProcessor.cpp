@@ -1,0 +1,548 @@
+#include "llm/LocalLLMProcessor.h"
+
+#include "llm/LLMTaskRouter.h"
+#include "llm/LLMUserFacingOutputSanitizer.h"
+#include "llm/LocalLLMOutputChecks.h"
+#include "llm/UserInputBuilder.h"
+#include "platform/Log.h"
+#include "platform/SharedCompletion.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTextBoundaryFinder>
+
+
+#include <cmath>
+
+namespace ploxen {
+
+namespace {
+
+const QString kLocalLLMProcessorTag = QStringLiteral("[LocalLLMProcessor]");
+
+const QString kReasoningModeSuffix = QStringLiteral(
+    "\n\nDEVELOPER (REASONING MODE)\nUse deeper internal reasoning for this request, but output ONLY the final "
+    "user-facing result.");
+const QString kOutputSafetySuffix = QStringLiteral(
+    "\n\nDEVELOPER (OUTPUT SAFETY)\nReturn only final user-facing content. Never repeat instructions, labels, or prompt "
+    "scaffolding.");
+const QString kContentPreservationSuffix = QStringLiteral(
+    "\n\nDEVELOPER (CONTENT PRESERVATION)\nDo not omit names, times, numbers, or sentence clauses. Preserve all user "
+    "facts while cleaning style.");
+
+void localLLMLog(const QString& emoji, const QString& text, LogLevel level = LogLevel::Info)
+{
+    LogLine(kLocalLLMProcessorTag, emoji, level).text(text);
+}
+
+int userPerceivedCharacters(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+int estimatedTokens(int characters)
+{
+    return std::max(1, static_cast<int>(std::ceil(characters * 0.25)));
+}
+
+bool streamsByDefault(LLMTaskType task)
+{
+    return task == LLMTaskType::format || task == LLMTaskType::rewrite || task == LLMTaskType::summarize
+           || task == LLMTaskType::complex;
+}
+
+QJsonArray messagesFor(const QString& prompt, const LocalLLMPolishRequest& request)
+{
+    auto message = [](const QString& role, const QString& content) {
+        return QJsonObject{{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
+    };
+    if (request.systemPrompt)
+        return QJsonArray{message(QStringLiteral("system"), prompt),
+                          message(QStringLiteral("user"),
+                                  UserInputBuilder::buildUserInputBlock(request.text, request.customInstructions))};
+    return QJsonArray{message(QStringLiteral("user"), prompt)};
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+QString optionalMs(const std::optional<qint64>& value)
+{
+    return QString::number(value.value_or(-1));
+}
+
+// Clears the in-flight mark on every way out of a run and wakes the runs that wait for their turn.
+struct LocalLLMInferenceSlot {
+    bool* inFlight;
+    std::function<void()> wakeWaiters;
+    ~LocalLLMInferenceSlot()
+    {
+        *inFlight = false;
+        wakeWaiters();
+    }
+};
+
+}  // namespace
+
+QString LocalLLMError::description() const
+{
+    switch (kind) {
+    case Kind::inferenceError:
+        return QStringLiteral("Inference failed: ") + message;
+    case Kind::modelNotLoaded:
+        return QStringLiteral("Local LLM model not loaded");
+    case Kind::selectionRequiresReselection:
+        return QStringLiteral("Pick a local model again in Advanced settings before using on-device AI.");
+    case Kind::cancelled:
+        return QStringLiteral("Cancelled");
+    }
+    return {};
+}
+
+LocalLLMProcessor::LocalLLMProcessor(Dependencies dependencies, QObject* parent)
+    : QObject(parent), dependencies_(std::move(dependencies))
+{
+    for (LocalLLMModel model : kAllLocalLLMModels)
+        statuses_[model] = LocalLLMStatus::notLoaded();
+}
+
+LocalLLMProcessor::~LocalLLMProcessor() = default;
+
+bool LocalLLMProcessor::isPrefixCacheEnabled(const LLMInferenceProfiles::Environment& environment)
+{
+    return environment(QStringLiteral("PLOXEN_PREFIX_CACHE")) != std::optional<QString>(QStringLiteral("0"));
+}
+
+LocalLLMStatus LocalLLMProcessor::status(LocalLLMModel model) const
+{
+    const auto it = statuses_.find(model);
+    return it == statuses_.end() ? LocalLLMStatus::notLoaded() : it->second;
+}
+
+bool LocalLLMProcessor::isModelReady(LocalLLMModel model) const
+{
+    return status(model).kind == LocalLLMStatus::Kind::ready && loadedFiles_.count(model) > 0;
+}
+
+std::optional<LocalLLMPreparationMetrics> LocalLLMProcessor::preparationMetrics(LocalLLMModel model) const
+{
+    const auto it = metrics_.find(model);
+    return it == metrics_.end() ? std::nullopt : std::optional(it->second);
+}
+
+bool LocalLLMProcessor::isSelectedModelPreparing() const
+{
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    if (!selected)
+        return false;
+    const auto kind = status(*selected).kind;
+    return kind == LocalLLMStatus::Kind::loading || kind == LocalLLMStatus::Kind::warming;
+}
+
+void LocalLLMProcessor::setStatus(LocalLLMModel model, LocalLLMStatus status)
+{
+    if (statuses_[model] == status)
+        return;
+    statuses_[model] = std::move(status);
+    Q_EMIT statusChanged(model);
+}
+
+QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
+{
+    // One load per model: a second caller waits for the first.
+    if (const auto running = loadsInFlight_.find(model); running != loadsInFlight_.end()) {
+        const SharedCompletion<bool> load = running->second;
+        co_return co_await load.wait();
+    }
+    if (isModelReady(model))
+        co_return true;
+    const SharedCompletion<bool> completion;
+    loadsInFlight_.emplace(model, completion);
+    const bool ready = co_await loadModel(model);
+    loadsInFlight_.erase(model);
+    completion.complete(ready);
+    co_return ready;
+}
+
+QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
+{
+    const auto file = dependencies_.modelFile ? dependencies_.modelFile(model) : std::nullopt;
+    if (!file) {
+        setStatus(model, LocalLLMStatus::error(QStringLiteral("%1 is not downloaded").arg(displayName(model))));
+        co_return false;
+    }
+    setStatus(model, LocalLLMStatus::loading(0.0));
+    auto loaded = co_await dependencies_.runtime->load(*file, {});
+    if (!loaded.ok()) {
+        // Whatever the worker holds of a failed model is freed: a model in error keeps no memory.
+        dependencies_.runtime->unload(*file);
+        loadedFiles_.erase(model);
+        const bool cancelled = loaded.error().kind == LanguageModelError::Kind::cancelled;
+        setStatus(model, cancelled ? LocalLLMStatus::notLoaded() : LocalLLMStatus::error(loaded.error().message));
+        localLLMLog(QStringLiteral("❌"), QStringLiteral("Loading %1 failed: %2").arg(displayName(model), loaded.error().message),
+                    LogLevel::Warning);
+        co_return false;
+    }
+    loadedFiles_[model] = *file;
+    metrics_[model].containerLoadMs = loaded.value().loadMs;
+    setStatus(model, LocalLLMStatus::ready());
+    co_return true;
+}
+
+void LocalLLMProcessor::unloadModel(LocalLLMModel model)
+{
+    const auto it = loadedFiles_.find(model);
+    if (it != loadedFiles_.end()) {
+        dependencies_.runtime->unload(it->second);
+        loadedFiles_.erase(it);
+    }
+    loggedFirstInferenceKeys_.remove(toString(model));
+    setStatus(model, LocalLLMStatus::notLoaded());
+}
+
+void LocalLLMProcessor::cancelActiveInferenceForDeadline()
+{
+    if (!activeRunToken_ || activeRunToken_->isCancelled())
+        return;
+    localLLMLog(QStringLiteral("🛑"), QStringLiteral("Cancelling active inference (text-polishing-deadline)"));
+    activeRunToken_->cancel();
+}
+
+void LocalLLMProcessor::prepareForProcessTermination()
+{
+    if (shutdownRequested_)
+        return;
+    shutdownRequested_ = true;
+    if (activeRunToken_ && !activeRunToken_->isCancelled()) {
+        localLLMLog(QStringLiteral("🛑"), QStringLiteral("Cancelling active inference (process-termination)"));
+        activeRunToken_->cancel();
+    }
+    // Runs waiting for their turn see the shutdown and end.
+    wakeInferenceWaiters();
+}
+
+void LocalLLMProcessor::wakeInferenceWaiters()
+{
+    // Waiters resume inside `complete`; the next round waits on a fresh completion.
+    const SharedCompletion<bool> freed = slotFreed_;
+    slotFreed_ = SharedCompletion<bool>();
+    freed.complete(true);
+}
+
+LLMInferenceProfile LocalLLMProcessor::profileFor(LocalLLMReasoningMode mode)
+{
+    const LLMInferenceProfile profile = LLMInferenceProfiles::profile(mode, dependencies_.environment);
+    const QString signature = LLMInferenceProfiles::signature(profile, LLMInferenceProfiles::variablePrefix(mode));
+    if (!loggedProfileSignatures_.contains(signature)) {
+        loggedProfileSignatures_.insert(signature);
+        localLLMLog(QStringLiteral("🧪"), QStringLiteral("Profile active ") + signature);
+    }
+    return profile;
+}
+
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMModel model, LocalLLMPolishRequest request)
+{
+    if (!isModelReady(model))
+        co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
+    if (!request.task)
+        request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
+    co_return co_await performInference(model, std::move(request), {});
+}
+
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polishUsingSelectedModel(LocalLLMPolishRequest request)
+{
+    if (!request.task)
+        request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    if (!selected)
+        co_return failure(LocalLLMError{LocalLLMError::Kind::selectionRequiresReselection, {}});
+    const bool ready = co_await ensureModelLoaded(*selected);
+    if (!ready || !isModelReady(*selected))
+        co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
+    co_return co_await performInference(*selected, std::move(request), {});
+}
+
+QCoro::Task<std::optional<QString>> LocalLLMProcessor::complete(Request request, CancellationToken token)
+{
+    if (!isModelReady(request.model) || token.isCancelled())
+        co_return std::nullopt;
+    LocalLLMPolishRequest polishRequest;
+    polishRequest.text = request.text;
+    polishRequest.task = LLMTaskType::cleanup;
+    polishRequest.systemPrompt = request.systemPrompt;
+    if (request.preferredTokenBudget > 0)
+        polishRequest.preferredTokenBudget = request.preferredTokenBudget;
+    polishRequest.publishStreamingPreview = false;
+    auto result = co_await performInference(request.model, std::move(polishRequest), token);
+    if (!result.ok())
+        co_return std::nullopt;
+    co_return result.value();
+}
+
+QCoro::Task<Result<LocalLLMProcessor::RunResult, LanguageModelError>> LocalLLMProcessor::runManagedInference(
+    LocalLLMModel model, QJsonArray messages, LLMInferenceProfile profile, int maxTokens, bool publishStreaming,
+    bool disableThinking)
+{
+    const quint64 runId = ++nextRunId_;
+    CancellationToken token;
+    activeRunId_ = runId;
+    activeRunToken_ = token;
+    if (shutdownRequested_)
+        token.cancel();
+
+    LanguageModelRequest request;
+    request.modelPath = loadedFiles_.count(model) ? loadedFiles_.at(model) : QString();
+    request.messages = std::move(messages);
+    request.profile = profile;
+    request.maxTokens = maxTokens;
+    request.disableThinking = disableThinking;
+    request.usePrefixCache = isPrefixCacheEnabled(dependencies_.environment);
+
+    QElapsedTimer stream;
+    stream.start();
+    QString output;
+    std::optional<qint64> firstTokenMs;
+    auto onText = [this, &output, &firstTokenMs, &stream, publishStreaming, token](const QString& chunk) {
+        if (shutdownRequested_)
+            token.cancel();
+        if (!firstTokenMs)
+            firstTokenMs = stream.elapsed();
+        output += chunk;
+        if (publishStreaming) {
+            streamingPartialOutput_ = output;
+            Q_EMIT streamingPartialOutputChanged(streamingPartialOutput_);
+        }
+    };
+    auto generated = co_await dependencies_.runtime->generate(request, onText, token);
+    if (activeRunId_ == runId)
+        activeRunToken_.reset();
+    if (!generated.ok())
+        co_return failure(generated.error());
+
+    RunResult run;
+    run.generation = std::move(generated).value();
+    run.generationMs = stream.elapsed();
+    run.firstTokenMs = firstTokenMs;
+    if (!firstTokenMs && !run.generation.text.isEmpty())
+        run.firstTokenMs = run.generationMs;
+    run.generatedTokenCount = run.generation.completion ? run.generation.completion->generatedTokens
+                                                        : estimatedTokens(userPerceivedCharacters(run.generation.text));
+    const LanguageModelPrefixUse& prefix = run.generation.prefix;
+    if (prefix.used) {
+        const int promptTokens = run.generation.completion ? run.generation.completion->promptTokens : 0;
+        if (prefix.reusedTokens == 0)
+            localLLMLog(QStringLiteral("ℹ️"), QStringLiteral("Prefix cache miss: full prefill of %1 tokens").arg(promptTokens));
+        else
+            localLLMLog(QStringLiteral("⚡"), QStringLiteral("Prefix cache hit: reused %1/%2 prompt tokens, prefilling %3")
+                                                 .arg(prefix.reusedTokens)
+                                                 .arg(promptTokens)
+                                                 .arg(prefix.prefilledTokens));
+        if (prefix.stored)
+            localLLMLog(QStringLiteral("✅"), QStringLiteral("Prefix cache stored at %1 prompt tokens").arg(prefix.storedTokens));
+        else
+            localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Prefix cache store skipped: completionInfo=%1 trimmable=%2")
+                                                  .arg(run.generation.completion ? QStringLiteral("yes") : QStringLiteral("no"),
+                                                       prefix.trimmable ? QStringLiteral("yes") : QStringLiteral("no")));
+    }
+    co_return run;
+}
+
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::performInference(LocalLLMModel model,
+                                                                                 LocalLLMPolishRequest request,
+                                                                                 CancellationToken callerToken)
+{
+    QElapsedTimer total;
+    total.start();
+    const QString label = displayName(model);
+    const LLMTaskType task = request.task.value_or(LLMTaskType::cleanup);
+    const QString taskName = toString(task);
+    const LocalLLMReasoningMode mode = request.reasoningMode;
+    const QString modeName = toString(mode);
+    const QString& text = request.text;
+    const int inputWords = LLMInferenceProfiles::inputWordCount(text);
+
+    // The prompt contract.
+    const bool compact = request.preferCompactDictationPrompt && (task == LLMTaskType::cleanup || task == LLMTaskType::rewrite);
+    QString prompt;
+    if (compact)
+        prompt = LLMTaskRouter::buildCompactDictationPrompt(task, text, request.customInstructions, request.contextProfilePrompt);
+    else if (request.systemPrompt)
+        prompt = *request.systemPrompt;
+    else
+        prompt = LLMTaskRouter::buildSecurePrompt(task, text, std::nullopt, request.customInstructions);
+    if (mode == LocalLLMReasoningMode::thinking)
+        prompt += kReasoningModeSuffix;
+
+    const qint64 promptPrepMs = total.elapsed();
+    const int inputChars = userPerceivedCharacters(text);
+    const int estUserTokens = estimatedTokens(inputChars);
+    const int estPromptTokens = estimatedTokens(userPerceivedCharacters(prompt));
+    const int estTotalTokens = estUserTokens + estPromptTokens;
+    localLLMLog(QStringLiteral("🔎"),
+                QStringLiteral("Prompt metrics task=%1 mode=%2 compact=%3 inputChars=%4 inputWords=%5 securePromptChars=%6 "
+                               "estUserTokens=%7 estPromptTokens=%8 estTotalPromptTokens=%9 promptPrepMs=%10")
+                    .arg(taskName, modeName, yesNo(compact))
+                    .arg(inputChars)
+                    .arg(inputWords)
+                    .arg(userPerceivedCharacters(prompt))
+                    .arg(estUserTokens)
+                    .arg(estPromptTokens)
+                    .arg(estTotalTokens)
+                    .arg(promptPrepMs));
+
+    activeModel_ = model;
+    streamingPartialOutput_.clear();
+    Q_EMIT streamingPartialOutputChanged(streamingPartialOutput_);
+
+    const LLMInferenceProfile profile = profileFor(mode);
+    const int budget = LLMInferenceProfiles::tokenBudget(task, inputWords, request.preferredTokenBudget, profile,
+                                                         dependencies_.environment);
+    const bool publish = request.publishStreamingPreview.value_or(streamsByDefault(task));
+
+    auto cancelledResult = [&]() -> Result<QString, LocalLLMError> {
+        localLLMLog(QStringLiteral("🛑"), QStringLiteral("%1 inference cancelled task=%2 mode=%3").arg(label, taskName, modeName));
+        return failure(LocalLLMError{LocalLLMError::Kind::cancelled, {}});
+    };
+
+    // One run at a time; waiting runs are woken when the slot is freed (or the caller gives up).
+    while (inferenceInFlight_ && !shutdownRequested_ && !callerToken.isCancelled()) {
+        const SharedCompletion<bool> freed = slotFreed_;
+        const quint64 wake = callerToken.onCancel([freed] { freed.complete(false); });
+        co_await freed.wait();
+        callerToken.removeOnCancel(wake);
+    }
+    if (shutdownRequested_ || callerToken.isCancelled())
+        co_return cancelledResult();
+    inferenceInFlight_ = true;
+    LocalLLMInferenceSlot slot{&inferenceInFlight_, [this] { wakeInferenceWaiters(); }};
+    // A caller that gives up stops the generation that runs for it.
+    const quint64 callerCancel = callerToken.onCancel([this] {
+        if (activeRunToken_)
+            activeRunToken_->cancel();
+    });
+    struct CallerCancelRemoval {
+        CancellationToken token;
+        quint64 id;
+        ~CallerCancelRemoval() { token.removeOnCancel(id); }
+    } callerCancelRemoval{callerToken, callerCancel};
+
+    auto failedResult = [&](const LanguageModelError& error) -> Result<QString, LocalLLMError> {
+        if (error.kind == LanguageModelError::Kind::cancelled)
+            return cancelledResult();
+        LogLine(kLocalLLMProcessorTag, QStringLiteral("❌"), LogLevel::Warning)
+            .text(QStringLiteral("%1 failed after %2ms: %3").arg(label).arg(total.elapsed()).arg(error.message));
+        return failure(LocalLLMError{LocalLLMError::Kind::inferenceError, error.message});
+    };
+    auto stopped = [&] { return shutdownRequested_ || callerToken.isCancelled(); };
+
+    if (stopped())
+        co_return cancelledResult();
+    auto first = co_await runManagedInference(model, messagesFor(prompt, request), profile, budget, publish,
+                                              mode == LocalLLMReasoningMode::fast);
+    if (!first.ok())
+        co_return failedResult(first.error());
+    RunResult measured = first.value();
+    QString sanitized = LLMUserFacingOutputSanitizer::sanitize(measured.generation.text);
+    const bool leaked = LocalLLMOutputChecks::containsPromptScaffoldLeak(measured.generation.text)
+                        || LocalLLMOutputChecks::containsPromptScaffoldLeak(sanitized);
+    bool retried = false;
+    if (leaked) {
+        localLLMLog(QStringLiteral("⚠️"),
+                    QStringLiteral("Prompt scaffold leak detected task=%1 mode=%2. Retrying with strict output guard.")
+                        .arg(taskName, modeName),
+                    LogLevel::Warning);
+        if (stopped())
+            co_return cancelledResult();
+        auto second = co_await runManagedInference(model, messagesFor(prompt + kOutputSafetySuffix, request),
+                                                   profileFor(LocalLLMReasoningMode::fast), budget, publish, true);
+        if (!second.ok())
+            co_return failedResult(second.error());
+        measured = second.value();
+        sanitized = LLMUserFacingOutputSanitizer::sanitize(measured.generation.text);
+        retried = true;
+    }
+    QElapsedTimer postprocess;
+    postprocess.start();
+
+    QString result = sanitized;
+    if (LocalLLMOutputChecks::looksLikeLeadingContentLoss(text, sanitized)) {
+        localLLMLog(QStringLiteral("⚠️"),
+                    QStringLiteral("Possible leading-content loss task=%1 compact=%2 inputChars=%3 outputChars=%4 estPromptTokens=%5")
+                        .arg(taskName, yesNo(compact))
+                        .arg(inputChars)
+                        .arg(userPerceivedCharacters(sanitized))
+                        .arg(estTotalTokens),
+                    LogLevel::Warning);
+        std::optional<LanguageModelError> retryError;
+        std::optional<QString> recovered;
+        if (stopped()) {
+            retryError = LanguageModelError{LanguageModelError::Kind::cancelled, QStringLiteral("cancelled")};
+        } else {
+            auto third = co_await runManagedInference(
+                model, messagesFor(prompt + kContentPreservationSuffix, request), profile,
+                LLMInferenceProfiles::preservationRetryBudget(budget, inputWords, dependencies_.environment), false,
+                mode == LocalLLMReasoningMode::fast);
+            if (third.ok())
+                recovered = LLMUserFacingOutputSanitizer::sanitize(third.value().generation.text);
+            else
+                retryError = third.error();
+        }
+        if (recovered && !recovered->isEmpty() && !LocalLLMOutputChecks::looksLikeLeadingContentLoss(text, *recovered)) {
+            localLLMLog(QStringLiteral("✅"), QStringLiteral("Recovered from leading-content loss task=%1 outputChars=%2")
+                                                 .arg(taskName)
+                                                 .arg(userPerceivedCharacters(*recovered)));
+            result = *recovered;
+            retried = true;
+        } else if (task == LLMTaskType::cleanup) {
+            if (retryError)
+                localLLMLog(QStringLiteral("🛡️"),
+                            QStringLiteral("Cleanup fallback to original text after preservation retry error: %1")
+                                .arg(retryError->message));
+            else
+                localLLMLog(QStringLiteral("🛡️"),
+                            QStringLiteral("Cleanup fallback to original text due persistent leading-content loss"));
+            result = text;
+        }
+    }
+
+    const qint64 totalMs = total.elapsed();
+    const auto& completion = measured.generation.completion;
+    const double tps = completion && completion->generationSeconds > 0
+                           ? completion->generatedTokens / completion->generationSeconds
+                           : 0.0;
+    localLLMLog(QStringLiteral("🧠"),
+                QStringLiteral("%1 completed %2 mode=%3 retry=%4 in %5ms (promptPrep=%6ms generation=%7ms postprocess=%8ms "
+                               "firstToken=%9ms), outputChars=%10 outputTokens=%11 maxTokensCap=%12 tps=%13")
+                    .arg(label, taskName, modeName, yesNo(retried))
+                    .arg(totalMs)
+                    .arg(promptPrepMs)
+                    .arg(measured.generationMs)
+                    .arg(postprocess.elapsed())
+                    .arg(optionalMs(measured.firstTokenMs))
+                    .arg(userPerceivedCharacters(result))
+                    .arg(measured.generatedTokenCount)
+                    .arg(budget)
+                    .arg(tps, 0, 'f', 1));
+
+    const QString metricsKey = toString(model);
+    if (!loggedFirstInferenceKeys_.contains(metricsKey)) {
+        loggedFirstInferenceKeys_.insert(metricsKey);
+        LocalLLMPreparationMetrics& metrics = metrics_[model];
+        metrics.firstInferenceMs = totalMs;
+        localLLMLog(QStringLiteral("📏"), QStringLiteral("First live inference for %1 completed in %2ms (downloadMs=%3 "
+                                                         "loadMs=%4 warmupMs=%5)")
+                                             .arg(label)
+                                             .arg(totalMs)
+                                             .arg(optionalMs(metrics.downloadMs), optionalMs(metrics.containerLoadMs),
+                                                  optionalMs(metrics.warmupMs)));
+    }
+    co_return result;
+}
+
+}  // namespace ploxen

@@ -1,0 +1,140 @@
+#pragma once
+
+// The on-device language-model runtime of the application: it turns one text request into one
+// cleaned model answer (prompt contract, generation profile and token budget, one generation at a
+// time, streamed preview, the scaffold-leak and content-loss retries, the sanitizer), and keeps
+// the status of the two catalog models. The generation itself runs in the inference worker through
+// a LanguageModelRuntime, which also keeps each model's prompt-prefix cache. Main thread only.
+
+#include "llm/LLMInferenceProfile.h"
+#include "llm/LLMTaskType.h"
+#include "llm/LanguageModelRuntime.h"
+#include "llm/LocalLLMWarmupService.h"
+#include "platform/SharedCompletion.h"
+#include "records/LocalLLMModel.h"
+#include "records/LocalLLMStatus.h"
+#include "text/LocalFormattingModel.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <map>
+
+namespace ploxen {
+
+struct LocalLLMError {
+    enum class Kind { inferenceError, modelNotLoaded, selectionRequiresReselection, cancelled };
+    Kind kind = Kind::inferenceError;
+    QString message;  // what the inference error carries
+
+    QString description() const;
+    bool operator==(const LocalLLMError&) const = default;
+};
+
+struct LocalLLMPreparationMetrics {
+    std::optional<qint64> downloadMs;
+    std::optional<qint64> containerLoadMs;
+    std::optional<qint64> warmupMs;
+    std::optional<qint64> firstInferenceMs;
+    bool operator==(const LocalLLMPreparationMetrics&) const = default;
+};
+
+struct LocalLLMPolishRequest {
+    QString text;
+    std::optional<LLMTaskType> task;  // none: detected from the text
+    std::optional<QString> systemPrompt;
+    std::optional<QString> customInstructions;
+    bool preferCompactDictationPrompt = false;
+    std::optional<QString> contextProfilePrompt;
+    LocalLLMReasoningMode reasoningMode = LocalLLMReasoningMode::fast;
+    std::optional<int> preferredTokenBudget;
+    std::optional<bool> publishStreamingPreview;  // none: the task's default
+};
+
+class LocalLLMProcessor final : public QObject, public LocalFormattingModel, public LocalLLMWarmupService {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        LanguageModelRuntime* runtime = nullptr;
+        LLMInferenceProfiles::Environment environment = LLMInferenceProfiles::processEnvironment();
+        // The GGUF file of a model, or none while it is not on this machine.
+        std::function<std::optional<QString>(LocalLLMModel)> modelFile;
+        // The settings store's resolved selection; none while the user must pick a model again.
+        std::function<std::optional<LocalLLMModel>()> selectedModel;
+    };
+
+    explicit LocalLLMProcessor(Dependencies dependencies, QObject* parent = nullptr);
+    ~LocalLLMProcessor() override;
+
+    // The given model, which must already be ready.
+    QCoro::Task<Result<QString, LocalLLMError>> polish(LocalLLMModel model, LocalLLMPolishRequest request);
+    // The selected model, loaded when needed.
+    QCoro::Task<Result<QString, LocalLLMError>> polishUsingSelectedModel(LocalLLMPolishRequest request);
+
+    // Loads the model when it is not ready; whether it is ready afterwards. A failed load leaves
+    // the model in `error` with nothing of it in memory.
+    QCoro::Task<bool> ensureModelLoaded(LocalLLMModel model);
+    void unloadModel(LocalLLMModel model);
+    LocalLLMStatus status(LocalLLMModel model) const;
+    bool isModelReady(LocalLLMModel model) const override;
+    std::optional<LocalLLMPreparationMetrics> preparationMetrics(LocalLLMModel model) const;
+
+    // Stops the generation that runs now (the text polisher's deadline); nothing when none runs.
+    void cancelActiveInferenceForDeadline();
+    // At quit, called synchronously from the quit path: refuses new runs and stops the running
+    // generation. No event loop is spun; the worker ends with the application.
+    void prepareForProcessTermination() override;
+    bool isShutdownRequested() const { return shutdownRequested_; }
+    bool isInferenceInFlight() const { return inferenceInFlight_; }
+
+    QString streamingPartialOutput() const { return streamingPartialOutput_; }
+    std::optional<LocalLLMModel> activeModel() const { return activeModel_; }
+
+    // LocalFormattingModel: the sentence pipeline's short completions with a system prompt.
+    QCoro::Task<std::optional<QString>> complete(Request request, CancellationToken token) override;
+    // LocalLLMWarmupService
+    bool isSelectedModelPreparing() const override;
+
+    // The prefix cache is on unless PLOXEN_PREFIX_CACHE is exactly "0".
+    static bool isPrefixCacheEnabled(const LLMInferenceProfiles::Environment& environment);
+
+Q_SIGNALS:
+    void streamingPartialOutputChanged(const QString& text);
+    void statusChanged(LocalLLMModel model);
+
+private:
+    struct RunResult {
+        LanguageModelGeneration generation;
+        int generatedTokenCount = 0;
+        qint64 generationMs = 0;
+        std::optional<qint64> firstTokenMs;
+    };
+
+    QCoro::Task<Result<QString, LocalLLMError>> performInference(LocalLLMModel model, LocalLLMPolishRequest request,
+                                                                 CancellationToken callerToken);
+    QCoro::Task<Result<RunResult, LanguageModelError>> runManagedInference(LocalLLMModel model, QJsonArray messages,
+                                                                           LLMInferenceProfile profile, int maxTokens,
+                                                                           bool publishStreaming, bool disableThinking);
+    QCoro::Task<bool> loadModel(LocalLLMModel model);
+    void wakeInferenceWaiters();
+    LLMInferenceProfile profileFor(LocalLLMReasoningMode mode);
+    void setStatus(LocalLLMModel model, LocalLLMStatus status);
+
+    Dependencies dependencies_;
+    std::map<LocalLLMModel, LocalLLMStatus> statuses_;
+    std::map<LocalLLMModel, QString> loadedFiles_;
+    std::map<LocalLLMModel, LocalLLMPreparationMetrics> metrics_;
+    std::map<LocalLLMModel, SharedCompletion<bool>> loadsInFlight_;
+    SharedCompletion<bool> slotFreed_;
+    QSet<QString> loggedFirstInferenceKeys_;
+    QSet<QString> loggedProfileSignatures_;
+    bool inferenceInFlight_ = false;
+    bool shutdownRequested_ = false;
+    quint64 activeRunId_ = 0;
+    quint64 nextRunId_ = 0;
+    std::optional<CancellationToken> activeRunToken_;
+    std::optional<LocalLLMModel> activeModel_;
+    QString streamingPartialOutput_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,259 @@
+#include "llm/LocalLLMProcessor.h"
+
+#include "llm/LanguageModelRuntimeFake.h"
+#include "support/EventLoop.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using Fake = test::LanguageModelRuntimeFake;
+
+template <typename T>
+std::optional<T> runProcessorTask(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(inner));
+    }(std::move(task), &out);
+    test::waitUntil([&] { return out.has_value(); });
+    return out;
+}
+
+// Twelve words and more: long enough for the content-loss test.
+const QString kProcessorLongInput =
+    QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu");
+const QString kProcessorLostHead = QStringLiteral("Theta iota kappa lambda mu.");
+
+class LocalLLMProcessorTests : public ::testing::Test {
+protected:
+    LocalLLMProcessorTests()
+    {
+        LocalLLMProcessor::Dependencies dependencies;
+        dependencies.runtime = &runtime;
+        dependencies.environment = [this](const QString& name) -> std::optional<QString> {
+            if (!environment.contains(name))
+                return std::nullopt;
+            return environment.value(name);
+        };
+        dependencies.modelFile = [](LocalLLMModel model) -> std::optional<QString> {
+            return QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf");
+        };
+        dependencies.selectedModel = [this] { return selected; };
+        processor = std::make_unique<LocalLLMProcessor>(dependencies);
+    }
+
+    void loadModel()
+    {
+        ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    }
+
+    Result<QString, LocalLLMError> polish(LocalLLMPolishRequest request)
+    {
+        auto result = runProcessorTask(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, std::move(request)));
+        EXPECT_TRUE(result.has_value());
+        return result ? *result : Result<QString, LocalLLMError>(failure(LocalLLMError{}));
+    }
+
+    static LocalLLMPolishRequest request(QString text, LLMTaskType task,
+                                         LocalLLMReasoningMode mode = LocalLLMReasoningMode::fast)
+    {
+        LocalLLMPolishRequest r;
+        r.text = std::move(text);
+        r.task = task;
+        r.reasoningMode = mode;
+        return r;
+    }
+
+    static QString userContent(const LanguageModelRequest& request)
+    {
+        return request.messages.last().toObject().value(QStringLiteral("content")).toString();
+    }
+
+    Fake runtime;
+    QHash<QString, QString> environment;
+    std::optional<LocalLLMModel> selected = LocalLLMModel::qwen3_5_08b_4bit;
+    std::unique_ptr<LocalLLMProcessor> processor;
+};
+
+TEST_F(LocalLLMProcessorTests, StreamsPreviewsByTaskAndRunsTheModeProfile)
+{
+    loadModel();
+    runtime.replies = {Fake::Reply{{QStringLiteral("Short "), QStringLiteral("summary.")}}};
+    QStringList previews;
+    QObject::connect(processor.get(), &LocalLLMProcessor::streamingPartialOutputChanged,
+                     [&](const QString& text) { previews << text; });
+
+    auto summary = polish(request(QStringLiteral("a long text"), LLMTaskType::summarize));
+    ASSERT_TRUE(summary.ok());
+    EXPECT_EQ(summary.value(), QStringLiteral("Short summary."));
+    EXPECT_EQ(previews, (QStringList{QString(), QStringLiteral("Short "), QStringLiteral("Short summary.")}));
+    const LanguageModelRequest& fast = runtime.requests.last();
+    EXPECT_EQ(fast.modelPath, QStringLiteral("/models/tuskel-trained/Kettrin.gguf"));
+    EXPECT_TRUE(fast.disableThinking);
+    EXPECT_TRUE(fast.usePrefixCache);
+    EXPECT_EQ(fast.profile, LLMInferenceProfiles::defaultProfile(LocalLLMReasoningMode::fast));
+    EXPECT_EQ(fast.maxTokens, 96);
+
+    previews.clear();
+    environment.insert(QStringLiteral("PLOXEN_PREFIX_CACHE"), QStringLiteral("0"));
+    ASSERT_TRUE(polish(request(QStringLiteral("a text"), LLMTaskType::cleanup, LocalLLMReasoningMode::thinking)).ok());
+    EXPECT_EQ(previews, QStringList{QString()});  // cleanup streams no preview
+    const LanguageModelRequest& thinking = runtime.requests.last();
+    EXPECT_FALSE(thinking.disableThinking);
+    EXPECT_FALSE(thinking.usePrefixCache);
+    EXPECT_EQ(thinking.profile.kvBits, 8);
+    EXPECT_EQ(thinking.maxTokens, 384);
+    EXPECT_TRUE(userContent(thinking).endsWith(QStringLiteral("output ONLY the final user-facing result.")));
+
+    // A compact prompt only serves clean-up and rewrite.
+    LocalLLMPolishRequest format = request(QStringLiteral("x"), LLMTaskType::format);
+    format.preferCompactDictationPrompt = true;
+    ASSERT_TRUE(polish(format).ok());
+    EXPECT_TRUE(userContent(runtime.requests.last()).contains(QStringLiteral("You are a local text post-processor.")));
+    LocalLLMPolishRequest cleanup = request(QStringLiteral("x"), LLMTaskType::cleanup);
+    cleanup.preferCompactDictationPrompt = true;
+    cleanup.systemPrompt = QStringLiteral("ignored for the compact prompt");
+    ASSERT_TRUE(polish(cleanup).ok());
+    const QJsonArray messages = runtime.requests.last().messages;
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.first().toObject().value(QStringLiteral("content")).toString().contains(QStringLiteral("You clean dictated text.")));
+    EXPECT_EQ(messages.last().toObject().value(QStringLiteral("content")).toString(), QStringLiteral("[TEXT TO PROCESS]\nx"));
+}
+
+TEST_F(LocalLLMProcessorTests, RetriesALeakWithTheFastProfileAndALossWithTheContentRule)
+{
+    loadModel();
+    struct Case {
+        const char* name;
+        LLMTaskType task;
+        LocalLLMReasoningMode mode;
+        QList<Fake::Reply> replies;
+        QString expected;
+        int generations;
+    };
+    const std::vector<Case> cases{
+        {"a think block leaks, also in thinking mode", LLMTaskType::rewrite, LocalLLMReasoningMode::thinking,
+         {Fake::Reply{{QStringLiteral("<think>plan</think>Hi.")}}, Fake::Reply{{QStringLiteral("Hello.")}}},
+         QStringLiteral("Hello."), 2},
+        {"an empty answer without leak stays empty", LLMTaskType::rewrite, LocalLLMReasoningMode::fast,
+         {Fake::Reply{{QStringLiteral("  ")}}}, QString(), 1},
+        {"a clean-up that loses its head twice keeps the input", LLMTaskType::cleanup, LocalLLMReasoningMode::fast,
+         {Fake::Reply{{kProcessorLostHead}}}, kProcessorLongInput, 2},
+        {"a rewrite that loses its head twice keeps the first answer", LLMTaskType::rewrite, LocalLLMReasoningMode::fast,
+         {Fake::Reply{{kProcessorLostHead}}}, kProcessorLostHead, 2},
+        {"the preservation retry recovers", LLMTaskType::cleanup, LocalLLMReasoningMode::fast,
+         {Fake::Reply{{kProcessorLostHead}}, Fake::Reply{{QStringLiteral("Alpha beta gamma delta, the rest.")}}},
+         QStringLiteral("Alpha beta gamma delta, the rest."), 2},
+        {"a failing preservation retry of a clean-up keeps the input", LLMTaskType::cleanup, LocalLLMReasoningMode::fast,
+         {Fake::Reply{{kProcessorLostHead}},
+          Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::workerLost, QStringLiteral("gone")}}},
+         kProcessorLongInput, 2},
+    };
+    for (const Case& c : cases) {
+        runtime = Fake();
+        runtime.replies = c.replies;
+        auto result = polish(request(kProcessorLongInput, c.task, c.mode));
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(result.value(), c.expected) << c.name;
+        ASSERT_EQ(runtime.requests.size(), c.generations) << c.name;
+        if (c.generations == 2) {
+            const LanguageModelRequest& retry = runtime.requests.last();
+            const bool leakRetry = QString::fromUtf8(c.name).contains(QStringLiteral("leak"));
+            EXPECT_EQ(userContent(retry).contains(QStringLiteral("DEVELOPER (OUTPUT SAFETY)")), leakRetry) << c.name;
+            EXPECT_EQ(userContent(retry).contains(QStringLiteral("DEVELOPER (CONTENT PRESERVATION)")), !leakRetry) << c.name;
+            if (leakRetry) {
+                EXPECT_EQ(retry.profile, LLMInferenceProfiles::defaultProfile(LocalLLMReasoningMode::fast)) << c.name;
+                EXPECT_TRUE(retry.disableThinking) << c.name;
+            } else {
+                EXPECT_EQ(retry.maxTokens, 96 + 128) << c.name;
+            }
+        }
+    }
+    EXPECT_FALSE(processor->isInferenceInFlight());
+}
+
+TEST_F(LocalLLMProcessorTests, RunsOneAtATimeAndTheDeadlineOrQuitStopsTheRunningGeneration)
+{
+    loadModel();
+    runtime.replies = {Fake::Reply{{QStringLiteral("first")}, std::nullopt, true, true},
+                       Fake::Reply{{QStringLiteral("second")}}};
+    std::optional<Result<QString, LocalLLMError>> first;
+    std::optional<Result<QString, LocalLLMError>> second;
+    auto collect = [](QCoro::Task<Result<QString, LocalLLMError>> task,
+                      std::optional<Result<QString, LocalLLMError>>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(task));
+    };
+    auto a = collect(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, request(QStringLiteral("one"), LLMTaskType::cleanup)), &first);
+    auto b = collect(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, request(QStringLiteral("two"), LLMTaskType::cleanup)), &second);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    test::processEvents();
+    EXPECT_EQ(runtime.requests.size(), 1);  // the second waits for its turn
+    runtime.release();
+    ASSERT_TRUE(test::waitUntil([&] { return first && second; }));
+    EXPECT_EQ(first->value(), QStringLiteral("first"));
+    EXPECT_EQ(second->value(), QStringLiteral("second"));
+
+    // The polisher's deadline stops the generation; the run ends as cancelled and frees its turn.
+    runtime = Fake();
+    runtime.replies = {Fake::Reply{{QStringLiteral("slow")}, std::nullopt, true, true}, Fake::Reply{{QStringLiteral("next")}}};
+    first.reset();
+    auto c = collect(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, request(QStringLiteral("one"), LLMTaskType::cleanup)), &first);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    processor->cancelActiveInferenceForDeadline();
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+    ASSERT_FALSE(first->ok());
+    EXPECT_EQ(first->error().kind, LocalLLMError::Kind::cancelled);
+    EXPECT_EQ(polish(request(QStringLiteral("two"), LLMTaskType::cleanup)).value(), QStringLiteral("next"));
+
+    // Quitting stops the running generation and the waiting one at once, without an event loop of
+    // its own, and refuses later runs.
+    runtime = Fake();
+    runtime.replies = {Fake::Reply{{QStringLiteral("slow")}, std::nullopt, true, true}};
+    first.reset();
+    second.reset();
+    auto d = collect(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, request(QStringLiteral("one"), LLMTaskType::cleanup)), &first);
+    auto e = collect(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, request(QStringLiteral("two"), LLMTaskType::cleanup)), &second);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    processor->prepareForProcessTermination();
+    ASSERT_TRUE(test::waitUntil([&] { return first && second; }));
+    EXPECT_EQ(first->error().kind, LocalLLMError::Kind::cancelled);
+    EXPECT_EQ(second->error().kind, LocalLLMError::Kind::cancelled);
+    EXPECT_EQ(runtime.requests.size(), 1);
+    EXPECT_EQ(polish(request(QStringLiteral("three"), LLMTaskType::cleanup)).error().kind, LocalLLMError::Kind::cancelled);
+    EXPECT_FALSE(processor->isInferenceInFlight());
+}
+
+TEST_F(LocalLLMProcessorTests, FailuresAreTypedAndAFailedLoadKeepsNothingInMemory)
+{
+    // Not loaded, no selection, a failed load.
+    EXPECT_EQ(polish(request(QStringLiteral("x"), LLMTaskType::cleanup)).error().kind, LocalLLMError::Kind::modelNotLoaded);
+    selected.reset();
+    auto unselected = runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
+    EXPECT_EQ(unselected->error().description(),
+              QStringLiteral("Pick a local model again in Advanced settings before using on-device AI."));
+    selected = LocalLLMModel::qwen3_5_2b_4bit;
+    runtime.loadError = LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("needs 2000 MB")};
+    auto failedLoad = runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
+    EXPECT_EQ(failedLoad->error().kind, LocalLLMError::Kind::modelNotLoaded);
+    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::error(QStringLiteral("needs 2000 MB")));
+    EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Obrasel.gguf")});
+
+    // The selected model loads on demand; a lost worker is an inference error with its reason.
+    runtime.loadError.reset();
+    runtime.replies = {Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::workerLost, QStringLiteral("worker crashed")}},
+                       Fake::Reply{{QStringLiteral("fine")}}};
+    auto lost = runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
+    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::ready());
+    EXPECT_EQ(lost->error().description(), QStringLiteral("Inference failed: worker crashed"));
+    EXPECT_EQ(runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)))->value(),
+              QStringLiteral("fine"));
+    EXPECT_TRUE(processor->preparationMetrics(LocalLLMModel::qwen3_5_2b_4bit)->firstInferenceMs.has_value());
+    EXPECT_EQ(processor->preparationMetrics(LocalLLMModel::qwen3_5_2b_4bit)->containerLoadMs, 3);
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,0 +1,112 @@
+#include "llm/LocalLLMProcessor.h"
+
+#include "inference/InferenceClient.h"
+#include "platform/Scheduler.h"
+#include "support/BuildPaths.h"
+#include "support/EventLoop.h"
+#include "support/TinyGgufModel.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace ploxen {
+namespace {
+
+template <typename T>
+std::optional<T> runWorkerProcessorTask(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(inner));
+    }(std::move(task), &out);
+    test::waitUntil([&] { return out.has_value(); }, std::chrono::seconds(60));
+    return out;
+}
+
+// The runtime end to end: the real worker and llama.cpp on the tiny random model. Its words are
+// noise; the tests check the path, the deadline and a crash.
+class LocalLLMProcessorWorkerTests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::llamaCppInstalled())
+            GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+        modelPath = folder.filePath(QStringLiteral("tiny.gguf"));
+        ASSERT_TRUE(test::writeTinyGgufModel(modelPath)) << test::tinyGgufUnavailableReason().toStdString();
+        InferenceClient::Options options;
+        options.workerProgram = test::inferenceWorkerPath();
+        options.environment.insert(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"), QStringLiteral("1"));
+        options.environment.insert(QStringLiteral("PLOXEN_LLAMA_CPP_FOLDER"), test::llamaCppTestFolder());
+        client = std::make_unique<InferenceClient>(options, scheduler);
+        // The random model may end its answer at once; the switch keeps it going for the budget.
+        runtime = std::make_unique<WorkerLanguageModelRuntime>(
+            *client, QJsonObject{{QStringLiteral("ignoreEndOfGeneration"), true}});
+        LocalLLMProcessor::Dependencies dependencies;
+        dependencies.runtime = runtime.get();
+        dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+        dependencies.modelFile = [this](LocalLLMModel) { return std::optional<QString>(modelPath); };
+        dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
+        processor = std::make_unique<LocalLLMProcessor>(dependencies);
+    }
+
+    static LocalLLMPolishRequest summaryRequest(int budget)
+    {
+        LocalLLMPolishRequest request;
+        request.text = QStringLiteral("the meeting is moved to Friday at ten");
+        request.task = LLMTaskType::summarize;
+        request.systemPrompt = QStringLiteral("SYSTEM RULES summarize the text");
+        request.preferredTokenBudget = budget;
+        return request;
+    }
+
+    QTemporaryDir folder;
+    QString modelPath;
+    QtScheduler scheduler;
+    std::unique_ptr<InferenceClient> client;
+    std::unique_ptr<WorkerLanguageModelRuntime> runtime;
+    std::unique_ptr<LocalLLMProcessor> processor;
+};
+
+TEST_F(LocalLLMProcessorWorkerTests, AnswersStopsAtTheDeadlineAndSurvivesAWorkerCrash)
+{
+    QString lastPreview;
+    QObject::connect(processor.get(), &LocalLLMProcessor::streamingPartialOutputChanged,
+                     [&](const QString& text) { lastPreview = text; });
+    auto answered = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(16)));
+    ASSERT_TRUE(answered && answered->ok()) << answered->error().description().toStdString();
+    EXPECT_FALSE(lastPreview.isEmpty());
+    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::ready());
+
+    // The polisher's deadline, reached while the answer streams.
+    QMetaObject::Connection deadline = QObject::connect(processor.get(), &LocalLLMProcessor::streamingPartialOutputChanged,
+                                                        [&](const QString& text) {
+                                                            if (!text.isEmpty())
+                                                                processor->cancelActiveInferenceForDeadline();
+                                                        });
+    auto overdue = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(4000)));
+    ASSERT_TRUE(overdue && !overdue->ok());
+    EXPECT_EQ(overdue->error().kind, LocalLLMError::Kind::cancelled);
+    QObject::disconnect(deadline);
+    EXPECT_EQ(client->workerStarts(), 1);
+
+    // The worker dies in the middle of an answer: the caller gets an inference error, the next
+    // request gets a new worker that loads the model again by itself.
+    QMetaObject::Connection crash = QObject::connect(processor.get(), &LocalLLMProcessor::streamingPartialOutputChanged,
+                                                     [&](const QString& text) {
+                                                         if (!text.isEmpty() && client->workerProcessId() > 0)
+                                                             ::kill(static_cast<pid_t>(client->workerProcessId()), SIGKILL);
+                                                     });
+    auto crashed = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(4000)));
+    ASSERT_TRUE(crashed && !crashed->ok());
+    EXPECT_EQ(crashed->error().kind, LocalLLMError::Kind::inferenceError);
+    QObject::disconnect(crash);
+    auto next = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(8)));
+    ASSERT_TRUE(next && next->ok()) << next->error().description().toStdString();
+    EXPECT_EQ(client->workerStarts(), 2);
+}
+
+}  // namespace
+}  // namespace ploxen
