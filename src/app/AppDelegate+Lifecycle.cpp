@@ -18,6 +18,7 @@
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
 #include "input/capture/RunningApplicationsService.h"
+#include "llm/LocalLLMWarmupService.h"
 #include "llm/ManagedCloudCredentialsSource.h"
 #include "notes/ReminderService.h"
 #include "notes/timers/TimerPresentationService.h"
@@ -129,6 +130,7 @@ void AppDelegate::applicationWillTerminate()
     services_.agentRuntime->stop();
     services_.hotkeys->stop();
     services_.speech->stopWakeWordListening();
+    services_.localLLM->prepareForProcessTermination();
     services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
     services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
     services_.timers->hideCountdownPopup();

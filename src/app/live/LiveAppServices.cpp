@@ -20,6 +20,8 @@
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
 #include "settings/SettingsStore.h"
+#include "llm/LocalLLMProcessor.h"
+#include "llm/LocalLLMRuntimeStack.h"
 #include "app/SavedRecordingsJanitor.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioRetryCache.h"
@@ -268,6 +270,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     audioEngine_ = std::make_unique<AudioEngine>(*platform_.audioInput, d_.accountScope, scheduler, std::move(audio));
     microphoneNames_ = std::make_unique<SystemAudioInputMonitor>(SystemAudioInputMonitor::liveServices(platform_.workspace.get()));
     speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment);
+    localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment);
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
     if (!players)
         players = std::make_shared<MprisMediaPlayers>();
@@ -431,6 +434,8 @@ AppDelegateServices LiveAppServices::services()
     use(s.permissions, static_cast<PermissionPromptService*>(hotkeys_.get()));
     use(s.hotkeys, static_cast<HotkeyService*>(hotkeys_.get()));
     use(s.speech, static_cast<SpeechService*>(speech_.get()));
+    if (localLLM_)
+        s.localLLM = &localLLM_->processor();
     use(s.audio, static_cast<DictationAudioService*>(audioEngine_.get()));
     use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
     use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));

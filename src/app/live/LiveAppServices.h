@@ -44,6 +44,7 @@ class LiveHotkeyService;
 class LiveShellService;
 class RuntimeHealthMonitor;
 class LiveSpeechService;
+class LocalLLMRuntimeStack;
 class MediaController;
 class MediaPlayers;
 class MemoryManager;
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<AudioEngine> audioEngine_;
     std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;
     std::unique_ptr<LiveSpeechService> speech_;
+    std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     std::unique_ptr<LiveShellService> shell_;

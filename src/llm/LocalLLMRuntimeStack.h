@@ -1,0 +1,30 @@
+#pragma once
+
+// The running application's local language-model runtime: its own supervised inference worker
+// (the same ploxen-inference program as speech, a separate process so that a long answer never
+// holds up a transcription and a crash of one costs the other nothing), the llama.cpp runtime over
+// it and the processor, which reads the model selection from the settings store.
+
+#include <QProcessEnvironment>
+
+#include <memory>
+
+namespace ploxen {
+
+class LocalLLMProcessor;
+class Scheduler;
+class SettingsStore;
+
+class LocalLLMRuntimeStack {
+public:
+    LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler, const QProcessEnvironment& environment);
+    ~LocalLLMRuntimeStack();
+
+    LocalLLMProcessor& processor();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace ploxen
