@@ -121,6 +121,14 @@ public:
 
     // Called on the main thread whenever an element of some application gains the focus.
     virtual Token onFocusChanged(std::function<void(qint64 processIdentifier, const AccessibleElement& element)> handler) = 0;
+    // Called on the main thread whenever the text of `element` changes. 0 when the layer cannot
+    // tell (the caller then polls). Removed with `removeObserver`.
+    virtual Token onTextChanged(const AccessibleElement& element, std::function<void()> handler)
+    {
+        (void)element;
+        (void)handler;
+        return 0;
+    }
     virtual void removeObserver(Token token) = 0;
 };
 

@@ -456,6 +456,18 @@ bool AtspiAccessibility::replaceText(const AccessibleElement& element, Accessibl
     return inserted && !inserted->isEmpty() && inserted->first().toBool();
 }
 
+void AtspiAccessibility::registerEvent(const QString& event)
+{
+    QDBusMessage registration = QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/a11y/atspi/registry"),
+                                                               QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+    registration.setArguments({event});
+    const QDBusMessage reply = bus_.call(registration, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        registration.setArguments({event, QStringList(), QString()});
+        bus_.call(registration, QDBus::Block, kCallTimeoutMs);
+    }
+}
+
 void AtspiAccessibility::listenForFocus()
 {
     if (!listening_) {
@@ -463,15 +475,35 @@ void AtspiAccessibility::listenForFocus()
         bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
                      this, SLOT(handleStateChanged(QDBusMessage)));
         // Applications send focus events only once someone asked the registry for them.
-        QDBusMessage registration = QDBusMessage::createMethodCall(
-            kRegistry, QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
-            QStringLiteral("RegisterEvent"));
-        registration.setArguments({QStringLiteral("object:state-changed:focused")});
-        const QDBusMessage reply = bus_.call(registration, QDBus::Block, kCallTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            registration.setArguments({QStringLiteral("object:state-changed:focused"), QStringList(), QString()});
-            bus_.call(registration, QDBus::Block, kCallTimeoutMs);
-        }
+        registerEvent(QStringLiteral("object:state-changed:focused"));
+    }
+}
+
+void AtspiAccessibility::listenForTextChanges()
+{
+    if (listeningForText_)
+        return;
+    listeningForText_ = true;
+    bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("TextChanged"), this,
+                 SLOT(handleTextChanged(QDBusMessage)));
+    registerEvent(QStringLiteral("object:text-changed"));
+}
+
+Accessibility::Token AtspiAccessibility::onTextChanged(const AccessibleElement& element, std::function<void()> handler)
+{
+    listenForTextChanges();
+    const Token token = nextToken_++;
+    textObservers_[token] = {element, std::move(handler)};
+    return token;
+}
+
+void AtspiAccessibility::handleTextChanged(const QDBusMessage& message)
+{
+    const AccessibleElement element{message.service(), message.path()};
+    const auto observers = textObservers_;
+    for (const auto& [token, observer] : observers) {
+        if (observer.first == element && textObservers_.count(token))
+            observer.second();
     }
 }
 
@@ -486,6 +518,7 @@ Accessibility::Token AtspiAccessibility::onFocusChanged(std::function<void(qint6
 void AtspiAccessibility::removeObserver(Token token)
 {
     observers_.erase(token);
+    textObservers_.erase(token);
 }
 
 void AtspiAccessibility::handleStateChanged(const QDBusMessage& message)

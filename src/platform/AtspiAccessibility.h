@@ -61,6 +61,7 @@ public:
     bool setSelection(const AccessibleElement& element, AccessibleTextRange range) override;
     bool replaceText(const AccessibleElement& element, AccessibleTextRange range, const QString& replacement) override;
     Token onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler) override;
+    Token onTextChanged(const AccessibleElement& element, std::function<void()> handler) override;
     void removeObserver(Token token) override;
 
     // The applications the registry lists, as their root elements.
@@ -68,6 +69,7 @@ public:
 
 private Q_SLOTS:
     void handleStateChanged(const QDBusMessage& message);
+    void handleTextChanged(const QDBusMessage& message);
 
 private:
     AtspiAccessibility(QDBusConnection sessionBus, QDBusConnection accessibilityBus, const Clock& clock);
@@ -86,6 +88,9 @@ private:
     int toPlatform(const AccessibleElement& element, const QString& text, int utf16Index) const;
     QList<AccessibleElement> applicationsOf(qint64 processIdentifier) const;
     void listenForFocus();
+    void listenForTextChanges();
+    // Asks the registry to have applications send `event` ("object:...").
+    void registerEvent(const QString& event);
 
     QDBusConnection sessionBus_;
     QDBusConnection bus_;
@@ -98,6 +103,8 @@ private:
     std::map<Token, std::function<void(qint64, const AccessibleElement&)>> observers_;
     Token nextToken_ = 1;
     bool listening_ = false;
+    bool listeningForText_ = false;
+    std::map<Token, std::pair<AccessibleElement, std::function<void()>>> textObservers_;
     // The element each application last reported focused: checked and used before walking a
     // large tree to find it.
     QHash<qint64, AccessibleElement> lastFocused_;

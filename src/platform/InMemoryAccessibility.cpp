@@ -225,7 +225,32 @@ bool InMemoryAccessibility::replaceText(const AccessibleElement& element, Access
     const QString inserted = n.rewriteInsertedText ? n.rewriteInsertedText(replacement) : replacement;
     n.text->replace(range.location, range.length, inserted);
     n.selection = {int(range.location + inserted.size()), 0};
+    reportTextChanged(element);
     return true;
+}
+
+void InMemoryAccessibility::changeText(const AccessibleElement& element, const QString& text)
+{
+    Node& n = node(element);
+    n.text = text;
+    n.selection = {int(text.size()), 0};
+    reportTextChanged(element);
+}
+
+Accessibility::Token InMemoryAccessibility::onTextChanged(const AccessibleElement& element, std::function<void()> handler)
+{
+    const Token token = nextToken_++;
+    textObservers_[token] = {element, std::move(handler)};
+    return token;
+}
+
+void InMemoryAccessibility::reportTextChanged(const AccessibleElement& element)
+{
+    const auto observers = textObservers_;
+    for (const auto& [token, observer] : observers) {
+        if (observer.first == element && textObservers_.count(token))
+            observer.second();
+    }
 }
 
 Accessibility::Token InMemoryAccessibility::onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler)
@@ -238,6 +263,7 @@ Accessibility::Token InMemoryAccessibility::onFocusChanged(std::function<void(qi
 void InMemoryAccessibility::removeObserver(Token token)
 {
     observers_.erase(token);
+    textObservers_.erase(token);
 }
 
 }  // namespace ploxen

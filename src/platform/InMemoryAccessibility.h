@@ -52,6 +52,8 @@ public:
 
     // Moves the keyboard focus of an application (and of the desktop) to `element` and reports it.
     void focus(const AccessibleElement& element);
+    // Sets the element's text as its application would (caret at the end) and reports the change.
+    void changeText(const AccessibleElement& element, const QString& text);
     // Clears the application's focused element (its window stays active).
     void clearFocus(qint64 processIdentifier);
     void setFocusedWindow(qint64 processIdentifier, std::optional<AccessibleElement> window);
@@ -82,6 +84,7 @@ public:
     bool setSelection(const AccessibleElement& element, AccessibleTextRange range) override;
     bool replaceText(const AccessibleElement& element, AccessibleTextRange range, const QString& replacement) override;
     Token onFocusChanged(std::function<void(qint64, const AccessibleElement&)> handler) override;
+    Token onTextChanged(const AccessibleElement& element, std::function<void()> handler) override;
     void removeObserver(Token token) override;
 
     // The ranges given to setSelection, in order, and the texts read through `text`.
@@ -99,7 +102,10 @@ private:
     std::optional<qint64> desktopFocusProcess_;
     mutable QHash<QString, int> readCounts_;
     std::map<Token, std::function<void(qint64, const AccessibleElement&)>> observers_;
+    std::map<Token, std::pair<AccessibleElement, std::function<void()>>> textObservers_;
     Token nextToken_ = 1;
+
+    void reportTextChanged(const AccessibleElement& element);
 };
 
 }  // namespace ploxen
