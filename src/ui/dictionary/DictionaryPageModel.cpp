@@ -1,0 +1,214 @@
+#include "ui/dictionary/DictionaryPageModel.h"
+
+#include "records/ManualDictionarySaveOutcome.h"
+#include "settings/PersonalDictionaryStore.h"
+#include "text/TextTools.h"
+
+#include <QMetaObject>
+#include <QUuid>
+
+namespace ploxen {
+
+DictionaryPageModel::DictionaryPageModel(PersonalDictionaryStore& store,
+                                         std::function<void(const ManualDictionarySaveOutcome&)> onSaved, QObject* parent)
+    : QObject(parent)
+    , store_(store)
+    , onSaved_(std::move(onSaved))
+{
+    // The store tells its observers before it stores the value: redraw once it has.
+    dictionaryObserver_ = store_.personalDictionary.observe([this](const QStringList&) { storeChanged(); });
+    autoKeysObserver_ = store_.autoDictionaryWordKeys.observe([this](const QSet<QString>&) { storeChanged(); });
+    suggestionsObserver_ = store_.dictionarySuggestions.observe([this](const QList<DictionarySuggestion>&) { storeChanged(); });
+}
+
+DictionaryPageModel::~DictionaryPageModel()
+{
+    store_.personalDictionary.removeObserver(dictionaryObserver_);
+    store_.autoDictionaryWordKeys.removeObserver(autoKeysObserver_);
+    store_.dictionarySuggestions.removeObserver(suggestionsObserver_);
+}
+
+void DictionaryPageModel::storeChanged()
+{
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void DictionaryPageModel::setSelectedTab(const QString& raw)
+{
+    const auto tab = dictionaryFilterTabFromString(raw);
+    if (!tab)
+        return;
+    selectedTab_ = *tab;
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::setSearchText(const QString& text)
+{
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::setAvailableWidth(int width)
+{
+    if (width == availableWidth_)
+        return;
+    availableWidth_ = width;
+    Q_EMIT changed();
+}
+
+QVariantList DictionaryPageModel::tabs() const
+{
+    QVariantList out;
+    for (DictionaryFilterTab tab : allDictionaryFilterTabs())
+        out << QVariantMap{{QStringLiteral("raw"), toString(tab)}, {QStringLiteral("title"), dictionaryFilterTabTitle(tab)}};
+    return out;
+}
+
+QStringList DictionaryPageModel::filteredWords() const
+{
+    return DictionaryPageLayout::filteredWords(store_.personalDictionary(), selectedTab_, searchText_,
+                                               [this](const QString& word) { return store_.isAutoDictionaryWord(word); });
+}
+
+QVariantList DictionaryPageModel::rows() const
+{
+    QVariantList out;
+    for (const QStringList& row : DictionaryPageLayout::wordRows(filteredWords(), availableWidth_)) {
+        QVariantList cards;
+        for (const QString& word : row)
+            cards << QVariantMap{{QStringLiteral("word"), word},
+                                 {QStringLiteral("width"), DictionaryPageLayout::estimatedCardWidth(word)},
+                                 {QStringLiteral("isAutoAdded"), store_.isAutoDictionaryWord(word)}};
+        out << QVariant(cards);
+    }
+    return out;
+}
+
+QVariantList DictionaryPageModel::suggestions() const
+{
+    QVariantList out;
+    for (const DictionarySuggestion& suggestion : store_.dictionarySuggestions().mid(0, DictionaryPageLayout::kSuggestionsShown))
+        out << QVariantMap{{QStringLiteral("id"), suggestion.id.toString()}, {QStringLiteral("text"), suggestion.displayText()}};
+    return out;
+}
+
+bool DictionaryPageModel::showsClearAutoAdded() const
+{
+    return !store_.autoDictionaryWordKeys().isEmpty();
+}
+
+QString DictionaryPageModel::emptyTitle() const
+{
+    return DictionaryPageLayout::emptyState(selectedTab_, searchText_).title;
+}
+
+QString DictionaryPageModel::emptyHint() const
+{
+    return DictionaryPageLayout::emptyState(selectedTab_, searchText_).hint;
+}
+
+QString DictionaryPageModel::editorTitle() const
+{
+    return editedOriginal_ ? QStringLiteral("Edit word") : QStringLiteral("Add word");
+}
+
+QString DictionaryPageModel::editorConfirmTitle() const
+{
+    return editedOriginal_ ? QStringLiteral("Save") : QStringLiteral("Add");
+}
+
+void DictionaryPageModel::setEditorText(const QString& text)
+{
+    if (text == editorText_)
+        return;
+    editorText_ = text;
+    Q_EMIT changed();
+}
+
+bool DictionaryPageModel::editorCanConfirm() const
+{
+    return !TextTools::trimmed(editorText_).isEmpty();
+}
+
+void DictionaryPageModel::expandSearch()
+{
+    searchExpanded_ = true;
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::newWord()
+{
+    editorOpen_ = true;
+    editedOriginal_.reset();
+    editorText_.clear();
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::editWord(const QString& word)
+{
+    editorOpen_ = true;
+    editedOriginal_ = word;
+    editorText_ = word;
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::deleteWord(const QString& word)
+{
+    store_.removeFromDictionary(word);
+}
+
+void DictionaryPageModel::requestClearAutoAdded()
+{
+    showClearAutoConfirm_ = true;
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::answerClearAutoAdded(bool clear)
+{
+    showClearAutoConfirm_ = false;
+    if (clear)
+        store_.clearAutoLearnedDictionaryTerms();
+    Q_EMIT changed();
+}
+
+void DictionaryPageModel::acceptSuggestion(const QString& id)
+{
+    store_.acceptDictionarySuggestion(QUuid::fromString(id));
+}
+
+void DictionaryPageModel::ignoreSuggestion(const QString& id)
+{
+    store_.ignoreDictionarySuggestion(QUuid::fromString(id));
+}
+
+void DictionaryPageModel::saveEditor()
+{
+    if (!editorOpen_)
+        return;
+    const std::optional<ManualDictionarySaveOutcome> outcome =
+        editedOriginal_ ? store_.saveManualDictionaryEdit(*editedOriginal_, editorText_) : store_.saveManualDictionaryEntry(editorText_);
+    if (outcome && onSaved_)
+        onSaved_(*outcome);
+    closeEditor();
+}
+
+void DictionaryPageModel::closeEditor()
+{
+    editorOpen_ = false;
+    editedOriginal_.reset();
+    editorText_.clear();
+    Q_EMIT changed();
+}
+
+}  // namespace ploxen

@@ -1,0 +1,53 @@
+// One dictionary word: its origin mark, the word on one line, and edit and delete buttons that
+// appear (and take clicks) only while the pointer is over the card.
+import QtQuick
+import Ploxen.Theme
+
+Rectangle {
+    id: root
+    property string word
+    property int cardWidth: 200
+    property bool isAutoAdded: false
+    property bool isHovered: hover.containsMouse
+    signal edit()
+    signal remove()
+    width: cardWidth
+    height: content.implicitHeight + 22
+    radius: 12
+    color: Qt.rgba(1, 1, 1, isHovered ? 0.045 : 0.028)
+    border.width: 1
+    border.color: isHovered ? Qt.rgba(Theme.ploxenAccent.r, Theme.ploxenAccent.g, Theme.ploxenAccent.b, 0.34) : Qt.rgba(Theme.ploxenBorder5.r, Theme.ploxenBorder5.g, Theme.ploxenBorder5.b, 0.35)
+    clip: true
+    Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
+
+    MouseArea { id: hover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+
+    Row {
+        id: content
+        x: 12; y: 11
+        width: root.width - 24
+        spacing: 10
+        Text {
+            text: root.isAutoAdded ? "✦" : "✎"
+            font.pixelSize: 12; font.weight: Font.DemiBold
+            color: root.isAutoAdded ? Theme.ploxenAccent : Theme.ploxenTextMuted
+        }
+        Text {
+            objectName: "word"
+            width: content.width - 90
+            text: root.word
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 14; font.weight: Font.Medium
+            color: Theme.ploxenText
+        }
+        Row {
+            spacing: 6
+            opacity: root.isHovered ? 1 : 0
+            enabled: root.isHovered
+            Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
+            HoverActionButton { objectName: "editButton"; icon: "✎"; iconColor: Theme.ploxenText; onClicked: root.edit() }
+            HoverActionButton { objectName: "deleteButton"; icon: "🗑"; iconColor: Theme.ploxenRed; onClicked: root.remove() }
+        }
+    }
+}

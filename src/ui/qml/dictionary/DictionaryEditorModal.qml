@@ -1,0 +1,66 @@
+// The modal editor of one entry: a word, or a correction written "wrong -> right".
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+Rectangle {
+    id: root
+    property string title
+    property string confirmTitle
+    property string text
+    property bool canConfirm: false
+    signal textEdited(string value)
+    signal cancel()
+    signal save()
+    width: 496
+    height: body.implicitHeight + 40
+    radius: 24
+    color: Theme.ploxenBg850
+    border.color: Theme.ploxenBorder10
+
+    onVisibleChanged: if (visible) focusTimer.restart()
+    Timer { id: focusTimer; interval: 50; onTriggered: field.forceActiveFocus() }
+
+    Column {
+        id: body
+        x: 20; y: 20
+        width: parent.width - 40
+        spacing: 18
+        Row {
+            width: parent.width
+            Text { width: parent.width - 30; text: root.title; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.ploxenText }
+            Text {
+                objectName: "closeButton"
+                width: 30; height: 30
+                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                text: "✕"; font.pixelSize: 16; color: Theme.ploxenTextMuted
+                MouseArea { anchors.fill: parent; onClicked: root.cancel() }
+            }
+        }
+        TextField {
+            id: field
+            objectName: "entryField"
+            width: parent.width
+            placeholderText: "Enter word"
+            font.pixelSize: 18
+            text: root.text
+            onTextEdited: root.textEdited(text)
+            // Return neither saves nor closes.
+            Keys.onReturnPressed: event => event.accepted = true
+        }
+        Text {
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.MarkdownText
+            font.pixelSize: 12
+            color: Theme.ploxenTextSecondary
+            text: "Tip: use `Kathrin -> Catrin` or `k8s -> Kubernetes` for a reusable correction."
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+            Button { objectName: "cancelButton"; text: "Cancel"; flat: true; onClicked: root.cancel() }
+            Button { objectName: "confirmButton"; text: root.confirmTitle; enabled: root.canConfirm; onClicked: root.save() }
+        }
+    }
+}

@@ -1,0 +1,234 @@
+// The dictionary page: header, origin tabs with search and "Clear auto-added", the pending
+// suggestions, the words as cards packed into rows, the empty state, the editor and the clear
+// confirmation. Everything it shows and does goes through `page` (a DictionaryPageModel).
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+Rectangle {
+    id: root
+    required property var page
+    color: Theme.ploxenPageBase
+    implicitWidth: 900
+    implicitHeight: 640
+
+    Column {
+        id: column
+        anchors.fill: parent
+
+        // Header
+        Item {
+            width: parent.width
+            height: 20 + header.height + 14
+            Row {
+                id: header
+                x: 20; y: 20
+                width: parent.width - 40
+                Column {
+                    spacing: 3
+                    width: parent.width - newWordButton.width
+                    Text { text: "Dictionary"; font.pixelSize: 24; font.bold: true; color: Theme.ploxenText }
+                    Text {
+                        text: "Words Tuskel preserves and corrects while polishing your dictation."
+                        font.pixelSize: 12; color: Theme.ploxenTextSecondary
+                    }
+                }
+                Button {
+                    id: newWordButton
+                    objectName: "newWordButton"
+                    text: "+  New word"
+                    onClicked: root.page.newWord()
+                }
+            }
+        }
+
+        // Controls
+        Item {
+            width: parent.width
+            height: controls.height + 14
+            Row {
+                id: controls
+                x: 20
+                width: parent.width - 40
+                spacing: 12
+                DictionaryTabs {
+                    id: tabs
+                    tabs: root.page.tabs
+                    selection: root.page.selectedTab
+                    onSelected: raw => root.page.selectedTab = raw
+                }
+                Item { width: Math.max(0, controls.width - tabs.width - clearButton.width - search.width - 36); height: 1 }
+                Rectangle {
+                    id: clearButton
+                    objectName: "clearAutoAddedButton"
+                    visible: root.page.showsClearAutoAdded
+                    width: visible ? clearLabel.implicitWidth + 20 : 0
+                    height: clearLabel.implicitHeight + 16
+                    radius: 8
+                    color: Theme.ploxenBg850
+                    border.color: Theme.ploxenBorder5
+                    Text {
+                        id: clearLabel
+                        anchors.centerIn: parent
+                        text: "Clear auto-added"; font.pixelSize: 12; font.weight: Font.DemiBold
+                        color: Theme.ploxenTextSecondary
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: root.page.requestClearAutoAdded() }
+                }
+                Item {
+                    id: search
+                    width: root.page.searchExpanded ? Math.min(240, searchField.implicitWidth + 120) : 30
+                    height: 30
+                    TextField {
+                        id: searchField
+                        objectName: "searchField"
+                        visible: root.page.searchExpanded
+                        anchors.fill: parent
+                        placeholderText: "Search words..."
+                        text: root.page.searchText
+                        onTextEdited: root.page.searchText = text
+                    }
+                    Button {
+                        objectName: "searchButton"
+                        visible: !root.page.searchExpanded
+                        anchors.fill: parent
+                        text: "⌕"
+                        onClicked: root.page.expandSearch()
+                    }
+                }
+            }
+        }
+
+        // Words
+        ScrollView {
+            id: wordArea
+            width: parent.width
+            height: root.height - y
+            clip: true
+            onWidthChanged: root.page.availableWidth = width
+            Component.onCompleted: root.page.availableWidth = width
+
+            Column {
+                width: wordArea.width
+                spacing: 0
+
+                Column {
+                    objectName: "suggestions"
+                    visible: root.page.suggestions.length > 0
+                    x: 20
+                    width: parent.width - 40
+                    spacing: 10
+                    bottomPadding: 18
+                    Text { text: "Suggestions"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                    Repeater {
+                        model: root.page.suggestions
+                        delegate: Rectangle {
+                            required property var modelData
+                            width: parent.width
+                            height: suggestionRow.implicitHeight + 20
+                            radius: 10
+                            color: Theme.ploxenBg
+                            border.color: Theme.ploxenBorder5
+                            Row {
+                                id: suggestionRow
+                                x: 10; y: 10
+                                width: parent.width - 20
+                                spacing: 10
+                                Column {
+                                    spacing: 2
+                                    width: parent.width - ignoreButton.width - addButton.width - 20
+                                    Text { text: modelData.text; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenText; elide: Text.ElideRight; width: parent.width }
+                                    Text { text: "Suggested from your recent correction"; font.pixelSize: 11; color: Theme.ploxenTextSecondary }
+                                }
+                                Text {
+                                    id: ignoreButton
+                                    text: "Ignore"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenTextSecondary
+                                    MouseArea { anchors.fill: parent; onClicked: root.page.ignoreSuggestion(modelData.id) }
+                                }
+                                Rectangle {
+                                    id: addButton
+                                    width: addLabel.implicitWidth + 20; height: addLabel.implicitHeight + 12
+                                    radius: 7; color: Theme.ploxenBg850
+                                    Text { id: addLabel; anchors.centerIn: parent; text: "Add"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                                    MouseArea { anchors.fill: parent; onClicked: root.page.acceptSuggestion(modelData.id) }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    objectName: "wordRows"
+                    visible: root.page.rows.length > 0
+                    x: 20
+                    spacing: 10
+                    bottomPadding: 20
+                    Repeater {
+                        model: root.page.rows
+                        delegate: Row {
+                            required property var modelData
+                            spacing: 10
+                            Repeater {
+                                model: modelData
+                                delegate: DictionaryCompactCard {
+                                    required property var modelData
+                                    word: modelData.word
+                                    cardWidth: modelData.width
+                                    isAutoAdded: modelData.isAutoAdded
+                                    onEdit: root.page.editWord(modelData.word)
+                                    onRemove: root.page.deleteWord(modelData.word)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Column {
+                    objectName: "emptyState"
+                    visible: root.page.rows.length === 0
+                    width: parent.width
+                    topPadding: 56
+                    spacing: 12
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "📕"; font.pixelSize: 40; opacity: 0.35; color: Theme.ploxenTextMuted }
+                    Text { objectName: "emptyTitle"; anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyTitle; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                    Text { objectName: "emptyHint"; anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyHint; font.pixelSize: 12; color: Theme.ploxenTextSecondary }
+                }
+            }
+        }
+    }
+
+    // The editor: a dimmed layer that blocks the page, and the modal in front of it.
+    Rectangle {
+        anchors.fill: parent
+        visible: root.page.editorOpen
+        color: "black"
+        opacity: 0.48
+        MouseArea { anchors.fill: parent }
+    }
+    DictionaryEditorModal {
+        objectName: "editor"
+        anchors.centerIn: parent
+        visible: root.page.editorOpen
+        title: root.page.editorTitle
+        confirmTitle: root.page.editorConfirmTitle
+        text: root.page.editorText
+        canConfirm: root.page.editorCanConfirm
+        onTextEdited: value => root.page.editorText = value
+        onCancel: root.page.closeEditor()
+        onSave: root.page.saveEditor()
+    }
+
+    Dialog {
+        objectName: "clearConfirmation"
+        visible: root.page.showClearAutoConfirm
+        anchors.centerIn: parent
+        modal: true
+        title: "Clear auto-added words?"
+        Text { text: "This removes only auto-added dictionary terms and keeps manual entries."; color: Theme.ploxenText }
+        footer: DialogButtonBox {
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { text: "Clear"; DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole; onClicked: root.page.answerClearAutoAdded(true) }
+        }
+        onRejected: root.page.answerClearAutoAdded(false)
+    }
+}

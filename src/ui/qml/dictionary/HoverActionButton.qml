@@ -1,0 +1,14 @@
+// A 24 by 24 icon button of a word card; the card decides when it shows.
+import QtQuick
+
+Rectangle {
+    id: root
+    property string icon
+    property color iconColor
+    signal clicked()
+    width: 24; height: 24
+    radius: 6
+    color: Qt.rgba(1, 1, 1, 0.05)
+    Text { anchors.centerIn: parent; text: root.icon; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.iconColor }
+    MouseArea { anchors.fill: parent; onClicked: root.clicked() }
+}

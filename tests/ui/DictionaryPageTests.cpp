@@ -1,0 +1,190 @@
+#include "ui/dictionary/DictionaryPageModel.h"
+
+#include "records/ManualDictionarySaveOutcome.h"
+#include "settings/SettingsStore.h"
+#include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
+#include "support/QtPrinters.h"
+#include "ui/theme/PloxenQml.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+namespace L = DictionaryPageLayout;
+
+QStringList words(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* w : list)
+        out << QString::fromUtf8(w);
+    return out;
+}
+
+// Items by object name, through the visual tree (delegates hang below the items that show them).
+QList<QQuickItem*> dictionaryPageItemsNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found += dictionaryPageItemsNamed(child, name);
+    }
+    return found;
+}
+
+TEST(DictionaryPageLayout, CardWidthsAndRowPacking)
+{
+    struct Width {
+        const char* word;
+        int width;
+    };
+    for (const Width& row : {Width{"Git", 200}, Width{"Ploxen1", 200}, Width{"Ploxen12", 202}, Width{"Müller", 200},
+                             Width{"abcdefghijklmnopqrstuvwxyzabcdefgh", 430}, Width{"abcdefghijklmnopqrstuvwxyzabcdefghijklmn", 430}})
+        EXPECT_EQ(L::estimatedCardWidth(QString::fromUtf8(row.word)), row.width) << row.word;
+
+    // W = 1000: four short cards fit (830), the fifth would reach 1040.
+    const QStringList shortWords = words({"a", "b", "c", "d", "e", "f"});
+    EXPECT_EQ(L::wordRows(shortWords, 1000), (QList<QStringList>{words({"a", "b", "c", "d"}), words({"e", "f"})}));
+    // Below 320 the limit is 280: two 200-wide cards never share a row.
+    EXPECT_EQ(L::wordRows(words({"a", "b"}), 100), (QList<QStringList>{words({"a"}), words({"b"})}));
+    // A card wider than the limit still takes a row of its own.
+    const QString longWord(40, u'x');
+    EXPECT_EQ(L::wordRows({QStringLiteral("a"), longWord, QStringLiteral("b")}, 300),
+              (QList<QStringList>{{QStringLiteral("a")}, {longWord}, {QStringLiteral("b")}}));
+    EXPECT_TRUE(L::wordRows({}, 1000).isEmpty());
+}
+
+TEST(DictionaryPageLayout, FiltersByOriginAndSearchAsTyped)
+{
+    const QStringList dictionary = words({"New York", "newsletter", "GitHub", "kubectl"});
+    const auto isAuto = [](const QString& w) { return w == QStringLiteral("GitHub") || w == QStringLiteral("newsletter"); };
+    struct Row {
+        DictionaryFilterTab tab;
+        const char* search;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {DictionaryFilterTab::all, "", dictionary},
+        {DictionaryFilterTab::all, "   ", dictionary},  // only spaces filters nothing
+        {DictionaryFilterTab::all, "new ", words({"New York"})},
+        {DictionaryFilterTab::all, "NEW", words({"New York", "newsletter"})},
+        {DictionaryFilterTab::autoAdded, "", words({"newsletter", "GitHub"})},
+        {DictionaryFilterTab::manuallyAdded, "", words({"New York", "kubectl"})},
+        {DictionaryFilterTab::manuallyAdded, "git", {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(L::filteredWords(dictionary, row.tab, QString::fromUtf8(row.search), isAuto), row.expected)
+            << toString(row.tab).toStdString() << " '" << row.search << "'";
+
+    EXPECT_EQ(L::emptyState(DictionaryFilterTab::all, QString()).title, QStringLiteral("No words yet"));
+    EXPECT_EQ(L::emptyState(DictionaryFilterTab::autoAdded, QStringLiteral("  ")).title, QStringLiteral("No results found"));
+    EXPECT_EQ(L::emptyState(DictionaryFilterTab::autoAdded, QString()).title, QStringLiteral("No auto-added words yet"));
+    EXPECT_EQ(L::emptyState(DictionaryFilterTab::manuallyAdded, QString()).hint, QStringLiteral("Use New word to add custom terms"));
+}
+
+class DictionaryPageTest : public ::testing::Test {
+protected:
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    QList<ManualDictionarySaveOutcome> saved;
+    DictionaryPageModel page{store, [this](const ManualDictionarySaveOutcome& outcome) { saved << outcome; }};
+};
+
+TEST_F(DictionaryPageTest, ActionsGoThroughTheStoreAndTheEditorClosesEitherWay)
+{
+    store.personalDictionary = words({"Ploxen", "GitHub"});
+    store.autoDictionaryWordKeys = {QStringLiteral("github")};
+    page.setAvailableWidth(1000);
+    EXPECT_TRUE(page.showsClearAutoAdded());
+    EXPECT_EQ(page.rows().size(), 1);
+
+    page.newWord();
+    EXPECT_EQ(page.editorTitle(), QStringLiteral("Add word"));
+    page.setEditorText(QStringLiteral(" \n "));
+    EXPECT_FALSE(page.editorCanConfirm());
+    page.setEditorText(QStringLiteral("Kubernetes"));
+    EXPECT_TRUE(page.editorCanConfirm());
+    page.saveEditor();
+    EXPECT_FALSE(page.editorOpen());
+    EXPECT_EQ(saved, (QList<ManualDictionarySaveOutcome>{ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes"))}));
+    EXPECT_TRUE(store.personalDictionary().contains(QStringLiteral("Kubernetes")));
+
+    // A refused save closes the editor with nothing shown.
+    page.newWord();
+    page.setEditorText(QStringLiteral("dollar -> $"));
+    page.saveEditor();
+    EXPECT_FALSE(page.editorOpen());
+    EXPECT_EQ(saved.size(), 1);
+
+    page.editWord(QStringLiteral("Ploxen"));
+    EXPECT_EQ(page.editorTitle(), QStringLiteral("Edit word"));
+    EXPECT_EQ(page.editorConfirmTitle(), QStringLiteral("Save"));
+    EXPECT_EQ(page.editorText(), QStringLiteral("Ploxen"));
+    page.closeEditor();
+    EXPECT_EQ(page.editorText(), QString());
+
+    page.deleteWord(QStringLiteral("Ploxen"));
+    EXPECT_FALSE(store.personalDictionary().contains(QStringLiteral("Ploxen")));
+
+    page.requestClearAutoAdded();
+    page.answerClearAutoAdded(false);
+    EXPECT_TRUE(store.personalDictionary().contains(QStringLiteral("GitHub")));
+    page.requestClearAutoAdded();
+    page.answerClearAutoAdded(true);
+    EXPECT_FALSE(store.personalDictionary().contains(QStringLiteral("GitHub")));
+    EXPECT_FALSE(page.showsClearAutoAdded());
+}
+
+TEST_F(DictionaryPageTest, ShowsTheFirstTenSuggestionsAndAppliesThem)
+{
+    QList<DictionarySuggestion> queued;
+    for (int i = 0; i < 12; ++i)
+        queued << DictionarySuggestion{.kind = DictionarySuggestionKind::term,
+                                       .source = std::nullopt,
+                                       .replacement = QStringLiteral("Term%1").arg(i),
+                                       .origin = DictionarySuggestionOrigin::finalizedDictation()};
+    store.dictionarySuggestions = queued;
+    ASSERT_EQ(page.suggestions().size(), 10);
+    page.acceptSuggestion(page.suggestions().front().toMap().value(QStringLiteral("id")).toString());
+    page.ignoreSuggestion(page.suggestions().at(1).toMap().value(QStringLiteral("id")).toString());
+    EXPECT_EQ(store.personalDictionary(), QStringList{QStringLiteral("Term0")});
+    EXPECT_EQ(store.dictionarySuggestions().size(), 10);
+    EXPECT_EQ(page.suggestions().back().toMap().value(QStringLiteral("text")), QStringLiteral("Term11"));
+}
+
+TEST_F(DictionaryPageTest, TheQmlPageRedrawsFromTheStore)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* emptyTitle = root->findChild<QObject*>(QStringLiteral("emptyTitle"));
+    ASSERT_TRUE(emptyTitle);
+    EXPECT_EQ(emptyTitle->property("text").toString(), QStringLiteral("No words yet"));
+
+    store.personalDictionary = words({"Ploxen", "GitHub"});
+    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+    ASSERT_TRUE(rootItem);
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryPageItemsNamed(rootItem, QStringLiteral("word")).size() == 2; },
+                                std::chrono::seconds(2)))
+        << page.rows().size() << " rows";
+    EXPECT_FALSE(root->findChild<QObject*>(QStringLiteral("emptyState"))->property("visible").toBool());
+
+    page.newWord();
+    auto* confirm = root->findChild<QObject*>(QStringLiteral("confirmButton"));
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(confirm->property("enabled").toBool());
+    page.setEditorText(QStringLiteral("x"));
+    EXPECT_TRUE(confirm->property("enabled").toBool());
+    EXPECT_TRUE(root->findChild<QObject*>(QStringLiteral("editor"))->property("visible").toBool());
+}
+
+}  // namespace
+}  // namespace ploxen
