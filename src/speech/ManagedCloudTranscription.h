@@ -56,8 +56,10 @@ public:
     virtual bool isSignedIn() { return false; }
     virtual QCoro::Task<std::optional<QString>> ensureAccessToken();
 
-    // The managed backend of this process: unavailable until the cloud client exists.
+    // The managed backend of this process: it answers through the implementation the running
+    // application registered, and as unavailable while none is (or after it was withdrawn).
     static ManagedCloudTranscription& live();
+    static void setLiveImplementation(ManagedCloudTranscription* implementation);
 };
 
 }  // namespace ploxen

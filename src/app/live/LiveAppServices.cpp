@@ -11,6 +11,7 @@
 #include "account/AuthManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
 #include "app/live/LiveAccountService.h"
+#include "app/live/LiveManagedCloudTranscription.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "llm/ProxyClient.h"
 #include "app/live/LiveAutomationService.h"
@@ -346,6 +347,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         AuthManager::shared(), d_.notifications,
         [environment] { return environment.value(QAAutomationAutorunPolicy::kMasterSwitch) == QLatin1String("1"); }});
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());
+    // Speech's managed route goes to the backend client for the signed-in account from now on.
+    managedTranscription_ = std::make_unique<LiveManagedCloudTranscription>(ProxyClient::shared(), account_->manager());
+    ManagedCloudTranscription::setLiveImplementation(managedTranscription_.get());
 
     // Automation hooks and URL routing.
     fixtureQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.qa.fixtures"));
@@ -364,6 +368,8 @@ LiveAppServices::~LiveAppServices()
     LiveSettingsTargets::registerMemoryManager(nullptr);
     automation_.reset();
     health_.reset();
+    ManagedCloudTranscription::setLiveImplementation(nullptr);
+    managedTranscription_.reset();
     account_.reset();
     shell_.reset();
     hotkeys_.reset();

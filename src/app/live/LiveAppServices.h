@@ -39,6 +39,7 @@ class GlobalKeyListener;
 class KeyEventMonitor;
 class KeySynthesizer;
 class LiveAccountService;
+class LiveManagedCloudTranscription;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAccountService> account_;
+    std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;
     std::unique_ptr<LiveAutomationService> automation_;
     std::unique_ptr<SerialQueue> healthQueue_;
     std::unique_ptr<RuntimeHealthMonitor> health_;
