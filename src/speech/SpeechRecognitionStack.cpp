@@ -30,7 +30,7 @@ struct SpeechRecognitionStack::Parts {
 };
 
 SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountDataScope& accountScope, Scheduler& scheduler,
-                                               const QProcessEnvironment& environment)
+                                               const QProcessEnvironment& environment, SpeechTelemetry* telemetry)
     : parts_(std::make_unique<Parts>())
 {
     parts_->settings = SpeechSettings::over(store);
@@ -59,6 +59,7 @@ SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountData
     deps.defaults = accountScope.defaultsDomain().standard();
     deps.modelCache = parts_->modelCache.get();
     deps.scheduler = &scheduler;
+    deps.telemetry = telemetry;
     deps.preferredSystemLanguages = [] { return QLocale::system().uiLanguages(); };
     deps.isSignedIn = [] { return ManagedCloudTranscription::live().isSignedIn(); };
     parts_->registry = std::make_unique<ProviderManager>(deps, std::make_unique<SonvaleParakeetProvider>(local),

@@ -15,11 +15,13 @@ class AccountDataScope;
 class ProviderManager;
 class Scheduler;
 class SettingsStore;
+class SpeechTelemetry;
 
 class SpeechRecognitionStack {
 public:
+    // `telemetry` (optional) hears the registry's counters, on-device requests and transcriptions.
     SpeechRecognitionStack(SettingsStore& settings, AccountDataScope& accountScope, Scheduler& scheduler,
-                           const QProcessEnvironment& environment);
+                           const QProcessEnvironment& environment, SpeechTelemetry* telemetry = nullptr);
     ~SpeechRecognitionStack();
 
     ProviderManager& registry();

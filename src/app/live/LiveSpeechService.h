@@ -2,8 +2,10 @@
 
 // The speech service of the running application: speech recognition over its own registry (made
 // on first use over the application's settings store), and the name of the microphone the system
-// records from, watched.
+// records from, watched. What recognition reports goes to the diagnostics log, the latency recorder
+// and the session log.
 
+#include "app/live/LiveSpeechTelemetry.h"
 #include "audio/SystemAudioInputMonitor.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
@@ -46,7 +48,7 @@ private:
     SpeechRecognitionStack& stack()
     {
         if (!stack_)
-            stack_ = std::make_unique<SpeechRecognitionStack>(settings_, accountScope_, scheduler_, environment_);
+            stack_ = std::make_unique<SpeechRecognitionStack>(settings_, accountScope_, scheduler_, environment_, &telemetry_);
         return *stack_;
     }
 
@@ -55,6 +57,7 @@ private:
     AccountDataScope& accountScope_;
     Scheduler& scheduler_;
     QProcessEnvironment environment_;
+    LiveSpeechTelemetry telemetry_{LiveSpeechTelemetry::shared()};
     std::unique_ptr<SpeechRecognitionStack> stack_;
 };
 
