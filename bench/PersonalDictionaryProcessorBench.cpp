@@ -1,6 +1,8 @@
 // The dictionary stage runs on every dictation before anything is delivered. Budget: a 100-word
 // transcript against a 500-entry dictionary (the largest that still gets the near-miss step)
-// under 1 ms median, near misses included.
+// under 1 ms median, near misses included, with the dictionary of the previous dictation (the
+// usual case: the processor keeps that dictionary's index). The first dictation after a change of
+// the dictionary also compiles the index: PersonalDictionaryFirstAfterChange shows that cost.
 #include "text/PersonalDictionaryProcessor.h"
 
 #include "platform/Log.h"
@@ -53,7 +55,18 @@ static void PersonalDictionaryNearMiss(benchmark::State& state)
 }
 BENCHMARK(PersonalDictionaryNearMiss)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Index and protection alone, for telling the two costs apart.
+static void PersonalDictionaryFirstAfterChange(benchmark::State& state)
+{
+    const auto dictionary = std::optional(benchDictionary());
+    const QString text = benchTranscript();
+    for (auto _ : state) {
+        const PersonalDictionaryProcessor processor;  // nothing kept: the index is compiled
+        benchmark::DoNotOptimize(processor.apply(text, dictionary, DictionaryMode::preserveAndNearMiss));
+    }
+}
+BENCHMARK(PersonalDictionaryFirstAfterChange)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Protection alone, for telling the costs apart.
 static void PersonalDictionaryExactOnly(benchmark::State& state)
 {
     const PersonalDictionaryProcessor processor;

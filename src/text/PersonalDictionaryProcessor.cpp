@@ -248,11 +248,17 @@ struct DictionaryIndexEntry {
 template <typename Key>
 using PhoneticBucket = std::vector<std::pair<Key, int>>;
 
-struct CompiledDictionaryIndex {
+}  // namespace
+
+struct PersonalDictionaryProcessor::CompiledIndex {
     std::vector<DictionaryIndexEntry> entries;
     PhoneticBucket<std::string> cologneBuckets;
     PhoneticBucket<std::string> skeletonBuckets;
 };
+
+namespace {
+
+using CompiledDictionaryIndex = PersonalDictionaryProcessor::CompiledIndex;
 
 template <typename Key>
 void appendBucket(const PhoneticBucket<Key>& bucket, const Key& key, std::vector<int>& candidates)
@@ -415,7 +421,8 @@ QString PersonalDictionaryProcessor::apply(const QString& text, const Dictionary
     }
 
     const QDateTime compileStart = clock_.wallNow();
-    const CompiledDictionaryIndex index = compileDictionaryIndex(*dictionary);
+    const std::shared_ptr<const CompiledIndex> compiled = compiledIndex(*dictionary);
+    const CompiledIndex& index = *compiled;
     const QDateTime compileEnd = clock_.wallNow();
     if (onTiming)
         onTiming(QStringLiteral("dictionary_compile"), compileStart, compileEnd);
@@ -478,6 +485,22 @@ QString PersonalDictionaryProcessor::apply(const QString& text, const Dictionary
     if (onTiming)
         onTiming(QStringLiteral("dictionary_apply"), compileEnd, clock_.wallNow());
     return working;
+}
+
+std::shared_ptr<const PersonalDictionaryProcessor::CompiledIndex> PersonalDictionaryProcessor::compiledIndex(
+    const QMap<QString, QString>& dictionary) const
+{
+    {
+        std::lock_guard guard(cacheMutex_);
+        // Shared map data compares in constant time; an equal copy compares term by term.
+        if (cachedIndex_ && cachedDictionary_ == dictionary)
+            return cachedIndex_;
+    }
+    auto index = std::make_shared<const CompiledIndex>(compileDictionaryIndex(dictionary));
+    std::lock_guard guard(cacheMutex_);
+    cachedDictionary_ = dictionary;
+    cachedIndex_ = index;
+    return index;
 }
 
 QString PersonalDictionaryProcessor::colognePhoneticKey(const QString& text)

@@ -6,7 +6,9 @@
 // phonetics, consonant skeletons) are then replaced by the term as stored, keeping the word's
 // surrounding punctuation.
 //
-// Stateless: every call compiles the index of the dictionary it is given. Calls may run on any
+// Stateless as far as callers can tell: the compiled index of the last dictionary is kept and
+// reused while the next call brings an equal dictionary (the personal dictionary rarely changes
+// between dictations, and compiling 500 terms costs more than applying them). Calls may run on any
 // thread at once; the callbacks run synchronously inside the call.
 
 #include "platform/Clock.h"
@@ -18,6 +20,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace ploxen {
@@ -54,8 +58,16 @@ public:
     // "_", amount or pure number; at least one letter.
     static bool isWordLikeToken(const QString& token);
 
+    // The terms in index order with their phonetic buckets (defined with the processor).
+    struct CompiledIndex;
+
 private:
+    std::shared_ptr<const CompiledIndex> compiledIndex(const QMap<QString, QString>& dictionary) const;
+
     const Clock& clock_;
+    mutable std::mutex cacheMutex_;
+    mutable QMap<QString, QString> cachedDictionary_;
+    mutable std::shared_ptr<const CompiledIndex> cachedIndex_;
 };
 
 }  // namespace ploxen

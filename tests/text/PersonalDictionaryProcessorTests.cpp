@@ -187,5 +187,20 @@ TEST(PersonalDictionaryProcessor, ProtectedTermsComeBackExactly)
         EXPECT_EQ(runProcessor(text, terms, mode).text, text) << toString(mode).toStdString();
 }
 
+TEST(PersonalDictionaryProcessor, TheKeptIndexServesOnlyAnEqualDictionary)
+{
+    VirtualClock clock;
+    const PersonalDictionaryProcessor processor(clock);
+    const auto run = [&](const QStringList& terms) {
+        return processor.apply(QStringLiteral("ploxn and kubernetis"), dictionaryOf(terms), DictionaryMode::preserveAndNearMiss);
+    };
+    EXPECT_EQ(run({QStringLiteral("Kubernetes")}), QStringLiteral("ploxn and Kubernetes"));
+    EXPECT_EQ(run({QStringLiteral("Kubernetes")}), QStringLiteral("ploxn and Kubernetes"));
+    EXPECT_EQ(run({QStringLiteral("Ploxen")}), QStringLiteral("Ploxen and kubernetis"));
+    QMap<QString, QString> changed = dictionaryOf({QStringLiteral("Ploxen")});
+    changed[QStringLiteral("Ploxen")] = QStringLiteral("PLOXEN");  // same key, new replacement
+    EXPECT_EQ(processor.apply(QStringLiteral("ploxn"), changed, DictionaryMode::preserveAndNearMiss), QStringLiteral("PLOXEN"));
+}
+
 }  // namespace
 }  // namespace ploxen
