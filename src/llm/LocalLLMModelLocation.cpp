@@ -1,5 +1,6 @@
 #include "llm/LocalLLMModelLocation.h"
 
+#include "llm/TrainedModelDownloader.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ bool isCompleteModelFolder(const QString& folder)
     if (!info.isDir())
         return false;
     const QFileInfo file(QDir(folder).filePath(QLatin1String(kModelFileName)));
-    return file.isFile() && file.size() > 0;
+    return file.isFile() && file.size() > 0 && TrainedModelDownloader::isInstalled(folder);
 }
 
 std::optional<QString> availableModelFile(LocalLLMModel model, const QString& root)

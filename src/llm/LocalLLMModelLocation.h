@@ -1,7 +1,8 @@
 #pragma once
 
 // Where a trained local model lives on disk and when its folder counts as present. The models are
-// GGUF files: a folder is complete when it holds the model file, not empty and not hidden.
+// GGUF files: a folder is complete when it holds the model file and the downloader's install
+// record, every recorded file there with its recorded size.
 
 #include "records/LocalLLMModel.h"
 

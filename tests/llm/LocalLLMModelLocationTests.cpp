@@ -9,7 +9,14 @@
 namespace ploxen {
 namespace {
 
-TEST(LocalLLMModelLocationTests, AFolderIsCompleteWithItsModelFile)
+void writeLocationTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(LocalLLMModelLocationTests, AFolderIsCompleteWithItsModelFileAndAMatchingInstallRecord)
 {
     QTemporaryDir root;
     const QString folder = LocalLLMModelLocation::trainedArtifactLocation(LocalLLMModel::qwen3_5_2b_4bit, root.path());
@@ -18,22 +25,24 @@ TEST(LocalLLMModelLocationTests, AFolderIsCompleteWithItsModelFile)
 
     struct Case {
         const char* name;
-        QByteArray modelBytes;  // empty: no model file
+        QByteArray model;         // empty: no model file
+        QByteArray recordedSize;  // empty: no install record
         bool complete;
     };
     const std::vector<Case> cases{
-        {"no model file", {}, false},
-        {"an empty model file", QByteArray(), false},
-        {"the model file", QByteArray("GGUF...."), true},
+        {"nothing", {}, {}, false},
+        {"a model file without its record", "GGUF....", {}, false},
+        {"a model file cut short", "GGUF", "8", false},
+        {"a verified install", "GGUF....", "8", true},
     };
     for (const Case& c : cases) {
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        if (QString::fromLatin1(c.name) != QStringLiteral("no model file")) {
-            QFile file(QDir(folder).filePath(QStringLiteral("model.gguf")));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.modelBytes);
-        }
+        if (!c.model.isEmpty())
+            writeLocationTestFile(QDir(folder).filePath(QStringLiteral("model.gguf")), c.model);
+        if (!c.recordedSize.isEmpty())
+            writeLocationTestFile(QDir(folder).filePath(QStringLiteral(".install.json")),
+                                  R"({"files":[{"path":"model.gguf","sizeBytes":)" + c.recordedSize + "}]}");
         const auto found = LocalLLMModelLocation::availableModelFile(LocalLLMModel::qwen3_5_2b_4bit, root.path());
         EXPECT_EQ(found.has_value(), c.complete) << c.name;
         if (found)

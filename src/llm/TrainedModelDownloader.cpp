@@ -1,0 +1,296 @@
+#include "llm/TrainedModelDownloader.h"
+
+#include "platform/Log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QStorageInfo>
+
+#include <qcoro6/qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace ploxen {
+
+namespace {
+
+using DownloadResult = Result<void, TrainedModelDownloadError>;
+
+TrainedModelDownloadError downloadError(TrainedModelDownloadError::Kind kind, QString detail = {})
+{
+    return {kind, std::move(detail)};
+}
+
+// The SHA-256 of a file read in chunks; none when it cannot be read.
+std::optional<QString> fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(TrainedModelDownloader::kChunkBytes);
+        if (chunk.isEmpty() && file.error() != QFile::NoError)
+            return std::nullopt;
+        hash.addData(chunk);
+    }
+    return sha256Hex(hash.result());
+}
+
+QString partFileName(const QString& staging, const TrainedModelManifest::File& file, int index)
+{
+    return QDir(staging).filePath(QStringLiteral(".%1.part%2").arg(file.path).arg(index));
+}
+
+}  // namespace
+
+TrainedModelDownloader::TrainedModelDownloader(Options options, QNetworkAccessManager& network)
+    : options_(std::move(options)), network_(network)
+{
+    if (!options_.freeBytes)
+        options_.freeBytes = [](const QString& folder) -> std::optional<qint64> {
+            const QStorageInfo storage(folder);
+            if (!storage.isValid())
+                return std::nullopt;
+            return storage.bytesAvailable();
+        };
+}
+
+QString TrainedModelDownloader::stagingFolder(const QString& destination)
+{
+    const QFileInfo info(QDir::cleanPath(destination));
+    return info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".download"));
+}
+
+bool TrainedModelDownloader::isInstalled(const QString& folder)
+{
+    QFile record(QDir(folder).filePath(QLatin1String(kInstallRecordName)));
+    if (!record.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonArray files = QJsonDocument::fromJson(record.readAll()).object().value(QStringLiteral("files")).toArray();
+    if (files.isEmpty())
+        return false;
+    for (const QJsonValue& value : files) {
+        const QJsonObject entry = value.toObject();
+        const QFileInfo file(QDir(folder).filePath(entry.value(QStringLiteral("path")).toString()));
+        if (!file.isFile() || file.size() != static_cast<qint64>(entry.value(QStringLiteral("sizeBytes")).toDouble(-1)))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString partFile, qint64 expectedSize,
+                                                              std::function<void(qint64)> received, CancellationToken token)
+{
+    qint64 have = QFileInfo(partFile).isFile() ? QFileInfo(partFile).size() : 0;
+    if (have >= expectedSize) {
+        QFile::remove(partFile);
+        have = 0;
+    }
+    auto file = std::make_shared<QFile>(partFile);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::fileSystem, file->errorString())));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(options_.transferTimeout.count()));
+    if (have > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
+    QNetworkReply* reply = network_.get(request);
+    const quint64 abortOnCancel = token.onCancel([reply] { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); });
+    auto written = std::make_shared<qint64>(have);
+    auto problem = std::make_shared<std::optional<TrainedModelDownloadError>>();
+    auto started = std::make_shared<bool>(false);
+    const QString host = url.host();
+    const QString scheme = url.scheme();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
+        if (*problem)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!*started) {
+            *started = true;
+            const QUrl finalUrl = reply->url();
+            const bool rangeAnswer = status == 206 && have > 0
+                                     && reply->rawHeader("Content-Range").startsWith("bytes " + QByteArray::number(have) + "-");
+            if ((status != 200 && !rangeAnswer) || finalUrl.scheme() != scheme || finalUrl.host() != host) {
+                *problem = downloadError(TrainedModelDownloadError::Kind::invalidResponse);
+                reply->abort();
+                return;
+            }
+            // A server that ignores the range sends the whole part again.
+            if (status == 200 && *written > 0) {
+                file->resize(0);
+                *written = 0;
+            }
+        }
+        const QByteArray chunk = reply->readAll();
+        if (*written + chunk.size() > expectedSize) {
+            *problem = downloadError(TrainedModelDownloadError::Kind::integrityFailure);
+            reply->abort();
+            return;
+        }
+        if (file->write(chunk) != chunk.size()) {
+            *problem = downloadError(TrainedModelDownloadError::Kind::fileSystem, file->errorString());
+            reply->abort();
+            return;
+        }
+        *written += chunk.size();
+        if (received)
+            received(*written);
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    token.removeOnCancel(abortOnCancel);
+    reply->deleteLater();
+    file->close();
+    if (token.isCancelled())
+        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::cancelled)));
+    if (*problem)
+        co_return DownloadResult(failure(**problem));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200 && status != 206)
+        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::invalidResponse)));
+    if (reply->error() != QNetworkReply::NoError)
+        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::network,
+                                                       QStringLiteral("HTTP %1, %2").arg(status).arg(int(reply->error())))));
+    co_return DownloadResult();
+}
+
+QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::download(TrainedModelManifest manifest,
+                                                                                        QString destination,
+                                                                                        Progress progress,
+                                                                                        CancellationToken token)
+{
+    using R = Result<QString, TrainedModelDownloadError>;
+    const auto fail = [](TrainedModelDownloadError::Kind kind, QString detail = {}) {
+        return R(failure(downloadError(kind, std::move(detail))));
+    };
+    if (auto valid = manifest.validate(options_.base); !valid.ok())
+        co_return R(failure(valid.error()));
+    if (token.isCancelled())
+        co_return fail(TrainedModelDownloadError::Kind::cancelled);
+    destination = QDir::cleanPath(destination);
+    if (QFileInfo::exists(destination)) {
+        if (isInstalled(destination))
+            co_return R(destination);
+        // An incomplete folder (an interrupted copy, a file lost or cut short) is ours to repair.
+        LogLine(QStringLiteral("[TrainedModelDownloader]"), QStringLiteral("🧰"))
+            .text(QStringLiteral("Replacing an incomplete model folder"))
+            .kv(QStringLiteral("model"), manifest.modelID);
+        if (!QDir(destination).removeRecursively())
+            co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the incomplete folder cannot be removed"));
+    }
+    const QString parent = QFileInfo(destination).dir().path();
+    if (!QDir().mkpath(parent))
+        co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the model folder cannot be created"));
+
+    const qint64 total = manifest.totalBytes();
+    qint64 largestPart = 0;
+    for (const auto& file : manifest.files)
+        for (const auto& part : file.parts)
+            largestPart = std::max(largestPart, part.sizeBytes);
+    if (const auto free = options_.freeBytes(parent); free && *free < total + largestPart + kDiskMarginBytes)
+        co_return fail(TrainedModelDownloadError::Kind::insufficientDiskSpace);
+
+    // The staging folder survives a failed attempt: its verified parts are not fetched again.
+    const QString staging = stagingFolder(destination);
+    if (!QDir().mkpath(staging))
+        co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the staging folder cannot be created"));
+
+    qint64 done = 0;
+    auto report = [&progress, total](qint64 bytes) {
+        if (progress && total > 0)
+            progress(std::min(1.0, double(bytes) / double(total)));
+    };
+    report(0);
+    QJsonArray installed;
+    for (const TrainedModelManifest::File& file : manifest.files) {
+        const QString target = QDir(staging).filePath(file.path);
+        const bool assembled = QFileInfo(target).isFile() && QFileInfo(target).size() == file.sizeBytes
+                               && fileDigest(target) == std::optional<QString>(file.sha256);
+        if (assembled) {
+            done += file.sizeBytes;
+            report(done);
+        } else {
+            QFile::remove(target);
+            for (int index = 0; index < file.parts.size(); ++index) {
+                const TrainedModelManifest::Part& part = file.parts[index];
+                const QString partFile = partFileName(staging, file, index);
+                const bool kept = QFileInfo(partFile).size() == part.sizeBytes
+                                  && fileDigest(partFile) == std::optional<QString>(part.sha256);
+                if (!kept) {
+                    if (token.isCancelled())
+                        co_return fail(TrainedModelDownloadError::Kind::cancelled);
+                    const qint64 before = done;
+                    const QUrl url = TrainedModelManifest::partUrl(part, options_.base);
+                    std::function<void(qint64)> received = [&report, before](qint64 bytes) { report(before + bytes); };
+                    auto fetched = co_await fetchPart(url, partFile, part.sizeBytes, received, token);
+                    if (!fetched.ok()) {
+                        TrainedModelDownloadError error = fetched.error();
+                        if (error.kind == TrainedModelDownloadError::Kind::integrityFailure) {
+                            QFile::remove(partFile);
+                            error.detail = file.path;
+                        }
+                        co_return R(failure(error));
+                    }
+                    if (QFileInfo(partFile).size() != part.sizeBytes
+                        || fileDigest(partFile) != std::optional<QString>(part.sha256)) {
+                        QFile::remove(partFile);
+                        co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
+                    }
+                }
+                done += part.sizeBytes;
+                report(done);
+            }
+            // Assemble the file from its verified parts and check the whole.
+            QSaveFile output(target);
+            if (!output.open(QIODevice::WriteOnly))
+                co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            for (int index = 0; index < file.parts.size(); ++index) {
+                QFile part(partFileName(staging, file, index));
+                if (!part.open(QIODevice::ReadOnly))
+                    co_return fail(TrainedModelDownloadError::Kind::fileSystem, part.errorString());
+                while (!part.atEnd()) {
+                    const QByteArray chunk = part.read(kChunkBytes);
+                    hash.addData(chunk);
+                    if (output.write(chunk) != chunk.size())
+                        co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+                }
+            }
+            if (sha256Hex(hash.result()) != file.sha256) {
+                output.cancelWriting();
+                for (int index = 0; index < file.parts.size(); ++index)
+                    QFile::remove(partFileName(staging, file, index));
+                co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
+            }
+            if (!output.commit())
+                co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+            for (int index = 0; index < file.parts.size(); ++index)
+                QFile::remove(partFileName(staging, file, index));
+        }
+        installed.append(QJsonObject{{QStringLiteral("path"), file.path},
+                                     {QStringLiteral("sizeBytes"), static_cast<double>(file.sizeBytes)},
+                                     {QStringLiteral("sha256"), file.sha256}});
+    }
+    if (token.isCancelled())
+        co_return fail(TrainedModelDownloadError::Kind::cancelled);
+    QSaveFile record(QDir(staging).filePath(QLatin1String(kInstallRecordName)));
+    const QJsonObject recordJson{{QStringLiteral("modelID"), manifest.modelID},
+                                 {QStringLiteral("revision"), manifest.revision},
+                                 {QStringLiteral("files"), installed}};
+    if (!record.open(QIODevice::WriteOnly) || record.write(QJsonDocument(recordJson).toJson()) < 0 || !record.commit())
+        co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the install record cannot be written"));
+    if (!QDir().rename(staging, destination))
+        co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the model folder cannot be moved into place"));
+    co_return R(destination);
+}
+
+}  // namespace ploxen

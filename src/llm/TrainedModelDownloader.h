@@ -1,0 +1,61 @@
+#pragma once
+
+// Turns a validated manifest into a complete model folder. Every part is fetched over the base
+// address's scheme from its host only, checked for size and SHA-256, and kept in a hidden staging
+// folder beside the destination, so an interrupted download resumes where it stopped (a part
+// cut short continues with a range request). Each file is assembled from its parts and checked
+// against its own digest; the staging folder, with an install record listing every verified file,
+// becomes the destination in one move. A destination that is there but incomplete (no install
+// record, a file missing or of the wrong size) is removed and downloaded again: it is repaired,
+// never reported as a permanent error. Main thread.
+
+#include "llm/TrainedModelManifest.h"
+#include "platform/CancellationToken.h"
+
+#include <QString>
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace ploxen {
+
+class TrainedModelDownloader {
+public:
+    struct Options {
+        QUrl base;
+        // Free bytes where the folder goes; none when it cannot be read (the check is skipped).
+        std::function<std::optional<qint64>(const QString& folder)> freeBytes;
+        std::chrono::milliseconds transferTimeout{180000};
+    };
+    using Progress = std::function<void(double fraction)>;
+
+    static constexpr qint64 kDiskMarginBytes = 536870912;
+    static constexpr qint64 kChunkBytes = 1048576;
+    // Written last into a verified folder: the manifest's files with sizes and digests.
+    static constexpr const char* kInstallRecordName = ".install.json";
+
+    TrainedModelDownloader(Options options, QNetworkAccessManager& network);
+
+    QCoro::Task<Result<QString, TrainedModelDownloadError>> download(TrainedModelManifest manifest, QString destination,
+                                                                     Progress progress, CancellationToken token);
+
+    // Whether `folder` holds a verified install of some manifest: its record and every file it
+    // lists with the recorded size.
+    static bool isInstalled(const QString& folder);
+    // "<parent>/.<name>.download"
+    static QString stagingFolder(const QString& destination);
+
+private:
+    QCoro::Task<Result<void, TrainedModelDownloadError>> fetchPart(QUrl url, QString partFile, qint64 expectedSize,
+                                                                   std::function<void(qint64)> received,
+                                                                   CancellationToken token);
+
+    Options options_;
+    QNetworkAccessManager& network_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,262 @@
+#include "llm/TrainedModelDownloader.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::FakeHttpServer;
+
+QString downloaderTestDigest(const QByteArray& bytes)
+{
+    return sha256Hex(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+}
+
+const QString kDownloaderTestBasePath = QStringLiteral("/storage/v1/object/public/beta-builds/models/");
+
+// Two files: the model in two parts, a small second file in one.
+struct DownloaderTestModel {
+    QByteArray partA = QByteArray(3000, 'a');
+    QByteArray partB = QByteArray(2000, 'b');
+    QByteArray notes = QByteArray("release notes");
+
+    TrainedModelManifest manifest() const
+    {
+        TrainedModelManifest m;
+        m.schemaVersion = 1;
+        m.modelID = QStringLiteral("tuskel-trained/Kettrin");
+        m.revision = QStringLiteral("r1");
+        m.files = {
+            {QStringLiteral("model.gguf"), partA.size() + partB.size(), downloaderTestDigest(partA + partB),
+             {{QStringLiteral("Kettrin/model.gguf.0"), partA.size(), downloaderTestDigest(partA)},
+              {QStringLiteral("Kettrin/model.gguf.1"), partB.size(), downloaderTestDigest(partB)}}},
+            {QStringLiteral("notes.txt"), notes.size(), downloaderTestDigest(notes),
+             {{QStringLiteral("Kettrin/notes.txt"), notes.size(), downloaderTestDigest(notes)}}},
+        };
+        return m;
+    }
+};
+
+class TrainedModelDownloaderTests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.route("GET", path("Kettrin/model.gguf.0"), FakeHttpServer::Response::text(200, model.partA, "application/octet-stream"));
+        server.route("GET", path("Kettrin/model.gguf.1"), FakeHttpServer::Response::text(200, model.partB, "application/octet-stream"));
+        server.route("GET", path("Kettrin/notes.txt"), FakeHttpServer::Response::text(200, model.notes, "text/plain"));
+        ASSERT_TRUE(server.start());
+        destination = root.filePath(QStringLiteral("tuskel-trained/Kettrin"));
+    }
+
+    static QByteArray path(const char* relative) { return (kDownloaderTestBasePath + QLatin1String(relative)).toUtf8(); }
+
+    TrainedModelDownloader downloader(std::optional<qint64> freeBytes = std::nullopt)
+    {
+        TrainedModelDownloader::Options options;
+        options.base = server.url(kDownloaderTestBasePath);
+        options.freeBytes = [freeBytes](const QString&) { return freeBytes; };
+        return TrainedModelDownloader(options, network);
+    }
+
+    Result<QString, TrainedModelDownloadError> run(TrainedModelDownloader& d, const TrainedModelManifest& manifest,
+                                                   QList<double>* fractions = nullptr, CancellationToken token = {})
+    {
+        std::optional<Result<QString, TrainedModelDownloadError>> out;
+        auto task = [](TrainedModelDownloader& d, TrainedModelManifest m, QString destination, QList<double>* fractions,
+                       CancellationToken token, std::optional<Result<QString, TrainedModelDownloadError>>* slot) -> QCoro::Task<void> {
+            TrainedModelDownloader::Progress progress = [fractions](double f) {
+                if (fractions)
+                    fractions->append(f);
+            };
+            slot->emplace(co_await d.download(m, destination, progress, token));
+        }(d, manifest, destination, fractions, token, &out);
+        EXPECT_TRUE(test::waitUntil([&] { return out.has_value(); }, std::chrono::seconds(20)));
+        return out ? *out : Result<QString, TrainedModelDownloadError>(failure(TrainedModelDownloadError{}));
+    }
+
+    QByteArray fileAt(const QString& name) const
+    {
+        QFile file(QDir(destination).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    DownloaderTestModel model;
+    FakeHttpServer server;
+    QNetworkAccessManager network;
+    QTemporaryDir root;
+    QString destination;
+};
+
+TEST_F(TrainedModelDownloaderTests, VerifiesEveryPartAndFileAndMovesTheFolderIntoPlace)
+{
+    TrainedModelDownloader d = downloader();
+    QList<double> fractions;
+    auto done = run(d, model.manifest(), &fractions);
+    ASSERT_TRUE(done.ok()) << done.error().message().toStdString();
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+    EXPECT_EQ(fileAt(QStringLiteral("notes.txt")), model.notes);
+    EXPECT_TRUE(TrainedModelDownloader::isInstalled(destination));
+    EXPECT_FALSE(QFileInfo::exists(TrainedModelDownloader::stagingFolder(destination)));
+    ASSERT_FALSE(fractions.isEmpty());
+    EXPECT_EQ(fractions.first(), 0.0);
+    EXPECT_EQ(fractions.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+
+    // Installed: nothing is fetched again.
+    const int requests = server.requestCount();
+    ASSERT_TRUE(run(d, model.manifest()).ok());
+    EXPECT_EQ(server.requestCount(), requests);
+}
+
+TEST_F(TrainedModelDownloaderTests, AnInterruptedDownloadResumesWhereItStopped)
+{
+    server.route("GET", path("Kettrin/model.gguf.1"), FakeHttpServer::Response::dropMidBody(200, model.partB, 1200));
+    TrainedModelDownloader d = downloader();
+    auto dropped = run(d, model.manifest());
+    ASSERT_FALSE(dropped.ok());
+    EXPECT_EQ(dropped.error().kind, TrainedModelDownloadError::Kind::network);
+    EXPECT_FALSE(QFileInfo::exists(destination));
+
+    // The next attempt asks only for the rest of the cut part and never again for the first.
+    server.clearRequests();
+    server.route("GET", path("Kettrin/model.gguf.1"), [this](const test::RecordedRequest& request) {
+        const QByteArray range = request.header("range");
+        if (!range.startsWith("bytes="))
+            return FakeHttpServer::Response::text(200, model.partB, "application/octet-stream");
+        const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        return FakeHttpServer::Response::text(206, model.partB.mid(from), "application/octet-stream")
+            .withHeader("Content-Range", "bytes " + QByteArray::number(from) + "-" + QByteArray::number(model.partB.size() - 1)
+                                             + "/" + QByteArray::number(model.partB.size()));
+    });
+    auto resumed = run(d, model.manifest());
+    ASSERT_TRUE(resumed.ok()) << resumed.error().message().toStdString();
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+    QStringList paths;
+    QByteArray range;
+    for (const auto& request : server.requests()) {
+        paths << QString::fromUtf8(request.path);
+        if (request.path == path("Kettrin/model.gguf.1"))
+            range = request.header("range");
+    }
+    EXPECT_FALSE(paths.contains(QString::fromUtf8(path("Kettrin/model.gguf.0"))));
+    EXPECT_TRUE(range.startsWith("bytes=") && range != "bytes=0-") << range.toStdString();
+}
+
+TEST_F(TrainedModelDownloaderTests, WrongBytesAndBadAnswersFailWithoutInstallingAndAnIncompleteFolderIsRepaired)
+{
+    struct Case {
+        const char* name;
+        FakeHttpServer::Response response;
+        TrainedModelDownloadError::Kind kind;
+    };
+    QByteArray wrong = model.partB;
+    wrong[10] = 'x';
+    const std::vector<Case> cases{
+        {"a wrong digest", FakeHttpServer::Response::text(200, wrong, "application/octet-stream"),
+         TrainedModelDownloadError::Kind::integrityFailure},
+        {"one byte more", FakeHttpServer::Response::text(200, model.partB + "z", "application/octet-stream"),
+         TrainedModelDownloadError::Kind::integrityFailure},
+        {"one byte less", FakeHttpServer::Response::text(200, model.partB.chopped(1), "application/octet-stream"),
+         TrainedModelDownloadError::Kind::integrityFailure},
+        {"a range answer nobody asked for", FakeHttpServer::Response::text(206, model.partB, "application/octet-stream"),
+         TrainedModelDownloadError::Kind::invalidResponse},
+        {"not found", FakeHttpServer::Response::text(404, "missing"), TrainedModelDownloadError::Kind::invalidResponse},
+    };
+    TrainedModelDownloader d = downloader();
+    for (const Case& c : cases) {
+        server.route("GET", path("Kettrin/model.gguf.1"), c.response);
+        auto failed = run(d, model.manifest());
+        ASSERT_FALSE(failed.ok()) << c.name;
+        EXPECT_EQ(failed.error().kind, c.kind) << c.name;
+        if (c.kind == TrainedModelDownloadError::Kind::integrityFailure)
+            EXPECT_EQ(failed.error().message(),
+                      QStringLiteral("The trained model download failed its integrity check (model.gguf). Please try again."));
+        EXPECT_FALSE(QFileInfo::exists(destination)) << c.name;
+    }
+
+    // Not enough room for the model, its largest part and the margin.
+    const qint64 needed = 5000 + 13 + 3000 + TrainedModelDownloader::kDiskMarginBytes;
+    TrainedModelDownloader tight = downloader(needed - 1);
+    EXPECT_EQ(run(tight, model.manifest()).error().kind, TrainedModelDownloadError::Kind::insufficientDiskSpace);
+
+    // A folder left incomplete (its model cut short, no install record) is replaced by a verified one.
+    server.route("GET", path("Kettrin/model.gguf.1"), FakeHttpServer::Response::text(200, model.partB, "application/octet-stream"));
+    ASSERT_TRUE(QDir().mkpath(destination));
+    QFile cut(QDir(destination).filePath(QStringLiteral("model.gguf")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(model.partA);
+    cut.close();
+    TrainedModelDownloader roomy = downloader(needed);
+    auto repaired = run(roomy, model.manifest());
+    ASSERT_TRUE(repaired.ok()) << repaired.error().message().toStdString();
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+    EXPECT_TRUE(TrainedModelDownloader::isInstalled(destination));
+}
+
+TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressValidates)
+{
+    const QUrl base(QStringLiteral("https://models.example.org/storage/v1/object/public/beta-builds/models/"));
+    const QString digest = QString(64, QLatin1Char('a'));
+    auto good = [&] {
+        TrainedModelManifest m;
+        m.schemaVersion = 1;
+        m.modelID = QStringLiteral("tuskel-trained/Obrasel");
+        m.revision = QStringLiteral("r2");
+        m.files = {{QStringLiteral("model.gguf"), TrainedModelManifest::kMaximumPartBytes + 5, digest,
+                    {{QStringLiteral("Obrasel/a"), TrainedModelManifest::kMaximumPartBytes, digest},
+                     {QStringLiteral("https://models.example.org/storage/v1/object/public/beta-builds/models/Obrasel/b"), 5,
+                      digest}}}};
+        return m;
+    };
+    EXPECT_TRUE(good().validate(base).ok());
+    struct Case {
+        const char* name;
+        std::function<void(TrainedModelManifest&)> change;
+    };
+    const std::vector<Case> cases{
+        {"schema 2", [](auto& m) { m.schemaVersion = 2; }},
+        {"unknown model", [](auto& m) { m.modelID = QStringLiteral("tuskel-trained/Other"); }},
+        {"no revision", [](auto& m) { m.revision.clear(); }},
+        {"upper-case digest", [](auto& m) { m.files[0].sha256 = m.files[0].sha256.toUpper(); }},
+        {"a part one byte too large",
+         [](auto& m) {
+             m.files[0].parts[0].sizeBytes += 1;
+             m.files[0].sizeBytes += 1;
+         }},
+        {"sizes one byte short", [](auto& m) { m.files[0].sizeBytes += 1; }},
+        {"a folder in the path", [](auto& m) { m.files[0].path = QStringLiteral("sub/model.gguf"); }},
+        {"no model file", [](auto& m) { m.files[0].path = QStringLiteral("weights.bin"); }},
+        {"another host", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("https://evil.example.org/storage/v1/object/public/beta-builds/models/b"); }},
+        {"plain http", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("http://models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
+        {"a user name", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("https://u@models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
+        {"outside the base path", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("../../secret"); }},
+        {"no parts", [](auto& m) { m.files[0].parts.clear(); }},
+    };
+    for (const Case& c : cases) {
+        TrainedModelManifest m = good();
+        c.change(m);
+        EXPECT_FALSE(m.validate(base).ok()) << c.name;
+    }
+    EXPECT_FALSE(good().validate(QUrl(QStringLiteral("http://models.example.org/models/"))).ok());
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("Kettrin.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"schemaVersion":1,"modelID":"tuskel-trained/Kettrin","revision":"r1","files":[]})");
+    file.close();
+    EXPECT_TRUE(TrainedModelManifest::bundled(QStringLiteral("tuskel-trained/Kettrin"), folder.path()).ok());
+    EXPECT_FALSE(TrainedModelManifest::bundled(QStringLiteral("tuskel-trained/Obrasel"), folder.path()).ok());
+    EXPECT_FALSE(TrainedModelManifest::bundled(QStringLiteral("other/Kettrin.json"), folder.path()).ok());
+}
+
+}  // namespace
+}  // namespace ploxen
