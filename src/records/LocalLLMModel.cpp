@@ -32,4 +32,22 @@ QString displayName(LocalLLMModel model)
     return {};
 }
 
+QString roleDescription(LocalLLMModel model)
+{
+    switch (model) {
+    case LocalLLMModel::qwen3_5_08b_4bit: return QStringLiteral("Fast trained local cleanup");
+    case LocalLLMModel::qwen3_5_2b_4bit: return QStringLiteral("Higher-quality trained local cleanup");
+    }
+    return {};
+}
+
+int estimatedSizeMB(LocalLLMModel model)
+{
+    switch (model) {
+    case LocalLLMModel::qwen3_5_08b_4bit: return 520;
+    case LocalLLMModel::qwen3_5_2b_4bit: return 1300;
+    }
+    return 0;
+}
+
 }  // namespace ploxen

@@ -21,5 +21,9 @@ QString toString(LocalLLMModel model);
 // Exactly a raw id (case included); none for anything else.
 std::optional<LocalLLMModel> localLLMModelFromString(const QString& raw);
 QString displayName(LocalLLMModel model);
+// One line on what the model is for.
+QString roleDescription(LocalLLMModel model);
+// The approximate download size shown to the user.
+int estimatedSizeMB(LocalLLMModel model);
 
 }  // namespace ploxen

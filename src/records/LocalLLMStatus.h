@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace ploxen {
@@ -21,6 +22,15 @@ struct LocalLLMStatus {
     static LocalLLMStatus error(QString message) { return {Kind::error, 0.0, std::move(message)}; }
     static LocalLLMStatus notLoaded() { return {Kind::notLoaded, 0.0, {}}; }
     static LocalLLMStatus ready() { return {Kind::ready, 0.0, {}}; }
+
+    bool isReady() const { return kind == Kind::ready; }
+    // The fraction of loading and warming; none for the other states.
+    std::optional<double> progressValue() const
+    {
+        if (kind == Kind::loading || kind == Kind::warming)
+            return progress;
+        return std::nullopt;
+    }
 
     bool operator==(const LocalLLMStatus&) const = default;
 };
