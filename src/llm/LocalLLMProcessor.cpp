@@ -136,6 +136,12 @@ std::optional<LocalLLMPreparationMetrics> LocalLLMProcessor::preparationMetrics(
     return it == metrics_.end() ? std::nullopt : std::optional(it->second);
 }
 
+double LocalLLMProcessor::downloadProgress(LocalLLMModel model) const
+{
+    const auto it = downloadProgress_.find(model);
+    return it == downloadProgress_.end() ? 0.0 : it->second;
+}
+
 bool LocalLLMProcessor::isSelectedModelPreparing() const
 {
     const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
@@ -172,12 +178,33 @@ QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
 
 QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
 {
-    const auto file = dependencies_.modelFile ? dependencies_.modelFile(model) : std::nullopt;
+    auto file = dependencies_.modelFile ? dependencies_.modelFile(model) : std::nullopt;
+    if (!file && dependencies_.download) {
+        setStatus(model, LocalLLMStatus::loading(0.0));
+        downloadProgress_[model] = 0.0;
+        QElapsedTimer downloadTimer;
+        downloadTimer.start();
+        std::function<void(double)> onProgress = [this, model](double fraction) {
+            downloadProgress_[model] = fraction;
+            setStatus(model, LocalLLMStatus::loading(fraction));
+        };
+        auto downloaded = co_await dependencies_.download(model, onProgress, CancellationToken());
+        downloadProgress_[model] = 0.0;
+        if (!downloaded.ok()) {
+            setStatus(model, LocalLLMStatus::error(downloaded.error()));
+            localLLMLog(QStringLiteral("❌"), QStringLiteral("Trained %1 download failed: %2").arg(displayName(model), downloaded.error()),
+                        LogLevel::Warning);
+            co_return false;
+        }
+        metrics_[model].downloadMs = downloadTimer.elapsed();
+        file = downloaded.value();
+    }
     if (!file) {
         setStatus(model, LocalLLMStatus::error(QStringLiteral("%1 is not downloaded").arg(displayName(model))));
         co_return false;
     }
-    setStatus(model, LocalLLMStatus::loading(0.0));
+    if (status(model).kind != LocalLLMStatus::Kind::loading)
+        setStatus(model, LocalLLMStatus::loading(0.0));
     auto loaded = co_await dependencies_.runtime->load(*file, {});
     if (!loaded.ok()) {
         // Whatever the worker holds of a failed model is freed: a model in error keeps no memory.
@@ -204,6 +231,75 @@ void LocalLLMProcessor::unloadModel(LocalLLMModel model)
     }
     loggedFirstInferenceKeys_.remove(toString(model));
     setStatus(model, LocalLLMStatus::notLoaded());
+}
+
+int LocalLLMProcessor::unloadUnselectedModels(std::optional<LocalLLMModel> keeping, const QString& reason)
+{
+    int unloaded = 0;
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        if (model == keeping || !loadedFiles_.count(model))
+            continue;
+        unloadModel(model);
+        ++unloaded;
+    }
+    if (unloaded > 0)
+        localLLMLog(QStringLiteral("🧹"), QStringLiteral("Unloaded %1 unselected model(s) reason=%2 selected=%3")
+                                             .arg(unloaded)
+                                             .arg(reason, keeping ? toString(*keeping) : QStringLiteral("nil")));
+    return unloaded;
+}
+
+QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason)
+{
+    if (dependencies_.localModelsEnabled && !dependencies_.localModelsEnabled())
+        co_return;
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    if (!selected) {
+        localLLMLog(QStringLiteral("⚠️"),
+                    QStringLiteral("Cannot prewarm selected local model yet (%1): selection requires reselection").arg(reason));
+        co_return;
+    }
+    if (isModelReady(*selected)) {
+        localLLMLog(QStringLiteral("✅"),
+                    QStringLiteral("Selected local model already warm for %1: %2").arg(reason, displayName(*selected)));
+        co_return;
+    }
+    const qint64 memory = dependencies_.physicalMemoryBytes ? dependencies_.physicalMemoryBytes()
+                                                            : 64 * LocalLLMWarmupPolicy::kGiB;
+    const int loaded = static_cast<int>(loadedFiles_.size());
+    const int inFlight = static_cast<int>(loadsInFlight_.size());
+    const LocalLLMPrewarmPolicyDecision decision = LocalLLMWarmupPolicy::decide(
+        reason, dependencies_.memoryRefusal ? dependencies_.memoryRefusal() : std::nullopt, loaded, inFlight,
+        LocalLLMWarmupPolicy::shouldKeepPrimaryModelWarm(*selected, memory));
+    if (!decision.allowed) {
+        localLLMLog(QStringLiteral("🧠"), QStringLiteral("Prewarm refused for %1 reason=%2 detail=%3 loaded=%4 inFlight=%5")
+                                             .arg(displayName(*selected), reason, decision.detail)
+                                             .arg(loaded)
+                                             .arg(inFlight));
+        co_return;
+    }
+    localLLMLog(QStringLiteral("🔥"), QStringLiteral("Prewarming selected local model for %1: %2").arg(reason, displayName(*selected)));
+    co_await ensureModelLoaded(*selected);
+}
+
+QCoro::Task<void> LocalLLMProcessor::handleWarmupPreferenceChange(bool useLocalLLM, std::optional<LocalLLMModel> selectedModel)
+{
+    if (!useLocalLLM || (dependencies_.localModelsEnabled && !dependencies_.localModelsEnabled()))
+        co_return;
+    if (!selectedModel) {
+        localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Waiting for local model reselection before auto-loading any local model"));
+        co_return;
+    }
+    unloadUnselectedModels(selectedModel, QStringLiteral("settings_change"));
+    const qint64 memory = dependencies_.physicalMemoryBytes ? dependencies_.physicalMemoryBytes()
+                                                            : 64 * LocalLLMWarmupPolicy::kGiB;
+    if (memory >= LocalLLMWarmupPolicy::kLowMemoryBytes || *selectedModel == LocalLLMModel::qwen3_5_08b_4bit) {
+        co_await prepareSelectedModelIfNeeded(QStringLiteral("settings_change"));
+        co_return;
+    }
+    localLLMLog(QStringLiteral("🧠"), QStringLiteral("Skipping always-warm primary model %1 on this device budget (RAM=%2GB)")
+                                         .arg(displayName(LocalLLMModel::qwen3_5_2b_4bit))
+                                         .arg(memory / LocalLLMWarmupPolicy::kGiB));
 }
 
 void LocalLLMProcessor::cancelActiveInferenceForDeadline()

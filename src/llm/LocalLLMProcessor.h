@@ -9,6 +9,7 @@
 #include "llm/LLMInferenceProfile.h"
 #include "llm/LLMTaskType.h"
 #include "llm/LanguageModelRuntime.h"
+#include "llm/LocalLLMWarmupPolicy.h"
 #include "llm/LocalLLMWarmupService.h"
 #include "platform/SharedCompletion.h"
 #include "records/LocalLLMModel.h"
@@ -59,6 +60,16 @@ public:
         LLMInferenceProfiles::Environment environment = LLMInferenceProfiles::processEnvironment();
         // The GGUF file of a model, or none while it is not on this machine.
         std::function<std::optional<QString>(LocalLLMModel)> modelFile;
+        // Downloads a model that is not on this machine (reporting fractions) and gives its file,
+        // or the message of what went wrong; none: models are never downloaded.
+        using Download = std::function<QCoro::Task<Result<QString, QString>>(LocalLLMModel, std::function<void(double)>,
+                                                                            CancellationToken)>;
+        Download download;
+        // Whether onboarding is done and local models are switched on; true when not given.
+        std::function<bool()> localModelsEnabled;
+        // Physical memory of the machine; the memory snapshot's reason to refuse background work.
+        std::function<qint64()> physicalMemoryBytes;
+        std::function<std::optional<QString>()> memoryRefusal;
         // The settings store's resolved selection; none while the user must pick a model again.
         std::function<std::optional<LocalLLMModel>()> selectedModel;
     };
@@ -75,9 +86,18 @@ public:
     // the model in `error` with nothing of it in memory.
     QCoro::Task<bool> ensureModelLoaded(LocalLLMModel model);
     void unloadModel(LocalLLMModel model);
+    // Unloads every loaded model but `keeping`; how many were unloaded.
+    int unloadUnselectedModels(std::optional<LocalLLMModel> keeping, const QString& reason);
+    // Loads the selected model ahead of use when the warm-up policy allows it for `reason`.
+    QCoro::Task<void> prepareSelectedModelIfNeeded(QString reason);
+    // A change of "use local models" or of the selected model: the other model goes, the selected
+    // one is warmed where the machine allows.
+    QCoro::Task<void> handleWarmupPreferenceChange(bool useLocalLLM, std::optional<LocalLLMModel> selectedModel);
     LocalLLMStatus status(LocalLLMModel model) const;
     bool isModelReady(LocalLLMModel model) const override;
     std::optional<LocalLLMPreparationMetrics> preparationMetrics(LocalLLMModel model) const;
+    // The download's fraction while the model is being downloaded, else 0.
+    double downloadProgress(LocalLLMModel model) const;
 
     // Stops the generation that runs now (the text polisher's deadline); nothing when none runs.
     void cancelActiveInferenceForDeadline();
@@ -125,6 +145,7 @@ private:
     std::map<LocalLLMModel, QString> loadedFiles_;
     std::map<LocalLLMModel, LocalLLMPreparationMetrics> metrics_;
     std::map<LocalLLMModel, SharedCompletion<bool>> loadsInFlight_;
+    std::map<LocalLLMModel, double> downloadProgress_;
     SharedCompletion<bool> slotFreed_;
     QSet<QString> loggedFirstInferenceKeys_;
     QSet<QString> loggedProfileSignatures_;

@@ -4,14 +4,45 @@
 #include "llm/LanguageModelRuntime.h"
 #include "llm/LocalLLMModelLocation.h"
 #include "llm/LocalLLMProcessor.h"
+#include "llm/LocalModelWarmupPreferenceChanges.h"
+#include "llm/TrainedModelDownloader.h"
+#include "platform/Async.h"
 #include "settings/SettingsStore.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
 
 namespace ploxen {
 
+namespace {
+
+// MemTotal of /proc/meminfo; 0 when it cannot be read.
+qint64 localLLMPhysicalMemoryBytes()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemTotal:")) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            return fields.size() >= 2 ? fields.at(1).toLongLong() * 1024 : 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 struct LocalLLMRuntimeStack::Parts {
+    QNetworkAccessManager network;
+    std::unique_ptr<TrainedModelDownloader> downloader;
     std::unique_ptr<InferenceClient> inference;
     std::unique_ptr<WorkerLanguageModelRuntime> runtime;
     std::unique_ptr<LocalLLMProcessor> processor;
+    std::unique_ptr<LocalModelWarmupPreferenceChanges> preferenceChanges;
+    SettingsStore* settings = nullptr;
+    quint64 useObserver = 0;
+    quint64 selectionObserver = 0;
 };
 
 LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler,
@@ -33,12 +64,52 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
                              ? environment.value(QStringLiteral("PLOXEN_LOCAL_LLM_MODELS"))
                              : LocalLLMModelLocation::managedRoot();
     dependencies.modelFile = [root](LocalLLMModel model) { return LocalLLMModelLocation::availableModelFile(model, root); };
+    TrainedModelDownloader::Options downloadOptions;
+    downloadOptions.base = TrainedModelManifest::configuredBase();
+    parts_->downloader = std::make_unique<TrainedModelDownloader>(downloadOptions, parts_->network);
+    dependencies.download = [downloader = parts_->downloader.get(), root](
+                                LocalLLMModel model, std::function<void(double)> progress,
+                                CancellationToken token) -> QCoro::Task<Result<QString, QString>> {
+        auto manifest = TrainedModelManifest::bundled(toString(model));
+        if (!manifest.ok())
+            co_return Result<QString, QString>(failure(manifest.error().message()));
+        const QString folder = LocalLLMModelLocation::trainedArtifactLocation(model, root);
+        auto downloaded = co_await downloader->download(manifest.value(), folder, progress, token);
+        if (!downloaded.ok())
+            co_return Result<QString, QString>(failure(downloaded.error().message()));
+        const auto file = LocalLLMModelLocation::availableModelFile(model, root);
+        if (!file)
+            co_return Result<QString, QString>(failure(TrainedModelDownloadError{}.message()));
+        co_return Result<QString, QString>(*file);
+    };
     SettingsStore* store = &settings;
     dependencies.selectedModel = [store] { return store->resolvedSelectedLLMModel(); };
+    dependencies.localModelsEnabled = [store] { return store->hasCompletedOnboarding() && store->useLocalLLM(); };
+    dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
     parts_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));
+
+    // Later changes of "use local models" and of the selection unload the other model and warm
+    // the selected one; the values at start cause nothing.
+    LocalLLMProcessor* processor = parts_->processor.get();
+    parts_->preferenceChanges = std::make_unique<LocalModelWarmupPreferenceChanges>(
+        settings.useLocalLLM(), settings.resolvedSelectedLLMModel(),
+        [processor](bool useLocalLLM, std::optional<LocalLLMModel> model) {
+            startDetached(processor->handleWarmupPreferenceChange(useLocalLLM, model),
+                          QStringLiteral("LocalLLMProcessor.warmupPreferenceChange"));
+        });
+    parts_->settings = store;
+    LocalModelWarmupPreferenceChanges* changes = parts_->preferenceChanges.get();
+    // Observers hear the new value before it is stored.
+    parts_->useObserver = settings.useLocalLLM.observe([changes](const bool& value) { changes->useLocalLLMChanged(value); });
+    parts_->selectionObserver = settings.localLLMSelectionResolution.observe(
+        [changes](const LocalLLMSelectionResolution& value) { changes->selectedModelChanged(value.resolvedModel()); });
 }
 
-LocalLLMRuntimeStack::~LocalLLMRuntimeStack() = default;
+LocalLLMRuntimeStack::~LocalLLMRuntimeStack()
+{
+    parts_->settings->useLocalLLM.removeObserver(parts_->useObserver);
+    parts_->settings->localLLMSelectionResolution.removeObserver(parts_->selectionObserver);
+}
 
 LocalLLMProcessor& LocalLLMRuntimeStack::processor()
 {

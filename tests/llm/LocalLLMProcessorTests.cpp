@@ -255,5 +255,89 @@ TEST_F(LocalLLMProcessorTests, FailuresAreTypedAndAFailedLoadKeepsNothingInMemor
     EXPECT_EQ(processor->preparationMetrics(LocalLLMModel::qwen3_5_2b_4bit)->containerLoadMs, 3);
 }
 
+TEST_F(LocalLLMProcessorTests, AMissingModelIsDownloadedWithProgressBeforeItLoads)
+{
+    QList<LocalLLMStatus> statuses;
+    std::optional<QString> downloadFailure = QStringLiteral("The trained model download catalogue is invalid or missing.");
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel) { return std::optional<QString>(); };
+    dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
+    dependencies.download = [&downloadFailure](LocalLLMModel model, std::function<void(double)> progress,
+                                               CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+        if (downloadFailure)
+            co_return Result<QString, QString>(failure(*downloadFailure));
+        progress(0.5);
+        progress(1.0);
+        co_return Result<QString, QString>(QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    LocalLLMProcessor downloading(dependencies);
+    QObject::connect(&downloading, &LocalLLMProcessor::statusChanged,
+                     [&](LocalLLMModel model) { statuses << downloading.status(model); });
+
+    EXPECT_FALSE(runProcessorTask(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_EQ(downloading.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(*downloadFailure));
+    EXPECT_TRUE(runtime.loads.isEmpty());
+
+    // The next load downloads again: a failure is never permanent.
+    statuses.clear();
+    downloadFailure.reset();
+    EXPECT_TRUE(runProcessorTask(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::loading(0.5),
+                                               LocalLLMStatus::loading(1.0), LocalLLMStatus::ready()}));
+    EXPECT_EQ(runtime.loads, QStringList{QStringLiteral("/downloaded/tuskel-trained/Kettrin.gguf")});
+    EXPECT_TRUE(downloading.preparationMetrics(LocalLLMModel::qwen3_5_08b_4bit)->downloadMs.has_value());
+}
+
+TEST_F(LocalLLMProcessorTests, WarmsTheSelectedModelOnlyWhereThePolicyAndTheMachineAllow)
+{
+    qint64 memory = 16 * LocalLLMWarmupPolicy::kGiB;
+    bool enabled = true;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel model) {
+        return std::optional<QString>(QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    dependencies.selectedModel = [this] { return selected; };
+    dependencies.localModelsEnabled = [&enabled] { return enabled; };
+    dependencies.physicalMemoryBytes = [&memory] { return memory; };
+    LocalLLMProcessor warm(dependencies);
+    auto wait = [](QCoro::Task<void> task) {
+        bool finished = false;
+        auto run = [](QCoro::Task<void> inner, bool* done) -> QCoro::Task<void> {
+            co_await std::move(inner);
+            *done = true;
+        }(std::move(task), &finished);
+        EXPECT_TRUE(test::waitUntil([&] { return finished; }));
+    };
+
+    // The small model is loaded; selecting the 2B model on a 16 GiB machine unloads it and warms nothing.
+    ASSERT_TRUE(runProcessorTask(warm.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    selected = LocalLLMModel::qwen3_5_2b_4bit;
+    wait(warm.handleWarmupPreferenceChange(true, selected));
+    EXPECT_EQ(warm.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::notLoaded());
+    EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Kettrin.gguf")});
+    EXPECT_EQ(runtime.loads.size(), 1);
+
+    // A background reason is refused for it, an explicit one loads it.
+    wait(warm.prepareSelectedModelIfNeeded(QStringLiteral("dictation_start")));
+    EXPECT_FALSE(warm.isModelReady(LocalLLMModel::qwen3_5_2b_4bit));
+    wait(warm.prepareSelectedModelIfNeeded(QStringLiteral("text_command_runner")));
+    EXPECT_TRUE(warm.isModelReady(LocalLLMModel::qwen3_5_2b_4bit));
+
+    // With 32 GiB a selection change warms the selected model; switched off, nothing happens.
+    memory = 32 * LocalLLMWarmupPolicy::kGiB;
+    selected = LocalLLMModel::qwen3_5_08b_4bit;
+    enabled = false;
+    wait(warm.handleWarmupPreferenceChange(true, selected));
+    EXPECT_TRUE(warm.isModelReady(LocalLLMModel::qwen3_5_2b_4bit));
+    enabled = true;
+    wait(warm.handleWarmupPreferenceChange(true, selected));
+    EXPECT_FALSE(warm.isModelReady(LocalLLMModel::qwen3_5_2b_4bit));
+    EXPECT_TRUE(warm.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
+}
+
 }  // namespace
 }  // namespace ploxen
