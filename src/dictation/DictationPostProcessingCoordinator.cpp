@@ -1,6 +1,8 @@
 #include "dictation/DictationPostProcessingCoordinator.h"
 
 #include "platform/MainThread.h"
+#include "text/DeveloperFileMentionFormatter.h"
+#include "text/TextPolisher.h"
 
 #include <exception>
 #include <utility>
@@ -21,17 +23,6 @@ QString toString(Outcome::Kind kind)
     return {};
 }
 
-namespace {
-
-// The guard code the live guards give while the text polisher that runs the real checks is not
-// built.
-QString polisherUnavailableReason()
-{
-    return QStringLiteral("text_polisher_unavailable");
-}
-
-}  // namespace
-
 DictationPostProcessingCoordinator::Operations
 DictationPostProcessingCoordinator::Operations::live(std::shared_ptr<DictationProcessingService> processingService)
 {
@@ -42,22 +33,33 @@ DictationPostProcessingCoordinator::Operations::live(std::shared_ptr<DictationPr
                                                            CancellationToken token) {
         return service->process(std::move(request), std::move(token));
     };
-    // No text polisher yet: the safety check cannot vouch for any output, so it refuses.
-    ops.thoughtAwareSafetyFallbackReason = [](const QString&, const QString&, const QString&,
-                                              const std::optional<QMap<QString, QString>>&) -> std::optional<QString> {
-        return polisherUnavailableReason();
+    // A later decision's rewrite of earlier turns is judged as a thought-aware answer: no grounded
+    // names and no model context beyond what the texts themselves carry.
+    ops.thoughtAwareSafetyFallbackReason = [](const QString& input, const QString& validationInput, const QString& output,
+                                              const std::optional<QMap<QString, QString>>& dictionary) {
+        return TextPolisher::shared().thoughtAwareSafetyFallbackReason(input, validationInput, output, dictionary, {}, std::nullopt);
     };
-    // No text polisher yet: the guard rejects the candidate and gives the raw text, the only
-    // rendering available without the rule pipeline.
-    ops.guardPlainOutput = [](const QString& rawText, const QString&, const PolishRequest&, bool) {
-        return PlainDictationOutputGuardResult{rawText, polisherUnavailableReason()};
+    ops.guardPlainOutput = [](const QString& rawText, const QString& candidate, const PolishRequest& polishRequest,
+                              bool isThoughtAware) {
+        TextPolisher::PlainOutputGuardInput input;
+        input.rawText = rawText;
+        input.candidate = candidate;
+        input.corrections = polishRequest.corrections;
+        input.dictionary = polishRequest.dictionary;
+        input.dictionaryMode = polishRequest.dictionaryMode;
+        input.allowSelfCorrectionCut = false;
+        if (isThoughtAware)
+            input.transformationIntent = DictationFormattingIntent::thoughtAware;
+        input.groundedNameCandidates = polishRequest.groundedNameCandidates;
+        input.developerDictationModeEnabled = polishRequest.executionSnapshot.developerDictationModeEnabled;
+        return TextPolisher::shared().guardPlainDictationFinalOutput(input);
     };
-    // No rule pipeline yet: the deterministic draft is the raw transcript at every stage.
-    ops.finalizeFallback = [](const QString& rawText, const PolishRequest&, bool) {
-        return TranscriptDraft::fromRawTranscript(rawText);
+    ops.finalizeFallback = [](const QString& rawText, const PolishRequest& polishRequest, bool allowSelfCorrectionCut) {
+        return TextPolisher::shared().finalizePlainDictationDraft(
+            rawText, polishRequest.corrections, polishRequest.dictionary, polishRequest.dictionaryMode, allowSelfCorrectionCut,
+            polishRequest.executionSnapshot.developerDictationModeEnabled, true);
     };
-    // No file-mention formatter yet: the text stays as it is, as for a text without file names.
-    ops.annotateCodingOutput = [](const QString& text) { return text; };
+    ops.annotateCodingOutput = [](const QString& text) { return DeveloperFileMentionFormatter::annotateFileMentions(text); };
     return ops;
 }
 

@@ -11,6 +11,7 @@
 #include "records/PolishRequest.h"
 #include "records/TranscriptDraft.h"
 #include "platform/CancellationToken.h"
+#include "text/TextPolishingResults.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -41,15 +42,6 @@ struct DictationPostProcessingCoordinatorRequest {
 
     friend bool operator==(const DictationPostProcessingCoordinatorRequest&,
                            const DictationPostProcessingCoordinatorRequest&) = default;
-};
-
-// What the plain-dictation output guard made of a candidate: the candidate itself and no reason
-// when every guard passed, else the deterministic rendering of the raw text and the guard code.
-struct PlainDictationOutputGuardResult {
-    QString text;
-    std::optional<QString> fallbackReason;
-
-    friend bool operator==(const PlainDictationOutputGuardResult&, const PlainDictationOutputGuardResult&) = default;
 };
 
 struct DictationPostProcessingCoordinatorOutcome {
@@ -117,9 +109,8 @@ public:
         // Marks file names in a text as "@" mentions.
         std::function<QString(const QString& text)> annotateCodingOutput;
 
-        // Bound to `processingService` (retained; null means a new default service). The text
-        // polisher and the file-mention formatter are not built yet, so the other four answer as
-        // described in the .cpp: the two guards refuse, never wave a model's output through.
+        // Bound to `processingService` (retained; null means a new default service) and to the
+        // text polisher's guards, deterministic road and file-mention formatter.
         static Operations live(std::shared_ptr<DictationProcessingService> processingService);
     };
 

@@ -7,7 +7,7 @@
 
 #include "dictation/DictationProcessingRequest.h"
 #include "records/PolishRequest.h"
-#include "dictation/ThoughtAwareDictationResolutionError.h"
+#include "records/ThoughtAwareDictationResolutionError.h"
 #include "records/TranscriptDraft.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"

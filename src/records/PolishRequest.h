@@ -1,16 +1,18 @@
 #pragma once
 
-// The clean-up settings of one dictation as the dictation cycle carries them. The text polisher and
-// its policies are not built yet; these hold the fields the cycle's records read, shaped as the
-// polisher names them, and move to the text subsystem when it arrives.
+// The clean-up settings of one run of the text polisher, as the dictation cycle carries them from
+// the recording's start to the clean-up: the user's choices, the personal vocabulary, the decided
+// formatting and the frozen execution snapshot.
 
 #include "records/CloudTextPreset.h"
+#include "records/DictationFormatting.h"
 #include "records/LocalLLMModel.h"
 #include "records/PolishSettings.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,12 +46,25 @@ struct TextPolishingExecutionSnapshot {
     friend bool operator==(const TextPolishingExecutionSnapshot&, const TextPolishingExecutionSnapshot&) = default;
 };
 
-// The settings of one clean-up run, as far as the dictation cycle reads them.
+// The settings of one clean-up run.
 struct PolishRequest {
+    ContextPreset preset = ContextPreset::autoPreset;  // "raw" means no clean-up
+    AppProfile appProfile = AppProfile::none;
+    QString locale;
+    std::optional<QMap<QString, QString>> dictionary;   // the personal dictionary, when one applies
+    std::optional<QMap<QString, QString>> corrections;  // learned corrections, wrong form to right form
+    QString customInstructions;
     PolishLevel level = PolishLevel::medium;
+    PolishBackendPreference backendPreference = PolishBackendPreference::localFirst;
+    OutputMode outputMode = OutputMode::rewrite;
+    FormatTarget formatTarget = FormatTarget::autoTarget;
+    LanguagePolicy languagePolicy = LanguagePolicy::preserveSpokenLanguage;
+    bool dictationPlainTextMode = false;
     DictionaryMode dictionaryMode = DictionaryMode::preserveAndNearMiss;
+    std::optional<DictationFormattingIntent> dictationFormattingIntent;
+    QStringList groundedNameCandidates;
+    std::optional<ThoughtAwareModelContext> thoughtAwareModelContext;
     TextPolishingExecutionSnapshot executionSnapshot;
-    std::optional<QMap<QString, QString>> dictionary;  // the personal dictionary, when one applies
 
     friend bool operator==(const PolishRequest&, const PolishRequest&) = default;
 };

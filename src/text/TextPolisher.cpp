@@ -1,5 +1,6 @@
 #include "text/TextPolisher.h"
 
+#include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "text/DeveloperDictationTransformer.h"
 #include "text/NumeralNormalizer.h"
@@ -7,6 +8,8 @@
 #include "text/SelfCorrectionResolver.h"
 #include "text/SpokenStructureFormatting.h"
 #include "text/TextTools.h"
+
+#include <QNetworkAccessManager>
 
 namespace ploxen {
 
@@ -51,10 +54,84 @@ const StageZeroRegexes& stageZeroRegexes()
 
 }  // namespace
 
+// The two cloud backends the polisher holds for its life, over one HTTP client.
+struct TextPolisher::Backends {
+    std::unique_ptr<QNetworkAccessManager> ownedNetwork;
+    std::unique_ptr<DirectOpenAICompatibleTextPolishingClient> directOpenAITextBackend;
+    std::unique_ptr<GroqTextPolishingBackendAdapter> groqTextBackend;
+};
+
 TextPolisher& TextPolisher::shared()
 {
     static TextPolisher polisher;
     return polisher;
+}
+
+TextPolisher::TextPolisher() : TextPolisher(Services{}) {}
+
+TextPolisher::TextPolisher(Services services)
+    : services_(std::move(services)), defaultPolicies_(std::make_shared<PolishPolicyServices>())
+{
+    // The expressions are compiled once per process, on first use of a pass.
+    LogLine("[TextPolisher]", QStringLiteral("⚡")).text(QStringLiteral("Performance optimizations enabled: narrow filler regex + dictionary processor"));
+}
+
+TextPolisher::~TextPolisher() = default;
+
+void TextPolisher::setServices(Services services)
+{
+    std::lock_guard lock(mutex_);
+    services_ = std::move(services);
+    backends_.reset();
+}
+
+TextPolisher::Services TextPolisher::servicesSnapshot() const
+{
+    std::lock_guard lock(mutex_);
+    return services_;
+}
+
+std::shared_ptr<const PolishPolicyServices> TextPolisher::policies() const
+{
+    std::lock_guard lock(mutex_);
+    return services_.policies ? services_.policies : defaultPolicies_;
+}
+
+Scheduler& TextPolisher::scheduler() const
+{
+    std::lock_guard lock(mutex_);
+    return services_.scheduler ? *services_.scheduler : Scheduler::main();
+}
+
+TextPolisher::Backends& TextPolisher::backends()
+{
+    assertMainThread("TextPolisher::backends");
+    std::lock_guard lock(mutex_);
+    if (!backends_) {
+        backends_ = std::make_unique<Backends>();
+        QNetworkAccessManager* network = services_.network;
+        if (!network) {
+            backends_->ownedNetwork = std::make_unique<QNetworkAccessManager>();
+            network = backends_->ownedNetwork.get();
+        }
+        Scheduler* timer = services_.scheduler ? services_.scheduler : &Scheduler::main();
+        backends_->directOpenAITextBackend =
+            std::make_unique<DirectOpenAICompatibleTextPolishingClient>(network, timer, services_.directClientSsl);
+        backends_->groqTextBackend = std::make_unique<GroqTextPolishingBackendAdapter>(services_.chatClient);
+    }
+    return *backends_;
+}
+
+CloudTextPolishingBackend& TextPolisher::cloudBackendFor(const CloudTextChatConfiguration& configuration,
+                                                         std::unique_ptr<CloudTextPolishingBackend>& managedHolder)
+{
+    if (configuration.credentialMode == CloudTextCredentialMode::managedProxy) {
+        managedHolder = std::make_unique<ManagedProxyTextPolishingBackendAdapter>(servicesSnapshot().managedChat);
+        return *managedHolder;
+    }
+    if (configuration.provider == QLatin1String("groq"))
+        return *backends().groqTextBackend;
+    return *backends().directOpenAITextBackend;
 }
 
 void TextPolisher::setDevelopmentStepSink(DevelopmentStepSink sink)
@@ -67,6 +144,11 @@ void TextPolisher::setComposedTextCommandDetector(ComposedTextCommandDetector de
 {
     std::lock_guard lock(mutex_);
     composedTextCommandDetector_ = std::move(detector);
+}
+
+void TextPolisher::recordDevelopmentDictationStep(const DevelopmentStep& step) const
+{
+    recordDevelopmentDictationSteps({step});
 }
 
 void TextPolisher::recordDevelopmentDictationSteps(const std::vector<DevelopmentStep>& steps) const

@@ -1,6 +1,7 @@
 #include "dictation/DictationPostProcessingCoordinator.h"
 
 #include "platform/Async.h"
+#include "text/TextPolisher.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
@@ -386,51 +387,67 @@ TEST_F(PostProcessingCoordinatorTest, CancellationDuringTheServiceCallWinsOverAn
 // A service the test drives, to see what the live operations do with its answer.
 class FakeService final : public DictationProcessingService {
 public:
-    FakeService(Scheduler* scheduler, DictationProcessingAnswer answer) : scheduler_(scheduler), answer_(std::move(answer)) {}
+    FakeService(Scheduler* scheduler, DictationProcessingAnswer scripted) : answer(std::move(scripted)), scheduler_(scheduler) {}
 
     DictationProcessingTask process(DictationProcessingExecutionRequest request, CancellationToken) override
     {
         received.push_back(std::move(request));
         co_await sleepFor(*scheduler_, 10ms);
         // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
-        co_return DictationProcessingAnswer(answer_);
+        co_return DictationProcessingAnswer(answer);
     }
 
     std::vector<DictationProcessingExecutionRequest> received;
+    DictationProcessingAnswer answer;
 
 private:
     Scheduler* scheduler_;
-    DictationProcessingAnswer answer_;
 };
 
 TEST_F(PostProcessingCoordinatorTest, WithoutAServiceEveryDictationTakesTheFailureRoad)
 {
     const DictationPostProcessingCoordinator coordinator;
     const QString unavailable = QStringLiteral("processing_service_unavailable");
+    // The fallback is the text polisher's deterministic plain-dictation draft of the raw text.
+    const PolishRequest polish = requestWith({}).executionRequest.polishRequest;
+    const TranscriptDraft deterministic = TextPolisher::shared().finalizePlainDictationDraft(
+        kRaw, polish.corrections, polish.dictionary, polish.dictionaryMode, false, false, true);
+    ASSERT_NE(deterministic.finalText, kRaw) << "the rule pipeline must have cleaned the raw text";
 
-    EXPECT_EQ(run(coordinator, requestWith({})),
-              DictationPostProcessingCoordinatorOutcome::deterministicFallback(TranscriptDraft::fromRawTranscript(kRaw), unavailable));
-    EXPECT_EQ(run(coordinator, requestWith({.coding = true})),
-              DictationPostProcessingCoordinatorOutcome::deterministicFallback(TranscriptDraft::fromRawTranscript(kRaw), unavailable));
+    EXPECT_EQ(run(coordinator, requestWith({})), DictationPostProcessingCoordinatorOutcome::deterministicFallback(deterministic, unavailable));
+    EXPECT_EQ(run(coordinator, requestWith({.coding = true})), DictationPostProcessingCoordinatorOutcome::deterministicFallback(deterministic, unavailable));
     EXPECT_EQ(run(coordinator, requestWith({.autoInject = false})), DictationPostProcessingCoordinatorOutcome::skippedAfterFailure(unavailable));
     EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), DictationPostProcessingCoordinatorOutcome::blocked(unavailable));
 }
 
-TEST_F(PostProcessingCoordinatorTest, LiveGuardsNeverPassModelOutputTheyCannotCheck)
+TEST_F(PostProcessingCoordinatorTest, LiveGuardsJudgeModelOutputWithTheTextPolisher)
 {
     auto service = std::make_shared<FakeService>(&time.scheduler(), serviceSucceeds());
     const DictationPostProcessingCoordinator coordinator(service);
-    const QString code = QStringLiteral("text_polisher_unavailable");
+    const PolishRequest polish = requestWith({}).executionRequest.polishRequest;
+    const QString deterministic = TextPolisher::shared()
+                                      .finalizePlainDictationDraft(kRaw, polish.corrections, polish.dictionary, polish.dictionaryMode,
+                                                                   false, false, true)
+                                      .finalText;
 
-    EXPECT_EQ(run(coordinator, requestWith({})),
-              DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft.applyingFinalText(kRaw), QStringLiteral("smart_dictation"), std::nullopt));
-    EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("egress_") + code));
+    // The policies that could vouch for a rewritten sentence are absent here, so the guard keeps
+    // the deterministic text and says why.
+    const DictationPostProcessingCoordinatorOutcome plain = run(coordinator, requestWith({}));
+    EXPECT_EQ(plain.kind, Kind::processed);
+    EXPECT_EQ(plain.draft->finalText, deterministic);
+    // No projection of a thought-aware dictation can be made without the policies: blocked.
+    EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})),
+              DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("egress_thought_aware_ambiguous_control_scope")));
     EXPECT_EQ(run(coordinator, requestWith({.laterDecision = true})),
-              DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("later_decision_egress_") + code));
+              DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("later_decision_egress_thought_aware_missing_cue")));
     // Not plain: nothing to guard, the model's text goes out as the service made it.
     EXPECT_EQ(run(coordinator, requestWith({.plain = false})),
               DictationPostProcessingCoordinatorOutcome::processed(kServiceDraft, QStringLiteral("smart_dictation"), std::nullopt));
-    EXPECT_EQ(service->received.size(), 4u);
+    // Coding intent: file names become mentions.
+    service->answer = DictationProcessingExecutionResult{kServiceDraft.applyingFinalText(QStringLiteral("Open main.swift now.")),
+                                                         QStringLiteral("smart_dictation"), std::nullopt};
+    EXPECT_EQ(run(coordinator, requestWith({.plain = false, .coding = true})).draft->finalText, QStringLiteral("Open @main.swift now."));
+    EXPECT_EQ(service->received.size(), 5u);
 }
 
 TEST_F(PostProcessingCoordinatorTest, GivenOperationsWinOverAGivenService)

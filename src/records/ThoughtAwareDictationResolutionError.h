@@ -16,6 +16,10 @@ public:
 
     // The guard code that found the result unsafe, e.g. "thought_aware_missing_fact_guard".
     const QString& reason() const { return reason_; }
+    QString description() const
+    {
+        return QStringLiteral("Thought-aware dictation could not be resolved safely (") + reason_ + QStringLiteral(").");
+    }
 
     friend bool operator==(const ThoughtAwareDictationResolutionError&,
                            const ThoughtAwareDictationResolutionError&) = default;

@@ -1,0 +1,244 @@
+// The three finalisers: every outcome as a mode and a fallback reason, on scripted models and
+// virtual time.
+
+#include "text/TextPolisher.h"
+
+#include "text/TextPolisherFake.h"
+
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::finishOn;
+using test::PolisherFixture;
+using Mode = LongDictationCleanupMode;
+
+QString sentenceOf(int words)
+{
+    QStringList parts;
+    for (int i = 0; i < words; ++i)
+        parts << QStringLiteral("item%1").arg(i);
+    return parts.join(QLatin1Char(' '));
+}
+
+PolishRequest cleanupRequest(PolishBackendPreference preference)
+{
+    PolishRequest request;
+    request.backendPreference = preference;
+    request.executionSnapshot.selectedLocalModel = LocalLLMModel::qwen3_5_08b_4bit;
+    request.executionSnapshot.dictationCleanupCloudConfigurations = {PolisherFixture::managedConfiguration()};
+    return request;
+}
+
+TEST(TextPolisherLongCleanup, OutcomesTable)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        double duration;
+        PolishBackendPreference preference;
+        bool cloudAvailable;
+        bool modelReady;
+        std::optional<test::FakeManagedChat::Reply> cloudReply;
+        Mode mode;
+        std::optional<QString> reason;
+    };
+    const QString longText = sentenceOf(200);
+    const Case cases[] = {
+        {"no trigger", QStringLiteral("we meet at the office tomorrow"), 10, PolishBackendPreference::localFirst, true, true, std::nullopt,
+         Mode::shortCleanup, std::nullopt},
+        {"missing cloud configuration", longText, 10, PolishBackendPreference::cloudOnly, false, true, std::nullopt,
+         Mode::longDeterministic, QStringLiteral("missing_cloud_configuration")},
+        {"local model not ready", longText, 10, PolishBackendPreference::localOnly, true, false, std::nullopt, Mode::longDeterministic,
+         QStringLiteral("local_model_not_ready")},
+        {"empty answer", longText, 10, PolishBackendPreference::cloudOnly, true, true,
+         test::FakeManagedChat::Reply{QStringLiteral("<|endoftext|>"), Duration(0)}, Mode::longDeterministic,
+         QStringLiteral("empty_output")},
+        {"model error", longText, 10, PolishBackendPreference::cloudOnly, true, true,
+         test::FakeManagedChat::Reply{CloudCallFailure(ChatClientError{500, {}}), Duration(0)},
+         Mode::longDeterministic, QStringLiteral("processing_error")},
+        {"answer after the limit", longText, 10, PolishBackendPreference::cloudOnly, true, true,
+         test::FakeManagedChat::Reply{QStringLiteral("late"), std::chrono::seconds(7)}, Mode::longTimeout, QStringLiteral("timeout")},
+        {"truncated answer", longText, 10, PolishBackendPreference::cloudOnly, true, true,
+         test::FakeManagedChat::Reply{QStringLiteral("A short summary of it all."), Duration(0)}, Mode::longDeterministic,
+         QStringLiteral("meaning_loss_guard")},
+        {"accepted", longText, 10, PolishBackendPreference::cloudOnly, true, true,
+         test::FakeManagedChat::Reply{longText + QStringLiteral("."), Duration(0)}, Mode::longLLM, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PolisherFixture f;
+        f.local.ready = c.modelReady;
+        if (c.cloudReply)
+            f.managed.script = {*c.cloudReply};
+        std::optional<LongDictationCleanupResult> result;
+        auto collector = test::storeResult(
+            f.polisher->finalizeLongPlainDictation(c.text, cleanupRequest(c.preference), c.duration, DictationCleanupTrigger::none,
+                                                   std::nullopt, c.cloudAvailable, false),
+            &result);
+        f.time.advance(std::chrono::seconds(10));
+        ASSERT_TRUE(result.has_value()) << c.name;
+        EXPECT_EQ(result->mode, c.mode) << c.name;
+        EXPECT_EQ(result->fallbackReason, c.reason) << c.name;
+        if (c.mode != Mode::longLLM)
+            EXPECT_FALSE(result->draft.finalText.contains(QLatin1String("summary"))) << c.name;
+    }
+}
+
+TEST(TextPolisherLongCleanup, TimeLimitsFollowLengthAndKind)
+{
+    // The time limit shows in when the time-out fires: a model that never answers.
+    struct Case {
+        QString text;
+        double duration;
+        std::optional<double> given;
+        int expectedMs;
+    };
+    const Case cases[] = {
+        {sentenceOf(200), 10, std::nullopt, 6000},
+        {sentenceOf(90), 50, std::nullopt, 6000},
+        {QStringLiteral("take the bus, no wait, the train to the big conference in the city centre with all of my wonderful "
+                        "colleagues from the new office downstairs and two more people from sales"),
+         20, std::nullopt, 4500},
+        {sentenceOf(200), 10, 3.0, 3000},
+    };
+    for (const Case& c : cases) {
+        PolisherFixture f;
+        f.managed.script = {{QStringLiteral("never in time"), std::chrono::seconds(60)}};
+        std::optional<LongDictationCleanupResult> result;
+        auto collector = test::storeResult(
+            f.polisher->finalizeLongPlainDictation(c.text, cleanupRequest(PolishBackendPreference::cloudOnly), c.duration,
+                                                   DictationCleanupTrigger::none, c.given, true, false),
+            &result);
+        f.time.advance(std::chrono::milliseconds(c.expectedMs - 1));
+        EXPECT_FALSE(result.has_value()) << c.expectedMs;
+        f.time.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(result.has_value()) << c.expectedMs;
+        EXPECT_EQ(result->fallbackReason, QStringLiteral("timeout"));
+    }
+}
+
+TEST(TextPolisherLongCleanup, ShortRepairTakesTheInstantLane)
+{
+    PolisherFixture f;
+    test::LogCapture logs;
+    const LongDictationCleanupResult result =
+        finishOn(f.time, f.polisher->finalizeLongPlainDictation(QStringLiteral("I take the bus, no wait, the train at 9"),
+                                                               cleanupRequest(PolishBackendPreference::localOnly), 6,
+                                                               DictationCleanupTrigger::none, std::nullopt, true, false));
+    EXPECT_EQ(result.mode, Mode::repairDeterministic);
+    EXPECT_EQ(result.fallbackReason, std::nullopt);
+    EXPECT_TRUE(f.local.requests.empty());
+    EXPECT_EQ(logs.count({QStringLiteral("reason=short_repair_fast_lane")}), 1);
+    EXPECT_FALSE(result.draft.finalText.contains(QLatin1String("no wait")));
+}
+
+TEST(TextPolisherShortCloudCleanup, OutcomesTable)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool configured;
+        bool attach;
+        std::optional<test::FakeManagedChat::Reply> reply;
+        Mode mode;
+        std::optional<QString> reason;
+    };
+    const QString text = QStringLiteral("we meet anna in berlin at 15:00 to plan the launch of the new app");
+    const Case cases[] = {
+        {"accepted", text, true, false,
+         test::FakeManagedChat::Reply{QStringLiteral("We meet Anna in Berlin at 15:00 to plan the launch of the new app."), Duration(0)},
+         Mode::shortCloudLLM, std::nullopt},
+        {"empty answer", text, true, false, test::FakeManagedChat::Reply{QStringLiteral("\"\""), Duration(0)},
+         Mode::shortCloudDeterministic, QStringLiteral("empty_output")},
+        {"lost a fact", text, true, false,
+         test::FakeManagedChat::Reply{QStringLiteral("We meet Anna in Berlin in the afternoon to plan the launch of the new app."),
+                                      Duration(0)},
+         Mode::shortCloudDeterministic, QStringLiteral("repair_fact_guard")},
+        {"too late", text, true, false, test::FakeManagedChat::Reply{QStringLiteral("late"), std::chrono::seconds(3)},
+         Mode::shortCloudTimeout, QStringLiteral("timeout")},
+        {"offline", text, true, false,
+         test::FakeManagedChat::Reply{CloudCallFailure(TransportFailure{QNetworkReply::HostNotFoundError}), Duration(0)},
+         Mode::shortCloudDeterministic, QStringLiteral("transport_error")},
+        {"rejected", text, true, false, test::FakeManagedChat::Reply{CloudCallFailure(ChatClientError{401, {}}), Duration(0)},
+         Mode::shortCloudDeterministic, QStringLiteral("processing_error")},
+        {"cursor context without a selected configuration", text, false, true, std::nullopt, Mode::shortCloudDeterministic,
+         QStringLiteral("invalid_configuration")},
+        {"nothing left to clean", QStringLiteral("ähm"), true, false, std::nullopt, Mode::shortCloudDeterministic, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PolisherFixture f;
+        if (c.reply)
+            f.managed.script = {*c.reply};
+        TextPolisher::CloudCleanupExecutionContext context;
+        context.shouldAttachCursorContext = c.attach;
+        if (c.configured)
+            context.selectedCloudConfigurations = {PolisherFixture::managedConfiguration(QStringLiteral("groq"))};
+        std::optional<LongDictationCleanupResult> result;
+        auto collector = test::storeResult(f.polisher->finalizeShortCloudPlainDictation(c.text, PolishRequest{}, 4.0, std::nullopt, false,
+                                                                                        context),
+                                           &result);
+        f.time.advance(std::chrono::seconds(5));
+        ASSERT_TRUE(result.has_value()) << c.name;
+        EXPECT_EQ(result->mode, c.mode) << c.name;
+        EXPECT_EQ(result->fallbackReason, c.reason) << c.name;
+        if (c.configured && c.reply && c.text == text) {
+            EXPECT_EQ(f.managed.completions.front().maxTokens, 84) << "4 × 15 words + 24";
+            EXPECT_EQ(f.managed.completions.front().timeoutMs, 1800);
+        }
+        if (c.mode != Mode::shortCloudLLM && c.text == text)
+            EXPECT_EQ(result->draft.finalText, QStringLiteral("We meet anna in berlin at 15:00 to plan the launch of the new app.")) << c.name;
+        if (QString::fromUtf8(c.name) == QLatin1String("cursor context without a selected configuration"))
+            EXPECT_TRUE(f.managed.completions.empty());
+    }
+}
+
+TEST(TextPolisherSmartDictation, GuardsAndFallbacksByIntent)
+{
+    PolisherFixture f;
+    PolishRequest request = cleanupRequest(PolishBackendPreference::localOnly);
+    const QString bug = QStringLiteral("the export button does nothing when I click it and the copy button is broken since version 2.4 "
+                                       "on the settings screen of the app");
+    const DictationFormattingDecision bugDecision{DictationFormattingIntent::bugReport, DictationFormattingConfidence::high,
+                                                  {QStringLiteral("bug-language")}};
+
+    f.local.script = {{QStringLiteral("**Problem:** Export and copy buttons fail since 2.4 on the settings screen."), Duration(0)}};
+    auto result = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(bug, request, false, bugDecision));
+    EXPECT_EQ(result.value().finalText, QStringLiteral("**Problem:** Export and copy buttons fail since 2.4 on the settings screen."));
+
+    // The answer lost "2.4": the structured fallback goes out instead.
+    f.local.script = {{QStringLiteral("**Problem:** Export and copy buttons fail on the settings screen."), Duration(0)}};
+    result = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(bug, request, false, bugDecision));
+    EXPECT_TRUE(result.value().finalText.startsWith(QStringLiteral("**Problembeschreibung:**\n\nThe export button does nothing")));
+
+    // A model error gives the structured fallback too.
+    f.local.script = {{LocalLLMPolishFailure{LocalLLMPolishFailure::Kind::generationFailed, {}}, Duration(0)}};
+    result = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(bug, request, false, bugDecision));
+    EXPECT_TRUE(result.value().finalText.startsWith(QStringLiteral("**Problembeschreibung:**")));
+
+    // Low confidence runs no model.
+    const std::size_t asked = f.local.requests.size();
+    const DictationFormattingDecision low{DictationFormattingIntent::listOrActionItems, DictationFormattingConfidence::low, {}};
+    result = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(bug, request, false, low));
+    EXPECT_EQ(f.local.requests.size(), asked);
+
+    // A thought-aware dictation whose controls cannot be settled is refused.
+    f.policies->signalPhrases = {{QStringLiteral("side note"), ThoughtAwareDictationSignal::sideNote}};
+    const auto refused = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(QStringLiteral("side note: keep it short. We ship."), request,
+                                                                                  false, std::nullopt));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().reason(), QStringLiteral("ambiguous_control_scope"));
+
+    // With a projection and no tone request the projection is delivered without a model.
+    f.policies->projection = [](const QString&) { return QStringLiteral("we ship on friday"); };
+    const auto projected = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(QStringLiteral("side note: keep it short. We ship on Friday."),
+                                                                                    request, false, std::nullopt));
+    EXPECT_EQ(projected.value().finalText, QStringLiteral("We ship on friday."));
+}
+
+}  // namespace
+}  // namespace ploxen
