@@ -335,6 +335,26 @@ const PolisherTables& polisherTables()
         };
         for (std::size_t i = 0; i < x.naturalPhrasingReplacements.size(); ++i)
             x.naturalPhrasingReplacements[i].applies = containsAnyOf(naturalWords[i]);
+        // The spoken-symbol rows run on every dictation that names any symbol; each needs its word.
+        const std::initializer_list<const char*> asrPunctuationWords[] = {
+            {"punkt"}, {"period", "full"}, {"komma"}, {"comma"}, {"doppelpunkt"}, {"colon"}, {"ausrufezeichen"},
+            {"exclamation"}, {"fragezeichen"}, {"question"}};
+        for (std::size_t i = 0; i < x.spokenSymbolASRPunctuationCleanup.size(); ++i)
+            x.spokenSymbolASRPunctuationCleanup[i].applies = containsAnyOf(asrPunctuationWords[i]);
+        const std::initializer_list<const char*> multiWordSymbolWords[] = {
+            {"slash"}, {"slash"}, {"slash"}, {"slash"}, {"slash"}, {"sign"}, {"zeichen"}};
+        for (std::size_t i = 0; i < x.spokenSymbolMultiWord.size(); ++i)
+            x.spokenSymbolMultiWord[i].applies = containsAnyOf(multiWordSymbolWords[i]);
+        const std::initializer_list<const char*> singleWordSymbolWords[] = {
+            {"punkt"}, {"period", "full"}, {"komma"}, {"comma"}, {"doppelpunkt"}, {"colon"}, {"ausrufezeichen"},
+            {"exclamation"}, {"fragezeichen"}, {"question"}, {"gedankenstrich"}, {"dash"}, {"bindestrich"}, {"hyphen"},
+            {"unterstrich"}, {"underscore"}, {"slash"}, {"backslash"}, {"hashtag"}, {"semikolon"}, {"semicolon"}, {"at"}};
+        for (std::size_t i = 0; i < x.spokenSymbolSingleWord.size(); ++i)
+            x.spokenSymbolSingleWord[i].applies = containsAnyOf(singleWordSymbolWords[i]);
+        const std::initializer_list<const char*> compactionWords[] = {
+            {"http", "ftp"}, {"equals"}, {"http"}, {"http"}, {"http"}, {"@"}};
+        for (std::size_t i = 0; i < x.spokenSymbolContextCompaction.size(); ++i)
+            x.spokenSymbolContextCompaction[i].applies = containsAnyOf(compactionWords[i]);
         x.possessiveShoppingList.applies = containsAnyOf({"shopping"});
         x.lastChanceClockRepairs[0].applies = containsAnyOf({"noon", "midday", "midnight"});
         return x;

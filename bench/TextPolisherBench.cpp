@@ -1,0 +1,76 @@
+// The deterministic road of one plain dictation: the transcript draft (rule clean-up, personal
+// corrections, personal dictionary) and the final normalisation with topic-shift paragraphs, as
+// every dictation without a model pass takes it. Budget: a 100-word dictation under 3 ms median.
+// The log lines of the stages go to a sink that drops them, so the figure is the text work.
+#include "text/TextPolisher.h"
+
+#include "platform/Log.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ploxen;
+
+namespace {
+
+const QStringList& polisherBenchSentences()
+{
+    static const QStringList list{
+        QStringLiteral("ähm ich komme um 15 Uhr, nein, 16 Uhr ins Büro und bringe zwanzig Unterlagen mit"),
+        QStringLiteral("please send the quarterly figures to the team before friday and ask whether the venue has room"),
+        QStringLiteral("wir brauchen noch Milch, Eier und Brot für das Frühstück am dritten März"),
+        QStringLiteral("the launch was in twenty twenty four and open ai said the numbers were up"),
+        QStringLiteral("visit https://example.com/docs or write to anna at example.com if anything is unclear"),
+        QStringLiteral("okay aber das geht so nicht, wir müssen das Budget mit gogle prüfen"),
+    };
+    return list;
+}
+
+QString polisherBenchTranscript(int words)
+{
+    QStringList out;
+    int count = 0;
+    for (int i = 0; count < words; ++i) {
+        const QString& sentence = polisherBenchSentences()[i % polisherBenchSentences().size()];
+        out << sentence;
+        count += static_cast<int>(sentence.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+    }
+    return out.join(QStringLiteral(". "));
+}
+
+}  // namespace
+
+static void DeterministicPlainDictation(benchmark::State& state)
+{
+    Log::setSinkForTesting([](LogLevel, const QString&) {});
+    const QString text = polisherBenchTranscript(static_cast<int>(state.range(0)));
+    const PersonalVocabulary corrections = QMap<QString, QString>{
+        {QStringLiteral("open ai"), QStringLiteral("OpenAI")}, {QStringLiteral("gogle"), QStringLiteral("Google")},
+        {QStringLiteral("tuskl"), QStringLiteral("Tuskel")}};
+    const PersonalVocabulary dictionary = QMap<QString, QString>{{QStringLiteral("budget"), QStringLiteral("Budget")}};
+    const TextPolisher& polisher = TextPolisher::shared();
+    polisher.finalizePlainDictationDraft(text, corrections, dictionary, DictionaryMode::preserveAndNearMiss, true, false, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            polisher.finalizePlainDictationDraft(text, corrections, dictionary, DictionaryMode::preserveAndNearMiss, true, false, false));
+    Log::setSinkForTesting({});
+}
+BENCHMARK(DeterministicPlainDictation)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+
+
+static void PolisherStageZero(benchmark::State& state)
+{
+    const QString text = polisherBenchTranscript(100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextPolisher::shared().applyDeterministicCleanup(text, true, false));
+}
+BENCHMARK(PolisherStageZero)->Unit(benchmark::kMillisecond);
+
+static void PolisherFinalNormalization(benchmark::State& state)
+{
+    const QString text = TextPolisher::shared().applyDeterministicCleanup(polisherBenchTranscript(100), true, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextPolisher::shared().normalizeDictationOutput(text, false, false));
+}
+BENCHMARK(PolisherFinalNormalization)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
