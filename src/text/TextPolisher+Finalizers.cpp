@@ -527,12 +527,29 @@ QString TextPolisher::applySpokenFormattingCommandsOnly(const QString& text)
     if (SpokenStructureFormatting::hasSpokenParagraphMarkers(result))
         result = SpokenStructureFormatting::applySpokenParagraphBreaks(result);
     static const Regex spaceBeforeMark = makeConstantRegex(QStringLiteral("\\s+([,.;:!?])"));
-    static const Regex markTouchingWord = makeConstantRegex(QStringLiteral("([,;:!?])(?=[\\p{L}\\p{N}])"));
+    // A mark between two digits is part of a time or a number ("10:30", "3,5"), not a sentence mark.
+    static const Regex markTouchingWord =
+        makeConstantRegex(QStringLiteral("([,;:!?])(?=\\p{L}|(?<!\\p{N}[,;:!?])\\p{N})"));
     static const Regex blankRuns = makeConstantRegex(QStringLiteral("[ \\t]{2,}"));
     result = spaceBeforeMark.replace(result, QStringLiteral("$1"));
     result = markTouchingWord.replace(result, QStringLiteral("$1 "));
     result = blankRuns.replace(result, QStringLiteral(" "));
     return result.trimmed();
+}
+
+}  // namespace ploxen
+
+namespace ploxen {
+
+QCoro::Task<Result<QString, ThoughtAwareDictationResolutionError>> TextPolisher::finalizeSmartDictation(
+    QString text, PolishRequest request, bool allowSelfCorrectionCut, std::optional<DictationFormattingDecision> decision,
+    CancellationToken token)
+{
+    const auto draft = co_await finalizeSmartDictationDraft(std::move(text), std::move(request), allowSelfCorrectionCut,
+                                                            std::move(decision), std::move(token));
+    if (!draft.ok())
+        co_return Result<QString, ThoughtAwareDictationResolutionError>(failure(draft.error()));
+    co_return Result<QString, ThoughtAwareDictationResolutionError>(draft.value().finalText);
 }
 
 }  // namespace ploxen

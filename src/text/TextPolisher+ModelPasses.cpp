@@ -6,6 +6,7 @@
 #include "text/SentenceStreamPolisher.h"
 #include "text/TextMetrics.h"
 #include "text/TextPolisher.h"
+#include "text/TextPolishingEndpointPolicy.h"
 #include "text/TextPolishingPromptCatalog.h"
 
 #include <chrono>
@@ -440,6 +441,59 @@ QCoro::Task<PolishOutcome> TextPolisher::polish(CloudPolishArguments arguments, 
     if (!arguments.customInstructions)
         arguments.customInstructions = QString();
     co_return co_await polishCloudSinglePass(std::move(arguments), deadline, std::move(token));
+}
+
+}  // namespace ploxen
+
+namespace ploxen {
+
+QCoro::Task<Result<QString, QString>> TextPolisher::rephrase(QString text, QString tonality, bool useLocalLLM, CancellationToken token)
+{
+    using Rephrased = Result<QString, QString>;
+    if (text.isEmpty()) {
+        LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Rephrase called with empty text"));
+        co_return Rephrased(text);
+    }
+    LogLine("[TextPolisher]", QStringLiteral("🔄"))
+        .text(QStringLiteral("Rephrasing text with tonality: %1 (%2 chars)").arg(tonality).arg(text.size()));
+    const auto runner = servicesSnapshot().rephraseRunner;
+    Rephrased answer = Rephrased(failure(QStringLiteral("The text command runner is not available.")));
+    if (runner)
+        answer = co_await runner(text, tonality, useLocalLLM, std::move(token));
+    if (!answer.ok()) {
+        LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Rephrase failed: ") + answer.error());
+        co_return answer;
+    }
+    const QString cleaned = cleanLLMResponse(answer.value(), text);
+    LogLine("[TextPolisher]", QStringLiteral("✅")).text(QStringLiteral("Rephrase complete (%1 chars)").arg(cleaned.size()));
+    co_return Rephrased(cleaned);
+}
+
+bool TextPolisher::shouldRouteLongDictationThroughSmartLLM(const QString& text, bool developerDictationModeEnabled) const
+{
+    const DictationFormattingDecision decision = decideDictationFormatting(text, developerDictationModeEnabled);
+    return decision.isStructured() && decision.confidence != DictationFormattingConfidence::low;
+}
+
+QString TextPolisher::repairEnumeratedDictationFraming(const QString& input, const QString& output,
+                                                       bool developerDictationModeEnabled) const
+{
+    return SpokenListFormatting::repairEnumeratedDictationFraming(input, output,
+                                                                  makeSpokenListFormattingEnvironment(developerDictationModeEnabled));
+}
+
+PolishBackendPreference TextPolisher::resolveSmartDictationBackendPreference(PolishBackendPreference basePreference,
+                                                                             bool isLongStructuredText)
+{
+    return TextPolishRouter::resolveBackendPreference(basePreference, isLongStructuredText);
+}
+
+Result<QUrl, PolishError> TextPolisher::cloudTextChatCompletionsURL(const QString& baseURL, bool allowInsecureLoopbackHTTP)
+{
+    const auto url = TextPolishingEndpointPolicy::chatCompletionsURL(baseURL, allowInsecureLoopbackHTTP);
+    if (!url.ok())
+        return failure(PolishError::invalidConfiguration);
+    return url.value();
 }
 
 }  // namespace ploxen

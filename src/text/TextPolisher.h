@@ -35,6 +35,7 @@
 #include <QString>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -108,6 +109,11 @@ public:
         PromptEnhanceCloudRoute promptEnhanceCloudRoute;
         // The model id a cloud text preset resolves to, for records of a clean-up that got no answer.
         std::function<QString(CloudTextPreset)> resolvedCloudTextModel;
+        // The text command runner's rephrase (tonality by its raw value, whether the warm local
+        // model may go first); its answer, or the description of its failure.
+        std::function<QCoro::Task<Result<QString, QString>>(QString text, QString tonality, bool allowWarmLocalFirst,
+                                                            CancellationToken)>
+            rephraseRunner;
     };
 
     static TextPolisher& shared();
@@ -221,6 +227,20 @@ public:
                                       TextPolishingDeadline deadline = TextPolishingDeadline::interactive(),
                                       CancellationToken token = {});
 
+    // A text in the given tonality (its raw value) through the text command runner; an empty text
+    // comes back at once. The answer is cleaned; a failure is logged (without the text) and returned.
+    QCoro::Task<Result<QString, QString>> rephrase(QString text, QString tonality, bool useLocalLLM = true,
+                                                   CancellationToken token = {});
+    // Whether a long dictation takes the structured smart road: a structured decision of medium or
+    // high confidence.
+    bool shouldRouteLongDictationThroughSmartLLM(const QString& text, bool developerDictationModeEnabled) const;
+    QString repairEnumeratedDictationFraming(const QString& input, const QString& output, bool developerDictationModeEnabled) const;
+    static PolishBackendPreference resolveSmartDictationBackendPreference(PolishBackendPreference basePreference,
+                                                                          bool isLongStructuredText);
+    // The own-key chat-completions address of a base address; an unusable base is the polisher's
+    // invalid configuration, whatever the endpoint rule said.
+    static Result<QUrl, PolishError> cloudTextChatCompletionsURL(const QString& baseURL, bool allowInsecureLoopbackHTTP);
+
     // --- prompts and answers ---
     QString buildSystemPrompt(ContextPreset preset, AppProfile appProfile, OutputMode outputMode, FormatTarget formatTarget,
                               LanguagePolicy languagePolicy, const QString& locale,
@@ -290,6 +310,9 @@ public:
     // --- the three finalisers of dictation ---
     // Structured or thought-aware dictation; fails only with an unsafe thought-aware result.
     QCoro::Task<Result<TranscriptDraft, ThoughtAwareDictationResolutionError>> finalizeSmartDictationDraft(
+        QString text, PolishRequest request, bool allowSelfCorrectionCut, std::optional<DictationFormattingDecision> decision,
+        CancellationToken token = {});
+    QCoro::Task<Result<QString, ThoughtAwareDictationResolutionError>> finalizeSmartDictation(
         QString text, PolishRequest request, bool allowSelfCorrectionCut, std::optional<DictationFormattingDecision> decision,
         CancellationToken token = {});
     std::optional<QString> deterministicThoughtAwareProjectionIfFullyResolved(

@@ -242,3 +242,81 @@ TEST(TextPolisherSmartDictation, GuardsAndFallbacksByIntent)
 
 }  // namespace
 }  // namespace ploxen
+
+namespace ploxen {
+namespace {
+
+TEST(TextPolisherLongCleanup, DerivedRequestAndTimeLimit)
+{
+    PolishRequest given;
+    given.preset = ContextPreset::email;
+    given.appProfile = AppProfile::gmail;
+    given.locale = QStringLiteral("de-DE");
+    given.customInstructions = QStringLiteral("   ");
+    given.backendPreference = PolishBackendPreference::cloudOnly;
+    given.groundedNameCandidates = {QStringLiteral("Anna")};
+    given.thoughtAwareModelContext = ThoughtAwareModelContext{};
+    PolishRequest derived = TextPolisher::buildLongPlainDictationCleanupRequest(given);
+    EXPECT_EQ(derived.preset, ContextPreset::autoPreset);
+    EXPECT_EQ(derived.appProfile, AppProfile::none);
+    EXPECT_EQ(derived.locale, QStringLiteral("de-DE"));
+    EXPECT_EQ(derived.backendPreference, PolishBackendPreference::cloudOnly);
+    EXPECT_EQ(derived.customInstructions.size(), 527) << "spaces only: the bare preference text";
+    EXPECT_TRUE(derived.dictationPlainTextMode);
+    EXPECT_EQ(derived.dictationFormattingIntent, DictationFormattingIntent::plainParagraph);
+    EXPECT_TRUE(derived.groundedNameCandidates.isEmpty());
+    EXPECT_FALSE(derived.thoughtAwareModelContext.has_value());
+    given.customInstructions = QStringLiteral(" Keep it formal. ");
+    derived = TextPolisher::buildLongPlainDictationCleanupRequest(given);
+    EXPECT_TRUE(derived.customInstructions.endsWith(QStringLiteral("\n\nUser style preferences:\nKeep it formal.")));
+
+    // A limit of 0 s is a 1 ms deadline; an operation's own timeout is the clean-up's timeout too.
+    PolisherFixture f;
+    std::function<QCoro::Task<PolishOutcome>(CancellationToken)> never = [&f](CancellationToken token) -> QCoro::Task<PolishOutcome> {
+        co_await sleepFor(f.time.scheduler(), std::chrono::seconds(1), token);
+        co_return PolishOutcome(QStringLiteral("late"));
+    };
+    std::optional<PolishOutcome> zero;
+    auto first = test::storeResult(f.polisher->withTimeout<QString>(0, never), &zero);
+    f.time.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(zero.has_value());
+    EXPECT_TRUE(std::holds_alternative<LongDictationCleanupTimeoutError>(zero->error()));
+    std::function<QCoro::Task<PolishOutcome>(CancellationToken)> ownTimeout = [](CancellationToken) -> QCoro::Task<PolishOutcome> {
+        co_return PolishOutcome(failure(PolishFailure(TextPolishingBackendError::timeout(QStringLiteral("http_timeout"), 408))));
+    };
+    EXPECT_TRUE(std::holds_alternative<LongDictationCleanupTimeoutError>(finishOn(f.time, f.polisher->withTimeout<QString>(2.5, ownTimeout)).error()));
+    std::function<QCoro::Task<PolishOutcome>(CancellationToken)> rejected = [](CancellationToken) -> QCoro::Task<PolishOutcome> {
+        co_return PolishOutcome(failure(PolishFailure(TextPolishingBackendError::httpStatus(401))));
+    };
+    EXPECT_TRUE(std::holds_alternative<TextPolishingBackendError>(finishOn(f.time, f.polisher->withTimeout<QString>(2.5, rejected)).error()));
+}
+
+TEST(TextPolisherEntries, SmartRoadBackendAndFormattingOnly)
+{
+    PolisherFixture f;
+    EXPECT_TRUE(f.polisher->shouldRouteLongDictationThroughSmartLLM(QStringLiteral("milk, eggs, bread, butter"), false));
+    EXPECT_FALSE(f.polisher->shouldRouteLongDictationThroughSmartLLM(QStringLiteral("Hello there, how are you"), false));
+    EXPECT_EQ(TextPolisher::resolveSmartDictationBackendPreference(PolishBackendPreference::localFirst, true),
+              PolishBackendPreference::cloudOnly);
+    EXPECT_EQ(TextPolisher::resolveSmartDictationBackendPreference(PolishBackendPreference::localOnly, true),
+              PolishBackendPreference::localOnly);
+    EXPECT_EQ(TextPolisher::resolveSmartDictationBackendPreference(PolishBackendPreference::localFirst, false),
+              PolishBackendPreference::localFirst);
+    EXPECT_EQ(TextPolisher::cloudTextChatCompletionsURL(QStringLiteral("http://example.com"), true).error(), PolishError::invalidConfiguration);
+    EXPECT_EQ(TextPolisher::applySpokenFormattingCommandsOnly(QStringLiteral("ja ,gut")), QStringLiteral("ja, gut"));
+    const std::pair<const char*, const char*> formattingOnly[] = {
+        {"  um 10:30  oder 3,5  ", "um 10:30 oder 3,5"},  // times and decimals keep their marks
+        {"ja ,gut:so", "ja, gut: so"},
+        {"eins,2 und 3;vier", "eins, 2 und 3; vier"},
+        {"Frage ?Antwort", "Frage? Antwort"},
+    };
+    for (const auto& [given, expected] : formattingOnly)
+        EXPECT_EQ(TextPolisher::applySpokenFormattingCommandsOnly(QString::fromUtf8(given)), QString::fromUtf8(expected)) << given;
+
+    // Rephrase: an empty text runs nothing; without a runner the failure is returned, not thrown.
+    EXPECT_EQ(finishOn(f.time, f.polisher->rephrase(QString(), QStringLiteral("formal"))).value(), QString());
+    EXPECT_FALSE(finishOn(f.time, f.polisher->rephrase(QStringLiteral(" "), QStringLiteral("formal"))).ok());
+}
+
+}  // namespace
+}  // namespace ploxen
