@@ -16,7 +16,7 @@ using test::PolisherFixture;
 
 const std::optional<QString> kAccepted = std::nullopt;
 
-QString wordsOf(int count, const QString& word = QStringLiteral("ship"))
+QString guardWordsOf(int count, const QString& word = QStringLiteral("ship"))
 {
     QStringList words;
     for (int i = 0; i < count; ++i)
@@ -138,7 +138,7 @@ TEST(TextPolisherGuards, ThoughtAwareGuardTable)
                                                            std::nullopt),
               QStringLiteral("thought_aware_language_guard"));
     // Over-compression: 25 words without side note needs 4; with a side note 2 of 30 pass.
-    const QString twentyFive = wordsOf(25);
+    const QString twentyFive = guardWordsOf(25);
     EXPECT_EQ(f.polisher->thoughtAwareSafetyFallbackReason(QStringLiteral("final decision: ") + twentyFive, twentyFive,
                                                            QStringLiteral("ship ship ship"), std::nullopt, {}, std::nullopt),
               kAccepted)

@@ -17,7 +17,7 @@ namespace {
 using test::finishOn;
 using test::PolisherFixture;
 
-QString wordsOf(int count)
+QString modelPassWordsOf(int count)
 {
     QStringList words;
     for (int i = 0; i < count; ++i)
@@ -69,7 +69,7 @@ TEST(TextPolisherDispatch, CloudRoadsUseTheirConfigurationsAndProfiles)
     request.executionSnapshot.dictationCleanupCloudConfigurations = {PolisherFixture::managedConfiguration(QStringLiteral("groq"))};
     f.managed.script = {{QStringLiteral("formatted"), Duration(0)}, {QStringLiteral("rewritten"), Duration(0)}};
 
-    const PolishOutcome outcome = finishOn(f.time, f.polisher->polishPreparedText(wordsOf(30), request, false, false));
+    const PolishOutcome outcome = finishOn(f.time, f.polisher->polishPreparedText(modelPassWordsOf(30), request, false, false));
     EXPECT_EQ(outcome.value(), QStringLiteral("rewritten"));
     ASSERT_EQ(f.managed.completions.size(), 2u);
     EXPECT_EQ(f.managed.routes, (QStringList{QStringLiteral("openai"), QStringLiteral("openai")}));
@@ -82,12 +82,12 @@ TEST(TextPolisherDispatch, CloudRoadsUseTheirConfigurationsAndProfiles)
     // A plain dictation uses the dictation clean-up configurations; preset raw runs no model.
     request.dictationFormattingIntent = DictationFormattingIntent::plainParagraph;
     request.level = PolishLevel::medium;
-    finishOn(f.time, f.polisher->polishPreparedText(wordsOf(30), request, false, false));
+    finishOn(f.time, f.polisher->polishPreparedText(modelPassWordsOf(30), request, false, false));
     EXPECT_EQ(f.managed.routes.last(), QStringLiteral("chat"));
     EXPECT_EQ(f.managed.completions.back().maxTokens, 160);
     request.preset = ContextPreset::raw;
     const std::size_t before = f.managed.completions.size();
-    EXPECT_EQ(finishOn(f.time, f.polisher->polishPreparedText(wordsOf(30), request, false, false)).value(), wordsOf(30));
+    EXPECT_EQ(finishOn(f.time, f.polisher->polishPreparedText(modelPassWordsOf(30), request, false, false)).value(), modelPassWordsOf(30));
     EXPECT_EQ(f.managed.completions.size(), before);
 }
 
@@ -95,7 +95,7 @@ TEST(TextPolisherLocalPass, LevelsRoadsAndTheAbsentModel)
 {
     PolisherFixture f;
     TextPolisher::LocalPolishArguments arguments;
-    arguments.text = wordsOf(20);
+    arguments.text = modelPassWordsOf(20);
     arguments.executionSnapshot.selectedLocalModel = LocalLLMModel::qwen3_5_2b_4bit;
 
     arguments.preset = ContextPreset::raw;
@@ -133,7 +133,7 @@ TEST(TextPolisherLocalPass, LocalDeadlineThenCloudAttemptsInOrder)
     PolisherFixture f;
     test::LogCapture logs;
     TextPolisher::LocalPolishArguments arguments;
-    arguments.text = wordsOf(200);
+    arguments.text = modelPassWordsOf(200);
     arguments.useLocalFirst = true;
     arguments.dictationFormattingIntent = DictationFormattingIntent::plainParagraph;
     arguments.executionSnapshot.selectedLocalModel = LocalLLMModel::qwen3_5_08b_4bit;
@@ -185,7 +185,7 @@ TEST(TextPolisherCloudPass, CancellingStopsTheCleanUpBeforeTheNextProvider)
 {
     PolisherFixture f;
     TextPolisher::CloudPolishArguments arguments;
-    arguments.text = wordsOf(20);
+    arguments.text = modelPassWordsOf(20);
     arguments.cloudConfigurations = {PolisherFixture::managedConfiguration(), PolisherFixture::managedConfiguration(QStringLiteral("groq"))};
     f.managed.script = {{QStringLiteral("slow"), std::chrono::seconds(3)}};
     CancellationToken token;
@@ -221,9 +221,9 @@ TEST(TextPolisherCloudPass, TokenLimitsTemperatureAndBackendChoice)
     TextPolisher::CloudPolishArguments arguments;
     arguments.dictationFormattingIntent = DictationFormattingIntent::plainParagraph;
     arguments.cloudConfigurations = {PolisherFixture::managedConfiguration(QStringLiteral("groq"))};
-    arguments.text = wordsOf(159);
+    arguments.text = modelPassWordsOf(159);
     finishOn(f.time, f.polisher->polishCloudSinglePass(arguments));
-    arguments.text = wordsOf(160);
+    arguments.text = modelPassWordsOf(160);
     finishOn(f.time, f.polisher->polishCloudSinglePass(arguments));
     arguments.dictationFormattingIntent = DictationFormattingIntent::listOrActionItems;
     arguments.text = QStringLiteral("implement the login function");
