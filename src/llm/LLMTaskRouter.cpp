@@ -1,7 +1,7 @@
 #include "llm/LLMTaskRouter.h"
 
 #include "llm/LLMInferenceProfile.h"
-#include "llm/UserInputBuilder.h"
+#include "text/UserInputBuilder.h"
 #include "platform/Log.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "llm/LLMTaskRouter.h"
 #include "llm/LLMUserFacingOutputSanitizer.h"
 #include "llm/LocalLLMOutputChecks.h"
-#include "llm/UserInputBuilder.h"
+#include "text/UserInputBuilder.h"
 #include "platform/Log.h"
 #include "platform/SharedCompletion.h"
 

@@ -1,6 +1,6 @@
 #include "text/PolishPolicyServices.h"
 
-#include "llm/UserInputBuilder.h"
+#include "text/UserInputBuilder.h"
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/TextPolisherPromptTexts.h"
 

@@ -294,7 +294,7 @@ QCoro::Task<LongDictationCleanupResult> TextPolisher::finalizeLongPlainDictation
     }
     if (cleanupRequest.backendPreference == PolishBackendPreference::localOnly) {
         const std::optional<LocalLLMModel> model = cleanupRequest.executionSnapshot.selectedLocalModel;
-        LocalLLMPolishRuntime* runtime = servicesSnapshot().localRuntime;
+        LocalModelPolishRuntime* runtime = servicesSnapshot().localRuntime;
         if (!model || !runtime || !runtime->isModelReady(*model)) {
             logLine(fallbackMode, QStringLiteral("local_model_not_ready"));
             co_return result(deterministic, fallbackMode, QStringLiteral("local_model_not_ready"));

@@ -186,13 +186,13 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
 
     const QString instructionsText = a.customInstructions.trimmed();
     const std::optional<QString> instructions = instructionsText.isEmpty() ? std::nullopt : std::optional<QString>(instructionsText);
-    LocalLLMPolishRuntime defaultRuntime;
-    LocalLLMPolishRuntime& runtime = services.localRuntime ? *services.localRuntime : defaultRuntime;
-    const LocalLLMReasoningMode detected = runtime.detectReasoningMode(a.text, instructions);
-    LocalLLMReasoningMode reasoning = detected;
-    if (a.dictationPlainTextMode && detected == LocalLLMReasoningMode::thinking) {
+    LocalModelPolishRuntime defaultRuntime;
+    LocalModelPolishRuntime& runtime = services.localRuntime ? *services.localRuntime : defaultRuntime;
+    const LocalModelReasoningMode detected = runtime.detectReasoningMode(a.text, instructions);
+    LocalModelReasoningMode reasoning = detected;
+    if (a.dictationPlainTextMode && detected == LocalModelReasoningMode::thinking) {
         LogLine("[TextPolisher]", QStringLiteral("🧠")).text(QStringLiteral("Dictation post-processing forces no-thinking mode (.fast)"));
-        reasoning = LocalLLMReasoningMode::fast;
+        reasoning = LocalModelReasoningMode::fast;
     } else {
         LogLine("[TextPolisher]", QStringLiteral("🧠")).text(QStringLiteral("Local reasoning mode: ") + toString(reasoning));
     }
@@ -221,7 +221,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
     }
 
     LocalTextPolishingBackendAdapter adapter(services.localRuntime, &scheduler());
-    const auto localRequest = [&](const QString& text, LLMTaskType task, const QString& systemPrompt,
+    const auto localRequest = [&](const QString& text, LocalModelPolishTask task, const QString& systemPrompt,
                                   const std::optional<QString>& customInstructions, std::optional<bool> preview) {
         LocalTextPolishingBackendRequest request;
         request.text = text;
@@ -254,13 +254,13 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
         LogLine("[TextPolisher]", QStringLiteral("🔄")).text(QStringLiteral("2-pass processing: format → rewrite"));
         const QString prompt = formatPrompt(effectivePreset(a.text));
         if (!modelMissing)
-            answer = co_await adapter.complete(localRequest(a.text, LLMTaskType::format, prompt, std::nullopt, std::nullopt),
+            answer = co_await adapter.complete(localRequest(a.text, LocalModelPolishTask::format, prompt, std::nullopt, std::nullopt),
                                                TextPolishingDeadline::interactive(), token);
         if (answer.ok()) {
             LogLine("[TextPolisher]", QStringLiteral("✅")).text(QStringLiteral("Pass 1 (format) complete"));
             const QString first = answer.value();
             const QString secondPrompt = rewritePrompt(effectivePreset(first));
-            answer = co_await adapter.complete(localRequest(first, LLMTaskType::rewrite, secondPrompt, instructions, std::nullopt),
+            answer = co_await adapter.complete(localRequest(first, LocalModelPolishTask::rewrite, secondPrompt, instructions, std::nullopt),
                                                TextPolishingDeadline::interactive(), token);
             if (answer.ok())
                 LogLine("[TextPolisher]", QStringLiteral("✅")).text(QStringLiteral("Pass 2 (rewrite) complete"));
@@ -272,7 +272,7 @@ QCoro::Task<PolishOutcome> TextPolisher::polishWithLocalLLM(LocalPolishArguments
         const std::optional<bool> preview =
             rewrite && a.dictationFormattingIntent == DictationFormattingIntent::thoughtAware ? std::optional<bool>(false) : std::nullopt;
         if (!modelMissing)
-            answer = co_await adapter.complete(localRequest(a.text, rewrite ? LLMTaskType::rewrite : LLMTaskType::format, prompt,
+            answer = co_await adapter.complete(localRequest(a.text, rewrite ? LocalModelPolishTask::rewrite : LocalModelPolishTask::format, prompt,
                                                             rewrite ? instructions : std::nullopt, preview),
                                                TextPolishingDeadline::interactive(), token);
         if (answer.ok())

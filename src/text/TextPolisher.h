@@ -11,9 +11,9 @@
 // Nothing here logs dictated text, corrections or model answers: log lines carry counts, modes,
 // codes and timings only.
 
-#include "llm/PolishChatCompletionClient.h"
-#include "llm/LocalLLMPolishRuntime.h"
-#include "llm/ManagedChatCompletionService.h"
+#include "text/PolishChatCompletionClient.h"
+#include "text/LocalModelPolishRuntime.h"
+#include "text/ManagedChatCompletionService.h"
 #include "platform/CancellationToken.h"
 #include "platform/Scheduler.h"
 #include "records/PolishRequest.h"
@@ -97,7 +97,7 @@ public:
     struct Services {
         Scheduler* scheduler = nullptr;
         std::shared_ptr<const PolishPolicyServices> policies;
-        LocalLLMPolishRuntime* localRuntime = nullptr;
+        LocalModelPolishRuntime* localRuntime = nullptr;
         PolishChatCompletionClient* chatClient = nullptr;
         ManagedChatCompletionService* managedChat = nullptr;
         // The HTTP client of the direct own-key backend; the polisher makes one (on the main thread,

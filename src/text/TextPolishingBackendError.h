@@ -5,7 +5,7 @@
 // cancelled, and a stable snake_case code for logs. The classifier turns whatever a backend meets
 // into it; an already classified error passes through unchanged.
 
-#include "llm/CloudCallFailure.h"
+#include "text/CloudCallFailure.h"
 
 #include <QString>
 

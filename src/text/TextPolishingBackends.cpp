@@ -53,12 +53,12 @@ QCoro::Task<Result<QByteArray, CloudCallFailure>> managedBackendCompletion(Manag
     co_return co_await service->chatCompletion(std::move(completion), std::move(token));
 }
 
-QCoro::Task<Result<QString, LocalLLMPolishFailure>> runtimePolish(LocalLLMPolishRuntime* runtime,
+QCoro::Task<Result<QString, LocalModelPolishFailure>> runtimePolish(LocalModelPolishRuntime* runtime,
                                                                    LocalTextPolishingBackendRequest request,
                                                                    CancellationToken token)
 {
     if (!runtime)
-        co_return Result<QString, LocalLLMPolishFailure>(failure(LocalLLMPolishFailure{}));
+        co_return Result<QString, LocalModelPolishFailure>(failure(LocalModelPolishFailure{}));
     co_return co_await runtime->polish(std::move(request), std::move(token));
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<Answer> localCompletionAnswer(LocalTextPolishingBackendAdapter::Comp
     auto answer = co_await completion(std::move(request), std::move(token));
     if (answer.ok())
         co_return Answer(answer.value());
-    if (answer.error().kind == LocalLLMPolishFailure::Kind::cancelled)
+    if (answer.error().kind == LocalModelPolishFailure::Kind::cancelled)
         co_return Answer(failure(TextPolishingBackendError::cancelled()));
     // The runtime's own failure (model not loaded, generation failed) is a backend failure.
     co_return Answer(failure(TextPolishingBackendErrorClassifier::classify(
@@ -240,7 +240,7 @@ QCoro::Task<Answer> ManagedProxyTextPolishingBackendAdapter::complete(CloudTextP
 
 // --- Local model adapter -------------------------------------------------------------------------
 
-LocalTextPolishingBackendAdapter::LocalTextPolishingBackendAdapter(LocalLLMPolishRuntime* runtime, Scheduler* scheduler)
+LocalTextPolishingBackendAdapter::LocalTextPolishingBackendAdapter(LocalModelPolishRuntime* runtime, Scheduler* scheduler)
     : completion_([runtime](LocalTextPolishingBackendRequest request, CancellationToken token) {
           return runtimePolish(runtime, std::move(request), std::move(token));
       }),

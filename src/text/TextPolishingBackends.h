@@ -10,9 +10,9 @@
 //  - LocalTextPolishingBackendAdapter: the on-device model, raced against the deadline.
 // Main thread; a cancelled token ends a call with `cancelled`.
 
-#include "llm/PolishChatCompletionClient.h"
-#include "llm/LocalLLMPolishRuntime.h"
-#include "llm/ManagedChatCompletionService.h"
+#include "text/PolishChatCompletionClient.h"
+#include "text/LocalModelPolishRuntime.h"
+#include "text/ManagedChatCompletionService.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
@@ -47,7 +47,7 @@ struct CloudTextPolishingBackendRequest {
     friend bool operator==(const CloudTextPolishingBackendRequest&, const CloudTextPolishingBackendRequest&) = default;
 };
 
-using LocalTextPolishingBackendRequest = LocalLLMPolishRequest;
+using LocalTextPolishingBackendRequest = LocalModelPolishRequest;
 
 class CloudTextPolishingBackend {
 public:
@@ -113,11 +113,11 @@ private:
 
 class LocalTextPolishingBackendAdapter {
 public:
-    using Completion = std::function<QCoro::Task<Result<QString, LocalLLMPolishFailure>>(LocalTextPolishingBackendRequest, CancellationToken)>;
+    using Completion = std::function<QCoro::Task<Result<QString, LocalModelPolishFailure>>(LocalTextPolishingBackendRequest, CancellationToken)>;
     using Cancellation = std::function<void()>;
 
     // The runtime's polish generation and its deadline stop, raced on `scheduler`.
-    LocalTextPolishingBackendAdapter(LocalLLMPolishRuntime* runtime, Scheduler* scheduler);
+    LocalTextPolishingBackendAdapter(LocalModelPolishRuntime* runtime, Scheduler* scheduler);
     LocalTextPolishingBackendAdapter(Completion completion, Cancellation cancellation, Scheduler* scheduler);
 
     QCoro::Task<TextPolishingBackendAnswer> complete(LocalTextPolishingBackendRequest request, TextPolishingDeadline deadline,

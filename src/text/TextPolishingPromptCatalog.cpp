@@ -1,6 +1,6 @@
 #include "text/TextPolishingPromptCatalog.h"
 
-#include "llm/UserInputBuilder.h"
+#include "text/UserInputBuilder.h"
 
 namespace ploxen {
 

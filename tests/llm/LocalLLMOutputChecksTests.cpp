@@ -1,5 +1,5 @@
 #include "llm/LocalLLMOutputChecks.h"
-#include "llm/UserInputBuilder.h"
+#include "text/UserInputBuilder.h"
 
 #include <gtest/gtest.h>
 

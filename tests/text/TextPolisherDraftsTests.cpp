@@ -97,7 +97,7 @@ TEST(TextPolisherDrafts, PolishAutoByLevel)
     EXPECT_EQ(medium.finalText, QStringLiteral("Polished text."));
     EXPECT_EQ(medium.deterministicText, light.deterministicText);
 
-    f.local.script = {{LocalLLMPolishFailure{LocalLLMPolishFailure::Kind::modelNotReady, {}}, Duration(0)}};
+    f.local.script = {{LocalModelPolishFailure{LocalModelPolishFailure::Kind::modelNotReady, {}}, Duration(0)}};
     EXPECT_FALSE(finishOn(f.time, f.polisher->polishAutoDraft(text, request)).ok()) << "the model's failure reaches the caller";
 }
 

@@ -5,9 +5,9 @@
 // scripts and which record every request; policies whose judgement the test sets; and a fixture
 // that builds a polisher over them and collects its development steps.
 
-#include "llm/PolishChatCompletionClient.h"
-#include "llm/LocalLLMPolishRuntime.h"
-#include "llm/ManagedChatCompletionService.h"
+#include "text/PolishChatCompletionClient.h"
+#include "text/LocalModelPolishRuntime.h"
+#include "text/ManagedChatCompletionService.h"
 #include "platform/Async.h"
 #include "text/PolishPolicyServices.h"
 #include "text/SentenceStreamPolisher.h"
@@ -46,17 +46,17 @@ Reply nextScripted(std::deque<Reply>& script, const Reply& fallback)
     return reply;
 }
 
-class FakeLocalRuntime final : public LocalLLMPolishRuntime {
+class FakeLocalRuntime final : public LocalModelPolishRuntime {
 public:
-    using Reply = ScriptedReply<LocalLLMPolishFailure>;
+    using Reply = ScriptedReply<LocalModelPolishFailure>;
 
     explicit FakeLocalRuntime(VirtualTime& time) : time_(time) {}
 
     bool isModelReady(LocalLLMModel) const override { return ready; }
-    LocalLLMReasoningMode detectReasoningMode(const QString&, const std::optional<QString>&) const override { return reasoning; }
+    LocalModelReasoningMode detectReasoningMode(const QString&, const std::optional<QString>&) const override { return reasoning; }
     void cancelActiveInferenceForDeadline() override { ++deadlineCancellations; }
 
-    QCoro::Task<Result<QString, LocalLLMPolishFailure>> polish(LocalLLMPolishRequest request, CancellationToken token) override
+    QCoro::Task<Result<QString, LocalModelPolishFailure>> polish(LocalModelPolishRequest request, CancellationToken token) override
     {
         requests.push_back(request);
         const Reply reply = nextScripted(script, Reply{QStringLiteral("local answer"), Duration(0)});
@@ -64,14 +64,14 @@ public:
             co_await sleepFor(time_.scheduler(), reply.delay, token);
         ++finished;
         if (const auto* text = std::get_if<QString>(&reply.outcome))
-            co_return Result<QString, LocalLLMPolishFailure>(*text);
-        co_return Result<QString, LocalLLMPolishFailure>(failure(std::get<LocalLLMPolishFailure>(reply.outcome)));
+            co_return Result<QString, LocalModelPolishFailure>(*text);
+        co_return Result<QString, LocalModelPolishFailure>(failure(std::get<LocalModelPolishFailure>(reply.outcome)));
     }
 
     bool ready = true;
-    LocalLLMReasoningMode reasoning = LocalLLMReasoningMode::fast;
+    LocalModelReasoningMode reasoning = LocalModelReasoningMode::fast;
     std::deque<Reply> script;
-    std::vector<LocalLLMPolishRequest> requests;
+    std::vector<LocalModelPolishRequest> requests;
     int deadlineCancellations = 0;
     int finished = 0;
 

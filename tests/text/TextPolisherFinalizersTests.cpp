@@ -216,7 +216,7 @@ TEST(TextPolisherSmartDictation, GuardsAndFallbacksByIntent)
     EXPECT_TRUE(result.value().finalText.startsWith(QStringLiteral("**Problembeschreibung:**\n\nThe export button does nothing")));
 
     // A model error gives the structured fallback too.
-    f.local.script = {{LocalLLMPolishFailure{LocalLLMPolishFailure::Kind::generationFailed, {}}, Duration(0)}};
+    f.local.script = {{LocalModelPolishFailure{LocalModelPolishFailure::Kind::generationFailed, {}}, Duration(0)}};
     result = finishOn(f.time, f.polisher->finalizeSmartDictationDraft(bug, request, false, bugDecision));
     EXPECT_TRUE(result.value().finalText.startsWith(QStringLiteral("**Problembeschreibung:**")));
 

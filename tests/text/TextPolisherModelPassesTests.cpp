@@ -107,8 +107,8 @@ TEST(TextPolisherLocalPass, LevelsRoadsAndTheAbsentModel)
     EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments)).value(), QStringLiteral("the result: second pass"))
         << "the answer is cleaned of the model's preamble";
     ASSERT_EQ(f.local.requests.size(), 2u);
-    EXPECT_EQ(f.local.requests[0].task, LLMTaskType::format);
-    EXPECT_EQ(f.local.requests[1].task, LLMTaskType::rewrite);
+    EXPECT_EQ(f.local.requests[0].task, LocalModelPolishTask::format);
+    EXPECT_EQ(f.local.requests[1].task, LocalModelPolishTask::rewrite);
     EXPECT_EQ(f.local.requests[1].text, QStringLiteral("first pass"));
     EXPECT_EQ(f.local.requests[1].model, LocalLLMModel::qwen3_5_2b_4bit);
 
@@ -159,7 +159,7 @@ TEST(TextPolisherLocalPass, LocalDeadlineThenCloudAttemptsInOrder)
 
     // Every attempt failing, the last one offline: the caller hears the local model's error.
     f.managed.script = {{CloudCallFailure(TransportFailure{QNetworkReply::HostNotFoundError}), Duration(0)}};
-    f.local.script = {{LocalLLMPolishFailure{LocalLLMPolishFailure::Kind::generationFailed, QStringLiteral("boom")}, Duration(0)}};
+    f.local.script = {{LocalModelPolishFailure{LocalModelPolishFailure::Kind::generationFailed, QStringLiteral("boom")}, Duration(0)}};
     const PolishOutcome offline = finishOn(f.time, f.polisher->polishWithLocalLLM(arguments));
     ASSERT_FALSE(offline.ok());
     EXPECT_EQ(std::get<TextPolishingBackendError>(offline.error()).diagnosticCode, QStringLiteral("backend_failure"));

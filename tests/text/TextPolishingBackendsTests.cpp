@@ -300,7 +300,7 @@ TEST(LocalTextPolishingBackendAdapter, RacesTheModelAgainstItsDeadline)
     EXPECT_EQ(runtime.deadlineCancellations, 2);
 
     // The runtime's own failure is a backend failure, not a timeout.
-    runtime.script = {{LocalLLMPolishFailure{LocalLLMPolishFailure::Kind::modelNotReady, QStringLiteral("cold")}, Duration(0)}};
+    runtime.script = {{LocalModelPolishFailure{LocalModelPolishFailure::Kind::modelNotReady, QStringLiteral("cold")}, Duration(0)}};
     EXPECT_EQ(finishOn(time, adapter.complete(request, TextPolishingDeadline(0))).error().diagnosticCode, QStringLiteral("backend_failure"));
 }
 

@@ -1,4 +1,4 @@
-#include "llm/UserInputBuilder.h"
+#include "text/UserInputBuilder.h"
 
 #include <QStringList>
 

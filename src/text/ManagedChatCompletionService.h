@@ -4,7 +4,7 @@
 // client holds. The cloud client subsystem implements it; the default bodies answer as an absent
 // backend ("not configured").
 
-#include "llm/CloudCallFailure.h"
+#include "text/CloudCallFailure.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"
 

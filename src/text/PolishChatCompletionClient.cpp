@@ -1,4 +1,4 @@
-#include "llm/PolishChatCompletionClient.h"
+#include "text/PolishChatCompletionClient.h"
 
 namespace ploxen {
 

@@ -4,7 +4,7 @@
 // posted straight to a provider with the user's own key. The running application binds it to the
 // chat-completions client; the default body answers as an absent client.
 
-#include "llm/CloudCallFailure.h"
+#include "text/CloudCallFailure.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"
 
