@@ -23,10 +23,24 @@ QByteArray pngBytes(const QImage& image)
 }
 }
 
+QtClipboard::QtClipboard(QClipboard::Mode mode) : mode_(mode)
+{
+    changed_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode changed) {
+        if (changed == mode_)
+            bump();
+    });
+}
+
+QtClipboard::~QtClipboard() { QObject::disconnect(changed_); }
+
+void QtClipboard::bump() const { ++changeCount_; }
+
+quint64 QtClipboard::changeCount() const { return changeCount_; }
+
 ClipboardSnapshot QtClipboard::snapshot() const
 {
     ClipboardSnapshot snapshot;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data)
         return snapshot;
     for (const QString& format : data->formats()) {
@@ -51,17 +65,19 @@ void QtClipboard::restore(const ClipboardSnapshot& snapshot)
         else
             data->setData(format, bytes);
     }
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(data, mode_);
+    bump();
 }
 
 void QtClipboard::clear()
 {
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(mode_);
+    bump();
 }
 
 std::optional<QString> QtClipboard::text() const
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
@@ -69,7 +85,8 @@ std::optional<QString> QtClipboard::text() const
 
 void QtClipboard::setText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(text, mode_);
+    bump();
 }
 
 std::optional<QString> InMemoryClipboard::text() const
@@ -83,7 +100,15 @@ std::optional<QString> InMemoryClipboard::text() const
 
 void InMemoryClipboard::setText(const QString& text)
 {
-    contents_ = {{{kPlainText, text.toUtf8()}}};
+    write({{{kPlainText, text.toUtf8()}}});
+}
+
+void InMemoryClipboard::write(ClipboardSnapshot contents)
+{
+    contents_ = std::move(contents);
+    ++changeCount_;
+    if (onWrite_)
+        onWrite_();
 }
 
 }  // namespace ploxen

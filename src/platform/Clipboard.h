@@ -1,14 +1,22 @@
 #pragma once
 
-// The desktop clipboard, as the selection capture needs it: the plain text, and a snapshot of
-// the whole clipboard (every format it offers, images and rich text included) that can be put
-// back exactly, so that a synthetic copy never costs the user what they had copied.
+// The desktop clipboard, as the selection capture and text delivery need it: the plain text, a
+// snapshot of the whole clipboard (every format it offers, images and rich text included) that
+// can be put back exactly, so that a synthetic copy or paste never costs the user what they had
+// copied, and a change count that grows with every write by anyone.
+//
+// On X11 a clipboard manager takes the clipboard over after every write and offers the same
+// contents again: the count grows then although nobody copied anything new, so a caller that must
+// tell a real copy from that re-offer compares the contents too.
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QList>
+#include <QMetaObject>
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen {
@@ -32,31 +40,57 @@ public:
     // The plain text on the clipboard; nullopt when it offers none.
     virtual std::optional<QString> text() const = 0;
     virtual void setText(const QString& text) = 0;
+    // Grows with every change of the contents, whoever made it (this process included).
+    virtual quint64 changeCount() const = 0;
 };
 
-// The real clipboard through QClipboard (main thread only).
+// The real clipboard through QClipboard (main thread only). `mode` picks the selection: the
+// clipboard proper, or X11's primary selection (what middle-click and Shift+Insert paste).
 class QtClipboard final : public Clipboard {
 public:
+    explicit QtClipboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    ~QtClipboard() override;
+    QtClipboard(const QtClipboard&) = delete;
+    QtClipboard& operator=(const QtClipboard&) = delete;
+
     ClipboardSnapshot snapshot() const override;
     void restore(const ClipboardSnapshot& snapshot) override;
     void clear() override;
     std::optional<QString> text() const override;
     void setText(const QString& text) override;
+    quint64 changeCount() const override;
+
+private:
+    // Counts our own writes as well: whether the platform reports them at once or later.
+    void bump() const;
+
+    QClipboard::Mode mode_;
+    mutable quint64 changeCount_ = 0;
+    QMetaObject::Connection changed_;
 };
 
-// A clipboard held in memory, for tests.
+// A clipboard held in memory, for tests. Every write counts as a change.
 class InMemoryClipboard final : public Clipboard {
 public:
     ClipboardSnapshot snapshot() const override { return contents_; }
-    void restore(const ClipboardSnapshot& snapshot) override { contents_ = snapshot; }
-    void clear() override { contents_ = {}; }
+    void restore(const ClipboardSnapshot& snapshot) override { write(snapshot); }
+    void clear() override { write({}); }
     std::optional<QString> text() const override;
     void setText(const QString& text) override;
+    quint64 changeCount() const override { return changeCount_; }
     // Puts one format on the clipboard, replacing everything else.
-    void setData(const QString& mimeType, const QByteArray& data) { contents_ = {{{mimeType, data}}}; }
+    void setData(const QString& mimeType, const QByteArray& data) { write({{{mimeType, data}}}); }
+    // A clipboard manager took the clipboard over and offers the same contents again.
+    void reoffer() { ++changeCount_; }
+    // Runs after every write (a test plays the other side of the clipboard with it).
+    void setOnWrite(std::function<void()> onWrite) { onWrite_ = std::move(onWrite); }
 
 private:
+    void write(ClipboardSnapshot contents);
+
     ClipboardSnapshot contents_;
+    quint64 changeCount_ = 0;
+    std::function<void()> onWrite_;
 };
 
 }  // namespace ploxen

@@ -1,13 +1,23 @@
 #pragma once
 
 // Sends synthetic keystrokes to whatever has the keyboard focus. The shortcuts are named by what
-// they do so each platform maps them to its own keys (copy = Ctrl+C here).
+// they do so each platform maps them to its own keys (copy = Ctrl+C here). Terminals take Ctrl+C
+// and Ctrl+V as keys of their own, so they have their paste shortcuts: the clipboard one
+// (Ctrl+Shift+V) and, for the classic X terminals, the primary selection's (Shift+Insert).
 
 namespace ploxen {
 
 class KeySynthesizer {
 public:
-    enum class Shortcut { copy, paste, undo, selectAll };
+    enum class Shortcut {
+        copy,
+        paste,
+        undo,
+        selectAll,
+        pasteInTerminal,           // the clipboard, into a terminal
+        pasteSelectionInTerminal,  // the primary selection, into a classic X terminal
+        deleteBackward,            // one backspace
+    };
 
     virtual ~KeySynthesizer() = default;
     // False when no keystroke could be sent (no display, extension missing).

@@ -44,6 +44,29 @@ TEST(QtClipboard, SnapshotAndRestoreKeepEveryFormat)
     EXPECT_EQ(clipboard.text(), std::nullopt);
 }
 
+TEST(QtClipboard, ChangeCountGrowsWithEveryWriteByAnyone)
+{
+    QtClipboard clipboard;
+    QtClipboard selection(QClipboard::Selection);
+    const quint64 start = clipboard.changeCount();
+    clipboard.setText(QStringLiteral("ours"));
+    const quint64 afterOwn = clipboard.changeCount();
+    EXPECT_GT(afterOwn, start);
+    // Another writer in this process, as far as the layer knows.
+    QGuiApplication::clipboard()->setText(QStringLiteral("someone else's"));
+    EXPECT_GT(clipboard.changeCount(), afterOwn);
+    clipboard.restore(clipboard.snapshot());
+    clipboard.clear();
+    EXPECT_GT(clipboard.changeCount(), afterOwn + 1);
+    // The primary selection counts its own changes (where the platform has one).
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        const quint64 selectionStart = selection.changeCount();
+        selection.setText(QStringLiteral("selected"));
+        EXPECT_GT(selection.changeCount(), selectionStart);
+        EXPECT_EQ(selection.text(), QStringLiteral("selected"));
+    }
+}
+
 TEST(InMemoryClipboard, TextAndSnapshots)
 {
     InMemoryClipboard clipboard;
@@ -55,6 +78,24 @@ TEST(InMemoryClipboard, TextAndSnapshots)
     EXPECT_EQ(clipboard.text(), QStringLiteral("t"));
     clipboard.restore(image);
     EXPECT_EQ(clipboard.snapshot(), image);
+}
+
+TEST(InMemoryClipboard, EveryWriteCountsAndAManagerReofferMovesOnlyTheCount)
+{
+    InMemoryClipboard clipboard;
+    int writes = 0;
+    clipboard.setOnWrite([&] { ++writes; });
+    clipboard.setText(QStringLiteral("a"));
+    clipboard.setData(QStringLiteral("image/png"), QByteArrayLiteral("png"));
+    clipboard.restore({});
+    clipboard.clear();
+    EXPECT_EQ(clipboard.changeCount(), 4u);
+    EXPECT_EQ(writes, 4);
+    clipboard.setText(QStringLiteral("kept"));
+    clipboard.reoffer();
+    EXPECT_EQ(clipboard.changeCount(), 6u);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("kept"));
+    EXPECT_EQ(writes, 5);
 }
 
 }  // namespace

@@ -88,6 +88,12 @@ bool XTestKeySynthesizer::send(Shortcut shortcut)
         return sendKey(0x06, MacModifierFlag::control);
     case Shortcut::selectAll:
         return sendKey(0x00, MacModifierFlag::control);
+    case Shortcut::pasteInTerminal:
+        return sendKey(0x09, MacModifierFlag::control | MacModifierFlag::shift);
+    case Shortcut::pasteSelectionInTerminal:
+        return sendKey(0x72, MacModifierFlag::shift);  // Insert
+    case Shortcut::deleteBackward:
+        return sendKey(0x33, 0);  // BackSpace
     }
     return false;
 }

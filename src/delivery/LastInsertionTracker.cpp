@@ -1,0 +1,129 @@
+#include "delivery/LastInsertionTracker.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <vector>
+
+namespace ploxen {
+
+namespace {
+
+// The characters of `text`, each as its own string.
+std::vector<QString> lastInsertionCharacters(const QString& text)
+{
+    std::vector<QString> characters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() > 0) {
+        characters.push_back(text.mid(start, finder.position() - start));
+        start = finder.position();
+    }
+    if (start < text.size())
+        characters.push_back(text.mid(start));
+    return characters;
+}
+
+bool isLastInsertionSpace(const QString& character)
+{
+    // "\r\n" is one character; its base decides, as for any other cluster.
+    return !character.isEmpty() && QChar::isSpace(character.toUcs4().constFirst());
+}
+
+bool isSentenceTerminator(const QString& character)
+{
+    return character == QLatin1String(".") || character == QLatin1String("!") || character == QLatin1String("?");
+}
+
+int capped(std::size_t count) { return int(std::min<std::size_t>(count, LastInsertionTracker::maxDeletableCharacters)); }
+
+}  // namespace
+
+LastInsertionTracker::LastInsertionTracker(const Clock& clock) : clock_(clock) {}
+
+void LastInsertionTracker::recordInsertion(const QString& text, const std::optional<RunningApplicationInfo>& application)
+{
+    if (text.isEmpty())
+        return;
+    lastText_ = text;
+    lastUpdatedAt_ = clock_.wallNow();
+    lastApplication_ = application;
+}
+
+void LastInsertionTracker::clear()
+{
+    lastText_.reset();
+    lastUpdatedAt_.reset();
+    lastApplication_.reset();
+}
+
+void LastInsertionTracker::noteErased(int count)
+{
+    if (!lastText_ || count < 1)
+        return;
+    std::vector<QString> characters = lastInsertionCharacters(*lastText_);
+    if (std::size_t(count) >= characters.size()) {
+        clear();
+        return;
+    }
+    characters.resize(characters.size() - std::size_t(count));
+    QString rest;
+    for (const QString& character : characters)
+        rest += character;
+    lastText_ = rest;
+}
+
+int LastInsertionTracker::deletionCountForLastInsertion() const
+{
+    if (!lastText_)
+        return 0;
+    return capped(lastInsertionCharacters(*lastText_).size());
+}
+
+int LastInsertionTracker::deletionCountForLastWord() const
+{
+    if (!lastText_ || lastText_->isEmpty())
+        return 0;
+    const std::vector<QString> characters = lastInsertionCharacters(*lastText_);
+    const std::size_t total = characters.size();
+    std::size_t trailing = 0;
+    while (trailing < total && isLastInsertionSpace(characters[total - 1 - trailing]))
+        ++trailing;
+    if (trailing == total)
+        return capped(total);
+    std::size_t word = 0;
+    while (trailing + word < total && !isLastInsertionSpace(characters[total - 1 - trailing - word]))
+        ++word;
+    if (trailing + word == total)
+        return capped(total);
+    // Exactly one of the spaces in front of the word goes with it.
+    return capped(trailing + word + 1);
+}
+
+int LastInsertionTracker::deletionCountForLastSentence() const
+{
+    if (!lastText_ || lastText_->isEmpty())
+        return 0;
+    const std::vector<QString> characters = lastInsertionCharacters(*lastText_);
+    std::size_t begin = 0;
+    std::size_t end = characters.size();
+    while (begin < end && isLastInsertionSpace(characters[begin]))
+        ++begin;
+    while (end > begin && isLastInsertionSpace(characters[end - 1]))
+        --end;
+    if (begin == end)
+        return 0;
+    std::vector<std::size_t> terminators;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (isSentenceTerminator(characters[i]))
+            terminators.push_back(i);
+    }
+    if (terminators.size() < 2)
+        return capped(characters.size());
+    std::size_t start = terminators[terminators.size() - 2] + 1;
+    while (start < end && isLastInsertionSpace(characters[start]))
+        ++start;
+    return capped(end - start);
+}
+
+}  // namespace ploxen

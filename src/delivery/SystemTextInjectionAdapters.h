@@ -1,0 +1,135 @@
+#pragma once
+
+// The text injector's adapters over this desktop's platform layers: accessibility over AT-SPI,
+// the frontmost application and activation over the X11 workspace, the clipboard and the primary
+// selection over QClipboard, keystrokes over XTest, the focused text element through the
+// selection capture, and the bookkeeping through the last-insertion tracker and the hooks of
+// correction learning and latency telemetry. Main thread only.
+
+#include "delivery/TextInjectionAdapters.h"
+
+#include <functional>
+
+namespace ploxen {
+
+class KeySynthesizer;
+class LastInsertionTracker;
+class Scheduler;
+class SelectionCapture;
+
+class SystemTextInjectionAccessibilityChecker final : public TextInjectionAccessibilityChecking {
+public:
+    explicit SystemTextInjectionAccessibilityChecker(const Accessibility& accessibility) : accessibility_(accessibility) {}
+    bool isProcessTrusted() const override { return accessibility_.isTrusted(); }
+
+private:
+    const Accessibility& accessibility_;
+};
+
+class SystemTextInjectionWorkspace final : public TextInjectionWorkspaceProviding {
+public:
+    struct Services {
+        Workspace* workspace = nullptr;
+        // The running application with this process id; none once it has quit.
+        std::function<std::optional<RunningApplicationInfo>(qint64)> runningApplication;
+        // The external application text should go to (the trigger key's capture decides).
+        std::function<std::optional<RunningApplicationInfo>()> preferredExternalApp;
+        // Whether this application is the active one.
+        std::function<bool()> isApplicationActive;
+    };
+
+    explicit SystemTextInjectionWorkspace(Services services);
+
+    std::optional<qint64> frontmostProcessIdentifier() const override;
+    bool isTuskelActive() const override;
+    TextInjectionApplicationReference reference(const RunningApplicationInfo& application) const override;
+    std::optional<TextInjectionApplicationReference> application(qint64 processIdentifier) const override;
+    std::optional<TextInjectionApplicationReference> preferredExternalApplication() const override;
+    std::optional<TextInjectionApplicationReference> activatePreferredExternalApplication() override;
+
+private:
+    Services services_;
+};
+
+// One selection through the Clipboard layer. Whether the selection still holds our text is
+// decided by its contents: on X11 a clipboard manager re-owns every write, which moves the change
+// count although nobody copied anything.
+class SystemTextInjectionPasteboard final : public TextInjectionPasteboardProviding {
+public:
+    explicit SystemTextInjectionPasteboard(Clipboard& clipboard) : clipboard_(clipboard) {}
+
+    quint64 changeCount() const override { return clipboard_.changeCount(); }
+    bool hasSupportedPastePayload() const override;
+    TextInjectionPasteboardSnapshot snapshot() const override { return clipboard_.snapshot(); }
+    bool setString(const QString& text) override;
+    void restore(const TextInjectionPasteboardSnapshot& snapshot) override { clipboard_.restore(snapshot); }
+    bool stillHolds(const QString& text, quint64 expectedChangeCount) const override;
+
+private:
+    Clipboard& clipboard_;
+};
+
+class SystemTextInjectionKeyboardEventSender final : public TextInjectionKeyboardEventSending {
+public:
+    // Without a synthesizer (no display, no XTEST) nothing can be sent.
+    explicit SystemTextInjectionKeyboardEventSender(KeySynthesizer* synthesizer) : synthesizer_(synthesizer) {}
+
+    bool isAvailable() const override { return synthesizer_ != nullptr; }
+    bool sendPaste(PasteKeystroke keystroke) override;
+    bool sendUndo() override;
+    bool sendBackspace() override;
+
+private:
+    KeySynthesizer* synthesizer_;
+};
+
+// Forwards to the selection capture, and keeps password fields out: a target whose focus is in
+// one is never ready, and its text is never read.
+class SystemTextInjectionSelectionProvider final : public TextInjectionSelectionProviding {
+public:
+    SystemTextInjectionSelectionProvider(SelectionCapture& capture, const Accessibility& accessibility)
+        : capture_(capture), accessibility_(accessibility)
+    {
+    }
+
+    bool isExactEditableTargetReady(const ExactTextReplacementTarget& target) override;
+    std::optional<AccessibleElement> focusedEditableElement(const std::optional<RunningApplicationInfo>& preferredApp) override;
+    std::optional<ExactPrePasteEvidence> captureExactPrePasteEvidence(const ExactTextReplacementTarget& target,
+                                                                      int expectedUTF16Length) override;
+    std::optional<ExactTrailingTextSnapshot> captureExactTrailingTextSnapshot(const ExactTextReplacementTarget& target,
+                                                                              int expectedUTF16Length) override;
+    ExactTextReplacementResult replaceExactTrailingText(const ExactTextReplacementTarget& target, const QString& expectedText,
+                                                        const QString& replacementText) override;
+    bool isFocusOnPasswordField(std::optional<qint64> processIdentifier) override;
+
+private:
+    SelectionCapture& capture_;
+    const Accessibility& accessibility_;
+};
+
+class SystemTextInjectionDeliveryObserver final : public TextInjectionDeliveryObserving {
+public:
+    struct Services {
+        LastInsertionTracker* tracker = nullptr;
+        Scheduler* scheduler = nullptr;
+        // An automation run (TUSKEL_ENABLE_DICTATION_QA_AUTOMATION=1): no correction learning.
+        bool isQAAutomationRun = false;
+        // Arms correction learning for inserted text; runs in a later turn of the main thread.
+        std::function<void(const QString& text, const std::optional<AccessibleElement>& element,
+                           const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline)>
+            beginCorrectionMonitoring;
+        // Tells the latency telemetry when a delivery ended; runs in a later turn.
+        std::function<void(const QDateTime& at)> noteDeliveryCompleted;
+    };
+
+    explicit SystemTextInjectionDeliveryObserver(Services services) : services_(std::move(services)) {}
+
+    void recordInsertion(const QString& text, const std::optional<AccessibleElement>& focusedElement,
+                         const std::optional<RunningApplicationInfo>& application) override;
+    void noteDeliveryCompleted(const QDateTime& at) override;
+
+private:
+    Services services_;
+};
+
+}  // namespace ploxen

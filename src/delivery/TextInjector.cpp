@@ -1,0 +1,728 @@
+#include "delivery/TextInjector.h"
+
+#include "delivery/PasteKeystrokePolicy.h"
+#include "input/capture/CapturedTextLength.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+#include <algorithm>
+
+namespace ploxen {
+
+namespace {
+
+const QString kTextInjectorTag = QStringLiteral("[TextInjector]");
+
+qint64 wholeMilliseconds(Duration duration) { return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count(); }
+
+QString nameOf(const std::optional<TextInjectionApplicationReference>& reference)
+{
+    if (!reference || !reference->localizedName || reference->localizedName->isEmpty())
+        return QStringLiteral("none resolved");
+    return *reference->localizedName;
+}
+
+void logInjector(const QString& text) { LogLine(kTextInjectorTag).text(text); }
+
+}  // namespace
+
+// One clipboard transaction: the user's clipboard as it was, what was written and how its end
+// is settled. Shared by the transaction's deferred steps.
+struct TextInjector::Transaction {
+    QString text;
+    std::optional<TextInjectionApplicationReference> preferredTarget;
+    std::optional<ExactTextReplacementTarget> strictTarget;
+    DeliveryCompletion completion;
+    TextInjectionPasteboardProviding* board = nullptr;
+    PasteKeystroke keystroke = PasteKeystroke::standard;
+    TextInjectionPasteboardSnapshot userContents;
+    quint64 expectedChangeCount = 0;
+    std::optional<AccessibleElement> focusedElement;
+    std::optional<ExactTrailingTextSnapshot> prePasteSnapshot;
+    SteadyTime verificationDeadline{};
+    bool verdictPending = false;
+    // The restore step came while the read-back still ran: it follows the verdict.
+    bool restoreDue = false;
+    bool shouldRestore = true;
+    bool finished = false;
+
+    void complete(TextInjectionOutcome outcome)
+    {
+        if (auto done = std::exchange(completion, nullptr))
+            done(outcome);
+    }
+};
+
+TextInjector::TextInjector(Adapters adapters) : TextInjector(adapters, Timing{}) {}
+
+TextInjector::TextInjector(Adapters adapters, Timing timing) : adapters_(adapters), timing_(timing)
+{
+    if (!adapters_.accessibility || !adapters_.workspace || !adapters_.pasteboard || !adapters_.keyboard
+        || !adapters_.selection || !adapters_.scheduler || !adapters_.observer)
+        qFatal("TextInjector needs every adapter but the primary selection");
+    logInjector(QStringLiteral("Initialized with event source: ")
+                + (adapters_.keyboard->isAvailable() ? QStringLiteral("OK") : QStringLiteral("FAILED")));
+}
+
+TextInjector::~TextInjector() { *alive_ = false; }
+
+SteadyTime TextInjector::now() const { return adapters_.scheduler->clock().now(); }
+
+void TextInjector::after(Duration delay, std::function<void()> step)
+{
+    afterOr(delay, std::move(step), nullptr);
+}
+
+void TextInjector::afterOr(Duration delay, std::function<void()> step, std::function<void()> whenGone)
+{
+    std::weak_ptr<bool> alive = alive_;
+    adapters_.scheduler->schedule(delay, [alive, step = std::move(step), whenGone = std::move(whenGone)] {
+        const auto lock = alive.lock();
+        if (lock && *lock)
+            step();
+        else if (whenGone)
+            whenGone();
+    });
+}
+
+// --- The lane: one operation at a time, in order -------------------------------------------------
+
+void TextInjector::enterLane(std::function<void()> operation)
+{
+    if (!laneBusy_) {
+        laneBusy_ = true;
+        operation();
+        return;
+    }
+    lane_.push_back(std::move(operation));
+    logInjector(QStringLiteral("Clipboard delivery queued behind active transaction"));
+}
+
+void TextInjector::leaveLane()
+{
+    if (lane_.empty()) {
+        laneBusy_ = false;
+        return;
+    }
+    // The lane stays taken while the next one is handed over: an operation asked for meanwhile
+    // queues behind it instead of overtaking it.
+    std::function<void()> next = std::move(lane_.front());
+    lane_.pop_front();
+    after(Duration::zero(), std::move(next));
+}
+
+// --- Best-effort injection ------------------------------------------------------------------------
+
+void TextInjector::inject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
+                          DeliveryCompletion completion)
+{
+    assertMainThread("TextInjector::inject");
+    if (text.isEmpty()) {
+        logInjector(QStringLiteral("⚠️ Empty text, skipping injection"));
+        if (completion)
+            completion({TextDeliveryResult::failedRecoverably});
+        return;
+    }
+    logInjector(QStringLiteral("💉 Injecting text (%1 chars)").arg(CapturedTextLength::graphemeCount(text)));
+    enterLane([this, text, targetApp, completion = std::move(completion)]() mutable {
+        runInject(text, targetApp, std::move(completion));
+    });
+}
+
+void TextInjector::runInject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
+                             DeliveryCompletion completion)
+{
+    TextInjectionWorkspaceProviding& workspace = *adapters_.workspace;
+    std::optional<TextInjectionApplicationReference> target =
+        targetApp ? std::optional(workspace.reference(*targetApp)) : workspace.preferredExternalApplication();
+    logInjector(QStringLiteral("Target app: ") + nameOf(target));
+    if (targetApp) {
+        target->activate();
+    } else if (auto activated = workspace.activatePreferredExternalApplication()) {
+        target = activated;
+    }
+    if (!target) {
+        // Without a target, whatever happens to be in front would get the text.
+        logInjector(QStringLiteral("🛡️ No target application resolved; nothing pasted"));
+        if (completion)
+            completion({TextDeliveryResult::blocked});
+        leaveLane();
+        return;
+    }
+    const SteadyTime started = now();
+    waitUntilFrontmost(target->processIdentifier, timing_.activationTimeout,
+                       [this, text, target, started, completion = std::move(completion)](bool inFront) mutable {
+                           if (!inFront) {
+                               logInjector(QStringLiteral("⏱️ Activation timeout after %1ms - target not in front, nothing pasted")
+                                               .arg(wholeMilliseconds(now() - started)));
+                               if (completion)
+                                   completion({TextDeliveryResult::blocked});
+                               leaveLane();
+                               return;
+                           }
+                           logInjector(QStringLiteral("✅ App activated in %1ms").arg(wholeMilliseconds(now() - started)));
+                           runTransaction(text, target, std::nullopt, std::move(completion));
+                       });
+}
+
+void TextInjector::waitUntilFrontmost(std::optional<qint64> processIdentifier, Duration timeout,
+                                      std::function<void(bool)> done)
+{
+    const SteadyTime started = now();
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [this, processIdentifier, timeout, started, done = std::move(done), weakCheck = std::weak_ptr(check)] {
+        const std::optional<qint64> front = adapters_.workspace->frontmostProcessIdentifier();
+        if (processIdentifier && front == processIdentifier) {
+            done(true);
+            return;
+        }
+        if (now() - started >= timeout) {
+            done(false);
+            return;
+        }
+        if (auto again = weakCheck.lock())
+            after(activationPollInterval, [again] { (*again)(); });
+    };
+    // The poll keeps itself alive through the scheduled step; the first check runs at once.
+    const std::shared_ptr<std::function<void()>> first = check;
+    (*first)();
+}
+
+// --- Strict delivery --------------------------------------------------------------------------------
+
+std::optional<TextInjectionApplicationReference> TextInjector::exactRunningApplication(
+    const ExactTextReplacementTarget& target) const
+{
+    std::optional<TextInjectionApplicationReference> reference = adapters_.workspace->application(target.processIdentifier);
+    // A process id handed to another application after the target quit is never taken for it.
+    if (!reference || reference->isTerminated() || !reference->bundleIdentifier
+        || *reference->bundleIdentifier != target.bundleIdentifier)
+        return std::nullopt;
+    return reference;
+}
+
+void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion)
+{
+    if (!isMainThread()) {
+        std::weak_ptr<bool> alive = alive_;
+        postToMainThread([this, alive, text, target, completion = std::move(completion)]() mutable {
+            const auto lock = alive.lock();
+            if (lock && *lock)
+                deliver(text, target, std::move(completion));
+            else if (completion)
+                completion({TextDeliveryResult::blocked});
+        });
+        return;
+    }
+    if (text.isEmpty()) {
+        completion({TextDeliveryResult::failedRecoverably});
+        return;
+    }
+    if (!adapters_.accessibility->isProcessTrusted()) {
+        completion({TextDeliveryResult::blocked});
+        return;
+    }
+    if (!exactRunningApplication(target)) {
+        logInjector(QStringLiteral("🛡️ Strict target is no longer running; blocking delivery"));
+        completion({TextDeliveryResult::blocked});
+        return;
+    }
+    enterLane([this, text, target, completion = std::move(completion)]() mutable {
+        runDeliver(text, target, std::move(completion));
+    });
+}
+
+void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion)
+{
+    // The target may have quit while this delivery waited for its turn.
+    const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
+    if (!reference) {
+        logInjector(QStringLiteral("🛡️ Strict target is no longer running; blocking delivery"));
+        completion({TextDeliveryResult::blocked});
+        leaveLane();
+        return;
+    }
+    if (adapters_.workspace->frontmostProcessIdentifier() == target.processIdentifier) {
+        runTransaction(text, reference, target, std::move(completion));
+        return;
+    }
+    reference->activate();
+    pollForExactActivation(target, timing_.activationTimeout,
+                           [this, text, target, reference, completion = std::move(completion)](bool activated) mutable {
+                               if (!activated || !adapters_.selection->isExactEditableTargetReady(target)) {
+                                   logInjector(QStringLiteral("🛡️ Strict target not ready in time; blocking delivery"));
+                                   completion({TextDeliveryResult::blocked});
+                                   leaveLane();
+                                   return;
+                               }
+                               runTransaction(text, reference, target, std::move(completion));
+                           },
+                           [completion] { completion({TextDeliveryResult::blocked}); });
+}
+
+void TextInjector::pollForExactActivation(const ExactTextReplacementTarget& target, Duration timeout,
+                                          std::function<void(bool)> done, std::function<void()> whenGone)
+{
+    const SteadyTime started = now();
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [this, target, timeout, started, done, whenGone, weakCheck = std::weak_ptr(check)] {
+        if (!exactRunningApplication(target)) {
+            done(false);
+            return;
+        }
+        if (adapters_.workspace->frontmostProcessIdentifier() == target.processIdentifier) {
+            done(true);
+            return;
+        }
+        if (now() - started >= timeout) {
+            done(false);
+            return;
+        }
+        if (auto again = weakCheck.lock())
+            afterOr(activationPollInterval, [again] { (*again)(); }, whenGone);
+    };
+    const std::shared_ptr<std::function<void()>> first = check;
+    (*first)();
+}
+
+// --- The clipboard transaction ----------------------------------------------------------------------
+
+void TextInjector::runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
+                                  const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion)
+{
+    auto transaction = std::make_shared<Transaction>();
+    transaction->text = text;
+    transaction->preferredTarget = preferredTarget;
+    transaction->strictTarget = strictTarget;
+    transaction->completion = std::move(completion);
+    transaction->keystroke = PasteKeystrokePolicy::keystroke(strictTarget ? std::optional(strictTarget->bundleIdentifier)
+                                                             : preferredTarget ? preferredTarget->bundleIdentifier
+                                                                               : std::nullopt);
+    if (transaction->keystroke == PasteKeystroke::terminalPrimarySelection && !adapters_.primarySelection)
+        transaction->keystroke = PasteKeystroke::terminal;
+    // The selection the keystroke pastes is the one written, and the one put back.
+    transaction->board = transaction->keystroke == PasteKeystroke::terminalPrimarySelection ? adapters_.primarySelection
+                                                                                            : adapters_.pasteboard;
+    TextInjectionPasteboardProviding& board = *transaction->board;
+
+    const SteadyTime started = now();
+    transaction->userContents = board.snapshot();
+    if (!board.setString(text)) {
+        logInjector(QStringLiteral("❌ Failed to set clipboard contents!"));
+        board.restore(transaction->userContents);
+        transaction->complete({TextDeliveryResult::failedRecoverably});
+        finishTransaction(transaction);
+        return;
+    }
+    transaction->expectedChangeCount = board.changeCount();
+    logInjector(QStringLiteral("📋 Clipboard set in %1ms, sending paste...").arg(wholeMilliseconds(now() - started)));
+
+    transaction->focusedElement = adapters_.selection->focusedEditableElement(
+        preferredTarget ? preferredTarget->nativeApplication : std::nullopt);
+    logInjector(transaction->focusedElement
+                    ? QStringLiteral("Prepared external correction learning with pre-paste editable target")
+                    : QStringLiteral("No editable target captured before paste; correction learning will fall back to post-paste arming"));
+
+    const auto deliveryGone = [transaction] { transaction->complete({TextDeliveryResult::failedRecoverably}); };
+    afterOr(timing_.clipboardSettleDelay, [this, transaction] { settle(transaction); }, deliveryGone);
+    after(timing_.clipboardRestoreDelay, [this, transaction] { restoreStep(transaction); });
+}
+
+void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
+{
+    if (transaction->finished)
+        return;
+    TextInjectionPasteboardProviding& board = *transaction->board;
+    const QString& text = transaction->text;
+
+    // Put the user's clipboard back at once when it is still ours; a newer copy stays.
+    const auto abandon = [&](const QString& why, TextDeliveryResult result) {
+        logInjector(why);
+        const bool ours = board.stillHolds(text, transaction->expectedChangeCount);
+        if (ours)
+            board.restore(transaction->userContents);
+        transaction->complete({result, !ours});
+        finishTransaction(transaction);
+    };
+
+    const std::optional<qint64> targetProcess =
+        transaction->strictTarget ? std::optional<qint64>(transaction->strictTarget->processIdentifier)
+        : transaction->preferredTarget ? std::optional<qint64>(transaction->preferredTarget->processIdentifier)
+                                       : std::nullopt;
+    if (adapters_.selection->isFocusOnPasswordField(targetProcess)) {
+        abandon(QStringLiteral("🛡️ Focus is on a password field; blocking delivery"), TextDeliveryResult::blocked);
+        return;
+    }
+    if (transaction->strictTarget) {
+        const std::optional<ExactPrePasteEvidence> evidence =
+            adapters_.selection->captureExactPrePasteEvidence(*transaction->strictTarget, int(text.size()));
+        if (!evidence) {
+            abandon(QStringLiteral("🛡️ Strict target changed before paste; blocking delivery"), TextDeliveryResult::blocked);
+            return;
+        }
+        transaction->prePasteSnapshot = evidence->trailingSnapshot;
+    } else if (transaction->preferredTarget
+               && adapters_.workspace->frontmostProcessIdentifier() != transaction->preferredTarget->processIdentifier) {
+        abandon(QStringLiteral("🛡️ Target left the front before paste; blocking delivery"), TextDeliveryResult::blocked);
+        return;
+    }
+    if (!board.stillHolds(text, transaction->expectedChangeCount)) {
+        logInjector(QStringLiteral("🛡️ Clipboard changed before paste; blocking delivery"));
+        transaction->shouldRestore = false;
+        transaction->complete({TextDeliveryResult::blocked, true});
+        finishTransaction(transaction);
+        return;
+    }
+
+    const SteadyTime keystrokeStarted = now();
+    const bool posted = sendPasteCommand(transaction->keystroke);
+    if (posted) {
+        adapters_.observer->recordInsertion(text, transaction->focusedElement,
+                                            transaction->preferredTarget ? transaction->preferredTarget->nativeApplication
+                                                                         : std::nullopt);
+        notePaste(transaction->preferredTarget ? transaction->preferredTarget->nativeApplication : std::nullopt);
+    }
+    logInjector(QStringLiteral("%1 Paste command %2 in %3ms")
+                    .arg(posted ? QStringLiteral("✅") : QStringLiteral("❌"),
+                         posted ? QStringLiteral("sent") : QStringLiteral("failed"))
+                    .arg(wholeMilliseconds(now() - keystrokeStarted)));
+
+    if (!posted) {
+        // Nothing was pasted: the user's clipboard comes back at once.
+        adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+        abandon(QStringLiteral("Paste keystroke not posted; clipboard put back"), TextDeliveryResult::failedRecoverably);
+        return;
+    }
+    if (!transaction->strictTarget) {
+        adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+        transaction->complete({TextDeliveryResult::pastedUnverified});
+        return;
+    }
+    transaction->verdictPending = true;
+    transaction->verificationDeadline = now() + pasteVerificationWindow;
+    afterOr(pasteVerificationPollInterval,
+            [this, transaction] { pollForPasteVerification(transaction, pasteVerificationMaximumAttempts); },
+            [transaction] { transaction->complete({TextDeliveryResult::pastedUnverified}); });
+}
+
+void TextInjector::pollForPasteVerification(const std::shared_ptr<Transaction>& transaction, int remainingAttempts)
+{
+    const ExactTextReplacementTarget& target = *transaction->strictTarget;
+    const QString& text = transaction->text;
+    if (now() > transaction->verificationDeadline) {
+        finishVerification(transaction, false);
+        return;
+    }
+    const std::optional<ExactTrailingTextSnapshot> current =
+        adapters_.selection->captureExactTrailingTextSnapshot(target, int(text.size()));
+    if (now() > transaction->verificationDeadline) {
+        finishVerification(transaction, false);
+        return;
+    }
+    if (passesVerification(current, transaction->prePasteSnapshot, target, text)) {
+        finishVerification(transaction, true);
+        return;
+    }
+    const Duration left = transaction->verificationDeadline - now();
+    if (remainingAttempts > 1 && left > Duration::zero()) {
+        after(std::min(left, pasteVerificationPollInterval),
+              [this, transaction, remainingAttempts] { pollForPasteVerification(transaction, remainingAttempts - 1); });
+        return;
+    }
+    finishVerification(transaction, false);
+}
+
+bool TextInjector::passesVerification(const std::optional<ExactTrailingTextSnapshot>& current,
+                                      const std::optional<ExactTrailingTextSnapshot>& prePaste,
+                                      const ExactTextReplacementTarget& target, const QString& text) const
+{
+    if (!current || !current->matches(target, text))
+        return false;
+    const bool alreadyThere = prePaste && prePaste->matches(target, text);
+    if (!alreadyThere)
+        return true;
+    // The same text stood before the cursor already: only a cursor that moved on by the text's
+    // length shows that the paste arrived.
+    return prePaste->insertionUTF16Location && current->insertionUTF16Location
+           && *current->insertionUTF16Location >= *prePaste->insertionUTF16Location + int(text.size());
+}
+
+void TextInjector::finishVerification(const std::shared_ptr<Transaction>& transaction, bool verified)
+{
+    transaction->verdictPending = false;
+    adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+    transaction->complete({verified ? TextDeliveryResult::pastedVerified : TextDeliveryResult::pastedUnverified});
+    if (transaction->restoreDue)
+        restoreStep(transaction);
+}
+
+void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
+{
+    if (transaction->finished)
+        return;
+    if (transaction->verdictPending) {
+        transaction->restoreDue = true;
+        return;
+    }
+    TextInjectionPasteboardProviding& board = *transaction->board;
+    if (!transaction->shouldRestore) {
+        logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
+    } else if (board.stillHolds(transaction->text, transaction->expectedChangeCount)) {
+        board.restore(transaction->userContents);
+        logInjector(QStringLiteral("📋 Clipboard restored"));
+    } else {
+        logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
+    }
+    finishTransaction(transaction);
+}
+
+void TextInjector::finishTransaction(const std::shared_ptr<Transaction>& transaction)
+{
+    if (transaction->finished)
+        return;
+    transaction->finished = true;
+    leaveLane();
+}
+
+bool TextInjector::sendPasteCommand(PasteKeystroke keystroke)
+{
+    if (!adapters_.accessibility->isProcessTrusted()) {
+        LogLine(kTextInjectorTag, QStringLiteral("❌"), LogLevel::Warning)
+            .text(QStringLiteral("Accessibility is off for this session: synthetic paste refused"));
+        return false;
+    }
+    if (!adapters_.keyboard->isAvailable()) {
+        logInjector(QStringLiteral("❌ No event source available!"));
+        return false;
+    }
+    return adapters_.keyboard->sendPaste(keystroke);
+}
+
+void TextInjector::notePaste(const std::optional<RunningApplicationInfo>& application)
+{
+    if (!application) {
+        lastInjectionTarget_.reset();
+        undoablePasteCount_ = 0;
+        return;
+    }
+    if (lastInjectionTarget_ && lastInjectionTarget_->processIdentifier == application->processIdentifier)
+        ++undoablePasteCount_;
+    else
+        undoablePasteCount_ = 1;
+    lastInjectionTarget_ = application;
+}
+
+// --- Plain paste of the clipboard -----------------------------------------------------------------
+
+void TextInjector::pasteCurrentClipboard(const std::optional<RunningApplicationInfo>& targetApp,
+                                         std::function<void(bool)> completion)
+{
+    assertMainThread("TextInjector::pasteCurrentClipboard");
+    if (!adapters_.pasteboard->hasSupportedPastePayload()) {
+        logInjector(QStringLiteral("⚠️ Clipboard has no supported paste payload"));
+        completion(false);
+        return;
+    }
+    enterLane([this, targetApp, completion = std::move(completion)]() mutable {
+        std::optional<TextInjectionApplicationReference> target;
+        if (targetApp) {
+            target = adapters_.workspace->reference(*targetApp);
+            target->activate();
+        }
+        const std::optional<qint64> process = target ? std::optional(target->processIdentifier)
+                                                     : adapters_.workspace->frontmostProcessIdentifier();
+        waitUntilFrontmost(process, timing_.activationTimeout, [this, target, completion](bool inFront) {
+            // Shift+Insert would paste the primary selection, not the clipboard.
+            PasteKeystroke keystroke = PasteKeystrokePolicy::keystroke(target ? target->bundleIdentifier : std::nullopt);
+            if (keystroke == PasteKeystroke::terminalPrimarySelection)
+                keystroke = PasteKeystroke::terminal;
+            completion(inFront && sendPasteCommand(keystroke));
+            leaveLane();
+        });
+    });
+}
+
+// --- In-place replacement ---------------------------------------------------------------------------
+
+void TextInjector::replaceExactTrailingText(const QString& expectedText, const QString& replacementText,
+                                            const ExactTextReplacementTarget& target, ReplacementCompletion completion)
+{
+    if (!isMainThread()) {
+        std::weak_ptr<bool> alive = alive_;
+        postToMainThread([this, alive, expectedText, replacementText, target, completion = std::move(completion)]() mutable {
+            const auto lock = alive.lock();
+            if (lock && *lock)
+                replaceExactTrailingText(expectedText, replacementText, target, std::move(completion));
+            else if (completion)
+                completion(ExactTextReplacementResult::activationFailed);
+        });
+        return;
+    }
+    using R = ExactTextReplacementResult;
+    const auto valid = [](const QString& text) {
+        return !CapturedTextLength::trimmed(text).isEmpty()
+               && CapturedTextLength::graphemeCount(text) <= maximumAtomicReplacementCharacters;
+    };
+    if (!valid(expectedText) || !valid(replacementText)) {
+        completion(R::invalidRequest);
+        return;
+    }
+    if (!adapters_.accessibility->isProcessTrusted()) {
+        completion(R::accessibilityUnavailable);
+        return;
+    }
+    if (!exactRunningApplication(target)) {
+        completion(R::targetUnavailable);
+        return;
+    }
+    enterLane([this, expectedText, replacementText, target, completion = std::move(completion)]() mutable {
+        const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
+        if (!reference) {
+            completion(R::targetUnavailable);
+            leaveLane();
+            return;
+        }
+        reference->activate();
+        pollForExactActivation(target, timing_.activationTimeout,
+                               [this, expectedText, replacementText, target, reference, completion](bool activated) {
+                                   if (!activated || !exactRunningApplication(target)) {
+                                       completion(R::activationFailed);
+                                       leaveLane();
+                                       return;
+                                   }
+                                   const R result =
+                                       adapters_.selection->replaceExactTrailingText(target, expectedText, replacementText);
+                                   if (result == R::success) {
+                                       adapters_.observer->recordInsertion(replacementText, std::nullopt,
+                                                                           reference->nativeApplication);
+                                       adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
+                                   }
+                                   completion(result);
+                                   leaveLane();
+                               },
+                               [completion] { completion(R::activationFailed); });
+    });
+}
+
+// --- Undo and backspaces ------------------------------------------------------------------------------
+
+void TextInjector::undoLastInjections(int count, CommandCompletion completion)
+{
+    assertMainThread("TextInjector::undoLastInjections");
+    const int requested = std::max(1, count);
+    if (!adapters_.accessibility->isProcessTrusted()) {
+        logInjector(QStringLiteral("⚠️ Cannot undo partial injection without Accessibility permission"));
+        if (completion)
+            completion(TextInputCommandResult::blocked);
+        return;
+    }
+    if (!lastInjectionTarget_ || undoablePasteCount_ < 1) {
+        logInjector(QStringLiteral("⚠️ Nothing pasted by us is left to undo"));
+        if (completion)
+            completion(TextInputCommandResult::failed);
+        return;
+    }
+    enterLane([this, requested, completion = std::move(completion)]() mutable {
+        // The paste may have been taken back meanwhile by an earlier undo in the lane.
+        const std::optional<RunningApplicationInfo> target = lastInjectionTarget_;
+        const int undoable = std::min(requested, undoablePasteCount_);
+        const std::optional<TextInjectionApplicationReference> reference =
+            target ? adapters_.workspace->application(target->processIdentifier) : std::nullopt;
+        if (undoable < 1 || !reference || reference->isTerminated()
+            || reference->bundleIdentifier.value_or(QString()) != target->bundleIdentifier) {
+            logInjector(QStringLiteral("⚠️ The application of the last paste is gone; nothing undone"));
+            if (completion)
+                completion(TextInputCommandResult::failed);
+            leaveLane();
+            return;
+        }
+        reference->activate();
+        const SteadyTime started = now();
+        waitUntilFrontmost(reference->processIdentifier, timing_.activationTimeout,
+                           [this, undoable, started, completion](bool inFront) {
+                               if (!inFront) {
+                                   logInjector(QStringLiteral("🛡️ Undo target not in front after %1ms; nothing sent")
+                                                   .arg(wholeMilliseconds(now() - started)));
+                                   if (completion)
+                                       completion(TextInputCommandResult::blocked);
+                                   leaveLane();
+                                   return;
+                               }
+                               undoablePasteCount_ -= undoable;
+                               sendKeystrokes(undoable, true, completion);
+                               leaveLane();
+                           });
+    });
+}
+
+bool TextInjector::deleteLastCharacters(int count, const std::optional<RunningApplicationInfo>& targetApp,
+                                        CommandCompletion completion)
+{
+    assertMainThread("TextInjector::deleteLastCharacters");
+    const auto refuse = [&](TextInputCommandResult result) {
+        if (completion)
+            completion(result);
+        return false;
+    };
+    if (count < 1)
+        return refuse(TextInputCommandResult::failed);
+    if (!adapters_.accessibility->isProcessTrusted()) {
+        logInjector(QStringLiteral("⚠️ Cannot delete without Accessibility permission"));
+        return refuse(TextInputCommandResult::blocked);
+    }
+    const std::optional<RunningApplicationInfo> target = targetApp ? targetApp : lastInjectionTarget_;
+    if (!target) {
+        logInjector(QStringLiteral("⚠️ No application received our last text; nothing deleted"));
+        return refuse(TextInputCommandResult::failed);
+    }
+    enterLane([this, count, target, completion = std::move(completion)]() mutable {
+        const TextInjectionApplicationReference reference = adapters_.workspace->reference(*target);
+        if (reference.isTerminated()) {
+            logInjector(QStringLiteral("⚠️ The application to delete in is gone; nothing deleted"));
+            if (completion)
+                completion(TextInputCommandResult::failed);
+            leaveLane();
+            return;
+        }
+        reference.activate();
+        const SteadyTime started = now();
+        waitUntilFrontmost(reference.processIdentifier, timing_.activationTimeout,
+                           [this, count, started, completion](bool inFront) {
+                               if (!inFront) {
+                                   logInjector(QStringLiteral("🛡️ Delete target not in front after %1ms; nothing sent")
+                                                   .arg(wholeMilliseconds(now() - started)));
+                                   if (completion)
+                                       completion(TextInputCommandResult::blocked);
+                                   leaveLane();
+                                   return;
+                               }
+                               sendKeystrokes(count, false, completion);
+                               leaveLane();
+                           });
+    });
+    return true;
+}
+
+void TextInjector::sendKeystrokes(int count, bool undo, CommandCompletion completion)
+{
+    TextInjectionKeyboardEventSending& keyboard = *adapters_.keyboard;
+    bool allPosted = true;
+    for (int i = 0; i < count; ++i) {
+        if (!keyboard.isAvailable()) {
+            logInjector(undo ? QStringLiteral("❌ No event source available for undo")
+                             : QStringLiteral("❌ No event source available for backspace"));
+            allPosted = false;
+            break;
+        }
+        if (!(undo ? keyboard.sendUndo() : keyboard.sendBackspace())) {
+            logInjector(undo ? QStringLiteral("❌ Failed to create undo key events")
+                             : QStringLiteral("❌ Failed to create backspace key events"));
+            allPosted = false;
+            break;
+        }
+    }
+    if (completion)
+        completion(allPosted ? TextInputCommandResult::sent : TextInputCommandResult::failed);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,169 @@
+#pragma once
+
+// Puts text into another application the way a user would: brings the target to the front, writes
+// the text to the clipboard, posts the paste keystroke, and afterwards puts the user's own
+// clipboard back. Two ways in:
+//  - `inject`: into a given application or, without one, the external application the trigger
+//    key's capture prefers. Never read back: `pastedUnverified`.
+//  - `deliver`: into the exact window captured when the recording started. Refused (`blocked`)
+//    unless that very process comes to the front in time with the same window and an editable,
+//    non-password element focused, and nobody wrote the clipboard in between; read back after the
+//    paste: `pastedVerified` only when the text stands in front of the cursor.
+// It also takes back or changes what it delivered: exact in-place replacement of the text before
+// the cursor (through the accessibility interface), undo and backspaces.
+//
+// Rules that hold for every operation:
+//  - Operations run one at a time in the order they were asked for: a delivery waits until the one
+//    before it has put the clipboard back, so neither its text nor the user's clipboard is mixed up
+//    with another's, and texts arrive in order.
+//  - Keystrokes go only to the target: when it is not in front once the activation wait ends,
+//    nothing is pasted, typed or deleted (`blocked`), whatever else is in front.
+//  - The user's clipboard is put back after every paste, verified or not, unless someone copied
+//    something else meanwhile; that newer copy is never overwritten.
+//  - Nothing is pasted where the keyboard focus is in a password field.
+//  - Undo goes only to the application that received this injector's last paste, and never undoes
+//    more pastes than it made there.
+// Main thread only (`deliver` and `replaceExactTrailingText` move there themselves). Every delay
+// runs on the scheduler, so the event loop keeps answering the target's clipboard requests.
+
+#include "delivery/TextInjectionAdapters.h"
+#include "input/capture/ExactTextReplacementTarget.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "records/DeliveryResults.h"
+#include "records/ExactTextReplacementResult.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+// How one delivery ended, and whether the user's clipboard was taken over by a newer copy while it
+// ran: then that copy stays, and no recovery may copy over it.
+struct TextInjectionOutcome {
+    TextDeliveryResult result = TextDeliveryResult::failedRecoverably;
+    bool clipboardTakenOver = false;
+
+    friend bool operator==(const TextInjectionOutcome&, const TextInjectionOutcome&) = default;
+};
+
+class TextInjector {
+public:
+    struct Adapters {
+        TextInjectionAccessibilityChecking* accessibility = nullptr;
+        TextInjectionWorkspaceProviding* workspace = nullptr;
+        TextInjectionPasteboardProviding* pasteboard = nullptr;
+        // X11's primary selection, for the terminals that paste it; null: they get Ctrl+Shift+V.
+        TextInjectionPasteboardProviding* primarySelection = nullptr;
+        TextInjectionKeyboardEventSending* keyboard = nullptr;
+        TextInjectionSelectionProviding* selection = nullptr;
+        Scheduler* scheduler = nullptr;
+        TextInjectionDeliveryObserving* observer = nullptr;
+    };
+
+    struct Timing {
+        Duration activationTimeout = std::chrono::milliseconds(180);
+        // Between the clipboard write and the paste keystroke.
+        Duration clipboardSettleDelay = std::chrono::milliseconds(6);
+        // Between the clipboard write and putting the user's clipboard back. Never before a read-back
+        // has given its verdict.
+        Duration clipboardRestoreDelay = std::chrono::milliseconds(900);
+    };
+
+    static constexpr Duration activationPollInterval = std::chrono::milliseconds(6);
+    static constexpr Duration pasteVerificationPollInterval = std::chrono::milliseconds(6);
+    static constexpr Duration pasteVerificationWindow = std::chrono::milliseconds(180);
+    static constexpr int pasteVerificationMaximumAttempts = 30;
+    static constexpr int maximumAtomicReplacementCharacters = 1600;
+
+    using DeliveryCompletion = std::function<void(const TextInjectionOutcome&)>;
+    using CommandCompletion = std::function<void(TextInputCommandResult)>;
+    using ReplacementCompletion = std::function<void(ExactTextReplacementResult)>;
+
+    explicit TextInjector(Adapters adapters);
+    TextInjector(Adapters adapters, Timing timing);
+    ~TextInjector();
+    TextInjector(const TextInjector&) = delete;
+    TextInjector& operator=(const TextInjector&) = delete;
+
+    // Best effort. The completion is called once, on the main thread; for an empty text before
+    // this call returns.
+    void inject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
+    // Strict. Refusals that need no waiting (empty text, no permission, target gone) are reported
+    // before the call returns when it is made on the main thread.
+    void deliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
+    // Pastes whatever the clipboard holds into `targetApp` (brought to the front first); the
+    // completion hears whether the keystroke was posted. No clipboard transaction, no read-back.
+    void pasteCurrentClipboard(const std::optional<RunningApplicationInfo>& targetApp, std::function<void(bool)> completion);
+
+    // Replaces `expectedText`, which must end at the cursor of the exact target, by
+    // `replacementText`, through the accessibility interface.
+    void replaceExactTrailingText(const QString& expectedText, const QString& replacementText,
+                                  const ExactTextReplacementTarget& target, ReplacementCompletion completion);
+    // Undo keystrokes into the application that received the last paste (a count below 1 is one).
+    void undoLastInjections(int count, CommandCompletion completion);
+    void undoLastInjection(CommandCompletion completion) { undoLastInjections(1, std::move(completion)); }
+    // Backspaces into `targetApp` (else the application of the last paste). False when refused at
+    // once (the completion has then been called).
+    bool deleteLastCharacters(int count, const std::optional<RunningApplicationInfo>& targetApp,
+                              CommandCompletion completion);
+
+    // The application of the last paste, and how many pastes into it are not undone yet.
+    std::optional<RunningApplicationInfo> lastInjectionTarget() const { return lastInjectionTarget_; }
+    int undoablePasteCount() const { return undoablePasteCount_; }
+    // Whether an operation is running or waiting (for tests and diagnostics).
+    bool isBusy() const { return laneBusy_; }
+
+private:
+    struct Transaction;
+
+    // Operations wait here for their turn.
+    void enterLane(std::function<void()> operation);
+    void leaveLane();
+
+    void runInject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
+    void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
+    void runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
+                        const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion);
+    void settle(const std::shared_ptr<Transaction>& transaction);
+    void finishVerification(const std::shared_ptr<Transaction>& transaction, bool verified);
+    void restoreStep(const std::shared_ptr<Transaction>& transaction);
+    void finishTransaction(const std::shared_ptr<Transaction>& transaction);
+
+    // Waits until `processIdentifier` is in front or the time-out passes; reports which.
+    void waitUntilFrontmost(std::optional<qint64> processIdentifier, Duration timeout, std::function<void(bool)> done);
+    // Reports whether the exact target came to the front in time; `whenGone` runs instead when
+    // this injector goes away during the wait.
+    void pollForExactActivation(const ExactTextReplacementTarget& target, Duration timeout, std::function<void(bool)> done,
+                                std::function<void()> whenGone);
+    void pollForPasteVerification(const std::shared_ptr<Transaction>& transaction, int remainingAttempts);
+    bool passesVerification(const std::optional<ExactTrailingTextSnapshot>& current,
+                            const std::optional<ExactTrailingTextSnapshot>& prePaste,
+                            const ExactTextReplacementTarget& target, const QString& text) const;
+
+    std::optional<TextInjectionApplicationReference> exactRunningApplication(const ExactTextReplacementTarget& target) const;
+    bool sendPasteCommand(PasteKeystroke keystroke);
+    void sendKeystrokes(int count, bool undo, CommandCompletion completion);
+    void notePaste(const std::optional<RunningApplicationInfo>& application);
+
+    // Runs `step` after `delay` on the scheduler, only while this injector exists.
+    void after(Duration delay, std::function<void()> step);
+    void afterOr(Duration delay, std::function<void()> step, std::function<void()> whenGone);
+    SteadyTime now() const;
+
+    Adapters adapters_;
+    Timing timing_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    bool laneBusy_ = false;
+    std::deque<std::function<void()>> lane_;
+
+    std::optional<RunningApplicationInfo> lastInjectionTarget_;
+    int undoablePasteCount_ = 0;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,85 @@
+#include "delivery/LastInsertionTracker.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+struct LastInsertionCountCase {
+    const char* name;
+    QString text;
+    int insertion;
+    int word;
+    int sentence;
+};
+
+TEST(LastInsertionTracker, CountsPerCommand)
+{
+    const LastInsertionCountCase cases[] = {
+        {"two words, one space between and after", QStringLiteral("hello world "), 12, 7, 12},
+        {"two spaces between, none after", QStringLiteral("hello  world"), 12, 6, 12},
+        {"one word", QStringLiteral("hello"), 5, 5, 5},
+        {"spaces only", QStringLiteral("   "), 3, 3, 0},
+        {"two sentences", QStringLiteral("One. Two."), 9, 5, 4},
+        {"two sentences and a trailing space", QStringLiteral("One. Two. "), 10, 6, 4},
+        {"one sentence of 18", QStringLiteral("This is one thing."), 18, 7, 18},
+        {"unterminated tail", QStringLiteral("One. Two. Three"), 15, 6, 10},
+        {"question then exclamation", QStringLiteral("Really?!"), 8, 8, 1},
+        {"grapheme clusters", QStringLiteral("ok 👍🏽"), 4, 2, 4},
+        {"a newline counts as white space", QStringLiteral("line\nnext"), 9, 5, 9},
+    };
+    for (const auto& c : cases) {
+        LastInsertionTracker tracker;
+        tracker.recordInsertion(c.text);
+        EXPECT_EQ(tracker.deletionCountForLastInsertion(), c.insertion) << c.name;
+        EXPECT_EQ(tracker.deletionCountForLastWord(), c.word) << c.name;
+        EXPECT_EQ(tracker.deletionCountForLastSentence(), c.sentence) << c.name;
+    }
+}
+
+TEST(LastInsertionTracker, NothingRecordedGivesNothingAndEmptyTextChangesNothing)
+{
+    LastInsertionTracker tracker;
+    EXPECT_EQ(tracker.deletionCountForLastInsertion(), 0);
+    EXPECT_EQ(tracker.deletionCountForLastWord(), 0);
+    EXPECT_EQ(tracker.deletionCountForLastSentence(), 0);
+    tracker.recordInsertion(QString());
+    EXPECT_EQ(tracker.lastText(), std::nullopt);
+    tracker.recordInsertion(QStringLiteral("kept"));
+    tracker.recordInsertion(QString());
+    EXPECT_EQ(tracker.lastText(), QStringLiteral("kept"));
+}
+
+TEST(LastInsertionTracker, CountsAreCapped)
+{
+    LastInsertionTracker tracker;
+    tracker.recordInsertion(QString(5000, QLatin1Char('a')));
+    EXPECT_EQ(tracker.deletionCountForLastInsertion(), LastInsertionTracker::maxDeletableCharacters);
+}
+
+TEST(LastInsertionTracker, WhatWasErasedIsNeverErasedAgain)
+{
+    VirtualClock clock;
+    LastInsertionTracker tracker(clock);
+    const RunningApplicationInfo editor{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 77};
+    tracker.recordInsertion(QStringLiteral("Hello there. See you soon."), editor);
+    EXPECT_EQ(tracker.lastApplication(), editor);
+    EXPECT_EQ(tracker.lastUpdatedAt(), clock.wallNow());
+
+    // "Delete the last word" twice removes two words, each once.
+    tracker.noteErased(tracker.deletionCountForLastWord());
+    EXPECT_EQ(tracker.lastText(), QStringLiteral("Hello there. See you"));
+    tracker.noteErased(tracker.deletionCountForLastWord());
+    EXPECT_EQ(tracker.lastText(), QStringLiteral("Hello there. See"));
+
+    // "Delete that" takes the rest of the insertion, and a repeat has nothing left to take: the
+    // user's own text before it is safe.
+    tracker.noteErased(tracker.deletionCountForLastInsertion());
+    EXPECT_EQ(tracker.deletionCountForLastInsertion(), 0);
+    EXPECT_EQ(tracker.lastApplication(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ploxen

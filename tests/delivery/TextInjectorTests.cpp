@@ -1,0 +1,465 @@
+#include "delivery/TextInjector.h"
+
+#include "delivery/TextInjectionFakes.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeInjectionDesktop;
+
+constexpr qint64 kEditor = 4100;
+constexpr qint64 kBrowser = 4200;
+const QString kUserClipboard = QStringLiteral("the user's own copy");
+
+class TextInjectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor = desktop.addApplication(QStringLiteral("org.gnome.TextEditor"), kEditor, QStringLiteral("Text Editor"));
+        browser = desktop.addApplication(QStringLiteral("firefox-esr"), kBrowser, QStringLiteral("Firefox"));
+        desktop.setTuskelActive(true);
+        desktop.setActivationDelay(20ms);
+        desktop.clipboard.setText(kUserClipboard);
+        desktop.primary.setText(QStringLiteral("the user's selection"));
+        injector = std::make_unique<TextInjector>(desktop.adapters());
+    }
+
+    // Delivers and keeps every outcome reported.
+    void deliver(const QString& text, qint64 target)
+    {
+        injector->deliver(text, desktop.targetOf(target), [this](const TextInjectionOutcome& o) { outcomes.push_back(o); });
+    }
+    void inject(const QString& text, const std::optional<RunningApplicationInfo>& target)
+    {
+        injector->inject(text, target, [this](const TextInjectionOutcome& o) { outcomes.push_back(o); });
+    }
+    std::vector<TextDeliveryResult> results() const
+    {
+        std::vector<TextDeliveryResult> out;
+        for (const auto& o : outcomes)
+            out.push_back(o.result);
+        return out;
+    }
+    std::vector<KeySynthesizer::Shortcut> keysSent() const { return desktop.keys.shortcuts(); }
+
+    test::VirtualTime time;
+    FakeInjectionDesktop desktop{time.scheduler()};
+    RunningApplicationInfo editor;
+    RunningApplicationInfo browser;
+    std::unique_ptr<TextInjector> injector;
+    std::vector<TextInjectionOutcome> outcomes;
+    test::LogCapture log;
+};
+
+// --- Strict delivery ---------------------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, StrictDeliveryIsReadBackAndTheUsersClipboardComesBack)
+{
+    desktop.field(kEditor).text = QStringLiteral("Dear Sam, ");
+    desktop.field(kEditor).cursor = 10;
+    deliver(QStringLiteral("see you at noon."), kEditor);
+    time.advance(300ms);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("Dear Sam, see you at noon."));
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("see you at noon."));  // until the restore step
+    time.advance(700ms);
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    EXPECT_TRUE(log.contains(QStringLiteral("Clipboard restored")));
+    EXPECT_FALSE(injector->isBusy());
+}
+
+TEST_F(TextInjectorTest, AnUnverifiedPasteStillGivesTheUserTheirClipboardBack)
+{
+    // The editor takes the paste only after the read-back window has closed.
+    desktop.field(kEditor).pasteDelay = 400ms;
+    deliver(QStringLiteral("late text"), kEditor);
+    time.advance(2s);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("late text"));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    EXPECT_FALSE(log.contains(QStringLiteral("kept for manual paste")));
+}
+
+TEST_F(TextInjectorTest, TheRestoreWaitsForTheReadBackEvenWhenConfiguredShorter)
+{
+    injector = std::make_unique<TextInjector>(desktop.adapters(), TextInjector::Timing{180ms, 6ms, 20ms});
+    desktop.field(kEditor).pasteDelay = 100ms;  // reads the clipboard after the configured restore time
+    deliver(QStringLiteral("slow reader"), kEditor);
+    time.advance(1s);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("slow reader"));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+TEST_F(TextInjectorTest, AStrictTargetThatDoesNotComeForwardGetsNothingAndTheClipboardIsUntouched)
+{
+    desktop.setFrontmost(kBrowser);
+    desktop.setActivationDelay(std::nullopt);
+    const quint64 countBefore = desktop.clipboard.changeCount();
+    deliver(QStringLiteral("hello"), kEditor);
+    time.advance(179ms);
+    EXPECT_TRUE(outcomes.empty());
+    time.advance(10ms);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::blocked});
+    EXPECT_TRUE(keysSent().empty());
+    EXPECT_EQ(desktop.field(kBrowser).text, QString());
+    EXPECT_EQ(desktop.clipboard.changeCount(), countBefore);
+}
+
+TEST_F(TextInjectorTest, AStrictTargetWhoseProcessIdNowBelongsToAnotherApplicationIsRefusedAtOnce)
+{
+    const ExactTextReplacementTarget target = desktop.targetOf(kEditor);
+    desktop.quit(kEditor);
+    desktop.addApplication(QStringLiteral("org.kde.konsole"), kEditor);
+    const quint64 countBefore = desktop.clipboard.changeCount();
+    injector->deliver(QStringLiteral("hello"), target, [this](const TextInjectionOutcome& o) { outcomes.push_back(o); });
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::blocked});  // before the call returned
+    EXPECT_EQ(desktop.clipboard.changeCount(), countBefore);
+    EXPECT_TRUE(desktop.activations().empty());
+}
+
+TEST_F(TextInjectorTest, TextAlreadyBeforeTheCursorCountsOnlyWhenTheCursorMovedOn)
+{
+    struct Case {
+        bool reportsCaret;
+        TextDeliveryResult expected;
+    };
+    for (const Case c : {Case{true, TextDeliveryResult::pastedVerified}, Case{false, TextDeliveryResult::pastedUnverified}}) {
+        outcomes.clear();
+        desktop.field(kEditor) = {};
+        desktop.field(kEditor).text = QStringLiteral("ok");
+        desktop.field(kEditor).cursor = 2;
+        desktop.field(kEditor).reportsCaret = c.reportsCaret;
+        deliver(QStringLiteral("ok"), kEditor);
+        time.advance(1s);
+        EXPECT_EQ(results(), std::vector{c.expected}) << c.reportsCaret;
+        EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("okok"));
+    }
+}
+
+TEST_F(TextInjectorTest, AStrictPasteThatNeverArrivesIsUnverified)
+{
+    desktop.field(kEditor).pasteDelay = 10s;
+    deliver(QStringLiteral("lost"), kEditor);
+    time.advance(250ms);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
+}
+
+// --- The user's clipboard -----------------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, ACopyMadeBeforeTheKeystrokeBlocksTheDeliveryAndIsKept)
+{
+    desktop.setFrontmost(kEditor);
+    deliver(QStringLiteral("dictated"), kEditor);
+    time.advance(2ms);
+    desktop.clipboard.setText(QStringLiteral("fresh copy"));
+    time.advance(2s);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::blocked, true}));
+    EXPECT_TRUE(keysSent().empty());
+    EXPECT_EQ(desktop.field(kEditor).text, QString());
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("fresh copy"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Clipboard changed before paste")));
+}
+
+TEST_F(TextInjectorTest, AClipboardManagerTakingTheClipboardOverIsNoCopyOfTheUser)
+{
+    // Every write is re-offered at once by the manager: the count moves, the contents do not.
+    desktop.clipboard.setOnWrite([this] { desktop.clipboard.reoffer(); });
+    desktop.setFrontmost(kEditor);
+    deliver(QStringLiteral("managed"), kEditor);
+    time.advance(2s);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("managed"));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+TEST_F(TextInjectorTest, ACopyMadeAfterThePasteIsNeverOverwrittenByTheRestore)
+{
+    desktop.setFrontmost(kEditor);
+    inject(QStringLiteral("pasted"), editor);
+    time.advance(300ms);
+    desktop.clipboard.setText(QStringLiteral("copied later"));
+    time.advance(2s);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("copied later"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Clipboard restore skipped")));
+}
+
+TEST_F(TextInjectorTest, AKeystrokeThatCannotBePostedPutsTheClipboardBackAtOnce)
+{
+    desktop.setFrontmost(kEditor);
+    desktop.keys.setFailing(true);
+    inject(QStringLiteral("text"), editor);
+    time.advance(10ms);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::failedRecoverably});
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+    time.advance(2s);
+    EXPECT_EQ(results().size(), 1u);
+    EXPECT_FALSE(injector->isBusy());
+}
+
+// --- Only the target ----------------------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, BestEffortPastesIntoTheGivenApplicationOnceItIsInFront)
+{
+    inject(QStringLiteral("hello"), editor);
+    time.advance(100ms);
+    EXPECT_EQ(desktop.activations(), std::vector<qint64>{kEditor});
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("hello"));
+    ASSERT_EQ(desktop.insertions().size(), 1u);
+    EXPECT_EQ(desktop.insertions()[0].processIdentifier, kEditor);
+}
+
+TEST_F(TextInjectorTest, BestEffortNeverPastesIntoWhateverIsInFrontAfterTheTimeOut)
+{
+    struct Case {
+        const char* name;
+        std::optional<RunningApplicationInfo> target;
+        std::optional<qint64> preferred;
+    };
+    desktop.setActivationDelay(std::nullopt);
+    desktop.setFrontmost(kBrowser);
+    for (const Case& c : {Case{"given target", editor, std::nullopt}, Case{"no target at all", std::nullopt, std::nullopt}}) {
+        outcomes.clear();
+        desktop.setPreferredExternalApp(c.preferred);
+        inject(QStringLiteral("hello"), c.target);
+        time.advance(1s);
+        EXPECT_EQ(results(), std::vector{TextDeliveryResult::blocked}) << c.name;
+        EXPECT_TRUE(keysSent().empty()) << c.name;
+        EXPECT_EQ(desktop.field(kBrowser).text, QString()) << c.name;
+        EXPECT_EQ(desktop.clipboard.text(), kUserClipboard) << c.name;
+    }
+}
+
+TEST_F(TextInjectorTest, PasswordFieldsNeverReceiveDictation)
+{
+    desktop.field(kEditor).password = true;
+    desktop.setFrontmost(kEditor);
+    deliver(QStringLiteral("secret words"), kEditor);
+    inject(QStringLiteral("secret words"), editor);
+    time.advance(3s);
+    EXPECT_EQ(results(), (std::vector{TextDeliveryResult::blocked, TextDeliveryResult::blocked}));
+    EXPECT_TRUE(keysSent().empty());
+    EXPECT_EQ(desktop.field(kEditor).text, QString());
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+// --- Order --------------------------------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, DeliveriesArriveInTheOrderTheyWereAskedFor)
+{
+    desktop.setFrontmost(kEditor);
+    deliver(QStringLiteral("one "), kEditor);  // its clipboard transaction closes at 900 ms
+    // A third delivery is asked for at the very moment the first gives the clipboard back, right
+    // after its restore step and before the second one's turn begins.
+    time.scheduler().schedule(900ms, [this] { inject(QStringLiteral("three"), editor); });
+    time.advance(100ms);
+    deliver(QStringLiteral("two "), kEditor);
+    EXPECT_TRUE(log.contains(QStringLiteral("queued behind active transaction")));
+    time.advance(700ms);
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("one "));  // the second waits for the restore
+    time.advance(3s);
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("one two three"));
+    EXPECT_EQ(results(), (std::vector{TextDeliveryResult::pastedVerified, TextDeliveryResult::pastedVerified,
+                                      TextDeliveryResult::pastedUnverified}));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+// --- Terminals ---------------------------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, TerminalsGetTheirOwnPasteKeystroke)
+{
+    const RunningApplicationInfo xterm = desktop.addApplication(QStringLiteral("XTerm"), 4300);
+    const RunningApplicationInfo konsole = desktop.addApplication(QStringLiteral("org.kde.konsole"), 4400);
+    inject(QStringLiteral("ls -l"), xterm);
+    time.advance(2s);
+    inject(QStringLiteral("pwd"), konsole);
+    time.advance(2s);
+    EXPECT_EQ(keysSent(), (std::vector{KeySynthesizer::Shortcut::pasteSelectionInTerminal, KeySynthesizer::Shortcut::pasteInTerminal}));
+    EXPECT_EQ(desktop.field(4300).text, QStringLiteral("ls -l"));
+    EXPECT_EQ(desktop.field(4400).text, QStringLiteral("pwd"));
+    // xterm pastes the primary selection: the clipboard was never touched for it, and both
+    // selections hold the user's own contents again.
+    EXPECT_EQ(desktop.primary.text(), QStringLiteral("the user's selection"));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+// --- Undo, backspaces, replacement --------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, UndoGoesOnlyToTheApplicationOfTheLastPasteAndNeverUndoesMore)
+{
+    std::vector<TextInputCommandResult> commands;
+    const auto record = [&](TextInputCommandResult r) { commands.push_back(r); };
+    injector->undoLastInjections(1, record);
+    EXPECT_EQ(commands, std::vector{TextInputCommandResult::failed});  // nothing of ours to undo
+
+    desktop.field(kEditor).text = QStringLiteral("typed by hand ");
+    desktop.field(kEditor).cursor = 14;
+    desktop.field(kEditor).undoStack = {{QString(), 0}};  // the user's own typing, undoable in the editor
+    inject(QStringLiteral("pasted"), editor);
+    time.advance(2s);
+    desktop.setFrontmost(kBrowser);
+    desktop.setActivationDelay(std::nullopt);
+    injector->undoLastInjections(3, record);
+    time.advance(1s);
+    EXPECT_EQ(commands.back(), TextInputCommandResult::blocked);  // the editor did not come forward
+
+    desktop.setActivationDelay(10ms);
+    injector->undoLastInjections(3, record);
+    time.advance(1s);
+    EXPECT_EQ(commands.back(), TextInputCommandResult::sent);
+    const std::vector<KeySynthesizer::Shortcut> sent = keysSent();
+    EXPECT_EQ(sent.back(), KeySynthesizer::Shortcut::undo);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), KeySynthesizer::Shortcut::undo), 1);
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("typed by hand "));
+    EXPECT_EQ(desktop.field(kBrowser).text, QString());
+    injector->undoLastInjections(1, record);
+    EXPECT_EQ(commands.back(), TextInputCommandResult::failed);
+}
+
+TEST_F(TextInjectorTest, BackspacesGoToTheApplicationOfTheLastPasteOnly)
+{
+    std::vector<TextInputCommandResult> commands;
+    const auto record = [&](TextInputCommandResult r) { commands.push_back(r); };
+    EXPECT_FALSE(injector->deleteLastCharacters(0, editor, record));
+    EXPECT_FALSE(injector->deleteLastCharacters(3, std::nullopt, record));  // no paste yet: no target
+    desktop.setTrusted(false);
+    EXPECT_FALSE(injector->deleteLastCharacters(3, editor, record));
+    desktop.setTrusted(true);
+    EXPECT_EQ(commands, (std::vector{TextInputCommandResult::failed, TextInputCommandResult::failed,
+                                     TextInputCommandResult::blocked}));
+
+    inject(QStringLiteral("hello world"), editor);
+    time.advance(2s);
+    desktop.setFrontmost(kBrowser);
+    desktop.field(kBrowser).text = QStringLiteral("browser url");
+    desktop.field(kBrowser).cursor = 11;
+    desktop.setActivationDelay(std::nullopt);
+    EXPECT_TRUE(injector->deleteLastCharacters(5, std::nullopt, record));
+    time.advance(1s);
+    EXPECT_EQ(commands.back(), TextInputCommandResult::blocked);
+    EXPECT_EQ(desktop.field(kBrowser).text, QStringLiteral("browser url"));
+
+    desktop.setActivationDelay(10ms);
+    EXPECT_TRUE(injector->deleteLastCharacters(5, std::nullopt, record));
+    time.advance(1s);
+    EXPECT_EQ(commands.back(), TextInputCommandResult::sent);
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("hello "));
+    EXPECT_EQ(desktop.field(kBrowser).text, QStringLiteral("browser url"));
+}
+
+TEST_F(TextInjectorTest, AKeystrokeThatFailsHalfwayReportsFailed)
+{
+    desktop.setFrontmost(kEditor);
+    desktop.field(kEditor).text = QStringLiteral("abcdef");
+    desktop.field(kEditor).cursor = 6;
+    int sent = 0;
+    desktop.keys.setOnSend([&](const RecordingKeySynthesizer::Sent&) {
+        if (++sent == 2)
+            desktop.keys.setFailing(true);
+    });
+    std::optional<TextInputCommandResult> result;
+    EXPECT_TRUE(injector->deleteLastCharacters(5, editor, [&](TextInputCommandResult r) { result = r; }));
+    time.advance(10ms);
+    EXPECT_EQ(result, TextInputCommandResult::failed);
+    EXPECT_EQ(sent, 2);
+}
+
+TEST_F(TextInjectorTest, ReplacementChecksItsRequestAndItsTarget)
+{
+    using R = ExactTextReplacementResult;
+    std::vector<R> got;
+    const auto record = [&](R r) { got.push_back(r); };
+    desktop.field(kEditor).text = QStringLiteral("Meet on Monday.");
+    desktop.field(kEditor).cursor = 15;
+    const ExactTextReplacementTarget target = desktop.targetOf(kEditor);
+
+    injector->replaceExactTrailingText(QString(1601, QLatin1Char('a')), QStringLiteral("x"), target, record);
+    injector->replaceExactTrailingText(QStringLiteral("Monday."), QStringLiteral("   "), target, record);
+    desktop.setTrusted(false);
+    injector->replaceExactTrailingText(QStringLiteral("Monday."), QStringLiteral("Tuesday."), target, record);
+    desktop.setTrusted(true);
+    EXPECT_EQ(got, (std::vector{R::invalidRequest, R::invalidRequest, R::accessibilityUnavailable}));
+
+    got.clear();
+    injector->replaceExactTrailingText(QStringLiteral("Monday."), QStringLiteral("Tuesday."), target, record);
+    time.advance(1s);
+    EXPECT_EQ(got, std::vector{R::success});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("Meet on Tuesday."));
+    EXPECT_EQ(desktop.insertions().back().text, QStringLiteral("Tuesday."));
+
+    // Exactly 1600 characters are allowed through to the target.
+    got.clear();
+    desktop.scriptedReplacement = R::contextMismatch;
+    injector->replaceExactTrailingText(QString(1600, QLatin1Char('a')), QStringLiteral("b"), target, record);
+    time.advance(1s);
+    EXPECT_EQ(got, std::vector{R::contextMismatch});
+
+    got.clear();
+    desktop.quit(kEditor);
+    desktop.addApplication(QStringLiteral("other.app"), kEditor);
+    injector->replaceExactTrailingText(QStringLiteral("Monday."), QStringLiteral("Tuesday."), target, record);
+    EXPECT_EQ(got, std::vector{R::targetUnavailable});
+}
+
+TEST_F(TextInjectorTest, AReplacementWhoseTargetStaysBehindFailsActivation)
+{
+    desktop.setFrontmost(kBrowser);
+    desktop.setActivationDelay(std::nullopt);
+    desktop.field(kEditor).text = QStringLiteral("Monday.");
+    desktop.field(kEditor).cursor = 7;
+    std::optional<ExactTextReplacementResult> got;
+    injector->replaceExactTrailingText(QStringLiteral("Monday."), QStringLiteral("Friday."), desktop.targetOf(kEditor),
+                                       [&](ExactTextReplacementResult r) { got = r; });
+    time.advance(1s);
+    EXPECT_EQ(got, ExactTextReplacementResult::activationFailed);
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("Monday."));
+}
+
+// --- Refusals ----------------------------------------------------------------------------------------
+
+TEST_F(TextInjectorTest, RefusalsBeforeAnythingIsTouched)
+{
+    inject(QString(), editor);
+    deliver(QString(), kEditor);
+    desktop.setTrusted(false);
+    deliver(QStringLiteral("x"), kEditor);
+    EXPECT_EQ(results(), (std::vector{TextDeliveryResult::failedRecoverably, TextDeliveryResult::failedRecoverably,
+                                      TextDeliveryResult::blocked}));
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+
+    // Without the permission a best-effort paste gets as far as the keystroke, which is refused.
+    outcomes.clear();
+    inject(QStringLiteral("x"), editor);
+    time.advance(2s);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::failedRecoverably});
+    EXPECT_TRUE(keysSent().empty());
+    EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
+}
+
+TEST_F(TextInjectorTest, PastingTheClipboardNeedsSomethingPasteable)
+{
+    desktop.setFrontmost(kEditor);
+    desktop.clipboard.setData(QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG"));
+    std::optional<bool> posted;
+    injector->pasteCurrentClipboard(editor, [&](bool p) { posted = p; });
+    EXPECT_EQ(posted, false);
+    EXPECT_TRUE(keysSent().empty());
+
+    desktop.clipboard.setData(QStringLiteral("text/rtf"), QByteArrayLiteral("{\\rtf1 hi}"));
+    injector->pasteCurrentClipboard(editor, [&](bool p) { posted = p; });
+    time.advance(100ms);
+    EXPECT_EQ(posted, true);
+    EXPECT_EQ(keysSent(), std::vector{KeySynthesizer::Shortcut::paste});
+}
+
+}  // namespace
+}  // namespace ploxen
