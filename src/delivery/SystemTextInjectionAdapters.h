@@ -64,6 +64,11 @@ public:
     bool setString(const QString& text) override;
     void restore(const TextInjectionPasteboardSnapshot& snapshot) override { clipboard_.restore(snapshot); }
     bool stillHolds(const QString& text, quint64 expectedChangeCount) const override;
+    quint64 outsideReadCount() const override { return clipboard_.outsideReadCount(); }
+    bool mayHaveWaitingReader(quint64 readMark) const override
+    {
+        return clipboard_.ownsContents() && clipboard_.outsideReadCount() == readMark;
+    }
 
 private:
     Clipboard& clipboard_;

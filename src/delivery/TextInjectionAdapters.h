@@ -87,6 +87,12 @@ public:
     // count was `expectedChangeCount`, or the contents are still exactly `text` (a clipboard
     // manager took the selection over and offers it again). False once anyone copied anything else.
     virtual bool stillHolds(const QString& text, quint64 expectedChangeCount) const = 0;
+    // How many times another application has fetched contents this process put there.
+    virtual quint64 outsideReadCount() const = 0;
+    // Whether an application that pastes may still be waiting for this process to hand it the
+    // contents: they are this process's own and nobody fetched them since `readMark` (an earlier
+    // `outsideReadCount`). Such an application answers nothing else until it has them.
+    virtual bool mayHaveWaitingReader(quint64 readMark) const = 0;
 };
 
 class TextInjectionKeyboardEventSending {

@@ -39,6 +39,8 @@ struct TextInjector::Transaction {
     quint64 expectedChangeCount = 0;
     std::optional<AccessibleElement> focusedElement;
     std::optional<ExactTrailingTextSnapshot> prePasteSnapshot;
+    // Fetches of the clipboard by other applications before the keystroke.
+    quint64 readMark = 0;
     SteadyTime verificationDeadline{};
     bool verdictPending = false;
     // The restore step came while the read-back still ran: it follows the verdict.
@@ -375,6 +377,7 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
     }
 
     const SteadyTime keystrokeStarted = now();
+    transaction->readMark = board.outsideReadCount();
     const bool posted = sendPasteCommand(transaction->keystroke);
     if (posted) {
         adapters_.observer->recordInsertion(text, transaction->focusedElement,
@@ -413,13 +416,16 @@ void TextInjector::pollForPasteVerification(const std::shared_ptr<Transaction>& 
         finishVerification(transaction, false);
         return;
     }
+    // A target that has not fetched the text yet is waiting for this process to hand it over, and
+    // would not answer a read before the deadline: it is read once it has the text.
+    const bool targetHasText = !transaction->board->mayHaveWaitingReader(transaction->readMark);
     const std::optional<ExactTrailingTextSnapshot> current =
-        adapters_.selection->captureExactTrailingTextSnapshot(target, int(text.size()));
+        targetHasText ? adapters_.selection->captureExactTrailingTextSnapshot(target, int(text.size())) : std::nullopt;
     if (now() > transaction->verificationDeadline) {
         finishVerification(transaction, false);
         return;
     }
-    if (passesVerification(current, transaction->prePasteSnapshot, target, text)) {
+    if (targetHasText && passesVerification(current, transaction->prePasteSnapshot, target, text)) {
         finishVerification(transaction, true);
         return;
     }

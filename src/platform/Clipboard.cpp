@@ -21,6 +21,39 @@ QByteArray pngBytes(const QImage& image)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// Contents this process puts on the clipboard, counting every fetch by another application (on
+// X11 the platform reads them here to answer a paste elsewhere).
+class CountingMimeData final : public QMimeData {
+public:
+    CountingMimeData(std::shared_ptr<quint64> outsideReads, std::shared_ptr<bool> readingOurselves)
+        : outsideReads_(std::move(outsideReads)), readingOurselves_(std::move(readingOurselves))
+    {
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (!*readingOurselves_)
+            ++*outsideReads_;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::shared_ptr<quint64> outsideReads_;
+    std::shared_ptr<bool> readingOurselves_;
+};
+
+// Marks this process's own reads, which are no fetch by another application.
+class OwnClipboardRead {
+public:
+    explicit OwnClipboardRead(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~OwnClipboardRead() { flag_ = previous_; }
+
+private:
+    bool& flag_;
+    bool previous_;
+};
 }
 
 QtClipboard::QtClipboard(QClipboard::Mode mode) : mode_(mode)
@@ -37,8 +70,21 @@ void QtClipboard::bump() const { ++changeCount_; }
 
 quint64 QtClipboard::changeCount() const { return changeCount_; }
 
+bool QtClipboard::ownsContents() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return mode_ == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+}
+
+void QtClipboard::put(QMimeData* data)
+{
+    QGuiApplication::clipboard()->setMimeData(data, mode_);
+    bump();
+}
+
 ClipboardSnapshot QtClipboard::snapshot() const
 {
+    const OwnClipboardRead own(*readingOurselves_);
     ClipboardSnapshot snapshot;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data)
@@ -58,15 +104,14 @@ void QtClipboard::restore(const ClipboardSnapshot& snapshot)
         clear();
         return;
     }
-    auto* data = new QMimeData;
+    auto* data = new CountingMimeData(outsideReads_, readingOurselves_);
     for (const auto& [format, bytes] : snapshot.formats) {
         if (format == kQtImage)
             data->setImageData(QImage::fromData(bytes, "PNG"));
         else
             data->setData(format, bytes);
     }
-    QGuiApplication::clipboard()->setMimeData(data, mode_);
-    bump();
+    put(data);
 }
 
 void QtClipboard::clear()
@@ -77,6 +122,7 @@ void QtClipboard::clear()
 
 std::optional<QString> QtClipboard::text() const
 {
+    const OwnClipboardRead own(*readingOurselves_);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data || !data->hasText())
         return std::nullopt;
@@ -85,8 +131,9 @@ std::optional<QString> QtClipboard::text() const
 
 void QtClipboard::setText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text, mode_);
-    bump();
+    auto* data = new CountingMimeData(outsideReads_, readingOurselves_);
+    data->setText(text);
+    put(data);
 }
 
 std::optional<QString> InMemoryClipboard::text() const
@@ -103,9 +150,22 @@ void InMemoryClipboard::setText(const QString& text)
     write({{{kPlainText, text.toUtf8()}}});
 }
 
-void InMemoryClipboard::write(ClipboardSnapshot contents)
+void InMemoryClipboard::copyFromOtherApplication(const QString& text)
+{
+    write({{{kPlainText, text.toUtf8()}}}, false);
+}
+
+std::optional<QString> InMemoryClipboard::readFromOtherApplication()
+{
+    if (ownsContents_)
+        ++outsideReads_;
+    return text();
+}
+
+void InMemoryClipboard::write(ClipboardSnapshot contents, bool ours)
 {
     contents_ = std::move(contents);
+    ownsContents_ = ours && !contents_.isEmpty();
     ++changeCount_;
     if (onWrite_)
         onWrite_();

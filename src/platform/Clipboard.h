@@ -8,6 +8,11 @@
 // On X11 a clipboard manager takes the clipboard over after every write and offers the same
 // contents again: the count grows then although nobody copied anything new, so a caller that must
 // tell a real copy from that re-offer compares the contents too.
+//
+// On X11 the contents this process put on the clipboard are served by its own event loop: an
+// application that pastes asks this process for them and waits for the answer. While it waits it
+// answers nothing else, so whoever is about to ask it something blocking first checks whether it
+// has fetched them (`ownsContents`, `outsideReadCount`).
 
 #include <QByteArray>
 #include <QClipboard>
@@ -17,7 +22,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QMimeData;
 
 namespace ploxen {
 
@@ -42,6 +50,10 @@ public:
     virtual void setText(const QString& text) = 0;
     // Grows with every change of the contents, whoever made it (this process included).
     virtual quint64 changeCount() const = 0;
+    // Whether the current contents are this process's own, served by it.
+    virtual bool ownsContents() const = 0;
+    // How many times another application has fetched contents this process put there.
+    virtual quint64 outsideReadCount() const = 0;
 };
 
 // The real clipboard through QClipboard (main thread only). `mode` picks the selection: the
@@ -59,14 +71,20 @@ public:
     std::optional<QString> text() const override;
     void setText(const QString& text) override;
     quint64 changeCount() const override;
+    bool ownsContents() const override;
+    quint64 outsideReadCount() const override { return *outsideReads_; }
 
 private:
     // Counts our own writes as well: whether the platform reports them at once or later.
     void bump() const;
+    void put(QMimeData* data);
 
     QClipboard::Mode mode_;
     mutable quint64 changeCount_ = 0;
     QMetaObject::Connection changed_;
+    // Shared with the contents put on the clipboard, which outlive this object inside Qt.
+    std::shared_ptr<quint64> outsideReads_ = std::make_shared<quint64>(0);
+    std::shared_ptr<bool> readingOurselves_ = std::make_shared<bool>(false);
 };
 
 // A clipboard held in memory, for tests. Every write counts as a change.
@@ -78,18 +96,30 @@ public:
     std::optional<QString> text() const override;
     void setText(const QString& text) override;
     quint64 changeCount() const override { return changeCount_; }
+    bool ownsContents() const override { return ownsContents_; }
+    quint64 outsideReadCount() const override { return outsideReads_; }
     // Puts one format on the clipboard, replacing everything else.
     void setData(const QString& mimeType, const QByteArray& data) { write({{{mimeType, data}}}); }
     // A clipboard manager took the clipboard over and offers the same contents again.
-    void reoffer() { ++changeCount_; }
+    void reoffer()
+    {
+        ++changeCount_;
+        ownsContents_ = false;
+    }
+    // Another application copies `text`.
+    void copyFromOtherApplication(const QString& text);
+    // Another application pastes: it fetches the plain text.
+    std::optional<QString> readFromOtherApplication();
     // Runs after every write (a test plays the other side of the clipboard with it).
     void setOnWrite(std::function<void()> onWrite) { onWrite_ = std::move(onWrite); }
 
 private:
-    void write(ClipboardSnapshot contents);
+    void write(ClipboardSnapshot contents, bool ours = true);
 
     ClipboardSnapshot contents_;
     quint64 changeCount_ = 0;
+    bool ownsContents_ = false;
+    quint64 outsideReads_ = 0;
     std::function<void()> onWrite_;
 };
 

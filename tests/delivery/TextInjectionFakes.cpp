@@ -109,10 +109,10 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
         InMemoryClipboard* source = *shortcut == KeySynthesizer::Shortcut::pasteSelectionInTerminal ? &primary : &clipboard;
         // The application asks for the selection's contents when it gets to it, as X11 clients do.
         if (f.pasteDelay == Duration::zero()) {
-            insertPasted(process, source->text().value_or(QString()));
+            insertPasted(process, source->readFromOtherApplication().value_or(QString()));
         } else {
             scheduler_.schedule(f.pasteDelay, [this, process, source] {
-                insertPasted(process, source->text().value_or(QString()));
+                insertPasted(process, source->readFromOtherApplication().value_or(QString()));
             });
         }
         break;
@@ -168,6 +168,7 @@ std::optional<AccessibleElement> FakeInjectionDesktop::focusedEditableElement(co
 
 std::optional<ExactTrailingTextSnapshot> FakeInjectionDesktop::trailing(const ExactTextReplacementTarget& target, int length)
 {
+    fetchesAtReads_.push_back(clipboard.outsideReadCount() + primary.outsideReadCount());
     const FakeTextField& f = fields_[target.processIdentifier];
     if (f.cursor < length)
         return std::nullopt;

@@ -66,6 +66,8 @@ public:
     };
     const std::vector<Insertion>& insertions() const { return insertions_; }
     int deliveriesCompleted() const { return deliveriesCompleted_; }
+    // For each read of a field's text: how often other applications had fetched the clipboard.
+    const std::vector<quint64>& clipboardFetchesAtFieldReads() const { return fetchesAtReads_; }
 
     // --- The clipboard, the primary selection and the keyboard -----------------------------------
     InMemoryClipboard clipboard;
@@ -126,6 +128,7 @@ private:
     std::vector<qint64> activations_;
     std::vector<Insertion> insertions_;
     int deliveriesCompleted_ = 0;
+    std::vector<quint64> fetchesAtReads_;
 };
 
 }  // namespace ploxen::test

@@ -25,8 +25,8 @@ protected:
         browser = desktop.addApplication(QStringLiteral("firefox-esr"), kBrowser, QStringLiteral("Firefox"));
         desktop.setTuskelActive(true);
         desktop.setActivationDelay(20ms);
-        desktop.clipboard.setText(kUserClipboard);
-        desktop.primary.setText(QStringLiteral("the user's selection"));
+        desktop.clipboard.copyFromOtherApplication(kUserClipboard);
+        desktop.primary.copyFromOtherApplication(QStringLiteral("the user's selection"));
         injector = std::make_unique<TextInjector>(desktop.adapters());
     }
 
@@ -143,6 +143,24 @@ TEST_F(TextInjectorTest, TextAlreadyBeforeTheCursorCountsOnlyWhenTheCursorMovedO
     }
 }
 
+TEST_F(TextInjectorTest, TheTargetIsReadOnlyOnceItHasFetchedTheText)
+{
+    // An application waiting for this process to hand it the clipboard answers nothing else: it
+    // is left alone until it has the text.
+    desktop.field(kEditor).pasteDelay = 40ms;
+    desktop.setFrontmost(kEditor);
+    const quint64 fetchesBefore = desktop.clipboard.outsideReadCount();
+    deliver(QStringLiteral("fetched"), kEditor);
+    time.advance(1s);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+    const std::vector<quint64>& reads = desktop.clipboardFetchesAtFieldReads();
+    // The pre-paste read, then read-backs only after the fetch.
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(reads.front(), fetchesBefore);
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        EXPECT_GT(reads[i], fetchesBefore) << i;
+}
+
 TEST_F(TextInjectorTest, AStrictPasteThatNeverArrivesIsUnverified)
 {
     desktop.field(kEditor).pasteDelay = 10s;
@@ -158,7 +176,7 @@ TEST_F(TextInjectorTest, ACopyMadeBeforeTheKeystrokeBlocksTheDeliveryAndIsKept)
     desktop.setFrontmost(kEditor);
     deliver(QStringLiteral("dictated"), kEditor);
     time.advance(2ms);
-    desktop.clipboard.setText(QStringLiteral("fresh copy"));
+    desktop.clipboard.copyFromOtherApplication(QStringLiteral("fresh copy"));
     time.advance(2s);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::blocked, true}));
@@ -185,7 +203,7 @@ TEST_F(TextInjectorTest, ACopyMadeAfterThePasteIsNeverOverwrittenByTheRestore)
     desktop.setFrontmost(kEditor);
     inject(QStringLiteral("pasted"), editor);
     time.advance(300ms);
-    desktop.clipboard.setText(QStringLiteral("copied later"));
+    desktop.clipboard.copyFromOtherApplication(QStringLiteral("copied later"));
     time.advance(2s);
     EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
     EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("copied later"));

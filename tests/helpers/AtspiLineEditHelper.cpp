@@ -1,10 +1,18 @@
 // A small window for the accessibility tests: one line edit holding the text given as the first
 // argument (selected from the second to the third argument when given) and a password field,
 // shown and focused. Prints "ready" once the line edit has the focus, moves the focus to the
-// password field when it reads "password" on its standard input, and quits when that closes.
+// password field when it reads "password" on its standard input, prints both texts as
+// "text=...|password=..." when it reads "dump", and quits when that closes.
+//
+// Started with "--clipboard-manager" it is no window but an X11 clipboard manager as desktops run
+// one: whenever another client takes the clipboard, it copies every format and offers the same
+// contents again as the new owner. It prints "ready" once it watches, and "reoffered" after each
+// take-over.
 
 #include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,10 +22,43 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+int runClipboardManager(QApplication& app)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
+        if (mode != QClipboard::Clipboard || clipboard->ownsClipboard())
+            return;
+        const QMimeData* offered = clipboard->mimeData(QClipboard::Clipboard);
+        if (!offered || offered->formats().isEmpty())
+            return;
+        auto* copy = new QMimeData;
+        for (const QString& format : offered->formats())
+            copy->setData(format, offered->data(format));
+        clipboard->setMimeData(copy, QClipboard::Clipboard);
+        std::puts("reoffered");
+        std::fflush(stdout);
+    });
+    std::puts("ready");
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[64];
+        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            app.quit();
+    });
+    return app.exec();
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--clipboard-manager"))
+        return runClipboardManager(app);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Accessibility helper"));
     auto* layout = new QVBoxLayout(&window);
@@ -43,6 +84,10 @@ int main(int argc, char** argv)
             app.quit();
         else if (QByteArray(buffer, int(n)).contains("password"))
             password->setFocus();
+        else if (QByteArray(buffer, int(n)).contains("dump")) {
+            std::printf("text=%s|password=%s\n", edit->text().toUtf8().constData(), password->text().toUtf8().constData());
+            std::fflush(stdout);
+        }
     });
     auto* poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, &app, [&] {
