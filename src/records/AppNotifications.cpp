@@ -31,6 +31,7 @@ QList<QLatin1StringView> allNames()
             assistantChatInputFocusChanged,
             ploxenTextInputFocusChanged,
             ploxenTextInputInject,
+            ploxenTextInputInjectHandled,
             assistantCloseConnectedTools,
             tuskelShowAccountAuth,
             tuskelShowCentralAccountAuth,
@@ -259,6 +260,8 @@ QVariantMap PloxenTextInputInjection::userInfo() const
                      {QString(Key::injectionMode), toString(injectionMode)}};
     if (!previousPreviewText.isEmpty())
         info.insert(QString(Key::previousPreviewText), previousPreviewText);
+    if (injectionId)
+        info.insert(QString(Key::injectionId), injectionId->toString(QUuid::WithoutBraces));
     return info;
 }
 
@@ -269,7 +272,31 @@ std::optional<PloxenTextInputInjection> PloxenTextInputInjection::fromUserInfo(c
     const auto mode = ploxenTextInjectionModeFromString(stringValue(userInfo, Key::injectionMode).value_or(QString()));
     if (!text || !target || !mode)
         return std::nullopt;
-    return PloxenTextInputInjection{*text, *target, *mode, stringValue(userInfo, Key::previousPreviewText).value_or(QString())};
+    PloxenTextInputInjection injection{*text, *target, *mode,
+                                       stringValue(userInfo, Key::previousPreviewText).value_or(QString()), std::nullopt};
+    if (const auto id = stringValue(userInfo, Key::injectionId)) {
+        const QUuid parsed = QUuid::fromString(*id);
+        if (!parsed.isNull())
+            injection.injectionId = parsed;
+    }
+    return injection;
+}
+
+QVariantMap PloxenTextInputInjectionReceipt::userInfo() const
+{
+    return {{QString(Key::injectionId), injectionId.toString(QUuid::WithoutBraces)}, {QString(Key::accepted), accepted}};
+}
+
+std::optional<PloxenTextInputInjectionReceipt> PloxenTextInputInjectionReceipt::fromUserInfo(const QVariantMap& userInfo)
+{
+    const auto id = stringValue(userInfo, Key::injectionId);
+    const auto accepted = boolValue(userInfo, Key::accepted);
+    if (!id || !accepted)
+        return std::nullopt;
+    const QUuid parsed = QUuid::fromString(*id);
+    if (parsed.isNull())
+        return std::nullopt;
+    return PloxenTextInputInjectionReceipt{parsed, *accepted};
 }
 
 QVariantMap SignInLaunchIntentInfo::userInfo() const

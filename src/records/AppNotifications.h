@@ -47,6 +47,8 @@ inline constexpr QLatin1StringView countdownTimerCompleted("countdownTimerComple
 inline constexpr QLatin1StringView assistantChatInputFocusChanged("assistantChatInputFocusChanged");
 inline constexpr QLatin1StringView ploxenTextInputFocusChanged("ploxenTextInputFocusChanged");
 inline constexpr QLatin1StringView ploxenTextInputInject("ploxenTextInputInject");
+// The input's answer to ploxenTextInputInject, posted while that notification is delivered.
+inline constexpr QLatin1StringView ploxenTextInputInjectHandled("ploxenTextInputInjectHandled");
 inline constexpr QLatin1StringView assistantCloseConnectedTools("assistantCloseConnectedTools");
 inline constexpr QLatin1StringView tuskelShowAccountAuth("tuskelShowAccountAuth");
 inline constexpr QLatin1StringView tuskelShowCentralAccountAuth("tuskelShowCentralAccountAuth");
@@ -81,6 +83,8 @@ inline constexpr QLatin1StringView focused("focused");
 inline constexpr QLatin1StringView target("target");
 inline constexpr QLatin1StringView injectionMode("injectionMode");
 inline constexpr QLatin1StringView previousPreviewText("previousPreviewText");
+inline constexpr QLatin1StringView injectionId("injectionId");
+inline constexpr QLatin1StringView accepted("accepted");
 inline constexpr QLatin1StringView mode("mode");
 inline constexpr QLatin1StringView provider("provider");
 }  // namespace Key
@@ -164,9 +168,21 @@ struct PloxenTextInputInjection {
     PloxenTextInputTarget target = PloxenTextInputTarget::noteEditor;
     PloxenTextInjectionMode injectionMode = PloxenTextInjectionMode::append;
     QString previousPreviewText;  // sent only when not empty
+    // Names this injection in the receiving input's answer; sent only when present.
+    std::optional<QUuid> injectionId;
 
     QVariantMap userInfo() const;
     static std::optional<PloxenTextInputInjection> fromUserInfo(const QVariantMap& userInfo);
+};
+
+// ploxenTextInputInjectHandled: the input named by the injection's target answers whether it took
+// the text. Delivery counts the text as inserted only on this answer.
+struct PloxenTextInputInjectionReceipt {
+    QUuid injectionId;
+    bool accepted = false;
+
+    QVariantMap userInfo() const;
+    static std::optional<PloxenTextInputInjectionReceipt> fromUserInfo(const QVariantMap& userInfo);
 };
 
 // tuskelShowCentralAccountAuth: the sign-in launch intent travels as "mode" and, for a social

@@ -40,6 +40,7 @@ TEST(AppNotifications, NamesInDeclarationOrder)
         QStringLiteral("assistantChatInputFocusChanged"),
         QStringLiteral("ploxenTextInputFocusChanged"),
         QStringLiteral("ploxenTextInputInject"),
+        QStringLiteral("ploxenTextInputInjectHandled"),
         QStringLiteral("assistantCloseConnectedTools"),
         QStringLiteral("tuskelShowAccountAuth"),
         QStringLiteral("tuskelShowCentralAccountAuth"),
@@ -172,6 +173,24 @@ TEST(AppNotifications, TextInputInjectionLeavesOutAnEmptyPreviousPreview)
     EXPECT_FALSE(N::PloxenTextInputInjection::fromUserInfo(info));
     EXPECT_FALSE(N::PloxenTextInputFocusChange::fromUserInfo(
         {{QStringLiteral("focused"), true}, {QStringLiteral("target"), QStringLiteral("terminal")}}));
+}
+
+TEST(AppNotifications, TextInputInjectionAndItsReceiptCarryTheSameId)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff"));
+    N::PloxenTextInputInjection injection{QStringLiteral("hi"), N::PloxenTextInputTarget::noteEditor,
+                                          PloxenTextInjectionMode::append, QString(), id};
+    EXPECT_EQ(injection.userInfo().value(QStringLiteral("injectionId")), QVariant(QStringLiteral("6f9619ff-8b86-d011-b42d-00c04fc964ff")));
+    EXPECT_EQ(N::PloxenTextInputInjection::fromUserInfo(injection.userInfo())->injectionId, id);
+
+    const N::PloxenTextInputInjectionReceipt receipt{id, true};
+    const auto read = N::PloxenTextInputInjectionReceipt::fromUserInfo(receipt.userInfo());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->injectionId, id);
+    EXPECT_TRUE(read->accepted);
+    EXPECT_FALSE(N::PloxenTextInputInjectionReceipt::fromUserInfo({{QStringLiteral("accepted"), true}}));
+    EXPECT_FALSE(N::PloxenTextInputInjectionReceipt::fromUserInfo(
+        {{QStringLiteral("injectionId"), QStringLiteral("not an id")}, {QStringLiteral("accepted"), true}}));
 }
 
 TEST(AppNotifications, SignInIntentCarriesProviderOnlyWhenGiven)
