@@ -126,7 +126,7 @@ void TextInjector::inject(const QString& text, const std::optional<RunningApplic
         return;
     }
     logInjector(QStringLiteral("💉 Injecting text (%1 chars)").arg(CapturedTextLength::graphemeCount(text)));
-    enterLane([this, text, targetApp, completion = std::move(completion)]() mutable {
+    enterLane([this, text, targetApp, completion = reportingForeignCopies(std::move(completion))]() mutable {
         runInject(text, targetApp, std::move(completion));
     });
 }
@@ -135,6 +135,7 @@ void TextInjector::runInject(const QString& text, const std::optional<RunningApp
                              DeliveryCompletion completion)
 {
     TextInjectionWorkspaceProviding& workspace = *adapters_.workspace;
+    const TextInjectionPasteboardSnapshot before = adapters_.pasteboard->snapshot();
     std::optional<TextInjectionApplicationReference> target =
         targetApp ? std::optional(workspace.reference(*targetApp)) : workspace.preferredExternalApplication();
     logInjector(QStringLiteral("Target app: ") + nameOf(target));
@@ -146,19 +147,17 @@ void TextInjector::runInject(const QString& text, const std::optional<RunningApp
     if (!target) {
         // Without a target, whatever happens to be in front would get the text.
         logInjector(QStringLiteral("🛡️ No target application resolved; nothing pasted"));
-        if (completion)
-            completion({TextDeliveryResult::blocked});
+        refuseBeforeWrite(before, completion);
         leaveLane();
         return;
     }
     const SteadyTime started = now();
     waitUntilFrontmost(target->processIdentifier, timing_.activationTimeout,
-                       [this, text, target, started, completion = std::move(completion)](bool inFront) mutable {
+                       [this, text, target, started, before, completion = std::move(completion)](bool inFront) mutable {
                            if (!inFront) {
                                logInjector(QStringLiteral("⏱️ Activation timeout after %1ms - target not in front, nothing pasted")
                                                .arg(wholeMilliseconds(now() - started)));
-                               if (completion)
-                                   completion({TextDeliveryResult::blocked});
+                               refuseBeforeWrite(before, completion);
                                leaveLane();
                                return;
                            }
@@ -229,7 +228,7 @@ void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget
         completion({TextDeliveryResult::blocked});
         return;
     }
-    enterLane([this, text, target, completion = std::move(completion)]() mutable {
+    enterLane([this, text, target, completion = reportingForeignCopies(std::move(completion))]() mutable {
         runDeliver(text, target, std::move(completion));
     });
 }
@@ -237,10 +236,11 @@ void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget
 void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion)
 {
     // The target may have quit while this delivery waited for its turn.
+    const TextInjectionPasteboardSnapshot before = adapters_.pasteboard->snapshot();
     const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
     if (!reference) {
         logInjector(QStringLiteral("🛡️ Strict target is no longer running; blocking delivery"));
-        completion({TextDeliveryResult::blocked});
+        refuseBeforeWrite(before, completion);
         leaveLane();
         return;
     }
@@ -250,10 +250,10 @@ void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTar
     }
     reference->activate();
     pollForExactActivation(target, timing_.activationTimeout,
-                           [this, text, target, reference, completion = std::move(completion)](bool activated) mutable {
+                           [this, text, target, reference, before, completion = std::move(completion)](bool activated) mutable {
                                if (!activated || !adapters_.selection->isExactEditableTargetReady(target)) {
                                    logInjector(QStringLiteral("🛡️ Strict target not ready in time; blocking delivery"));
-                                   completion({TextDeliveryResult::blocked});
+                                   refuseBeforeWrite(before, completion);
                                    leaveLane();
                                    return;
                                }
@@ -343,6 +343,8 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         const bool ours = board.stillHolds(text, transaction->expectedChangeCount);
         if (ours)
             board.restore(transaction->userContents);
+        else
+            noteForeignCopy();
         transaction->complete({result, !ours});
         finishTransaction(transaction);
     };
@@ -370,6 +372,7 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
     }
     if (!board.stillHolds(text, transaction->expectedChangeCount)) {
         logInjector(QStringLiteral("🛡️ Clipboard changed before paste; blocking delivery"));
+        noteForeignCopy();
         transaction->shouldRestore = false;
         transaction->complete({TextDeliveryResult::blocked, true});
         finishTransaction(transaction);
@@ -477,9 +480,31 @@ void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
         board.restore(transaction->userContents);
         logInjector(QStringLiteral("📋 Clipboard restored"));
     } else {
+        noteForeignCopy();
         logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
     }
     finishTransaction(transaction);
+}
+
+TextInjector::DeliveryCompletion TextInjector::reportingForeignCopies(DeliveryCompletion completion) const
+{
+    if (!completion)
+        return completion;
+    return [seen = foreignCopiesSeen_, atRequest = *foreignCopiesSeen_,
+            completion = std::move(completion)](const TextInjectionOutcome& outcome) {
+        TextInjectionOutcome reported = outcome;
+        reported.clipboardTakenOver = reported.clipboardTakenOver || *seen != atRequest;
+        completion(reported);
+    };
+}
+
+void TextInjector::refuseBeforeWrite(const TextInjectionPasteboardSnapshot& before, DeliveryCompletion& completion)
+{
+    const bool changed = adapters_.pasteboard->snapshot() != before;
+    if (changed)
+        noteForeignCopy();
+    if (completion)
+        completion({TextDeliveryResult::blocked, changed});
 }
 
 void TextInjector::finishTransaction(const std::shared_ptr<Transaction>& transaction)

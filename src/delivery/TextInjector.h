@@ -149,6 +149,11 @@ private:
     bool sendPasteCommand(PasteKeystroke keystroke);
     void sendKeystrokes(int count, bool undo, CommandCompletion completion);
     void notePaste(const std::optional<RunningApplicationInfo>& application);
+    void noteForeignCopy() { ++*foreignCopiesSeen_; }
+    // Reports `clipboardTakenOver` when a foreign copy was seen between the request and its end.
+    DeliveryCompletion reportingForeignCopies(DeliveryCompletion completion) const;
+    // A refusal before this operation wrote the clipboard: taken over when it changed since `before`.
+    void refuseBeforeWrite(const TextInjectionPasteboardSnapshot& before, DeliveryCompletion& completion);
 
     // Runs `step` after `delay` on the scheduler, only while this injector exists.
     void after(Duration delay, std::function<void()> step);
@@ -164,6 +169,9 @@ private:
 
     std::optional<RunningApplicationInfo> lastInjectionTarget_;
     int undoablePasteCount_ = 0;
+    // Copies by someone else that an operation found on the clipboard; a delivery whose wait saw
+    // one reports the clipboard taken over, so no recovery copies over the user's new copy.
+    std::shared_ptr<quint64> foreignCopiesSeen_ = std::make_shared<quint64>(0);
 };
 
 }  // namespace ploxen

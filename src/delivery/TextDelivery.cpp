@@ -1,0 +1,616 @@
+#include "delivery/TextDelivery.h"
+
+#include "delivery/ExternalInjectionPolicy.h"
+#include "delivery/TextInjectionAdapters.h"
+#include "diagnostics/QAAutomationFiles.h"
+#include "input/capture/CapturedTextLength.h"
+#include "input/capture/SelectionCapture.h"
+#include "platform/Async.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+
+namespace ploxen {
+
+namespace {
+
+const QString kInjectionRouteTag = QStringLiteral("[InjectionRoute]");
+
+void logRoute(const QString& text) { LogLine(kInjectionRouteTag).text(text); }
+
+void logPolicy(const QString& keyValues) { LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️")).text(keyValues); }
+
+QString flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+
+}  // namespace
+
+// One tracked external delivery on its way.
+struct TextDelivery::ExternalDelivery {
+    QString text;
+    std::optional<ExactTextReplacementTarget> strictTarget;
+    std::optional<RunningApplicationInfo> targetApp;
+    std::optional<QUuid> historyEntryId;
+    std::optional<RecentExternalDictationContext> context;
+    std::optional<QUuid> cycle;
+    std::function<void(TextDeliveryResult)> onCompleted;
+};
+
+TextDelivery::TextDelivery(Services services) : services_(std::move(services))
+{
+    if (!services_.host || !services_.coordinator || !services_.inApp || !services_.accessibility || !services_.workspace
+        || !services_.selection || !services_.capture || !services_.tracker || !services_.scheduler)
+        qFatal("TextDelivery needs every service");
+}
+
+TextDelivery::~TextDelivery() { *alive_ = false; }
+
+std::optional<QUuid> TextDelivery::resolvedCycle() const
+{
+    const std::optional<QUuid> task = services_.host->taskCycleID();
+    return task ? task : services_.host->currentCycleID();
+}
+
+void TextDelivery::noteOutcome(ExternalDeliveryPolicy policy, TextDeliveryDisposition disposition)
+{
+    if (policy != ExternalDeliveryPolicy::provisionalPreview)
+        services_.host->noteDeliveryOutcome(toString(disposition));
+}
+
+bool TextDelivery::shouldInjectIntoActivePloxenInput() const { return services_.inApp->shouldInjectIntoActivePloxenInput(); }
+
+// --- The entry ------------------------------------------------------------------------------------------
+
+TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const Injection& injection)
+{
+    TextDeliveryHost& host = *services_.host;
+    const QString text = CapturedTextLength::trimmed(injection.text);
+    if (text.isEmpty())
+        return TextDeliveryDisposition::failed;
+
+    const std::optional<QUuid> taskCycle = host.taskCycleID();
+    const std::optional<QUuid> cycle = taskCycle ? taskCycle : host.currentCycleID();
+    if (taskCycle && !host.canApplyEffect(*taskCycle)) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+            .text(QStringLiteral("Ignoring delivery from stale task cycle=%1").arg(taskCycle->toString(QUuid::WithoutBraces).toUpper()));
+        return TextDeliveryDisposition::failed;
+    }
+
+    const ExternalDeliveryPolicy policy = injection.externalDeliveryPolicy;
+    const bool tracked = policy != ExternalDeliveryPolicy::provisionalPreview;
+    if (tracked) {
+        QAAutomationFiles::writeCapturedOutputIfNeeded(services_.environment, text);
+        host.noteDeliveryStarted();
+    }
+
+    // The application's own focused input.
+    InAppTextInputRouter& inApp = *services_.inApp;
+    if (injection.allowPloxenInputInjection && inApp.shouldInjectIntoActivePloxenInput()) {
+        const InAppTextInputRouter::Target target = *inApp.activeTarget();
+        if (target == InAppTextInputRouter::Target::assistantComposer
+            && injection.injectionMode == PloxenTextInjectionMode::replaceSelection) {
+            logRoute(QStringLiteral("Skipping assistant composer replace-selection injection"));
+        } else {
+            logRoute(QStringLiteral("Using in-app text target: ") + AppNotifications::toString(target));
+            if (!inApp.postPloxenTextInjection(text, target, injection.injectionMode, injection.previousPreviewText)) {
+                // Only the input's own answer says the text is there.
+                logRoute(QStringLiteral("In-app input did not take the text -> panel fallback"));
+                noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+                return TextDeliveryDisposition::fallbackToPanel;
+            }
+            if (PloxenTextInjectionModes::shouldTrackDictionaryLearningAfterInjection(injection.injectionMode)
+                && !host.isAutomationRecording()) {
+                LogLine(QStringLiteral("[CorrectionMonitor]"))
+                    .text(QStringLiteral("Arming via in-app injection route (mode=%1 target=%2)")
+                              .arg(toString(injection.injectionMode), AppNotifications::toString(target)));
+                TextDeliveryHost* hostPointer = &host;
+                std::weak_ptr<bool> alive = alive_;
+                services_.scheduler->schedule(Duration::zero(), [alive, hostPointer, text] {
+                    const auto lock = alive.lock();
+                    if (lock && *lock)
+                        hostPointer->beginCorrectionMonitoring(text, std::nullopt, std::nullopt, false);
+                });
+            }
+            noteOutcome(policy, TextDeliveryDisposition::injectedIntoPloxenInput);
+            return TextDeliveryDisposition::injectedIntoPloxenInput;
+        }
+    }
+
+    if (!injection.allowExternalInjection) {
+        logRoute(QStringLiteral("External injection disabled -> panel fallback"));
+        noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+        return TextDeliveryDisposition::fallbackToPanel;
+    }
+    if (!services_.accessibility->isProcessTrusted()) {
+        logRoute(QStringLiteral("Accessibility unavailable -> external injection failed"));
+        noteOutcome(policy, TextDeliveryDisposition::failed);
+        return TextDeliveryDisposition::failed;
+    }
+    if (ExternalInjectionPolicy::shouldKeepOutputInsideTuskelForHotkeyConflict(host.currentHotkey(), host.hotkeyInputState(),
+                                                                              host.isFnConflictLikely())) {
+        logRoute(QStringLiteral("Fn conflict-prone session -> keeping output inside Tuskel"));
+        noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+        return TextDeliveryDisposition::fallbackToPanel;
+    }
+
+    const bool inFlight = host.isDictationInFlight();
+    std::optional<RunningApplicationInfo> chosen = injection.preferredExternalAppOverride;
+    if (!chosen && inFlight)
+        chosen = host.capturedPreferredExternalApp();
+    if (!chosen)
+        chosen = host.preferredExternalApp();
+
+    // While a dictation is in flight only the exact place of its start may get the text.
+    if (inFlight) {
+        const std::optional<ExactTextReplacementTarget> target = host.capturedExternalDeliveryTarget();
+        if (!target || !chosen || chosen->processIdentifier != target->processIdentifier) {
+            logRoute(QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery"));
+            noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+            return TextDeliveryDisposition::fallbackToPanel;
+        }
+        if (!tracked) {
+            beginProvisionalExternalPreview(text, target, std::nullopt);
+            return TextDeliveryDisposition::externalDeliveryPending;
+        }
+        auto delivery = std::make_shared<ExternalDelivery>();
+        *delivery = {text, target, std::nullopt, injection.historyEntryId, injection.recentExternalDictationContext, cycle,
+                     injection.onExternalDeliveryCompleted};
+        beginTrackedExternalDelivery(delivery);
+        noteOutcome(policy, TextDeliveryDisposition::externalDeliveryPending);
+        return TextDeliveryDisposition::externalDeliveryPending;
+    }
+
+    // Best effort, from the evidence about the chosen application.
+    const bool confirmedEditable = isConfirmedEditable(chosen);
+    const bool recentFocus = injection.hasStrongSelectionEvidence || hasRecentExternalEditableFocus();
+    const bool previousApp = hasLikelyExternalInjectionTarget(chosen);
+    const std::optional<QString> bundleIdentifier = chosen ? std::optional(chosen->bundleIdentifier) : std::nullopt;
+    if (ExternalInjectionPolicy::shouldBlockBrowserGuessWithoutEditableEvidence(confirmedEditable, recentFocus, bundleIdentifier)) {
+        logRoute(QStringLiteral("Blocking browser guess without editable focus evidence to avoid browser chrome/history"));
+        noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+        return TextDeliveryDisposition::fallbackToPanel;
+    }
+    if (ExternalInjectionPolicy::shouldAttemptExternalInjection(confirmedEditable, recentFocus, previousApp,
+                                                               injection.requireConfirmedEditableTarget, bundleIdentifier)) {
+        if (!confirmedEditable)
+            logRoute(QStringLiteral("Best-effort external injection (confirmed=0 recentFocus=%1 previousApp=%2)")
+                         .arg(flag(recentFocus), flag(previousApp)));
+        if (!tracked) {
+            beginProvisionalExternalPreview(text, std::nullopt, chosen);
+            return TextDeliveryDisposition::externalDeliveryPending;
+        }
+        logRoute(QStringLiteral("deliveryPolicy=") + ExternalDeliveryPolicies::logName(policy).value_or(QString()));
+        auto delivery = std::make_shared<ExternalDelivery>();
+        *delivery = {text, std::nullopt, chosen, injection.historyEntryId, injection.recentExternalDictationContext, cycle,
+                     injection.onExternalDeliveryCompleted};
+        beginTrackedExternalDelivery(delivery);
+        noteOutcome(policy, TextDeliveryDisposition::externalDeliveryPending);
+        return TextDeliveryDisposition::externalDeliveryPending;
+    }
+    logRoute(QStringLiteral("No plausible external target -> panel fallback (confirmed=%1 recentFocus=%2 previousApp=%3 requireConfirmed=%4)")
+                 .arg(flag(confirmedEditable), flag(recentFocus), flag(previousApp), flag(injection.requireConfirmedEditableTarget)));
+    noteOutcome(policy, TextDeliveryDisposition::fallbackToPanel);
+    return TextDeliveryDisposition::fallbackToPanel;
+}
+
+bool TextDelivery::isConfirmedEditable(const std::optional<RunningApplicationInfo>& app) const
+{
+    if (!app)
+        return false;
+    const std::optional<AccessibleElement> element = services_.capture->focusedEditableElement(app);
+    if (!element)
+        return false;
+    return !services_.desktopAccessibility
+           || services_.desktopAccessibility->processIdentifier(*element) == app->processIdentifier;
+}
+
+bool TextDelivery::hasRecentExternalEditableFocus() const
+{
+    const TextDeliveryHost& host = *services_.host;
+    if (!host.isExternalInputFieldFocused())
+        return false;
+    const std::optional<QDateTime> changedAt = host.lastExternalInputFieldFocusChangedAt();
+    if (!changedAt)
+        return false;
+    const qint64 age = changedAt->msecsTo(services_.scheduler->clock().wallNow());
+    return age <= std::chrono::duration_cast<std::chrono::milliseconds>(recentExternalEditableFocusWindow).count();
+}
+
+bool TextDelivery::hasLikelyExternalInjectionTarget(const std::optional<RunningApplicationInfo>& preferredExternalApp) const
+{
+    const std::optional<RunningApplicationInfo> app = preferredExternalApp ? preferredExternalApp
+                                                                           : services_.host->preferredExternalApp();
+    if (!app || !isRunning(*app))
+        return false;
+    // An application without an id is not this one.
+    return !SelectionCapture::isPloxen(app->bundleIdentifier.isEmpty() ? std::nullopt : std::optional(app->bundleIdentifier));
+}
+
+bool TextDelivery::isRunning(const RunningApplicationInfo& app) const
+{
+    const std::optional<TextInjectionApplicationReference> running = services_.workspace->application(app.processIdentifier);
+    return running && !running->isTerminated();
+}
+
+// --- External pastes --------------------------------------------------------------------------------------
+
+void TextDelivery::beginProvisionalExternalPreview(const QString& text, const std::optional<ExactTextReplacementTarget>& target,
+                                                   const std::optional<RunningApplicationInfo>& targetApp)
+{
+    TextDeliveryCoordinator* coordinator = services_.coordinator;
+    startDetached(
+        [](TextDeliveryCoordinator* coordinator, QString text, std::optional<ExactTextReplacementTarget> target,
+           std::optional<RunningApplicationInfo> targetApp) -> QCoro::Task<void> {
+            if (target) {
+                const TextInjectionOutcome outcome = co_await coordinator->deliverStrict(text, *target);
+                logRoute(QStringLiteral("Provisional strict preview result=") + toString(outcome.result));
+            } else {
+                const TextInjectionOutcome outcome = co_await coordinator->deliverBestEffort(text, targetApp);
+                logRoute(QStringLiteral("Provisional preview result=") + toString(outcome.result));
+            }
+        }(coordinator, text, target, targetApp),
+        QStringLiteral("provisional external preview"));
+}
+
+void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery> delivery)
+{
+    startDetached(
+        [](TextDelivery* self, std::weak_ptr<bool> alive, std::shared_ptr<ExternalDelivery> delivery) -> QCoro::Task<void> {
+            TextDeliveryCoordinator* coordinator = self->services_.coordinator;
+            TextInjectionOutcome outcome;
+            if (delivery->strictTarget)
+                outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget);
+            else
+                outcome = co_await coordinator->deliverBestEffort(delivery->text, delivery->targetApp);
+            const auto lock = alive.lock();
+            if (!lock || !*lock)
+                co_return;
+            if (!delivery->cycle) {
+                LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+                    .text(QStringLiteral("Ignoring external delivery result without cycle"));
+                co_return;
+            }
+            self->services_.host->applyCycleEffect(*delivery->cycle,
+                                                   [self, outcome, delivery] { self->finalizeExternalDelivery(outcome, *delivery); });
+        }(this, alive_, std::move(delivery)),
+        QStringLiteral("external delivery"));
+}
+
+void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome, const ExternalDelivery& delivery)
+{
+    TextDeliveryHost& host = *services_.host;
+    TextDeliveryResult result = outcome.result;
+    bool keptNewerCopy = false;
+    switch (result) {
+    case TextDeliveryResult::pastedVerified:
+        if (delivery.context)
+            verifyAndRecordRecentExternalDictationDelivery(delivery.text, *delivery.context);
+        break;
+    case TextDeliveryResult::pastedUnverified:
+        if (delivery.context)
+            verifyAndRecordRecentExternalDictationDelivery(delivery.text, *delivery.context);
+        // The user's clipboard came back; the text stays reachable in History.
+        host.showTransientHint(QStringLiteral("Pasted, but the target could not be verified. The text is in History."), 4.0,
+                               DeliveryHintStyle::notice);
+        break;
+    case TextDeliveryResult::copiedForManualPaste:
+    case TextDeliveryResult::blocked:
+    case TextDeliveryResult::failedRecoverably:
+        if (outcome.clipboardTakenOver) {
+            // Somebody copied something while the delivery ran: that copy is theirs to keep.
+            keptNewerCopy = true;
+            result = TextDeliveryResult::blocked;
+            logRoute(QStringLiteral("Clipboard changed during delivery -> recovery copy skipped, the newer copy stays"));
+        } else {
+            result = copyTextForManualPaste(delivery.text) ? TextDeliveryResult::copiedForManualPaste
+                                                           : TextDeliveryResult::failedRecoverably;
+        }
+        break;
+    case TextDeliveryResult::insertedIntoPloxen:
+        break;
+    }
+
+    host.noteDeliveryOutcome(TextDeliveryResults::dictationLatencyOutcomeValue(result));
+    switch (result) {
+    case TextDeliveryResult::insertedIntoPloxen:
+        host.completeOverlayAfterFirstInjection(QStringLiteral("ploxen-delivery"), delivery.cycle);
+        break;
+    case TextDeliveryResult::pastedVerified:
+        host.completeOverlayAfterFirstInjection(QStringLiteral("verified-external-delivery"), delivery.cycle);
+        break;
+    case TextDeliveryResult::pastedUnverified:
+        host.completeOverlayAfterFirstInjection(QStringLiteral("unverified-external-delivery"), delivery.cycle);
+        break;
+    case TextDeliveryResult::copiedForManualPaste:
+        host.completeOverlayWithoutInjection(false, QStringLiteral("Target changed. Nothing was pasted; text was copied."), false,
+                                             delivery.cycle);
+        break;
+    case TextDeliveryResult::failedRecoverably:
+        host.completeOverlayWithoutInjection(false, QStringLiteral("Target changed. Nothing was pasted, and clipboard copy failed."),
+                                             false, delivery.cycle);
+        break;
+    case TextDeliveryResult::blocked:
+        host.completeOverlayWithoutInjection(
+            false,
+            keptNewerCopy ? QStringLiteral("Nothing was pasted, and your new copy was kept. The text is in History.")
+                          : QStringLiteral("Nothing was pasted. The text is in History."),
+            false, delivery.cycle);
+        break;
+    }
+    if (delivery.historyEntryId)
+        host.recordDeliveryInHistory(*delivery.historyEntryId, result);
+    if (delivery.onCompleted)
+        delivery.onCompleted(result);
+}
+
+bool TextDelivery::copyTextForManualPaste(const QString& text)
+{
+    if (services_.coordinator->copyForManualPaste(text) == TextDeliveryResult::copiedForManualPaste) {
+        services_.host->showTransientHint(QStringLiteral("Copied. Press Ctrl+V to paste."), 5.0, DeliveryHintStyle::success);
+        return true;
+    }
+    logRoute(QStringLiteral("Failed to copy recovery text to clipboard"));
+    return false;
+}
+
+// --- Recent external dictations ---------------------------------------------------------------------------
+
+std::optional<RecentExternalDictationContext> TextDelivery::captureRecentExternalDictationContext()
+{
+    TextDeliveryHost& host = *services_.host;
+    const auto fail = [](const QString& reason) -> std::optional<RecentExternalDictationContext> {
+        logPolicy(QStringLiteral("strictContextCapture=failed reason=") + reason);
+        return std::nullopt;
+    };
+    std::optional<RunningApplicationInfo> app = host.capturedPreferredExternalApp();
+    if (!app)
+        app = host.preferredExternalApp();
+    const std::optional<QString> appIdentifier =
+        app && !app->bundleIdentifier.isEmpty() ? std::optional(app->bundleIdentifier) : std::nullopt;
+    if (!app || !isRunning(*app) || SelectionCapture::isPloxen(appIdentifier))
+        return fail(QStringLiteral("preferred_app"));
+    SelectionCapture& capture = *services_.capture;
+    const std::optional<ActiveApplicationSnapshot> appSnapshot = capture.captureActiveApplicationSnapshot(app);
+    if (!appSnapshot)
+        return fail(QStringLiteral("app_snapshot"));
+    // A password field is never read, not even for this.
+    if (services_.selection->isFocusOnPasswordField(app->processIdentifier))
+        return fail(QStringLiteral("cursor_snapshot"));
+    const std::optional<CursorContextSnapshot> cursor = capture.captureCursorContextSnapshot(app, false, false);
+    if (!cursor)
+        return fail(QStringLiteral("cursor_snapshot"));
+    if (cursor->captureMethod != CursorContextCaptureMethod::accessibilityCursorRange || !cursor->selectedText.isEmpty()) {
+        logPolicy(QStringLiteral("strictContextCapture=failed reason=cursor_range method=%1 selected=%2")
+                      .arg(toString(cursor->captureMethod))
+                      .arg(CapturedTextLength::graphemeCount(cursor->selectedText)));
+        return std::nullopt;
+    }
+    if (appSnapshot->bundleIdentifier != cursor->bundleIdentifier || appSnapshot->windowTitle != cursor->windowTitle)
+        return fail(QStringLiteral("scope_mismatch"));
+    const auto scope = RecentDictationDecisionBuffer::Scope::make(appSnapshot->bundleIdentifier, qint32(app->processIdentifier),
+                                                                  appSnapshot->windowTitle);
+    const auto target = ExactTextReplacementTarget::make(appSnapshot->bundleIdentifier, appSnapshot->processIdentifier,
+                                                         appSnapshot->windowTitle);
+    if (!scope || !target)
+        return fail(QStringLiteral("target_identity"));
+    return RecentExternalDictationContext{*scope, *target, cursor->beforeCursor};
+}
+
+void TextDelivery::verifyAndRecordRecentExternalDictationDelivery(const QString& text, const RecentExternalDictationContext& context)
+{
+    const QString trimmed = CapturedTextLength::trimmed(text);
+    if (trimmed.isEmpty())
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    services_.scheduler->schedule(recentDeliveryCheckDelay, [this, alive, trimmed, context] {
+        const auto lock = alive.lock();
+        if (!lock || !*lock)
+            return;
+        RecentDictationDecisionBuffer* buffer = services_.host->recentDictationDecisionBuffer();
+        if (!buffer)
+            return;
+        const std::optional<ExactTrailingTextSnapshot> snapshot =
+            services_.selection->captureExactTrailingTextSnapshot(context.replacementTarget, int(trimmed.size()));
+        if (snapshot && snapshot->matches(context.replacementTarget, trimmed)) {
+            buffer->recordExternalDelivery(trimmed, context.scope, true, true);
+            logPolicy(QStringLiteral("recentDecisionRecord=verified chars=%1").arg(CapturedTextLength::graphemeCount(trimmed)));
+        } else {
+            buffer->reset();
+            logPolicy(QStringLiteral("recentDecisionRecord=discarded reason=delivery_not_exact"));
+        }
+    });
+}
+
+std::optional<LaterDecisionReplacementPlan> TextDelivery::laterDecisionReplacementPlan(const QString& rawText,
+                                                                                       const RecentExternalDictationContext& context)
+{
+    RecentDictationDecisionBuffer* buffer = services_.host->recentDictationDecisionBuffer();
+    if (!buffer)
+        return std::nullopt;
+    const auto block = buffer->eligibleTrailingBlock(context.scope, context.visibleTextBeforeCursor);
+    if (!block)
+        return std::nullopt;
+    const std::optional<QString> projection = services_.host->projectedLaterDecisionText(block->visibleText, rawText);
+    if (!projection)
+        return std::nullopt;
+    logPolicy(QStringLiteral("laterDecisionPlan=ready priorTurns=%1 priorChars=%2 replacementChars=%3")
+                  .arg(block->turns.size())
+                  .arg(block->replacementCharacterCount())
+                  .arg(CapturedTextLength::graphemeCount(*projection)));
+    return LaterDecisionReplacementPlan{context, block->visibleText, *projection};
+}
+
+// --- Spoken edit commands -----------------------------------------------------------------------------------
+
+bool TextDelivery::deleteLastCharacters(int count)
+{
+    return services_.coordinator->injector().deleteLastCharacters(count, services_.tracker->lastApplication(), nullptr);
+}
+
+void TextDelivery::undoLastInjection() { undo(1, nullptr); }
+
+void TextDelivery::undo(int count, std::function<void(TextInputCommandResult)> completion)
+{
+    services_.coordinator->injector().undoLastInjections(count, std::move(completion));
+}
+
+void TextDelivery::deleteLast(DeletionUnit unit, std::function<void(TextInputCommandResult)> completion)
+{
+    LastInsertionTracker& tracker = *services_.tracker;
+    const int count = unit == DeletionUnit::lastWord       ? tracker.deletionCountForLastWord()
+                      : unit == DeletionUnit::lastSentence ? tracker.deletionCountForLastSentence()
+                                                           : tracker.deletionCountForLastInsertion();
+    const std::optional<RunningApplicationInfo> target = tracker.lastApplication();
+    if (count < 1 || !target) {
+        if (completion)
+            completion(TextInputCommandResult::failed);
+        return;
+    }
+    LastInsertionTracker* trackerPointer = &tracker;
+    const std::optional<QString> erasedFrom = tracker.lastText();
+    services_.coordinator->injector().deleteLastCharacters(
+        count, target, [trackerPointer, count, erasedFrom, completion](TextInputCommandResult result) {
+            // Erased once, never again; a newer insertion meanwhile is left as it is.
+            if (result == TextInputCommandResult::sent && trackerPointer->lastText() == erasedFrom)
+                trackerPointer->noteErased(count);
+            if (completion)
+                completion(result);
+        });
+}
+
+// --- Generated text and panels ------------------------------------------------------------------------------
+
+std::optional<TextDeliveryResult> TextDelivery::completeGeneratedTextDelivery(TextDeliveryDisposition outcome, const QString& text,
+                                                                              const QString& panelLanguage,
+                                                                              const QString& successSource,
+                                                                              const QString& panelSource, bool allowPanelFallback,
+                                                                              bool copyOnPanelFallback,
+                                                                              const std::function<void()>& onInjectedSuccess)
+{
+    TextDeliveryHost& host = *services_.host;
+    const int length = CapturedTextLength::graphemeCount(text);
+    if (host.isPlainTriggerKeyDictation()) {
+        LogLine(QStringLiteral("[BetaParity]"))
+            .text(QStringLiteral("trigger=plain_fn_delivery outcome=%1 panelAllowed=%2 panelLanguage=%3 textLength=%4")
+                      .arg(toString(outcome), flag(allowPanelFallback), panelLanguage)
+                      .arg(length));
+    }
+    switch (outcome) {
+    case TextDeliveryDisposition::injectedIntoPloxenInput:
+    case TextDeliveryDisposition::injectedIntoExternalApp:
+        if (onInjectedSuccess)
+            onInjectedSuccess();
+        host.completeOverlayAfterFirstInjection(successSource, std::nullopt);
+        return outcome == TextDeliveryDisposition::injectedIntoPloxenInput ? TextDeliveryResult::insertedIntoPloxen
+                                                                           : TextDeliveryResult::pastedUnverified;
+    case TextDeliveryDisposition::externalDeliveryPending:
+        return std::nullopt;
+    case TextDeliveryDisposition::panelPresented:
+    case TextDeliveryDisposition::fallbackToPanel:
+    case TextDeliveryDisposition::failed:
+        break;
+    }
+    if (allowPanelFallback) {
+        presentGeneratedTextPanelAfterOverlayReset(text, panelLanguage, panelSource);
+        if (!copyOnPanelFallback)
+            return TextDeliveryResult::blocked;
+        return copyTextForManualPaste(text) ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
+    }
+    LogLine(QStringLiteral("[BetaParity]"))
+        .text(QStringLiteral("suppressing_generated_text_panel outcome=%1 panelLanguage=%2 textLength=%3")
+                  .arg(toString(outcome), panelLanguage)
+                  .arg(length));
+    const bool copied = copyTextForManualPaste(text);
+    if (const std::optional<QUuid> cycle = resolvedCycle())
+        host.completeOverlayWithoutInjection(true, std::nullopt, false, cycle);
+    return copied ? TextDeliveryResult::copiedForManualPaste : TextDeliveryResult::failedRecoverably;
+}
+
+bool TextDelivery::completeOverlayAfterVisiblePanelDelivery(const QString& source)
+{
+    TextDeliveryHost& host = *services_.host;
+    if (!host.isOverlayCompletionPending())
+        return false;
+    const std::optional<QUuid> cycle = resolvedCycle();
+    if (!cycle || !host.completeOverlayWithoutInjection(true, std::nullopt, false, cycle))
+        return false;
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅")).text(QStringLiteral("Visible panel delivery complete (%1)").arg(source));
+    host.noteVisiblePanelPresented();
+    return true;
+}
+
+double TextDelivery::overlayReleaseWait(std::optional<double> remainingSeconds, double additionalHold)
+{
+    // Without an overlay there is nothing to wait for.
+    if (!remainingSeconds)
+        return 0;
+    const double wait = std::min(1.4, std::max(0.0, *remainingSeconds) + std::max(0.0, additionalHold));
+    return wait > 0.01 ? wait : 0;
+}
+
+void TextDelivery::afterOverlayRelease(const QUuid& cycle, double hold, std::function<void()> effect)
+{
+    const double wait = overlayReleaseWait(services_.host->overlayReleasePoofRemainingSeconds(), hold);
+    std::weak_ptr<bool> alive = alive_;
+    TextDeliveryHost* host = services_.host;
+    services_.scheduler->schedule(secondsToDuration(wait), [alive, host, cycle, effect = std::move(effect)] {
+        const auto lock = alive.lock();
+        if (lock && *lock)
+            host->applyPostTerminalEffect(cycle, effect);
+    });
+}
+
+void TextDelivery::presentGeneratedTextPanelAfterOverlayReset(const QString& text, const QString& panelLanguage,
+                                                              const QString& source)
+{
+    const std::optional<QUuid> cycle = resolvedCycle();
+    if (!cycle)
+        return;
+    const bool completedNow = completeOverlayAfterVisiblePanelDelivery(source);
+    TextDeliveryHost* host = services_.host;
+    afterOverlayRelease(*cycle, completedNow ? 0.42 : 0.0, [host, text, panelLanguage] {
+        host->showTranslationResultPanel(text, panelLanguage);
+        host->playResearchResultSound();
+    });
+}
+
+void TextDelivery::presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(const QString& text, const QString& panelLanguage,
+                                                                                 const QString& source)
+{
+    const std::optional<QUuid> cycle = resolvedCycle();
+    if (!cycle)
+        return;
+    const bool completedNow = completeOverlayAfterVisiblePanelDelivery(source);
+    TextDeliveryHost* host = services_.host;
+    std::weak_ptr<bool> alive = alive_;
+    afterOverlayRelease(*cycle, completedNow ? 0.42 : 0.0, [this, alive, host, text, panelLanguage] {
+        const auto lock = alive.lock();
+        if (!lock || !*lock)
+            return;
+        copyTextForManualPaste(text);
+        const QString language = CapturedTextLength::trimmed(panelLanguage);
+        const QString topic = language.isEmpty() ? QStringLiteral("Translation") : QStringLiteral("Translation — ") + language;
+        host->showTranslationInSummaryWorkspace(topic, text);
+    });
+}
+
+// --- Diagnostics ------------------------------------------------------------------------------------------------
+
+QString TextDelivery::fnControlTraceLine(const QString& event, const QMap<QString, QString>& details)
+{
+    QStringList pairs;
+    for (auto it = details.constBegin(); it != details.constEnd(); ++it)
+        pairs << it.key() + QLatin1Char('=') + it.value();
+    pairs.sort();
+    QString line = QStringLiteral("event=") + event;
+    if (!pairs.isEmpty())
+        line += QLatin1Char(' ') + pairs.join(QLatin1Char(' '));
+    return line;
+}
+
+void TextDelivery::logFnControlTrace(const QString& event, const QMap<QString, QString>& details)
+{
+    LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(fnControlTraceLine(event, details));
+}
+
+}  // namespace ploxen

@@ -1,0 +1,693 @@
+#include "delivery/TextDelivery.h"
+
+#include "delivery/SystemTextInjectionAdapters.h"
+#include "delivery/TextInjectionFakes.h"
+#include "input/capture/SelectionCapture.h"
+#include "platform/InMemoryAccessibility.h"
+#include "platform/InMemoryWorkspace.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeInjectionDesktop;
+
+constexpr qint64 kDeliveryEditor = 812;
+constexpr qint64 kDeliveryOther = 901;
+constexpr qint64 kDeliveryBrowser = 930;
+const QString kDeliveryUserCopy = QStringLiteral("the user's own copy");
+
+// The application around text delivery, as a recording of what delivery asked of it.
+class RecordingDeliveryHost final : public TextDeliveryHost {
+public:
+    // --- What delivery reads -------------------------------------------------------------------
+    bool applicationActive = false;
+    bool automationRecording = false;
+    bool plainTriggerKeyDictation = false;
+    bool inFlight = false;
+    std::optional<RunningApplicationInfo> capturedApp;
+    std::optional<ExactTextReplacementTarget> capturedTarget;
+    std::optional<RunningApplicationInfo> preferredApp;
+    std::optional<QUuid> taskCycle;
+    std::optional<QUuid> currentCycle = QUuid::createUuid();
+    std::set<QUuid> endedCycles;
+    bool overlayPending = true;
+    std::optional<double> releaseRemaining;
+    HotkeyType hotkey = HotkeyType::fn;
+    HotkeyInputState inputState = HotkeyInputState::readyEventTap;
+    bool fnConflictLikely = false;
+    bool externalFieldFocused = false;
+    std::optional<QDateTime> externalFocusChangedAt;
+    RecentDictationDecisionBuffer buffer;
+    std::function<std::optional<QString>(const QString&, const QString&)> projection;
+
+    // --- What delivery did ---------------------------------------------------------------------
+    struct Completion {
+        bool injected;
+        QString sourceOrMessage;
+        std::optional<QUuid> cycle;
+        bool success;
+    };
+    std::vector<Completion> completions;
+    QStringList hints;
+    QStringList panels;
+    QStringList workspaceDocuments;
+    std::vector<std::pair<QUuid, TextDeliveryResult>> history;
+    QStringList outcomes;
+    int deliveriesStarted = 0;
+    int panelsPresented = 0;
+    QStringList correctionWatches;
+
+    explicit RecordingDeliveryHost(Clock& clock) : buffer(clock) {}
+
+    bool isApplicationActive() const override { return applicationActive; }
+    bool isAutomationRecording() const override { return automationRecording; }
+    bool isPlainTriggerKeyDictation() const override { return plainTriggerKeyDictation; }
+    bool isDictationInFlight() const override { return inFlight; }
+    std::optional<RunningApplicationInfo> capturedPreferredExternalApp() const override { return capturedApp; }
+    std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget() const override { return capturedTarget; }
+    std::optional<RunningApplicationInfo> preferredExternalApp() const override { return preferredApp; }
+    std::optional<QUuid> taskCycleID() const override { return taskCycle; }
+    std::optional<QUuid> currentCycleID() const override { return currentCycle; }
+    bool canApplyEffect(const QUuid& cycle) const override { return !endedCycles.contains(cycle); }
+    bool applyCycleEffect(const QUuid& cycle, const std::function<void()>& effect) override
+    {
+        if (endedCycles.contains(cycle) || currentCycle != cycle)
+            return false;
+        effect();
+        return true;
+    }
+    bool applyPostTerminalEffect(const QUuid& cycle, const std::function<void()>& effect) override
+    {
+        if (currentCycle != cycle)
+            return false;
+        effect();
+        return true;
+    }
+    bool isOverlayCompletionPending() const override { return overlayPending; }
+    bool completeOverlayAfterFirstInjection(const QString& source, const std::optional<QUuid>& cycle) override
+    {
+        return finish(true, source, cycle, true);
+    }
+    bool completeOverlayWithoutInjection(bool success, const std::optional<QString>& message, bool,
+                                         const std::optional<QUuid>& cycle) override
+    {
+        return finish(false, message.value_or(QString()), cycle, success);
+    }
+    void showTransientHint(const QString& text, double, DeliveryHintStyle) override { hints << text; }
+    std::optional<double> overlayReleasePoofRemainingSeconds() const override { return releaseRemaining; }
+    void showTranslationResultPanel(const QString& text, const QString& language) override { panels << text + "|" + language; }
+    void showTranslationInSummaryWorkspace(const QString& topic, const QString& text) override
+    {
+        workspaceDocuments << topic + "|" + text;
+    }
+    HotkeyType currentHotkey() const override { return hotkey; }
+    HotkeyInputState hotkeyInputState() const override { return inputState; }
+    bool isFnConflictLikely() const override { return fnConflictLikely; }
+    bool isExternalInputFieldFocused() const override { return externalFieldFocused; }
+    std::optional<QDateTime> lastExternalInputFieldFocusChangedAt() const override { return externalFocusChangedAt; }
+    void recordDeliveryInHistory(const QUuid& id, TextDeliveryResult result) override { history.emplace_back(id, result); }
+    void noteDeliveryStarted() override { ++deliveriesStarted; }
+    void noteDeliveryOutcome(const QString& code) override { outcomes << code; }
+    void noteVisiblePanelPresented() override { ++panelsPresented; }
+    void beginCorrectionMonitoring(const QString& text, const std::optional<AccessibleElement>&,
+                                   const std::optional<RunningApplicationInfo>&, bool) override
+    {
+        correctionWatches << text;
+    }
+    RecentDictationDecisionBuffer* recentDictationDecisionBuffer() override { return &buffer; }
+    std::optional<QString> projectedLaterDecisionText(const QString& previous, const QString& current) const override
+    {
+        return projection ? projection(previous, current) : std::nullopt;
+    }
+
+private:
+    bool finish(bool injected, const QString& text, const std::optional<QUuid>& cycle, bool success)
+    {
+        // A cycle finishes once.
+        if (!overlayPending)
+            return false;
+        overlayPending = false;
+        completions.push_back({injected, text, cycle, success});
+        return true;
+    }
+};
+
+class TextDeliveryTest : public ::testing::Test {
+public:
+    TextDeliveryTest()
+    {
+        editor = desktop.addApplication(QStringLiteral("org.gnome.TextEditor"), kDeliveryEditor, QStringLiteral("Text Editor"));
+        other = desktop.addApplication(QStringLiteral("org.gnome.Terminal"), kDeliveryOther, QStringLiteral("Terminal"));
+        browser = desktop.addApplication(QStringLiteral("firefox-esr"), kDeliveryBrowser, QStringLiteral("Firefox"));
+        desktop.setTuskelActive(true);
+        desktop.setActivationDelay(20ms);
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        desktop.field(kDeliveryEditor).text = QStringLiteral("Dear Sam, ");
+        desktop.field(kDeliveryEditor).cursor = 10;
+
+        // The accessibility view of the same desktop, for the editing evidence and the cursor context.
+        workspace.setRunningApplications({editor, other, browser});
+        workspace.setFrontmost(editor);
+        editorField = ax.addTextField(ax.addApplicationWindow(kDeliveryEditor, QStringLiteral("Draft")), QStringLiteral("Dear Sam, "));
+        ax.node(editorField).selection = {10, 0};
+        ax.focus(editorField);
+
+        SystemTextInjectionDeliveryObserver::Services observing;
+        observing.tracker = &tracker;
+        observing.scheduler = &time.scheduler();
+        observer = std::make_unique<SystemTextInjectionDeliveryObserver>(observing);
+        TextInjector::Adapters adapters = desktop.adapters();
+        adapters.observer = observer.get();
+        injector = std::make_unique<TextInjector>(adapters);
+        injecting = std::make_unique<TextInjectorDeliveryInjecting>(*injector);
+        coordinator = std::make_unique<TextDeliveryCoordinator>(*injecting, copier);
+
+        InAppTextInputRouter::Services inAppServices;
+        inAppServices.notifications = &center;
+        inAppServices.isApplicationActive = [this] { return host.applicationActive; };
+        router = std::make_unique<InAppTextInputRouter>(std::move(inAppServices));
+
+        TextDelivery::Services services;
+        services.host = &host;
+        services.coordinator = coordinator.get();
+        services.inApp = router.get();
+        services.accessibility = &desktop;
+        services.workspace = &desktop;
+        services.selection = &desktop;
+        services.capture = &capture;
+    services.desktopAccessibility = &ax;
+        services.tracker = &tracker;
+        services.scheduler = &time.scheduler();
+        services.environment = environment;
+        delivery = std::make_unique<TextDelivery>(std::move(services));
+    }
+
+    TextDeliveryService::Injection dictation(const QString& text)
+    {
+        TextDeliveryService::Injection injection;
+        injection.text = text;
+        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::terminalResultRequired;
+        injection.historyEntryId = historyId;
+        injection.onExternalDeliveryCompleted = [this](TextDeliveryResult r) { callbacks.push_back(r); };
+        return injection;
+    }
+    // A dictation recorded while the editor had the focus.
+    void recordingIntoEditor()
+    {
+        host.inFlight = true;
+        host.capturedApp = editor;
+        host.capturedTarget = desktop.targetOf(kDeliveryEditor);
+    }
+    TextDeliveryDisposition deliver(const TextDeliveryService::Injection& injection)
+    {
+        const TextDeliveryDisposition disposition = delivery->injectTextRespectingAssistantFocus(injection);
+        time.advance(2s);
+        return disposition;
+    }
+
+    test::VirtualTime time;
+    test::LogCapture log;
+    FakeInjectionDesktop desktop{time.scheduler()};
+    RunningApplicationInfo editor, other, browser;
+    InMemoryAccessibility ax;
+    InMemoryWorkspace workspace;
+    AccessibleElement editorField;
+    SelectionCapture capture{SelectionCaptureServices{&ax, &workspace, nullptr, nullptr, {},
+                                                      [this](qint64 pid) { return workspace.runningApplication(pid); }, {}}};
+    LastInsertionTracker tracker{time.clock()};
+    std::unique_ptr<SystemTextInjectionDeliveryObserver> observer;
+    std::unique_ptr<TextInjector> injector;
+    std::unique_ptr<TextInjectorDeliveryInjecting> injecting;
+    SystemManualTextPasteboardCopier copier{desktop.clipboard};
+    std::unique_ptr<TextDeliveryCoordinator> coordinator;
+    NotificationCenter center;
+    std::unique_ptr<InAppTextInputRouter> router;
+    RecordingDeliveryHost host{time.clock()};
+    QProcessEnvironment environment;
+    std::unique_ptr<TextDelivery> delivery;
+    QUuid historyId = QUuid::createUuid();
+    std::vector<TextDeliveryResult> callbacks;
+};
+
+// --- The entry's decisions -------------------------------------------------------------------------------
+
+TEST_F(TextDeliveryTest, TheEntryDecidesInItsFixedOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TextDeliveryTest&, TextDeliveryService::Injection&)> arrange;
+        TextDeliveryDisposition disposition;
+        QString logLine;
+    };
+    const Case cases[] = {
+        {"external delivery not allowed",
+         [](TextDeliveryTest&, TextDeliveryService::Injection& i) { i.allowExternalInjection = false; },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("External injection disabled -> panel fallback")},
+        {"no accessibility permission", [](TextDeliveryTest& t, TextDeliveryService::Injection&) { t.desktop.setTrusted(false); },
+         TextDeliveryDisposition::failed, QStringLiteral("Accessibility unavailable -> external injection failed")},
+        {"the Fn trigger key conflicts",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection&) { t.host.inputState = HotkeyInputState::fnConflictDegraded; },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("Fn conflict-prone session -> keeping output inside Tuskel")},
+        {"in flight, the override is another process than the recorded target",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection& i) {
+             t.recordingIntoEditor();
+             i.preferredExternalAppOverride = t.other;
+         },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery")},
+        {"in flight without a recorded target",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection&) {
+             t.recordingIntoEditor();
+             t.host.capturedTarget.reset();
+         },
+         TextDeliveryDisposition::fallbackToPanel, QStringLiteral("🛡️ Missing exact recording-time target -> copy-only recovery")},
+        {"a browser without editing evidence",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection&) { t.host.preferredApp = t.browser; },
+         TextDeliveryDisposition::fallbackToPanel,
+         QStringLiteral("Blocking browser guess without editable focus evidence to avoid browser chrome/history")},
+        {"a browser with strong selection evidence",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection& i) {
+             t.host.preferredApp = t.browser;
+             i.hasStrongSelectionEvidence = true;
+         },
+         TextDeliveryDisposition::externalDeliveryPending, QStringLiteral("deliveryPolicy=terminal_result_required")},
+        {"another application without editing evidence",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection&) { t.host.preferredApp = t.other; },
+         TextDeliveryDisposition::externalDeliveryPending,
+         QStringLiteral("Best-effort external injection (confirmed=0 recentFocus=0 previousApp=1)")},
+        {"the editor, whose own field has the focus, when a confirmed target is required",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection& i) {
+             t.host.preferredApp = t.editor;
+             i.requireConfirmedEditableTarget = true;
+         },
+         TextDeliveryDisposition::externalDeliveryPending, QStringLiteral("deliveryPolicy=terminal_result_required")},
+        {"another application when a confirmed target is required",
+         [](TextDeliveryTest& t, TextDeliveryService::Injection& i) {
+             t.host.preferredApp = t.other;
+             i.requireConfirmedEditableTarget = true;
+         },
+         TextDeliveryDisposition::fallbackToPanel,
+         QStringLiteral("No plausible external target -> panel fallback (confirmed=0 recentFocus=0 previousApp=1 requireConfirmed=1)")},
+        {"no application at all", [](TextDeliveryTest&, TextDeliveryService::Injection&) {}, TextDeliveryDisposition::fallbackToPanel,
+         QStringLiteral("No plausible external target -> panel fallback (confirmed=0 recentFocus=0 previousApp=0 requireConfirmed=0)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextDeliveryTest& t = *this;
+        t.host.inFlight = false;
+        t.host.capturedApp.reset();
+        t.host.capturedTarget.reset();
+        t.host.preferredApp.reset();
+        t.host.inputState = HotkeyInputState::readyEventTap;
+        t.host.outcomes.clear();
+        t.desktop.setTrusted(true);
+        log.clear();
+        TextDeliveryService::Injection injection = dictation(QStringLiteral("  hello there "));
+        c.arrange(t, injection);
+        EXPECT_EQ(delivery->injectTextRespectingAssistantFocus(injection), c.disposition);
+        EXPECT_TRUE(log.contains(c.logLine)) << log.texts().join('\n').toStdString();
+        EXPECT_EQ(host.outcomes, QStringList{toString(c.disposition)});
+        time.advance(2s);
+    }
+    // Only the pending cases pasted, each into the application it chose.
+    EXPECT_EQ(desktop.field(kDeliveryBrowser).text, QStringLiteral("hello there"));
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("hello there"));
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, hello there"));
+}
+
+TEST_F(TextDeliveryTest, BlankTextAndStaleCyclesDeliverNothingAndNoteNothing)
+{
+    log.clear();
+    EXPECT_EQ(delivery->injectTextRespectingAssistantFocus(dictation(QStringLiteral(" \n\t "))), TextDeliveryDisposition::failed);
+    EXPECT_TRUE(log.texts().isEmpty());
+
+    host.preferredApp = other;
+    host.taskCycle = QUuid::createUuid();
+    host.endedCycles.insert(*host.taskCycle);
+    EXPECT_EQ(deliver(dictation(QStringLiteral("late words"))), TextDeliveryDisposition::failed);
+    EXPECT_TRUE(log.contains(QStringLiteral("Ignoring delivery from stale task cycle=")));
+    EXPECT_EQ(host.deliveriesStarted, 0);
+    EXPECT_TRUE(host.outcomes.isEmpty());
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QString());
+}
+
+// --- Strict deliveries and their end ----------------------------------------------------------------------
+
+TEST_F(TextDeliveryTest, AStrictDeliveryLandsInTheRecordedTargetAndFinishesTheDictation)
+{
+    recordingIntoEditor();
+    host.preferredApp = other;  // what is in front now does not matter
+    EXPECT_EQ(deliver(dictation(QStringLiteral("see you at noon."))), TextDeliveryDisposition::externalDeliveryPending);
+
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, see you at noon."));
+    EXPECT_EQ(callbacks, std::vector{TextDeliveryResult::pastedVerified});
+    ASSERT_EQ(host.completions.size(), 1u);
+    EXPECT_TRUE(host.completions[0].injected);
+    EXPECT_EQ(host.completions[0].sourceOrMessage, QStringLiteral("verified-external-delivery"));
+    EXPECT_EQ(host.completions[0].cycle, host.currentCycle);
+    EXPECT_EQ(host.history, (std::vector<std::pair<QUuid, TextDeliveryResult>>{{historyId, TextDeliveryResult::pastedVerified}}));
+    EXPECT_EQ(host.outcomes, (QStringList{QStringLiteral("external_delivery_pending"),
+                                          TextDeliveryResults::dictationLatencyOutcomeValue(TextDeliveryResult::pastedVerified)}));
+    EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
+}
+
+TEST_F(TextDeliveryTest, ATargetThatLostTheFocusGetsNothingAndTheTextIsCopiedForRecovery)
+{
+    recordingIntoEditor();
+    desktop.setActivationDelay(std::nullopt);  // the editor never comes back to the front
+    desktop.setFrontmost(kDeliveryOther);
+    EXPECT_EQ(deliver(dictation(QStringLiteral("see you at noon."))), TextDeliveryDisposition::externalDeliveryPending);
+
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QString());
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
+    EXPECT_EQ(callbacks, std::vector{TextDeliveryResult::copiedForManualPaste});
+    EXPECT_EQ(host.history.back().second, TextDeliveryResult::copiedForManualPaste);
+    ASSERT_EQ(host.completions.size(), 1u);
+    EXPECT_FALSE(host.completions[0].injected);
+    EXPECT_EQ(host.completions[0].sourceOrMessage, QStringLiteral("Target changed. Nothing was pasted; text was copied."));
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("see you at noon."));
+    EXPECT_TRUE(host.hints.contains(QStringLiteral("Copied. Press Ctrl+V to paste.")));
+}
+
+TEST_F(TextDeliveryTest, ACopyTheUserMadeDuringTheDeliveryIsNeverOverwrittenByTheRecoveryCopy)
+{
+    recordingIntoEditor();
+    desktop.setFrontmost(kDeliveryOther);
+    // The user copies something while the injector waits for the editor to come to the front.
+    desktop.setActivationDelay(std::nullopt);
+    time.scheduler().schedule(60ms, [this] { desktop.clipboard.copyFromOtherApplication(QStringLiteral("fresh copy")); });
+    deliver(dictation(QStringLiteral("see you at noon.")));
+
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("fresh copy"));
+    EXPECT_EQ(callbacks, std::vector{TextDeliveryResult::blocked});
+    EXPECT_EQ(host.completions.at(0).sourceOrMessage, QStringLiteral("Nothing was pasted, and your new copy was kept. The text is in History."));
+}
+
+TEST_F(TextDeliveryTest, AResultAfterItsCycleEndedOrWithoutACycleTouchesNothing)
+{
+    recordingIntoEditor();
+    const QUuid cycle = *host.currentCycle;
+    delivery->injectTextRespectingAssistantFocus(dictation(QStringLiteral("one")));
+    host.currentCycle = QUuid::createUuid();  // a new dictation began meanwhile
+    time.advance(2s);
+    EXPECT_TRUE(callbacks.empty());
+    EXPECT_TRUE(host.history.empty());
+    EXPECT_TRUE(host.completions.empty());
+    Q_UNUSED(cycle);
+
+    host.currentCycle.reset();
+    host.capturedTarget = desktop.targetOf(kDeliveryEditor);
+    deliver(dictation(QStringLiteral("two")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧭 [Tuskel] Ignoring external delivery result without cycle")));
+    EXPECT_TRUE(callbacks.empty());
+}
+
+TEST_F(TextDeliveryTest, APreviewIsPastedButNeitherMeasuredNorCapturedNorFinished)
+{
+    QTemporaryDir dir;
+    const QString captureFile = dir.filePath(QStringLiteral("captured.txt"));
+    environment.insert(QStringLiteral("TUSKEL_ENABLE_DICTATION_QA_AUTOMATION"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TUSKEL_QA_CAPTURE_OUTPUT_FILE"), captureFile);
+    TextDelivery::Services services;
+    services.host = &host;
+    services.coordinator = coordinator.get();
+    services.inApp = router.get();
+    services.accessibility = &desktop;
+    services.workspace = &desktop;
+    services.selection = &desktop;
+    services.capture = &capture;
+    services.desktopAccessibility = &ax;
+    services.tracker = &tracker;
+    services.scheduler = &time.scheduler();
+    services.environment = environment;
+    delivery = std::make_unique<TextDelivery>(std::move(services));
+
+    recordingIntoEditor();
+    TextDeliveryService::Injection preview = dictation(QStringLiteral("see you"));
+    preview.externalDeliveryPolicy = ExternalDeliveryPolicy::provisionalPreview;
+    EXPECT_EQ(deliver(preview), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, see you"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Provisional strict preview result=pastedVerified")));
+    EXPECT_TRUE(host.outcomes.isEmpty());
+    EXPECT_EQ(host.deliveriesStarted, 0);
+    EXPECT_TRUE(callbacks.empty());
+    EXPECT_TRUE(host.completions.empty());
+    EXPECT_FALSE(QFile::exists(captureFile));
+
+    deliver(dictation(QStringLiteral(" at noon.")));
+    QFile written(captureFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("at noon."));
+    EXPECT_EQ(host.deliveriesStarted, 1);
+}
+
+TEST_F(TextDeliveryTest, DeliveriesArriveInTheOrderTheyWereMade)
+{
+    host.preferredApp = other;
+    host.currentCycle = QUuid::createUuid();
+    for (const QString& word : {QStringLiteral("one "), QStringLiteral("two "), QStringLiteral("three")}) {
+        TextDeliveryService::Injection injection = dictation(word);
+        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
+        delivery->injectTextRespectingAssistantFocus(injection);
+        time.advance(10ms);
+    }
+    time.advance(5s);
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("onetwothree"));
+    EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
+}
+
+// --- The application's own inputs ----------------------------------------------------------------------------
+
+TEST_F(TextDeliveryTest, OwnInputsCountOnlyWhenTheyTookTheText)
+{
+    host.applicationActive = true;
+    host.preferredApp = other;
+    center.post(QString(AppNotifications::ploxenTextInputFocusChanged), nullptr,
+                {{QStringLiteral("focused"), true}, {QStringLiteral("target"), QStringLiteral("noteEditor")}});
+    bool accept = true;
+    QStringList received;
+    auto editorInput = center.addObserver(QString(AppNotifications::ploxenTextInputInject), nullptr, [&](const Notification& n) {
+        const auto injection = AppNotifications::PloxenTextInputInjection::fromUserInfo(n.userInfo);
+        received << injection->text;
+        center.post(QString(AppNotifications::ploxenTextInputInjectHandled), nullptr,
+                    AppNotifications::PloxenTextInputInjectionReceipt{*injection->injectionId, accept}.userInfo());
+    });
+
+    EXPECT_EQ(deliver(dictation(QStringLiteral(" note words "))), TextDeliveryDisposition::injectedIntoPloxenInput);
+    EXPECT_EQ(received, QStringList{QStringLiteral("note words")});
+    EXPECT_EQ(host.correctionWatches, QStringList{QStringLiteral("note words")});
+
+    accept = false;
+    EXPECT_EQ(deliver(dictation(QStringLiteral("refused"))), TextDeliveryDisposition::fallbackToPanel);
+    EXPECT_TRUE(log.contains(QStringLiteral("In-app input did not take the text -> panel fallback")));
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QString());
+
+    // The composer does not replace selections: that output goes on to the external route.
+    center.post(QString(AppNotifications::assistantChatInputFocusChanged), nullptr, {{QStringLiteral("focused"), true}});
+    TextDeliveryService::Injection replace = dictation(QStringLiteral("replacement"));
+    replace.injectionMode = PloxenTextInjectionMode::replaceSelection;
+    EXPECT_EQ(deliver(replace), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_TRUE(log.contains(QStringLiteral("Skipping assistant composer replace-selection injection")));
+    EXPECT_EQ(received.size(), 2);
+}
+
+// --- Spoken edit commands ---------------------------------------------------------------------------------------
+
+TEST_F(TextDeliveryTest, ARepeatedDeleteNeverReachesPastTheLastInsertion)
+{
+    desktop.field(kDeliveryOther).text = QStringLiteral("typed by hand ");
+    desktop.field(kDeliveryOther).cursor = 14;
+    desktop.setFrontmost(kDeliveryOther);
+    host.preferredApp = other;
+    deliver(dictation(QStringLiteral("dictated")));
+    ASSERT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("typed by hand dictated"));
+
+    std::vector<TextInputCommandResult> results;
+    for (int i = 0; i < 2; ++i) {
+        delivery->deleteLast(TextDelivery::DeletionUnit::lastInsertion, [&](TextInputCommandResult r) { results.push_back(r); });
+        time.advance(1s);
+    }
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("typed by hand "));
+    EXPECT_EQ(results, (std::vector{TextInputCommandResult::sent, TextInputCommandResult::failed}));
+}
+
+TEST_F(TextDeliveryTest, EditCommandsReachOnlyTheApplicationThatReceivedTheText)
+{
+    desktop.setFrontmost(kDeliveryOther);
+    host.preferredApp = other;
+    deliver(dictation(QStringLiteral("dictated")));
+    ASSERT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("dictated"));
+
+    // The user moved on to the editor, which stays in front.
+    desktop.setActivationDelay(std::nullopt);
+    desktop.setFrontmost(kDeliveryEditor);
+    std::vector<TextInputCommandResult> results;
+    delivery->deleteLast(TextDelivery::DeletionUnit::lastWord, [&](TextInputCommandResult r) { results.push_back(r); });
+    delivery->undo(1, [&](TextInputCommandResult r) { results.push_back(r); });
+    time.advance(2s);
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("Dear Sam, "));
+    EXPECT_EQ(desktop.field(kDeliveryOther).text, QStringLiteral("dictated"));
+    EXPECT_EQ(results, (std::vector{TextInputCommandResult::blocked, TextInputCommandResult::blocked}));
+}
+
+// --- Later decisions --------------------------------------------------------------------------------------------
+
+TEST_F(TextDeliveryTest, TheCursorContextIsCapturedOnlyFromAReadableForeignPlace)
+{
+    host.capturedApp = editor;
+    const auto context = delivery->captureRecentExternalDictationContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->visibleTextBeforeCursor, QStringLiteral("Dear Sam, "));
+    EXPECT_EQ(context->replacementTarget, desktop.targetOf(kDeliveryEditor));
+
+    struct Case {
+        const char* name;
+        std::function<void(TextDeliveryTest&)> arrange;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"this application",
+         [](TextDeliveryTest& t) { t.host.capturedApp = RunningApplicationInfo{SelectionCapture::ownApplicationId(), "Ploxen", 1}; },
+         QStringLiteral("reason=preferred_app")},
+        {"a password field", [](TextDeliveryTest& t) { t.desktop.field(kDeliveryEditor).password = true; },
+         QStringLiteral("reason=cursor_snapshot")},
+        {"text selected", [](TextDeliveryTest& t) { t.ax.node(t.editorField).selection = {5, 3}; },
+         QStringLiteral("reason=cursor_range method=ax_cursor_range selected=3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.capturedApp = editor;
+        desktop.field(kDeliveryEditor).password = false;
+        ax.node(editorField).selection = {10, 0};
+        log.clear();
+        c.arrange(*this);
+        EXPECT_FALSE(delivery->captureRecentExternalDictationContext());
+        EXPECT_TRUE(log.contains({QStringLiteral("strictContextCapture=failed"), c.reason})) << log.texts().join('\n').toStdString();
+    }
+}
+
+TEST_F(TextDeliveryTest, OnlyTextStillAtTheCursorIsRememberedAndALaterDecisionReplacesIt)
+{
+    recordingIntoEditor();
+    host.capturedApp = editor;
+    const auto context = delivery->captureRecentExternalDictationContext();
+    ASSERT_TRUE(context);
+    TextDeliveryService::Injection first = dictation(QStringLiteral("Meet on Monday."));
+    first.recentExternalDictationContext = context;
+    deliver(first);
+    ASSERT_EQ(host.buffer.eligibleTrailingBlock(context->scope, QStringLiteral("Dear Sam, Meet on Monday.")).has_value(), true);
+    EXPECT_TRUE(log.contains(QStringLiteral("recentDecisionRecord=verified chars=15")));
+
+    host.projection = [](const QString& previous, const QString& current) -> std::optional<QString> {
+        if (!current.startsWith(QStringLiteral("Actually")))
+            return std::nullopt;
+        return QString(previous).replace(QStringLiteral("Monday"), QStringLiteral("Tuesday"));
+    };
+    RecentExternalDictationContext later = *context;
+    later.visibleTextBeforeCursor = QStringLiteral("Dear Sam, Meet on Monday.");
+    EXPECT_FALSE(delivery->laterDecisionReplacementPlan(QStringLiteral("See you there."), later));
+    const auto plan = delivery->laterDecisionReplacementPlan(QStringLiteral("Actually Tuesday."), later);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->expectedVisibleText, QStringLiteral("Meet on Monday."));
+    EXPECT_EQ(plan->replacementText, QStringLiteral("Meet on Tuesday."));
+
+    // The user typed on before the read-back: nothing is remembered.
+    host.overlayPending = true;
+    host.currentCycle = QUuid::createUuid();
+    TextDeliveryService::Injection second = dictation(QStringLiteral("Bring cake."));
+    second.recentExternalDictationContext = context;
+    delivery->injectTextRespectingAssistantFocus(second);
+    time.advance(250ms);
+    desktop.field(kDeliveryEditor).text += QStringLiteral("!");
+    desktop.field(kDeliveryEditor).cursor += 1;
+    time.advance(2s);
+    EXPECT_TRUE(log.contains(QStringLiteral("recentDecisionRecord=discarded reason=delivery_not_exact")));
+    EXPECT_FALSE(host.buffer.eligibleTrailingBlock(context->scope, desktop.field(kDeliveryEditor).text));
+}
+
+// --- Generated text, panels and diagnostics -----------------------------------------------------------------------
+
+TEST_F(TextDeliveryTest, GeneratedTextEndsByItsDisposition)
+{
+    struct Case {
+        TextDeliveryDisposition disposition;
+        bool allowPanel;
+        bool copyOnPanel;
+        std::optional<TextDeliveryResult> result;
+        bool panelShown;
+        bool copied;
+    };
+    const Case cases[] = {
+        {TextDeliveryDisposition::injectedIntoPloxenInput, true, true, TextDeliveryResult::insertedIntoPloxen, false, false},
+        {TextDeliveryDisposition::injectedIntoExternalApp, true, true, TextDeliveryResult::pastedUnverified, false, false},
+        {TextDeliveryDisposition::externalDeliveryPending, true, true, std::nullopt, false, false},
+        {TextDeliveryDisposition::failed, true, false, TextDeliveryResult::blocked, true, false},
+        {TextDeliveryDisposition::failed, true, true, TextDeliveryResult::copiedForManualPaste, true, true},
+        {TextDeliveryDisposition::fallbackToPanel, false, false, TextDeliveryResult::copiedForManualPaste, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toString(c.disposition).toStdString());
+        host.overlayPending = true;
+        host.completions.clear();
+        host.panels.clear();
+        desktop.clipboard.copyFromOtherApplication(kDeliveryUserCopy);
+        int successes = 0;
+        EXPECT_EQ(delivery->completeGeneratedTextDelivery(c.disposition, QStringLiteral("Bonjour"), QStringLiteral("French"),
+                                                          QStringLiteral("translate"), QStringLiteral("panel"), c.allowPanel,
+                                                          c.copyOnPanel, [&] { ++successes; }),
+                  c.result);
+        time.advance(2s);
+        EXPECT_EQ(host.panels.size(), c.panelShown ? 1 : 0);
+        EXPECT_EQ(desktop.clipboard.text(), c.copied ? QStringLiteral("Bonjour") : kDeliveryUserCopy);
+        const bool injected = c.result == TextDeliveryResult::insertedIntoPloxen || c.result == TextDeliveryResult::pastedUnverified;
+        EXPECT_EQ(successes, injected ? 1 : 0);
+        if (c.disposition == TextDeliveryDisposition::externalDeliveryPending)
+            EXPECT_TRUE(host.completions.empty());
+        else
+            EXPECT_EQ(host.completions.size(), 1u);
+    }
+}
+
+TEST_F(TextDeliveryTest, OverlayWaitsAndTraceLines)
+{
+    EXPECT_DOUBLE_EQ(TextDelivery::overlayReleaseWait(2.0, 0.42), 1.4);
+    EXPECT_DOUBLE_EQ(TextDelivery::overlayReleaseWait(-1.0, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(TextDelivery::overlayReleaseWait(0.005, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(TextDelivery::overlayReleaseWait(0.3, 0.42), 0.72);
+    EXPECT_DOUBLE_EQ(TextDelivery::overlayReleaseWait(std::nullopt, 0.42), 0.0);
+    EXPECT_EQ(TextDelivery::fnControlTraceLine(QStringLiteral("x"), {{QStringLiteral("b"), QStringLiteral("2")},
+                                                                      {QStringLiteral("a"), QStringLiteral("1")}}),
+              QStringLiteral("event=x a=1 b=2"));
+    EXPECT_EQ(TextDelivery::fnControlTraceLine(QStringLiteral("x"), {}), QStringLiteral("event=x"));
+}
+
+TEST_F(TextDeliveryTest, ATranslatedSelectionGoesToTheWorkspaceAfterTheOverlayRelease)
+{
+    host.releaseRemaining = 0.3;
+    delivery->presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(QStringLiteral("Hola"), QStringLiteral("  "),
+                                                                            QStringLiteral("translate"));
+    time.advance(700ms);
+    EXPECT_TRUE(host.workspaceDocuments.isEmpty());  // 0.3 s plus the 0.42 s hold
+    time.advance(50ms);
+    EXPECT_EQ(host.workspaceDocuments, QStringList{QStringLiteral("Translation|Hola")});
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("Hola"));
+    EXPECT_EQ(host.panelsPresented, 1);
+
+    // A newer dictation began meanwhile: the late presentation is dropped.
+    host.overlayPending = true;
+    delivery->presentGeneratedTextPanelAfterOverlayReset(QStringLiteral("Salut"), QStringLiteral("French"), QStringLiteral("panel"));
+    host.currentCycle = QUuid::createUuid();
+    time.advance(2s);
+    EXPECT_TRUE(host.panels.isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
