@@ -119,6 +119,8 @@ public:
     // --- State and coordinators --------------------------------------------------------------
     const AppDelegateState& state() const { return state_; }
     AppDelegateState& mutableStateForTesting() { return state_; }
+    // The one buffer of recently verified external dictations, for later decisions.
+    RecentDictationDecisionBuffer& recentDictationDecisionBuffer() { return state_.recentDictationDecisionBuffer; }
     OverlaySurface* overlayWindow() const { return overlayWindow_.get(); }
     std::optional<DictationCycleID> currentDictationCycleID() const { return state_.currentDictationCycleID; }
     RecordingSessionCoordinator<InputMode, RecordingTriggerSource>& recordingSessionCoordinator()

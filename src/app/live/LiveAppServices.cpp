@@ -20,6 +20,7 @@
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
+#include "app/live/LiveTextDelivery.h"
 #include "settings/SettingsStore.h"
 #include "llm/LocalLLMProcessor.h"
 #include "llm/LocalLLMRuntimeStack.h"
@@ -300,6 +301,18 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{scheduler, *healthQueue_, d_.settings, *hotkeys_, services,
                                                                     [this] { return delegate_.data(); }, d_.environment});
 
+    // Text delivery into the focused application: the clipboard and keystrokes of this desktop,
+    // AT-SPI for the target's text, the trigger key's capture for where text should go.
+    if (dynamic_cast<QtClipboard*>(platform_.clipboard.get()))
+        primarySelection_ = std::make_unique<QtClipboard>(QClipboard::Selection);
+    RunningApplicationDirectory* running = seenApplications_.get();
+    delivery_ = std::make_unique<LiveTextDelivery>(LiveTextDelivery::Dependencies{
+        d_.settings, d_.notifications, scheduler, *platform_.accessibility, *platform_.workspace, *platform_.clipboard,
+        primarySelection_.get(), platform_.keySynthesizer.get(), *selectionCapture_,
+        [running](qint64 processIdentifier) { return running->application(processIdentifier); },
+        [press] { return press->preferredExternalAppForInjection(); },
+        [hotkeys = hotkeys_.get()]() -> HotkeyManager* { return &hotkeys->engine().manager(); }, d_.environment});
+
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
     LiveHotkeyService* hotkeys = hotkeys_.get();
@@ -372,6 +385,7 @@ LiveAppServices::~LiveAppServices()
     managedTranscription_.reset();
     account_.reset();
     shell_.reset();
+    delivery_.reset();
     hotkeys_.reset();
     if (pressCapture_)
         pressCapture_->stop();
@@ -442,6 +456,8 @@ AppDelegateServices LiveAppServices::services()
     use(s.speech, static_cast<SpeechService*>(speech_.get()));
     if (localLLM_)
         s.localLLM = &localLLM_->processor();
+    if (delivery_)
+        s.delivery = &delivery_->service();
     use(s.audio, static_cast<DictationAudioService*>(audioEngine_.get()));
     use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
     use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));
@@ -465,6 +481,7 @@ void LiveAppServices::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
     hotkeys_->attach(&delegate);
+    delivery_->attach(delegate);
     shell_->attach(&delegate);
     automation_->attach(&delegate);
 }

@@ -46,6 +46,7 @@ class LiveShellService;
 class RuntimeHealthMonitor;
 class LiveSpeechService;
 class LocalLLMRuntimeStack;
+class LiveTextDelivery;
 class MediaController;
 class MediaPlayers;
 class MemoryManager;
@@ -133,6 +134,7 @@ public:
     // Pauses other players while the user dictates; the recording cycle that asks it to is not
     // part of this process yet.
     MediaController& mediaController() { return *media_; }
+    LiveTextDelivery& textDelivery() { return *delivery_; }
     const LiveAppPlatform& platform() const { return platform_; }
 
 private:
@@ -163,6 +165,9 @@ private:
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;
+    // The X11 primary selection, which the classic terminals paste.
+    std::unique_ptr<Clipboard> primarySelection_;
+    std::unique_ptr<LiveTextDelivery> delivery_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAccountService> account_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;

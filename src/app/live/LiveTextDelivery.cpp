@@ -1,0 +1,272 @@
+#include "app/live/LiveTextDelivery.h"
+
+#include "app/AppDelegate.h"
+#include "app/shell/ShellNotifications.h"
+#include "delivery/InAppTextInputRouter.h"
+#include "delivery/LastInsertionTracker.h"
+#include "delivery/SystemTextInjectionAdapters.h"
+#include "delivery/TextDelivery.h"
+#include "delivery/TextDeliveryCoordinator.h"
+#include "delivery/TextInjector.h"
+#include "input/HotkeyManager.h"
+#include "input/HotkeyService.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "records/DictationProcessingRecord.h"
+#include "settings/SettingsStore.h"
+
+#include <QGuiApplication>
+
+namespace ploxen {
+
+namespace {
+
+void logDeliveryPartUnavailable(const QString& part)
+{
+    LogLine(QStringLiteral("[InjectionRoute]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Unavailable in this build, nothing shown"))
+        .kv(QStringLiteral("part"), part);
+}
+
+}  // namespace
+
+LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dependencies))
+{
+    tracker_ = std::make_unique<LastInsertionTracker>(d_.scheduler.clock());
+    accessibilityAdapter_ = std::make_unique<SystemTextInjectionAccessibilityChecker>(d_.accessibility);
+    SystemTextInjectionWorkspace::Services workspace;
+    workspace.workspace = &d_.workspace;
+    workspace.runningApplication = d_.runningApplication;
+    workspace.preferredExternalApp = d_.preferredExternalApp;
+    workspace.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    workspaceAdapter_ = std::make_unique<SystemTextInjectionWorkspace>(std::move(workspace));
+    clipboardAdapter_ = std::make_unique<SystemTextInjectionPasteboard>(d_.clipboard);
+    if (d_.primarySelection)
+        primaryAdapter_ = std::make_unique<SystemTextInjectionPasteboard>(*d_.primarySelection);
+    keyboardAdapter_ = std::make_unique<SystemTextInjectionKeyboardEventSender>(d_.keySynthesizer);
+    selectionAdapter_ = std::make_unique<SystemTextInjectionSelectionProvider>(d_.capture, d_.accessibility);
+    SystemTextInjectionDeliveryObserver::Services observing;
+    observing.tracker = tracker_.get();
+    observing.scheduler = &d_.scheduler;
+    observing.isQAAutomationRun = d_.environment.value(QStringLiteral("TUSKEL_ENABLE_DICTATION_QA_AUTOMATION")) == QLatin1String("1");
+    observing.beginCorrectionMonitoring = [this](const QString& text, const std::optional<AccessibleElement>& element,
+                                                 const std::optional<RunningApplicationInfo>& application, bool awaitBaseline) {
+        beginCorrectionMonitoring(text, element, application, awaitBaseline);
+    };
+    observing.noteDeliveryCompleted = [this](const QDateTime& at) { noteDeliveryCompleted(at); };
+    observer_ = std::make_unique<SystemTextInjectionDeliveryObserver>(std::move(observing));
+
+    TextInjector::Adapters adapters;
+    adapters.accessibility = accessibilityAdapter_.get();
+    adapters.workspace = workspaceAdapter_.get();
+    adapters.pasteboard = clipboardAdapter_.get();
+    adapters.primarySelection = primaryAdapter_.get();
+    adapters.keyboard = keyboardAdapter_.get();
+    adapters.selection = selectionAdapter_.get();
+    adapters.scheduler = &d_.scheduler;
+    adapters.observer = observer_.get();
+    injector_ = std::make_unique<TextInjector>(adapters);
+    injecting_ = std::make_unique<TextInjectorDeliveryInjecting>(*injector_);
+    manualCopier_ = std::make_unique<SystemManualTextPasteboardCopier>(d_.clipboard);
+    coordinator_ = std::make_unique<TextDeliveryCoordinator>(*injecting_, *manualCopier_);
+
+    InAppTextInputRouter::Services inApp;
+    inApp.notifications = &d_.notifications;
+    inApp.isApplicationActive = [this] { return isApplicationActive(); };
+    inApp.isExternalInputFieldFocused = [this] { return isExternalInputFieldFocused(); };
+    inApp.setPassiveInputFocusActive = [this](bool active, const QString& reason) { setPassiveInputFocusActive(active, reason); };
+    inApp_ = std::make_unique<InAppTextInputRouter>(std::move(inApp));
+
+    TextDelivery::Services services;
+    services.host = this;
+    services.coordinator = coordinator_.get();
+    services.inApp = inApp_.get();
+    services.accessibility = accessibilityAdapter_.get();
+    services.workspace = workspaceAdapter_.get();
+    services.selection = selectionAdapter_.get();
+    services.capture = &d_.capture;
+    services.desktopAccessibility = &d_.accessibility;
+    services.tracker = tracker_.get();
+    services.scheduler = &d_.scheduler;
+    services.environment = d_.environment;
+    delivery_ = std::make_unique<TextDelivery>(std::move(services));
+}
+
+LiveTextDelivery::~LiveTextDelivery() = default;
+
+TextDeliveryService& LiveTextDelivery::service() { return *delivery_; }
+
+void LiveTextDelivery::attach(AppDelegate& delegate) { delegate_ = &delegate; }
+
+// --- The application and the recording --------------------------------------------------------------
+
+bool LiveTextDelivery::isApplicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+bool LiveTextDelivery::isAutomationRecording() const
+{
+    return delegate_ && delegate_->state().currentRecordingTrigger == RecordingTriggerSource::qaAutomation;
+}
+
+bool LiveTextDelivery::isPlainTriggerKeyDictation() const
+{
+    return delegate_ && delegate_->state().currentInputMode == InputMode::dictation
+           && delegate_->state().currentRecordingTrigger == RecordingTriggerSource::hotkey;
+}
+
+bool LiveTextDelivery::isDictationInFlight() const
+{
+    if (!delegate_)
+        return false;
+    const AppDelegateState& state = delegate_->state();
+    const HotkeyManager* manager = d_.hotkeyManager ? d_.hotkeyManager() : nullptr;
+    // The overlay's completion is pending from the start, before any cycle: only a cycle that can
+    // still end makes it count.
+    const bool pendingCycle = state.overlayCompletionState == OverlayCompletionState::pending && state.currentDictationCycleID
+                              && state.dictationCycleFinalizer.canApplyEffect(*state.currentDictationCycleID);
+    return state.isRecording || (manager && manager->isProcessing()) || pendingCycle;
+}
+
+std::optional<RunningApplicationInfo> LiveTextDelivery::capturedPreferredExternalApp() const
+{
+    return delegate_ ? delegate_->state().capturedPreferredExternalAppForInjection : std::nullopt;
+}
+
+std::optional<ExactTextReplacementTarget> LiveTextDelivery::capturedExternalDeliveryTarget() const
+{
+    return delegate_ ? delegate_->state().capturedExternalDeliveryTarget : std::nullopt;
+}
+
+std::optional<RunningApplicationInfo> LiveTextDelivery::preferredExternalApp() const
+{
+    return d_.preferredExternalApp ? d_.preferredExternalApp() : std::nullopt;
+}
+
+// --- The cycle ---------------------------------------------------------------------------------------
+
+std::optional<QUuid> LiveTextDelivery::taskCycleID() const
+{
+    const std::optional<DictationCycleID> bound = DictationCycleTaskContext::cycleID();
+    return bound ? std::optional(bound->rawValue()) : std::nullopt;
+}
+
+std::optional<QUuid> LiveTextDelivery::currentCycleID() const
+{
+    if (!delegate_ || !delegate_->currentDictationCycleID())
+        return std::nullopt;
+    return delegate_->currentDictationCycleID()->rawValue();
+}
+
+std::optional<QUuid> LiveTextDelivery::resolve(const std::optional<QUuid>& cycle) const
+{
+    if (cycle)
+        return cycle;
+    if (const std::optional<QUuid> bound = taskCycleID())
+        return bound;
+    return currentCycleID();
+}
+
+bool LiveTextDelivery::canApplyEffect(const QUuid& cycle) const
+{
+    return delegate_ && delegate_->state().dictationCycleFinalizer.canApplyEffect(DictationCycleID(cycle));
+}
+
+bool LiveTextDelivery::applyCycleEffect(const QUuid& cycle, const std::function<void()>& effect)
+{
+    return delegate_ && delegate_->apply(effect, DictationCycleID(cycle));
+}
+
+bool LiveTextDelivery::applyPostTerminalEffect(const QUuid& cycle, const std::function<void()>& effect)
+{
+    return delegate_ && delegate_->applyPostTerminalEffect(effect, DictationCycleID(cycle));
+}
+
+// --- The overlay -------------------------------------------------------------------------------------
+
+bool LiveTextDelivery::isOverlayCompletionPending() const
+{
+    return delegate_ && delegate_->state().overlayCompletionState == OverlayCompletionState::pending;
+}
+
+bool LiveTextDelivery::completeOverlayAfterFirstInjection(const QString& source, const std::optional<QUuid>& cycle)
+{
+    const std::optional<QUuid> resolved = resolve(cycle);
+    if (!delegate_ || !resolved || !delegate_->finishCycle(DictationCycleOutcome::delivered(), DictationCycleID(*resolved)))
+        return false;
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅"))
+        .text(QStringLiteral("Injection complete (%1) -> collapsing overlay immediately").arg(source));
+    if (OverlaySurface* overlay = delegate_->overlayWindow())
+        overlay->resetToMini(false);
+    return true;
+}
+
+bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::optional<QString>& message,
+                                                       bool preserveNodePreview, const std::optional<QUuid>& cycle)
+{
+    const std::optional<QUuid> resolved = resolve(cycle);
+    if (!delegate_ || !resolved
+        || !delegate_->finishCycle(DictationCycleOutcome::completedWithoutInjection(success), DictationCycleID(*resolved)))
+        return false;
+    if (OverlaySurface* overlay = delegate_->overlayWindow()) {
+        overlay->resetToMini(preserveNodePreview);
+        if (message)
+            overlay->showToast(*message, 4.0);
+    }
+    if (message)
+        showTransientHint(*message, 4.0, success ? DeliveryHintStyle::success : DeliveryHintStyle::notice);
+    return true;
+}
+
+void LiveTextDelivery::showTransientHint(const QString& text, double seconds, DeliveryHintStyle style)
+{
+    ShellNotifications::TransientProcessingInfo info;
+    info.text = text;
+    info.duration = seconds;
+    info.style = style == DeliveryHintStyle::success ? OverlayHintPillStyle::success : OverlayHintPillStyle::notice;
+    d_.notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
+}
+
+void LiveTextDelivery::showTranslationResultPanel(const QString&, const QString&)
+{
+    logDeliveryPartUnavailable(QStringLiteral("translation result panel"));
+}
+
+void LiveTextDelivery::showTranslationInSummaryWorkspace(const QString&, const QString&)
+{
+    logDeliveryPartUnavailable(QStringLiteral("summary workspace"));
+}
+
+// --- The trigger key, history, later decisions --------------------------------------------------------
+
+HotkeyType LiveTextDelivery::currentHotkey() const
+{
+    return d_.settings.hotkey();
+}
+
+HotkeyInputState LiveTextDelivery::hotkeyInputState() const
+{
+    HotkeyManager* manager = d_.hotkeyManager ? d_.hotkeyManager() : nullptr;
+    return manager ? manager->inputState().get() : TextDeliveryHost::hotkeyInputState();
+}
+
+bool LiveTextDelivery::isFnConflictLikely() const
+{
+    HotkeyManager* manager = d_.hotkeyManager ? d_.hotkeyManager() : nullptr;
+    return manager && manager->isFnConflictLikely().get();
+}
+
+void LiveTextDelivery::recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result)
+{
+    d_.settings.updateHistoryProcessingRecord(historyEntryId, [result](const DictationProcessingRecord& record) {
+        return record.recordingDelivery(result);
+    });
+}
+
+RecentDictationDecisionBuffer* LiveTextDelivery::recentDictationDecisionBuffer()
+{
+    return delegate_ ? &delegate_->recentDictationDecisionBuffer() : nullptr;
+}
+
+}  // namespace ploxen

@@ -1,0 +1,119 @@
+#pragma once
+
+// Text delivery of the running application: the injector over the real clipboard (and the primary
+// selection for the classic X terminals), XTest keystrokes, the X11 workspace and AT-SPI through
+// the selection capture; the delivery entry on top; and its view of the application delegate
+// (recording state, cycle, overlay, history), which it gets once the delegate exists.
+
+#include "delivery/TextDeliveryHost.h"
+
+#include <QPointer>
+#include <QProcessEnvironment>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class Accessibility;
+class AppDelegate;
+class Clipboard;
+class HotkeyManager;
+class InAppTextInputRouter;
+class KeySynthesizer;
+class LastInsertionTracker;
+class NotificationCenter;
+class Scheduler;
+class SelectionCapture;
+class SettingsStore;
+class SystemManualTextPasteboardCopier;
+class SystemTextInjectionAccessibilityChecker;
+class SystemTextInjectionDeliveryObserver;
+class SystemTextInjectionKeyboardEventSender;
+class SystemTextInjectionPasteboard;
+class SystemTextInjectionSelectionProvider;
+class SystemTextInjectionWorkspace;
+class TextDelivery;
+class TextDeliveryCoordinator;
+class TextDeliveryService;
+class TextInjector;
+class TextInjectorDeliveryInjecting;
+class Workspace;
+
+class LiveTextDelivery final : public TextDeliveryHost {
+public:
+    struct Dependencies {
+        SettingsStore& settings;
+        NotificationCenter& notifications;
+        Scheduler& scheduler;
+        Accessibility& accessibility;
+        Workspace& workspace;
+        Clipboard& clipboard;
+        Clipboard* primarySelection = nullptr;  // none: terminals get Ctrl+Shift+V
+        // Null when no synthetic keystrokes can be made here.
+        KeySynthesizer* keySynthesizer = nullptr;
+        SelectionCapture& capture;
+        std::function<std::optional<RunningApplicationInfo>(qint64)> runningApplication;
+        std::function<std::optional<RunningApplicationInfo>()> preferredExternalApp;
+        // The trigger key's manager, once it exists.
+        std::function<HotkeyManager*()> hotkeyManager;
+        QProcessEnvironment environment;
+    };
+
+    explicit LiveTextDelivery(Dependencies dependencies);
+    ~LiveTextDelivery() override;
+
+    TextDeliveryService& service();
+    TextDelivery& delivery() { return *delivery_; }
+    TextInjector& injector() { return *injector_; }
+    void attach(AppDelegate& delegate);
+
+    // --- TextDeliveryHost ----------------------------------------------------------------------
+    bool isApplicationActive() const override;
+    bool isAutomationRecording() const override;
+    bool isPlainTriggerKeyDictation() const override;
+    bool isDictationInFlight() const override;
+    std::optional<RunningApplicationInfo> capturedPreferredExternalApp() const override;
+    std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget() const override;
+    std::optional<RunningApplicationInfo> preferredExternalApp() const override;
+    std::optional<QUuid> taskCycleID() const override;
+    std::optional<QUuid> currentCycleID() const override;
+    bool canApplyEffect(const QUuid& cycle) const override;
+    bool applyCycleEffect(const QUuid& cycle, const std::function<void()>& effect) override;
+    bool applyPostTerminalEffect(const QUuid& cycle, const std::function<void()>& effect) override;
+    bool isOverlayCompletionPending() const override;
+    bool completeOverlayAfterFirstInjection(const QString& source, const std::optional<QUuid>& cycle) override;
+    bool completeOverlayWithoutInjection(bool success, const std::optional<QString>& message, bool preserveNodePreview,
+                                         const std::optional<QUuid>& cycle) override;
+    void showTransientHint(const QString& text, double seconds, DeliveryHintStyle style) override;
+    void showTranslationResultPanel(const QString& text, const QString& targetLanguage) override;
+    void showTranslationInSummaryWorkspace(const QString& topic, const QString& text) override;
+    HotkeyType currentHotkey() const override;
+    HotkeyInputState hotkeyInputState() const override;
+    bool isFnConflictLikely() const override;
+    void recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result) override;
+    RecentDictationDecisionBuffer* recentDictationDecisionBuffer() override;
+
+private:
+    std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;
+
+    Dependencies d_;
+    QPointer<AppDelegate> delegate_;
+    std::unique_ptr<LastInsertionTracker> tracker_;
+    std::unique_ptr<SystemTextInjectionAccessibilityChecker> accessibilityAdapter_;
+    std::unique_ptr<SystemTextInjectionWorkspace> workspaceAdapter_;
+    std::unique_ptr<SystemTextInjectionPasteboard> clipboardAdapter_;
+    std::unique_ptr<SystemTextInjectionPasteboard> primaryAdapter_;
+    std::unique_ptr<SystemTextInjectionKeyboardEventSender> keyboardAdapter_;
+    std::unique_ptr<SystemTextInjectionSelectionProvider> selectionAdapter_;
+    std::unique_ptr<SystemTextInjectionDeliveryObserver> observer_;
+    std::unique_ptr<TextInjector> injector_;
+    std::unique_ptr<TextInjectorDeliveryInjecting> injecting_;
+    std::unique_ptr<SystemManualTextPasteboardCopier> manualCopier_;
+    std::unique_ptr<TextDeliveryCoordinator> coordinator_;
+    std::unique_ptr<InAppTextInputRouter> inApp_;
+    std::unique_ptr<TextDelivery> delivery_;
+};
+
+}  // namespace ploxen
