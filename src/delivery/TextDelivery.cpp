@@ -79,7 +79,7 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
     const ExternalDeliveryPolicy policy = injection.externalDeliveryPolicy;
     const bool tracked = policy != ExternalDeliveryPolicy::provisionalPreview;
     if (tracked) {
-        QAAutomationFiles::writeCapturedOutputIfNeeded(services_.environment, text);
+        QAAutomationFiles::writeCapturedOutputIfNeeded(services_.environment, text, host.isAutomationRecording());
         host.noteDeliveryStarted();
     }
 

@@ -430,6 +430,7 @@ TEST_F(TextDeliveryTest, APreviewIsPastedButNeitherMeasuredNorCapturedNorFinishe
     services.environment = environment;
     delivery = std::make_unique<TextDelivery>(std::move(services));
 
+    host.automationRecording = true;
     recordingIntoEditor();
     TextDeliveryService::Injection preview = dictation(QStringLiteral("see you"));
     preview.externalDeliveryPolicy = ExternalDeliveryPolicy::provisionalPreview;
@@ -447,6 +448,14 @@ TEST_F(TextDeliveryTest, APreviewIsPastedButNeitherMeasuredNorCapturedNorFinishe
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("at noon."));
     EXPECT_EQ(host.deliveriesStarted, 1);
+
+    // What a person dictates never lands in the file.
+    host.automationRecording = false;
+    host.overlayPending = true;
+    deliver(dictation(QStringLiteral("private words")));
+    written.close();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("at noon."));
 }
 
 TEST_F(TextDeliveryTest, DeliveriesArriveInTheOrderTheyWereMade)
