@@ -6,6 +6,8 @@
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/LiveAppServices.h"
+#include "app/live/LiveTextDelivery.h"
+#include "delivery/TextDeliveryService.h"
 #include "audio/AudioEngine.h"
 #include "audio/SoundLoopService.h"
 #include "app/live/LiveAutomationService.h"
@@ -173,6 +175,21 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.memory, static_cast<MemoryManagerService*>(&h.live->memoryManager()));
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
+}
+
+TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictationsOnAnAccountSwitch)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    EXPECT_EQ(h.live->services().delivery, &h.live->textDelivery().service());
+    RecentDictationDecisionBuffer& buffer = h.delegate->recentDictationDecisionBuffer();
+    const auto scope = RecentDictationDecisionBuffer::Scope::make(QStringLiteral("org.gnome.TextEditor"), 812, QStringLiteral("Draft"));
+    ASSERT_TRUE(scope);
+    ASSERT_TRUE(buffer.recordExternalDelivery(QStringLiteral("Meet on Monday."), *scope, true, true));
+    h.settingsHarness.scope.transition(QUuid::createUuid());
+    h.settingsHarness.settle();
+    EXPECT_TRUE(buffer.turns().isEmpty());
+    EXPECT_FALSE(buffer.scope());
 }
 
 TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)

@@ -311,7 +311,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         primarySelection_.get(), platform_.keySynthesizer.get(), *selectionCapture_,
         [running](qint64 processIdentifier) { return running->application(processIdentifier); },
         [press] { return press->preferredExternalAppForInjection(); },
-        [hotkeys = hotkeys_.get()]() -> HotkeyManager* { return &hotkeys->engine().manager(); }, d_.environment});
+        [hotkeys = hotkeys_.get()]() -> HotkeyManager* { return &hotkeys->engine().manager(); }, d_.environment,
+        &d_.accountScope});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "records/DictationProcessingRecord.h"
+#include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
 #include <QGuiApplication>
@@ -90,6 +91,15 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     services.scheduler = &d_.scheduler;
     services.environment = d_.environment;
     delivery_ = std::make_unique<TextDelivery>(std::move(services));
+
+    // A later decision of one account never reaches text delivered for another.
+    if (d_.accountScope) {
+        accountObserver_ = d_.accountScope->notificationCenter().addObserver(
+            AccountDataScope::kAccountDataDidChange, d_.accountScope, [this](const Notification&) {
+                if (RecentDictationDecisionBuffer* buffer = recentDictationDecisionBuffer())
+                    buffer->reset();
+            });
+    }
 }
 
 LiveTextDelivery::~LiveTextDelivery() = default;

@@ -6,6 +6,7 @@
 // (recording state, cycle, overlay, history), which it gets once the delegate exists.
 
 #include "delivery/TextDeliveryHost.h"
+#include "platform/NotificationCenter.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -17,6 +18,7 @@
 namespace ploxen {
 
 class Accessibility;
+class AccountDataScope;
 class AppDelegate;
 class Clipboard;
 class HotkeyManager;
@@ -59,6 +61,8 @@ public:
         // The trigger key's manager, once it exists.
         std::function<HotkeyManager*()> hotkeyManager;
         QProcessEnvironment environment;
+        // Whose data is current: recent dictations are forgotten when the account changes.
+        AccountDataScope* accountScope = nullptr;
     };
 
     explicit LiveTextDelivery(Dependencies dependencies);
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<TextDeliveryCoordinator> coordinator_;
     std::unique_ptr<InAppTextInputRouter> inApp_;
     std::unique_ptr<TextDelivery> delivery_;
+    NotificationCenter::Token accountObserver_;
 };
 
 }  // namespace ploxen
