@@ -80,6 +80,9 @@ ProxyClient::ProxyClient(Dependencies d)
 
 ProxyClient::~ProxyClient()
 {
+    // The issue transfer runs detached: its waiters must finish while this client still exists,
+    // and its late reply must find its token cancelled before it looks at the client again.
+    cancelIssueInFlight();
     if (gSharedProxyClient == this)
         gSharedProxyClient = nullptr;
 }

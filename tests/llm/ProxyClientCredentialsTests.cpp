@@ -129,6 +129,22 @@ TEST(ProxyClientCredentials, ClearingDuringAnIssueCancelsItsWaitersAndStoresNoth
     EXPECT_EQ(h.backend.requestsTo("/functions/v1/issue-device-token").size(), 2);
 }
 
+TEST(ProxyClientCredentials, AClientDestroyedDuringAnIssueEndsItsWaitersAtOnce)
+{
+    ManagedBackendHarness h;
+    REQUIRE_BACKEND(h);
+    h.signIn();
+    h.backend.failNext("/functions/v1/issue-device-token", test::FakeHttpServer::Response::stall());
+    std::optional<ManagedResult<QString>> waiting;
+    auto task = test::storeResult(h.client->issueDeviceToken(*h.account.token), &waiting);
+    ASSERT_TRUE(h.backend.server().waitForRequests(1));
+    h.client.reset();
+    // Waiters may not resume later into the freed client.
+    ASSERT_TRUE(waiting.has_value());
+    ASSERT_FALSE(waiting->ok());
+    EXPECT_EQ(waiting->error().kind, ManagedCallError::Kind::cancelled);
+}
+
 TEST(ProxyClientCredentials, AnIssueWithoutCloudSessionLeavesTheCredentialsIncomplete)
 {
     ManagedBackendHarness h;
