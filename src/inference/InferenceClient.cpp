@@ -293,9 +293,14 @@ InferenceClient::InferenceClient(Options options, Scheduler& scheduler)
 
 InferenceClient::~InferenceClient()
 {
-    // Signals of a dying socket or process must not reach a half-destroyed client.
+    // Signals of a dying socket or process must not reach a half-destroyed client, nor may its
+    // pending timers: their work reads the client's state, which is gone once they fire.
     ++d_->generation;
     d_->state = Private::State::none;
+    d_->startTimer.cancel();
+    d_->pingTimer.cancel();
+    for (const auto& [id, entry] : d_->pending)
+        entry->deadline.cancel();
     if (d_->socket)
         d_->socket->disconnect(this);
     if (d_->server)

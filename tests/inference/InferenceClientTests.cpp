@@ -113,6 +113,24 @@ TEST_F(InferenceClientTests, AWorkerPastItsDeadlineIsEndedAndACancelledRequestEn
     EXPECT_EQ(client.workerStarts(), 2);
 }
 
+TEST(InferenceClientLifetimeTests, ADestroyedClientLeavesNoTimerBehindToFireIntoIt)
+{
+    // The ping, start and deadline timers read the client's state when they fire: once the client
+    // is gone they must be cancelled, or a late tick writes into freed memory.
+    VirtualClock clock;
+    VirtualScheduler virtualScheduler(clock);
+    {
+        InferenceClient client(inferenceTestOptions(), virtualScheduler);
+        ASSERT_TRUE(runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+        auto stalled = client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}, {}, {}, {},
+                                      std::chrono::milliseconds(300));
+        test::waitUntil([&] { return virtualScheduler.pendingCount() >= 2; }, 5s);
+        ASSERT_GE(virtualScheduler.pendingCount(), 2);
+    }
+    EXPECT_EQ(virtualScheduler.pendingCount(), 0);
+    virtualScheduler.advance(1h);
+}
+
 TEST_F(InferenceClientTests, AMissingWorkerProgramIsReportedAsUnavailable)
 {
     InferenceClient::Options options = inferenceTestOptions();
