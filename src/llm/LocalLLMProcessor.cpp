@@ -166,8 +166,10 @@ QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
         const SharedCompletion<bool> load = running->second;
         co_return co_await load.wait();
     }
-    if (isModelReady(model))
+    if (isModelReady(model)) {
+        markUsed(model);
         co_return true;
+    }
     const SharedCompletion<bool> completion;
     loadsInFlight_.emplace(model, completion);
     const bool ready = co_await loadModel(model);
@@ -206,6 +208,24 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
     if (status(model).kind != LocalLLMStatus::Kind::loading)
         setStatus(model, LocalLLMStatus::loading(0.0));
     auto loaded = co_await dependencies_.runtime->load(*file, {});
+    if (!loaded.ok() && loaded.error().kind == LanguageModelError::Kind::outOfMemory) {
+        // Typed, not guessed from a message: free the model used longest ago and try once more.
+        localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Memory pressure detected, evicting LRU model..."), LogLevel::Warning);
+        evictLRUModel();
+        loaded = co_await dependencies_.runtime->load(*file, {});
+    }
+    if (loaded.ok() && dependencies_.warmUpAfterLoad) {
+        auto warmed = co_await warmModel(model, *file);
+        if (!warmed.ok() && warmed.error().kind == LanguageModelError::Kind::outOfMemory) {
+            localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Memory pressure detected, evicting LRU model..."), LogLevel::Warning);
+            evictLRUModel();
+            warmed = co_await warmModel(model, *file);
+        }
+        if (warmed.ok())
+            metrics_[model].warmupMs = warmed.value();
+        else
+            loaded = Result<LanguageModelLoad, LanguageModelError>(failure(warmed.error()));
+    }
     if (!loaded.ok()) {
         // Whatever the worker holds of a failed model is freed: a model in error keeps no memory.
         dependencies_.runtime->unload(*file);
@@ -217,13 +237,71 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
         co_return false;
     }
     loadedFiles_[model] = *file;
+    markUsed(model);
     metrics_[model].containerLoadMs = loaded.value().loadMs;
     setStatus(model, LocalLLMStatus::ready());
     co_return true;
 }
 
+QCoro::Task<Result<qint64, LanguageModelError>> LocalLLMProcessor::warmModel(LocalLLMModel model, QString file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    setStatus(model, LocalLLMStatus::warming(0.45));
+    LanguageModelRequest request;
+    request.modelPath = file;
+    request.messages = QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                              {QStringLiteral("content"), QStringLiteral("Reply with exactly: warm")}}};
+    // The fast profile's cache settings; greedy, no penalty, eight tokens.
+    request.profile = LLMInferenceProfiles::profile(LocalLLMReasoningMode::fast, dependencies_.environment);
+    request.profile.temperature = 0.0f;
+    request.profile.topP = 1.0f;
+    request.profile.repetitionPenalty.reset();
+    request.maxTokens = 8;
+    request.disableThinking = true;
+    // The warm-up prompt is nobody's prefix.
+    request.usePrefixCache = false;
+    setStatus(model, LocalLLMStatus::warming(0.72));
+    LanguageModelRuntime::TextHandler onText = [this, model](const QString&) { setStatus(model, LocalLLMStatus::warming(0.92)); };
+    auto generated = co_await dependencies_.runtime->generate(request, onText, CancellationToken());
+    if (!generated.ok())
+        co_return Result<qint64, LanguageModelError>(failure(generated.error()));
+    const qint64 elapsed = timer.elapsed();
+    localLLMLog(QStringLiteral("🔥"), QStringLiteral("Warmed %1 in %2ms. First local use can still be slower on the bigger "
+                                                    "local tiers, later requests should be much faster.")
+                                         .arg(displayName(model))
+                                         .arg(elapsed));
+    co_return Result<qint64, LanguageModelError>(elapsed);
+}
+
+void LocalLLMProcessor::markUsed(LocalLLMModel model)
+{
+    lastUse_[model] = ++useCounter_;
+}
+
+std::optional<LocalLLMModel> LocalLLMProcessor::evictLRUModel()
+{
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    std::optional<LocalLLMModel> oldest;
+    for (const auto& [model, file] : loadedFiles_) {
+        if (model == selected)
+            continue;
+        const quint64 used = lastUse_.count(model) ? lastUse_.at(model) : 0;
+        if (!oldest || used < (lastUse_.count(*oldest) ? lastUse_.at(*oldest) : 0))
+            oldest = model;
+    }
+    if (!oldest) {
+        localLLMLog(QStringLiteral("⚠️"), QStringLiteral("No models available for eviction"));
+        return std::nullopt;
+    }
+    localLLMLog(QStringLiteral("🗑️"), QStringLiteral("Evicting LRU model: ") + displayName(*oldest));
+    unloadModel(*oldest);
+    return oldest;
+}
+
 void LocalLLMProcessor::unloadModel(LocalLLMModel model)
 {
+    lastUse_.erase(model);
     const auto it = loadedFiles_.find(model);
     if (it != loadedFiles_.end()) {
         dependencies_.runtime->unload(it->second);
@@ -493,6 +571,7 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::performInference(
                     .arg(promptPrepMs));
 
     activeModel_ = model;
+    markUsed(model);
     streamingPartialOutput_.clear();
     Q_EMIT streamingPartialOutputChanged(streamingPartialOutput_);
 

@@ -70,6 +70,8 @@ public:
         // Physical memory of the machine; the memory snapshot's reason to refuse background work.
         std::function<qint64()> physicalMemoryBytes;
         std::function<std::optional<QString>()> memoryRefusal;
+        // Runs one tiny generation after each load so that the first real request is fast.
+        bool warmUpAfterLoad = false;
         // The settings store's resolved selection; none while the user must pick a model again.
         std::function<std::optional<LocalLLMModel>()> selectedModel;
     };
@@ -86,6 +88,8 @@ public:
     // the model in `error` with nothing of it in memory.
     QCoro::Task<bool> ensureModelLoaded(LocalLLMModel model);
     void unloadModel(LocalLLMModel model);
+    // Unloads the loaded model used longest ago, never the selected one; which one, if any.
+    std::optional<LocalLLMModel> evictLRUModel();
     // Unloads every loaded model but `keeping`; how many were unloaded.
     int unloadUnselectedModels(std::optional<LocalLLMModel> keeping, const QString& reason);
     // Loads the selected model ahead of use when the warm-up policy allows it for `reason`.
@@ -137,6 +141,8 @@ private:
                                                                            bool publishStreaming, bool disableThinking);
     QCoro::Task<bool> loadModel(LocalLLMModel model);
     void wakeInferenceWaiters();
+    void markUsed(LocalLLMModel model);
+    QCoro::Task<Result<qint64, LanguageModelError>> warmModel(LocalLLMModel model, QString file);
     LLMInferenceProfile profileFor(LocalLLMReasoningMode mode);
     void setStatus(LocalLLMModel model, LocalLLMStatus status);
 
@@ -146,6 +152,9 @@ private:
     std::map<LocalLLMModel, LocalLLMPreparationMetrics> metrics_;
     std::map<LocalLLMModel, SharedCompletion<bool>> loadsInFlight_;
     std::map<LocalLLMModel, double> downloadProgress_;
+    // Order of last use (a counter, not a clock: only the order matters).
+    std::map<LocalLLMModel, quint64> lastUse_;
+    quint64 useCounter_ = 0;
     SharedCompletion<bool> slotFreed_;
     QSet<QString> loggedFirstInferenceKeys_;
     QSet<QString> loggedProfileSignatures_;

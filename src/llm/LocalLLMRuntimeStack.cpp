@@ -86,6 +86,7 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.selectedModel = [store] { return store->resolvedSelectedLLMModel(); };
     dependencies.localModelsEnabled = [store] { return store->hasCompletedOnboarding() && store->useLocalLLM(); };
     dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
+    dependencies.warmUpAfterLoad = true;
     parts_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));
 
     // Later changes of "use local models" and of the selection unload the other model and warm

@@ -7,8 +7,11 @@ QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> LanguageModelRuntimeF
                                                                                          CancellationToken)
 {
     loads << modelPath;
-    if (loadError)
+    if (loadError && loadErrorsLeft != 0) {
+        if (loadErrorsLeft > 0)
+            --loadErrorsLeft;
         co_return failure(*loadError);
+    }
     co_return LanguageModelLoad{100000, 3};
 }
 

@@ -25,6 +25,7 @@ public:
 
     QList<Reply> replies;
     std::optional<LanguageModelError> loadError;
+    int loadErrorsLeft = -1;  // how many loads fail with `loadError`; -1: all
     QList<LanguageModelRequest> requests;
     QStringList loads;
     QStringList unloads;

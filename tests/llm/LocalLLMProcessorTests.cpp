@@ -339,5 +339,69 @@ TEST_F(LocalLLMProcessorTests, WarmsTheSelectedModelOnlyWhereThePolicyAndTheMach
     EXPECT_TRUE(warm.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
 }
 
+TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetriesOnce)
+{
+    // Both models loaded, the 2B one used last. With no selection any loaded model may go, the one
+    // used longest ago first.
+    selected = std::nullopt;
+    ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    EXPECT_EQ(processor->evictLRUModel(), LocalLLMModel::qwen3_5_08b_4bit);
+    EXPECT_EQ(processor->evictLRUModel(), LocalLLMModel::qwen3_5_2b_4bit);
+    EXPECT_EQ(processor->evictLRUModel(), std::nullopt);
+
+    // The selected model is never evicted; an out-of-memory load frees the other one and retries.
+    selected = LocalLLMModel::qwen3_5_08b_4bit;
+    ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    runtime.unloads.clear();
+    runtime.loadError = LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("no room")};
+    runtime.loadErrorsLeft = 1;
+    EXPECT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::notLoaded());
+    EXPECT_TRUE(runtime.unloads.contains(QStringLiteral("/models/tuskel-trained/Obrasel.gguf")));
+    EXPECT_EQ(processor->evictLRUModel(), std::nullopt);
+
+    // Only one retry: a second failure leaves the model in error with nothing of it kept.
+    processor->unloadModel(LocalLLMModel::qwen3_5_08b_4bit);
+    runtime.loadErrorsLeft = 2;
+    EXPECT_FALSE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(QStringLiteral("no room")));
+    EXPECT_EQ(runtime.loadErrorsLeft, 0);
+}
+
+TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeItIsReady)
+{
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel) { return std::optional<QString>(QStringLiteral("/models/m.gguf")); };
+    dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
+    dependencies.warmUpAfterLoad = true;
+    LocalLLMProcessor warming(dependencies);
+    QList<LocalLLMStatus> statuses;
+    QObject::connect(&warming, &LocalLLMProcessor::statusChanged,
+                     [&](LocalLLMModel model) { statuses << warming.status(model); });
+    runtime.replies = {Fake::Reply{{QStringLiteral("wa"), QStringLiteral("rm")}}};
+    ASSERT_TRUE(runProcessorTask(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::warming(0.45),
+                                               LocalLLMStatus::warming(0.72), LocalLLMStatus::warming(0.92),
+                                               LocalLLMStatus::ready()}));
+    ASSERT_EQ(runtime.requests.size(), 1);
+    const LanguageModelRequest& warmUp = runtime.requests.first();
+    EXPECT_EQ(warmUp.maxTokens, 8);
+    EXPECT_EQ(warmUp.profile.temperature, 0.0f);
+    EXPECT_EQ(warmUp.profile.topP, 1.0f);
+    EXPECT_FALSE(warmUp.profile.repetitionPenalty.has_value());
+    EXPECT_EQ(userContent(warmUp), QStringLiteral("Reply with exactly: warm"));
+    EXPECT_TRUE(warming.preparationMetrics(LocalLLMModel::qwen3_5_08b_4bit)->warmupMs.has_value());
+
+    // A warm-up that fails leaves the model in error, unloaded.
+    warming.unloadModel(LocalLLMModel::qwen3_5_08b_4bit);
+    runtime.replies = {Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::failed, QStringLiteral("decode failed")}}};
+    EXPECT_FALSE(runProcessorTask(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_EQ(warming.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(QStringLiteral("decode failed")));
+    EXPECT_FALSE(warming.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
+}
+
 }  // namespace
 }  // namespace ploxen
