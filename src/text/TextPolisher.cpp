@@ -1,5 +1,7 @@
 #include "text/TextPolisher.h"
 
+#include "text/PolishPolicies.h"
+
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "text/DeveloperDictationTransformer.h"
@@ -70,7 +72,7 @@ TextPolisher& TextPolisher::shared()
 TextPolisher::TextPolisher() : TextPolisher(Services{}) {}
 
 TextPolisher::TextPolisher(Services services)
-    : services_(std::move(services)), defaultPolicies_(std::make_shared<PolishPolicyServices>())
+    : services_(std::move(services)), defaultPolicies_(std::make_shared<PolishPolicies>())
 {
     // The expressions are compiled once per process, on first use of a pass.
     LogLine("[TextPolisher]", QStringLiteral("⚡")).text(QStringLiteral("Performance optimizations enabled: narrow filler regex + dictionary processor"));
