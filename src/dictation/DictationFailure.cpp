@@ -76,6 +76,25 @@ bool isProviderRelated(DictationFailureReason reason)
 
 }  // namespace DictationFailureReasons
 
+DictationError DictationError::from(const SpeechError& error)
+{
+    if (const ProviderError* provider = error.providerError())
+        return *provider;
+    switch (error.kind()) {
+    case SpeechError::Kind::cancelled:
+        return taskCancelled();
+    case SpeechError::Kind::network:
+        return network(error.localizedDescription(), error.isCancellation());
+    case SpeechError::Kind::managedExhausted:
+        return managedTranscriptionExhausted(error.localizedDescription());
+    case SpeechError::Kind::provider:
+    case SpeechError::Kind::preparationTimeout:
+    case SpeechError::Kind::other:
+        break;
+    }
+    return other(error.localizedDescription());
+}
+
 DictationError DictationError::managedTranscriptionExhausted(const QString& description)
 {
     return {ManagedTranscriptionExhausted{}, description};

@@ -65,6 +65,8 @@ public:
     using Kind = std::variant<ProviderError, ManagedTranscriptionExhausted, TaskCancelled, NetworkFailure, Other>;
 
     DictationError(ProviderError error) : kind_(std::move(error)) {}  // NOLINT: a provider error is one
+    // The speech registry's error as the cycle classifies it.
+    static DictationError from(const SpeechError& error);
     static DictationError managedTranscriptionExhausted(const QString& description);
     static DictationError taskCancelled();
     static DictationError network(const QString& description, bool cancelled = false);
