@@ -7,6 +7,8 @@
 // be applied. They hold no services and log nothing; the application delegate owns one finalizer
 // and applies the rules on the main thread.
 
+#include "platform/CancellationToken.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QUuid>
@@ -83,6 +85,18 @@ private:
     Case case_;
     bool success_;
     QString reason_;
+};
+
+// What every asynchronous step of a cycle carries: the cycle it works for and the token that calls
+// it off. Our coroutines have neither task-local values nor cancellation of their own, so each
+// coroutine and callback of the recording cycle takes one of these by value and hands it on.
+struct DictationCycleContext {
+    DictationCycleID cycleID;
+    CancellationToken token;
+
+    // A context for `cycleID` with a token of its own.
+    static DictationCycleContext make(const DictationCycleID& cycleID) { return {cycleID, CancellationToken()}; }
+    bool isCancelled() const { return token.isCancelled(); }
 };
 
 enum class DictationCycleFinishDecision { applied, duplicate, stale };
