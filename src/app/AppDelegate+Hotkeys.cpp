@@ -153,9 +153,9 @@ void AppDelegate::hotkeyHeldLong()
 
 void AppDelegate::promoteActiveDictationToLockedMode()
 {
-    if (!recordingSessionCoordinator_.lock()) {
+    if (!state_.recordingSessionCoordinator.lock()) {
         appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Locked-mode promotion rejected by session coordinator phase=")
-                                      + toString(recordingSessionCoordinator_.phase()));
+                                      + toString(state_.recordingSessionCoordinator.phase()));
         return;
     }
     state_.isLockedRecording = true;
@@ -247,13 +247,13 @@ bool AppDelegate::promoteActiveHotkeyRecordingToCommandMode(InputMode mode)
         return true;
     if (state_.currentInputMode != InputMode::dictation)
         return false;
-    if (!recordingSessionCoordinator_.promote(mode)) {
+    if (!state_.recordingSessionCoordinator.promote(mode)) {
         appDelegateHotkeysLog(QStringLiteral("🧭"), QStringLiteral("Command-mode promotion rejected by session coordinator phase=")
-                                      + toString(recordingSessionCoordinator_.phase()));
+                                      + toString(state_.recordingSessionCoordinator.phase()));
         return false;
     }
     state_.currentInputMode = mode;
-    state_.activeTranscriptionInputMode = mode;
+    state_.processing.activeTranscriptionInputMode = mode;
 
     if (mode == InputMode::translate) {
         const TranslationTargetLanguage target = services_.recordingCycle->configureTranslationTargetPickerForRecording();

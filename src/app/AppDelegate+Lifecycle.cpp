@@ -124,7 +124,7 @@ void AppDelegate::applicationWillTerminate()
     if (terminated_)
         return;
     terminated_ = true;
-    recordingSessionCoordinator_.cancel();
+    state_.recordingSessionCoordinator.cancel();
     commandHotkeyLifecycle_.cancelAll();
     services_.health->stop();
     services_.agentRuntime->stop();

@@ -48,13 +48,17 @@ AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope
     , scheduler_(scheduler)
     , services_(services)
     , options_(std::move(options))
+    , cycleControl_(state_, DictationCycleControl::Services{&accountScope, services_.hotkeys, services_.health, &scheduler,
+                                                             [speech = services_.speech] {
+                                                                 return speech->isTranscriptionInProgress();
+                                                             }})
     , commandHotkeyLifecycle_(scheduler)
-    , dictationAccountLease_(accountScope.current())
     , researchAnswerCoordinator_(options_.researchAnswerOperations)
     , coordinators_(std::make_unique<AppDelegateCoordinators>())
 {
     Q_ASSERT(services_.isComplete());
     state_.appLaunchDate = now();
+    state_.dictationAccountLease = accountScope.current();
     setObjectName(QStringLiteral("AppDelegate"));
     if (options_.constructionSteps)
         options_.constructionSteps();
@@ -63,6 +67,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope
 AppDelegate::~AppDelegate()
 {
     // The services outlive the delegate: none may call into it any more.
+    services_.recordingCycle->detachFromDelegate();
     services_.audio->setDelegate(nullptr);
     services_.speech->setTranscriptionDelegate(nullptr);
     services_.speech->setWakeWordDelegate(nullptr);
@@ -190,10 +195,6 @@ void AppDelegate::postRecordingStateChanged(bool isRecording, bool isLocked)
 
 void AppDelegate::audioLevelUpdated(float level)
 {
-    auto& samples = state_.audioLevelSamples;
-    samples.push_back(level);
-    if (samples.size() > static_cast<size_t>(AppDelegateState::maxAudioLevelSamples))
-        samples.erase(samples.begin(), samples.end() - AppDelegateState::maxAudioLevelSamples);
     services_.recordingCycle->audioLevelUpdated(level);
 }
 

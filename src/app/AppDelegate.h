@@ -11,6 +11,8 @@
 #include "app/AppDelegateState.h"
 #include "app/AppDelegateTypes.h"
 #include "dictation/CommandHotkeyLifecycleCoordinator.h"
+#include "dictation/DictationCycleControl.h"
+#include "dictation/RecordingCyclePresentation.h"
 #include "records/DeliveryResults.h"
 #include "records/ExactTextReplacementResult.h"
 #include "records/NotchCommandKind.h"
@@ -43,6 +45,7 @@ namespace ploxen {
 
 struct AppDelegateCoordinators;
 class DictationPresentationCoordinator;
+class RecordingCyclePresenter;
 struct DictationProcessingRecord;
 struct TranscriptDraft;
 class SettingsStore;
@@ -125,9 +128,12 @@ public:
     std::optional<DictationCycleID> currentDictationCycleID() const { return state_.currentDictationCycleID; }
     RecordingSessionCoordinator<InputMode, RecordingTriggerSource>& recordingSessionCoordinator()
     {
-        return recordingSessionCoordinator_;
+        return state_.recordingSessionCoordinator;
     }
     CommandHotkeyLifecycleCoordinator& commandHotkeyLifecycle() { return commandHotkeyLifecycle_; }
+    // What the recording cycle works on and shows itself through (given to it by the live wiring).
+    DictationCycleState& cycleState() { return state_; }
+    RecordingCyclePresentation& recordingCyclePresentation();
     bool isTerminated() const { return terminated_; }
 
     // Cancels the running transcription attempt, if any, and clears its fields.
@@ -256,6 +262,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class RecordingCyclePresenter;
+
+private:
     // Start-up steps.
     void startRuntimeHealthMonitoring();
     void createOverlayWindow(bool introExpected);
@@ -290,15 +299,15 @@ private:
     Options options_;
 
     AppDelegateState state_;
-    RecordingSessionCoordinator<InputMode, RecordingTriggerSource> recordingSessionCoordinator_{
-        InputMode::dictation, RecordingTriggerSource::hotkey};
+    // The cycle's bookkeeping over `state_`; the recording cycle keeps its own over the same state.
+    DictationCycleControl cycleControl_;
     CommandHotkeyLifecycleCoordinator commandHotkeyLifecycle_;
-    AccountDataLease dictationAccountLease_;
 
     std::unique_ptr<OverlaySurface> overlayWindow_;
     ResearchAnswerCoordinator researchAnswerCoordinator_;
     std::unique_ptr<AppDelegateCoordinators> coordinators_;
     std::unique_ptr<DictationPresentationCoordinator> dictationPresentationCoordinator_;
+    std::unique_ptr<RecordingCyclePresentation> recordingCyclePresenter_;
     std::optional<TimeCommandCoordinator> timeCommandCoordinator_;
     std::vector<NotificationCenter::Token> observers_;
     std::vector<std::shared_ptr<void>> appSubscriptions_;

@@ -7,16 +7,7 @@
 
 #include "input/HotkeyInputState.h"
 #include "app/AppDelegateTypes.h"
-#include "settings/TranslationTargetLanguage.h"
-#include "records/AudioCaptureEvidence.h"
-#include "input/capture/CapturedTextSnapshot.h"
-#include "input/capture/ExactTextReplacementTarget.h"
-#include "delivery/RecentDictationDecisionBuffer.h"
-#include "dictation/DictationCycle.h"
-#include "dictation/DictationFailure.h"
-#include "dictation/DictationLifecycleStage.h"
-#include "dictation/PendingRecordingStart.h"
-#include "dictation/PendingTranscriptionJob.h"
+#include "dictation/DictationCycleState.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
@@ -35,71 +26,12 @@
 
 namespace ploxen {
 
-// The handle of a running task: cancelling it asks the task to stop at its next await.
-using TaskHandle = CancellationToken;
-
 // The distant past, for throttle and deferral dates that have never been set.
 inline constexpr SteadyTime kDistantPast = SteadyTime::min();
 
-struct AppDelegateState {
-    // --- Recording session (one recording at a time) --------------------------------------
-    bool isRecording = false;
-    bool isLockedRecording = false;
-    std::optional<PendingRecordingStart<InputMode, RecordingTriggerSource>> pendingRecordingStart;
-    InputMode currentInputMode = InputMode::dictation;
-    RecordingTriggerSource currentRecordingTrigger = RecordingTriggerSource::hotkey;
-    bool currentRecordingRequiresPhysicalHotkeyRelease = false;
-    std::optional<SteadyTime> recordingStartTime;
-    double lastRecordingDuration = 0;
-    std::optional<QImage> capturedFrontAppIcon;
-    std::optional<QString> capturedFrontAppName;
-    std::optional<QString> capturedSelection;
-    std::optional<CapturedTextSnapshot> capturedSelectionSnapshot;
-    std::optional<RunningApplicationInfo> capturedPreferredExternalAppForInjection;
-    std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget;
-    bool capturedHadEditableFocusAtRecordingStart = false;
-    std::optional<RunningApplicationInfo> qaAutomationPreferredExternalAppOverride;
-    std::optional<TranslationTargetLanguage> translateTargetAtRecordingStart;
-    std::optional<QDateTime> aiCommandCycleStartedAt;
-    bool didPrewarmRepairDictationCleanupForCurrentRecording = false;
-    std::vector<float> audioLevelSamples;
-    static constexpr int maxAudioLevelSamples = 100;
-    AudioCaptureEvidence lastAudioCaptureEvidence = AudioCaptureEvidence::empty();
-    int startupDictationAttemptCount = 0;
-
-    // --- Dictation cycle identity ----------------------------------------------------------
-    // The cycle opened at recording start; it stays current after it ends, until the next opens.
-    std::optional<DictationCycleID> currentDictationCycleID;
-    DictationCycleFinalizer dictationCycleFinalizer;
-
-    // --- Transcription and processing ------------------------------------------------------
-    std::optional<QByteArray> lastAudioData;
-    std::optional<QUuid> currentAudioFileId;
-    int retryCount = 0;
-    static constexpr int maxRetries = 1;
-    std::optional<TaskHandle> polishTask;
-    std::optional<TaskHandle> activeSTTTask;
-    std::optional<QUuid> activeSTTTaskToken;
-    std::optional<QUuid> managedSTTCycleID;
-    std::optional<SteadyTime> managedCloudPhaseStartedAt;
-    std::optional<InputMode> activeTranscriptionInputMode;
-    std::optional<PendingTranscriptionJob> pendingTranscriptionJob;
-    DictationLifecycleStage dictationLifecycleStage = DictationLifecycleStage::idle;
-    std::optional<DictationFailureReason> dictationProcessingFailureReason;
-    TimerHandle dictationHeartbeatTimer;
-    TimerHandle processingWatchdogTimer;
-    std::optional<SteadyTime> processingStartedAt;
-    std::optional<SteadyTime> processingLastProgressAt;
-    double processingExpectedDurationSeconds = 0;
-    std::optional<SteadyTime> lastTranscriptionFailureAt;
-    std::optional<QString> lastTranscriptionFailureMessage;
-    bool isModelReloadInProgress = false;
-    std::optional<SteadyTime> lastModelReloadAttemptAt;
-    SteadyTime lastProcessingLockedHintAt = kDistantPast;
-    static constexpr double processingLockedHintThrottleSeconds = 0.9;
-    OverlayCompletionState overlayCompletionState = OverlayCompletionState::pending;
-    RecentDictationDecisionBuffer recentDictationDecisionBuffer;
-
+// The cycle's state (recording session, identity, transcription, AI presentation) comes from the
+// dictation cycle; the rest is the delegate's own.
+struct AppDelegateState : DictationCycleState {
     // --- Loading pill sequence ---------------------------------------------------------------
     std::optional<TaskHandle> loadingPillSequenceTask;
     std::vector<QString> loadingPillSequence;
@@ -112,18 +44,8 @@ struct AppDelegateState {
     static constexpr double loadingPillMinimumDwellSeconds = 0.9;
 
     // --- AI command and research presentation ------------------------------------------------
-    ResearchUIState researchUIState = ResearchUIState::idle;
-    std::optional<QUuid> activeResearchSessionId;
-    std::optional<QUuid> currentResearchSessionId;
-    std::set<QUuid> overlayOnlyResearchSessionIds;
-    std::set<QUuid> finishedResearchSessionIds;
-    AICommandPresentationState aiCommandPresentationState = AICommandPresentationState::idle;
-    std::optional<QUuid> aiInteractionToken;
     std::optional<SteadyTime> aiUIRecoveryBreachStartedAt;
-    std::uint64_t aiResearchCancelEpoch = 0;
     static constexpr bool researchUsesOverlayOnlyIndicator = true;
-    AIUIOwner aiUIOwner = AIUIOwner::overlay;
-    std::optional<QUuid> visibleAICommandFailureResetToken;
     static constexpr std::uint64_t aiCommandActivationDelayNs = 220'000'000;
     static constexpr std::uint64_t aiCommandReleaseGraceNs = 240'000'000;
 
@@ -143,7 +65,6 @@ struct AppDelegateState {
     std::optional<SteadyTime> lastEventTapUnrecoverableHintAt;
 
     // --- Start-up, prompts and warm-up -------------------------------------------------------
-    SteadyTime appLaunchDate{};
     std::optional<SteadyTime> lastAccessibilityPromptAttemptAt;
     std::optional<SteadyTime> lastMicrophonePromptAttemptAt;
     SteadyTime startupPromptDeferralUntil = kDistantPast;

@@ -37,7 +37,7 @@ class DictationSampleRateConverter;
 // back to the main thread as posted calls.
 class AudioEngine final : public DictationAudioService {
 public:
-    enum class CaptureProfile { dictation, aiCommand };
+    using CaptureProfile = DictationAudioService::CaptureProfile;
     // The thresholds a profile selects (levels are RMS on a full scale of 1.0).
     struct CaptureThresholds {
         float voicedLevel;      // a buffer at or above it counts as voiced
@@ -49,13 +49,7 @@ public:
     static QString toString(CaptureProfile profile);
     static std::optional<CaptureProfile> captureProfileFromString(const QString& raw);
 
-    // What a start did. Failures are also told to the delegate where the account is still
-    // current; the caller learns of every outcome here, also when nobody is signed in.
-    struct StartResult {
-        enum class Status { started, alreadyRecording, notSignedIn, failed };
-        Status status = Status::started;
-        std::optional<RecordingError> error;  // set for `failed`
-    };
+    using StartResult = DictationAudioService::StartResult;
 
     static constexpr double sampleRate = 16000.0;
     static constexpr unsigned channels = 1;
@@ -100,10 +94,10 @@ public:
     {
         microphoneUnavailableHandler_ = std::move(handler);
     }
-    StartResult startRecording();
-    void stopRecording();
-    void cancelRecording();
-    void setCaptureProfile(CaptureProfile profile);
+    StartResult startRecording() override;
+    void stopRecording() override;
+    void cancelRecording() override;
+    void setCaptureProfile(CaptureProfile profile) override;
     CaptureProfile captureProfile() const { return captureProfile_.load(); }
 
     void enableLockedMode(bool enforceDurationLimit, bool startLimitFromNow) override;
@@ -113,14 +107,15 @@ public:
     bool isHotkeyHeld() const;
     void setHotkeyHeld(bool held) override;
 
-    bool isCapturing() const { return isRecording_.load(); }
+    bool isCapturing() const override { return isRecording_.load(); }
+    MicrophoneAuthorizationStatus microphoneAuthorizationStatus() const override { return input_.authorizationStatus(); }
     bool isPrewarmed() const { return prewarmed_; }
     bool hasReceivedFirstBuffer() const override { return hasLoggedFirstBuffer_.load(); }
     bool hasActiveEngine() const { return audioEngine_.has_value(); }
     // Set by a device change, an account change or a refused format; the next start sets up again.
     bool engineNeedsRebuild() const { return engineNeedsRebuild_; }
     std::optional<QString> currentInputFormatSignature() const { return configuredHardwareFormatSignature_; }
-    std::optional<QString> lastSavedRecordingFileName() const { return lastSavedRecordingFileName_; }
+    std::optional<QString> lastSavedRecordingFileName() const override { return lastSavedRecordingFileName_; }
 
     // Kept dictations (used when the services give no saveRecording of their own): the WAV image
     // goes to the owner's recordings folder when the owner is still current.
@@ -131,9 +126,9 @@ public:
 
     // Start-up diagnostics of one dictation attempt: armed before the start, fed by the recording,
     // read out once afterwards. A cancel, a failed start or a rebuild of the capture drops it.
-    void configureStartupDictationDiagnostics(int attemptIndex, double launchAgeSeconds);
-    void clearStartupDictationDiagnostics();
-    std::optional<StartupDictationDiagnosticsSnapshot> consumeStartupDictationDiagnosticsSnapshot();
+    void configureStartupDictationDiagnostics(int attemptIndex, double launchAgeSeconds) override;
+    void clearStartupDictationDiagnostics() override;
+    std::optional<StartupDictationDiagnosticsSnapshot> consumeStartupDictationDiagnosticsSnapshot() override;
     // The polls waiting for a usable microphone run.
     bool isWaitingForPermission() const { return permissionRetryTimer_.isValid(); }
 

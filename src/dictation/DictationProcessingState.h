@@ -1,12 +1,13 @@
 #pragma once
 
-// The delegate's processing state after a recording: lifecycle stage, the reason given with its
-// last change, the pending job and the input mode being transcribed. A stage change is copied into
-// the pending job, so the job's stage always follows the delegate's. The delegate applies these on
-// the main thread and then writes the log line and the health file the change reports.
+// The processing state after a recording: lifecycle stage, the reason given with its last change,
+// the pending job and the input mode being transcribed. A stage change is copied into the pending
+// job, so the job's stage always follows the cycle's. The recording cycle applies these on the main
+// thread and then writes the log line and the health file the change reports.
 
 #include "dictation/DictationFailure.h"
 #include "dictation/DictationLifecycleStage.h"
+#include "dictation/InputMode.h"
 #include "dictation/PendingTranscriptionJob.h"
 
 #include <optional>
@@ -17,7 +18,7 @@ struct DictationProcessingState {
     DictationLifecycleStage stage = DictationLifecycleStage::idle;
     std::optional<DictationFailureReason> failureReason;
     std::optional<PendingTranscriptionJob> pendingTranscriptionJob;
-    std::optional<DictationJobInputMode> activeTranscriptionInputMode;
+    std::optional<InputMode> activeTranscriptionInputMode;
 
     // Stores the stage and reason (no reason clears the old one) and moves the pending job along.
     void setStage(DictationLifecycleStage newStage, const std::optional<DictationFailureReason>& reason);

@@ -41,6 +41,8 @@ public:
     virtual bool setupEscKeyMonitor() { return false; }
     virtual bool setupTextEditingKeyMonitor() { return false; }
     virtual void removeKeyMonitors() {}
+    // The delegate whose state the cycle works on is going away; nothing of it may be touched later.
+    virtual void detachFromDelegate() {}
 
     // The microphone's results, dropped without a cycle.
     void audioLevelUpdated(float) override {}

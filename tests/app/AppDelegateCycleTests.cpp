@@ -49,7 +49,7 @@ TEST(AppDelegateCycle, ACycleFinishesOnceAndResetsItsStateOnce)
     AppDelegateState& s = f.delegate.mutableStateForTesting();
     s.capturedHadEditableFocusAtRecordingStart = true;
     s.capturedPreferredExternalAppForInjection = RunningApplicationInfo{QStringLiteral("org.example.Edit"), QStringLiteral("Edit"), 9};
-    s.dictationLifecycleStage = DictationLifecycleStage::postProcessing;
+    s.processing.stage = DictationLifecycleStage::postProcessing;
     s.processingStartedAt = SteadyTime{};
 
     EXPECT_TRUE(f.delegate.finishCycle(DictationCycleOutcome::delivered(), f.cycle));
@@ -60,7 +60,7 @@ TEST(AppDelegateCycle, ACycleFinishesOnceAndResetsItsStateOnce)
     EXPECT_EQ(s.overlayCompletionState, OverlayCompletionState::injectedCollapsed);
     EXPECT_FALSE(s.capturedHadEditableFocusAtRecordingStart);
     EXPECT_FALSE(s.capturedPreferredExternalAppForInjection);
-    EXPECT_EQ(s.dictationLifecycleStage, DictationLifecycleStage::idle);
+    EXPECT_EQ(s.processing.stage, DictationLifecycleStage::idle);
     EXPECT_FALSE(s.processingStartedAt);
     // Finishing leaves the cycle current, so its end can still be presented.
     EXPECT_EQ(f.delegate.currentDictationCycleID(), f.cycle);

@@ -782,8 +782,9 @@ void FakeRecordingCycle::removeKeyMonitors()
     j.add(QStringLiteral("Cycle.removeKeyMonitors"));
 }
 
-void FakeRecordingCycle::audioLevelUpdated(float)
+void FakeRecordingCycle::audioLevelUpdated(float level)
 {
+    levels.push_back(level);
 }
 
 void FakeRecordingCycle::recordingCompleted(const QByteArray&, const AudioCaptureEvidence&)

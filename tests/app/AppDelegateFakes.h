@@ -329,6 +329,7 @@ struct FakeCloudCredentials : ManagedCloudCredentialsSource {
 struct FakeRecordingCycle : RecordingCycleService {
     CallJournal& j;
     TranslationTargetLanguage pickerTarget{QStringLiteral("de"), QStringLiteral("German")};
+    std::vector<float> levels;
     explicit FakeRecordingCycle(CallJournal& journal) : j(journal) {}
     void startRecording(bool locked, InputMode mode, RecordingTriggerSource trigger) override;
     void stopRecording() override;

@@ -30,7 +30,8 @@ TEST(AppDelegateState, AFreshDelegateStartsIdle)
     EXPECT_FALSE(s.activePloxenTextInputTarget);
     EXPECT_FALSE(s.isRecording || s.isLockedRecording);
     EXPECT_EQ(s.startupPromptDeferralUntil, kDistantPast);
-    EXPECT_EQ(s.lastProcessingLockedHintAt, kDistantPast);
+    StillProcessingHintThrottle neverShown = s.stillProcessingHint;
+    EXPECT_TRUE(neverShown.shouldShow(SteadyTime{}));
     EXPECT_EQ(s.lastAudioCaptureEvidence, AudioCaptureEvidence::empty());
     EXPECT_EQ(s.appLaunchDate, h.settingsHarness.time.clock().now());
     EXPECT_EQ(delegate.recordingSessionCoordinator().phase(), RecordingSessionPhase::idle);
@@ -38,7 +39,7 @@ TEST(AppDelegateState, AFreshDelegateStartsIdle)
     // The tuning constants.
     EXPECT_EQ(AppDelegateState::maxAudioLevelSamples, 100);
     EXPECT_EQ(AppDelegateState::maxRetries, 1);
-    EXPECT_EQ(AppDelegateState::processingLockedHintThrottleSeconds, 0.9);
+    EXPECT_EQ(StillProcessingHintThrottle::kThrottleSeconds, 0.9);
     EXPECT_EQ(AppDelegateState::loadingPillMinimumDwellSeconds, 0.9);
     EXPECT_EQ(AppDelegateState::aiCommandActivationDelayNs, 220'000'000u);
     EXPECT_EQ(AppDelegateState::aiCommandReleaseGraceNs, 240'000'000u);
@@ -95,15 +96,16 @@ TEST(AppDelegateState, ResearchPresentationFollowsTheActiveSessionFirst)
     EXPECT_FALSE(s.managedCloudPhaseStartedAt);
 }
 
-TEST(AppDelegateState, AudioLevelsKeepTheLatestHundredAndReachTheRecordingCycle)
+TEST(AppDelegateState, AudioLevelsAndLimitsReachTheRecordingCycle)
 {
     AppDelegateHarness h;
     AppDelegate& delegate = h.make();
     for (int i = 0; i < 130; ++i)
         delegate.audioLevelUpdated(float(i));
-    ASSERT_EQ(delegate.state().audioLevelSamples.size(), 100u);
-    EXPECT_EQ(delegate.state().audioLevelSamples.front(), 30.0f);
-    EXPECT_EQ(delegate.state().audioLevelSamples.back(), 129.0f);
+    // The cycle keeps the levels of a running recording; the delegate only hands them on.
+    ASSERT_EQ(h.cycle.levels.size(), 130u);
+    EXPECT_EQ(h.cycle.levels.back(), 129.0f);
+    EXPECT_TRUE(delegate.state().audioLevelSamples.empty());
     delegate.recordingLimitWarning(5);
     delegate.recordingLimitReached();
     EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Cycle.recordingLimitWarning(5)"), QStringLiteral("Cycle.recordingLimitReached")}));

@@ -139,7 +139,7 @@ TEST(DictationLifecycleStage, StageChangesFollowIntoThePendingJobAndResetClearsI
     EXPECT_FALSE(state.pendingTranscriptionJob);
 
     state.pendingTranscriptionJob = sampleJob();
-    state.activeTranscriptionInputMode = DictationJobInputMode::dictation;
+    state.activeTranscriptionInputMode = InputMode::dictation;
     state.setStage(Stage::retrying, DictationFailureReason::providerFailure);
     EXPECT_EQ(state.pendingTranscriptionJob->stage, Stage::retrying);
     EXPECT_EQ(state.pendingTranscriptionJob->failureReason, DictationFailureReason::providerFailure);

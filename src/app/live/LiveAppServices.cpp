@@ -31,6 +31,10 @@
 #include "audio/SavedDictationRecordings.h"
 #include "audio/SoundManager.h"
 #include "audio/SystemAudioInputMonitor.h"
+#include "diagnostics/DictationTelemetryService.h"
+#include "dictation/RecordingCycle.h"
+#include "dictation/completion/TranscriptionCompletionService.h"
+#include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/RunningApplicationDirectory.h"
 #include "input/capture/SelectionCapture.h"
@@ -99,6 +103,25 @@ private:
 };
 
 namespace {
+
+// A neighbour of the dictation cycle that this build does not have: the first use says so, once.
+std::function<void(const QString&)> unavailableOnce(const QString& what)
+{
+    auto told = std::make_shared<bool>(false);
+    return [what, told](const QString&) {
+        if (std::exchange(*told, true))
+            return;
+        LogLine("[Tuskel]", QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
+    };
+}
+
+// "applications" when the executable runs from an installed location, else "noncanonical".
+QString dictationLaunchOrigin()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.startsWith(QStringLiteral("/usr/")) || path.startsWith(QStringLiteral("/opt/")) ? QStringLiteral("applications")
+                                                                                             : QStringLiteral("noncanonical");
+}
 
 void logStandIn(const QString& layer, const QString& error)
 {
@@ -372,6 +395,77 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         [environment] { return environment; }, d_.accountScope.defaultsDomain().standard(),
         [seen](qint64 processIdentifier) { return seen->application(processIdentifier); },
         [account = account_.get()](const QUrl& url) { return account->handleCallbackURL(url); }});
+
+    buildRecordingCycle();
+}
+
+void LiveAppServices::buildRecordingCycle()
+{
+    // The dictation cycle, over the real microphone, trigger keys, sounds, media control and retry
+    // cache; the speech registry and completion as far as this build has them.
+    if (!platform_.transcription)
+        platform_.transcription = std::make_unique<TranscriptionRegistryService>();
+    if (!platform_.completion)
+        platform_.completion = std::make_unique<TranscriptionCompletionService>();
+    dictationTelemetry_ = std::make_unique<DictationTelemetryService>();
+    RecordingCycle::Services cycle;
+    cycle.scheduler = &d_.scheduler;
+    cycle.accountScope = &d_.accountScope;
+    cycle.settings = &d_.settings;
+    cycle.notifications = &d_.notifications;
+    cycle.audio = audioEngine_.get();
+    cycle.hotkeys = hotkeys_.get();
+    cycle.registry = platform_.transcription.get();
+    cycle.health = services().health;
+    cycle.telemetry = dictationTelemetry_.get();
+    cycle.sound = sound_.get();
+    cycle.retryCache = &AudioRetryCache::shared();
+    cycle.completion = platform_.completion.get();
+
+    RecordingCycle::Operations ops;
+    MediaController* media = media_.get();
+    ops.pauseMedia = [media] { media->pausePlayback(); };
+    ops.resumeMedia = [media] { media->resumePlayback(); };
+    SoundManager* sound = sound_.get();
+    ops.playStartSound = [sound] { sound->playStartSound(); };
+    ops.playStopSound = [sound] { sound->playStopSound(); };
+    ops.playErrorSound = [sound] { sound->playError(); };
+    LiveHotkeyService* keys = hotkeys_.get();
+    ops.currentLatencyToken = [keys] { return keys->engine().manager().currentFnPillLatencyToken(); };
+    FnPillLatencyTrace* trace = &FnPillLatencyTrace::shared();
+    ops.latencyTrace = [trace](const QString& event, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
+        trace->log(event, token, details);
+    };
+    PressTimeCapture* press = pressCapture_.get();
+    ops.previousApp = [press] { return press->previousApp(); };
+    ops.preferredExternalAppForInjection = [press] { return press->preferredExternalAppForInjection(); };
+    ops.consumePendingDeferredSelectionCapture = [press]() -> std::optional<RecordingCycle::DeferredSelectionCapture> {
+        if (const auto pending = press->consumePendingDeferredSelectionCapture())
+            return RecordingCycle::DeferredSelectionCapture{pending->chord, pending->token};
+        return std::nullopt;
+    };
+    ops.consumeCapturedSelectionSnapshot = [press] { return press->consumeCapturedSelectionSnapshot(); };
+    ops.captureDeferredSelectionAtPress = [press](const QString& chord, const std::optional<QUuid>& token) {
+        return press->captureDeferredSelectionAtPress(chord, token);
+    };
+    SelectionCapture* selection = selectionCapture_.get();
+    ops.captureExactEditableTarget = [selection](const std::optional<RunningApplicationInfo>& preferred) {
+        return selection->captureExactEditableTarget(preferred);
+    };
+    Workspace* workspace = platform_.workspace.get();
+    ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
+    AccessibilityTrust* trust = platform_.accessibilityTrust.get();
+    ops.accessibilityIsTrusted = [trust] { return trust->isTrusted(); };
+    ops.prewarmDeterministicPipeline = unavailableOnce(QStringLiteral("Text pipeline warm-up"));
+    ops.prepareSelectedCleanupModel = unavailableOnce(QStringLiteral("Local clean-up model warm-up"));
+    const auto editor = unavailableOnce(QStringLiteral("Word-deletion editor"));
+    ops.prepareWordDeletionEditor = [editor] { editor({}); };
+    const auto sentences = unavailableOnce(QStringLiteral("Live sentence pipeline"));
+    ops.beginLiveSentenceSession = [sentences] { sentences({}); };
+    const auto agentSession = unavailableOnce(QStringLiteral("Agent session reset"));
+    ops.resetAgentSession = [agentSession] { agentSession({}); };
+    ops.launchOrigin = dictationLaunchOrigin;
+    recordingCycle_ = std::make_unique<RecordingCycle>(std::move(cycle), std::move(ops));
 }
 
 LiveAppServices::~LiveAppServices()
@@ -380,6 +474,7 @@ LiveAppServices::~LiveAppServices()
     // capture it reports to still exists), then the rest in reverse order of construction.
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
+    recordingCycle_.reset();
     automation_.reset();
     health_.reset();
     ManagedCloudTranscription::setLiveImplementation(nullptr);
@@ -463,6 +558,7 @@ AppDelegateServices LiveAppServices::services()
     use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
     use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));
     use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
+    use(s.recordingCycle, static_cast<RecordingCycleService*>(recordingCycle_.get()));
     s.applications = applications_.get();
     use(s.overlays, static_cast<OverlayFactory*>(pillOverlays_.get()));
     use(s.processingStatus, static_cast<ProcessingStatusService*>(pillStatus_.get()));
@@ -481,6 +577,7 @@ QString LiveAppServices::microphoneUnavailableHint()
 void LiveAppServices::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
+    recordingCycle_->attach(&delegate.cycleState(), &delegate.recordingCyclePresentation(), &delegate.commandHotkeyLifecycle());
     hotkeys_->attach(&delegate);
     delivery_->attach(delegate);
     shell_->attach(&delegate);

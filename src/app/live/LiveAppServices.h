@@ -65,6 +65,10 @@ class SoundPlayerFactory;
 class SystemAudioInputMonitor;
 class UpdateManager;
 class Workspace;
+class RecordingCycle;
+class TranscriptionRegistryService;
+class TranscriptionCompletionService;
+class DictationTelemetryService;
 struct MemoryManagerEnvironment;
 
 // The platform forms the services run over. `system()` gives the real ones: X11 where a display
@@ -85,6 +89,11 @@ struct LiveAppPlatform {
     std::unique_ptr<UpdateManager> updates;  // null: UpdateManager::shared()
     // Null: the memory manager's live environment (/proc and PSI on the main scheduler).
     std::unique_ptr<MemoryManagerEnvironment> memory;
+    // The speech registry the dictation cycle transcribes with and the completion it hands
+    // transcripts to. Null: what this build has, which is neither yet (recognition is reported
+    // unavailable; a transcript ends in a logged hand-off).
+    std::unique_ptr<TranscriptionRegistryService> transcription;
+    std::unique_ptr<TranscriptionCompletionService> completion;
     MenuBarController::StatusItemFactory statusItemFactory;
     MenuBarController::PopoverFactory popoverFactory;
     AppWindowCoordinator::SettingsWindowFactory settingsWindowFactory;
@@ -131,14 +140,15 @@ public:
     AudioEngine& audioEngine() { return *audioEngine_; }
     PressTimeCapture& pressCapture() { return *pressCapture_; }
     SystemAudioInputMonitor& microphoneNames() { return *microphoneNames_; }
-    // Pauses other players while the user dictates; the recording cycle that asks it to is not
-    // part of this process yet.
+    // Pauses other players while the user dictates.
     MediaController& mediaController() { return *media_; }
     LiveTextDelivery& textDelivery() { return *delivery_; }
+    RecordingCycle& recordingCycle() { return *recordingCycle_; }
     const LiveAppPlatform& platform() const { return platform_; }
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
+    void buildRecordingCycle();
 
     Dependencies d_;
     LiveAppPlatform platform_;
@@ -176,6 +186,8 @@ private:
     std::unique_ptr<RuntimeHealthMonitor> health_;
     std::unique_ptr<CountdownTimerEngine> countdownTimer_;
     std::unique_ptr<WorkTimerEngine> workTimer_;
+    std::unique_ptr<DictationTelemetryService> dictationTelemetry_;
+    std::unique_ptr<RecordingCycle> recordingCycle_;
 };
 
 }  // namespace ploxen

@@ -243,6 +243,11 @@ void LiveHotkeyService::requestAccessibilityPermissionsIfNeeded(bool prompt, con
     promptGate_->requestAccessibilityPermissionsIfNeeded(prompt, trigger);
 }
 
+void LiveHotkeyService::requestMicrophonePermissionsIfNeeded(const QString& trigger)
+{
+    promptGate_->requestMicrophonePermissionsIfNeeded(trigger);
+}
+
 void LiveHotkeyService::handleOnboardingPromptOwnerActivated()
 {
     promptGate_->handleOnboardingPromptOwnerActivated();

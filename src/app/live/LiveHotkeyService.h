@@ -88,6 +88,7 @@ public:
 
     // PermissionPromptService
     void requestAccessibilityPermissionsIfNeeded(bool prompt, const QString& trigger) override;
+    void requestMicrophonePermissionsIfNeeded(const QString& trigger) override;
     void handleOnboardingPromptOwnerActivated() override;
     void handleOnboardingPromptOwnerDeactivated() override;
     void checkFnSystemActionIfNeeded(bool when, std::function<void(const QString&)> showWarning) override;

@@ -12,6 +12,9 @@ class PermissionPromptService {
 public:
     virtual ~PermissionPromptService() = default;
     virtual void requestAccessibilityPermissionsIfNeeded(bool /*prompt*/, const QString& /*trigger*/) {}
+    // Asks for the microphone when it was never granted (throttled; never while onboarding owns the
+    // prompts); `trigger` labels the log.
+    virtual void requestMicrophonePermissionsIfNeeded(const QString& /*trigger*/) {}
     virtual void handleOnboardingPromptOwnerActivated() {}
     virtual void handleOnboardingPromptOwnerDeactivated() {}
     // Calls `showWarning` with the warning text when the system's Fn action conflicts and `when`

@@ -9,6 +9,8 @@ public:
     enum class Presentation { standard };
     virtual ~WindowService() = default;
     virtual void prewarmSummaryWorkspace() {}
+    // Closes the summary workspace's current summary.
+    virtual void closeSummaryWorkspace() {}
     virtual void prewarmSettingsWindowIfIdle() {}
     virtual void openSettings(Presentation /*presentation*/) {}
     virtual void hideSettings() {}

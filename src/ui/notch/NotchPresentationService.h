@@ -28,6 +28,16 @@ public:
     virtual void cancelPendingResearchOwnerTransition(const QString& /*reason*/) {}
     virtual void dismissResearchPanelForNewCommand() {}
     virtual void showCommandHintBanner(const QString& /*text*/, double /*durationSeconds*/) {}
+    // The banner with a button titled `actionTitle` that runs `action`; without a banner that can
+    // hold a button, the plain banner.
+    virtual void showCommandHintBannerWithAction(const QString& text, double durationSeconds, const QString& /*actionTitle*/,
+                                                 std::function<void()> /*action*/)
+    {
+        showCommandHintBanner(text, durationSeconds);
+    }
+    // The research panel under the notch.
+    virtual bool isResearchPanelVisible() const { return false; }
+    virtual void closeResearchPanel(bool /*animated*/) {}
 };
 
 }  // namespace ploxen

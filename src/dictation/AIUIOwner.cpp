@@ -1,4 +1,4 @@
-#include "ui/notch/AIUIOwner.h"
+#include "dictation/AIUIOwner.h"
 
 #include "platform/RawValues.h"
 

@@ -1,0 +1,256 @@
+// What the recording cycle shows and asks of the shell, carried out over the delegate's overlay,
+// notch, menu and the services it holds. Nothing here decides: each operation forwards.
+
+#include "app/AppDelegate.h"
+
+#include "app/shell/MenuBarService.h"
+#include "app/shell/PermissionPromptService.h"
+#include "app/shell/WindowService.h"
+#include "diagnostics/AutomationHooksService.h"
+#include "dictation/RecordingCyclePresentation.h"
+#include "notes/timers/TimerPresentationService.h"
+#include "platform/Log.h"
+#include "records/AppNotifications.h"
+#include "speech/SpeechService.h"
+#include "ui/notch/NotchPresentationService.h"
+
+#include <QPointer>
+
+namespace ploxen {
+
+namespace {
+
+OverlaySurface::State overlayState(RecordingCyclePresentation::PillState state)
+{
+    using Pill = RecordingCyclePresentation::PillState;
+    switch (state) {
+    case Pill::mini: return OverlaySurface::State::mini;
+    case Pill::idle: return OverlaySurface::State::idle;
+    case Pill::loading: return OverlaySurface::State::loading;
+    case Pill::listening: return OverlaySurface::State::listening;
+    case Pill::locked: return OverlaySurface::State::locked;
+    case Pill::processing: return OverlaySurface::State::processing;
+    case Pill::success: return OverlaySurface::State::success;
+    case Pill::recoverable: return OverlaySurface::State::recoverable;
+    case Pill::error: return OverlaySurface::State::error;
+    }
+    return OverlaySurface::State::mini;
+}
+
+}  // namespace
+
+class RecordingCyclePresenter final : public RecordingCyclePresentation {
+public:
+    explicit RecordingCyclePresenter(AppDelegate& delegate) : d_(delegate) {}
+
+    void setPillState(PillState state) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setState(overlayState(state));
+    }
+    void resetPillToMini(bool preservingNodePreview) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->resetToMini(preservingNodePreview);
+    }
+    void setTranscribedText(const QString& text) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setTranscribedText(text);
+    }
+    void setPartialText(const QString& text, float progress) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setPartialText(text, progress);
+    }
+    void clearPartialText() override
+    {
+        if (OverlaySurface* o = overlay())
+            o->clearPartialText();
+    }
+    void setProcessingStatus(const QString& text) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setProcessingStatus(text);
+    }
+    void setListeningHint(const QString& hint) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setListeningHint(hint);
+    }
+    void setModeBadge(const std::optional<QString>& label, const std::optional<QImage>& icon) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setModeBadge(label.value_or(QString()), icon);
+    }
+    void setLockedLook(bool locked) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setLockedMode(locked);
+    }
+    void setAIPresentationHidden(bool hidden) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setAIPresentationHidden(hidden);
+    }
+    bool isAIPresentationHidden() const override { return overlay() && overlay()->isAIPresentationHidden(); }
+    bool isShowingTransientResultState() const override { return overlay() && overlay()->isShowingTransientResultState(); }
+    void setAudioLevel(float level) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setAudioLevel(level);
+    }
+    void resetTransientHintSurfaces(bool animated, bool clearModeBadge) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->resetTransientHintSurfaces(animated, clearModeBadge);
+    }
+    void setDetachedProcessingPillEnabled(bool enabled) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setDetachedProcessingPillEnabled(enabled);
+    }
+    void showToast(const QString& text, double durationSeconds) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->showToast(text, durationSeconds);
+    }
+    void showTranslationTargetPicker(const QList<TranslationTargetLanguage>& targets, const QString& selectedCode,
+                                     std::function<void(const QString&)> onSelect) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->setTranslationTargetPicker(targets, selectedCode, std::move(onSelect));
+    }
+    void clearTranslationTargetPicker() override
+    {
+        if (OverlaySurface* o = overlay())
+            o->clearTranslationTargetPicker();
+    }
+    void showProcessingPill(const QString& text) override
+    {
+        if (OverlaySurface* o = overlay()) {
+            o->resetTransientHintSurfaces(false, false);
+            o->setDetachedProcessingPillEnabled(false);
+            o->setAIPresentationHidden(false);
+        }
+        cancelLoadingPillSequencer();
+        if (OverlaySurface* o = overlay())
+            o->showProcessingPill(text);
+    }
+    void cancelLoadingPillSequencer() override
+    {
+        AppDelegateState& s = d_.state_;
+        if (s.loadingPillSequenceTask)
+            s.loadingPillSequenceTask->cancel();
+        s.loadingPillSequenceTask.reset();
+        s.loadingPillSequence.clear();
+        s.loadingPillSequenceIndex = 0;
+        s.lastLoadingPillText.clear();
+        s.lastLoadingPillSource.reset();
+        ++s.loadingPillEpoch;
+    }
+    void cancelStartupWarmupStatusFlow(const QString& reason) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->cancelStartupWarmupStatusFlow(reason);
+    }
+    void showTransientProcessingInfo(const QString& text, double durationSeconds, HintStyle) override
+    {
+        // The text is the application's own message, never dictated words.
+        LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Transient info: ") + text);
+        cancelLoadingPillSequencer();
+        if (OverlaySurface* o = overlay()) {
+            o->resetTransientHintSurfaces(false, true);
+            o->setDetachedProcessingPillEnabled(false);
+            o->setAIPresentationHidden(false);
+            o->setLockedMode(false);
+            o->setModeBadge(QString(), std::nullopt);
+            o->clearPartialText();
+            if (!d_.state_.isRecording)
+                o->resetToMini(false);
+            o->showToast(text, durationSeconds);
+        }
+    }
+    void showCommandHintBanner(const QString& text, double durationSeconds, const std::optional<QString>& actionTitle,
+                               std::function<void()> action) override
+    {
+        LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Hint banner: ") + text);
+        if (actionTitle)
+            d_.services_.notch->showCommandHintBannerWithAction(text, durationSeconds, *actionTitle, std::move(action));
+        else
+            d_.services_.notch->showCommandHintBanner(text, durationSeconds);
+    }
+    void presentCompletionWithoutInjection(bool success, const std::optional<QString>& errorMessage, bool preserveNodePreview,
+                                           const DictationCycleID& cycle) override
+    {
+        if (OverlaySurface* o = overlay()) {
+            o->setState(success ? OverlaySurface::State::success : OverlaySurface::State::error);
+            if (errorMessage)
+                o->setProcessingStatus(*errorMessage);
+        }
+        const QString reason = preserveNodePreview ? QStringLiteral("completeOverlayWithoutInjection:success_preserveNodePreview")
+                               : success           ? QStringLiteral("completeOverlayWithoutInjection:success")
+                                                   : QStringLiteral("completeOverlayWithoutInjection:error");
+        QPointer<AppDelegate> self(&d_);
+        d_.scheduler_.schedule(secondsToDuration(success ? 1.25 : 2.0), [self, cycle, preserveNodePreview, reason] {
+            if (!self)
+                return;
+            self->applyPostTerminalEffect(
+                [self, preserveNodePreview, reason] {
+                    if (!preserveNodePreview && self->overlayWindow_)
+                        self->overlayWindow_->resetToMini(false);
+                    AppNotifications::post(self->notifications_, AppNotifications::transcriptionCompleted,
+                                           AppNotifications::TranscriptionCompletion::resetResult().userInfo());
+                    self->services_.speech->updateWakeWordListeningState(reason);
+                },
+                cycle);
+        });
+    }
+    DictationPresentationCoordinator* dictationPresentation() override { return &d_.dictationPresentationCoordinator(); }
+
+    void setNotchAIPresentationPinned(bool pinned, const QString& reason) override
+    {
+        d_.services_.notch->setAIPresentationPinned(pinned, reason);
+    }
+    void hideNotch(bool force) override { d_.services_.notch->cancelAndHide(force); }
+    void handAIPresentationToOverlay(const QString& phase, const std::optional<QUuid>& token) override
+    {
+        d_.services_.notch->applyAIUIOwner(AIUIOwner::overlay, phase, token);
+    }
+    void cancelPendingResearchOwnerTransition(const QString& reason) override
+    {
+        d_.services_.notch->cancelPendingResearchOwnerTransition(reason);
+    }
+    QString notchStateDescription() const override
+    {
+        return d_.services_.notch->isNotchPresentationHidden() ? QStringLiteral("hidden") : QStringLiteral("visible");
+    }
+    bool isNotchCompactVisible() const override { return !d_.services_.notch->isNotchPresentationHidden(); }
+    bool isResearchPanelVisible() const override { return d_.services_.notch->isResearchPanelVisible(); }
+    void closeResearchPanel(bool animated) override { d_.services_.notch->closeResearchPanel(animated); }
+    void closeResearchSummaryPanel() override { d_.services_.windows->closeSummaryWorkspace(); }
+
+    void setRecordingMenuItemTitle(const QString& title) override { d_.services_.menuBar->setRecordingMenuItemTitle(title); }
+    void refreshWorkTimerUI() override { d_.services_.timers->refreshWorkTimerUI(); }
+    void updateWakeWordListeningState(const QString& reason) override { d_.services_.speech->updateWakeWordListeningState(reason); }
+    void suppressStartupVisualNoise(const QString& reason) override { d_.suppressStartupVisualNoiseForUserInteraction(reason); }
+    void requestMicrophonePermissionsIfNeeded(const QString& trigger) override
+    {
+        d_.services_.permissions->requestMicrophonePermissionsIfNeeded(trigger);
+    }
+    void logRuntimeContext(const QString& trigger) override { d_.services_.automation->logBetaParityRuntimeContext(trigger); }
+
+private:
+    OverlaySurface* overlay() const { return d_.overlayWindow_.get(); }
+
+    AppDelegate& d_;
+};
+
+RecordingCyclePresentation& AppDelegate::recordingCyclePresentation()
+{
+    if (!recordingCyclePresenter_)
+        recordingCyclePresenter_ = std::make_unique<RecordingCyclePresenter>(*this);
+    return *recordingCyclePresenter_;
+}
+
+}  // namespace ploxen

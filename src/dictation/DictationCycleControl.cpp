@@ -1,0 +1,172 @@
+#include "dictation/DictationCycleControl.h"
+
+#include "diagnostics/RuntimeDiagnosticsService.h"
+#include "input/HotkeyService.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "settings/AccountDataScope.h"
+
+namespace ploxen {
+
+namespace {
+
+void logCycleControl(const QString& text)
+{
+    LogLine("[Tuskel]", QStringLiteral("🧭")).text(text);
+}
+
+}  // namespace
+
+DictationCycleControl::DictationCycleControl(DictationCycleState& state, Services services)
+    : state_(state), services_(std::move(services))
+{
+}
+
+void DictationCycleControl::beginOverlayCompletionCycle()
+{
+    const DictationCycleID cycle = state_.currentDictationCycleID.value_or(DictationCycleID());
+    state_.currentDictationCycleID = cycle;
+    state_.dictationAccountLease = services_.accountScope->current();
+    // Beginning the cycle that is already active changes nothing: an ended cycle stays ended.
+    state_.dictationCycleFinalizer.begin(cycle);
+    state_.overlayCompletionState = OverlayCompletionState::pending;
+}
+
+bool DictationCycleControl::finishCycle(const DictationCycleOutcome& outcome, const std::optional<DictationCycleID>& cycleID)
+{
+    const std::optional<DictationCycleID> cycle = cycleID ? cycleID : state_.currentDictationCycleID;
+    if (!cycle) {
+        logCycleControl(QStringLiteral("Cycle finish ignored: missing cycle identity"));
+        return false;
+    }
+    const DictationCycleFinishDecision decision = state_.dictationCycleFinalizer.finish(*cycle, outcome);
+    if (decision != DictationCycleFinishDecision::applied) {
+        logCycleControl(QStringLiteral("Cycle finish ignored decision=%1 cycle=%2").arg(toString(decision), cycle->logText()));
+        return false;
+    }
+    // The reset of a finished cycle, in this order.
+    state_.recordingSessionCoordinator.finish();
+    state_.overlayCompletionState = outcome.kind() == DictationCycleOutcome::Case::delivered
+                                        ? OverlayCompletionState::injectedCollapsed
+                                        : OverlayCompletionState::finished;
+    services_.hotkeys->setProcessing(false);
+    services_.hotkeys->resetState();
+    cancelProcessingWatchdog();
+    resetPendingDictationProcessingState();
+    state_.capturedPreferredExternalAppForInjection.reset();
+    state_.capturedExternalDeliveryTarget.reset();
+    state_.capturedHadEditableFocusAtRecordingStart = false;
+    return true;
+}
+
+std::optional<DictationCycleID> DictationCycleControl::finishActiveCycleIfPending(const DictationCycleOutcome& outcome)
+{
+    const std::optional<DictationCycleID> cycle = state_.currentDictationCycleID;
+    if (!cycle || !state_.dictationCycleFinalizer.canApplyEffect(*cycle))
+        return std::nullopt;
+    return finishCycle(outcome, cycle) ? cycle : std::nullopt;
+}
+
+bool DictationCycleControl::apply(const std::function<void()>& effect, const DictationCycleID& cycleID, bool taskCancelled)
+{
+    const bool passes = services_.accountScope->isCurrent(state_.dictationAccountLease)
+                        && state_.currentDictationCycleID == cycleID
+                        && DictationCycleEffectPolicy::mayApply(cycleID, state_.dictationCycleFinalizer.activeCycleID,
+                                                                state_.dictationCycleFinalizer.terminalOutcome, taskCancelled);
+    if (!passes) {
+        logCycleControl(QStringLiteral("Deferred cycle effect ignored cycle=%1").arg(cycleID.logText()));
+        return false;
+    }
+    if (effect)
+        effect();
+    return true;
+}
+
+bool DictationCycleControl::applyPostTerminalEffect(const std::function<void()>& effect, const DictationCycleID& cycleID)
+{
+    const bool passes = services_.accountScope->isCurrent(state_.dictationAccountLease)
+                        && state_.currentDictationCycleID == cycleID && state_.dictationCycleFinalizer.isActive(cycleID);
+    if (!passes) {
+        logCycleControl(QStringLiteral("Deferred terminal cycle effect ignored cycle=%1").arg(cycleID.logText()));
+        return false;
+    }
+    if (effect)
+        effect();
+    return true;
+}
+
+void DictationCycleControl::resetWithoutFinishing(bool cancelSession)
+{
+    if (cancelSession)
+        state_.recordingSessionCoordinator.cancel();
+    state_.overlayCompletionState = OverlayCompletionState::finished;
+    services_.hotkeys->setProcessing(false);
+    services_.hotkeys->resetState();
+    cancelProcessingWatchdog();
+    resetPendingDictationProcessingState();
+    state_.capturedPreferredExternalAppForInjection.reset();
+    state_.capturedExternalDeliveryTarget.reset();
+    state_.capturedHadEditableFocusAtRecordingStart = false;
+}
+
+void DictationCycleControl::setDictationLifecycleStage(DictationLifecycleStage stage,
+                                                       const std::optional<DictationFailureReason>& reason)
+{
+    state_.processing.setStage(stage, reason);
+    logCycleControl(DictationLifecycleStages::stageChangeLogText(stage, reason));
+    services_.health->updateRuntimeHealthFile(DictationLifecycleStages::healthFileTrigger(stage));
+}
+
+void DictationCycleControl::startDictationHeartbeat(const QString& source)
+{
+    if (!state_.dictationHeartbeat) {
+        DictationCycleState* state = &state_;
+        HotkeyService* hotkeys = services_.hotkeys;
+        state_.dictationHeartbeat = std::make_shared<DictationHeartbeat>(
+            *services_.scheduler,
+            DictationHeartbeat::Operations{[hotkeys] { return hotkeys->isProcessing(); },
+                                           [state](SteadyTime now) { state->processingLastProgressAt = now; }});
+    }
+    state_.dictationHeartbeat->start(source);
+}
+
+void DictationCycleControl::cancelDictationHeartbeat()
+{
+    if (state_.dictationHeartbeat)
+        state_.dictationHeartbeat->cancel();
+}
+
+void DictationCycleControl::resetPendingDictationProcessingState()
+{
+    cancelDictationHeartbeat();
+    state_.processing.pendingTranscriptionJob.reset();
+    state_.processing.activeTranscriptionInputMode.reset();
+    setDictationLifecycleStage(DictationLifecycleStage::idle, std::nullopt);
+}
+
+bool DictationCycleControl::isTranscriptionPipelineBusy() const
+{
+    TranscriptionPipelineActivity activity;
+    activity.hotkeyManagerIsProcessing = services_.hotkeys->isProcessing();
+    activity.providerTranscriptionInProgress =
+        services_.isProviderTranscriptionInProgress && services_.isProviderTranscriptionInProgress();
+    activity.hasPendingTranscriptionJob = state_.processing.pendingTranscriptionJob.has_value();
+    activity.hasPendingRecordingStart = state_.pendingRecordingStart.has_value();
+    return activity.isBusy();
+}
+
+void DictationCycleControl::cancelProcessingWatchdog()
+{
+    state_.processingWatchdogTimer.cancel();
+    state_.processingWatchdogTimer = {};
+    state_.processingStartedAt.reset();
+    state_.processingLastProgressAt.reset();
+}
+
+void DictationCycleControl::stampProgress()
+{
+    if (services_.hotkeys->isProcessing())
+        state_.processingLastProgressAt = services_.scheduler->clock().now();
+}
+
+}  // namespace ploxen

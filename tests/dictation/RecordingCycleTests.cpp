@@ -1,0 +1,670 @@
+#include "dictation/RecordingCycleFakes.h"
+
+#include "records/AppNotifications.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace ploxen::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Case = DictationCycleOutcome::Case;
+
+DictationCycleOutcome cancelled(const char* reason)
+{
+    return DictationCycleOutcome::cancelled(QString::fromUtf8(reason));
+}
+
+DictationCycleOutcome failed(const char* reason)
+{
+    return DictationCycleOutcome::failed(QString::fromUtf8(reason));
+}
+
+}  // namespace
+
+TEST(RecordingCycle, ADictationRunsFromThePressToOneHandOff)
+{
+    RecordingCycleHarness h;
+    h.settings.soundEnabled = false;
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    ASSERT_TRUE(h.state.isRecording);
+    ASSERT_TRUE(h.state.currentDictationCycleID);
+    const DictationCycleID cycle = *h.state.currentDictationCycleID;
+    EXPECT_TRUE(h.state.dictationCycleFinalizer.canApplyEffect(cycle));
+    EXPECT_EQ(h.state.recordingSessionCoordinator.phase(), RecordingSessionPhase::recording);
+    EXPECT_TRUE(h.state.currentRecordingRequiresPhysicalHotkeyRelease);
+    for (const char* call : {"Pill.state(listening)", "Pill.setListeningHint(Release to transcribe • Fn+Shift Meetings)",
+                             "Pill.badge(Dictating)", "Sound.start", "Media.pause", "Audio.profile(dictation)", "Audio.start",
+                             "Menu.title(Stop Recording)", "Wake.update(startRecording)"})
+        EXPECT_TRUE(h.journal.contains(QString::fromUtf8(call))) << call;
+    EXPECT_FALSE(h.journal.contains(QStringLiteral("Audio.lockedMode(true,false)")));
+
+    h.advance(3s);
+    h.c().stopRecording();
+    EXPECT_FALSE(h.state.isRecording);
+    EXPECT_TRUE(h.hotkeys.processing);
+    EXPECT_EQ(h.state.overlayCompletionState, OverlayCompletionState::pending);
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Audio.stop")));
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Telemetry.begin(dictation,hotkey,noncanonical)")));
+
+    h.c().recordingCompleted(wavOfSeconds(3.0), speechEvidence());
+    h.settle();
+    ASSERT_EQ(h.registry.calls.size(), 1u);
+    EXPECT_EQ(h.registry.calls[0].cycleID, cycle.rawValue());
+    EXPECT_NEAR(*h.registry.calls[0].duration, 3.0, 1e-6);
+    ASSERT_EQ(h.completion.received.size(), 1u);
+    EXPECT_EQ(h.completion.received[0].first.text, QStringLiteral("hello world"));
+    EXPECT_EQ(h.completion.received[0].second, cycle);
+    // The audio waits in the retry cache, and the job moved on with its transcript.
+    ASSERT_TRUE(h.state.currentAudioFileId);
+    h.settle();
+    EXPECT_TRUE(h.retryCache.hasAudio(h.state.currentAudioFileId));
+    ASSERT_TRUE(h.state.processing.pendingTranscriptionJob);
+    EXPECT_EQ(h.state.processing.pendingTranscriptionJob->stage, DictationLifecycleStage::postProcessing);
+    // Completion ends the cycle itself; until then it runs.
+    EXPECT_FALSE(h.outcome());
+}
+
+TEST(RecordingCycle, WithoutCompletionTheTranscriptEndsInALoggedHandOffThatNeverCarriesItsText)
+{
+    LogCapture log;
+    RecordingCycleHarness h;
+    h.completion.takes = false;
+    h.registry.transcriptions = {ScriptedRegistry::says(QStringLiteral("meet Müller at the station"), Duration::zero(), {QStringLiteral("meet Müller")})};
+    h.dictate(2.0);
+    h.settle();
+    EXPECT_EQ(h.outcome(), DictationCycleOutcome::completedWithoutInjection(false));
+    EXPECT_FALSE(h.hotkeys.processing);
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Completion.")).size(), 1);
+    EXPECT_TRUE(log.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Transcript ready for completion (26 chars")));
+    for (const auto& line : log.lines())
+        EXPECT_FALSE(line.text.contains(QStringLiteral("Müller"))) << qPrintable(line.text);
+}
+
+TEST(RecordingCycle, StopDropsRecordingsShorterThanTheirModesThreshold)
+{
+    struct Row {
+        const char* name;
+        InputMode mode;
+        Duration held;
+        std::optional<DictationCycleOutcome> dismissed;  // none: processed
+        bool stopSound;
+    };
+    const std::vector<Row> rows = {
+        {"dictation of 1.0 s", InputMode::dictation, 1000ms, std::nullopt, false},
+        {"dictation of 0.99 s", InputMode::dictation, 990ms, cancelled("shortDismiss_dictation"), true},
+        {"AI command of 0.2 s", InputMode::aiCommand, 200ms, cancelled("released_transient_filtered"), false},
+        {"agent command of 0.22 s", InputMode::agentCommand, 220ms, std::nullopt, false},
+        {"translation of 0.3 s", InputMode::translate, 300ms, std::nullopt, false},
+        {"meeting of 0.9 s", InputMode::meeting, 900ms, cancelled("shortDismiss_dictation"), true},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        h.c().startRecording(false, row.mode, RecordingTriggerSource::hotkey);
+        h.advance(row.held);
+        h.c().stopRecording();
+        h.settle();
+        EXPECT_EQ(h.outcome(), row.dismissed) << row.name;
+        EXPECT_EQ(h.hotkeys.processing, !row.dismissed) << row.name;
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Audio.cancel")), row.dismissed.has_value()) << row.name;
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Sound.stop")), row.stopSound) << row.name;
+        const bool stillListening = h.journal.contains(QStringLiteral("Info(Still listening...,1.1,notice)"));
+        EXPECT_EQ(stillListening, row.dismissed && row.mode == InputMode::aiCommand) << row.name;
+        if (row.dismissed) {
+            EXPECT_EQ(h.state.recordingSessionCoordinator.phase(), RecordingSessionPhase::idle) << row.name;
+            EXPECT_EQ(h.state.currentInputMode, InputMode::dictation) << row.name;
+        }
+    }
+}
+
+TEST(RecordingCycle, AShortDictationTheStopKeptIsNeverLostByTheScreening)
+{
+    // 1.2 s of speech is under the 50,000-byte screening floor: it is transcribed, not dropped.
+    RecordingCycleHarness h;
+    h.dictate(1.2);
+    h.settle();
+    EXPECT_EQ(h.registry.calls.size(), 1u);
+    EXPECT_EQ(h.completion.received.size(), 1u);
+
+    // The same length without any speech is kept for retry and the user is told.
+    RecordingCycleHarness silent;
+    silent.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    silent.advance(1200ms);
+    silent.c().stopRecording();
+    silent.c().recordingCompleted(wavOfSeconds(1.2), speechEvidence(true));
+    silent.settle();
+    EXPECT_TRUE(silent.registry.calls.empty());
+    EXPECT_EQ(silent.outcome(), failed("reject_no_speech"));
+    ASSERT_TRUE(silent.state.currentAudioFileId);
+    EXPECT_TRUE(silent.retryCache.hasAudio(silent.state.currentAudioFileId));
+    EXPECT_TRUE(silent.journal.contains(QStringLiteral("Pill.state(recoverable)")));
+    ASSERT_FALSE(silent.settings.history().isEmpty());
+    EXPECT_EQ(silent.settings.history().front().audioFileId, silent.state.currentAudioFileId);
+}
+
+TEST(RecordingCycle, TheScreeningDismissesOrKeepsWhatItCannotTranscribe)
+{
+    struct Row {
+        const char* name;
+        InputMode mode;
+        Duration held;
+        qint64 bytes;
+        bool silent;
+        std::optional<DictationCycleOutcome> outcome;
+        bool transcribed;
+        const char* pill;
+    };
+    const std::vector<Row> rows = {
+        {"a dictation's 40,000 bytes", InputMode::dictation, 1000ms, 40000, false, std::nullopt, true, "Pill.state(processing)"},
+        {"an AI command's 4,000 bytes", InputMode::aiCommand, 500ms, 4000, false, cancelled("too_short"), false, "Pill.resetToMini(false)"},
+        {"a silent AI command", InputMode::aiCommand, 2000ms, 64000, true, cancelled("too_quiet"), false, "Pill.state(error)"},
+        {"a silent dictation of 2 s", InputMode::dictation, 2000ms, 64000, true, failed("reject_no_speech"), false, "Pill.state(recoverable)"},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        h.c().startRecording(false, row.mode, RecordingTriggerSource::hotkey);
+        h.advance(row.held);
+        h.c().stopRecording();
+        h.c().recordingCompleted(QByteArray(int(row.bytes), '\0'), speechEvidence(row.silent));
+        h.settle();
+        EXPECT_EQ(h.outcome(), row.outcome) << row.name;
+        EXPECT_EQ(!h.registry.calls.empty(), row.transcribed) << row.name;
+        EXPECT_TRUE(h.journal.contains(QString::fromUtf8(row.pill))) << row.name;
+        if (row.outcome && row.outcome->kind() == Case::cancelled) {
+            EXPECT_FALSE(h.hotkeys.processing) << row.name;
+            EXPECT_TRUE(h.settings.lastRecordingSilent()) << row.name;
+        }
+    }
+    // "too_quiet" shows the error pill and resets it 1.25 s later; only then.
+    RecordingCycleHarness quiet;
+    quiet.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+    quiet.advance(2s);
+    quiet.c().stopRecording();
+    quiet.c().recordingCompleted(QByteArray(64000, '\0'), speechEvidence(true));
+    quiet.journal.clear();
+    quiet.advance(1240ms);
+    EXPECT_FALSE(quiet.journal.contains(QStringLiteral("Pill.resetToMini(false)")));
+    quiet.advance(20ms);
+    EXPECT_TRUE(quiet.journal.contains(QStringLiteral("Pill.resetToMini(false)")));
+}
+
+TEST(RecordingCycle, TheEngineStoppingOnItsOwnIsAdoptedOrKeptLive)
+{
+    // Silence while the key was held: adopted as the stop, and watched like one.
+    RecordingCycleHarness h;
+    h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    h.advance(4s);
+    h.c().recordingCompleted(wavOfSeconds(4.0), speechEvidence());
+    EXPECT_FALSE(h.state.isRecording);
+    EXPECT_TRUE(h.hotkeys.processing);
+    EXPECT_EQ(h.registry.calls.size(), 1u);
+    h.advance(21s);  // the hung provider stalls: the watchdog hands it to the retry handling
+    EXPECT_EQ(h.state.processing.stage, DictationLifecycleStage::retrying);
+
+    // A locked recording restarts capture instead and keeps its length limit.
+    RecordingCycleHarness locked;
+    locked.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    EXPECT_TRUE(locked.journal.contains(QStringLiteral("Audio.lockedMode(true,false)")));
+    locked.audio.capturing = false;
+    locked.journal.clear();
+    locked.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+    EXPECT_TRUE(locked.state.isRecording);
+    EXPECT_EQ(locked.journal.calls, (QStringList{QStringLiteral("Audio.hotkeyHeld(true)"), QStringLiteral("Audio.start"),
+                                                 QStringLiteral("Audio.lockedMode(true,false)"), QStringLiteral("Pill.locked(true)"),
+                                                 QStringLiteral("Pill.state(listening)")}));
+}
+
+TEST(RecordingCycle, LevelsAreKeptOnlyWhileRecordingAndOnlyTheLastHundred)
+{
+    RecordingCycleHarness h;
+    h.c().audioLevelUpdated(0.9f);
+    EXPECT_TRUE(h.state.audioLevelSamples.empty());
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    for (int i = 0; i < 150; ++i)
+        h.c().audioLevelUpdated(float(i));
+    ASSERT_EQ(h.state.audioLevelSamples.size(), 100u);
+    EXPECT_EQ(h.state.audioLevelSamples.front(), 50.0f);
+    EXPECT_EQ(h.state.audioLevelSamples.back(), 149.0f);
+}
+
+TEST(RecordingCycle, WatchdogLimitsFollowTheRecordingsLength)
+{
+    struct Row {
+        double recording;
+        int resetAfter;  // seconds of processing with steady progress
+    };
+    for (const Row& row : std::vector<Row>{{2.0, 30}, {20.0, 70}, {60.0, 120}}) {
+        LogCapture log;
+        RecordingCycleHarness h;
+        h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+        h.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+        h.advance(secondsToDuration(row.recording));
+        h.c().stopRecording();
+        h.c().recordingCompleted(wavOfSeconds(row.recording), speechEvidence());
+        // Progress every 5 s keeps the stall limit quiet: only the wall time can end it.
+        for (int second = 5; second < row.resetAfter; second += 5) {
+            h.advance(5s);
+            h.c().control().stampProgress();
+        }
+        EXPECT_FALSE(h.outcome()) << row.recording;
+        h.advance(secondsToDuration(row.resetAfter - 5 * ((row.resetAfter - 1) / 5) + 1));
+        EXPECT_EQ(h.outcome(), failed("processing_watchdog")) << row.recording;
+        EXPECT_FALSE(h.hotkeys.processing) << row.recording;
+        EXPECT_TRUE(log.texts().join(QLatin1Char('\n')).contains(QStringLiteral("max wall time exceeded"))) << row.recording;
+    }
+}
+
+TEST(RecordingCycle, AStallEndsACommandButRoutesADictationToItsRetry)
+{
+    LogCapture log;
+    RecordingCycleHarness command;
+    command.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    command.c().startRecording(false, InputMode::translate, RecordingTriggerSource::hotkey);
+    command.advance(2s);
+    command.c().stopRecording();
+    command.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+    EXPECT_TRUE(log.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Starting processing watchdog (stall=20s, max=30s, expected=2.0s)")));
+    command.advance(20s);
+    EXPECT_FALSE(command.outcome());
+    command.advance(1s);
+    EXPECT_EQ(command.outcome(), failed("processing_watchdog"));
+    EXPECT_TRUE(log.texts().join(QLatin1Char('\n')).contains(QStringLiteral("force reset (stalled 21s (expected 2.0s))")));
+    command.settle();
+    EXPECT_TRUE(command.journal.contains(QStringLiteral("Pill.resetToMini(false)")));
+
+    RecordingCycleHarness dictation;
+    dictation.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    dictation.dictate(2.0);
+    dictation.advance(21s);
+    EXPECT_FALSE(dictation.outcome());
+    EXPECT_EQ(dictation.state.processing.stage, DictationLifecycleStage::retrying);
+    EXPECT_EQ(dictation.state.processing.failureReason, DictationFailureReason::transcriptionStalled);
+}
+
+TEST(RecordingCycle, TheManagedCloudPhaseHasItsOwnLimitAndIsNeverResent)
+{
+    LogCapture log;
+    RecordingCycleHarness h;
+    ScriptedRegistry::Transcription managed = ScriptedRegistry::hangingTranscription();
+    managed.routeEvent = TranscriptionRegistryService::RouteEvent::managedCloudStarted;
+    h.registry.transcriptions = {managed};
+    h.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+    h.advance(2s);
+    h.c().stopRecording();
+    h.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+    h.settle();
+    ASSERT_EQ(h.state.managedSTTCycleID, h.state.currentDictationCycleID);
+    h.advance(150s);
+    EXPECT_FALSE(h.outcome());
+    h.c().transcribeAudio(wavOfSeconds(2.0), h.state.currentDictationCycleID);
+    EXPECT_EQ(h.registry.calls.size(), 1u);
+    h.advance(31s);
+    // Stopped and never retried: the kept audio is offered for a manual retry instead.
+    EXPECT_EQ(h.outcome(), failed("empty_transcript_with_audio"));
+    EXPECT_EQ(h.registry.calls.size(), 1u);
+    EXPECT_TRUE(log.texts().join(QLatin1Char('\n')).contains(QStringLiteral("stopped the managed cloud transcription (managed cloud max wall time exceeded)")));
+}
+
+TEST(RecordingCycle, RetriesAndTheirMessages)
+{
+    const SpeechError network = SpeechError::network(QStringLiteral("The network connection was lost."));
+    struct Row {
+        const char* name;
+        InputMode mode;
+        std::vector<ScriptedRegistry::Transcription> script;
+        int calls;
+        bool delivered;
+        QStringList shown;
+        QStringList notShown;
+    };
+    const ScriptedRegistry::Transcription fails = ScriptedRegistry::failsWith(network);
+    const ScriptedRegistry::Transcription works = ScriptedRegistry::says(QStringLiteral("fine"));
+    ScriptedRegistry::Transcription managedFails = fails;
+    managedFails.routeEvent = TranscriptionRegistryService::RouteEvent::managedCloudStarted;
+    const ScriptedRegistry::Transcription notReady =
+        ScriptedRegistry::failsWith(SpeechError(ProviderError::providerNotReady(QStringLiteral("Loading"))));
+    const std::vector<Row> rows = {
+        {"a dictation retried once succeeds", InputMode::dictation, {fails, works}, 2, true,
+         {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)")}, {}},
+        {"a dictation failing twice ends kept for retry", InputMode::dictation, {fails, fails}, 2, false,
+         {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)"), QStringLiteral("Banner(Couldn't catch that. Retry,5,Retry)"),
+          QStringLiteral("Pill.state(recoverable)")},
+         {}},
+        {"after the managed route started nothing is retried", InputMode::dictation, {managedFails}, 1, false,
+         {QStringLiteral("Pill.state(recoverable)")}, {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)")}},
+        {"a provider that is not ready fails at once", InputMode::dictation, {notReady}, 1, false,
+         {QStringLiteral("Pill.state(recoverable)")}, {QStringLiteral("Pill.showProcessingPill(Still setting up. Retrying now.)")}},
+        {"a translation retries in its task", InputMode::translate, {fails, works}, 2, true, {QStringLiteral("Pill.state(processing)")}, {}},
+        {"a translation failing twice keeps its audio", InputMode::translate, {fails, fails}, 2, false,
+         {QStringLiteral("Pill.state(recoverable)"), QStringLiteral("Banner(Couldn't catch that. Retry,5,Retry)")}, {}},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        h.registry.transcriptions = std::deque<ScriptedRegistry::Transcription>(row.script.begin(), row.script.end());
+        h.c().startRecording(false, row.mode, RecordingTriggerSource::hotkey);
+        h.advance(2s);
+        h.c().stopRecording();
+        h.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+        h.advance(10s);
+        EXPECT_EQ(int(h.registry.calls.size()), row.calls) << row.name;
+        EXPECT_EQ(h.completion.received.size(), row.delivered ? 1u : 0u) << row.name;
+        for (const QString& call : row.shown)
+            EXPECT_TRUE(h.journal.contains(call)) << row.name << " " << qPrintable(call);
+        for (const QString& call : row.notShown)
+            EXPECT_FALSE(h.journal.contains(call)) << row.name << " " << qPrintable(call);
+        // A final failure never promises a retry that is not coming.
+        if (!row.delivered) {
+            EXPECT_FALSE(h.hotkeys.processing) << row.name;
+            for (const QString& call : h.journal.calls) {
+                if (call.startsWith(QStringLiteral("Banner(")) || call.startsWith(QStringLiteral("Completion."))) {
+                    EXPECT_FALSE(call.contains(QStringLiteral("Retrying"))) << row.name << " " << qPrintable(call);
+                }
+            }
+        }
+    }
+}
+
+TEST(RecordingCycle, AFinalStallIsToldWithoutARetryPromise)
+{
+    RecordingCycleHarness h;
+    h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    h.dictate(2.0);
+    h.advance(21s);  // first stall: the one automatic retry
+    ASSERT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(That took too long. Retrying.)")));
+    h.journal.clear();
+    h.advance(25s);  // second stall: final
+    EXPECT_EQ(h.outcome(), failed("empty_transcript_with_audio"));
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Banner(That took too long.,5,Retry)")));
+    EXPECT_FALSE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(That took too long. Retrying.)")));
+    ASSERT_FALSE(h.settings.history().isEmpty());
+    EXPECT_EQ(h.settings.history().front().text, QStringLiteral("⚠️ Transcription failed: Transcription failed: That took too long."));
+}
+
+TEST(RecordingCycle, ADictationWaitsForAPreparingProviderAndResumesOnce)
+{
+    RecordingCycleHarness h;
+    h.registry.snapshot.status = STTProviderStatus::downloading(0.3);
+    h.registry.readiness = {ScriptedRegistry::ready(5s, STTProviderStatus::ready(), {QStringLiteral("Downloading 50%")})};
+    h.dictate(2.0);
+    EXPECT_TRUE(h.registry.calls.empty());
+    EXPECT_EQ(h.state.processing.stage, DictationLifecycleStage::waitingForProvider);
+    h.settle();
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(Still setting up)")));
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(Downloading 50%)")));
+    h.advance(5s);
+    EXPECT_EQ(h.registry.calls.size(), 1u);
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(Transcribing...)")));
+    EXPECT_EQ(h.completion.received.size(), 1u);
+}
+
+TEST(RecordingCycle, AStartWaitsForTheProviderWhileTheKeyIsHeld)
+{
+    struct Row {
+        const char* name;
+        bool keyStillDown;
+        RecordingTriggerSource trigger;
+        std::optional<STTProviderStatus> answer;
+        bool records;
+        bool tellsStillSettingUp;
+    };
+    const std::vector<Row> rows = {
+        {"held until ready", true, RecordingTriggerSource::hotkey, STTProviderStatus::ready(), true, false},
+        {"released before ready", false, RecordingTriggerSource::hotkey, STTProviderStatus::ready(), false, false},
+        {"a wake-phrase start needs no key", false, RecordingTriggerSource::wakeWord, STTProviderStatus::ready(), true, false},
+        {"the provider stays unusable", true, RecordingTriggerSource::hotkey, STTProviderStatus::loading(0.5), false, true},
+        {"the provider fails", true, RecordingTriggerSource::hotkey, std::nullopt, false, true},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        h.registry.snapshot.status = STTProviderStatus::error(QStringLiteral("Model missing"));
+        h.registry.readiness = {ScriptedRegistry::ready(3s, row.answer)};
+        h.c().startRecording(false, InputMode::aiCommand, row.trigger);
+        ASSERT_TRUE(h.state.pendingRecordingStart) << row.name;
+        EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(Model missing)"))) << row.name;
+        EXPECT_TRUE(h.state.modelReload.isModelReloadInProgress()) << row.name;
+        // A second press meanwhile is refused as busy; the first one still resumes.
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        h.hotkeys.keyDown = row.keyStillDown;
+        h.advance(3s);
+        EXPECT_FALSE(h.state.pendingRecordingStart) << row.name;
+        EXPECT_EQ(h.state.isRecording, row.records) << row.name;
+        if (row.records) {
+            EXPECT_EQ(h.state.currentInputMode, InputMode::aiCommand) << row.name;
+        }
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Info(Still setting up,1.8,processing)")), row.tellsStillSettingUp) << row.name;
+        EXPECT_FALSE(h.state.modelReload.isModelReloadInProgress()) << row.name;
+    }
+}
+
+TEST(RecordingCycle, LateResultsOfAnEndedReplacedOrForeignCycleAreDropped)
+{
+    struct Row {
+        const char* name;
+        std::function<void(RecordingCycleHarness&)> meanwhile;
+    };
+    const std::vector<Row> rows = {
+        {"cancelled", [](RecordingCycleHarness& h) { h.c().cancelRecording(); }},
+        {"a newer cycle", [](RecordingCycleHarness& h) { h.state.currentDictationCycleID = DictationCycleID(); }},
+        {"the account switched", [](RecordingCycleHarness& h) { h.h.scope.transition(QUuid::createUuid()); }},
+        {"finished by Escape", [](RecordingCycleHarness& h) { h.c().handleEscAction(); }},
+    };
+    for (const Row& row : rows) {
+        LogCapture log;
+        RecordingCycleHarness h;
+        h.registry.transcriptions = {ScriptedRegistry::says(QStringLiteral("too late"), 5s)};
+        h.dictate(2.0);
+        ASSERT_EQ(h.registry.calls.size(), 1u) << row.name;
+        const DictationCycleID cycle = *h.state.currentDictationCycleID;
+        row.meanwhile(h);
+        h.advance(6s);
+        EXPECT_TRUE(h.completion.received.empty()) << row.name;
+        if (h.state.processing.pendingTranscriptionJob) {
+            EXPECT_NE(h.state.processing.pendingTranscriptionJob->stage, DictationLifecycleStage::postProcessing) << row.name;
+        }
+        // The registry's answer reached nothing of the cycle it belonged to.
+        EXPECT_NE(h.state.processing.stage, DictationLifecycleStage::postProcessing) << row.name;
+        (void)cycle;
+    }
+}
+
+TEST(RecordingCycle, EscapeInEachState)
+{
+    struct Row {
+        const char* name;
+        std::function<void(RecordingCycleHarness&)> setUp;
+        std::optional<DictationCycleOutcome> outcome;
+        const char* expected;
+    };
+    const std::vector<Row> rows = {
+        {"while recording", [](RecordingCycleHarness& h) { h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey); },
+         cancelled("recording_cancelled"), "Audio.cancel"},
+        {"with the research panel open",
+         [](RecordingCycleHarness& h) {
+             h.c().control().beginOverlayCompletionCycle();
+             h.presentation.researchPanelVisible = true;
+         },
+         cancelled("research_esc_panel"), "Research.close(true)"},
+        {"while a dictation processes",
+         [](RecordingCycleHarness& h) {
+             h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+             h.dictate(2.0);
+         },
+         cancelled("research_esc"), "Pill.resetToMini(false)"},
+        {"with nothing active", [](RecordingCycleHarness& h) { h.state.overlayCompletionState = OverlayCompletionState::finished; },
+         std::nullopt, "Notification(meetingEscapeAction)"},
+        {"with a result showing",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.transientResult = true;
+         },
+         std::nullopt, "Wake.update(escDismissTransientResult)"},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        row.setUp(h);
+        h.journal.clear();
+        bool meetingEscape = false;
+        auto observer = h.h.notifications.addObserver(QString(AppNotifications::meetingEscapeAction), nullptr,
+                                                      [&](const Notification&) { meetingEscape = true; });
+        h.c().handleEscAction();
+        h.settle();
+        if (meetingEscape)
+            h.journal.add(QStringLiteral("Notification(meetingEscapeAction)"));
+        EXPECT_EQ(h.outcome(), row.outcome) << row.name;
+        EXPECT_TRUE(h.journal.contains(QString::fromUtf8(row.expected))) << row.name;
+        EXPECT_FALSE(h.hotkeys.processing) << row.name;
+        EXPECT_FALSE(h.state.isRecording) << row.name;
+    }
+}
+
+TEST(RecordingCycle, SleepKeepsWhatWasRecordedAndWhatWaitsReachable)
+{
+    // A hands-free dictation running at sleep: its audio so far goes to the retry cache.
+    RecordingCycleHarness live;
+    live.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    live.advance(8s);
+    live.audio.soFar = wavOfSeconds(8.0);
+    live.c().prepareForSystemSleep();
+    live.settle();
+    EXPECT_EQ(live.outcome(), cancelled("system_sleep"));
+    EXPECT_FALSE(live.state.isRecording);
+    ASSERT_FALSE(live.settings.history().isEmpty());
+    const std::optional<QUuid> kept = live.settings.history().front().audioFileId;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(live.retryCache.getAudioData(*kept), wavOfSeconds(8.0));
+
+    // A dictation waiting for the provider at sleep: its cached audio gets a history entry.
+    RecordingCycleHarness waiting;
+    waiting.registry.snapshot.status = STTProviderStatus::loading(0.2);
+    waiting.registry.readiness = {ScriptedRegistry::hanging()};
+    waiting.dictate(3.0);
+    const std::optional<QUuid> audio = waiting.state.currentAudioFileId;
+    ASSERT_TRUE(audio);
+    waiting.c().prepareForSystemSleep();
+    waiting.settle();
+    EXPECT_FALSE(waiting.state.processing.pendingTranscriptionJob);
+    ASSERT_FALSE(waiting.settings.history().isEmpty());
+    EXPECT_EQ(waiting.settings.history().front().audioFileId, audio);
+    EXPECT_TRUE(waiting.retryCache.hasAudio(audio));
+    // And the retry from history transcribes it as a new cycle.
+    waiting.registry.readiness = {ScriptedRegistry::ready()};
+    waiting.registry.snapshot.status = STTProviderStatus::ready();
+    waiting.c().retryTranscription(*audio);
+    waiting.settle();
+    EXPECT_EQ(waiting.registry.calls.size(), 1u);
+    EXPECT_EQ(waiting.completion.received.size(), 1u);
+}
+
+TEST(RecordingCycle, AnAccountChangeCancelsAndForgetsTheCycle)
+{
+    RecordingCycleHarness h;
+    h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    h.dictate(2.0);
+    h.c().handleAccountDataChanged();
+    EXPECT_EQ(h.outcome(), cancelled("recording_cancelled"));
+    EXPECT_FALSE(h.state.currentDictationCycleID);
+    EXPECT_FALSE(h.state.currentAudioFileId);
+    EXPECT_FALSE(h.state.processing.pendingTranscriptionJob);
+    EXPECT_FALSE(h.hotkeys.processing);
+
+    // Idle, it changes nothing audible.
+    RecordingCycleHarness idle;
+    idle.c().handleAccountDataChanged();
+    EXPECT_FALSE(idle.journal.contains(QStringLiteral("Sound.error")));
+}
+
+TEST(RecordingCycle, ACaptureFailureEndsTheCycleWithOneOfItsPresentations)
+{
+    struct Row {
+        const char* name;
+        RecordingError error;
+        InputMode mode;
+        Duration held;
+        Duration launchAge;
+        bool firstBuffer;
+        const char* shown;
+        bool errorSound;
+    };
+    const std::vector<Row> rows = {
+        {"no microphone access", AudioError::permissionDenied, InputMode::dictation, 1s, 200s, true,
+         "Info(Microphone blocked: choose a working input device in your sound settings,2.8,notice)", true},
+        {"cold start", AudioError::tooShort, InputMode::dictation, 1200ms, 30s, false,
+         "Info(Ploxen was still waking up. Press Fn once more.,1.9,notice)", false},
+        {"the same long after launch", AudioError::tooShort, InputMode::dictation, 1200ms, 120s, false, "Pill.resetToMini(false)", true},
+        {"an AI command that heard nothing", AudioError::tooQuiet, InputMode::aiCommand, 1s, 200s, true,
+         "Info(Still listening... try once more.,1.25,notice)", false},
+        {"held long", AudioError::setupFailed, InputMode::dictation, 3400ms, 200s, true, "Pill.state(error)", true},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        h.audio.status = MicrophoneAuthorizationStatus::denied;
+        h.audio.firstBuffer = row.firstBuffer;
+        h.advance(row.launchAge);
+        h.c().startRecording(false, row.mode, RecordingTriggerSource::hotkey);
+        h.advance(row.held);
+        h.c().stopRecording();
+        h.c().recordingFailed(row.error);
+        h.settle();
+        EXPECT_EQ(h.outcome(), failed("recording_failed")) << row.name;
+        EXPECT_TRUE(h.journal.contains(QString::fromUtf8(row.shown))) << row.name;
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Sound.error")), row.errorSound) << row.name;
+        EXPECT_FALSE(h.hotkeys.processing) << row.name;
+    }
+}
+
+TEST(RecordingCycle, ALockedRecordingEndsAtTheCaptureLimit)
+{
+    RecordingCycleHarness h;
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    EXPECT_FALSE(h.journal.contains(QStringLiteral("Audio.lockedMode(true,false)")));
+    h.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);  // already recording: ignored
+    RecordingCycleHarness locked;
+    locked.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    EXPECT_TRUE(locked.journal.contains(QStringLiteral("Audio.lockedMode(true,false)")));
+    EXPECT_TRUE(locked.journal.contains(QStringLiteral("Pill.setListeningHint(Press Fn again to stop • Fn+Shift Meetings)")));
+    locked.advance(600s);
+    locked.c().recordingLimitWarning(10);
+    EXPECT_TRUE(locked.journal.contains(QStringLiteral("Pill.setProcessingStatus(Ending in 10s...)")));
+    locked.c().recordingLimitReached();
+    EXPECT_FALSE(locked.state.isRecording);
+    EXPECT_TRUE(locked.hotkeys.processing);
+}
+
+TEST(RecordingCycle, AStopWordEndsAHandsFreeRecordingHalfASecondLater)
+{
+    RecordingCycleHarness h;
+    h.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    h.advance(3s);
+    h.c().transcriptionPartialResult(QStringLiteral("please stop"), 0.5f);
+    h.advance(600ms);
+    EXPECT_TRUE(h.state.isRecording);
+    h.c().transcriptionPartialResult(QStringLiteral("That is all. Stop."), 0.6f);
+    h.advance(490ms);
+    EXPECT_TRUE(h.state.isRecording);
+    h.advance(20ms);
+    EXPECT_FALSE(h.state.isRecording);
+    EXPECT_TRUE(h.hotkeys.processing);
+}
+
+TEST(RecordingCycle, ABusyPipelineRefusesAStartWithAThrottledHint)
+{
+    RecordingCycleHarness h;
+    h.registry.transcriptions = {ScriptedRegistry::hangingTranscription()};
+    h.dictate(2.0);
+    const DictationCycleID cycle = *h.state.currentDictationCycleID;
+    h.state.aiInteractionToken = QUuid::createUuid();
+    h.journal.clear();
+    h.c().startRecording(false, InputMode::translate, RecordingTriggerSource::hotkey);
+    h.advance(500ms);
+    h.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+    h.advance(400ms);
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    EXPECT_EQ(h.journal.count(QStringLiteral("Info(Still processing...,1.25,processing)")), 2);
+    EXPECT_FALSE(h.state.aiInteractionToken);  // the translate press's command state is undone
+    EXPECT_EQ(h.state.currentDictationCycleID, cycle);
+}
