@@ -46,4 +46,33 @@ QCoro::Task<LivePreviewTranscription> SpeechRecognitionService::transcribeForLiv
     co_return LivePreviewTranscription(failure(LivePreviewTranscriptionError::failed(outcome.error().typeName())));
 }
 
+EffectiveSTTProviderSnapshot SpeechRecognitionService::effectiveProviderSnapshot() const
+{
+    return registry_().effectiveProviderSnapshot();
+}
+
+QCoro::Task<Result<EffectiveSTTProviderSnapshot, SpeechError>> SpeechRecognitionService::ensureEffectiveProviderReady(
+    ReadinessProgress progress, CancellationToken)
+{
+    ProviderManager& registry = registry_();
+    co_return co_await registry.ensureEffectiveProviderReady(std::move(progress));
+}
+
+QCoro::Task<Result<STTTranscriptionResult, SpeechError>> SpeechRecognitionService::transcribe(Request request,
+                                                                                           RouteEventHandler routeEvent,
+                                                                                           PartialTranscriptHandler progress,
+                                                                                           CancellationToken token)
+{
+    ProviderManager::RouteEventCallback routed;
+    if (routeEvent) {
+        routed = [routeEvent](ProviderManager::TranscriptionRouteEvent event) {
+            routeEvent(event == ProviderManager::TranscriptionRouteEvent::managedCloudStarted ? RouteEvent::managedCloudStarted
+                                                                                             : RouteEvent::cachedLocalFallbackStarted);
+        };
+    }
+    ProviderManager& registry = registry_();
+    co_return co_await registry.transcribe(std::move(request.audioData), request.cycleID, request.recordingDurationSeconds,
+                                           std::move(request.vocabularyContext), std::move(routed), std::move(progress), token);
+}
+
 }  // namespace ploxen

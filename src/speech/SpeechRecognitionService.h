@@ -2,9 +2,11 @@
 
 // The speech service the application delegate drives, over the provider registry: background
 // preparation and the start-up warm-up of on-device transcription, whether a transcription runs
-// or the effective provider is still preparing, and live-preview transcription.
+// or the effective provider is still preparing, and live-preview transcription; and the registry
+// as the dictation cycle asks it (readiness, making ready, transcribing a recording).
 
 #include "speech/SpeechService.h"
+#include "speech/TranscriptionRegistryService.h"
 
 #include <functional>
 
@@ -12,7 +14,7 @@ namespace ploxen {
 
 class ProviderManager;
 
-class SpeechRecognitionService : public SpeechService {
+class SpeechRecognitionService : public SpeechService, public TranscriptionRegistryService {
 public:
     // The registry is asked for on first use, so that nothing is loaded before it is needed.
     explicit SpeechRecognitionService(std::function<ProviderManager&()> registry);
@@ -23,6 +25,16 @@ public:
     void startStartupWarmupIfNeeded() override;
     QCoro::Task<LivePreviewTranscription> transcribeForLivePreview(QByteArray audio, std::optional<QUuid> cycleID,
                                                                    CancellationToken token) override;
+
+    // TranscriptionRegistryService
+    EffectiveSTTProviderSnapshot effectiveProviderSnapshot() const override;
+    // The registry's preparation is shared by every asker and ends under its own limits, so the
+    // token does not call it off.
+    QCoro::Task<Result<EffectiveSTTProviderSnapshot, SpeechError>> ensureEffectiveProviderReady(ReadinessProgress progress,
+                                                                                                CancellationToken token) override;
+    QCoro::Task<Result<STTTranscriptionResult, SpeechError>> transcribe(Request request, RouteEventHandler routeEvent,
+                                                                     PartialTranscriptHandler progress,
+                                                                     CancellationToken token) override;
 
 private:
     std::function<ProviderManager&()> registry_;

@@ -1,4 +1,5 @@
 #include "speech/ProviderManager.h"
+#include "speech/SpeechRecognitionService.h"
 
 #include "platform/UserDefaults.h"
 #include "speech/SpeechTestFakes.h"
@@ -157,6 +158,36 @@ TEST_F(ProviderManagerTests, ACloudFailureGetsOneCachedLocalAttemptAndKeepsItsOw
     auto local = test::finishOnNow(manager->transcribe(test::speechTestWav(1), std::nullopt, std::nullopt, std::nullopt, {}, {}));
     EXPECT_EQ(local.value().text, QStringLiteral("private"));
     EXPECT_EQ(cloud->requestConfigs.size(), cloudCalls);
+}
+
+TEST_F(ProviderManagerTests, TheDictationCycleReachesTheRegistryThroughTheSpeechServiceWithItsRouteEvents)
+{
+    settings.selected = STTProviderType::groqCloud;
+    defaults->setValue(QStringLiteral("selectedSTTProvider"), QStringLiteral("groq-cloud"));
+    build();
+    SpeechRecognitionService service([this]() -> ProviderManager& { return *manager; });
+    TranscriptionRegistryService& cycleFace = service;
+    EXPECT_EQ(cycleFace.effectiveProviderSnapshot().effectiveProviderID, manager->effectiveProviderSnapshot().effectiveProviderID);
+
+    cloud->signalsManaged = true;
+    cloud->answers = {failure(SpeechError::network(QStringLiteral("offline")))};
+    engine.decodeAnswers = {QStringLiteral("from the device")};
+    QList<TranscriptionRegistryService::RouteEvent> events;
+    TranscriptionRegistryService::Request request;
+    request.audioData = test::speechTestWav(1);
+    request.cycleID = QUuid::createUuid();
+    auto outcome = test::finishOnNow(cycleFace.transcribe(
+        request, [&](TranscriptionRegistryService::RouteEvent event) { events.append(event); }, {}, {}));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().text, QStringLiteral("from the device"));
+    EXPECT_EQ(events, (QList<TranscriptionRegistryService::RouteEvent>{TranscriptionRegistryService::RouteEvent::managedCloudStarted,
+                                                                       TranscriptionRegistryService::RouteEvent::cachedLocalFallbackStarted}));
+
+    CancellationToken cancelled;
+    cancelled.cancel();
+    auto refused = test::finishOnNow(cycleFace.transcribe(request, {}, {}, cancelled));
+    EXPECT_TRUE(refused.error().isTaskCancellation());
+    EXPECT_FALSE(cycleFace.isTranscriptionInProgress());
 }
 
 TEST_F(ProviderManagerTests, ALanguageMismatchedLocalTranscriptIsRetriedOnceOnTheBaseProvider)

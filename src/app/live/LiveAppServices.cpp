@@ -401,10 +401,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
 
 void LiveAppServices::buildRecordingCycle()
 {
-    // The dictation cycle, over the real microphone, trigger keys, sounds, media control and retry
-    // cache; the speech registry and completion as far as this build has them.
-    if (!platform_.transcription)
-        platform_.transcription = std::make_unique<TranscriptionRegistryService>();
+    // The dictation cycle, over the real microphone, trigger keys, sounds, media control, retry
+    // cache and the speech registry; completion as far as this build has it.
     if (!platform_.completion)
         platform_.completion = std::make_unique<TranscriptionCompletionService>();
     dictationTelemetry_ = std::make_unique<DictationTelemetryService>();
@@ -415,7 +413,8 @@ void LiveAppServices::buildRecordingCycle()
     cycle.notifications = &d_.notifications;
     cycle.audio = audioEngine_.get();
     cycle.hotkeys = hotkeys_.get();
-    cycle.registry = platform_.transcription.get();
+    cycle.registry = platform_.transcription ? platform_.transcription.get()
+                                             : static_cast<TranscriptionRegistryService*>(speech_.get());
     cycle.health = services().health;
     cycle.telemetry = dictationTelemetry_.get();
     cycle.sound = sound_.get();
