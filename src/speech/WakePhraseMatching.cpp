@@ -128,22 +128,69 @@ std::optional<Match> matchWakePhrase(const QString& rawTranscript, const QString
     return best;
 }
 
+namespace {
+
+// A transcript in its matching form, with the place in the original of each of its characters, so
+// that the words after a phrase are given back as they were said (case, accents and all).
+struct WakeMatchingText {
+    QString text;
+    std::vector<qsizetype> origin;
+};
+
+WakeMatchingText wakeMatchingText(const QString& original)
+{
+    WakeMatchingText out;
+    bool blank = false;
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        const QChar c = original.at(i).toLower();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) {
+            blank = !out.text.isEmpty();
+            continue;
+        }
+        if (blank) {
+            out.text += QLatin1Char(' ');
+            out.origin.push_back(i - 1);
+            blank = false;
+        }
+        out.text += c;
+        out.origin.push_back(i);
+    }
+    return out;
+}
+
+// The original text after the matching form's first `matchedLength` characters, without the
+// blanks and separating marks that follow the phrase.
+std::optional<QString> wakeTextAfter(const QString& original, const WakeMatchingText& matching, qsizetype matchedLength)
+{
+    if (matchedLength <= 0 || matchedLength > qsizetype(matching.origin.size()))
+        return std::nullopt;
+    static const QString separators = QStringLiteral(",.:;!?\u2026\u2013\u2014-");
+    qsizetype from = matching.origin[size_t(matchedLength - 1)] + 1;
+    while (from < original.size() && (original.at(from).isSpace() || separators.contains(original.at(from))))
+        ++from;
+    const QString rest = original.mid(from).trimmed();
+    return rest.isEmpty() ? std::nullopt : std::optional<QString>(rest);
+}
+
+}  // namespace
+
 std::optional<QString> extractTrailingText(const QString& transcript, const QString& wakePhrase)
 {
     const QString phrase = normalizeForMatching(wakePhrase);
     if (phrase.isEmpty())
         return std::nullopt;
-    const qsizetype at = transcript.indexOf(phrase);
-    if (at >= 0) {
-        const QString rest = transcript.mid(at + phrase.size()).trimmed();
-        return rest.isEmpty() ? std::nullopt : std::optional<QString>(rest);
-    }
-    const QStringList words = transcript.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (!isBrandLike(words.at(i)))
-            continue;
-        const QString rest = words.mid(i + 1).join(QLatin1Char(' ')).trimmed();
-        return rest.isEmpty() ? std::nullopt : std::optional<QString>(rest);
+    const WakeMatchingText matching = wakeMatchingText(transcript);
+    const qsizetype at = matching.text.indexOf(phrase);
+    if (at >= 0)
+        return wakeTextAfter(transcript, matching, at + phrase.size());
+    qsizetype wordStart = 0;
+    while (wordStart < matching.text.size()) {
+        qsizetype wordEnd = matching.text.indexOf(QLatin1Char(' '), wordStart);
+        if (wordEnd < 0)
+            wordEnd = matching.text.size();
+        if (isBrandLike(matching.text.mid(wordStart, wordEnd - wordStart)))
+            return wakeTextAfter(transcript, matching, wordEnd);
+        wordStart = wordEnd + 1;
     }
     return std::nullopt;
 }

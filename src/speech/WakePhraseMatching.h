@@ -22,8 +22,9 @@ struct Match {
 QString normalizeForMatching(const QString& text);
 std::optional<Match> matchWakePhrase(const QString& transcript, const QStringList& phrases, float sensitivity);
 float scorePhraseMatch(const QString& phrase, const QString& normalizedTranscript);
-// The words after the phrase in `normalizedTranscript`, or none.
-std::optional<QString> extractTrailingText(const QString& normalizedTranscript, const QString& wakePhrase);
+// The words said after the phrase, taken from `transcript` as it was recognised (case and accents
+// kept), or none.
+std::optional<QString> extractTrailingText(const QString& transcript, const QString& wakePhrase);
 // A stop phrase itself, or a text that begins with one followed by more words. Stop phrases that
 // are ordinary words ("cancel", "never mind") count only alone, so "cancel the 3 pm meeting" is
 // dictated, not dropped.

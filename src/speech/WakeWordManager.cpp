@@ -166,7 +166,7 @@ void WakeWordManager::handleRecognitionResult(const std::optional<StreamingRecog
     state_ = WakeWordManagerState::cooldown(cooldownUntil_);
     const float segment = result->segmentConfidences.isEmpty() ? match->confidence : std::min(result->segmentConfidences.last(), 1.0f);
     const float confidence = std::max(segment, match->confidence);
-    const std::optional<QString> trailing = WakePhraseMatching::extractTrailingText(normalized, match->phrase);
+    const std::optional<QString> trailing = WakePhraseMatching::extractTrailingText(result->text, match->phrase);
     if (delegate_)
         delegate_->wakeWordDetected(match->phrase, confidence, trailing);
     std::weak_ptr<bool> alive = alive_;

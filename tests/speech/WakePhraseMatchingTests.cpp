@@ -42,6 +42,12 @@ TEST(WakePhraseMatchingTests, TrailingWordsAndStopPhrases)
               std::optional<QString>(QStringLiteral("ly go")));
     EXPECT_EQ(extractTrailingText(QStringLiteral("hey tusker play music"), QStringLiteral("hey tuskel")),
               std::optional<QString>(QStringLiteral("play music")));
+    // The words after the phrase keep the form they were recognised in.
+    EXPECT_EQ(extractTrailingText(QStringLiteral("Hey Tuskel, write to Müller: ça va?"), QStringLiteral("hey tuskel")),
+              std::optional<QString>(QStringLiteral("write to Müller: ça va?")));
+    EXPECT_EQ(extractTrailingText(QStringLiteral("Hey, Tusker — Grüße an Zoë"), QStringLiteral("hey tuskel")),
+              std::optional<QString>(QStringLiteral("Grüße an Zoë")));
+    EXPECT_FALSE(extractTrailingText(QStringLiteral("Hey Tuskel!"), QStringLiteral("hey tuskel")));
 
     struct Case {
         QString text;

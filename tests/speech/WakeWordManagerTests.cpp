@@ -90,11 +90,12 @@ TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceWithItsTrailingWordsThenC
     EXPECT_EQ(current->keyphrases, (QStringList{QStringLiteral("tuskel"), QStringLiteral("hey tuskel")}));
     current->deliver(QStringLiteral("hey"));
     current->deliver(QStringLiteral("hey"));
-    current->deliver(QStringLiteral("Hey Tuskel, open notes"), {0.4f});
+    current->deliver(QStringLiteral("Hey Tuskel, open Müller's notes"), {0.4f});
     ASSERT_EQ(delegate.detections.size(), 1);
     EXPECT_EQ(delegate.detections.first().phrase, QStringLiteral("hey tuskel"));
     EXPECT_FLOAT_EQ(delegate.detections.first().confidence, 0.9f);
-    EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("open notes")));
+    // What follows the phrase keeps the form it was said in.
+    EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("open Müller's notes")));
     EXPECT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
     current->deliver(QStringLiteral("tuskel"));
     EXPECT_EQ(delegate.detections.size(), 1) << "within the cooldown";
