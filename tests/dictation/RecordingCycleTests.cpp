@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <utility>
+
 using namespace ploxen;
 using namespace ploxen::test;
 using namespace std::chrono_literals;
@@ -667,4 +671,173 @@ TEST(RecordingCycle, ABusyPipelineRefusesAStartWithAThrottledHint)
     EXPECT_EQ(h.journal.count(QStringLiteral("Info(Still processing...,1.25,processing)")), 2);
     EXPECT_FALSE(h.state.aiInteractionToken);  // the translate press's command state is undone
     EXPECT_EQ(h.state.currentDictationCycleID, cycle);
+}
+
+TEST(RecordingCycle, TheDeliveryTargetIsTakenAtTheStartAndTheSelectionOnceThePillShows)
+{
+    const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};
+    const RunningApplicationInfo front{QStringLiteral("org.example.Front"), QStringLiteral("Front"), 77};
+    struct Calls {
+        std::optional<RunningApplicationInfo> previousApp;
+        std::optional<RecordingCycle::DeferredSelectionCapture> deferred;
+        int selectionAtPress = 0;
+        QStringList deferredCaptures;
+        QStringList trace;
+    };
+    auto calls = std::make_shared<Calls>();
+    const auto operations = [&editor, &front, calls] {
+        RecordingCycle::Operations ops;
+        ops.previousApp = [calls] { return calls->previousApp; };
+        ops.captureExactEditableTarget = [](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
+            if (!app)
+                return std::nullopt;
+            return ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"));
+        };
+        ops.consumeCapturedSelectionSnapshot = [calls]() -> std::optional<CapturedTextSnapshot> {
+            ++calls->selectionAtPress;
+            return CapturedTextSnapshot(QStringLiteral("  the selected words "), QStringLiteral("Editor"), QStringLiteral("org.example.Editor"),
+                                        CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, false);
+        };
+        ops.consumePendingDeferredSelectionCapture = [calls] { return std::exchange(calls->deferred, std::nullopt); };
+        ops.captureDeferredSelectionAtPress = [calls](const QString& chord, const std::optional<QUuid>& token) -> std::optional<CapturedTextSnapshot> {
+            calls->deferredCaptures << chord + QLatin1Char('/') + (token ? token->toString() : QStringLiteral("none"));
+            return std::nullopt;
+        };
+        ops.frontmostApplication = [front] { return std::optional<RunningApplicationInfo>(front); };
+        ops.currentLatencyToken = [] { return std::optional<QUuid>(QUuid(QStringLiteral("{11111111-2222-3333-4444-555555555555}"))); };
+        ops.latencyTrace = [calls](const QString& event, const std::optional<QUuid>&, const QMap<QString, QString>& details) {
+            QStringList parts;
+            for (auto it = details.begin(); it != details.end(); ++it)
+                parts << it.key() + QLatin1Char('=') + it.value();
+            calls->trace << event + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+        };
+        return ops;
+    };
+
+    // Coming from an editor with a focused field and a selection.
+    {
+        calls->previousApp = editor;
+        RecordingCycleHarness h(operations());
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        EXPECT_EQ(h.state.capturedPreferredExternalAppForInjection, editor);
+        ASSERT_TRUE(h.state.capturedExternalDeliveryTarget);
+        EXPECT_EQ(h.state.capturedExternalDeliveryTarget->processIdentifier, 4242);
+        EXPECT_TRUE(h.state.capturedHadEditableFocusAtRecordingStart);
+        // The selection waits until the pill shows.
+        EXPECT_FALSE(h.state.capturedSelection);
+        EXPECT_EQ(calls->selectionAtPress, 0);
+        h.advance(15ms);
+        EXPECT_EQ(h.state.capturedSelection, QStringLiteral("the selected words"));
+        EXPECT_EQ(h.state.capturedFrontAppName, QStringLiteral("Editor"));
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Pill.badge(")).last(), QStringLiteral("Pill.badge(Cloud • Editor)"));
+        const QStringList hydration = calls->trace.filter(QRegularExpression(QStringLiteral("^(post_visual|selection_context)")));
+        EXPECT_EQ(hydration, (QStringList{QStringLiteral("post_visual_hydration_start(mode=dictation)"),
+                                          QStringLiteral("selection_context_applied(has_selection=1)"),
+                                          QStringLiteral("post_visual_hydration_end(app=Editor,editable=1)")}));
+        EXPECT_EQ(h.c().dictationBadgeLabel(), QStringLiteral("Cloud • Editor"));
+        h.settings.localPrivacyModeEnabled = true;
+        EXPECT_EQ(h.c().dictationBadgeLabel(), QStringLiteral("Offline • Editor"));
+    }
+
+    // Nothing remembered from before the press: no target, the frontmost application names the
+    // badge, and a selection the chord deferred is taken now with the trace token.
+    {
+        calls->previousApp.reset();
+        calls->trace.clear();
+        calls->selectionAtPress = 0;
+        calls->deferred = RecordingCycle::DeferredSelectionCapture{QStringLiteral("fn+shift"), std::nullopt};
+        RecordingCycleHarness h(operations());
+        h.registry.snapshot.selectedProviderType = STTProviderType::sonvaleParakeet;
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        EXPECT_FALSE(h.state.capturedExternalDeliveryTarget);
+        EXPECT_FALSE(h.state.capturedHadEditableFocusAtRecordingStart);
+        h.advance(15ms);
+        EXPECT_EQ(calls->deferredCaptures, QStringList{QStringLiteral("fn+shift/{11111111-2222-3333-4444-555555555555}")});
+        EXPECT_EQ(calls->selectionAtPress, 0);
+        EXPECT_FALSE(h.state.capturedSelection);
+        EXPECT_EQ(h.state.capturedFrontAppName, QStringLiteral("Front"));
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Pill.badge(")).last(), QStringLiteral("Pill.badge(Local • Front)"));
+        EXPECT_TRUE(calls->trace.contains(QStringLiteral("post_visual_hydration_end(app=Front,editable=0)")));
+    }
+
+    // A recording cancelled before the pill's moment is not hydrated.
+    {
+        calls->previousApp = editor;
+        calls->trace.clear();
+        calls->selectionAtPress = 0;
+        RecordingCycleHarness h(operations());
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        h.c().cancelRecording();
+        h.advance(1s);
+        EXPECT_EQ(calls->selectionAtPress, 0);
+        EXPECT_TRUE(calls->trace.filter(QStringLiteral("post_visual")).isEmpty());
+    }
+}
+
+TEST(RecordingCycle, TheCleanUpAndTextPipelineAreWarmedWhileTheUserSpeaks)
+{
+    struct Row {
+        const char* name;
+        InputMode mode;
+        bool useLocalLLM;
+        bool onDeviceRecognizer;
+        double recordSeconds;
+        QStringList partials;
+        QStringList expected;
+    };
+    const QString pipeline = QStringLiteral("pipeline(recording_start)");
+    const QString atStart = QStringLiteral("model(dictation_start)");
+    const QString longer = QStringLiteral("model(long_dictation_cleanup)");
+    const QString repair = QStringLiteral("model(repair_dictation_cleanup)");
+    const std::vector<Row> rows = {
+        {"short cloud dictation", InputMode::dictation, true, false, 3.0, {}, {pipeline, atStart}},
+        {"long cloud dictation", InputMode::dictation, true, false, 11.0, {}, {pipeline, atStart, longer}},
+        {"on-device recognizer, not yet long", InputMode::dictation, true, true, 11.0, {}, {pipeline}},
+        {"on-device recognizer, long", InputMode::dictation, true, true, 16.0, {}, {pipeline, longer}},
+        {"no local model", InputMode::dictation, false, false, 11.0, {QStringLiteral("no wait I mean")}, {pipeline, longer}},
+        {"a correction, twice", InputMode::dictation, true, false, 3.0,
+         {QStringLiteral("plain words"), QStringLiteral("at 3, I mean"), QStringLiteral("I mean 4")}, {pipeline, atStart, repair}},
+        {"a command", InputMode::aiCommand, true, false, 11.0, {QStringLiteral("I mean")}, {}},
+    };
+    for (const Row& row : rows) {
+        auto warmed = std::make_shared<QStringList>();
+        RecordingCycle::Operations ops;
+        ops.prewarmDeterministicPipeline = [warmed](const QString& reason) { *warmed << QStringLiteral("pipeline(%1)").arg(reason); };
+        ops.prepareSelectedCleanupModel = [warmed](const QString& reason) { *warmed << QStringLiteral("model(%1)").arg(reason); };
+        ops.containsRepairMarker = [](const QString& text) { return text.contains(QStringLiteral("I mean")); };
+        RecordingCycleHarness h(std::move(ops));
+        h.settings.useLocalLLM = row.useLocalLLM;
+        h.registry.snapshot.usesAdminSonvale = row.onDeviceRecognizer;
+        if (row.onDeviceRecognizer)
+            h.registry.snapshot.selectedProviderType = STTProviderType::sonvaleParakeet;
+        h.c().startRecording(false, row.mode, RecordingTriggerSource::hotkey);
+        ASSERT_TRUE(h.state.isRecording) << row.name;
+        h.advance(1s);
+        for (const QString& partial : row.partials) {
+            h.c().transcriptionPartialResult(partial, 0.5f);
+            h.advance(100ms);
+        }
+        h.advance(secondsToDuration(row.recordSeconds - 1.0 - 0.1 * double(row.partials.size())));
+        h.c().stopRecording();
+        h.advance(30s);  // nothing more comes after the recording ended
+        EXPECT_EQ(*warmed, row.expected) << row.name;
+    }
+
+    // The long warm-up belongs to its recording: one that ended early is not warmed for, even
+    // when a new one runs at the old one's moment.
+    auto warmed = std::make_shared<QStringList>();
+    RecordingCycle::Operations ops;
+    ops.prepareSelectedCleanupModel = [warmed](const QString& reason) { *warmed << reason; };
+    RecordingCycleHarness h(std::move(ops));
+    h.settings.useLocalLLM = false;
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    h.advance(2s);
+    h.c().cancelRecording();
+    h.advance(3s);
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    ASSERT_TRUE(h.state.isRecording);
+    h.advance(6s);  // the first recording's ten seconds are over
+    EXPECT_TRUE(warmed->isEmpty());
+    h.advance(5s);
+    EXPECT_EQ(*warmed, QStringList{QStringLiteral("long_dictation_cleanup")});
 }
