@@ -16,6 +16,7 @@
 #include "app/live/LiveShellService.h"
 #include "audio/SoundManager.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "dictation/completion/TranscriptionCompletionService.h"
 #include "platform/Clipboard.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryAudioInput.h"
@@ -29,6 +30,7 @@
 #include "app/shell/MenuBarFakes.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
+#include "speech/TranscriptionRegistryService.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/HelperServers.h"
@@ -46,6 +48,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <cmath>
 
 namespace ploxen {
 namespace {
@@ -511,3 +515,102 @@ TEST(LiveAppServices, ThePillPreviewWindowIsMadeOnTheFirstAllowedShowAndHiddenWh
 
 }  // namespace
 }  // namespace ploxen
+
+namespace {
+
+// The speech registry of the road test: ready at once, it answers every recording with one line
+// and keeps what it was asked.
+class RoadScriptedRegistry final : public TranscriptionRegistryService {
+public:
+    std::vector<Request> requests;
+    EffectiveSTTProviderSnapshot effectiveProviderSnapshot() const override
+    {
+        EffectiveSTTProviderSnapshot snapshot;
+        snapshot.selectedProviderType = STTProviderType::groqCloud;
+        snapshot.effectiveProviderID = QStringLiteral("groq-cloud");
+        snapshot.status = STTProviderStatus::ready();
+        return snapshot;
+    }
+    QCoro::Task<Result<STTTranscriptionResult, SpeechError>> transcribe(Request request, RouteEventHandler, PartialTranscriptHandler,
+                                                                     CancellationToken) override
+    {
+        requests.push_back(request);
+        STTTranscriptionResult result;
+        result.text = QStringLiteral("the road reaches completion");
+        result.language = QStringLiteral("en");
+        co_return result;
+    }
+};
+
+struct RoadCompletionRecorder final : TranscriptionCompletionService {
+    std::vector<std::pair<QString, DictationCycleID>> received;
+    bool transcriptionCompleted(const PloxenTranscriptionResult& result, const DictationCycleContext& cycle) override
+    {
+        received.emplace_back(result.text, cycle.cycleID);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)
+{
+    LiveAppServicesHarness h;
+    RoadScriptedRegistry* registry = nullptr;
+    RoadCompletionRecorder* completion = nullptr;
+    h.adjustPlatform = [&](LiveAppPlatform& p) {
+        auto scripted = std::make_unique<RoadScriptedRegistry>();
+        registry = scripted.get();
+        p.transcription = std::move(scripted);
+        auto recorder = std::make_unique<RoadCompletionRecorder>();
+        completion = recorder.get();
+        p.completion = std::move(recorder);
+    };
+    h.start({}, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());  // the microphone records for a signed-in account
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    constexpr quint64 fn = 0x800000;
+
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    ASSERT_TRUE(h.audioInput->runningDevice());
+    const auto cycle = h.delegate->state().currentDictationCycleID;
+    ASSERT_TRUE(cycle);
+
+    // Two seconds of a clear tone at the microphone's own rate, with time passing as it plays.
+    WavAudio tone;
+    tone.sampleRate = 48000;
+    std::vector<float> samples(96000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
+    tone.channels = {samples};
+    const auto played = h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); });
+    ASSERT_TRUE(played.ok()) << played.error().toStdString();
+
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    time.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(h.delegate->state().isRecording);
+    EXPECT_FALSE(h.audioInput->isRunning());
+
+    ASSERT_EQ(registry->requests.size(), 1u);
+    const auto& request = registry->requests.front();
+    EXPECT_EQ(request.cycleID, cycle->rawValue());
+    ASSERT_TRUE(request.recordingDurationSeconds);
+    EXPECT_NEAR(*request.recordingDurationSeconds, 2.0, 0.15);
+    const auto wav = WavFile::decode(request.audioData);
+    ASSERT_TRUE(wav.ok()) << wav.error().toStdString();
+    EXPECT_EQ(wav.value().sampleRate, 16000.0);
+    EXPECT_NEAR(double(wav.value().frameCount()) / 16000.0, 2.0, 0.15);
+
+    ASSERT_EQ(completion->received.size(), 1u);
+    EXPECT_EQ(completion->received.front().first, QStringLiteral("the road reaches completion"));
+    EXPECT_EQ(completion->received.front().second, *cycle);
+    // Completion owns the cycle's end now; nothing else finished it.
+    EXPECT_FALSE(h.delegate->state().dictationCycleFinalizer.terminalOutcome);
+}
