@@ -289,8 +289,8 @@ void RecordingCycle::logStartupDictationDiagnostics(StartupDictationOutcomeReaso
     const std::optional<StartupDictationDiagnosticsSnapshot> snapshot = services_.audio->consumeStartupDictationDiagnosticsSnapshot();
     if (!snapshot)
         return;
-    // Without diagnostics the attempt stays unclassified, and says so.
-    const QString classCode = services_.telemetry->classifyStartupDictation(*snapshot, reason).value_or(QStringLiteral("unclassified"));
+    const StartupDictationDiagnosticClass diagnosis = StartupDictationDiagnostics::classify(*snapshot, reason);
+    const QString classCode = toString(diagnosis);
     logRecordingCycleCore(
         QStringLiteral("🧪"),
         QStringLiteral("Startup dictation diagnostic | class=%1 | outcome=%2 | attempt=%3 | launchAge=%4s | prewarmed=%5 | "
@@ -304,7 +304,7 @@ void RecordingCycle::logStartupDictationDiagnostics(StartupDictationOutcomeReaso
             .arg(formatRms(snapshot->firstBufferRms), formatRms(snapshot->averageRms), formatRms(snapshot->peakRms),
                  snapshot->inputFormatSignature.value_or(QStringLiteral("nil")))
             .arg(snapshot->bufferCount));
-    services_.health->updateRuntimeHealthFile(StartupDictationDiagnostics::breadcrumbLabel(classCode));
+    services_.health->updateRuntimeHealthFile(StartupDictationDiagnostics::breadcrumbLabel(diagnosis));
 }
 
 // --- The end of a cycle without injection ------------------------------------------------------------

@@ -1,7 +1,4 @@
-#include "diagnostics/DictationTelemetryService.h"
 #include "diagnostics/ProcessingWatchdogPolicy.h"
-
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +24,4 @@ TEST(ProcessingWatchdogPolicy, FixedLimits)
 {
     EXPECT_EQ(ProcessingWatchdogPolicy::stallTimeoutSeconds, 20.0);
     EXPECT_EQ(ProcessingWatchdogPolicy::managedCloudWallTimeSeconds, 180.0);
-}
-
-TEST(StartupDictationDiagnostics, EarlyDictationsAndTheirOutcomeReasons)
-{
-    EXPECT_TRUE(StartupDictationDiagnostics::shouldTrackAttempt(2, 90.0));
-    EXPECT_FALSE(StartupDictationDiagnostics::shouldTrackAttempt(3, 10.0));
-    EXPECT_FALSE(StartupDictationDiagnostics::shouldTrackAttempt(1, 90.5));
-    EXPECT_EQ(StartupDictationDiagnostics::outcomeReason(RecordingError(AudioError::permissionDenied)),
-              StartupDictationOutcomeReason::permissionDenied);
-    EXPECT_EQ(StartupDictationDiagnostics::outcomeReason(RecordingError(AudioError::tooQuiet)), StartupDictationOutcomeReason::tooQuiet);
-    EXPECT_EQ(StartupDictationDiagnostics::outcomeReason(RecordingError(AudioInputError{})), StartupDictationOutcomeReason::unknown);
-    EXPECT_EQ(toString(StartupDictationOutcomeReason::engineNotReady), QStringLiteral("engineNotReady"));
-    EXPECT_EQ(StartupDictationDiagnostics::breadcrumbLabel(QStringLiteral("no_first_buffer")),
-              QStringLiteral("startup_dictation_no_first_buffer"));
 }

@@ -49,7 +49,7 @@ RuntimeHealthTranscriptionState transcriptionState(const AppDelegateState& state
     inputs.hasPendingRecordingStart = state.pendingRecordingStart.has_value();
     inputs.providerHealth = s.speech && s.speech->isEffectiveProviderPreparing() ? EffectiveProviderHealth::preparing : EffectiveProviderHealth::usable;
     if (state.lastTranscriptionFailureAt)
-        inputs.lastTranscriptionFailureAt = now.addingSeconds(-std::chrono::duration<double>(clock.now() - *state.lastTranscriptionFailureAt).count());
+        inputs.lastTranscriptionFailureAt = *state.lastTranscriptionFailureAt;
     return RuntimeHealthTranscription::resolve(inputs, now);
 }
 
@@ -134,14 +134,14 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         p.auth_migration_state = QStringLiteral("done");
         p.auth_session_state = QStringLiteral("signed_out");
         p.transcription_state = toString(transcriptionState(state, s, clock));
-        p.dictation_lifecycle_stage = toString(state.dictationLifecycleStage);
+        p.dictation_lifecycle_stage = toString(state.processing.stage);
 
         const OverlaySurface* overlay = app ? app->overlayWindow() : nullptr;
         const bool overlayExists = overlay && overlay->isAvailable();
         p.overlay_state = overlayExists ? QStringLiteral("mini") : QStringLiteral("uninitialized");
         p.overlay_visible = false;
         p.overlay_progress_owner = toString(RuntimeHealthStates::resolveOverlayProgressOwner(
-            std::nullopt, p.overlay_visible, state.pendingRecordingStart.has_value(), state.pendingTranscriptionJob.has_value(),
+            std::nullopt, p.overlay_visible, state.pendingRecordingStart.has_value(), state.processing.pendingTranscriptionJob.has_value(),
             p.dictation_lifecycle_stage, state.activeResearchSessionId || state.currentResearchSessionId, false,
             state.startupWarmupStatusActive, s.speech && s.speech->isTranscriptionInProgress()));
 
