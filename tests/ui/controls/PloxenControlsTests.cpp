@@ -1,0 +1,404 @@
+// The shared QML controls, loaded offscreen: their looks per variant and state in both
+// appearances, hover and press from real pointer events, and their small behaviours.
+
+#include "platform/Scheduler.h"
+#include "ui/theme/PloxenAppearance.h"
+#include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/theme/Theme.h"
+
+#include "support/EventLoop.h"
+
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ploxen {
+namespace {
+
+// WCAG contrast of two opaque colours (a translucent fill is first laid over `under`).
+double relativeLuminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor over(const QColor& top, const QColor& under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                            top.blueF() * a + under.blueF() * (1 - a));
+}
+
+double contrast(const QColor& text, const QColor& fill, const QColor& page)
+{
+    const QColor background = over(fill, page);
+    const double a = relativeLuminance(over(text, background));
+    const double b = relativeLuminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+class PloxenControlsTest : public ::testing::Test {
+protected:
+    PloxenControlsTest()
+    {
+        PloxenQml::prepareEngine(engine);
+        setUiFrameSchedulerForTesting(&time.scheduler());
+    }
+    ~PloxenControlsTest() override
+    {
+        window.reset();
+        PloxenAppearance::apply(false);
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+
+    // Shows `body` (one control named "target", plus anything else) in a 600 x 400 window.
+    QQuickItem* show(const QByteArray& body)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Ploxen.Theme\nimport Ploxen.Controls\n"
+                          "Window { width: 600; height: 400; visible: true; color: Theme.ploxenBg\n"
+                              + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/PloxenControlsTest.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(window) << component.errorString().toStdString();
+        if (!window)
+            return nullptr;
+        test::processEvents();
+        return child("target");
+    }
+    // Searched through the visual tree: a repeater's delegates have no object parent.
+    QQuickItem* child(const char* name, QQuickItem* under = nullptr) const
+    {
+        QQuickItem* root = under ? under : window->contentItem();
+        for (QQuickItem* item : root->childItems()) {
+            if (item->objectName() == QLatin1String(name))
+                return item;
+            if (QQuickItem* found = child(name, item))
+                return found;
+        }
+        return nullptr;
+    }
+    QPointF centreOf(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+        test::processEvents();
+    }
+    void hover(QQuickItem* item) { mouse(QEvent::MouseMove, centreOf(item)); }
+    void leave() { mouse(QEvent::MouseMove, QPointF(599, 399)); }
+    void click(QQuickItem* item)
+    {
+        mouse(QEvent::MouseButtonPress, centreOf(item), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, centreOf(item));
+    }
+    static QColor color(QObject* o, const char* name) { return o->property(name).value<QColor>(); }
+
+    // Springs step in virtual time; the time outlives the windows.
+    test::VirtualTime time;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+struct ButtonLookCase {
+    const char* variant;
+    bool hovered;
+    bool disabled;
+    QColor fill;
+    QColor foreground;
+    QColor shadow;
+};
+
+TEST_F(PloxenControlsTest, ButtonsTakeTheirLookFromVariantHoverAndDisabledState)
+{
+    const Theme& t = Theme::shared();
+    const QColor gray(0x8e, 0x8e, 0x93);
+    const QColor clear(Qt::transparent);
+    const ButtonLookCase cases[] = {
+        {"Primary", false, false, Qt::white, Qt::black, QColor::fromRgbF(0, 0, 0, 0.08)},
+        {"Primary", true, false, QColor::fromRgbF(1, 1, 1, 0.9), Qt::black, QColor::fromRgbF(0, 0, 0, 0.15)},
+        {"Secondary", false, false, t.ploxenBg(), t.ploxenText(), QColor::fromRgbF(0, 0, 0, 0.1)},
+        {"Secondary", true, false, t.ploxenBgLight(), t.ploxenText(), QColor::fromRgbF(0, 0, 0, 0.2)},
+        {"Ghost", false, false, clear, t.ploxenTextMuted(), clear},
+        {"Ghost", true, false, QColor::fromRgbF(1, 1, 1, 0.1), t.ploxenText(), clear},
+        {"Outline", true, false, QColor::fromRgbF(1, 1, 1, 0.05), t.ploxenText(), clear},
+        {"Danger", true, false, Theme::shared().alpha(t.ploxenRed(), 0.9), Qt::white, Theme::shared().alpha(t.ploxenRed(), 0.3)},
+        {"Black", false, false, Qt::black, Qt::white, QColor::fromRgbF(0, 0, 0, 0.1)},
+        // Disabled replaces fill and text only: the red shadow stays.
+        {"Danger", false, true, Theme::shared().alpha(gray, 0.3), gray, Theme::shared().alpha(t.ploxenRed(), 0.15)},
+    };
+    for (const ButtonLookCase& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + (c.hovered ? " hovered" : "") + (c.disabled ? " disabled" : ""));
+        QQuickItem* button = show("PloxenButton { objectName: 'target'; x: 100; y: 100; title: 'Save'; variant: PloxenButton."
+                                  + QByteArray(c.variant) + (c.disabled ? "; isDisabled: true }" : " }"));
+        ASSERT_NE(button, nullptr);
+        if (c.hovered)
+            hover(button);
+        EXPECT_EQ(button->property("hovered").toBool(), c.hovered);
+        EXPECT_EQ(color(button, "fillColor").rgba(), c.fill.rgba());
+        EXPECT_EQ(color(button, "foregroundColor").rgba(), c.foreground.rgba());
+        EXPECT_EQ(color(button, "shadowColor").rgba(), c.shadow.rgba());
+        EXPECT_DOUBLE_EQ(button->property("targetScale").toDouble(), c.hovered ? 1.02 : 1.0);
+        EXPECT_DOUBLE_EQ(button->property("shadowRadius").toDouble(), c.hovered ? 8 : 2);
+    }
+}
+
+TEST_F(PloxenControlsTest, ButtonSizesIconSidesPressAndDisabledClicks)
+{
+    const struct { const char* size; double height; double fontSize; } sizes[] = {
+        {"Small", 28, 12}, {"Medium", 32, 14}, {"Large", 48, 16}};
+    for (const auto& s : sizes) {
+        QQuickItem* button = show("PloxenButton { objectName: 'target'; title: 'Go'; size: PloxenButton." + QByteArray(s.size) + " }");
+        ASSERT_NE(button, nullptr);
+        EXPECT_DOUBLE_EQ(button->height(), s.height) << s.size;
+        EXPECT_DOUBLE_EQ(child("title")->property("font").value<QFont>().pixelSize(), s.fontSize) << s.size;
+    }
+
+    QQuickItem* button = show("PloxenButton { objectName: 'target'; x: 50; y: 50; title: 'Next'; icon: 'arrow.right';"
+                              " iconPosition: PloxenButton.Trailing; property int clicks: 0; onClicked: clicks++ }");
+    ASSERT_NE(button, nullptr);
+    QQuickItem* icon = child("icon");
+    QQuickItem* title = child("title");
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_NEAR(icon->x(), title->x() + title->width() + 8, 0.5);
+    // Pressed and hovered: the press wins the scale, the shadow keeps the hovered look.
+    hover(button);
+    mouse(QEvent::MouseButtonPress, centreOf(button), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(button->property("targetScale").toDouble(), 0.97);
+    EXPECT_DOUBLE_EQ(button->property("shadowRadius").toDouble(), 8);
+    mouse(QEvent::MouseButtonRelease, centreOf(button));
+    EXPECT_EQ(button->property("clicks").toInt(), 1);
+
+    button->setProperty("isDisabled", true);
+    click(button);
+    EXPECT_EQ(button->property("clicks").toInt(), 1);
+    hover(button);
+    EXPECT_DOUBLE_EQ(button->property("targetScale").toDouble(), 1.02);
+
+    // Without an icon the row holds the title alone.
+    button = show("PloxenButton { objectName: 'target'; title: 'Plain' }");
+    EXPECT_FALSE(child("icon")->isVisible());
+    EXPECT_DOUBLE_EQ(button->implicitWidth(), child("title")->implicitWidth() + 32);
+
+    QQuickItem* iconButton = show("PloxenIconButton { objectName: 'target'; x: 10; y: 10; icon: 'xmark' }");
+    EXPECT_EQ(iconButton->size(), QSizeF(32, 32));
+    EXPECT_DOUBLE_EQ(child("icon")->property("pointSize").toDouble(), 14);
+    hover(iconButton);
+    EXPECT_EQ(color(iconButton, "fillColor").rgba(), QColor::fromRgbF(1, 1, 1, 0.1).rgba());
+}
+
+// Text laid on a token fill must stay readable when the tokens turn light.
+TEST_F(PloxenControlsTest, TextOnTokenFillsStaysReadableInBothAppearances)
+{
+    for (bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        PloxenAppearance::apply(light);
+        const QColor page = Theme::shared().ploxenBg();
+        QQuickItem* button = show("PloxenButton { objectName: 'target'; title: 'Keep'; variant: PloxenButton.Secondary }");
+        EXPECT_GE(contrast(color(button, "foregroundColor"), color(button, "fillColor"), page), 4.5);
+        QQuickItem* field = show("PloxenSearchField { objectName: 'target'; text: 'notes' }");
+        EXPECT_GE(contrast(color(child("input"), "color"), color(field, "fillColor"), page), 4.5);
+        show("PloxenEmptyState { objectName: 'target'; width: 500; height: 300; icon: 'tray'; title: 'Nothing yet'; description: 'x' }");
+        EXPECT_GE(contrast(color(child("title"), "color"), page, page), 4.5);
+        QQuickItem* pill = show("PloxenStatusPill { objectName: 'target'; text: 'Listening' }");
+        EXPECT_GE(contrast(color(child("label"), "color"), color(pill, "color"), page), 4.5);
+    }
+}
+
+TEST_F(PloxenControlsTest, CardsBrightenOnHoverAndOnlyClickableOnesGrow)
+{
+    for (bool clickable : {false, true}) {
+        QQuickItem* card = show("PloxenCard { objectName: 'target'; x: 100; y: 100; property int clicks: 0; onClicked: clicks++; clickable: "
+                                + QByteArray(clickable ? "true" : "false") + "; Item { width: 100; height: 40 } }");
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->size(), QSizeF(132, 72));
+        EXPECT_EQ(color(card, "borderColor"), Theme::shared().ploxenBorder5());
+        hover(card);
+        EXPECT_EQ(color(card, "borderColor"), Theme::shared().ploxenBorder10());
+        EXPECT_DOUBLE_EQ(card->property("shadowRadius").toDouble(), 8);
+        EXPECT_DOUBLE_EQ(card->property("targetScale").toDouble(), clickable ? 1.01 : 1.0);
+        click(card);
+        EXPECT_EQ(card->property("clicks").toInt(), clickable ? 1 : 0);
+    }
+}
+
+TEST_F(PloxenControlsTest, SearchFieldWidensWithFocusAndOpaquesOnHover)
+{
+    QQuickItem* field = show("PloxenSearchField { objectName: 'target'; x: 20; y: 20 }");
+    ASSERT_NE(field, nullptr);
+    EXPECT_DOUBLE_EQ(field->property("targetWidth").toDouble(), 192);
+    EXPECT_EQ(child("prompt")->property("text").toString(), QStringLiteral("Search..."));
+    EXPECT_TRUE(child("prompt")->isVisible());
+    EXPECT_EQ(color(field, "fillColor"), Theme::shared().alpha(Theme::shared().ploxenBg(), 0.5));
+    hover(field);
+    EXPECT_EQ(color(field, "fillColor"), Theme::shared().ploxenBg());
+    EXPECT_DOUBLE_EQ(field->property("targetWidth").toDouble(), 192);
+    leave();
+
+    window->requestActivate();
+    child("input")->forceActiveFocus();
+    test::processEvents();
+    EXPECT_TRUE(field->property("isFocused").toBool());
+    EXPECT_DOUBLE_EQ(field->property("targetWidth").toDouble(), 256);
+    EXPECT_EQ(color(field, "ringColor"), Theme::shared().ploxenBorder10());
+    field->setProperty("text", QStringLiteral("meeting"));
+    EXPECT_FALSE(child("prompt")->isVisible());
+}
+
+TEST_F(PloxenControlsTest, SegmentedControlSpringsItsIndicatorToTheClickedSegment)
+{
+    QQuickItem* control = show("PloxenSegmentedControl { objectName: 'target'; x: 10; y: 10; selection: 7;"
+                               " segments: ['Day', 'Week', 'Month'] }");
+    ASSERT_NE(control, nullptr);
+    QQuickItem* indicator = child("indicator");
+    // Out of range: no indicator and every title muted, until a click repairs it.
+    EXPECT_FALSE(indicator->isVisible());
+    for (const char* name : {"segment0", "segment1", "segment2"})
+        EXPECT_EQ(color(child(name), "color"), Theme::shared().ploxenTextMuted()) << name;
+    QQuickItem* week = child("segment1")->parentItem();
+    click(week);
+    EXPECT_EQ(control->property("selection").toInt(), 1);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(color(child("segment1"), "color"), QColor(Qt::black));
+
+    click(child("segment2")->parentItem());
+    time.advance(secondsToDuration(0.05));
+    const double midway = indicator->x();
+    const double target = 4 + child("segment2")->parentItem()->x();
+    EXPECT_LT(midway, target);
+    time.advance(secondsToDuration(2));
+    EXPECT_NEAR(indicator->x(), target, 0.01);
+    EXPECT_NEAR(indicator->width(), child("segment2")->parentItem()->width(), 0.01);
+
+    QQuickItem* empty = show("PloxenSegmentedControl { objectName: 'target'; segments: [] }");
+    EXPECT_EQ(empty->size(), QSizeF(8, 8));
+}
+
+TEST_F(PloxenControlsTest, StatusPillsRingOngoingStatesOnly)
+{
+    const Theme& t = Theme::shared();
+    const struct { const char* status; QColor dot; bool ring; } cases[] = {
+        {"Idle", t.ploxenTextMuted(), true}, {"Listening", t.ploxenGreen(), true}, {"Processing", t.ploxenCyan(), true},
+        {"Success", t.ploxenGreen(), false}, {"Error", t.ploxenRed(), false}};
+    for (const auto& c : cases) {
+        show("PloxenStatusPill { objectName: 'target'; text: 'x'; status: PloxenStatusPill." + QByteArray(c.status) + " }");
+        EXPECT_EQ(color(child("dot"), "color"), c.dot) << c.status;
+        QQuickItem* ring = child("pulse");
+        EXPECT_EQ(ring->isVisible(), c.ring) << c.status;
+        // The ring sits on the dot's outline, at its size.
+        EXPECT_EQ(ring->size(), QSizeF(8, 8));
+        EXPECT_DOUBLE_EQ(ring->property("border").value<QObject*>()->property("width").toDouble(), 2);
+    }
+}
+
+TEST_F(PloxenControlsTest, BadgesShoutAndKeysSinkWhenPressed)
+{
+    show("PloxenBadge { objectName: 'target'; text: 'Beta straße' }");
+    EXPECT_EQ(child("label")->property("text").toString(), QStringLiteral("BETA STRASSE"));
+
+    QQuickItem* key = show("PloxenKey { objectName: 'target'; key: 'K' }");
+    EXPECT_EQ(key->size(), QSizeF(36, 32));
+    key->setProperty("isPressed", true);
+    EXPECT_DOUBLE_EQ(key->property("targetScale").toDouble(), 0.96);
+    EXPECT_DOUBLE_EQ(key->property("targetOffset").toDouble(), 0.5);
+    QQuickItem* wide = show("PloxenKey { objectName: 'target'; key: 'Control' }");
+    EXPECT_GT(wide->width(), 36);
+}
+
+TEST_F(PloxenControlsTest, ProgressClampsAndShimmerBandsFollowTheirGeometry)
+{
+    const struct { double progress; double fill; } cases[] = {{-0.5, 0}, {0, 0}, {0.25, 50}, {1, 200}, {3, 200}};
+    for (const auto& c : cases) {
+        show("PloxenProgressBar { objectName: 'target'; width: 200; progress: " + QByteArray::number(c.progress) + " }");
+        EXPECT_DOUBLE_EQ(child("fill")->width(), c.fill) << c.progress;
+        EXPECT_DOUBLE_EQ(child("fill")->property("radius").toDouble(), 2);
+    }
+
+    // Repeating idle animations off: the band rests over the leading part; a narrow view still
+    // gets a 120-point band.
+    const struct { double width; double band; } bands[] = {{200, 144}, {100, 120}};
+    for (const auto& b : bands) {
+        show("PloxenSkeletonBar { objectName: 'target'; width: " + QByteArray::number(b.width) + "; height: 12 }");
+        QQuickItem* shimmer = child("shimmer");
+        EXPECT_DOUBLE_EQ(shimmer->property("bandWidth").toDouble(), b.band);
+        EXPECT_DOUBLE_EQ(shimmer->property("phase").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(child("band")->x(), 0);
+        EXPECT_DOUBLE_EQ(child("band")->rotation(), 14);
+    }
+    // Where repeats are allowed the sweep starts before the leading edge.
+    show("Item { PloxenSkeletonBar { objectName: 'target'; width: 200; height: 12 } }");
+    QQuickItem* shimmer = child("shimmer");
+    shimmer->setProperty("repeats", true);
+    shimmer->setProperty("active", false);
+    shimmer->setProperty("active", true);
+    EXPECT_LE(shimmer->property("phase").toDouble(), -1.19);
+    shimmer->setProperty("active", false);
+    EXPECT_FALSE(shimmer->isVisible());
+}
+
+TEST_F(PloxenControlsTest, TooltipsStandAboveTheirViewAndEmptyStatesOfferAButtonOnlyWithBoth)
+{
+    show("Rectangle { id: anchor; objectName: 'anchor'; x: 200; y: 200; width: 60; height: 20;"
+         " PloxenTooltip { objectName: 'target'; target: anchor; text: 'Copy' } }");
+    QQuickItem* tip = child("target");
+    ASSERT_NE(tip, nullptr);
+    QQuickItem* anchor = child("anchor");
+    EXPECT_NEAR(centreOf(tip).y(), centreOf(anchor).y() - 40, 0.5);
+    EXPECT_NEAR(centreOf(tip).x(), centreOf(anchor).x(), 0.5);
+    EXPECT_EQ(anchor->size(), QSizeF(60, 20));
+
+    const struct { const char* properties; bool button; } cases[] = {
+        {"hasAction: true; actionTitle: 'Record'", true},
+        {"hasAction: true", false},
+        {"actionTitle: 'Record'", false},
+    };
+    for (const auto& c : cases) {
+        show("PloxenEmptyState { objectName: 'target'; width: 900; height: 600; icon: 'mic'; title: 'No recordings';"
+             " description: 'Hold the trigger key and speak. Everything you dictate shows up here, newest first, for"
+             " as long as you keep it.'; " + QByteArray(c.properties) + " }");
+        EXPECT_EQ(child("actionButton")->isVisible(), c.button) << c.properties;
+        QQuickItem* description = child("description");
+        EXPECT_LE(description->width(), 400);
+        EXPECT_GT(description->property("lineCount").toInt(), 1);
+        EXPECT_FALSE(description->property("truncated").toBool());
+    }
+}
+
+TEST_F(PloxenControlsTest, ThinkingWordsWrapAroundAndCycleOnlyWhereAllowed)
+{
+    QQuickItem* cycler = show("ThinkingWordCycler { objectName: 'target' }");
+    ASSERT_NE(cycler, nullptr);
+    EXPECT_FALSE(cycler->property("cycling").toBool());
+    cycler->setProperty("index", 11);
+    EXPECT_EQ(cycler->property("shownText").toString(), QStringLiteral("Connecting\u2026"));
+    QMetaObject::invokeMethod(cycler, "advance");
+    EXPECT_EQ(cycler->property("shownText").toString(), QStringLiteral("Thinking\u2026"));
+    EXPECT_EQ(child("label")->property("lineCount").toInt(), 1);
+
+    cycler->setProperty("cycles", true);
+    for (int i = 0; i < 2; ++i)
+        QMetaObject::invokeMethod(cycler, "appear");
+    EXPECT_TRUE(cycler->property("cycling").toBool());
+    const auto timers = cycler->findChildren<QObject*>();
+    int running = 0;
+    for (QObject* o : timers) {
+        if (QByteArray(o->metaObject()->className()).startsWith("QQmlTimer") && o->property("running").toBool()) {
+            ++running;
+            EXPECT_EQ(o->property("interval").toInt(), 2400);
+        }
+    }
+    EXPECT_EQ(running, 1);
+    cycler->setVisible(false);
+    EXPECT_FALSE(cycler->property("cycling").toBool());
+}
+
+}  // namespace
+}  // namespace ploxen
