@@ -1,4 +1,5 @@
 #include "ui/theme/PloxenQml.h"
+#include "ui/visuals/AuroraBorderItem.h"
 #include "ui/visuals/SymbolItem.h"
 #include "ui/visuals/Waveforms.h"
 
@@ -14,6 +15,7 @@ void registerVisualTypes()
     qmlRegisterType<MiniWaveformItem>(uri, 1, 0, "MiniWaveform");
     qmlRegisterType<HomePodOrbItem>(uri, 1, 0, "HomePodOrb");
     qmlRegisterType<OrbWaveformBarsItem>(uri, 1, 0, "OrbWaveformBars");
+    qmlRegisterType<AuroraBorderItem>(uri, 1, 0, "AuroraBorder");
 }
 
 }  // namespace ploxen::PloxenQml
