@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+
+// The translation reading panel: the text in a scrolling area (a click on it copies again) and a
+// round close button in the top trailing corner. The panel moves when dragged by its background.
+Item {
+    id: root
+    property string text
+    signal copyRequested()
+    signal closeRequested()
+    width: 760
+    height: 470
+
+    Rectangle {
+        objectName: "surface"
+        anchors.fill: parent
+        radius: 18
+        color: Qt.rgba(0.12, 0.125, 0.14, 1)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) root.Window.window.startSystemMove()
+    }
+    ScrollView {
+        id: scroller
+        objectName: "textArea"
+        anchors.fill: parent
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        Text {
+            objectName: "text"
+            width: scroller.availableWidth
+            leftPadding: 36
+            rightPadding: 36
+            topPadding: 30
+            bottomPadding: 30
+            text: root.text
+            wrapMode: Text.Wrap
+            font.pixelSize: 16
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Math.ceil(fontMetrics.lineSpacing) + 8
+            color: Qt.rgba(0.84, 0.85, 0.88, 1)
+        }
+        TapHandler { onTapped: root.copyRequested() }
+    }
+    FontMetrics { id: fontMetrics; font.pixelSize: 16 }
+    Rectangle {
+        objectName: "closeButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 14
+        anchors.rightMargin: 14
+        width: 28
+        height: 28
+        radius: 14
+        color: Qt.rgba(1, 1, 1, 0.08)
+        Symbol {
+            anchors.centerIn: parent
+            name: "xmark"
+            pointSize: 13
+            weight: Font.DemiBold
+            color: Theme.ploxenTextMuted
+        }
+        TapHandler { onTapped: root.closeRequested() }
+    }
+}

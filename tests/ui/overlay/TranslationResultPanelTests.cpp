@@ -1,0 +1,166 @@
+#include "ui/overlay/TranslationResultPanel.h"
+
+#include "platform/Clipboard.h"
+#include "support/EventLoop.h"
+#include "ui/theme/SpringValue.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+class TranslationResultPanelTest : public ::testing::Test {
+protected:
+    // The panel's frame clock is taken when it is built: virtual time first.
+    TranslationResultPanelTest()
+    {
+        setUiFrameSchedulerForTesting(&time.scheduler());
+        panel = std::make_unique<TranslationResultPanel>(services());
+    }
+    ~TranslationResultPanelTest() override
+    {
+        panel.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+    TranslationResultPanel::Services services()
+    {
+        TranslationResultPanel::Services s;
+        s.clipboard = &clipboard;
+        s.showBanner = [this](const QString& text, double seconds) { banners.append({text, seconds}); };
+        s.screenArea = [] { return std::optional<QRect>(QRect(0, 0, 1600, 1000)); };
+        return s;
+    }
+    void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
+    void send(QWindow* target, QEvent* event)
+    {
+        QCoreApplication::sendEvent(target, event);
+        test::processEvents();
+    }
+
+    test::VirtualTime time;
+    InMemoryClipboard clipboard;
+    QList<QPair<QString, double>> banners;
+    std::unique_ptr<TranslationResultPanel> panel;
+    const QPoint placed = TranslationResultPanel::placement(QRect(0, 0, 1600, 1000));
+};
+
+TEST(TranslationResultPanelPlacement, CentredAndLiftedEightyPoints)
+{
+    EXPECT_EQ(TranslationResultPanel::placement(QRect(0, 0, 1600, 1000)), QPoint(420, 185));
+    EXPECT_EQ(TranslationResultPanel::placement(QRect(1920, 30, 1280, 770)), QPoint(1920 + 260, 30 + 150 - 80));
+    EXPECT_EQ(TranslationResultPanel::placement(std::nullopt), QPoint(220, 85));
+}
+
+TEST_F(TranslationResultPanelTest, ShowingCopiesAtOnceAndSlidesIntoPlace)
+{
+    panel->show(QStringLiteral("  Guten Morgen, Anna.\n"), QStringLiteral("de"));
+    ASSERT_TRUE(panel->qmlIssues().isEmpty()) << panel->qmlIssues().join('\n').toStdString();
+    EXPECT_EQ(clipboard.text(), QStringLiteral("Guten Morgen, Anna."));
+    ASSERT_EQ(banners.size(), 1);
+    EXPECT_EQ(banners[0], qMakePair(QStringLiteral("Copied. Ready to paste."), 2.1));
+    EXPECT_EQ(panel->content()->property("text").toString(), QStringLiteral("Guten Morgen, Anna."));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->position(), placed - QPoint(0, 18));
+    advance(0.3);
+    EXPECT_EQ(panel->position(), placed);
+    EXPECT_DOUBLE_EQ(panel->opacity(), 1);
+
+    QMetaObject::invokeMethod(panel->content(), "copyRequested");
+    EXPECT_EQ(banners.last(), qMakePair(QStringLiteral("Copied again."), 2.1));
+    clipboard.setText(QStringLiteral("something else"));
+    QMetaObject::invokeMethod(panel->content(), "copyRequested");
+    EXPECT_EQ(clipboard.text(), QStringLiteral("Guten Morgen, Anna."));
+
+    // White space only: nothing is copied, nothing changes.
+    panel->show(QStringLiteral(" \n "), QStringLiteral("de"));
+    EXPECT_EQ(banners.size(), 3);
+    EXPECT_EQ(panel->content()->property("text").toString(), QStringLiteral("Guten Morgen, Anna."));
+}
+
+TEST_F(TranslationResultPanelTest, EscapeIsConsumedAndClosesTheCloseButtonToo)
+{
+    QQuickWindow other;
+    other.resize(100, 100);
+    other.show();
+    int keysReachingOther = 0;
+    struct KeyCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &keysReachingOther;
+    other.installEventFilter(&counter);
+
+    panel->show(QStringLiteral("Bonjour"), QStringLiteral("fr"));
+    advance(0.3);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(&other, &escape);
+    EXPECT_EQ(keysReachingOther, 0);
+    advance(0.1);
+    EXPECT_TRUE(panel->isVisible());  // fading out
+    advance(0.2);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(panel->isOpen());
+    EXPECT_EQ(panel->position(), placed + QPoint(0, 14));
+    // Closed: Escape goes where it was sent again.
+    QKeyEvent escapeAgain(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(&other, &escapeAgain);
+    EXPECT_EQ(keysReachingOther, 1);
+
+    panel->show(QStringLiteral("Bonjour"), QStringLiteral("fr"));
+    advance(0.3);
+    QMetaObject::invokeMethod(panel->content(), "closeRequested");
+    advance(0.3);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(TranslationResultPanelTest, ClicksOutsideCloseClicksInsideDoNot)
+{
+    panel->show(QStringLiteral("Hola"), QStringLiteral("es"));
+    advance(0.3);
+    const QPointF inside(100, 100);
+    QMouseEvent pressInside(QEvent::MouseButtonPress, inside, panel->window()->mapToGlobal(inside), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    send(panel->window(), &pressInside);
+    QMouseEvent releaseInside(QEvent::MouseButtonRelease, inside, panel->window()->mapToGlobal(inside), Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier);
+    send(panel->window(), &releaseInside);
+    advance(0.3);
+    EXPECT_TRUE(panel->isVisible());
+
+    QQuickWindow other;
+    other.setGeometry(0, 0, 100, 100);
+    other.show();
+    QMouseEvent pressOutside(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+    send(&other, &pressOutside);
+    advance(0.3);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(TranslationResultPanelTest, AShowDuringTheClosingFadeStaysOpen)
+{
+    panel->show(QStringLiteral("Ciao"), QStringLiteral("it"));
+    advance(0.3);
+    panel->close();
+    advance(0.08);
+    panel->show(QStringLiteral("Ciao a tutti"), QStringLiteral("it"));
+    advance(0.5);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->isOpen());
+    EXPECT_DOUBLE_EQ(panel->opacity(), 1);
+    EXPECT_EQ(panel->position(), placed);
+    EXPECT_EQ(panel->content()->property("text").toString(), QStringLiteral("Ciao a tutti"));
+}
+
+}  // namespace
+}  // namespace ploxen
