@@ -13,6 +13,8 @@ namespace ploxen::test {
 QString builtPloxenPath();
 // The small Qt window the accessibility tests read over AT-SPI.
 QString atspiLineEditHelperPath();
+// Draws the recording pill's main states into PNG files (the pill's screenshot test).
+QString pillScreenshotHelperPath();
 // tests/fixtures in the source tree.
 QString fixturesFolder();
 // tests/helpers in the source tree (scripts such as the tiny model generator).
