@@ -71,7 +71,15 @@ protected:
         if (!window)
             return nullptr;
         test::processEvents();
+        layOut(window->contentItem());
         return child("target");
+    }
+    // Positioners lay out in the polish step before a frame; run it now, inner ones first.
+    void layOut(QQuickItem* root)
+    {
+        for (QQuickItem* item : root->childItems())
+            layOut(item);
+        root->ensurePolished();
     }
     // Searched through the visual tree: a repeater's delegates have no object parent.
     QQuickItem* child(const char* name, QQuickItem* under = nullptr) const
@@ -265,6 +273,7 @@ TEST_F(PloxenControlsTest, SegmentedControlSpringsItsIndicatorToTheClickedSegmen
         EXPECT_EQ(color(child(name), "color"), Theme::shared().ploxenTextMuted()) << name;
     QQuickItem* week = child("segment1")->parentItem();
     click(week);
+    layOut(window->contentItem());
     EXPECT_EQ(control->property("selection").toInt(), 1);
     EXPECT_TRUE(indicator->isVisible());
     EXPECT_EQ(color(child("segment1"), "color"), QColor(Qt::black));
