@@ -2,6 +2,7 @@
 
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/UiTimer.h"
 
 #include <QQmlEngine>
 
@@ -29,6 +30,7 @@ void registerTypes()
         qmlRegisterUncreatableType<ThemeColors>("Ploxen.Theme", 1, 0, "ThemeColors",
                                                 QStringLiteral("ThemeColors come from Theme"));
         qmlRegisterType<SpringValue>("Ploxen.Theme", 1, 0, "SpringValue");
+        qmlRegisterType<UiTimer>("Ploxen.Theme", 1, 0, "UiTimer");
         registerVisualTypes();
     });
 }

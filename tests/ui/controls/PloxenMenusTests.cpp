@@ -1,0 +1,220 @@
+// Popovers and menus of the shared controls module: the persistent popover's hover countdown in
+// virtual time, the in-view popover's catcher, and the context, header and more menus.
+
+#include "platform/Scheduler.h"
+#include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/theme/Theme.h"
+
+#include "support/EventLoop.h"
+
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ploxen {
+namespace {
+
+class PloxenMenusTest : public ::testing::Test {
+protected:
+    PloxenMenusTest()
+    {
+        PloxenQml::prepareEngine(engine);
+        setUiFrameSchedulerForTesting(&time.scheduler());
+    }
+    ~PloxenMenusTest() override
+    {
+        window.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+
+    QQuickItem* show(const QByteArray& body)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Ploxen.Theme\nimport Ploxen.Controls\n"
+                          "Window { width: 800; height: 600; visible: true; color: Theme.ploxenBg\n"
+                              + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/PloxenMenusTest.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(window) << component.errorString().toStdString();
+        if (!window)
+            return nullptr;
+        settle();
+        return find("target");
+    }
+    void settle()
+    {
+        test::processEvents();
+        layOut(window->contentItem());
+    }
+    void layOut(QQuickItem* root)
+    {
+        for (QQuickItem* item : root->childItems())
+            layOut(item);
+        root->ensurePolished();
+    }
+    QQuickItem* find(const QString& name, QQuickItem* under = nullptr) const
+    {
+        QQuickItem* root = under ? under : window->contentItem();
+        for (QQuickItem* item : root->childItems()) {
+            if (item->objectName() == name)
+                return item;
+            if (QQuickItem* found = find(name, item))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* find(const char* name) const { return find(QString::fromUtf8(name)); }
+    QPointF centreOf(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+        settle();
+    }
+    void moveTo(QPointF at) { mouse(QEvent::MouseMove, at); }
+    void clickAt(QPointF at)
+    {
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at);
+    }
+    void click(QQuickItem* item) { clickAt(centreOf(item)); }
+    void advance(double seconds)
+    {
+        time.advance(secondsToDuration(seconds));
+        settle();
+    }
+
+    test::VirtualTime time;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(PloxenMenusTest, APersistentPopoverClosesOnlyAfterThePointerStayedAwayFromBoth)
+{
+    QQuickItem* trigger = show("Rectangle { objectName: 'target'; x: 300; y: 40; width: 40; height: 30; color: 'gray';"
+                               " PersistentPopover { objectName: 'popover';"
+                               " content: Rectangle { objectName: 'small'; width: 120; height: 60; color: 'white' } } }");
+    ASSERT_NE(trigger, nullptr);
+    QQuickItem* popover = find("popover");
+    const QPointF away(20, 560);
+    // Closed: leaving the trigger starts nothing.
+    moveTo(centreOf(trigger));
+    moveTo(away);
+    EXPECT_FALSE(popover->property("dismissPending").toBool());
+
+    popover->setProperty("isPresented", true);
+    settle();
+    QQuickItem* small = find("small");
+    ASSERT_NE(small, nullptr);
+    QQuickItem* panel = small->parentItem()->parentItem();
+    EXPECT_GE(panel->width(), 250);
+    EXPECT_GE(panel->height(), 200);
+    // Opened with the pointer elsewhere: no countdown until the pointer came and went.
+    advance(5);
+    EXPECT_TRUE(popover->property("isPresented").toBool());
+
+    moveTo(centreOf(trigger));
+    moveTo(away);
+    EXPECT_TRUE(popover->property("dismissPending").toBool());
+    advance(1.1);
+    // Back over the panel's transparent margin in time: it stays.
+    moveTo(panel->mapToScene(QPointF(4, panel->height() - 4)));
+    EXPECT_TRUE(popover->property("hoveringMenu").toBool());
+    advance(2);
+    EXPECT_TRUE(popover->property("isPresented").toBool());
+    moveTo(away);
+    advance(1.1);
+    EXPECT_TRUE(popover->property("isPresented").toBool());
+    advance(0.15);
+    EXPECT_FALSE(popover->property("isPresented").toBool());
+}
+
+TEST_F(PloxenMenusTest, AnInViewPopoverClosesFromItsCatcherOnly)
+{
+    QQuickItem* popover = show("PloxenPopover { objectName: 'target'; anchors.fill: parent; isPresented: true;"
+                               " PloxenPopoverMenuItem { objectName: 'row'; title: 'Rename'; property int runs: 0; onClicked: runs++ }"
+                               " PloxenPopoverMenuItem { objectName: 'wipe'; title: 'Delete'; icon: 'trash'; isDestructive: true } }");
+    ASSERT_NE(popover, nullptr);
+    QQuickItem* row = find("row");
+    EXPECT_FALSE(find("icon", row)->isVisible());
+    EXPECT_EQ(find("title", find("wipe"))->property("color").value<QColor>(), Theme::shared().ploxenRed());
+    EXPECT_EQ(row->width(), find("popoverPanel")->width());
+    click(row);
+    EXPECT_EQ(row->property("runs").toInt(), 1);
+    EXPECT_TRUE(popover->property("isPresented").toBool());
+    clickAt(QPointF(600, 500));
+    EXPECT_FALSE(popover->property("isPresented").toBool());
+    EXPECT_FALSE(find("catcher")->property("enabled").toBool());
+}
+
+TEST_F(PloxenMenusTest, AContextMenuRowRunsItsActionWhileOpenThenCloses)
+{
+    QQuickItem* container = show(
+        "PloxenContextMenuContainer { objectName: 'target'; x: 100; y: 40; width: 400;"
+        " property var log: [];"
+        " items: [ { icon: 'pencil', title: 'Rename', color: 'orange', action: () => log = log.concat(['rename ' + showMenu]) },"
+        "          { icon: 'trash', title: 'Delete', color: 'orange', isDestructive: true, action: () => {} } ];"
+        " Text { text: 'Meeting notes' } }");
+    ASSERT_NE(container, nullptr);
+    QQuickItem* button = find("moreButton");
+    moveTo(centreOf(button));
+    EXPECT_DOUBLE_EQ(button->property("targetScale").toDouble(), 1.1);
+    click(button);
+    ASSERT_TRUE(container->property("showMenu").toBool());
+    ASSERT_TRUE(find("popover")->property("isPresented").toBool());
+    QQuickItem* rename = find("menuItem0");
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(find("icon", rename)->property("color").value<QColor>(), QColor("orange"));
+    EXPECT_EQ(find("title", rename)->property("color").value<QColor>(), Theme::shared().ploxenText());
+    QQuickItem* remove = find("menuItem1");
+    EXPECT_EQ(find("icon", remove)->property("color").value<QColor>(), Theme::shared().ploxenRed());
+    EXPECT_EQ(find("title", remove)->property("color").value<QColor>(), Theme::shared().ploxenRed());
+    EXPECT_GE(rename->width(), 250 - 12);
+    click(rename);
+    EXPECT_EQ(container->property("log").toStringList(), QStringList{QStringLiteral("rename true")});
+    EXPECT_FALSE(container->property("showMenu").toBool());
+    EXPECT_FALSE(find("popover")->property("isPresented").toBool());
+    // It opens again after a row closed it.
+    click(button);
+    EXPECT_TRUE(find("popover")->property("isPresented").toBool());
+}
+
+TEST_F(PloxenMenusTest, HeaderAndMoreMenusOpenFromTheirButtonsAndTheMoreSquareStaysLit)
+{
+    QQuickItem* header = show("PloxenHeaderMenu { objectName: 'target'; x: 100; y: 40;"
+                              " items: [ { icon: 'star', title: 'Pin', action: () => {} } ] }");
+    ASSERT_NE(header, nullptr);
+    moveTo(centreOf(header));
+    EXPECT_DOUBLE_EQ(header->property("targetScale").toDouble(), 1.1);
+    EXPECT_EQ(find("symbol")->property("color").value<QColor>(), Theme::shared().ploxenText());
+    click(header);
+    EXPECT_TRUE(header->property("showMenu").toBool());
+    click(find("menuItem0"));
+    EXPECT_FALSE(header->property("showMenu").toBool());
+
+    QQuickItem* more = show("PloxenMoreMenu { objectName: 'target'; x: 100; y: 40;"
+                            " content: Component { Rectangle { objectName: 'inside'; width: 100; height: 40; color: 'red';"
+                            " property int taps: 0; TapHandler { onTapped: parent.taps++ } } } }");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->size(), QSizeF(32, 32));
+    click(more);
+    ASSERT_TRUE(more->property("isShowing").toBool());
+    EXPECT_DOUBLE_EQ(find("morePanel")->width(), 180);
+    click(find("inside"));
+    EXPECT_EQ(find("inside")->property("taps").toInt(), 1);
+    EXPECT_TRUE(more->property("isShowing").toBool());
+    EXPECT_EQ(more->property("fillColor").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.1));
+    click(more);
+    EXPECT_FALSE(more->property("isShowing").toBool());
+}
+
+}  // namespace
+}  // namespace ploxen
