@@ -1,5 +1,6 @@
 #include "ui/theme/PloxenQml.h"
 #include "ui/visuals/AuroraBorderItem.h"
+#include "ui/visuals/EnergyOrbItem.h"
 #include "ui/visuals/SymbolItem.h"
 #include "ui/visuals/Waveforms.h"
 
@@ -16,6 +17,9 @@ void registerVisualTypes()
     qmlRegisterType<HomePodOrbItem>(uri, 1, 0, "HomePodOrb");
     qmlRegisterType<OrbWaveformBarsItem>(uri, 1, 0, "OrbWaveformBars");
     qmlRegisterType<AuroraBorderItem>(uri, 1, 0, "AuroraBorder");
+    qmlRegisterType<EnergyOrbItem>(uri, 1, 0, "EnergyOrb");
+    qmlRegisterType<CompactParticleOrbItem>(uri, 1, 0, "CompactParticleOrb");
+    qmlRegisterType<RecorderOrbItem>(uri, 1, 0, "RecorderOrb");
 }
 
 }  // namespace ploxen::PloxenQml

@@ -1,0 +1,336 @@
+#include "ui/visuals/EnergyOrbItem.h"
+
+#include "ui/theme/SpringValue.h"
+#include "ui/theme/Theme.h"
+
+#include <QConicalGradient>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ploxen {
+
+EnergyOrbItem::EnergyOrbItem(QQuickItem* parent) : QQuickPaintedItem(parent), timer_(uiFrameScheduler())
+{
+    setAntialiasing(true);
+    setImplicitSize(EnergyOrbPlan::orbSize, EnergyOrbPlan::orbSize);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+EnergyOrbItem::~EnergyOrbItem() = default;
+
+void EnergyOrbItem::changed()
+{
+    update();
+    Q_EMIT parametersChanged();
+}
+
+#define PLOXEN_ORB_SETTER(setter, field)   \
+    void EnergyOrbItem::setter(decltype(EnergyOrbParameters::field) value) \
+    {                                      \
+        if (p_.field == value)             \
+            return;                        \
+        p_.field = value;                  \
+        changed();                         \
+    }
+PLOXEN_ORB_SETTER(setAudioLevel, audioLevel)
+PLOXEN_ORB_SETTER(setIsRecording, isRecording)
+PLOXEN_ORB_SETTER(setSpeedMultiplier, speedMultiplier)
+PLOXEN_ORB_SETTER(setUseCompactWaveformOverlay, useCompactWaveformOverlay)
+PLOXEN_ORB_SETTER(setMotionReactivity, motionReactivity)
+PLOXEN_ORB_SETTER(setAmbientPulseAmount, ambientPulseAmount)
+PLOXEN_ORB_SETTER(setIsOnDarkSurface, isOnDarkSurface)
+#undef PLOXEN_ORB_SETTER
+
+void EnergyOrbItem::setAppState(const QString& state)
+{
+    if (p_.appState == state)
+        return;
+    p_.appState = state;
+    changed();
+}
+
+void EnergyOrbItem::setAnimationActive(bool active)
+{
+    if (animationActive_ == active)
+        return;
+    animationActive_ = active;
+    updateClock();
+    changed();
+}
+
+void EnergyOrbItem::setAnimationFrameInterval(double seconds)
+{
+    if (frameInterval_ == seconds || seconds <= 0)
+        return;
+    frameInterval_ = seconds;
+    // The clock restarts at the new period.
+    timer_.stop();
+    updateClock();
+    changed();
+}
+
+QString EnergyOrbItem::centreContent() const
+{
+    if (p_.appState == QLatin1String("processing"))
+        return QStringLiteral("spinner");
+    if (p_.isRecording && p_.useCompactWaveformOverlay)
+        return QStringLiteral("waveform");
+    return {};
+}
+
+void EnergyOrbItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        updateClock();
+}
+
+void EnergyOrbItem::updateClock()
+{
+    const bool wanted = animationActive_ && isVisible() && window();
+    const bool was = timer_.isActive();
+    if (!wanted) {
+        timer_.stop();
+    } else if (!timer_.isActive()) {
+        timer_.start(frameInterval_, [this] {
+            clock_.tick(p_, frameInterval_);
+            update();
+        });
+    }
+    if (was != timer_.isActive())
+        Q_EMIT clockRunningChanged();
+}
+
+EnergyOrbClock EnergyOrbItem::shownClock() const
+{
+    return timer_.isActive() ? clock_ : EnergyOrbClock::staticPose(p_);
+}
+
+void EnergyOrbItem::paint(QPainter* painter)
+{
+    const EnergyOrbClock clock = shownClock();
+    const double S = EnergyOrbPlan::orbSize;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(width() / 2, height() / 2);
+    if (timer_.isActive())
+        painter->translate(EnergyOrbPlan::offset(p_, clock));
+    const bool r = p_.reducedEffects;
+
+    // The glow: violet into cyan into clear, softer and larger than the orb.
+    {
+        painter->save();
+        const double scale = EnergyOrbPlan::glowScale(p_, clock.morphPhase());
+        painter->scale(scale, scale);
+        const double radius = 0.7 * S;
+        QRadialGradient glow(QPointF(0, 0), 0.8 * S);
+        QColor violet = colorFromHex(QStringLiteral("8B5CF6"));
+        violet.setAlphaF(r ? 0.14 : 0.25);
+        QColor cyan = colorFromHex(QStringLiteral("06B6D4"));
+        cyan.setAlphaF(r ? 0.08 : 0.12);
+        glow.setColorAt(0, violet);
+        glow.setColorAt(0.375, violet);
+        glow.setColorAt(0.7, cyan);
+        glow.setColorAt(1, QColor(0, 0, 0, 0));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(glow);
+        painter->drawEllipse(QPointF(0, 0), radius, radius);
+        painter->restore();
+    }
+
+    const QPainter::CompositionMode blend = OrbSurfaceBlendPolicy::blendMode(p_.isOnDarkSurface, Theme::shared().lightMode() == false);
+    for (const OrbRingLayer& ring : EnergyOrbPlan::rings(p_, clock)) {
+        painter->save();
+        painter->setCompositionMode(blend);
+        const PlasmaRingGeometry g = PlasmaRingGeometry::at(ring.morphPhase, ring.morphAmount);
+        painter->setTransform(g.transform(ring.size, ring.rotationDegrees, ring.axis), true);
+        QConicalGradient sweep(QPointF(0, 0), 0);
+        sweep.setStops(ring.gradient);
+        const double radius = ring.size / 2;
+        const QRectF box(-radius, -radius, ring.size, ring.size);
+        QPainterPath arc;
+        arc.arcMoveTo(box, 0);
+        // An open arc of 0.82 of the circle (clockwise on screen, y down).
+        arc.arcTo(box, 0, -0.82 * 360);
+        // The blur stands in as a wide, faint halo under the stroke.
+        painter->setOpacity(ring.opacity * 0.35);
+        painter->strokePath(arc, QPen(QBrush(sweep), ring.lineWidth + ring.blur, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        painter->setOpacity(ring.opacity * 0.6);
+        painter->strokePath(arc, QPen(QBrush(sweep), ring.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        painter->restore();
+    }
+}
+
+CompactParticleOrbItem::CompactParticleOrbItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setImplicitSize(18, 18);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] { update(); });
+}
+
+void CompactParticleOrbItem::setLevel(double level)
+{
+    if (level_ == level)
+        return;
+    level_ = level;
+    update();
+    Q_EMIT changed();
+}
+
+void CompactParticleOrbItem::setPaused(bool paused)
+{
+    if (paused_ == paused)
+        return;
+    paused_ = paused;
+    update();
+    Q_EMIT changed();
+}
+
+CompactParticleOrbItem::Look CompactParticleOrbItem::look(double level, bool paused)
+{
+    const double l = std::clamp(level, 0.0, 1.0);
+    return {paused ? 0.22 : 0.34 + 0.28 * l, paused ? 0.35 : 0.72, 11 + 3 * l, 12 + 2.2 * l};
+}
+
+void CompactParticleOrbItem::paint(QPainter* painter)
+{
+    const Look l = look(level_, paused_);
+    const Theme& t = Theme::shared();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(width() / 2, height() / 2);
+    painter->setPen(Qt::NoPen);
+    QRadialGradient glow(QPointF(0, 0), 9);
+    glow.setColorAt(0, t.alpha(t.ploxenBlue(), l.glowOpacity));
+    glow.setColorAt(0.7, t.alpha(t.ploxenBlue(), l.glowOpacity * 0.6));
+    glow.setColorAt(1, QColor(0, 0, 0, 0));
+    painter->setBrush(glow);
+    painter->drawEllipse(QPointF(0, 0), 9, 9);
+    QRadialGradient core(QPointF(0, 0), 8.5);
+    core.setColorAt(0.5 / 8.5, QColor::fromRgbF(1, 1, 1, l.coreWhiteOpacity));
+    core.setColorAt(0.4, t.alpha(t.ploxenBlue(), 0.86));
+    core.setColorAt(0.75, t.alpha(t.ploxenAccent(), 0.7));
+    core.setColorAt(1, QColor(0, 0, 0, 0));
+    painter->setBrush(core);
+    painter->drawEllipse(QPointF(0, 0), l.coreSize / 2, l.coreSize / 2);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.16), 0.8));
+    painter->drawEllipse(QPointF(0, 0), l.rimSize / 2, l.rimSize / 2);
+}
+
+RecorderOrbItem::RecorderOrbItem(QQuickItem* parent) : EnergyOrbItem(parent)
+{
+    p_.appState = QStringLiteral("idle");
+    p_.useCompactWaveformOverlay = false;
+    p_.motionReactivity = 0;
+    p_.isOnDarkSurface = false;
+    frameInterval_ = 1.0 / 24.0;
+    applyTuning();
+    connect(this, &EnergyOrbItem::parametersChanged, this, [this] { applyTuning(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { refreshActivity(); });
+}
+
+RecorderOrbItem::~RecorderOrbItem()
+{
+    for (const auto& c : connections_)
+        disconnect(c);
+}
+
+void RecorderOrbItem::applyTuning()
+{
+    // Calm and cheap: recording shows only as a faster, slightly livelier orb.
+    p_.speedMultiplier = p_.isRecording ? 0.68 : 0.54;
+    p_.ambientPulseAmount = p_.isRecording ? 0.022 : 0.014;
+    p_.motionReactivity = 0;
+    p_.useCompactWaveformOverlay = false;
+    const bool allowed = isVisible() && windowAllowsMotion_ && !reduceMotion_;
+    if (animationActive_ != allowed) {
+        animationActive_ = allowed;
+        updateClock();
+    }
+}
+
+void RecorderOrbItem::setReduceMotion(bool reduce)
+{
+    if (reduceMotion_ == reduce)
+        return;
+    reduceMotion_ = reduce;
+    applyTuning();
+    Q_EMIT windowAllowsMotionChanged();
+}
+
+RecorderOrbWindowState RecorderOrbItem::probeState() const
+{
+    RecorderOrbWindowState s;
+    QWindow* w = window();
+    s.isAttached = w != nullptr;
+    s.isAppActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    s.isAppHidden = false;  // no such state on this desktop
+    s.isKeyWindow = w && w->isActive();
+    s.isWindowVisible = w && w->isVisible();
+    s.isMiniaturized = w && w->windowStates().testFlag(Qt::WindowMinimized);
+    s.isOccluded = w && !w->isExposed();
+    for (const QQuickItem* item = this; item; item = item->parentItem()) {
+        if (!item->isVisible())
+            s.isViewHidden = true;
+    }
+    return s;
+}
+
+void RecorderOrbItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    EnergyOrbItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        watch(value.window);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged)
+        refreshActivity();
+}
+
+void RecorderOrbItem::watch(QWindow* window)
+{
+    for (const auto& c : connections_)
+        disconnect(c);
+    connections_.clear();
+    watched_ = window;
+    if (!window) {
+        publish(false);
+        return;
+    }
+    connections_ << connect(window, &QWindow::activeChanged, this, [this] { refreshActivity(); })
+                 << connect(window, &QWindow::visibleChanged, this, [this] { refreshActivity(); })
+                 << connect(window, &QWindow::windowStateChanged, this, [this] { refreshActivity(); })
+                 << connect(window, &QWindow::visibilityChanged, this, [this] { refreshActivity(); });
+}
+
+void RecorderOrbItem::refreshActivity()
+{
+    publish(probeState().allowsMotion());
+}
+
+void RecorderOrbItem::publish(bool allows)
+{
+    if (published_ == allows)
+        return;
+    published_ = allows;
+    if (deliveryScheduled_)
+        return;
+    deliveryScheduled_ = true;
+    QPointer<RecorderOrbItem> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->deliveryScheduled_ = false;
+        const bool value = self->published_.value_or(false);
+        if (self->windowAllowsMotion_ != value) {
+            self->windowAllowsMotion_ = value;
+            self->applyTuning();
+            Q_EMIT self->windowAllowsMotionChanged();
+        }
+    });
+}
+
+}  // namespace ploxen

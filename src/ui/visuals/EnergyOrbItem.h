@@ -1,0 +1,166 @@
+#pragma once
+
+// The large energy orb (140 points) and the small compact orb glyph as painted items, and the
+// recorder orb of the main window, which moves only while somebody can see it.
+//
+// EnergyOrbItem owns a clock only while `animationActive` is set and it is visible in a window;
+// otherwise it draws the static pose. Blur is approximated by a soft halo stroke under each ring
+// (no shader blur on the software renderer). RecorderOrbItem runs at 24 ticks a second with its
+// calm tuning and lets a window activity probe decide whether it may move.
+
+#include "ui/theme/FrameTimer.h"
+#include "ui/visuals/EnergyOrb.h"
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QWindow>
+
+namespace ploxen {
+
+class EnergyOrbItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(double audioLevel READ audioLevel WRITE setAudioLevel NOTIFY parametersChanged)
+    Q_PROPERTY(bool isRecording READ isRecording WRITE setIsRecording NOTIFY parametersChanged)
+    Q_PROPERTY(QString appState READ appState WRITE setAppState NOTIFY parametersChanged)
+    Q_PROPERTY(double speedMultiplier READ speedMultiplier WRITE setSpeedMultiplier NOTIFY parametersChanged)
+    Q_PROPERTY(bool useCompactWaveformOverlay READ useCompactWaveformOverlay WRITE setUseCompactWaveformOverlay NOTIFY parametersChanged)
+    Q_PROPERTY(double motionReactivity READ motionReactivity WRITE setMotionReactivity NOTIFY parametersChanged)
+    Q_PROPERTY(double ambientPulseAmount READ ambientPulseAmount WRITE setAmbientPulseAmount NOTIFY parametersChanged)
+    Q_PROPERTY(bool isOnDarkSurface READ isOnDarkSurface WRITE setIsOnDarkSurface NOTIFY parametersChanged)
+    Q_PROPERTY(bool animationActive READ animationActive WRITE setAnimationActive NOTIFY parametersChanged)
+    Q_PROPERTY(double animationFrameInterval READ animationFrameInterval WRITE setAnimationFrameInterval NOTIFY parametersChanged)
+    Q_PROPERTY(bool clockRunning READ clockRunning NOTIFY clockRunningChanged)
+    // What the centre shows: "spinner", "waveform" or "" (nothing).
+    Q_PROPERTY(QString centreContent READ centreContent NOTIFY parametersChanged)
+
+public:
+    explicit EnergyOrbItem(QQuickItem* parent = nullptr);
+    ~EnergyOrbItem() override;
+
+    const EnergyOrbParameters& parameters() const { return p_; }
+    double audioLevel() const { return p_.audioLevel; }
+    void setAudioLevel(double level);
+    bool isRecording() const { return p_.isRecording; }
+    void setIsRecording(bool recording);
+    QString appState() const { return p_.appState; }
+    void setAppState(const QString& state);
+    double speedMultiplier() const { return p_.speedMultiplier; }
+    void setSpeedMultiplier(double multiplier);
+    bool useCompactWaveformOverlay() const { return p_.useCompactWaveformOverlay; }
+    void setUseCompactWaveformOverlay(bool use);
+    double motionReactivity() const { return p_.motionReactivity; }
+    void setMotionReactivity(double reactivity);
+    double ambientPulseAmount() const { return p_.ambientPulseAmount; }
+    void setAmbientPulseAmount(double amount);
+    bool isOnDarkSurface() const { return p_.isOnDarkSurface; }
+    void setIsOnDarkSurface(bool dark);
+    bool animationActive() const { return animationActive_; }
+    void setAnimationActive(bool active);
+    double animationFrameInterval() const { return frameInterval_; }
+    void setAnimationFrameInterval(double seconds);
+    bool clockRunning() const { return timer_.isActive(); }
+    QString centreContent() const;
+
+    // The clock whose pose is drawn: the live one while running, else the static pose.
+    EnergyOrbClock shownClock() const;
+    const EnergyOrbClock& liveClock() const { return clock_; }
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void parametersChanged();
+    void clockRunningChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void changed();
+    void updateClock();
+
+    EnergyOrbParameters p_;
+    bool animationActive_ = false;
+    double frameInterval_ = 1.0 / 60.0;
+    EnergyOrbClock clock_;
+    FrameTimer timer_;
+};
+
+class CompactParticleOrbItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(double level READ level WRITE setLevel NOTIFY changed)
+    Q_PROPERTY(bool isPaused READ isPaused WRITE setPaused NOTIFY changed)
+
+public:
+    struct Look {
+        double glowOpacity;
+        double coreWhiteOpacity;
+        double coreSize;
+        double rimSize;
+    };
+    explicit CompactParticleOrbItem(QQuickItem* parent = nullptr);
+    double level() const { return level_; }
+    void setLevel(double level);
+    bool isPaused() const { return paused_; }
+    void setPaused(bool paused);
+    static Look look(double level, bool paused);
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    double level_ = 0;
+    bool paused_ = false;
+};
+
+// What the recorder orb's window probe sees; motion only when all is well.
+struct RecorderOrbWindowState {
+    bool isAttached = false;
+    bool isAppActive = false;
+    bool isAppHidden = false;
+    bool isKeyWindow = false;
+    bool isWindowVisible = false;
+    bool isMiniaturized = false;
+    bool isOccluded = false;
+    bool isViewHidden = false;
+    bool allowsMotion() const
+    {
+        return isAttached && isAppActive && isKeyWindow && isWindowVisible && !isAppHidden && !isMiniaturized && !isOccluded
+               && !isViewHidden;
+    }
+};
+
+class RecorderOrbItem : public EnergyOrbItem {
+    Q_OBJECT
+    Q_PROPERTY(bool windowAllowsMotion READ windowAllowsMotion NOTIFY windowAllowsMotionChanged)
+    // The desktop's reduce-motion wish; no standard exists here, so off unless set.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY windowAllowsMotionChanged)
+
+public:
+    explicit RecorderOrbItem(QQuickItem* parent = nullptr);
+    ~RecorderOrbItem() override;
+    bool windowAllowsMotion() const { return windowAllowsMotion_; }
+    bool reduceMotion() const { return reduceMotion_; }
+    void setReduceMotion(bool reduce);
+    // The probe's verdict for the current window and application.
+    RecorderOrbWindowState probeState() const;
+    // Recomputes the verdict; deliveries are folded into one on the next turn of the event loop.
+    void refreshActivity();
+
+Q_SIGNALS:
+    void windowAllowsMotionChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void applyTuning();
+    void watch(QWindow* window);
+    void publish(bool allows);
+
+    QPointer<QWindow> watched_;
+    QList<QMetaObject::Connection> connections_;
+    std::optional<bool> published_;
+    bool deliveryScheduled_ = false;
+    bool windowAllowsMotion_ = false;
+    bool reduceMotion_ = false;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,184 @@
+#include "ui/visuals/EnergyOrb.h"
+#include "ui/visuals/EnergyOrbItem.h"
+
+#include "support/EventLoop.h"
+#include "ui/theme/SpringValue.h"
+
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ploxen {
+namespace {
+
+TEST(EnergyOrbPieces, HexColoursBlendRulesAndRingGeometry)
+{
+    const struct { const char* text; QColor colour; } colours[] = {
+        {"#8B5CF6", QColor(139, 92, 246)}, {"8B5CF6", QColor(139, 92, 246)}, {"80FF0000", QColor(255, 0, 0, 128)},
+        {"F80", QColor(255, 136, 0)},      {"xyz", QColor(0, 0, 0)},         {"12345", QColor(0, 0, 0)},
+        {"  #06b6d4 ", QColor(6, 182, 212)},
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(colorFromHex(QString::fromLatin1(c.text)), c.colour) << c.text;
+
+    using OrbSurfaceBlendPolicy::blendMode;
+    EXPECT_EQ(blendMode(true, false), QPainter::CompositionMode_Screen);
+    EXPECT_EQ(blendMode(false, true), QPainter::CompositionMode_Screen);
+    EXPECT_EQ(blendMode(false, false), QPainter::CompositionMode_SourceOver);
+
+    for (double phase : {0.0, 1.0, 2.5}) {
+        const PlasmaRingGeometry round = PlasmaRingGeometry::at(phase, 0);
+        EXPECT_DOUBLE_EQ(round.scaleX, 1);
+        EXPECT_DOUBLE_EQ(round.scaleY, 1);
+        EXPECT_GE(round.tiltDegrees, 50);
+        EXPECT_LE(round.tiltDegrees, 80);
+    }
+    const PlasmaRingGeometry squashed = PlasmaRingGeometry::at(0, 0.1);
+    EXPECT_DOUBLE_EQ(squashed.scaleX, 1.0);
+    EXPECT_DOUBLE_EQ(squashed.scaleY, 1.1);
+    EXPECT_DOUBLE_EQ(squashed.tiltDegrees, 65);
+}
+
+TEST(EnergyOrbClock, TurnsAtItsRatesForAnyTickPeriodAndNeverJumpsOnALevelChange)
+{
+    EnergyOrbParameters idle;
+    EnergyOrbParameters loud;
+    loud.isRecording = true;
+    loud.audioLevel = 0.5;
+    const struct { EnergyOrbParameters p; double phasePerSecond; double ringOnePerSecond; } cases[] = {
+        {idle, 76.5, 65.025}, {loud, 1.1475 * 90, 1.1475 * 1.1475 * 90}};
+    for (const auto& c : cases) {
+        for (double interval : {1.0 / 60, 1.0 / 24}) {
+            EnergyOrbClock clock;
+            const int ticks = static_cast<int>(std::lround(1 / interval));
+            for (int i = 0; i < ticks; ++i)
+                clock.tick(c.p, interval);
+            EXPECT_NEAR(clock.rotationPhase(), c.phasePerSecond, 1e-9) << interval;
+            EXPECT_NEAR(clock.ringRotation(0), c.ringOnePerSecond, 1e-9) << interval;
+            EXPECT_NEAR(clock.ringRotation(3), std::fmod(1.8 * c.ringOnePerSecond, 360), 1e-9);
+        }
+    }
+    // A minute of silence, then the level rises: the next tick turns ring 1 by a tick's worth.
+    EnergyOrbParameters p;
+    p.isRecording = true;
+    EnergyOrbClock clock;
+    for (int i = 0; i < 3600; ++i)
+        clock.tick(p, 1.0 / 60);
+    const double before = clock.ringRotation(0);
+    p.audioLevel = 0.2;
+    clock.tick(p, 1.0 / 60);
+    const double step = std::fmod(clock.ringRotation(0) - before + 360, 360);
+    EXPECT_GT(step, 0);
+    EXPECT_LT(step, 3);
+
+    const struct { bool reduced; double level; double energy; } energies[] = {
+        {false, 0, 0.07}, {false, 0.2, 0.12}, {false, 1, 0.12}, {true, 0, 0.045}, {true, 0.5, 0.067}};
+    for (const auto& e : energies) {
+        EnergyOrbParameters q;
+        q.reducedEffects = e.reduced;
+        q.audioLevel = e.level;
+        EXPECT_NEAR(q.ringEnergy(), e.energy, 1e-12);
+    }
+    EnergyOrbParameters numb = loud;
+    numb.motionReactivity = -2;
+    EXPECT_DOUBLE_EQ(numb.activeSpeed(), 0.85);
+    EXPECT_DOUBLE_EQ(numb.ringEnergy(), 0.07);
+
+    EXPECT_EQ(EnergyOrbPlan::rings(idle, EnergyOrbClock::staticPose(idle)).size(), 4u);
+    EnergyOrbParameters lighter;
+    lighter.reducedEffects = true;
+    EXPECT_EQ(EnergyOrbPlan::rings(lighter, EnergyOrbClock::staticPose(lighter)).size(), 3u);
+    EXPECT_NEAR(EnergyOrbClock::staticPose(idle).ringRotation(1), -0.7 * 132 * 0.85, 1e-9);
+}
+
+class EnergyOrbItemTest : public ::testing::Test {
+protected:
+    EnergyOrbItemTest() { setUiFrameSchedulerForTesting(&time.scheduler()); }
+    ~EnergyOrbItemTest() override { setUiFrameSchedulerForTesting(nullptr); }
+    test::VirtualTime time;
+    QQuickWindow window;
+};
+
+TEST_F(EnergyOrbItemTest, TheClockRunsOnlyWhenAllowedAndShownAndTheCentreFollowsTheState)
+{
+    auto* orb = new EnergyOrbItem(window.contentItem());
+    EXPECT_EQ(orb->implicitWidth(), 140);
+    EXPECT_FALSE(orb->clockRunning());
+    orb->setAnimationActive(true);
+    EXPECT_TRUE(orb->clockRunning());
+    // A hair over a second: exactly 60 ticks, whatever the rounding of 1/60.
+    time.advance(secondsToDuration(1.004));
+    EXPECT_NEAR(orb->liveClock().rotationPhase(), 76.5, 1e-6);
+    orb->setVisible(false);
+    EXPECT_FALSE(orb->clockRunning());
+    time.advance(secondsToDuration(1));
+    EXPECT_NEAR(orb->liveClock().rotationPhase(), 76.5, 1e-6);
+    orb->setVisible(true);
+    orb->setAnimationFrameInterval(1.0 / 24);
+    time.advance(secondsToDuration(1.004));
+    EXPECT_NEAR(orb->liveClock().rotationPhase(), 2 * 76.5, 1e-6);
+    orb->setAnimationActive(false);
+    EXPECT_EQ(orb->shownClock().rotationPhase(), 132);
+
+    const struct { const char* state; bool recording; bool overlay; const char* centre; } centres[] = {
+        {"processing", true, true, "spinner"}, {"Processing", false, true, ""}, {"idle", true, true, "waveform"},
+        {"idle", true, false, ""}};
+    for (const auto& c : centres) {
+        orb->setAppState(QString::fromLatin1(c.state));
+        orb->setIsRecording(c.recording);
+        orb->setUseCompactWaveformOverlay(c.overlay);
+        EXPECT_EQ(orb->centreContent(), QString::fromLatin1(c.centre)) << c.state;
+    }
+    delete orb;
+}
+
+TEST_F(EnergyOrbItemTest, TheCompactGlyphClampsItsLevelAndDimsWhenPaused)
+{
+    const struct { double level; bool paused; CompactParticleOrbItem::Look look; } cases[] = {
+        {2, false, {0.62, 0.72, 14, 14.2}}, {-1, false, {0.34, 0.72, 11, 12}}, {0.5, true, {0.22, 0.35, 12.5, 13.1}}};
+    for (const auto& c : cases) {
+        const auto look = CompactParticleOrbItem::look(c.level, c.paused);
+        EXPECT_NEAR(look.glowOpacity, c.look.glowOpacity, 1e-12);
+        EXPECT_NEAR(look.coreWhiteOpacity, c.look.coreWhiteOpacity, 1e-12);
+        EXPECT_NEAR(look.coreSize, c.look.coreSize, 1e-12);
+        EXPECT_NEAR(look.rimSize, c.look.rimSize, 1e-12);
+    }
+}
+
+TEST_F(EnergyOrbItemTest, TheRecorderOrbIsCalmAndMovesOnlyWhileItsWindowAllows)
+{
+    RecorderOrbWindowState all{true, true, false, true, true, false, false, false};
+    EXPECT_TRUE(all.allowsMotion());
+    for (bool RecorderOrbWindowState::*flag : {&RecorderOrbWindowState::isAttached, &RecorderOrbWindowState::isAppActive,
+                                               &RecorderOrbWindowState::isKeyWindow, &RecorderOrbWindowState::isWindowVisible}) {
+        RecorderOrbWindowState s = all;
+        s.*flag = false;
+        EXPECT_FALSE(s.allowsMotion());
+    }
+    for (bool RecorderOrbWindowState::*flag : {&RecorderOrbWindowState::isAppHidden, &RecorderOrbWindowState::isMiniaturized,
+                                               &RecorderOrbWindowState::isOccluded, &RecorderOrbWindowState::isViewHidden}) {
+        RecorderOrbWindowState s = all;
+        s.*flag = true;
+        EXPECT_FALSE(s.allowsMotion());
+    }
+
+    auto* orb = new RecorderOrbItem(window.contentItem());
+    EXPECT_DOUBLE_EQ(orb->animationFrameInterval(), 1.0 / 24);
+    EXPECT_DOUBLE_EQ(orb->speedMultiplier(), 0.54);
+    EXPECT_DOUBLE_EQ(orb->ambientPulseAmount(), 0.014);
+    orb->setIsRecording(true);
+    EXPECT_DOUBLE_EQ(orb->speedMultiplier(), 0.68);
+    EXPECT_DOUBLE_EQ(orb->ambientPulseAmount(), 0.022);
+    EXPECT_DOUBLE_EQ(orb->motionReactivity(), 0);
+    // The window is not shown, so not active: the orb stays still.
+    orb->refreshActivity();
+    test::processEvents();
+    EXPECT_FALSE(orb->windowAllowsMotion());
+    EXPECT_FALSE(orb->clockRunning());
+    delete orb;
+}
+
+}  // namespace
+}  // namespace ploxen
