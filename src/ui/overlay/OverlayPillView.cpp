@@ -170,6 +170,7 @@ void OverlayPillView::updateState(OverlayState state)
         startWaveAnimation();
         break;
     }
+    fitRestingPillToToast();
     syncWaveformVisibilityForState();
     syncProcessingBrandLogoVisibility();
     markForDisplay();
@@ -426,6 +427,24 @@ bool OverlayPillView::isToastActive() const
     return toastText_ && !toastText_->trimmed().isEmpty();
 }
 
+void OverlayPillView::fitRestingPillToToast()
+{
+    const bool resting = OverlayStates::isResting(state_) || state_ == OverlayState::loading;
+    if (!resting)
+        return;
+    const QSizeF before = targetSize();
+    if (isToastActive()) {
+        setTarget(statusPillWidth(*toastText_), expandedHeight);
+    } else if (state_ == OverlayState::idle) {
+        setTarget(collapsedWidth, collapsedHeight);
+    } else {
+        setTarget(miniWidth, miniHeight);
+    }
+    // The resting looks ease their size on the idle animation; the loading look runs its own.
+    if (targetSize() != before && OverlayStates::isResting(state_))
+        startIdleAnimation();
+}
+
 void OverlayPillView::showToast(const QString& text, double duration)
 {
     const QString trimmed = text.trimmed();
@@ -436,6 +455,7 @@ void OverlayPillView::showToast(const QString& text, double duration)
     toastText_ = trimmed;
     isHovered_ = false;
     hoverOpacity_ = 0;
+    fitRestingPillToToast();
     syncWaveformVisibilityForState();
     syncProcessingBrandLogoVisibility();
     toastTimer_.cancel();
@@ -444,6 +464,7 @@ void OverlayPillView::showToast(const QString& text, double duration)
         toastTimer_ = after(duration, [this] {
             toastTimer_ = {};
             toastText_.reset();
+            fitRestingPillToToast();
             syncWaveformVisibilityForState();
             syncProcessingBrandLogoVisibility();
             markForDisplay();

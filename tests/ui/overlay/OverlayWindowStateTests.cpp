@@ -29,6 +29,34 @@ TEST(OverlayWindowStates, AFreshWindowRestsInMiniAndTheIdleLookApplies)
     EXPECT_EQ(h.view().state(), S::idle);
 }
 
+// The dictation cycle tells "Still setting up" as a toast right after resetting the pill to
+// mini; the toast must be readable, not cut into the 40-point pill.
+TEST(OverlayWindowStates, AToastOnARestingPillWidensItUntilTheToastEnds)
+{
+    OverlayWindowHarness h;
+    const QString text = QStringLiteral("Still setting up");
+    h.window->showProcessingPill(QStringLiteral("Setting up speech recognition..."));
+    h.advance(0.2);
+    h.window->resetToMini(false);
+    h.window->showToast(text, 3.0);
+    h.advance(1.5);
+    EXPECT_EQ(h.window->runtimeState(), S::mini);
+    EXPECT_TRUE(h.view().isToastActive());
+    EXPECT_NEAR(h.view().currentSize().width(), h.view().statusPillWidth(text), 0.5);
+    EXPECT_GT(h.view().statusPillWidth(text), 40 + 40);
+    h.advance(3);
+    EXPECT_FALSE(h.view().isToastActive());
+    EXPECT_NEAR(h.view().currentSize().width(), 40, 0.5);
+    EXPECT_NEAR(h.view().currentSize().height(), 14, 0.5);
+
+    // A toast over a recording look leaves its size alone.
+    h.window->setState(S::listening);
+    h.advance(1);
+    h.window->showToast(text, 2.0);
+    h.advance(0.5);
+    EXPECT_NEAR(h.view().currentSize().width(), 108, 0.5);
+}
+
 TEST(OverlayWindowStates, ReleaseIntoProcessingWaitsForTheDissolveAndIsGuarded)
 {
     OverlayWindowHarness h;
