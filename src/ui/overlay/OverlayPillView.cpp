@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "ui/overlay/OverlayPillFonts.h"
+#include "ui/overlay/OverlayPillPainter.h"
 #include "ui/theme/CubicBezier.h"
 #include "ui/theme/PlatformVisuals.h"
 
@@ -427,6 +428,14 @@ bool OverlayPillView::isToastActive() const
     return toastText_ && !toastText_->trimmed().isEmpty();
 }
 
+double OverlayPillView::toastPillWidth(const QString& text) const
+{
+    // The toast's own font, its 10-point insets and a point of slack against rounding.
+    const QString shown = OverlayPillPainter::toastDisplayText(text.trimmed());
+    const double width = QFontMetricsF(OverlayPillFonts::font(10, QFont::DemiBold)).horizontalAdvance(shown);
+    return std::clamp(std::ceil(width) + 20 + 1, statusMinimumWidth, statusMaximumWidth);
+}
+
 void OverlayPillView::fitRestingPillToToast()
 {
     const bool resting = OverlayStates::isResting(state_) || state_ == OverlayState::loading;
@@ -434,7 +443,7 @@ void OverlayPillView::fitRestingPillToToast()
         return;
     const QSizeF before = targetSize();
     if (isToastActive()) {
-        setTarget(statusPillWidth(*toastText_), expandedHeight);
+        setTarget(toastPillWidth(*toastText_), expandedHeight);
     } else if (state_ == OverlayState::idle) {
         setTarget(collapsedWidth, collapsedHeight);
     } else {

@@ -167,6 +167,7 @@ public:
     // A toast on a resting pill (mini, idle, loading) widens it to the toast's width while it
     // shows: drawn into the 40-point mini pill it would be cut to its first letter.
     void fitRestingPillToToast();
+    double toastPillWidth(const QString& text) const;
     bool allowsHoverHint() const { return OverlayStates::isResting(state_); }
     bool supportsModeBadge() const { return OverlayStates::supportsModeBadge(state_); }
     const std::array<double, barCount>& bars() const { return bars_; }

@@ -1,4 +1,7 @@
 #include "ui/overlay/OverlayWindowTestSupport.h"
+#include "ui/overlay/OverlayPillFonts.h"
+
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +45,10 @@ TEST(OverlayWindowStates, AToastOnARestingPillWidensItUntilTheToastEnds)
     h.advance(1.5);
     EXPECT_EQ(h.window->runtimeState(), S::mini);
     EXPECT_TRUE(h.view().isToastActive());
-    EXPECT_NEAR(h.view().currentSize().width(), h.view().statusPillWidth(text), 0.5);
-    EXPECT_GT(h.view().statusPillWidth(text), 40 + 40);
+    EXPECT_NEAR(h.view().currentSize().width(), h.view().toastPillWidth(text), 0.5);
+    // Room for the whole text in the toast's font between its 10-point insets.
+    const QFontMetricsF toastFont(OverlayPillFonts::font(10, QFont::DemiBold));
+    EXPECT_GE(h.view().toastPillWidth(text) - 20, toastFont.horizontalAdvance(text));
     h.advance(3);
     EXPECT_FALSE(h.view().isToastActive());
     EXPECT_NEAR(h.view().currentSize().width(), 40, 0.5);
