@@ -409,5 +409,24 @@ TEST_F(PloxenControlsTest, ThinkingWordsWrapAroundAndCycleOnlyWhereAllowed)
     EXPECT_FALSE(cycler->property("cycling").toBool());
 }
 
+TEST_F(PloxenControlsTest, FadesBackdropsAndTheRestingRingFollowTheirFixedRecipes)
+{
+    show("Item { width: 200; height: 100;"
+         " PloxenFade { objectName: 'bottom'; width: 100; height: 40 }"
+         " PloxenFade { objectName: 'top'; edge: 'top'; width: 100; height: 40 }"
+         " PloxenBackdrop { objectName: 'half'; width: 10; height: 10; tint: Qt.rgba(1, 0, 0, 0.5) }"
+         " PloxenBackdrop { objectName: 'none'; width: 10; height: 10 }"
+         " Rectangle { objectName: 'dot'; width: 10; height: 10; PloxenRing { objectName: 'ring'; ringOpacity: 0.8 } } }");
+    const QColor shade = QColor::fromRgbF(0, 0, 0, 0.2);
+    EXPECT_EQ(color(child("bottom"), "topColor").alpha(), 0);
+    EXPECT_EQ(color(child("bottom"), "bottomColor").rgba(), shade.rgba());
+    EXPECT_EQ(color(child("top"), "topColor").rgba(), shade.rgba());
+    EXPECT_EQ(color(child("top"), "bottomColor").alpha(), 0);
+    EXPECT_NEAR(color(child("half"), "color").alphaF(), 0.4, 0.002);
+    EXPECT_EQ(color(child("none"), "color").alpha(), 0);
+    EXPECT_DOUBLE_EQ(child("ring")->opacity(), 0);
+    EXPECT_EQ(child("ring")->size(), QSizeF(10, 10));
+}
+
 }  // namespace
 }  // namespace ploxen

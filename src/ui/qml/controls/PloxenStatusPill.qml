@@ -16,11 +16,16 @@ Rectangle {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 12
     radius: height / 2
-    // No backdrop blur on X11: the tint at 0.8 stands in for the frosted material.
-    color: Theme.alpha(Theme.ploxenBg, 0.8)
+    color: "transparent"
     border.width: 1
     border.color: Theme.ploxenBorder
 
+    PloxenBackdrop {
+        objectName: "backdrop"
+        anchors.fill: parent
+        radius: parent.radius
+        tint: Theme.ploxenBg
+    }
     Row {
         id: row
         anchors.centerIn: parent
