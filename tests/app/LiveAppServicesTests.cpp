@@ -39,6 +39,10 @@
 #include "support/SilentSoundPlayers.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
+#include "ui/overlay/CommandHintBanner.h"
+
+#include <QQuickItem>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -194,6 +198,20 @@ TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictatio
     h.settingsHarness.settle();
     EXPECT_TRUE(buffer.turns().isEmpty());
     EXPECT_FALSE(buffer.scope());
+}
+
+TEST(LiveAppServices, TheCommandHintBannerIsRealWhileTheNotchIsNot)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    const AppDelegateServices s = h.live->services();
+    EXPECT_TRUE(s.notch->isNotchPresentationHidden());
+    s.notch->showCommandHintBanner(QStringLiteral("The trigger key isn't responding"), 6);
+    CommandHintBanner& banner = h.live->hintBanner();
+    EXPECT_TRUE(banner.isVisible());
+    EXPECT_TRUE(banner.isHideScheduled());
+    ASSERT_NE(banner.content(), nullptr);
+    EXPECT_EQ(banner.content()->property("text").toString(), QStringLiteral("The trigger key isn't responding"));
 }
 
 TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)

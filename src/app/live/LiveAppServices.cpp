@@ -6,6 +6,7 @@
 #include "app/AppReleaseInfo.h"
 #include "diagnostics/DiagnosticsBuildInfo.h"
 #include "diagnostics/RuntimeDiagnostics.h"
+#include "app/live/HintBannerNotchPresentation.h"
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "account/AuthManager.h"
@@ -56,6 +57,7 @@
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeySynthesizer.h"
 #include "ui/notch/NotchPresentationService.h"
+#include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/PillOverlayFactory.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/theme/PloxenAppearance.h"
@@ -361,6 +363,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
+    // The command hint banner, reached through the notch presentation's operation for it.
+    hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler);
+    notchPresentation_ = std::make_unique<HintBannerNotchPresentation>(*hintBanner_);
     // The application's own light or dark look, as last chosen.
     PloxenAppearance::apply(PloxenAppearance::storedLightModeEnabled(*d_.accountScope.defaultsDomain().standard()));
     // No usable microphone: the pill shakes with its permission hint, and the remedy, too long
@@ -561,6 +566,7 @@ AppDelegateServices LiveAppServices::services()
     s.applications = applications_.get();
     use(s.overlays, static_cast<OverlayFactory*>(pillOverlays_.get()));
     use(s.processingStatus, static_cast<ProcessingStatusService*>(pillStatus_.get()));
+    use(s.notch, static_cast<NotchPresentationService*>(notchPresentation_.get()));
     s.countdownTimerEngine = countdownTimer_.get();
     s.workTimerEngine = workTimer_.get();
     standIns_->fill(s);

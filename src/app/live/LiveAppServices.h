@@ -30,6 +30,8 @@ class RetryCacheRecordingReferences;
 class SavedRecordingsJanitor;
 class DesktopApplications;
 class PillOverlayFactory;
+class CommandHintBanner;
+class HintBannerNotchPresentation;
 class AccountDataScope;
 class ApplicationKeyEventMonitor;
 class AudioEngine;
@@ -145,6 +147,7 @@ public:
     LiveTextDelivery& textDelivery() { return *delivery_; }
     RecordingCycle& recordingCycle() { return *recordingCycle_; }
     const LiveAppPlatform& platform() const { return platform_; }
+    CommandHintBanner& hintBanner() { return *hintBanner_; }
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
@@ -156,6 +159,8 @@ private:
     std::unique_ptr<DesktopApplications> applications_;
     std::unique_ptr<PillStatusSequencer> pillStatus_;
     std::unique_ptr<PillOverlayFactory> pillOverlays_;
+    std::unique_ptr<CommandHintBanner> hintBanner_;
+    std::unique_ptr<HintBannerNotchPresentation> notchPresentation_;
     QPointer<AppDelegate> delegate_;
 
     std::unique_ptr<SerialQueue> fixtureQueue_;

@@ -1,0 +1,21 @@
+#pragma once
+
+// The notch presentation as far as this build has one: no notch panel yet, so every notch
+// operation answers as an absent notch, but its command hint banner is the real one.
+
+#include "ui/notch/NotchPresentationService.h"
+#include "ui/overlay/CommandHintBanner.h"
+
+namespace ploxen {
+
+class HintBannerNotchPresentation final : public NotchPresentationService {
+public:
+    explicit HintBannerNotchPresentation(CommandHintBanner& banner) : banner_(banner) {}
+
+    void showCommandHintBanner(const QString& text, double durationSeconds) override { banner_.show(text, durationSeconds); }
+
+private:
+    CommandHintBanner& banner_;
+};
+
+}  // namespace ploxen
