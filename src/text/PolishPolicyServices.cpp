@@ -2,6 +2,8 @@
 
 #include "text/UserInputBuilder.h"
 #include "text/DictationRepairMarkerPolicy.h"
+#include "text/PersonalDictionaryProcessor.h"
+#include "text/PolishSettingsVocabulary.h"
 #include "text/TextPolisherPromptTexts.h"
 
 #include <algorithm>
@@ -30,10 +32,11 @@ QString toString(CloudDictationCleanupTier value)
     return {};
 }
 
-QString PolishPolicyServices::applyPersonalDictionary(const QString& text, const PersonalVocabulary&, DictionaryMode,
-                                                      const TimingCallback&) const
+QString PolishPolicyServices::applyPersonalDictionary(const QString& text, const PersonalVocabulary& dictionary,
+                                                      DictionaryMode mode, const TimingCallback& onTiming) const
 {
-    return text;
+    static const PersonalDictionaryProcessor processor;
+    return processor.apply(text, dictionary, mode, onTiming);
 }
 
 ThoughtAwareDictationAnalysis PolishPolicyServices::analyzeThoughtAware(const QString&) const { return {}; }
@@ -166,9 +169,12 @@ DictationCleanupTrigger PolishPolicyServices::cleanupTrigger(const QString& rawT
     return DictationCleanupTrigger::none;
 }
 
-QString PolishPolicyServices::contextPresetSystemPrompt(ContextPreset) const { return {}; }
+QString PolishPolicyServices::contextPresetSystemPrompt(ContextPreset preset) const
+{
+    return PolishSettingsVocabulary::systemPrompt(preset);
+}
 
-QString PolishPolicyServices::appProfileToneRules(AppProfile) const { return {}; }
+QString PolishPolicyServices::appProfileToneRules(AppProfile profile) const { return PolishSettingsVocabulary::toneRules(profile); }
 
 DictationContextProfile PolishPolicyServices::resolvedContextProfile(AppProfile) const { return {}; }
 

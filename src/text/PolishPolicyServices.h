@@ -5,9 +5,9 @@
 // analysis and projection, the judgement of a cloud clean-up candidate, the cloud clean-up prompts
 // and the texts of the settings vocabulary. The policies implement it.
 //
-// The default bodies answer as absent policies, and where a policy judges a model's answer they
-// judge on the safe side: no dictionary is applied, no thought-aware signal is found and nothing
-// is projected (so a thought-aware answer is never vouched for), and a clean-up candidate that
+// The personal dictionary pass and the texts of the settings vocabulary are the real ones. The
+// other default bodies answer as absent policies, and where a policy judges a model's answer they
+// judge on the safe side: no thought-aware signal is found and nothing is projected (so a thought-aware answer is never vouched for), and a clean-up candidate that
 // changed a non-empty reference is treated as a loss of meaning (so the deterministic text is
 // delivered). Rules the clean-up policies state exactly (the long clean-up trigger, the cloud
 // route, the prompt of a profile) are computed here as they state them.

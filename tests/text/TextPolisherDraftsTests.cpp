@@ -72,6 +72,21 @@ TEST(TextPolisherDrafts, DraftStagesAndTheirSteps)
     EXPECT_EQ(f.stepNames(), QStringList{QStringLiteral("dictionary_apply")});
 }
 
+TEST(TextPolisherDrafts, DefaultDictionaryStageReplacesNearMisses)
+{
+    // Without injected policies the polisher runs the personal dictionary itself.
+    const TextPolisher polisher;
+    const PersonalVocabulary dictionary = QMap<QString, QString>{{QStringLiteral("Kubernetes"), QStringLiteral("Kubernetes")}};
+    EXPECT_EQ(polisher.prepareTranscriptDraft(QStringLiteral("deploy kubernetis now"), std::nullopt, dictionary,
+                                              DictionaryMode::preserveAndNearMiss, true, false, false)
+                  .finalText,
+              QStringLiteral("Deploy Kubernetes now."));
+    EXPECT_EQ(polisher.prepareTranscriptDraft(QStringLiteral("deploy kubernetis now"), std::nullopt, dictionary,
+                                              DictionaryMode::preserveExactOnly, true, false, false)
+                  .finalText,
+              QStringLiteral("Deploy kubernetis now."));
+}
+
 TEST(TextPolisherDrafts, PolishAutoByLevel)
 {
     PolisherFixture f;
