@@ -22,6 +22,7 @@
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
 #include "app/live/LiveTextDelivery.h"
+#include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
 #include "llm/LocalLLMProcessor.h"
 #include "llm/LocalLLMRuntimeStack.h"
@@ -298,6 +299,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     microphoneNames_ = std::make_unique<SystemAudioInputMonitor>(SystemAudioInputMonitor::liveServices(platform_.workspace.get()));
     speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment);
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment);
+    polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared());
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
     if (!players)
         players = std::make_shared<MprisMediaPlayers>();

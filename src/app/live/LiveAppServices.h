@@ -47,6 +47,7 @@ class LiveHotkeyService;
 class LiveShellService;
 class RuntimeHealthMonitor;
 class LiveSpeechService;
+class LiveTextPolisher;
 class LocalLLMRuntimeStack;
 class LiveTextDelivery;
 class MediaController;
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;
     std::unique_ptr<LiveSpeechService> speech_;
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
+    std::unique_ptr<LiveTextPolisher> polisher_;  // after the runtime it reaches
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     // The X11 primary selection, which the classic terminals paste.
