@@ -16,6 +16,8 @@
 #include "records/MemoryStatus.h"
 #include "records/STTProviderType.h"
 #include "settings/SettingsStore.h"
+#include "speech/ProviderManager.h"
+#include "speech/SpeechRecognitionStack.h"
 #include "speech/SpeechService.h"
 #include "ui/notch/AIUIOwner.h"
 #include "ui/notch/NotchPresentationService.h"
@@ -61,6 +63,13 @@ const AppDelegateState& stateOf(const AppDelegate* app)
 }
 
 }  // namespace
+
+LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& selected,
+                                              const std::optional<STTProviderStatus>& onDevice, bool preparing)
+{
+    const QString absent = preparing ? QStringLiteral("Loading 0%") : QStringLiteral("Unavailable: Not registered");
+    return {selected ? selected->displayText() : absent, onDevice ? onDevice->displayText() : absent};
+}
 
 std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRuntimeHealthSources& sources)
 {
@@ -149,10 +158,18 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         p.selected_transcription_provider = selected;
         p.effective_transcription_provider = selected;
         const bool preparing = s.speech && s.speech->isEffectiveProviderPreparing();
-        p.effective_transcription_status = preparing ? QStringLiteral("Loading 0%") : QStringLiteral("Unavailable: Not registered");
+        std::optional<STTProviderStatus> selectedStatus;
+        std::optional<STTProviderStatus> onDeviceStatus;
+        if (const ProviderManager* registry = SpeechRecognitionStack::current()) {
+            if (const SpeechToTextProvider* provider = registry->getProvider(settings->selectedProvider()))
+                selectedStatus = provider->status();
+            onDeviceStatus = registry->adminSonvaleStatus();
+        }
+        const LiveHealthSpeechStatus speech = liveHealthSpeechStatus(selectedStatus, onDeviceStatus, preparing);
+        p.effective_transcription_status = speech.effectiveStatus;
         p.active_transcription_mode = settings->selectedProvider() == STTProviderType::sonvaleParakeet ? QStringLiteral("Local") : QStringLiteral("Cloud");
         p.local_transcription_setup_phase = QStringLiteral("Preparing");
-        p.parakeet_init_state = p.effective_transcription_status;
+        p.parakeet_init_state = speech.parakeetInitState;
         if (!settings->useLocalLLM())
             p.local_assistant_state = QStringLiteral("disabled");
         else if (!settings->resolvedSelectedLLMModel())

@@ -7,12 +7,14 @@
 // Keychain operations counted, a pill window that does not exist).
 
 #include "diagnostics/RuntimeHealthMonitor.h"
+#include "speech/STTProviderStatus.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ploxen {
 
@@ -32,6 +34,16 @@ struct LiveRuntimeHealthSources {
     std::function<AppDelegate*()> delegate;
     QProcessEnvironment environment;
 };
+
+// The health file's speech fields: the display texts of the selected provider's and the on-device
+// recognizer's statuses as the registry holds them (absent before the registry exists or for a
+// type it has not registered).
+struct LiveHealthSpeechStatus {
+    QString effectiveStatus;
+    QString parakeetInitState;
+};
+LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& selected,
+                                              const std::optional<STTProviderStatus>& onDevice, bool preparing);
 
 std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRuntimeHealthSources& sources);
 
