@@ -4,6 +4,7 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/TinyTransducerModel.h"
+#include "support/TaskResult.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,18 +19,6 @@ namespace ploxen {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs a coroutine to its end on the real event loop (the worker is a real process).
-template <typename T>
-std::optional<T> runInferenceTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 30s)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); }, timeout);
-    return out;
-}
 
 InferenceClient::Options inferenceTestOptions()
 {
@@ -56,13 +45,13 @@ TEST_F(InferenceClientTests, RunsRequestsInOneWorkerOverAnOwnerOnlySocket)
 {
     InferenceClient client(inferenceTestOptions(), scheduler);
     QList<int> steps;
-    auto echoed = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"),
+    auto echoed = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"),
                                                   QJsonObject{{QStringLiteral("x"), 7}}, QByteArray("abc")));
     ASSERT_TRUE(echoed && echoed->ok()) << (echoed ? echoed->error().message.toStdString() : "no answer");
     EXPECT_EQ(echoed->value().params.value(QStringLiteral("x")).toInt(), 7);
     EXPECT_EQ(echoed->value().payload, QByteArray("abc"));
 
-    auto progressed = runInferenceTask(client.request(
+    auto progressed = test::resultOnEventLoop(client.request(
         QStringLiteral("diagnostic"), QStringLiteral("progress"), QJsonObject{{QStringLiteral("steps"), 3}}, {},
         [&](const QJsonObject& params, const QByteArray&) { steps.append(params.value(QStringLiteral("step")).toInt()); }));
     ASSERT_TRUE(progressed && progressed->ok());
@@ -78,15 +67,15 @@ TEST_F(InferenceClientTests, RunsRequestsInOneWorkerOverAnOwnerOnlySocket)
 TEST_F(InferenceClientTests, ACrashCostsOnlyTheRequestInFlightAndTheNextRequestStartsAFreshWorker)
 {
     InferenceClient client(inferenceTestOptions(), scheduler);
-    ASSERT_TRUE(runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
     const qint64 firstPid = client.workerProcessId();
 
     for (const char* operation : {"crash", "exit"}) {
-        auto lost = runInferenceTask(client.request(QStringLiteral("diagnostic"), QString::fromLatin1(operation), {}));
+        auto lost = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QString::fromLatin1(operation), {}));
         ASSERT_TRUE(lost.has_value()) << operation;
         ASSERT_FALSE(lost->ok()) << operation;
         EXPECT_EQ(lost->error().kind, InferenceError::Kind::workerStopped) << operation;
-        auto next = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+        auto next = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
         ASSERT_TRUE(next && next->ok()) << operation;
     }
     EXPECT_EQ(client.workerStarts(), 3);
@@ -96,19 +85,19 @@ TEST_F(InferenceClientTests, ACrashCostsOnlyTheRequestInFlightAndTheNextRequestS
 TEST_F(InferenceClientTests, AWorkerPastItsDeadlineIsEndedAndACancelledRequestEndsAtOnce)
 {
     InferenceClient client(inferenceTestOptions(), scheduler);
-    auto stuck = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}, {}, {}, {},
+    auto stuck = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}, {}, {}, {},
                                                  std::chrono::milliseconds(300)));
     ASSERT_TRUE(stuck && !stuck->ok());
     EXPECT_EQ(stuck->error().kind, InferenceError::Kind::workerUnresponsive);
 
     CancellationToken token;
     scheduler.schedule(200ms, [token] { token.cancel(); });
-    auto cancelled = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("progress"),
+    auto cancelled = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("progress"),
                                                      QJsonObject{{QStringLiteral("steps"), 1000}, {QStringLiteral("intervalMs"), 20}},
                                                      {}, {}, token));
     ASSERT_TRUE(cancelled && !cancelled->ok());
     EXPECT_EQ(cancelled->error().kind, InferenceError::Kind::cancelled);
-    auto next = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+    auto next = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
     ASSERT_TRUE(next && next->ok());
     EXPECT_EQ(client.workerStarts(), 2);
 }
@@ -121,7 +110,7 @@ TEST(InferenceClientLifetimeTests, ADestroyedClientLeavesNoTimerBehindToFireInto
     VirtualScheduler virtualScheduler(clock);
     {
         InferenceClient client(inferenceTestOptions(), virtualScheduler);
-        ASSERT_TRUE(runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+        ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
         auto stalled = client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}, {}, {}, {},
                                       std::chrono::milliseconds(300));
         test::waitUntil([&] { return virtualScheduler.pendingCount() >= 2; }, 5s);
@@ -136,7 +125,7 @@ TEST_F(InferenceClientTests, AMissingWorkerProgramIsReportedAsUnavailable)
     InferenceClient::Options options = inferenceTestOptions();
     options.workerProgram = QStringLiteral("/nonexistent/ploxen-inference");
     InferenceClient client(options, scheduler);
-    auto outcome = runInferenceTask(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+    auto outcome = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_EQ(outcome->error().kind, InferenceError::Kind::workerUnavailable);
 }
@@ -153,17 +142,17 @@ TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolde
     InferenceClient client(inferenceTestOptions(), scheduler);
     const QJsonObject goodModel{{QStringLiteral("model"), good}, {QStringLiteral("featureDim"), 128}};
 
-    auto decoded = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), goodModel,
+    auto decoded = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), goodModel,
                                                    silenceInferencePcm(16000 * 2)));
     ASSERT_TRUE(decoded && decoded->ok()) << (decoded ? decoded->error().message.toStdString() : "no answer");
     EXPECT_FALSE(decoded->value().params.value(QStringLiteral("text")).toString().isEmpty());
-    auto unloaded = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("unload"), goodModel));
+    auto unloaded = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("unload"), goodModel));
     ASSERT_TRUE(unloaded && unloaded->ok());
     EXPECT_EQ(unloaded->value().params.value(QStringLiteral("unloaded")).toInt(), 1);
 
     // Checked first: the worker refuses the folder and stays up.
     const QJsonObject badModel{{QStringLiteral("model"), bad}, {QStringLiteral("featureDim"), 128}};
-    auto refused = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), badModel));
+    auto refused = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), badModel));
     ASSERT_TRUE(refused && !refused->ok());
     EXPECT_EQ(refused->error().errorType, QStringLiteral("ModelRejected"));
     EXPECT_EQ(client.workerStarts(), 1);
@@ -171,10 +160,10 @@ TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolde
     // Unchecked, the library ends the worker; only that request fails.
     QJsonObject unchecked = badModel;
     unchecked.insert(QStringLiteral("trustFiles"), true);
-    auto died = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), unchecked));
+    auto died = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), unchecked));
     ASSERT_TRUE(died && !died->ok());
     EXPECT_EQ(died->error().kind, InferenceError::Kind::workerStopped);
-    auto again = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), goodModel,
+    auto again = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), goodModel,
                                                  silenceInferencePcm(8000)));
     ASSERT_TRUE(again && again->ok());
     EXPECT_EQ(client.workerStarts(), 2);
@@ -182,7 +171,7 @@ TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolde
     // Hotwords switch the decode to the biased search.
     QJsonObject boosted = goodModel;
     boosted.insert(QStringLiteral("hotwords"), QJsonArray{QStringLiteral("▁a ▁b")});
-    auto biased = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), boosted,
+    auto biased = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("decode"), boosted,
                                                   silenceInferencePcm(16000)));
     ASSERT_TRUE(biased && biased->ok());
     EXPECT_TRUE(biased->value().params.value(QStringLiteral("boosted")).toBool());
@@ -193,7 +182,7 @@ TEST_F(InferenceClientTests, AMissingRecognizerLibraryIsReportedNotACrash)
     InferenceClient::Options options = inferenceTestOptions();
     options.environment.insert(QStringLiteral("PLOXEN_SHERPA_ONNX_LIBRARY"), QStringLiteral("/nonexistent/libsherpa.so"));
     InferenceClient client(options, scheduler);
-    auto outcome = runInferenceTask(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"),
+    auto outcome = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"),
                                                    QJsonObject{{QStringLiteral("model"), QStringLiteral("/nowhere")}}));
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_EQ(outcome->error().errorType, QStringLiteral("EngineUnavailable"));

@@ -5,6 +5,7 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/TinyGgufModel.h"
+#include "support/TaskResult.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -45,17 +46,6 @@ TEST(LlamaTextEngineUtf8Tests, EmitsOnlyWholeCharactersWhateverThePieces)
         EXPECT_EQ(pushes, c.expectedPushes) << c.name;
         EXPECT_EQ(decoder.finish(), c.expectedFinish) << c.name;
     }
-}
-
-template <typename T>
-std::optional<T> runLlamaEngineTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 60s)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); }, timeout);
-    return out;
 }
 
 QJsonArray llamaEngineMessages(const QString& system, const QString& user)
@@ -102,7 +92,7 @@ protected:
     InferenceOutcome generate(InferenceClient& client, const QJsonObject& params, QString* streamed = nullptr,
                               CancellationToken token = {}, std::optional<Duration> deadline = std::nullopt)
     {
-        auto outcome = runLlamaEngineTask(client.request(
+        auto outcome = test::resultOnEventLoop(client.request(
             QStringLiteral("llama.cpp"), QStringLiteral("generate"), params, {},
             [streamed](const QJsonObject& partial, const QByteArray&) {
                 if (streamed)
@@ -121,7 +111,7 @@ protected:
 TEST_F(LlamaTextEngineTests, LoadsStreamsAndReusesAPromptPrefixWithTheSameTextAsAColdRun)
 {
     InferenceClient client(options(), scheduler);
-    auto loaded = runLlamaEngineTask(client.request(QStringLiteral("llama.cpp"), QStringLiteral("load"),
+    auto loaded = test::resultOnEventLoop(client.request(QStringLiteral("llama.cpp"), QStringLiteral("load"),
                                                     QJsonObject{{QStringLiteral("model"), modelPath}}));
     ASSERT_TRUE(loaded && loaded->ok()) << loaded->error().message.toStdString();
     EXPECT_GT(loaded->value().params.value(QStringLiteral("nParams")).toDouble(), 100000);
@@ -190,7 +180,7 @@ TEST_F(LlamaTextEngineTests, ACancelledGenerationEndsAndTheNextOneStartsCold)
     // Called off after its first streamed text.
     CancellationToken token;
     auto cancelling = [&](const QJsonObject&, const QByteArray&) { token.cancel(); };
-    auto cancelled = runLlamaEngineTask(
+    auto cancelled = test::resultOnEventLoop(
         client.request(QStringLiteral("llama.cpp"), QStringLiteral("generate"), params, {}, cancelling, token));
     ASSERT_TRUE(cancelled && !cancelled->ok());
     EXPECT_EQ(cancelled->error().kind, InferenceError::Kind::cancelled);

@@ -2,6 +2,7 @@
 
 #include "llm/LanguageModelRuntimeFake.h"
 #include "support/EventLoop.h"
+#include "support/TaskResult.h"
 
 #include <QHash>
 
@@ -11,17 +12,6 @@ namespace ploxen {
 namespace {
 
 using Fake = test::LanguageModelRuntimeFake;
-
-template <typename T>
-std::optional<T> runProcessorTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); });
-    return out;
-}
 
 // Twelve words and more: long enough for the content-loss test.
 const QString kProcessorLongInput =
@@ -48,12 +38,12 @@ protected:
 
     void loadModel()
     {
-        ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+        ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
     }
 
     Result<QString, LocalLLMError> polish(LocalLLMPolishRequest request)
     {
-        auto result = runProcessorTask(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, std::move(request)));
+        auto result = test::resultOnEventLoop(processor->polish(LocalLLMModel::qwen3_5_08b_4bit, std::move(request)));
         EXPECT_TRUE(result.has_value());
         return result ? *result : Result<QString, LocalLLMError>(failure(LocalLLMError{}));
     }
@@ -232,12 +222,12 @@ TEST_F(LocalLLMProcessorTests, FailuresAreTypedAndAFailedLoadKeepsNothingInMemor
     // Not loaded, no selection, a failed load.
     EXPECT_EQ(polish(request(QStringLiteral("x"), LLMTaskType::cleanup)).error().kind, LocalLLMError::Kind::modelNotLoaded);
     selected.reset();
-    auto unselected = runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
+    auto unselected = test::resultOnEventLoop(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
     EXPECT_EQ(unselected->error().description(),
               QStringLiteral("Pick a local model again in Advanced settings before using on-device AI."));
     selected = LocalLLMModel::qwen3_5_2b_4bit;
     runtime.loadError = LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("needs 2000 MB")};
-    auto failedLoad = runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
+    auto failedLoad = test::resultOnEventLoop(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
     EXPECT_EQ(failedLoad->error().kind, LocalLLMError::Kind::modelNotLoaded);
     EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::error(QStringLiteral("needs 2000 MB")));
     EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Obrasel.gguf")});
@@ -246,10 +236,10 @@ TEST_F(LocalLLMProcessorTests, FailuresAreTypedAndAFailedLoadKeepsNothingInMemor
     runtime.loadError.reset();
     runtime.replies = {Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::workerLost, QStringLiteral("worker crashed")}},
                        Fake::Reply{{QStringLiteral("fine")}}};
-    auto lost = runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
+    auto lost = test::resultOnEventLoop(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
     EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::ready());
     EXPECT_EQ(lost->error().description(), QStringLiteral("Inference failed: worker crashed"));
-    EXPECT_EQ(runProcessorTask(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)))->value(),
+    EXPECT_EQ(test::resultOnEventLoop(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)))->value(),
               QStringLiteral("fine"));
     EXPECT_TRUE(processor->preparationMetrics(LocalLLMModel::qwen3_5_2b_4bit)->firstInferenceMs.has_value());
     EXPECT_EQ(processor->preparationMetrics(LocalLLMModel::qwen3_5_2b_4bit)->containerLoadMs, 3);
@@ -276,14 +266,14 @@ TEST_F(LocalLLMProcessorTests, AMissingModelIsDownloadedWithProgressBeforeItLoad
     QObject::connect(&downloading, &LocalLLMProcessor::statusChanged,
                      [&](LocalLLMModel model) { statuses << downloading.status(model); });
 
-    EXPECT_FALSE(runProcessorTask(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_FALSE(test::resultOnEventLoop(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
     EXPECT_EQ(downloading.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(*downloadFailure));
     EXPECT_TRUE(runtime.loads.isEmpty());
 
     // The next load downloads again: a failure is never permanent.
     statuses.clear();
     downloadFailure.reset();
-    EXPECT_TRUE(runProcessorTask(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_TRUE(test::resultOnEventLoop(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
     EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::loading(0.5),
                                                LocalLLMStatus::loading(1.0), LocalLLMStatus::ready()}));
     EXPECT_EQ(runtime.loads, QStringList{QStringLiteral("/downloaded/tuskel-trained/Kettrin.gguf")});
@@ -314,7 +304,7 @@ TEST_F(LocalLLMProcessorTests, WarmsTheSelectedModelOnlyWhereThePolicyAndTheMach
     };
 
     // The small model is loaded; selecting the 2B model on a 16 GiB machine unloads it and warms nothing.
-    ASSERT_TRUE(runProcessorTask(warm.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    ASSERT_TRUE(test::resultOnEventLoop(warm.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
     selected = LocalLLMModel::qwen3_5_2b_4bit;
     wait(warm.handleWarmupPreferenceChange(true, selected));
     EXPECT_EQ(warm.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::notLoaded());
@@ -344,19 +334,19 @@ TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetries
     // Both models loaded, the 2B one used last. With no selection any loaded model may go, the one
     // used longest ago first.
     selected = std::nullopt;
-    ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
-    ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
     EXPECT_EQ(processor->evictLRUModel(), LocalLLMModel::qwen3_5_08b_4bit);
     EXPECT_EQ(processor->evictLRUModel(), LocalLLMModel::qwen3_5_2b_4bit);
     EXPECT_EQ(processor->evictLRUModel(), std::nullopt);
 
     // The selected model is never evicted; an out-of-memory load frees the other one and retries.
     selected = LocalLLMModel::qwen3_5_08b_4bit;
-    ASSERT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
     runtime.unloads.clear();
     runtime.loadError = LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("no room")};
     runtime.loadErrorsLeft = 1;
-    EXPECT_TRUE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    EXPECT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
     EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::notLoaded());
     EXPECT_TRUE(runtime.unloads.contains(QStringLiteral("/models/tuskel-trained/Obrasel.gguf")));
     EXPECT_EQ(processor->evictLRUModel(), std::nullopt);
@@ -364,7 +354,7 @@ TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetries
     // Only one retry: a second failure leaves the model in error with nothing of it kept.
     processor->unloadModel(LocalLLMModel::qwen3_5_08b_4bit);
     runtime.loadErrorsLeft = 2;
-    EXPECT_FALSE(runProcessorTask(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_FALSE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
     EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(QStringLiteral("no room")));
     EXPECT_EQ(runtime.loadErrorsLeft, 0);
 }
@@ -382,7 +372,7 @@ TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeIt
     QObject::connect(&warming, &LocalLLMProcessor::statusChanged,
                      [&](LocalLLMModel model) { statuses << warming.status(model); });
     runtime.replies = {Fake::Reply{{QStringLiteral("wa"), QStringLiteral("rm")}}};
-    ASSERT_TRUE(runProcessorTask(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    ASSERT_TRUE(test::resultOnEventLoop(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
     EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::warming(0.45),
                                                LocalLLMStatus::warming(0.72), LocalLLMStatus::warming(0.92),
                                                LocalLLMStatus::ready()}));
@@ -398,7 +388,7 @@ TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeIt
     // A warm-up that fails leaves the model in error, unloaded.
     warming.unloadModel(LocalLLMModel::qwen3_5_08b_4bit);
     runtime.replies = {Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::failed, QStringLiteral("decode failed")}}};
-    EXPECT_FALSE(runProcessorTask(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_FALSE(test::resultOnEventLoop(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
     EXPECT_EQ(warming.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(QStringLiteral("decode failed")));
     EXPECT_FALSE(warming.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
 }

@@ -5,6 +5,7 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/TinyGgufModel.h"
+#include "support/TaskResult.h"
 
 #include <QTemporaryDir>
 
@@ -14,17 +15,6 @@
 
 namespace ploxen {
 namespace {
-
-template <typename T>
-std::optional<T> runWorkerProcessorTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); }, std::chrono::seconds(60));
-    return out;
-}
 
 // The runtime end to end: the real worker and llama.cpp on the tiny random model. Its words are
 // noise; the tests check the path, the deadline and a crash.
@@ -75,7 +65,7 @@ TEST_F(LocalLLMProcessorWorkerTests, AnswersStopsAtTheDeadlineAndSurvivesAWorker
     QString lastPreview;
     QObject::connect(processor.get(), &LocalLLMProcessor::streamingPartialOutputChanged,
                      [&](const QString& text) { lastPreview = text; });
-    auto answered = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(16)));
+    auto answered = test::resultOnEventLoop(processor->polishUsingSelectedModel(summaryRequest(16)));
     ASSERT_TRUE(answered && answered->ok()) << answered->error().description().toStdString();
     EXPECT_FALSE(lastPreview.isEmpty());
     EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::ready());
@@ -86,7 +76,7 @@ TEST_F(LocalLLMProcessorWorkerTests, AnswersStopsAtTheDeadlineAndSurvivesAWorker
                                                             if (!text.isEmpty())
                                                                 processor->cancelActiveInferenceForDeadline();
                                                         });
-    auto overdue = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(4000)));
+    auto overdue = test::resultOnEventLoop(processor->polishUsingSelectedModel(summaryRequest(4000)));
     ASSERT_TRUE(overdue && !overdue->ok());
     EXPECT_EQ(overdue->error().kind, LocalLLMError::Kind::cancelled);
     QObject::disconnect(deadline);
@@ -99,11 +89,11 @@ TEST_F(LocalLLMProcessorWorkerTests, AnswersStopsAtTheDeadlineAndSurvivesAWorker
                                                          if (!text.isEmpty() && client->workerProcessId() > 0)
                                                              ::kill(static_cast<pid_t>(client->workerProcessId()), SIGKILL);
                                                      });
-    auto crashed = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(4000)));
+    auto crashed = test::resultOnEventLoop(processor->polishUsingSelectedModel(summaryRequest(4000)));
     ASSERT_TRUE(crashed && !crashed->ok());
     EXPECT_EQ(crashed->error().kind, LocalLLMError::Kind::inferenceError);
     QObject::disconnect(crash);
-    auto next = runWorkerProcessorTask(processor->polishUsingSelectedModel(summaryRequest(8)));
+    auto next = test::resultOnEventLoop(processor->polishUsingSelectedModel(summaryRequest(8)));
     ASSERT_TRUE(next && next->ok()) << next->error().description().toStdString();
     EXPECT_EQ(client->workerStarts(), 2);
 }

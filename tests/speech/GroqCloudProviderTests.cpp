@@ -3,6 +3,7 @@
 #include "speech/SpeechTestFakes.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
+#include "support/TaskResult.h"
 
 #include <QNetworkAccessManager>
 
@@ -13,17 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeHttpServer;
-
-template <typename T>
-std::optional<T> runCloudTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); }, 20s);
-    return out;
-}
 
 // The parts of a multipart body, name → value, in order.
 QList<std::pair<QByteArray, QByteArray>> cloudMultipartParts(const QByteArray& body, const QByteArray& boundary)
@@ -84,7 +74,7 @@ TEST_F(GroqCloudProviderTests, TheOwnKeyGoesToItsBaseAddressAsTheMultipartReques
     config.language = QStringLiteral("de");
     config.vocabularyHints = {QStringLiteral("Ploxen")};
     const QByteArray wav = test::speechTestWav(0.5);
-    auto outcome = runCloudTask(provider->transcribe(wav, config, {}, {}, {}));
+    auto outcome = test::resultOnEventLoop(provider->transcribe(wav, config, {}, {}, {}));
     ASSERT_TRUE(outcome && outcome->ok()) << (outcome ? outcome->error().localizedDescription().toStdString() : "");
     EXPECT_EQ(outcome->value().text, QStringLiteral("hello there"));
     EXPECT_EQ(outcome->value().language, std::optional<QString>(QStringLiteral("de")));
@@ -122,7 +112,7 @@ TEST_F(GroqCloudProviderTests, TimestampsAskForWordsAndOnlyStatus200Succeeds)
     auto provider = makeProvider();
     STTProviderConfig config;
     config.enableTimestamps = true;
-    auto timed = runCloudTask(provider->transcribe(test::speechTestWav(0.2), config, {}, {}, {}));
+    auto timed = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(0.2), config, {}, {}, {}));
     ASSERT_TRUE(timed && timed->ok());
     ASSERT_TRUE(timed->value().wordTimings.has_value());
     EXPECT_EQ(timed->value().wordTimings->size(), 2);
@@ -133,7 +123,7 @@ TEST_F(GroqCloudProviderTests, TimestampsAskForWordsAndOnlyStatus200Succeeds)
     EXPECT_TRUE(request.body.contains("verbose_json"));
     EXPECT_TRUE(request.body.contains("name=\"timestamp_granularities[]\"\r\n\r\nword\r\n"));
 
-    auto created = runCloudTask(provider->transcribe(test::speechTestWav(0.2), config, {}, {}, {}));
+    auto created = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(0.2), config, {}, {}, {}));
     ASSERT_TRUE(created && !created->ok());
     EXPECT_EQ(created->error().localizedDescription(), QStringLiteral("Transcription failed: API error: {\"text\":\"created\"}"));
 }
@@ -146,12 +136,12 @@ TEST_F(GroqCloudProviderTests, AKeyNeverTravelsToAnotherServicesHost)
     settings.byokKey = QStringLiteral("own-key");
     settings.byokBaseURLValue = QStringLiteral("http://example.invalid/v1");
     auto provider = makeProvider();
-    auto refused = runCloudTask(provider->transcribe(test::speechTestWav(0.2), STTProviderConfig{}, {}, {}, {}));
+    auto refused = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(0.2), STTProviderConfig{}, {}, {}, {}));
     ASSERT_TRUE(refused && !refused->ok());
     EXPECT_TRUE(refused->error().localizedDescription().contains(QStringLiteral("https")));
     // Managed mode: the own key is not a Groq key.
     settings.ownKey = false;
-    auto notGroq = runCloudTask(provider->transcribe(test::speechTestWav(0.2), STTProviderConfig{}, {}, {}, {}));
+    auto notGroq = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(0.2), STTProviderConfig{}, {}, {}, {}));
     ASSERT_TRUE(notGroq && !notGroq->ok());
     EXPECT_EQ(notGroq->error().localizedDescription(), QStringLiteral("Provider not ready: API key not configured"));
     EXPECT_EQ(server.requestCount(), 0);
@@ -194,7 +184,7 @@ TEST_F(GroqCloudProviderTests, ASignedInUserGoesThroughTheManagedBackendAfterOne
     managed.signedIn = false;
     managed.credentials = false;
     managed.holdToken = false;
-    ASSERT_TRUE(runCloudTask(provider->initialize())->ok());
+    ASSERT_TRUE(test::resultOnEventLoop(provider->initialize())->ok());
     EXPECT_EQ(provider->status(), STTProviderStatus::unavailable(QStringLiteral("Managed cloud requires sign-in, or use BYOK key")));
 }
 
@@ -205,7 +195,7 @@ TEST_F(GroqCloudProviderTests, MeetingReadinessNamesTheRouteAndLeavesTheLanguage
     STTProviderConfig config;
     config.language = QStringLiteral("en");
     provider->setConfig(config);
-    auto direct = runCloudTask(provider->prepareForMeetingTranscription(QStringLiteral("de")));
+    auto direct = test::resultOnEventLoop(provider->prepareForMeetingTranscription(QStringLiteral("de")));
     ASSERT_TRUE(direct.has_value());
     EXPECT_EQ(*direct, (MeetingTranscriptionReadiness{MeetingTranscriptionReadiness::Kind::ready,
                                                       MeetingTranscriptionReadiness::Route::directKey, {}}));
@@ -214,12 +204,12 @@ TEST_F(GroqCloudProviderTests, MeetingReadinessNamesTheRouteAndLeavesTheLanguage
 
     settings.groqKey.clear();
     settings.ownKey = true;
-    auto missing = runCloudTask(provider->prepareForMeetingTranscription(QStringLiteral("de")));
+    auto missing = test::resultOnEventLoop(provider->prepareForMeetingTranscription(QStringLiteral("de")));
     EXPECT_EQ(missing->kind, MeetingTranscriptionReadiness::Kind::missingApiKey);
     settings.ownKey = false;
     managed.signedIn = true;
     managed.issueSucceeds = false;
-    auto unavailable = runCloudTask(provider->prepareForMeetingTranscription(QStringLiteral("de")));
+    auto unavailable = test::resultOnEventLoop(provider->prepareForMeetingTranscription(QStringLiteral("de")));
     EXPECT_EQ(unavailable->kind, MeetingTranscriptionReadiness::Kind::providerUnavailable);
 }
 

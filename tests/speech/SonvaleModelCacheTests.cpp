@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogCapture.h"
+#include "support/TaskResult.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,17 +27,6 @@ using namespace std::chrono_literals;
 using test::FakeHttpServer;
 
 const QString kHubRepository = QStringLiteral("owner/tiny-parakeet");
-
-template <typename T>
-std::optional<T> runCacheTask(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); }, 30s);
-    return out;
-}
 
 // A model hub on loopback: the tree listing with each file's digest, and files served with ranges.
 class FakeModelHub {
@@ -133,7 +123,7 @@ TEST_F(SonvaleModelCacheTests, AnInterruptedDownloadResumesWhereItStoppedAndOnly
 {
     SonvaleModelCache cache = makeCache();
     hub.dropOnce.insert(QStringLiteral("encoder.int8.onnx"));
-    auto first = runCacheTask(cache.ensureParakeetDownloaded());
+    auto first = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(first && !first->ok());
     EXPECT_FALSE(cache.isParakeetReady());
     const QString partial = QDir(cache.parakeetDirectory()).filePath(QStringLiteral("encoder.int8.onnx.incomplete"));
@@ -142,7 +132,7 @@ TEST_F(SonvaleModelCacheTests, AnInterruptedDownloadResumesWhereItStoppedAndOnly
     EXPECT_FALSE(QFileInfo::exists(QDir(cache.parakeetDirectory()).filePath(QStringLiteral("encoder.int8.onnx"))));
 
     QList<std::pair<double, QString>> reports;
-    auto second = runCacheTask(cache.ensureParakeetDownloaded([&](double f, const QString& m) { reports.append({f, m}); }));
+    auto second = test::resultOnEventLoop(cache.ensureParakeetDownloaded([&](double f, const QString& m) { reports.append({f, m}); }));
     ASSERT_TRUE(second && second->ok()) << (second ? second->error().localizedDescription().toStdString() : "");
     EXPECT_TRUE(cache.isParakeetReady());
     EXPECT_TRUE(hub.ranges.contains(QStringLiteral("encoder.int8.onnx@%1").arg(kept)));
@@ -165,7 +155,7 @@ TEST_F(SonvaleModelCacheTests, AFileWhoseContentDoesNotMatchItsPublishedDigestIs
 {
     SonvaleModelCache cache = makeCache();
     hub.digestOverride.insert(QStringLiteral("joiner.int8.onnx"), QByteArray(5000, 'x'));
-    auto outcome = runCacheTask(cache.ensureParakeetDownloaded());
+    auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_EQ(outcome->error().localizedDescription(), QStringLiteral("Sonvale model verification failed for joiner.int8.onnx"));
     EXPECT_FALSE(cache.isParakeetReady());
@@ -180,7 +170,7 @@ TEST_F(SonvaleModelCacheTests, AHubThatRefusesSaysWhyAndAnEscapingRepositoryName
     for (const auto& [status, logged] : {std::pair{429, "parakeet_download_rate_limited"}, std::pair{503, "parakeet_download_service_unavailable"}}) {
         hub.treeStatus = status;
         test::LogCapture log;
-        auto outcome = runCacheTask(cache.ensureParakeetDownloaded());
+        auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
         ASSERT_TRUE(outcome && !outcome->ok());
         EXPECT_TRUE(outcome->error().localizedDescription().contains(QString::number(status)));
         EXPECT_GT(log.count({QString::fromLatin1(logged)}), 0);
@@ -189,7 +179,7 @@ TEST_F(SonvaleModelCacheTests, AHubThatRefusesSaysWhyAndAnEscapingRepositoryName
     const int before = server.requestCount();
     for (const QString& name : {QStringLiteral("../../etc/x"), QStringLiteral("owner/../x"), QStringLiteral("owner/x/y"), QStringLiteral("/abs")}) {
         SonvaleModelCache escaping = makeCache(name);
-        auto outcome = runCacheTask(escaping.ensureParakeetDownloaded());
+        auto outcome = test::resultOnEventLoop(escaping.ensureParakeetDownloaded());
         ASSERT_TRUE(outcome && !outcome->ok()) << name.toStdString();
         EXPECT_EQ(outcome->error().typeName(), QStringLiteral("ModelRepositoryRejected"));
         EXPECT_FALSE(escaping.isParakeetReady());
@@ -205,7 +195,7 @@ TEST_F(SonvaleModelCacheTests, AnUnreachableHubIsReportedAsSuch)
     options.hubEndpoint = QUrl(QStringLiteral("http://127.0.0.1:9"));
     options.v3Repository = kHubRepository;
     SonvaleModelCache cache(options, network);
-    auto outcome = runCacheTask(cache.ensureParakeetDownloaded());
+    auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_TRUE(outcome->error().localizedDescription().contains(QStringLiteral("unreachable")));
 }

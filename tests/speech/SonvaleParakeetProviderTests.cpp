@@ -6,6 +6,7 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/TinyTransducerModel.h"
+#include "support/TaskResult.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,17 +20,6 @@ namespace ploxen {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename T>
-std::optional<T> runProviderTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 60s)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> inner, std::optional<T>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await std::move(inner));
-    }(std::move(task), &out);
-    test::waitUntil([&] { return out.has_value(); }, timeout);
-    return out;
-}
 
 class SonvaleParakeetProviderTests : public ::testing::Test {
 protected:
@@ -66,7 +56,7 @@ TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDeco
     auto provider = makeProvider(engine);
 
     QList<std::pair<double, QString>> reports;
-    auto initialized = runProviderTask(provider->initialize([&](double f, const QString& m) { reports.append({f, m}); }));
+    auto initialized = test::resultOnEventLoop(provider->initialize([&](double f, const QString& m) { reports.append({f, m}); }));
     ASSERT_TRUE(initialized && initialized->ok()) << (initialized ? initialized->error().localizedDescription().toStdString() : "");
     EXPECT_EQ(provider->status(), STTProviderStatus::ready());
     ASSERT_GE(reports.size(), 3);
@@ -77,7 +67,7 @@ TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDeco
     STTProviderConfig config = provider->config();
     config.language = QStringLiteral("de");
     provider->setConfig(config);
-    auto result = runProviderTask(provider->transcribe(test::speechTestWav(2.0), {}, {}));
+    auto result = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(2.0), {}, {}));
     ASSERT_TRUE(result && result->ok()) << (result ? result->error().localizedDescription().toStdString() : "");
     EXPECT_FALSE(result->value().text.isEmpty());
     EXPECT_EQ(result->value().language, std::optional<QString>(QStringLiteral("de")));
@@ -95,7 +85,7 @@ TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDeco
 
     // A worker that dies between requests costs nothing: the next request loads the model again.
     client.stopWorker();
-    auto again = runProviderTask(provider->transcribe(test::speechTestWav(1.0), {}, {}));
+    auto again = test::resultOnEventLoop(provider->transcribe(test::speechTestWav(1.0), {}, {}));
     ASSERT_TRUE(again && again->ok());
     EXPECT_EQ(client.workerStarts(), 2);
 }
@@ -109,7 +99,7 @@ TEST_F(SonvaleParakeetProviderTests, AMissingRecognizerLibraryLeavesTheProviderU
     InferenceClient client(options, scheduler);
     WorkerSpeechEngine engine(client);
     auto provider = makeProvider(engine);
-    auto initialized = runProviderTask(provider->initialize());
+    auto initialized = test::resultOnEventLoop(provider->initialize());
     ASSERT_TRUE(initialized && !initialized->ok());
     EXPECT_EQ(provider->status().kind(), STTProviderStatus::Kind::unavailable);
 }

@@ -35,6 +35,17 @@ T finishOn(Time& time, QCoro::Task<T> task)
     return std::move(out).value();
 }
 
+// Runs `task` on the real event loop (a worker process, a socket, another thread) until it ends
+// or `timeout` passes: its value, or nothing, which the caller asserts on.
+template <typename T>
+std::optional<T> resultOnEventLoop(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+{
+    std::optional<T> out;
+    auto collector = storeResult(std::move(task), &out);
+    waitUntil([&out] { return out.has_value(); }, timeout);
+    return out;
+}
+
 // Runs `task` to its end on the real event loop, for work done on another thread or a socket;
 // a task that does not finish within `timeout` fails the test.
 template <typename T>

@@ -1,6 +1,6 @@
 #include "ui/overlay/OverlayHintPillContent.h"
 
-#include "ui/overlay/TextCuts.h"
+#include "text/TextTools.h"
 #include "ui/overlay/TrustStateWording.h"
 
 namespace ploxen::OverlayHintPillContent {
@@ -28,9 +28,9 @@ QString displayText(const QString& text, OverlayHintPillStyle style)
 
 QString compactHint(const QString& text)
 {
-    if (TextCuts::characterCount(text) <= kMaximumHintCharacters)
+    if (TextTools::graphemeCount(text) <= kMaximumHintCharacters)
         return text;
-    const QString cut = TextCuts::firstCharacters(text, kMaximumHintCharacters);
+    const QString cut = TextTools::leadingGraphemes(text, kMaximumHintCharacters);
     qsizetype lastSpace = -1;
     for (qsizetype i = cut.size() - 1; i >= 0; --i) {
         if (cut.at(i).isSpace()) {

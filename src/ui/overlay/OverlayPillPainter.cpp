@@ -2,7 +2,7 @@
 
 #include "ui/overlay/OverlayPillFonts.h"
 #include "ui/overlay/OverlayPillView.h"
-#include "ui/overlay/TextCuts.h"
+#include "text/TextTools.h"
 #include "ui/theme/CubicBezier.h"
 #include "ui/theme/PlatformVisuals.h"
 
@@ -406,9 +406,9 @@ QPainterPath capsulePath(const QRectF& rect)
 
 QString toastDisplayText(const QString& text)
 {
-    if (TextCuts::characterCount(text) < OverlayPillView::toastCharacterLimit + 1)
+    if (TextTools::graphemeCount(text) < OverlayPillView::toastCharacterLimit + 1)
         return text;
-    return TextCuts::firstCharacters(text, OverlayPillView::toastCharacterLimit) + QChar(0x2026);
+    return TextTools::leadingGraphemes(text, OverlayPillView::toastCharacterLimit) + QChar(0x2026);
 }
 
 QString hoverHintText()

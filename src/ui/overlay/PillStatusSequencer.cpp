@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "ui/overlay/OverlaySurface.h"
-#include "ui/overlay/TextCuts.h"
+#include "text/TextTools.h"
 
 #include <algorithm>
 
@@ -132,8 +132,8 @@ std::optional<QString> PillStatusSequencer::agentStepLabel(const QString& text)
     const QString lower = label.toLower();
     if (lower == QLatin1String("agent thinking...") || lower == QLatin1String("agent working..."))
         return QStringLiteral("Thinking");
-    if (TextCuts::characterCount(label) >= 35)
-        return TextCuts::firstCharacters(label, 31).trimmed() + QStringLiteral("...");
+    if (TextTools::graphemeCount(label) >= 35)
+        return TextTools::leadingGraphemes(label, 31).trimmed() + QStringLiteral("...");
     return label;
 }
 

@@ -1,5 +1,5 @@
 #include "ui/overlay/OverlayHintPillContent.h"
-#include "ui/overlay/TextCuts.h"
+#include "text/TextTools.h"
 #include "ui/overlay/TrustStateWording.h"
 
 #include "support/QtPrinters.h"
@@ -73,17 +73,17 @@ TEST(OverlayHintPillContent, LongHintsAreCutAtTheLastSpaceWithinSixtyCharacters)
     EXPECT_EQ(OverlayHintPillContent::compactHint(exactly), exactly);
 }
 
-TEST(TextCuts, CountAndCutWholeCharactersNotCodeUnits)
+TEST(OverlayTextCuts, CountAndCutWholeCharactersNotCodeUnits)
 {
     // A family emoji (seven code points, eleven UTF-16 units) and an e with a combining accent
     // are one character each.
     const QString family = QString::fromUtf8("👨‍👩‍👧‍👦");
     const QString accented = QStringLiteral("e\u0301");
     const QString text = QString(59, QLatin1Char('a')) + family + accented + QStringLiteral("tail");
-    EXPECT_EQ(TextCuts::characterCount(text), 59 + 1 + 1 + 4);
-    EXPECT_EQ(TextCuts::firstCharacters(text, 60), QString(59, QLatin1Char('a')) + family);
+    EXPECT_EQ(TextTools::graphemeCount(text), 59 + 1 + 1 + 4);
+    EXPECT_EQ(TextTools::leadingGraphemes(text, 60), QString(59, QLatin1Char('a')) + family);
     EXPECT_EQ(OverlayHintPillContent::compactHint(text), QString(59, QLatin1Char('a')) + family + QChar(0x2026));
-    EXPECT_EQ(TextCuts::firstCharacters(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(TextTools::leadingGraphemes(QStringLiteral("ab"), 5), QStringLiteral("ab"));
 }
 
 }  // namespace
