@@ -10,20 +10,12 @@ namespace {
 
 bool isTinyEditWordScalar(char32_t c)
 {
-    if (c == U'_')
+    if (c == U'_' || TextTools::isLetterOrNumber(c))
         return true;
     switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
         return true;
     default:
         return false;
