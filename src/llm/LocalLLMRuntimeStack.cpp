@@ -33,7 +33,7 @@ qint64 localLLMPhysicalMemoryBytes()
 
 }  // namespace
 
-struct LocalLLMRuntimeStack::Parts {
+struct LocalLLMRuntimeStack::Members {
     QNetworkAccessManager network;
     std::unique_ptr<TrainedModelDownloader> downloader;
     std::unique_ptr<InferenceClient> inference;
@@ -47,14 +47,14 @@ struct LocalLLMRuntimeStack::Parts {
 
 LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler,
                                            const QProcessEnvironment& environment)
-    : parts_(std::make_unique<Parts>())
+    : members_(std::make_unique<Members>())
 {
     InferenceClient::Options options;
     options.environment = environment;
-    parts_->inference = std::make_unique<InferenceClient>(options, scheduler);
-    parts_->runtime = std::make_unique<WorkerLanguageModelRuntime>(*parts_->inference);
+    members_->inference = std::make_unique<InferenceClient>(options, scheduler);
+    members_->runtime = std::make_unique<WorkerLanguageModelRuntime>(*members_->inference);
     LocalLLMProcessor::Dependencies dependencies;
-    dependencies.runtime = parts_->runtime.get();
+    dependencies.runtime = members_->runtime.get();
     dependencies.environment = [environment](const QString& name) -> std::optional<QString> {
         if (!environment.contains(name))
             return std::nullopt;
@@ -66,8 +66,8 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.modelFile = [root](LocalLLMModel model) { return LocalLLMModelLocation::availableModelFile(model, root); };
     TrainedModelDownloader::Options downloadOptions;
     downloadOptions.base = TrainedModelManifest::configuredBase();
-    parts_->downloader = std::make_unique<TrainedModelDownloader>(downloadOptions, parts_->network);
-    dependencies.download = [downloader = parts_->downloader.get(), root](
+    members_->downloader = std::make_unique<TrainedModelDownloader>(downloadOptions, members_->network);
+    dependencies.download = [downloader = members_->downloader.get(), root](
                                 LocalLLMModel model, std::function<void(double)> progress,
                                 CancellationToken token) -> QCoro::Task<Result<QString, QString>> {
         auto manifest = TrainedModelManifest::bundled(toString(model));
@@ -87,34 +87,34 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.localModelsEnabled = [store] { return store->hasCompletedOnboarding() && store->useLocalLLM(); };
     dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
     dependencies.warmUpAfterLoad = true;
-    parts_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));
+    members_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));
 
     // Later changes of "use local models" and of the selection unload the other model and warm
     // the selected one; the values at start cause nothing.
-    LocalLLMProcessor* processor = parts_->processor.get();
-    parts_->preferenceChanges = std::make_unique<LocalModelWarmupPreferenceChanges>(
+    LocalLLMProcessor* processor = members_->processor.get();
+    members_->preferenceChanges = std::make_unique<LocalModelWarmupPreferenceChanges>(
         settings.useLocalLLM(), settings.resolvedSelectedLLMModel(),
         [processor](bool useLocalLLM, std::optional<LocalLLMModel> model) {
             startDetached(processor->handleWarmupPreferenceChange(useLocalLLM, model),
                           QStringLiteral("LocalLLMProcessor.warmupPreferenceChange"));
         });
-    parts_->settings = store;
-    LocalModelWarmupPreferenceChanges* changes = parts_->preferenceChanges.get();
+    members_->settings = store;
+    LocalModelWarmupPreferenceChanges* changes = members_->preferenceChanges.get();
     // Observers hear the new value before it is stored.
-    parts_->useObserver = settings.useLocalLLM.observe([changes](const bool& value) { changes->useLocalLLMChanged(value); });
-    parts_->selectionObserver = settings.localLLMSelectionResolution.observe(
+    members_->useObserver = settings.useLocalLLM.observe([changes](const bool& value) { changes->useLocalLLMChanged(value); });
+    members_->selectionObserver = settings.localLLMSelectionResolution.observe(
         [changes](const LocalLLMSelectionResolution& value) { changes->selectedModelChanged(value.resolvedModel()); });
 }
 
 LocalLLMRuntimeStack::~LocalLLMRuntimeStack()
 {
-    parts_->settings->useLocalLLM.removeObserver(parts_->useObserver);
-    parts_->settings->localLLMSelectionResolution.removeObserver(parts_->selectionObserver);
+    members_->settings->useLocalLLM.removeObserver(members_->useObserver);
+    members_->settings->localLLMSelectionResolution.removeObserver(members_->selectionObserver);
 }
 
 LocalLLMProcessor& LocalLLMRuntimeStack::processor()
 {
-    return *parts_->processor;
+    return *members_->processor;
 }
 
 }  // namespace ploxen

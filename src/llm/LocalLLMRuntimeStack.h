@@ -23,8 +23,8 @@ public:
     LocalLLMProcessor& processor();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct Members;
+    std::unique_ptr<Members> members_;
 };
 
 }  // namespace ploxen

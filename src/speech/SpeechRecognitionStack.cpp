@@ -20,7 +20,7 @@ namespace {
 ProviderManager* currentSpeechRegistry = nullptr;
 }
 
-struct SpeechRecognitionStack::Parts {
+struct SpeechRecognitionStack::Members {
     std::unique_ptr<SpeechSettings> settings;
     QNetworkAccessManager network;
     std::unique_ptr<SonvaleModelCache> modelCache;
@@ -31,51 +31,51 @@ struct SpeechRecognitionStack::Parts {
 
 SpeechRecognitionStack::SpeechRecognitionStack(SettingsStore& store, AccountDataScope& accountScope, Scheduler& scheduler,
                                                const QProcessEnvironment& environment, SpeechTelemetry* telemetry)
-    : parts_(std::make_unique<Parts>())
+    : members_(std::make_unique<Members>())
 {
-    parts_->settings = SpeechSettings::over(store);
+    members_->settings = SpeechSettings::over(store);
     SonvaleModelCache::Options cacheOptions;
     cacheOptions.hubCache = environment.value(QStringLiteral("HF_HUB_CACHE"));
     if (cacheOptions.hubCache.isEmpty())
         cacheOptions.hubCache = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("huggingface/models"));
     cacheOptions.hubEndpoint = QUrl(environment.value(QStringLiteral("HF_ENDPOINT"), QStringLiteral("https://huggingface.co")));
-    parts_->modelCache = std::make_unique<SonvaleModelCache>(cacheOptions, parts_->network);
+    members_->modelCache = std::make_unique<SonvaleModelCache>(cacheOptions, members_->network);
     InferenceClient::Options inferenceOptions;
     inferenceOptions.environment = environment;
-    parts_->inference = std::make_unique<InferenceClient>(inferenceOptions, scheduler);
-    parts_->engine = std::make_unique<WorkerSpeechEngine>(*parts_->inference);
+    members_->inference = std::make_unique<InferenceClient>(inferenceOptions, scheduler);
+    members_->engine = std::make_unique<WorkerSpeechEngine>(*members_->inference);
 
-    SpeechSettings* settings = parts_->settings.get();
+    SpeechSettings* settings = members_->settings.get();
     SonvaleParakeetProvider::Dependencies local;
-    local.engine = parts_->engine.get();
-    local.modelCache = parts_->modelCache.get();
+    local.engine = members_->engine.get();
+    local.modelCache = members_->modelCache.get();
     local.liveStreamingEnabled = [settings] { return settings->liveStreamingEnabled(); };
     GroqCloudProvider::Dependencies cloud;
     cloud.settings = settings;
     cloud.managed = &ManagedCloudTranscription::live();
-    cloud.network = &parts_->network;
+    cloud.network = &members_->network;
     ProviderManager::Dependencies deps;
     deps.settings = settings;
     deps.defaults = accountScope.defaultsDomain().standard();
-    deps.modelCache = parts_->modelCache.get();
+    deps.modelCache = members_->modelCache.get();
     deps.scheduler = &scheduler;
     deps.telemetry = telemetry;
     deps.preferredSystemLanguages = [] { return QLocale::system().uiLanguages(); };
     deps.isSignedIn = [] { return ManagedCloudTranscription::live().isSignedIn(); };
-    parts_->registry = std::make_unique<ProviderManager>(deps, std::make_unique<SonvaleParakeetProvider>(local),
+    members_->registry = std::make_unique<ProviderManager>(deps, std::make_unique<SonvaleParakeetProvider>(local),
                                                          std::make_unique<GroqCloudProvider>(cloud));
-    currentSpeechRegistry = parts_->registry.get();
+    currentSpeechRegistry = members_->registry.get();
 }
 
 SpeechRecognitionStack::~SpeechRecognitionStack()
 {
-    if (currentSpeechRegistry == parts_->registry.get())
+    if (currentSpeechRegistry == members_->registry.get())
         currentSpeechRegistry = nullptr;
 }
 
 ProviderManager& SpeechRecognitionStack::registry()
 {
-    return *parts_->registry;
+    return *members_->registry;
 }
 
 ProviderManager* SpeechRecognitionStack::current()

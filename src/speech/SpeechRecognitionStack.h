@@ -30,8 +30,8 @@ public:
     static ProviderManager* current();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct Members;
+    std::unique_ptr<Members> members_;
 };
 
 }  // namespace ploxen

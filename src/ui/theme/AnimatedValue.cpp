@@ -47,12 +47,12 @@ void AnimatedValue::curveTo(double target, double duration, CubicBezier curve)
         setImmediately(target);
 }
 
-void AnimatedValue::animateTo(double target, const AnimationSpec& spec)
+void AnimatedValue::animateTo(double target, const AnimationStyle& style)
 {
-    if (spec.kind == AnimationSpec::Kind::spring)
-        springTo(target, spec.response, spec.dampingFraction);
+    if (style.kind == AnimationStyle::Kind::spring)
+        springTo(target, style.response, style.dampingFraction);
     else
-        curveTo(target, spec.duration, spec.curve);
+        curveTo(target, style.duration, style.curve);
 }
 
 bool AnimatedValue::step(double seconds)

@@ -23,7 +23,7 @@ public:
     // The timing curve over `duration` seconds from the current value; the velocity is dropped.
     void curveTo(double target, double duration, CubicBezier curve);
     void easeInOutTo(double target, double duration) { curveTo(target, duration, CubicBezier::easeInOut()); }
-    void animateTo(double target, const AnimationSpec& spec);
+    void animateTo(double target, const AnimationStyle& style);
     // Moves the value on by `seconds`; false once it rests on its target.
     bool step(double seconds);
 

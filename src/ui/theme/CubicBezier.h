@@ -1,6 +1,6 @@
 #pragma once
 
-// A timing curve given by its two control points, as animation curves are specified: the curve
+// A timing curve given by its two control points, as animation tools describe them: the curve
 // runs from (0, 0) through (x1, y1) and (x2, y2) to (1, 1), and `valueAt(x)` answers the progress
 // at time fraction x exactly (to 1e-9), not by a polynomial stand-in.
 

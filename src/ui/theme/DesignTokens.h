@@ -53,7 +53,7 @@ inline constexpr double micButtonRing2 = 0.5;
 
 // One animation value: an exact cubic timing curve over a duration, or a spring given by its
 // response (the period of the undamped spring) and damping fraction, run by `AnimatedValue`.
-struct AnimationSpec {
+struct AnimationStyle {
     enum class Kind { curve, spring };
     Kind kind = Kind::curve;
     double duration = 0;  // curve only
@@ -61,11 +61,11 @@ struct AnimationSpec {
     double response = 0;  // spring only
     double dampingFraction = 1;
 
-    static constexpr AnimationSpec easeInOut(double seconds) { return {Kind::curve, seconds, CubicBezier::easeInOut(), 0, 1}; }
-    static constexpr AnimationSpec easeOut(double seconds) { return {Kind::curve, seconds, CubicBezier::easeOut(), 0, 1}; }
-    static constexpr AnimationSpec easeIn(double seconds) { return {Kind::curve, seconds, CubicBezier::easeIn(), 0, 1}; }
-    static constexpr AnimationSpec timing(double seconds, CubicBezier curve) { return {Kind::curve, seconds, curve, 0, 1}; }
-    static constexpr AnimationSpec spring(double response, double dampingFraction)
+    static constexpr AnimationStyle easeInOut(double seconds) { return {Kind::curve, seconds, CubicBezier::easeInOut(), 0, 1}; }
+    static constexpr AnimationStyle easeOut(double seconds) { return {Kind::curve, seconds, CubicBezier::easeOut(), 0, 1}; }
+    static constexpr AnimationStyle easeIn(double seconds) { return {Kind::curve, seconds, CubicBezier::easeIn(), 0, 1}; }
+    static constexpr AnimationStyle timing(double seconds, CubicBezier curve) { return {Kind::curve, seconds, curve, 0, 1}; }
+    static constexpr AnimationStyle spring(double response, double dampingFraction)
     {
         return {Kind::spring, 0, CubicBezier::easeInOut(), response, dampingFraction};
     }
@@ -73,14 +73,14 @@ struct AnimationSpec {
 
 // The four ease-in-out values carry their own durations (equal to the first four durations).
 namespace PloxenAnimation {
-inline constexpr AnimationSpec instant = AnimationSpec::easeInOut(0.1);
-inline constexpr AnimationSpec fast = AnimationSpec::easeInOut(0.15);
-inline constexpr AnimationSpec normal = AnimationSpec::easeInOut(0.2);
-inline constexpr AnimationSpec medium = AnimationSpec::easeInOut(0.3);
-inline constexpr AnimationSpec smooth = AnimationSpec::spring(0.3, 0.7);
-inline constexpr AnimationSpec bouncy = AnimationSpec::spring(0.4, 0.6);
-inline constexpr AnimationSpec snappy = AnimationSpec::spring(0.25, 0.75);
-inline constexpr AnimationSpec gentle = AnimationSpec::spring(0.5, 0.8);
+inline constexpr AnimationStyle instant = AnimationStyle::easeInOut(0.1);
+inline constexpr AnimationStyle fast = AnimationStyle::easeInOut(0.15);
+inline constexpr AnimationStyle normal = AnimationStyle::easeInOut(0.2);
+inline constexpr AnimationStyle medium = AnimationStyle::easeInOut(0.3);
+inline constexpr AnimationStyle smooth = AnimationStyle::spring(0.3, 0.7);
+inline constexpr AnimationStyle bouncy = AnimationStyle::spring(0.4, 0.6);
+inline constexpr AnimationStyle snappy = AnimationStyle::spring(0.25, 0.75);
+inline constexpr AnimationStyle gentle = AnimationStyle::spring(0.5, 0.8);
 }  // namespace PloxenAnimation
 
 }  // namespace ploxen

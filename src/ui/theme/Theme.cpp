@@ -12,17 +12,17 @@ namespace ploxen {
 
 namespace {
 
-QVariantMap animationEntry(const AnimationSpec& spec)
+QVariantMap animationEntry(const AnimationStyle& style)
 {
     QVariantMap entry;
-    if (spec.kind == AnimationSpec::Kind::spring) {
+    if (style.kind == AnimationStyle::Kind::spring) {
         entry.insert(QStringLiteral("kind"), QStringLiteral("spring"));
-        entry.insert(QStringLiteral("response"), spec.response);
-        entry.insert(QStringLiteral("dampingFraction"), spec.dampingFraction);
+        entry.insert(QStringLiteral("response"), style.response);
+        entry.insert(QStringLiteral("dampingFraction"), style.dampingFraction);
     } else {
         entry.insert(QStringLiteral("kind"), QStringLiteral("curve"));
-        entry.insert(QStringLiteral("duration"), qRound(spec.duration * 1000));
-        entry.insert(QStringLiteral("bezierCurve"), spec.curve.qmlBezierCurve());
+        entry.insert(QStringLiteral("duration"), qRound(style.duration * 1000));
+        entry.insert(QStringLiteral("bezierCurve"), style.curve.qmlBezierCurve());
     }
     return entry;
 }

@@ -46,10 +46,10 @@ TEST(CubicBezier, AnswersTheCurveItselfNotAnApproximation)
     EXPECT_NEAR(easeOutCubic(0.5), 0.875, 1e-12);
 }
 
-double settleSeconds(const AnimationSpec& spec, double* peak)
+double settleSeconds(const AnimationStyle& style, double* peak)
 {
     AnimatedValue value(0);
-    value.animateTo(1, spec);
+    value.animateTo(1, style);
     int frames = 0;
     *peak = 0;
     while (value.step(1.0 / 60) && frames < 1200) {
