@@ -1,5 +1,8 @@
 #include "support/HelperServers.h"
 
+#include "support/BuildPaths.h"
+#include "support/EventLoop.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -225,6 +228,33 @@ QString PulseAudioServer::pactl(const QStringList& arguments) const
     client.start(QStringLiteral("pactl"), arguments);
     if (!client.waitForFinished(5000) || client.exitCode() != 0) return {};
     return QString::fromUtf8(client.readAllStandardOutput());
+}
+
+bool startAtspiLineEditHelper(QProcess& helper, const XvfbServer& xvfb, const PrivateSessionBus& bus,
+                              const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::SeparateChannels);
+    helper.start(atspiLineEditHelperPath(), arguments);
+    return waitUntil([&] { return helper.readAllStandardOutput().contains("ready") || helper.state() == QProcess::NotRunning; },
+                     std::chrono::seconds(20))
+           && helper.state() == QProcess::Running;
+}
+
+void stopAtspiLineEditHelper(QProcess& helper)
+{
+    if (helper.state() == QProcess::NotRunning)
+        return;
+    helper.closeWriteChannel();
+    if (!helper.waitForFinished(3000))
+        helper.kill();
+    helper.waitForFinished(3000);
 }
 
 }  // namespace ploxen::test

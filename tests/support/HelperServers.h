@@ -84,4 +84,11 @@ private:
     QString serverAddress_;
 };
 
+// The accessible line-edit window the desktop tests drive: a real Qt program on `xvfb`, reached
+// over the accessibility bus of the private session `bus`. False when it did not come up.
+bool startAtspiLineEditHelper(QProcess& helper, const XvfbServer& xvfb, const PrivateSessionBus& bus,
+                              const QStringList& arguments);
+// Ends it: first as asked (closing its input), then by force.
+void stopAtspiLineEditHelper(QProcess& helper);
+
 }  // namespace ploxen::test

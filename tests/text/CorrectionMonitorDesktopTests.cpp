@@ -37,29 +37,14 @@ protected:
     void TearDown() override
     {
         monitor.reset();
-        if (helper.state() != QProcess::NotRunning) {
-            helper.closeWriteChannel();
-            if (!helper.waitForFinished(3000))
-                helper.kill();
-            helper.waitForFinished(3000);
-        }
+        test::stopAtspiLineEditHelper(helper);
         ax.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("correction-monitor-session"));
     }
 
     bool startHelper(const QString& text)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        helper.setProcessEnvironment(environment);
-        helper.start(test::atspiLineEditHelperPath(), {text});
-        return test::waitUntil([&] { return helper.readAllStandardOutput().contains("ready") || helper.state() == QProcess::NotRunning; },
-                               std::chrono::seconds(20))
-               && helper.state() == QProcess::Running;
+        return test::startAtspiLineEditHelper(helper, xvfb, bus, {text});
     }
 
     VirtualClock clock;

@@ -59,12 +59,7 @@ protected:
 
     void TearDown() override
     {
-        if (helper.state() != QProcess::NotRunning) {
-            helper.closeWriteChannel();
-            if (!helper.waitForFinished(3000))
-                helper.kill();
-            helper.waitForFinished(3000);
-        }
+        test::stopAtspiLineEditHelper(helper);
         ax.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test-session"));
     }
@@ -72,18 +67,7 @@ protected:
     // Starts the helper window; false when it did not come up.
     bool startHelper(const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        helper.setProcessEnvironment(environment);
-        helper.setProcessChannelMode(QProcess::SeparateChannels);
-        helper.start(test::atspiLineEditHelperPath(), arguments);
-        return test::waitUntil([&] { return helper.readAllStandardOutput().contains("ready") || helper.state() == QProcess::NotRunning; },
-                               std::chrono::seconds(20))
-               && helper.state() == QProcess::Running;
+        return test::startAtspiLineEditHelper(helper, xvfb, bus, arguments);
     }
 
     // Switches the session's accessibility on or off, as the desktop settings do.
