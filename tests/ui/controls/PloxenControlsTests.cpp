@@ -8,6 +8,7 @@
 #include "ui/theme/Theme.h"
 
 #include "support/EventLoop.h"
+#include "ui/controls/QmlControlsFixture.h"
 
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -44,63 +45,15 @@ double contrast(const QColor& text, const QColor& fill, const QColor& page)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-class PloxenControlsTest : public ::testing::Test {
+class PloxenControlsTest : public test::QmlControlsFixture {
 protected:
-    PloxenControlsTest()
-    {
-        PloxenQml::prepareEngine(engine);
-        setUiFrameSchedulerForTesting(&time.scheduler());
-    }
-    ~PloxenControlsTest() override
-    {
-        window.reset();
-        PloxenAppearance::apply(false);
-        setUiFrameSchedulerForTesting(nullptr);
-    }
-
     // Shows `body` (one control named "target", plus anything else) in a 600 x 400 window.
     QQuickItem* show(const QByteArray& body)
     {
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Ploxen.Theme\nimport Ploxen.Controls\n"
-                          "Window { width: 600; height: 400; visible: true; color: Theme.ploxenBg\n"
-                              + body + "\n}",
-                          QUrl(QStringLiteral("qrc:/PloxenControlsTest.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(window) << component.errorString().toStdString();
-        if (!window)
-            return nullptr;
-        test::processEvents();
-        layOut(window->contentItem());
-        return child("target");
+        return showWindow(body, 600, 400, QStringLiteral("qrc:/PloxenControlsTest.qml")) ? child("target") : nullptr;
     }
-    // Positioners lay out in the polish step before a frame; run it now, inner ones first.
-    void layOut(QQuickItem* root)
-    {
-        for (QQuickItem* item : root->childItems())
-            layOut(item);
-        root->ensurePolished();
-    }
-    // Searched through the visual tree: a repeater's delegates have no object parent.
-    QQuickItem* child(const char* name, QQuickItem* under = nullptr) const
-    {
-        QQuickItem* root = under ? under : window->contentItem();
-        for (QQuickItem* item : root->childItems()) {
-            if (item->objectName() == QLatin1String(name))
-                return item;
-            if (QQuickItem* found = child(name, item))
-                return found;
-        }
-        return nullptr;
-    }
-    QPointF centreOf(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &event);
-        test::processEvents();
-    }
+    QQuickItem* child(const char* name, QQuickItem* under = nullptr) const { return find(QString::fromLatin1(name), under); }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton) { sendMouse(type, at, buttons); }
     void hover(QQuickItem* item) { mouse(QEvent::MouseMove, centreOf(item)); }
     void leave() { mouse(QEvent::MouseMove, QPointF(599, 399)); }
     void click(QQuickItem* item)
@@ -108,12 +61,6 @@ protected:
         mouse(QEvent::MouseButtonPress, centreOf(item), Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, centreOf(item));
     }
-    static QColor color(QObject* o, const char* name) { return o->property(name).value<QColor>(); }
-
-    // Springs step in virtual time; the time outlives the windows.
-    test::VirtualTime time;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 struct ButtonLookCase {

@@ -7,6 +7,7 @@
 #include "ui/theme/Theme.h"
 
 #include "support/EventLoop.h"
+#include "ui/controls/QmlControlsFixture.h"
 
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -21,29 +22,11 @@
 namespace ploxen {
 namespace {
 
-class PloxenMenusTest : public ::testing::Test {
+class PloxenMenusTest : public test::QmlControlsFixture {
 protected:
-    PloxenMenusTest()
-    {
-        PloxenQml::prepareEngine(engine);
-        setUiFrameSchedulerForTesting(&time.scheduler());
-    }
-    ~PloxenMenusTest() override
-    {
-        window.reset();
-        setUiFrameSchedulerForTesting(nullptr);
-    }
-
     QQuickItem* show(const QByteArray& body)
     {
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Ploxen.Theme\nimport Ploxen.Controls\n"
-                          "Window { width: 800; height: 600; visible: true; color: Theme.ploxenBg\n"
-                              + body + "\n}",
-                          QUrl(QStringLiteral("qrc:/PloxenMenusTest.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(window) << component.errorString().toStdString();
-        if (!window)
+        if (!showWindow(body, 800, 600, QStringLiteral("qrc:/PloxenMenusTest.qml")))
             return nullptr;
         settle();
         return find("target");
@@ -51,33 +34,12 @@ protected:
     void settle()
     {
         test::processEvents();
-        layOut(window->contentItem());
+        layOut();
     }
-    void layOut(QQuickItem* root)
-    {
-        for (QQuickItem* item : root->childItems())
-            layOut(item);
-        root->ensurePolished();
-    }
-    QQuickItem* find(const QString& name, QQuickItem* under = nullptr) const
-    {
-        QQuickItem* root = under ? under : window->contentItem();
-        for (QQuickItem* item : root->childItems()) {
-            if (item->objectName() == name)
-                return item;
-            if (QQuickItem* found = find(name, item))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem* find(const char* name) const { return find(QString::fromUtf8(name)); }
-    QPointF centreOf(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton)
     {
-        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &event);
-        settle();
+        sendMouse(type, at, buttons);
+        layOut();
     }
     void moveTo(QPointF at) { mouse(QEvent::MouseMove, at); }
     void clickAt(QPointF at)
@@ -91,10 +53,6 @@ protected:
         time.advance(secondsToDuration(seconds));
         settle();
     }
-
-    test::VirtualTime time;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(PloxenMenusTest, APersistentPopoverClosesOnlyAfterThePointerStayedAwayFromBoth)

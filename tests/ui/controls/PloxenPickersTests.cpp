@@ -9,6 +9,7 @@
 #include "ui/theme/Theme.h"
 
 #include "support/EventLoop.h"
+#include "ui/controls/QmlControlsFixture.h"
 
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -23,64 +24,13 @@
 namespace ploxen {
 namespace {
 
-class PloxenPickersTest : public ::testing::Test {
+class PloxenPickersTest : public test::QmlControlsFixture {
 protected:
-    PloxenPickersTest()
-    {
-        PloxenQml::prepareEngine(engine);
-        setUiFrameSchedulerForTesting(&time.scheduler());
-    }
-    ~PloxenPickersTest() override
-    {
-        window.reset();
-        PloxenAppearance::apply(false);
-        setUiFrameSchedulerForTesting(nullptr);
-    }
-
     QQuickItem* show(const QByteArray& body)
     {
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Ploxen.Theme\nimport Ploxen.Controls\n"
-                          "Window { width: 700; height: 600; visible: true; color: Theme.ploxenBg\n"
-                              + body + "\n}",
-                          QUrl(QStringLiteral("qrc:/PloxenPickersTest.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(window) << component.errorString().toStdString();
-        if (!window)
-            return nullptr;
-        test::processEvents();
-        layOut();
-        return find("target");
+        return showWindow(body, 700, 600, QStringLiteral("qrc:/PloxenPickersTest.qml")) ? find("target") : nullptr;
     }
-    // Through the visual tree (delegates and popup content have no object parent here).
-    QQuickItem* find(const QString& name, QQuickItem* under = nullptr) const
-    {
-        QQuickItem* root = under ? under : window->contentItem();
-        for (QQuickItem* item : root->childItems()) {
-            if (item->objectName() == name)
-                return item;
-            if (QQuickItem* found = find(name, item))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem* find(const char* name) const { return find(QString::fromUtf8(name)); }
-    // Positioners lay out in the polish step before a frame; run it now, inner ones first.
-    void layOut(QQuickItem* under = nullptr)
-    {
-        QQuickItem* root = under ? under : window->contentItem();
-        for (QQuickItem* item : root->childItems())
-            layOut(item);
-        root->ensurePolished();
-    }
-    QPointF centreOf(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &event);
-        test::processEvents();
-    }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons = Qt::NoButton) { sendMouse(type, at, buttons); }
     void hover(QQuickItem* item) { mouse(QEvent::MouseMove, centreOf(item)); }
     void click(QQuickItem* item) { clickAt(centreOf(item)); }
     void clickAt(QPointF at)
@@ -88,11 +38,6 @@ protected:
         mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, at);
     }
-    static QColor color(QObject* o, const char* name) { return o->property(name).value<QColor>(); }
-
-    test::VirtualTime time;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(PloxenPickersTest, TabsAndSegmentsFollowTheSelectedHoveredMutedRule)
