@@ -1,0 +1,27 @@
+#pragma once
+
+// What a spoken request to save the selection or the screen is saved as, judged from its words.
+// Pure; no state, no logging.
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen {
+
+// What a selection or screen capture is saved as.
+enum class SelectionCaptureDirective { note, todo, remember };
+QString toString(SelectionCaptureDirective value);
+
+namespace SelectionCaptureRoutingPolicy {
+
+// An explicit directive wins. Otherwise the folded words must hold a save verb and either name
+// what is on screen or come with an external selection; then a task word gives todo, a note word
+// note, a remember or page word remember. Plain substring tests: "notes" holds "note".
+std::optional<SelectionCaptureDirective> inferredDirective(const QString& rawText,
+                                                           std::optional<SelectionCaptureDirective> explicitDirective,
+                                                           bool hasExternalSelection);
+
+}  // namespace SelectionCaptureRoutingPolicy
+
+}  // namespace ploxen
