@@ -21,6 +21,7 @@
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
+#include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
@@ -33,6 +34,7 @@
 #include "audio/SavedDictationRecordings.h"
 #include "audio/SoundManager.h"
 #include "audio/SystemAudioInputMonitor.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/DictationTelemetryService.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
@@ -340,6 +342,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         [press] { return press->preferredExternalAppForInjection(); },
         [hotkeys = hotkeys_.get()]() -> HotkeyManager* { return &hotkeys->engine().manager(); }, d_.environment,
         &d_.accountScope});
+    // Model clean-up after transcription, delivered through the same entry.
+    postTranscription_ = std::make_unique<LivePostTranscription>(
+        LivePostTranscription::Dependencies{d_.settings, *delivery_, DictationLatencyTelemetry::shared(), nullptr});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
@@ -487,6 +492,7 @@ LiveAppServices::~LiveAppServices()
     managedTranscription_.reset();
     account_.reset();
     shell_.reset();
+    postTranscription_.reset();
     delivery_.reset();
     hotkeys_.reset();
     if (pressCapture_)
@@ -581,12 +587,18 @@ QString LiveAppServices::microphoneUnavailableHint()
                           "sound settings (PulseAudio or PipeWire); dictation starts working as soon as it appears.");
 }
 
+PostTranscriptionTaskStarter& LiveAppServices::postTranscription()
+{
+    return postTranscription_->starter();
+}
+
 void LiveAppServices::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
     recordingCycle_->attach(&delegate.cycleState(), &delegate.recordingCyclePresentation(), &delegate.commandHotkeyLifecycle());
     hotkeys_->attach(&delegate);
     delivery_->attach(delegate);
+    postTranscription_->attach(delegate);
     shell_->attach(&delegate);
     automation_->attach(&delegate);
 }

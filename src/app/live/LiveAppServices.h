@@ -50,6 +50,8 @@ class LiveSpeechService;
 class LiveTextPolisher;
 class LocalLLMRuntimeStack;
 class LiveTextDelivery;
+class LivePostTranscription;
+class PostTranscriptionTaskStarter;
 class MediaController;
 class MediaPlayers;
 class MemoryManager;
@@ -146,6 +148,8 @@ public:
     // Pauses other players while the user dictates.
     MediaController& mediaController() { return *media_; }
     LiveTextDelivery& textDelivery() { return *delivery_; }
+    // Where completion hands dictations on a model route.
+    PostTranscriptionTaskStarter& postTranscription();
     RecordingCycle& recordingCycle() { return *recordingCycle_; }
     const LiveAppPlatform& platform() const { return platform_; }
     CommandHintBanner& hintBanner() { return *hintBanner_; }
@@ -185,6 +189,7 @@ private:
     // The X11 primary selection, which the classic terminals paste.
     std::unique_ptr<Clipboard> primarySelection_;
     std::unique_ptr<LiveTextDelivery> delivery_;
+    std::unique_ptr<LivePostTranscription> postTranscription_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAccountService> account_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;

@@ -2,6 +2,7 @@
 
 #include "records/DictationProcessingRecord.h"
 #include "records/DictionarySuggestion.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
 #include "platform/Clock.h"
@@ -80,7 +81,7 @@ Operations storeOperations(StoreAccess access)
         store->lastTranscriptText = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
         store->lastRecordingSilent = false;
     };
-    // No latency telemetry runs in this process yet, so no attempt is open: nothing to close.
+    // Without a latency recorder no attempt is open: nothing to close.
     ops.notePostProcessingCompleted = [] {};
     ops.recordPostProcessingDuration = [access](const QUuid& id, qint64 milliseconds) {
         if (SettingsStore* store = access()) {
@@ -153,9 +154,12 @@ Operations DictationCompletionFinalizer::Operations::live()
     return storeOperations([] { return &SettingsStore::shared(); });
 }
 
-Operations DictationCompletionFinalizer::Operations::boundTo(SettingsStore& store)
+Operations DictationCompletionFinalizer::Operations::boundTo(SettingsStore& store, DictationLatencyTelemetry* telemetry)
 {
-    return storeOperations([guard = QPointer<SettingsStore>(&store)] { return guard.data(); });
+    Operations ops = storeOperations([guard = QPointer<SettingsStore>(&store)] { return guard.data(); });
+    if (telemetry)
+        ops.notePostProcessingCompleted = [telemetry] { telemetry->notePostProcessingCompleted(); };
+    return ops;
 }
 
 DictationCompletionFinalizer::DictationCompletionFinalizer(std::optional<Operations> operations, Now now)

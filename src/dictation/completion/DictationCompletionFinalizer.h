@@ -22,6 +22,7 @@
 
 namespace ploxen {
 
+class DictationLatencyTelemetry;
 class SettingsStore;
 
 struct DictationCompletionFinalizationRequest {
@@ -59,9 +60,9 @@ public:
 
         // Bound to SettingsStore::shared(), looked up at each call.
         static Operations live();
-        // Bound to `store` while it exists; calls after it is gone do nothing. Extraction and the
-        // telemetry note have the same forms as in `live()`.
-        static Operations boundTo(SettingsStore& store);
+        // Bound to `store` while it exists; calls after it is gone do nothing. Extraction has the
+        // same form as in `live()`; the telemetry note goes to `telemetry` (none: nothing noted).
+        static Operations boundTo(SettingsStore& store, DictationLatencyTelemetry* telemetry = nullptr);
     };
 
     using Now = std::function<Date()>;

@@ -1,5 +1,8 @@
 #include "dictation/completion/DictationCompletionFinalizer.h"
 
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "diagnostics/LocalFeedbackSink.h"
+
 #include "platform/Async.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
@@ -377,6 +380,30 @@ TEST_F(StoreBoundFinalizerTest, OnlyDictatedTextTeachesTheDictionary)
         EXPECT_TRUE(suggestions().isEmpty()) << qPrintable(toString(origin));
         EXPECT_EQ(storedEntry().text, QStringLiteral("Ask DeVries about R2."));
     }
+}
+
+class FinalizerFeedbackSink final : public LocalFeedbackSink {
+public:
+    void submitLocal(const FeedbackSubmission&) override {}
+};
+
+// The application's finalizer closes the post-processing stage of the open latency attempt, also
+// for a dictation that may not persist.
+TEST_F(StoreBoundFinalizerTest, PostProcessingEndReachesTheOpenLatencyAttempt)
+{
+    FinalizerFeedbackSink sink;
+    DictationLatencyTelemetry latency(
+        {signedIn.h.time.clock(), signedIn.h.scope, signedIn.h.notifications, sink, [] { return DictationLatencyReleaseInfo{}; }});
+    latency.beginAttempt(QStringLiteral("dictation"), QStringLiteral("hotkey"), QStringLiteral("noncanonical"), std::nullopt);
+    auto ops = DictationCompletionFinalizer::Operations::boundTo(*store, &latency);
+    ASSERT_TRUE(latency.activeAttempt());
+    ASSERT_FALSE(latency.activeAttempt()->postProcessingCompletedAt);
+
+    run(DictationCompletionFinalizer(ops, [this] { return startedAt; }), QStringLiteral("Done."), FinalizedTextOrigin::dictation,
+        false);
+
+    ASSERT_TRUE(latency.activeAttempt());
+    EXPECT_TRUE(latency.activeAttempt()->postProcessingCompletedAt.has_value());
 }
 
 TEST_F(StoreBoundFinalizerTest, EmptyFinalTextClearsTheLastTranscript)

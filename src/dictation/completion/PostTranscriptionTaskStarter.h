@@ -1,0 +1,60 @@
+#pragma once
+
+// The hand-over of a dictation that needs a language model or an intent's work: the completion
+// driver has planned it, written its history entry and rolled back any live preview; the
+// post-transcription task runs the clean-up or the intent, delivers, updates the history entry by
+// its id and ends the cycle. Without that task the default starter takes nothing, and the driver
+// ends the cycle saying the processing is unavailable. Main thread.
+
+#include "delivery/RecentExternalDictationContext.h"
+#include "dictation/DictationCycle.h"
+#include "dictation/DictationProcessingRequest.h"
+#include "dictation/PendingTranscriptionJob.h"
+#include "dictation/completion/CompletionHandOffs.h"
+#include "records/PolishSettings.h"
+#include "settings/AccountDataScope.h"
+#include "speech/PloxenTranscriptionResult.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace ploxen {
+
+struct PostTranscriptionTaskRequest {
+    DictationCycleID cycleID;
+    AccountDataLease accountLease;
+    // Cancelled when a newer task replaces this one.
+    CancellationToken token;
+    std::optional<QUuid> sentenceSessionID;
+    PloxenTranscriptionResult result;
+    QString text;  // the trimmed transcript
+    DictationJobInputMode mode = DictationJobInputMode::dictation;
+    PolishLevel effectivePolishLevel = PolishLevel::medium;
+    bool autoInject = true;
+    CompletionHandOffs::CommandRouting routing;
+    bool isThoughtAwareSmartDictation = false;
+    bool shouldPreferSmartStructuredDictation = false;
+    bool shouldRunLocalLongCleanup = false;
+    bool shouldBlockMixedThoughtAwareUtility = false;
+    bool notchOwnsResearchStatus = false;
+    DictationProcessingRequest processingRequest;
+    DictationProcessingResult processingResult{DictationProcessingRequest{}};
+    std::optional<QUuid> historyEntryId;
+    // The word-deletion editor's shortened transcript for the clean-up routes.
+    std::optional<QString> preCleanupText;
+    std::optional<RecentExternalDictationContext> recentExternalDictationContext;
+    // A later decision's replacement of recently delivered text: the expected visible text and its
+    // replacement.
+    std::optional<std::pair<QString, QString>> laterDecisionReplacement;
+};
+
+class PostTranscriptionTaskStarter {
+public:
+    virtual ~PostTranscriptionTaskStarter() = default;
+    // Starts the task; true when it took the dictation (it then ends the cycle).
+    virtual bool start(const PostTranscriptionTaskRequest& /*request*/) { return false; }
+};
+
+}  // namespace ploxen

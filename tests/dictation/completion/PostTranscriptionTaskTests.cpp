@@ -1,0 +1,370 @@
+#include "dictation/completion/PostTranscriptionTask.h"
+
+#include "records/DictationProcessingRecord.h"
+#include "platform/Async.h"
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace ploxen;
+using namespace ploxen::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPostTaskRaw = QStringLiteral("so the meeting moves to thursday at ten");
+const QString kPostTaskModelText = QStringLiteral("So the meeting moves to Thursday at ten.");
+
+// A clean-up engine that answers as scripted after a delay of virtual time.
+class PostTaskScriptedService final : public DictationProcessingService {
+public:
+    PostTaskScriptedService(Scheduler& scheduler, DictationProcessingAnswer answer, Duration delay)
+        : scheduler_(scheduler), answer_(std::move(answer)), delay_(delay)
+    {
+    }
+
+    DictationProcessingTask process(DictationProcessingExecutionRequest request, CancellationToken) override
+    {
+        requests.push_back(request);
+        co_await sleepFor(scheduler_, delay_);
+        co_return DictationProcessingAnswer(answer_);
+    }
+
+    std::vector<DictationProcessingExecutionRequest> requests;
+
+private:
+    Scheduler& scheduler_;
+    DictationProcessingAnswer answer_;
+    Duration delay_;
+};
+
+DictationProcessingAnswer postTaskModelAnswer(const QString& text, const QString& source,
+                                              std::optional<QString> fallback = std::nullopt)
+{
+    TranscriptDraft draft = TranscriptDraft::fromRawTranscript(kPostTaskRaw).applyingFinalText(text);
+    return DictationProcessingExecutionResult{draft, source, std::move(fallback)};
+}
+
+// The application around the task: the cycle's real finish rules, a delivery entry that answers
+// as scripted and ends the cycle the way the real one does, a history of processing records, and
+// the real finalizer over journalled store operations.
+struct PostTaskHarness {
+    explicit PostTaskHarness(VirtualTime& t) : time(t) { cycles.begin(cycle); }
+
+    VirtualTime& time;
+    DictationCycleID cycle;
+    DictationCycleFinalizer cycles;
+    std::vector<DictationCycleOutcome> endings;   // applied finishes only
+    std::vector<std::optional<QString>> messages;  // of completions without injection
+    std::vector<TextDeliveryService::Injection> injections;
+    std::vector<std::optional<QUuid>> deliveryCycles;  // the cycle bound while delivering
+    TextDeliveryDisposition disposition = TextDeliveryDisposition::injectedIntoExternalApp;
+    QStringList journal;
+    QStringList routes;
+    std::map<QUuid, DictationProcessingRecord> records;
+    QUuid historyID = QUuid::createUuid();
+    std::shared_ptr<PostTaskScriptedService> service;
+
+    bool finish(const DictationCycleOutcome& outcome, const DictationCycleID& id)
+    {
+        if (cycles.finish(id, outcome) != DictationCycleFinishDecision::applied)
+            return false;
+        endings.push_back(outcome);
+        return true;
+    }
+
+    void script(DictationProcessingAnswer answer, Duration delay = 2s)
+    {
+        service = std::make_shared<PostTaskScriptedService>(time.scheduler(), std::move(answer), delay);
+    }
+
+    PostTranscriptionTask task()
+    {
+        PostTranscriptionTask::Operations ops;
+        ops.canApplyEffect = [this](const DictationCycleID& id) { return cycles.canApplyEffect(id); };
+        ops.finishCycle = [this](const DictationCycleOutcome& outcome, const DictationCycleID& id) { return finish(outcome, id); };
+        ops.completeWithoutInjection = [this](bool success, const std::optional<QString>& message, const DictationCycleID& id) {
+            messages.push_back(message);
+            return finish(DictationCycleOutcome::completedWithoutInjection(success), id);
+        };
+        // The real coordinator and the polisher's deterministic road over the scripted engine. The
+        // output guard lets the candidate through: its own tests judge candidates.
+        auto coordination = DictationPostProcessingCoordinator::Operations::live(service);
+        coordination.guardPlainOutput = [](const QString&, const QString& candidate, const PolishRequest&, bool) {
+            return PlainDictationOutputGuardResult{candidate, std::nullopt};
+        };
+        ops.process = [coordinator = DictationPostProcessingCoordinator(nullptr, coordination)](
+                          DictationPostProcessingCoordinatorRequest request, CancellationToken token) {
+            return coordinator.process(std::move(request), std::move(token));
+        };
+        ops.notePostProcessingRoute = [this](const QString& route) { routes << route; };
+        ops.deliver = [this](const TextDeliveryService::Injection& injection) {
+            injections.push_back(injection);
+            const auto bound = DictationCycleTaskContext::cycleID();
+            deliveryCycles.push_back(bound ? std::optional(bound->rawValue()) : std::nullopt);
+            return disposition;
+        };
+        ops.completeDelivery = [this](TextDeliveryDisposition outcome, const QString&, const QString& language)
+            -> std::optional<TextDeliveryResult> {
+            journal << QStringLiteral("complete(%1,%2)").arg(toString(outcome), language);
+            // As the delivery entry: it ends the cycle the running code is bound to.
+            const std::optional<DictationCycleID> bound = DictationCycleTaskContext::cycleID();
+            switch (outcome) {
+            case TextDeliveryDisposition::injectedIntoPloxenInput:
+            case TextDeliveryDisposition::injectedIntoExternalApp:
+                if (bound)
+                    finish(DictationCycleOutcome::delivered(), *bound);
+                return outcome == TextDeliveryDisposition::injectedIntoPloxenInput ? TextDeliveryResult::insertedIntoPloxen
+                                                                                   : TextDeliveryResult::pastedUnverified;
+            case TextDeliveryDisposition::externalDeliveryPending:
+                return std::nullopt;
+            default:
+                if (bound)
+                    finish(DictationCycleOutcome::completedWithoutInjection(true), *bound);
+                return TextDeliveryResult::copiedForManualPaste;
+            }
+        };
+        ops.verifyAndRecordRecentDelivery = [this](const QString& text, const RecentExternalDictationContext&) {
+            journal << QStringLiteral("recent-verify(%1)").arg(text);
+        };
+        ops.resetRecentDictations = [this] { journal << QStringLiteral("recent-reset"); };
+        ops.updateProcessingRecord = [this](const QUuid& id, const PostTranscriptionTask::RecordTransform& transform) {
+            records[id] = transform(records[id]);
+        };
+        DictationCompletionFinalizer::Operations bookkeeping;
+        bookkeeping.updateHistoryText = [this](const QUuid&, const QString& text) { journal << QStringLiteral("history-text(%1)").arg(text); };
+        bookkeeping.recordPostProcessingDuration = [this](const QUuid& id, qint64 ms) {
+            records[id] = records[id].recordingStageDuration(DictationCompletionFinalizer::kPostProcessingStageName, ms);
+        };
+        bookkeeping.notePostProcessingCompleted = [this] { journal << QStringLiteral("telemetry-completed"); };
+        auto finalizer = DictationCompletionFinalizer(bookkeeping, [this] { return now(); });
+        ops.finalize = [finalizer](DictationCompletionFinalizationRequest request) { return finalizer.finalize(std::move(request)); };
+        ops.shouldExtractActions = [] { return false; };
+        ops.now = [this] { return now(); };
+        return PostTranscriptionTask(std::move(ops));
+    }
+
+    Date now() const { return Date::fromDateTime(time.clock().wallNow()); }
+
+    PostTranscriptionTaskRequest request() const
+    {
+        PostTranscriptionTaskRequest request;
+        request.cycleID = cycle;
+        request.text = kPostTaskRaw;
+        request.result.text = kPostTaskRaw;
+        request.result.language = QStringLiteral("en");
+        request.autoInject = true;
+        request.processingRequest.rawTranscript = kPostTaskRaw;
+        request.processingRequest.routePlan = DictationRoutePlan{DictationProcessingRoute::localDecisionsOnly, true};
+        request.historyEntryId = historyID;
+        return request;
+    }
+
+    const DictationProcessingRecord& record() { return records[historyID]; }
+};
+
+class PostTranscriptionTaskTest : public ::testing::Test {
+protected:
+    // Runs the task while `midway` happens after `after` of virtual time, then lets it end.
+    void run(const PostTranscriptionTaskRequest& request, Duration after = 0s, const std::function<void()>& midway = {})
+    {
+        PostTranscriptionTask task = harness.task();
+        auto running = task.run(request);
+        time.advance(after);
+        if (midway)
+            midway();
+        time.advance(60s);
+        EXPECT_TRUE(running.isReady()) << "the task did not finish";
+    }
+
+    VirtualTime time;
+    PostTaskHarness harness{time};
+    LogCapture logs;
+};
+
+TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEndsTheCycleOnce)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")), 2500ms);
+    run(harness.request());
+
+    ASSERT_EQ(harness.injections.size(), 1u);
+    const auto& injection = harness.injections.front();
+    EXPECT_EQ(injection.text, kPostTaskModelText);
+    EXPECT_EQ(injection.injectionMode, PloxenTextInjectionMode::append);
+    EXPECT_EQ(injection.externalDeliveryPolicy, ExternalDeliveryPolicy::terminalResultRequired);
+    EXPECT_EQ(injection.historyEntryId, harness.historyID);
+    EXPECT_EQ(harness.deliveryCycles.front(), harness.cycle.rawValue());
+
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::delivered()});
+    EXPECT_EQ(harness.routes, QStringList{QStringLiteral("long_cleanup")});
+    EXPECT_EQ(harness.service->requests.front().processingRequest.rawTranscript, kPostTaskRaw);
+
+    const DictationProcessingRecord& record = harness.record();
+    EXPECT_EQ(record.stageDurationsMs.value(QStringLiteral("post_processing:long_llm")), 2500);
+    EXPECT_EQ(record.stageDurationsMs.value(DictationCompletionFinalizer::kPostProcessingStageName), 2500);
+    EXPECT_EQ(record.deliveryResult, TextDeliveryResult::pastedUnverified);
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(%1)").arg(kPostTaskModelText)));
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("telemetry-completed")));
+}
+
+struct PostTaskDeliveryCase {
+    const char* name;
+    TextDeliveryDisposition disposition;
+    std::vector<DictationCycleOutcome> endings;  // right after the task; a pending paste ends it later
+    std::optional<TextDeliveryResult> recorded;
+    QString recentBookkeeping;  // with a recent external dictation context; empty: none
+};
+
+void PrintTo(const PostTaskDeliveryCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionDeliveryTest : public PostTranscriptionTaskTest,
+                                      public ::testing::WithParamInterface<PostTaskDeliveryCase> {};
+
+TEST_P(PostTranscriptionDeliveryTest, TheDispositionDecidesWhoEndsTheCycleAndWhatHistoryKeeps)
+{
+    const PostTaskDeliveryCase& c = GetParam();
+    harness.disposition = c.disposition;
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("short_cloud_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.recentExternalDictationContext = RecentExternalDictationContext{};
+    run(request);
+
+    EXPECT_EQ(harness.endings, c.endings);
+    EXPECT_EQ(harness.record().deliveryResult, c.recorded);
+    const QStringList recent = harness.journal.filter(QStringLiteral("recent-"));
+    EXPECT_EQ(recent, c.recentBookkeeping.isEmpty() ? QStringList{} : QStringList{c.recentBookkeeping});
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("complete(%1,en)").arg(toString(c.disposition))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispositions, PostTranscriptionDeliveryTest,
+    ::testing::Values(
+        PostTaskDeliveryCase{"own_input", TextDeliveryDisposition::injectedIntoPloxenInput, {DictationCycleOutcome::delivered()},
+                             TextDeliveryResult::insertedIntoPloxen, QStringLiteral("recent-reset")},
+        PostTaskDeliveryCase{"external", TextDeliveryDisposition::injectedIntoExternalApp, {DictationCycleOutcome::delivered()},
+                             TextDeliveryResult::pastedUnverified,
+                             QStringLiteral("recent-verify(%1)").arg(kPostTaskModelText)},
+        PostTaskDeliveryCase{"pending", TextDeliveryDisposition::externalDeliveryPending, {}, std::nullopt, {}},
+        PostTaskDeliveryCase{"panel", TextDeliveryDisposition::fallbackToPanel,
+                             {DictationCycleOutcome::completedWithoutInjection(true)}, TextDeliveryResult::copiedForManualPaste,
+                             QStringLiteral("recent-reset")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostTranscriptionTaskTest, ModelFailureDeliversTheDeterministicTextAndRecordsWhy)
+{
+    harness.script(failure(DictationProcessingError::engine(QStringLiteral("model_timeout"))), 8s);
+    run(harness.request());
+
+    ASSERT_EQ(harness.injections.size(), 1u);
+    const QString delivered = harness.injections.front().text;
+    EXPECT_FALSE(delivered.isEmpty());
+    EXPECT_NE(delivered, kPostTaskModelText);
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::delivered()});
+    EXPECT_TRUE(harness.record().fallbackReasons.contains(QStringLiteral("polish_error_model_timeout")));
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(%1)").arg(delivered)));
+}
+
+TEST_F(PostTranscriptionTaskTest, LateResultOfAnEndedOrReplacedCycleIsDropped)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PostTaskHarness&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"watchdog_ended_it",
+         [](PostTaskHarness& h) { h.finish(DictationCycleOutcome::failed(QStringLiteral("processing_watchdog")), h.cycle); }},
+        {"newer_cycle_began", [](PostTaskHarness& h) { h.cycles.begin(DictationCycleID()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostTaskHarness h(time);
+        h.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")), 30s);
+        PostTranscriptionTask task = h.task();
+        auto running = task.run(h.request());
+        time.advance(10s);
+        c.meanwhile(h);
+        const auto endingsBefore = h.endings;
+        time.advance(60s);
+
+        EXPECT_TRUE(running.isReady());
+        EXPECT_TRUE(h.injections.empty());
+        EXPECT_EQ(h.endings, endingsBefore);
+        EXPECT_TRUE(h.records.empty());
+        EXPECT_TRUE(h.journal.isEmpty());
+    }
+    EXPECT_TRUE(logs.contains(QStringLiteral("Post-transcription result dropped reason=stale")));
+}
+
+TEST_F(PostTranscriptionTaskTest, CancelledTaskDeliversNothingAndEndsItsCycleAsCancelled)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")), 5s);
+    const PostTranscriptionTaskRequest request = harness.request();
+    run(request, 1s, [&] { request.token.cancel(); });
+
+    EXPECT_TRUE(harness.injections.empty());
+    EXPECT_EQ(harness.endings,
+              std::vector<DictationCycleOutcome>{DictationCycleOutcome::cancelled(QStringLiteral("post_processing_cancelled"))});
+}
+
+TEST_F(PostTranscriptionTaskTest, IntentWorkOfAnotherSubsystemEndsUnavailableWithoutRunningTheModel)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.routing.hasReminderIntent = true;
+    run(request);
+
+    EXPECT_TRUE(harness.service->requests.empty());
+    EXPECT_TRUE(harness.injections.empty());
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(false)});
+    EXPECT_EQ(harness.messages, std::vector<std::optional<QString>>{PostTranscriptionTask::unavailableMessage()});
+}
+
+struct PostTaskUndeliveredCase {
+    const char* name;
+    bool autoInject;
+    bool thoughtAware;
+    bool modelFails;
+    DictationCycleOutcome ending;
+    QString historyText;  // the finalizer's visible-text update; empty: none
+};
+
+void PrintTo(const PostTaskUndeliveredCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionUndeliveredTest : public PostTranscriptionTaskTest,
+                                         public ::testing::WithParamInterface<PostTaskUndeliveredCase> {};
+
+TEST_P(PostTranscriptionUndeliveredTest, EndsWithoutInjectionExactlyOnce)
+{
+    const PostTaskUndeliveredCase& c = GetParam();
+    harness.script(c.modelFails ? DictationProcessingAnswer(failure(DictationProcessingError::engine(QStringLiteral("offline"))))
+                                : postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.autoInject = c.autoInject;
+    request.isThoughtAwareSmartDictation = c.thoughtAware;
+    run(request);
+
+    EXPECT_TRUE(harness.injections.empty());
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{c.ending});
+    const QStringList historyTexts = harness.journal.filter(QStringLiteral("history-text("));
+    EXPECT_EQ(historyTexts, c.historyText.isEmpty() ? QStringList{} : QStringList{QStringLiteral("history-text(%1)").arg(c.historyText)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, PostTranscriptionUndeliveredTest,
+    ::testing::Values(
+        PostTaskUndeliveredCase{"auto_inject_off", false, false, false, DictationCycleOutcome::completedWithoutInjection(true),
+                                kPostTaskModelText},
+        PostTaskUndeliveredCase{"auto_inject_off_model_failed", false, false, true,
+                                DictationCycleOutcome::completedWithoutInjection(false), {}},
+        PostTaskUndeliveredCase{"thought_aware_model_failed", true, true, true,
+                                DictationCycleOutcome::completedWithoutInjection(false), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
