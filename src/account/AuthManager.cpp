@@ -28,6 +28,9 @@ namespace ploxen {
 
 const QString AuthManager::kServiceUnavailableText =
     QStringLiteral("Tuskel account service is unavailable. Please try again later.");
+const QString AuthManager::kRenewalNotKeptText =
+    QStringLiteral("Ploxen can't keep your sign-in after it quits: no secure keyring is running. Start or unlock it to stay "
+                   "signed in.");
 
 namespace {
 
@@ -80,6 +83,14 @@ AuthManager::AuthManager(Dependencies d)
                                                         *SocialAuthURLRules::socialAuthRedirectURL()};
         client_ = std::make_unique<SupabaseAuthClient>(std::move(configuration), http_, std::move(storage), d.storageQueue,
                                                        scheduler_.clock());
+        QPointer<AuthManager> self(this);
+        client_->setRenewalNotKeptHandler([self] {
+            if (!self)
+                return;
+            logAuth(QStringLiteral("Renewed session could not be kept by the secret store"), LogLevel::Warning);
+            self->setErrorMessage(kRenewalNotKeptText);
+            Q_EMIT self->sessionNotKept(kRenewalNotKeptText);
+        });
         logAuth(QStringLiteral("Supabase clients initialized without launch session restore"));
     } else {
         logAuth(QStringLiteral("Supabase configuration missing - auth disabled"), LogLevel::Warning);

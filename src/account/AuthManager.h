@@ -51,6 +51,8 @@ class AuthManager final : public QObject, public AccountSessionService, public M
 public:
     // The texts users see.
     static const QString kServiceUnavailableText;  // "Tuskel account service is unavailable. Please try again later."
+    // A renewed session the secret store refused: this run stays signed in, the next will not.
+    static const QString kRenewalNotKeptText;
     static constexpr auto kSocialAuthTimeout = std::chrono::seconds(180);
     static constexpr double kUsageSummaryThrottleSeconds = 8;
 
@@ -145,6 +147,8 @@ Q_SIGNALS:
     void usageSummaryChanged();
     void availableSocialProvidersChanged();
     void sessionResolutionStateChanged();
+    // The secret store refused a renewed session; `text` says what that means for the user.
+    void sessionNotKept(const QString& text);
 
 private:
     friend class AuthManagerTestAccess;

@@ -33,12 +33,20 @@ AccountError authTransportError(const HttpError& error)
     return authClientError(AuthCode::network, error.description());
 }
 
+AccountError secretStoreRefusedError()
+{
+    return authClientError(AuthCode::secretStoreRefused, SupabaseAuthClient::kSecretStoreRefusedText);
+}
+
 QString verifierKey(const QString& storageKey)
 {
     return storageKey + SupabaseAuthSessionStorage::kCodeVerifierSuffix;
 }
 
 }  // namespace
+
+const QString SupabaseAuthClient::kSecretStoreRefusedText =
+    QStringLiteral("Sign-in can't be kept: no secure keyring is running. Start or unlock it, then try again.");
 
 SupabaseAuthClient::SupabaseAuthClient(Configuration configuration, HttpClient& http,
                                        std::shared_ptr<SupabaseAuthSessionStorage> storage, SerialQueue& storageQueue,
@@ -155,9 +163,8 @@ QCoro::Task<bool> SupabaseAuthClient::writeStored(QString key, std::optional<QBy
     // Named first: GCC 12 destroys a temporary beside co_await twice (platform/Async.h).
     std::function<bool()> work = [storage, key, value] {
         if (value)
-            storage->store(key, *value);
-        else
-            storage->remove(key);
+            return storage->store(key, *value);
+        storage->remove(key);
         return true;
     };
     const bool done = co_await runOnQueue<bool>(storageQueue_, std::move(work));
@@ -198,7 +205,9 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::ref
             co_await writeStored(configuration_.storageKey, std::nullopt);
         co_return renewed;
     }
-    co_await storeSession(renewed.value());
+    const bool kept = co_await storeSession(renewed.value());
+    if (!kept && renewalNotKept_)
+        renewalNotKept_();
     co_return renewed;
 }
 
@@ -206,8 +215,11 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::sig
 {
     const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     AuthResult<AuthSession> session = co_await sessionRequest(QStringLiteral("password"), body);
-    if (session.ok())
-        co_await storeSession(session.value());
+    if (session.ok()) {
+        const bool kept = co_await storeSession(session.value());
+        if (!kept)
+            co_return AuthResult<AuthSession>(failure(secretStoreRefusedError()));
+    }
     co_return session;
 }
 
@@ -219,7 +231,10 @@ QCoro::Task<SupabaseAuthClient::AuthResult<SupabaseAuthClient::SignUpOutcome>> S
     // The confirmation link comes back with a code bound to this verifier.
     const QString verifier = makeCodeVerifier();
     const std::optional<QByteArray> verifierBytes = verifier.toUtf8();
-    co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
+    // Without a kept verifier the confirmation link could never be used: no account is asked for.
+    const bool verifierKept = co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
+    if (!verifierKept)
+        co_return R(failure(secretStoreRefusedError()));
     const QList<std::pair<QString, QString>> query{{QStringLiteral("redirect_to"), redirectURL.toString(QUrl::FullyEncoded)}};
     const QJsonObject body{{QStringLiteral("email"), email},
                            {QStringLiteral("password"), password},
@@ -238,7 +253,9 @@ QCoro::Task<SupabaseAuthClient::AuthResult<SupabaseAuthClient::SignUpOutcome>> S
             co_return R(failure(authClientError(AuthCode::invalidAnswer, QStringLiteral("The account service's answer could not be read."))));
         outcome.user = outcome.session->user;
         co_await writeStored(verifierKey(configuration_.storageKey), std::nullopt);
-        co_await storeSession(*outcome.session);
+        const bool kept = co_await storeSession(*outcome.session);
+        if (!kept)
+            co_return R(failure(secretStoreRefusedError()));
     } else {
         outcome.user = AuthSession::userFromBackendJson(object.contains(QStringLiteral("user")) ? object.value(QStringLiteral("user")).toObject()
                                                                                                  : object);
@@ -286,7 +303,10 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::sig
     using R = AuthResult<AuthSession>;
     const QString verifier = makeCodeVerifier();
     const std::optional<QByteArray> verifierBytes = verifier.toUtf8();
-    co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
+    // The browser is not opened for a sign-in whose callback could never be exchanged.
+    const bool verifierKept = co_await writeStored(verifierKey(configuration_.storageKey), verifierBytes);
+    if (!verifierKept)
+        co_return R(failure(secretStoreRefusedError()));
     const QUrl authorize = endpoint(QStringLiteral("/auth/v1/authorize"),
                                     {{QStringLiteral("provider"), provider},
                                      {QStringLiteral("redirect_to"), redirectURL.toString(QUrl::FullyEncoded)},
@@ -324,8 +344,11 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::ses
     const QJsonObject body{{QStringLiteral("auth_code"), code->value->trimmed()},
                            {QStringLiteral("code_verifier"), QString::fromUtf8(*verifier)}};
     AuthResult<AuthSession> session = co_await sessionRequest(QStringLiteral("pkce"), body);
-    if (session.ok())
-        co_await storeSession(session.value());
+    if (session.ok()) {
+        const bool kept = co_await storeSession(session.value());
+        if (!kept)
+            co_return R(failure(secretStoreRefusedError()));
+    }
     co_return session;
 }
 

@@ -43,7 +43,11 @@ public:
         callbackError = -104,
         cancelled = -105,
         unsafeValue = -106,
+        // The secret store refused the session or the verifier: nothing is kept, in the clear or
+        // otherwise, so the sign-in fails.
+        secretStoreRefused = -107,
     };
+    static const QString kSecretStoreRefusedText;  // what the user reads then
 
     struct Configuration {
         QUrl projectURL;
@@ -63,6 +67,9 @@ public:
     ~SupabaseAuthClient();
 
     const Configuration& configuration() const { return configuration_; }
+    // Told when a renewed session could not be kept by the secret store: the renewal still
+    // serves this run (the old refresh token is spent), but the next launch will be signed out.
+    void setRenewalNotKeptHandler(std::function<void()> handler) { renewalNotKept_ = std::move(handler); }
     static QString storageKey(const QUrl& projectURL);
 
     // The stored session, renewed first when it has expired; fails when none is stored or the
@@ -97,6 +104,7 @@ private:
                                                std::optional<QString> bearer = std::nullopt, CancellationToken cancel = {});
     QCoro::Task<AuthResult<AuthSession>> sessionRequest(QString grantType, QJsonObject body, CancellationToken cancel = {});
     QCoro::Task<std::optional<QByteArray>> readStored(QString key);
+    // False when the secret store refused a value (a removal always counts as done).
     QCoro::Task<bool> writeStored(QString key, std::optional<QByteArray> value);
     QCoro::Task<bool> storeSession(const AuthSession& session);
     QUrl endpoint(const QString& path, const QList<std::pair<QString, QString>>& query) const;
@@ -108,6 +116,7 @@ private:
     std::shared_ptr<SupabaseAuthSessionStorage> storage_;
     SerialQueue& storageQueue_;
     const Clock& clock_;
+    std::function<void()> renewalNotKept_;
 };
 
 }  // namespace ploxen

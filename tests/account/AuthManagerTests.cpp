@@ -5,6 +5,7 @@
 
 #include "support/AccountHarness.h"
 
+#include "platform/SecretStore.h"
 #include "records/AppNotifications.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -95,6 +96,70 @@ TEST(AuthManager, AFailedSignInKeepsEverythingAndSaysWhy)
     EXPECT_FALSE(h.manager->isSignedIn());
     EXPECT_FALSE(h.manager->isLoading());
     EXPECT_FALSE(h.backendHarness.scope.current().accountID);
+}
+
+TEST(AuthManager, WithoutASecretStoreEverySignInFailsClearlyAndNothingIsKept)
+{
+    // E-mail sign-in, sign-up and the browser sign-in each end with the same clear reason; the
+    // account stays signed out, nothing lands in the defaults, and neither an account is asked
+    // for nor the browser opened when the verifier cannot be kept.
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<Result<bool, AccountError>>(AuthManager&)> run;
+        const char* unsentPath;
+    };
+    const Case cases[] = {
+        {"password", [](AuthManager& m) { return m.signIn(kAda, kPassword); }, nullptr},
+        {"sign-up", [](AuthManager& m) { return m.signUp(QStringLiteral("new@example.com"), kPassword); }, "/auth/v1/signup"},
+        {"browser", [](AuthManager& m) { return m.signInWithSocialProvider(SocialAuthProvider::google); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountHarness h;
+        REQUIRE_ACCOUNT_BACKEND(h);
+        h.backend().addUser(kAda, kPassword);
+        h.finish(h.manager->checkSession());
+        h.backendHarness.secrets.setFailure(SecretStoreError::Unavailable);
+        const auto outcome = h.finish(c.run(*h.manager));
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error().code, SupabaseAuthClient::secretStoreRefused);
+        EXPECT_EQ(h.manager->errorMessage(), SupabaseAuthClient::kSecretStoreRefusedText);
+        EXPECT_FALSE(h.manager->isSignedIn());
+        EXPECT_FALSE(h.manager->isLoading());
+        EXPECT_FALSE(h.backendHarness.scope.current().accountID);
+        EXPECT_TRUE(h.browser.opened.isEmpty());
+        for (const QString& key : h.backendHarness.domain.standard()->keys())
+            EXPECT_FALSE(key.contains(QStringLiteral("auth-token"))) << key.toStdString();
+        if (c.unsentPath)
+            EXPECT_TRUE(h.backend().requestsTo(c.unsentPath).isEmpty());
+        // Once the store works again, the same sign-in goes through and is kept.
+        h.backendHarness.secrets.setFailure(std::nullopt);
+        if (QByteArray(c.name) == "password") {
+            ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+            EXPECT_TRUE(h.storedSession());
+        }
+    }
+}
+
+TEST(AuthManager, ARenewalTheSecretStoreRefusesServesThisRunAndTellsTheUser)
+{
+    AccountHarness h;
+    REQUIRE_ACCOUNT_BACKEND(h);
+    h.backend().addUser(kAda, kPassword);
+    ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+    const QString first = h.manager->session()->accessToken;
+    QStringList told;
+    QObject::connect(h.manager.get(), &AuthManager::sessionNotKept, [&](const QString& text) { told << text; });
+    h.backendHarness.secrets.setFailure(SecretStoreError::Unavailable);
+    h.backendHarness.time.clock().advance(std::chrono::seconds(3600 - 30));
+    const auto renewed = h.finish(h.manager->ensureAccessToken());
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(*renewed, first);
+    EXPECT_TRUE(h.manager->isSignedIn());
+    EXPECT_EQ(told, QStringList{AuthManager::kRenewalNotKeptText});
+    EXPECT_EQ(h.manager->errorMessage(), AuthManager::kRenewalNotKeptText);
+    for (const QString& key : h.backendHarness.domain.standard()->keys())
+        EXPECT_FALSE(key.contains(QStringLiteral("auth-token"))) << key.toStdString();
 }
 
 TEST(AuthManager, TheSavedSessionIsRestoredAtTheNextLaunchAndAnExpiredOneIsRenewedFirst)

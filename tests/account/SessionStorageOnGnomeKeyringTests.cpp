@@ -89,7 +89,7 @@ TEST(SessionStorageOnGnomeKeyringChild, DISABLED_StoreReadRemove)
         return std::make_unique<SupabaseAuthSessionStorage>(std::shared_ptr<UserDefaults>(), KeychainManager::accountSessionService,
                                                             QStringList(), SupabaseAuthSessionStorage::KeychainBackend::live(keychain));
     };
-    makeStorage()->store(kKeyringSessionKey, kKeyringSession);
+    EXPECT_TRUE(makeStorage()->store(kKeyringSessionKey, kKeyringSession));
     // Stored in the keyring, not only in this storage's memory.
     EXPECT_EQ(keychain.loadData(kKeyringSessionKey, KeychainManager::accountSessionService), kKeyringSession);
     EXPECT_EQ(makeStorage()->retrieve(kKeyringSessionKey), kKeyringSession);

@@ -48,7 +48,7 @@ TEST(SupabaseAuthSessionStorage, AKeyIsReadFromTheSecretStoreOnceAndStoredThereO
     const int readsAfterFirst = h.reads;
     EXPECT_EQ(storage->retrieve(kSessionKey), std::nullopt);
     EXPECT_EQ(h.reads, readsAfterFirst);
-    storage->store(kSessionKey, "{\"s\":1}");
+    EXPECT_TRUE(storage->store(kSessionKey, "{\"s\":1}"));
     EXPECT_EQ(storage->retrieve(kSessionKey), QByteArray("{\"s\":1}"));
     EXPECT_EQ(h.item(KeychainManager::accountSessionService), QStringLiteral("{\"s\":1}"));
     EXPECT_TRUE(h.domain.standard()->keys().isEmpty());
@@ -86,17 +86,26 @@ TEST(SupabaseAuthSessionStorage, AnOldVerifierIsNeverAdoptedAndDefaultsCopiesMov
     EXPECT_FALSE(h.domain.standard()->contains(kV3 + QStringLiteral(".") + kSessionKey));
 }
 
-TEST(SupabaseAuthSessionStorage, AWriteTheStoreRefusesStaysInMemoryAndNeverGoesToTheDefaults)
+TEST(SupabaseAuthSessionStorage, AWriteTheStoreRefusesIsReportedAndNothingOfItIsKept)
 {
     SessionStorageHarness h;
-    h.secrets.setFailure(SecretStoreError::Unavailable);
+    ASSERT_TRUE(h.secrets.write(KeychainManager::accountSessionService, kSessionKey, QStringLiteral("kept")).ok());
     auto storage = h.make();
+    EXPECT_EQ(storage->retrieve(kSessionKey), QByteArray("kept"));
+    h.refuseWrites = true;
     test::LogCapture log;
-    storage->store(kSessionKey, "session");
-    EXPECT_EQ(storage->retrieve(kSessionKey), QByteArray("session"));
-    EXPECT_TRUE(log.contains(QStringLiteral("keeping session in memory only")));
+    EXPECT_FALSE(storage->store(kSessionKey, "refused"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Keychain write failed for sb-ref-auth-token; nothing kept")));
+    // Neither memory nor the defaults serve the refused value: reads go back to the store.
+    EXPECT_EQ(storage->retrieve(kSessionKey), QByteArray("kept"));
     EXPECT_TRUE(h.domain.standard()->keys().isEmpty());
-    EXPECT_EQ(h.make()->retrieve(kSessionKey), std::nullopt);
+
+    SessionStorageHarness unavailable;
+    unavailable.secrets.setFailure(SecretStoreError::Unavailable);
+    auto empty = unavailable.make();
+    EXPECT_FALSE(empty->store(kSessionKey, "session"));
+    EXPECT_EQ(empty->retrieve(kSessionKey), std::nullopt);
+    EXPECT_TRUE(unavailable.domain.standard()->keys().isEmpty());
 }
 
 TEST(SupabaseAuthSessionStorage, RemoveDeletesEveryCopy)

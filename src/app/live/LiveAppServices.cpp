@@ -396,6 +396,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         AuthManager::shared(), d_.notifications,
         [environment] { return environment.value(QAAutomationAutorunPolicy::kMasterSwitch) == QLatin1String("1"); }});
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());
+    // A renewed session the keyring refused: the user hears that the next launch is signed out.
+    QObject::connect(&account_->manager(), &AuthManager::sessionNotKept, &account_->manager(), [shell](const QString& text) {
+        if (StatusItem* item = shell->menuBarController().statusItem())
+            item->showMessage(QStringLiteral("Ploxen"), text);
+    });
     // Speech's managed route goes to the backend client for the signed-in account from now on.
     managedTranscription_ = std::make_unique<LiveManagedCloudTranscription>(ProxyClient::shared(), account_->manager());
     ManagedCloudTranscription::setLiveImplementation(managedTranscription_.get());
