@@ -40,6 +40,9 @@
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include "ui/overlay/CommandHintBanner.h"
+#include "app/live/LiveAccountService.h"
+#include "records/AppNotifications.h"
+#include "ui/account/AccountPanels.h"
 
 #include <QQuickItem>
 
@@ -350,6 +353,28 @@ TEST(LiveAppServices, StartUpBuildsTheTrayMenuAndPushesTheSoundSettings)
 
     // Not onboarded: the main window was revealed through the window coordinator.
     EXPECT_TRUE(h.live->shell().windowCoordinator().hasSettingsWindow());
+}
+
+TEST(LiveAppServices, TheTrayOpensTheFeedbackFormAndAnAccountRequestThePopoverBesideItsIcon)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    h.settings.lastTranscriptText = QStringLiteral("the last dictation");
+    ASSERT_TRUE(h.tray.handlers.action);
+    h.tray.handlers.action(StatusMenuAction::giveFeedback);
+    AccountPanels& panels = h.live->account().panels();
+    ASSERT_TRUE(panels.feedbackForm() && panels.feedbackForm()->isVisible());
+    QObject* feedback = panels.feedbackForm()->property("feedback").value<QObject*>();
+    EXPECT_TRUE(feedback->property("hasTranscript").toBool());
+    // Hanging under the tray icon, its tail's place under the icon's centre.
+    ASSERT_TRUE(panels.lastPlacement());
+    EXPECT_TRUE(panels.lastPlacement()->tailOnTop);
+    EXPECT_EQ(panels.feedbackForm()->y(), h.tray.anchor->bottom() + 1 + TrayPopoverPlacement::kGap);
+
+    // The tray's "Account..." asks for the popover as the account button would.
+    h.tray.handlers.action(StatusMenuAction::openAccount);
+    ASSERT_TRUE(panels.accountPopover() && panels.accountPopover()->isVisible());
+    EXPECT_EQ(panels.accountPopover()->position(), panels.lastPlacement()->topLeft);
 }
 
 struct ListenerCase {

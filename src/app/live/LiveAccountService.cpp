@@ -1,36 +1,37 @@
 #include "app/live/LiveAccountService.h"
 
 #include "account/AuthManager.h"
-#include "platform/Log.h"
-#include "records/AppNotifications.h"
-#include "ui/account/AccountPopoverModel.h"
-#include "ui/account/AccountViews.h"
+#include "account/FeedbackManager.h"
+#include "ui/account/AccountPanels.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace ploxen {
 
 LiveAccountService::LiveAccountService(Dependencies dependencies)
     : d_(std::move(dependencies))
 {
-    d_.manager.setBringToFront([this] { bringToFront(); });
-    showToken_ = d_.notifications.addObserver(
-        QString(AppNotifications::tuskelShowCentralAccountAuth), nullptr,
-        [this](const Notification& notification) {
-            const auto intent = AccountAuthLaunchIntent::fromUserInfo(
-                notification.userInfo.isEmpty() ? std::nullopt : std::optional<QVariantMap>(notification.userInfo));
-            showAccountWindow(intent);
-        },
-        this);
+    AccountPanels::Dependencies panels{d_.manager, d_.notifications, d_.feedback ? *d_.feedback : FeedbackManager::shared()};
+    panels.trayIcon = d_.trayIcon;
+    panels.pointer = [] { return QCursor::pos(); };
+    panels.screenArea = [](QPoint point) {
+        QScreen* screen = QGuiApplication::screenAt(point);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    };
+    panels.lastTranscript = d_.lastTranscript;
+    panels.automationEnabled = d_.automationEnabled;
+    panels_ = std::make_unique<AccountPanels>(std::move(panels));
+    d_.manager.setBringToFront([this] { panels_->bringToFront(); });
 }
 
 LiveAccountService::~LiveAccountService()
 {
     d_.manager.setBringToFront({});
-    window_.reset();
-    model_.reset();
+    panels_.reset();
 }
 
 bool LiveAccountService::handleCallbackURL(const QUrl& url)
@@ -38,38 +39,14 @@ bool LiveAccountService::handleCallbackURL(const QUrl& url)
     return d_.manager.handleAuthCallbackURL(url);
 }
 
-void LiveAccountService::bringToFront()
-{
-    if (window_ && window_->isVisible()) {
-        window_->raise();
-        window_->requestActivate();
-    }
-}
-
 void LiveAccountService::showAccountWindow(const std::optional<AccountAuthLaunchIntent>& intent)
 {
-    if (!engine_)
-        engine_ = std::make_unique<QQmlEngine>();
-    window_.reset();
-    AccountPopoverModel::Options options;
-    options.showsAnchorTail = false;
-    options.showsBrandLogo = true;
-    options.launchIntent = intent;
-    options.startsLaunchProviderAtOnce = d_.automationEnabled();
-    options.bringToFront = [this] { bringToFront(); };
-    model_ = std::make_unique<AccountPopoverModel>(d_.manager, d_.notifications, std::move(options));
-    QQmlComponent component(engine_.get(), AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(model_.get())}}));
-    auto* window = qobject_cast<QQuickWindow*>(object.get());
-    if (!window) {
-        LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
-            .text(QStringLiteral("Account window could not be created: ") + component.errorString().trimmed());
-        return;
-    }
-    object.release();
-    window_.reset(window);
-    window_->show();
-    bringToFront();
+    panels_->showCentralSignIn(intent);
+}
+
+QQuickWindow* LiveAccountService::accountWindow() const
+{
+    return panels_->centralSignIn();
 }
 
 }  // namespace ploxen

@@ -1,25 +1,27 @@
 #pragma once
 
 // The account in the running application: the shared account manager (session restore at launch,
-// the sign-in callback URLs), and the central sign-in window that a sign-in launch request opens.
+// the sign-in callback URLs) and its windows: the account popover and the feedback form at the
+// tray icon, and the central sign-in panel that a sign-in launch request opens.
 
 #include "account/AccountAuthLaunchIntent.h"
 #include "platform/NotificationCenter.h"
 
 #include <QObject>
+#include <QRect>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QQmlEngine;
 class QQuickWindow;
 
 namespace ploxen {
 
-class AccountPopoverModel;
+class AccountPanels;
 class AuthManager;
+class FeedbackManager;
 
 class LiveAccountService final : public QObject {
     Q_OBJECT
@@ -29,26 +31,27 @@ public:
         NotificationCenter& notifications;
         // The automation switch: a launch request's provider then starts without a click.
         std::function<bool()> automationEnabled = [] { return false; };
+        // The tray icon's place on screen; none without a tray (the pointer stands in).
+        std::function<std::optional<QRect>()> trayIcon = [] { return std::nullopt; };
+        std::function<std::optional<QString>()> lastTranscript = [] { return std::nullopt; };
+        // The live feedback store when null.
+        FeedbackManager* feedback = nullptr;
     };
 
     explicit LiveAccountService(Dependencies dependencies);
     ~LiveAccountService() override;
 
     AuthManager& manager() { return d_.manager; }
+    AccountPanels& panels() { return *panels_; }
     // A sign-in callback URL is consumed here.
     bool handleCallbackURL(const QUrl& url);
     // Opens the central sign-in window with a fresh form (the request applied once).
     void showAccountWindow(const std::optional<AccountAuthLaunchIntent>& intent);
-    QQuickWindow* accountWindow() const { return window_.get(); }
+    QQuickWindow* accountWindow() const;
 
 private:
-    void bringToFront();
-
     Dependencies d_;
-    NotificationCenter::Token showToken_;
-    std::unique_ptr<QQmlEngine> engine_;
-    std::unique_ptr<AccountPopoverModel> model_;
-    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<AccountPanels> panels_;
 };
 
 }  // namespace ploxen

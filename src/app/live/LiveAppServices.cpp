@@ -12,6 +12,7 @@
 #include "account/AuthManager.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
 #include "app/live/LiveAccountService.h"
+#include "ui/account/AccountPanels.h"
 #include "app/live/LiveManagedCloudTranscription.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "llm/ProxyClient.h"
@@ -392,9 +393,17 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
 
     // The account: session restore, sign-in callbacks, the sign-in window.
     const QProcessEnvironment environment = d_.environment;
+    SettingsStore* settingsStore = &d_.settings;
     account_ = std::make_unique<LiveAccountService>(LiveAccountService::Dependencies{
         AuthManager::shared(), d_.notifications,
-        [environment] { return environment.value(QAAutomationAutorunPolicy::kMasterSwitch) == QLatin1String("1"); }});
+        [environment] { return environment.value(QAAutomationAutorunPolicy::kMasterSwitch) == QLatin1String("1"); },
+        [shell]() -> std::optional<QRect> {
+            StatusItem* item = shell->menuBarController().statusItem();
+            return item && item->hasButton() ? item->anchorGeometry() : std::nullopt;
+        },
+        [settingsStore] { return settingsStore->lastTranscriptText(); }});
+    // The tray's "Give Feedback" opens the feedback form beside the tray icon.
+    shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());
     // A renewed session the keyring refused: the user hears that the next launch is signed out.
     QObject::connect(&account_->manager(), &AuthManager::sessionNotKept, &account_->manager(), [shell](const QString& text) {

@@ -4,6 +4,7 @@
 #include "app/UpdateManager.h"
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
+#include "records/AppNotifications.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
@@ -113,8 +114,15 @@ void LiveShellService::toggleRecording()
 
 void LiveShellService::giveFeedback()
 {
-    // No feedback form exists on this platform yet.
     LogLine("[Tuskel]", QStringLiteral("💬")).text(QStringLiteral("Feedback requested from the menu"));
+    if (giveFeedback_)
+        giveFeedback_();
+}
+
+void LiveShellService::openAccount()
+{
+    // What the account button asks for: the account popover, which the account's windows answer.
+    d_.notifications.post(QString(AppNotifications::tuskelShowAccountAuth));
 }
 
 void LiveShellService::openPloxenHome()

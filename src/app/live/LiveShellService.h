@@ -55,6 +55,8 @@ public:
     ~LiveShellService() override;
 
     void attach(AppDelegate* delegate) { delegate_ = delegate; }
+    // What "Give Feedback" opens; until set, the request is only logged.
+    void setGiveFeedbackHandler(std::function<void()> handler) { giveFeedback_ = std::move(handler); }
 
     MenuBarController& menuBarController() { return *menuBar_; }
     AppWindowCoordinator& windowCoordinator();
@@ -80,6 +82,7 @@ public:
     void stopWorkTimerFromMenu() override {}
     void openWorkTimerFromMenu() override {}
     void giveFeedback() override;
+    void openAccount() override;
     void openPloxenHome() override;
     void openSettings() override;
     void quitApp() override;
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<AppWindowCoordinator> windows_;
     std::unique_ptr<AppWindowNavigation> navigation_;
     std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
+    std::function<void()> giveFeedback_;
 };
 
 }  // namespace ploxen

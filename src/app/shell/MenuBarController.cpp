@@ -180,6 +180,7 @@ void MenuBarController::perform(StatusMenuAction action)
     case StatusMenuAction::stopWorkTimerFromMenu: host_.stopWorkTimerFromMenu(); return;
     case StatusMenuAction::openWorkTimerFromMenu: host_.openWorkTimerFromMenu(); return;
     case StatusMenuAction::giveFeedback: host_.giveFeedback(); return;
+    case StatusMenuAction::openAccount: host_.openAccount(); return;
     case StatusMenuAction::openPloxenHome: host_.openPloxenHome(); return;
     case StatusMenuAction::openSettingsAction: host_.openSettings(); return;
     case StatusMenuAction::checkForUpdates: checkForUpdates(); return;

@@ -28,6 +28,8 @@ public:
     virtual void stopWorkTimerFromMenu() = 0;
     virtual void openWorkTimerFromMenu() = 0;
     virtual void giveFeedback() = 0;
+    // Opens the account popover beside the tray icon.
+    virtual void openAccount() = 0;
     virtual void openPloxenHome() = 0;
     // Opens the main window in the standard presentation.
     virtual void openSettings() = 0;

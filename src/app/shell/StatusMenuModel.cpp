@@ -25,6 +25,7 @@ QString toString(StatusMenuAction action)
     case StatusMenuAction::stopWorkTimerFromMenu: return QStringLiteral("stopWorkTimerFromMenu");
     case StatusMenuAction::openWorkTimerFromMenu: return QStringLiteral("openWorkTimerFromMenu");
     case StatusMenuAction::giveFeedback: return QStringLiteral("giveFeedback");
+    case StatusMenuAction::openAccount: return QStringLiteral("openAccount");
     case StatusMenuAction::openPloxenHome: return QStringLiteral("openPloxenHome");
     case StatusMenuAction::openSettingsAction: return QStringLiteral("openSettingsAction");
     case StatusMenuAction::checkForUpdates: return QStringLiteral("checkForUpdates");
@@ -53,6 +54,8 @@ StatusMenuModel::StatusMenuModel(const QString& versionText, const QString& upda
         item(QStringLiteral("Open Work Timer"), {}, A::openWorkTimerFromMenu),
         StatusMenuEntry::separator(),
         item(QStringLiteral("Give Feedback"), {}, A::giveFeedback),
+        // The account popover, opened here: this desktop has no sidebar with an account button.
+        item(QStringLiteral("Account..."), {}, A::openAccount),
         item(QStringLiteral("Open Tuskel Home"), {}, A::openPloxenHome),
         StatusMenuEntry::separator(),
         item(QStringLiteral("Settings..."), QStringLiteral(","), A::openSettingsAction),
@@ -71,8 +74,8 @@ int StatusMenuModel::indexOf(Slot slot) const
     case Slot::workTimerStatus: return 2;
     case Slot::workTimerPauseResume: return 3;
     case Slot::workTimerStop: return 4;
-    case Slot::version: return 12;
-    case Slot::update: return 13;
+    case Slot::version: return 13;
+    case Slot::update: return 14;
     }
     return 0;
 }

@@ -13,6 +13,7 @@ enum class StatusMenuAction {
     stopWorkTimerFromMenu,
     openWorkTimerFromMenu,
     giveFeedback,
+    openAccount,
     openPloxenHome,
     openSettingsAction,
     checkForUpdates,
@@ -53,7 +54,7 @@ public:
     // The entries the application retitles after the menu is built.
     enum class Slot { recording, workTimerStatus, workTimerPauseResume, workTimerStop, version, update };
 
-    // The sixteen entries in their order and state at creation.
+    // The seventeen entries in their order and state at creation.
     explicit StatusMenuModel(const QString& versionText = {}, const QString& updateTitle = {});
 
     const QList<StatusMenuEntry>& entries() const { return entries_; }

@@ -24,5 +24,7 @@ QUrl accountViewUrl(const char* file)
 QUrl popoverUrl() { return accountViewUrl("AccountPopover.qml"); }
 QUrl windowUrl() { return accountViewUrl("AccountWindow.qml"); }
 QUrl feedbackFormUrl() { return accountViewUrl("FeedbackForm.qml"); }
+QUrl popoverWindowUrl() { return accountViewUrl("AccountPopoverWindow.qml"); }
+QUrl feedbackWindowUrl() { return accountViewUrl("FeedbackWindow.qml"); }
 
 }  // namespace ploxen::AccountViews

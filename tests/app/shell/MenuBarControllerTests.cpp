@@ -32,6 +32,7 @@ TEST(StatusMenuModel, EntriesAtCreationInOrder)
         {"Open Work Timer", "", A::openWorkTimerFromMenu, true},
         {nullptr, "", A::none, false},
         {"Give Feedback", "", A::giveFeedback, true},
+        {"Account...", "", A::openAccount, true},
         {"Open Tuskel Home", "", A::openPloxenHome, true},
         {nullptr, "", A::none, false},
         {"Settings...", ",", A::openSettingsAction, true},
@@ -92,7 +93,7 @@ TEST_P(StatusMenuModelStates, SlotsFollowTheState)
     EXPECT_TRUE(model.entry(S::update).enabled) << "the update entry stays enabled in every state";
     // Nothing else moves.
     const StatusMenuModel fresh;
-    for (int i : {1, 5, 6, 7, 8, 9, 10, 11, 14, 15})
+    for (int i : {1, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16})
         EXPECT_EQ(model.entries()[i], fresh.entries()[i]) << "entry " << i + 1;
 }
 
@@ -185,6 +186,7 @@ TEST_F(MenuBarControllerTest, EveryEntryReachesItsAction)
         {StatusMenuAction::stopWorkTimerFromMenu, "stopWorkTimerFromMenu"},
         {StatusMenuAction::openWorkTimerFromMenu, "openWorkTimerFromMenu"},
         {StatusMenuAction::giveFeedback, "giveFeedback"},
+        {StatusMenuAction::openAccount, "openAccount"},
         {StatusMenuAction::openPloxenHome, "openPloxenHome"},
         {StatusMenuAction::openSettingsAction, "openSettings"},
         {StatusMenuAction::quitApp, "quitApp"},

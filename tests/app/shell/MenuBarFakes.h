@@ -36,6 +36,7 @@ public:
     void stopWorkTimerFromMenu() override { calls << QStringLiteral("stopWorkTimerFromMenu"); }
     void openWorkTimerFromMenu() override { calls << QStringLiteral("openWorkTimerFromMenu"); }
     void giveFeedback() override { calls << QStringLiteral("giveFeedback"); }
+    void openAccount() override { calls << QStringLiteral("openAccount"); }
     void openPloxenHome() override { calls << QStringLiteral("openPloxenHome"); }
     void openSettings() override { calls << QStringLiteral("openSettings"); }
     void quitApp() override { calls << QStringLiteral("quitApp"); }

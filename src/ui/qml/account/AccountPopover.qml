@@ -17,6 +17,11 @@ Item {
     readonly property color greenColor: "#35c46a"
     readonly property color blueColor: "#4a9dff"
 
+    // Where the pointing tail goes: under the bubble (the anchor below it) or, for a popover that
+    // hangs below its anchor, on top; `tailX` is its offset from the leading edge.
+    property bool tailOnTop: false
+    property int tailX: 34
+
     width: 280
     implicitWidth: 280
     implicitHeight: bubble.height + (popover.showsAnchorTail ? 14 : 0)
@@ -35,6 +40,8 @@ Item {
 
     Rectangle {
         id: bubble
+        objectName: "bubble"
+        y: root.popover.showsAnchorTail && root.tailOnTop ? 14 : 0
         width: parent.width
         height: column.implicitHeight + 32
         radius: 14
@@ -236,6 +243,42 @@ Item {
                     onClicked: root.popover.signOut()
                 }
             }
+        }
+    }
+
+    // The tail: 20 by 12, filled like the bubble and outlined like it on its two slanted sides,
+    // overlapping the bubble's edge by a point so no border shows across its base.
+    Canvas {
+        id: tail
+        objectName: "anchorTail"
+        visible: root.popover.showsAnchorTail
+        x: root.tailX
+        y: root.tailOnTop ? bubble.y - 11 : bubble.y + bubble.height - 1
+        width: 20
+        height: 12
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const baseY = root.tailOnTop ? height : 0
+            const tipY = root.tailOnTop ? 0 : height
+            ctx.beginPath()
+            ctx.moveTo(0, baseY)
+            ctx.lineTo(width / 2, tipY)
+            ctx.lineTo(width, baseY)
+            ctx.closePath()
+            ctx.fillStyle = root.backgroundColor
+            ctx.fill()
+            ctx.beginPath()
+            ctx.moveTo(0, baseY)
+            ctx.lineTo(width / 2, tipY)
+            ctx.lineTo(width, baseY)
+            ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.08)
+            ctx.lineWidth = 1
+            ctx.stroke()
+        }
+        Connections {
+            target: root
+            function onTailOnTopChanged() { tail.requestPaint() }
         }
     }
 }

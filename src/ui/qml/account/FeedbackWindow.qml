@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Window
+
+// The feedback form opened from the tray: a frameless window over other windows next to the tray
+// icon (or the pointer). Escape, or turning to another window, closes it.
+Window {
+    id: window
+    required property var feedback
+    title: "Ploxen Feedback"
+    width: 320
+    height: form.implicitHeight
+    color: "#1b1c22"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    visible: false
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+    FeedbackForm {
+        id: form
+        objectName: "feedbackForm"
+        feedback: window.feedback
+        anchors.fill: parent
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: window.close()
+    }
+    onActiveChanged: if (!active && visible && !window.feedback.isSending) window.close()
+}
