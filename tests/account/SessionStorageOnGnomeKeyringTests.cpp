@@ -13,10 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace ploxen {
@@ -27,9 +24,6 @@ const QByteArray kKeyringSession = R"({"access_token":"a","refresh_token":"r","e
 
 TEST(SessionStorageOnGnomeKeyring, TheSessionIsKeptByTheKeyringAndReadByTheNextLaunch)
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (daemon.isEmpty())
-        GTEST_SKIP() << "gnome-keyring-daemon is not installed";
     test::PrivateSessionBus bus;
     if (!bus.available())
         GTEST_SKIP() << "no private session bus: " << bus.whyUnavailable().toStdString();
@@ -44,24 +38,9 @@ TEST(SessionStorageOnGnomeKeyring, TheSessionIsKeptByTheKeyringAndReadByTheNextL
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
 
-    // A login keyring made and unlocked with the password on standard input.
-    QProcess keyring;
-    keyring.setProcessEnvironment(environment);
-    keyring.setProcessChannelMode(QProcess::MergedChannels);
-    keyring.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!keyring.waitForStarted(5000))
-        GTEST_SKIP() << "gnome-keyring-daemon did not start: " << keyring.errorString().toStdString();
-    keyring.write("keyring-test-password");
-    keyring.closeWriteChannel();
-    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("keyring-test"));
-    const bool serving = test::waitUntil(
-        [&] { return connection.isConnected() && connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")); },
-        std::chrono::seconds(10));
-    if (!serving) {
-        keyring.kill();
-        keyring.waitForFinished(5000);
-        GTEST_SKIP() << "gnome-keyring did not offer the Secret Service: " << keyring.readAll().toStdString();
-    }
+    test::GnomeKeyring keyring(bus.address(), environment);
+    if (!keyring.available())
+        GTEST_SKIP() << keyring.whyUnavailable().toStdString();
 
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -74,10 +53,6 @@ TEST(SessionStorageOnGnomeKeyring, TheSessionIsKeptByTheKeyringAndReadByTheNextL
         child.kill();
     child.waitForFinished(5000);
     const QString output = QString::fromUtf8(child.readAll());
-    keyring.terminate();
-    if (!keyring.waitForFinished(5000))
-        keyring.kill();
-    QDBusConnection::disconnectFromBus(QStringLiteral("keyring-test"));
     EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
 }
 

@@ -1,16 +1,19 @@
 // The real executable signs in with a browser against the loopback backend: a second launch asks
 // for Google sign-in, the running instance opens the authorize page in "the browser" (a stand-in
 // xdg-open that writes down the address), and a third launch hands back the callback URL, which
-// is exchanged with the verifier the running instance kept.
+// is exchanged with the verifier the running instance kept in a real keyring. Without a Secret
+// Service the same request fails with its reason before any browser opens.
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
+#include "support/HelperServers.h"
 #include "support/RealExecutable.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,79 +38,145 @@ bool accountExecutableWrite(const QString& path, const QByteArray& bytes, QFile:
     return file.setPermissions(permissions);
 }
 
-TEST(AccountSignInExecutable, ABrowserSignInCompletesThroughTheCallbackOfASecondLaunch)
-{
-    if (const QString reason = test::FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
-    test::FakeSupabaseBackend backend;
-    ASSERT_TRUE(backend.start()) << backend.errorString().toStdString();
-
-    QTemporaryDir home;
-    QTemporaryDir work;
-    ASSERT_TRUE(home.isValid() && work.isValid());
-    const QString binary = test::ploxenUnderOwnPath(work.path());
-    ASSERT_FALSE(binary.isEmpty()) << "build the ploxen target first";
-    QProcessEnvironment environment = test::isolatedPloxenEnvironment(home.path());
-    ASSERT_FALSE(environment.isEmpty());
-
-    // The backend's certificate is trusted for the backend only; "the browser" writes down what it
-    // was asked to open.
-    const QString certificates = work.filePath(QStringLiteral("backend-ca.pem"));
-    ASSERT_TRUE(accountExecutableWrite(certificates, test::FakeHttpServer::certificate().toPem(),
-                                       QFile::ReadOwner | QFile::WriteOwner));
-    const QString bin = work.filePath(QStringLiteral("bin"));
-    ASSERT_TRUE(QDir().mkpath(bin));
-    const QString opened = work.filePath(QStringLiteral("opened-url.txt"));
-    ASSERT_TRUE(accountExecutableWrite(bin + QStringLiteral("/xdg-open"),
+// The running executable with "the browser" standing in, the loopback backend and its trust.
+struct AccountSignInExecutableRun {
+    // Empty when everything started; else why not (a reason to skip or fail on).
+    QString prepare()
+    {
+        if (const QString reason = test::FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
+            return reason;
+        if (!backend.start())
+            return backend.errorString();
+        if (!home.isValid() || !work.isValid())
+            return QStringLiteral("no temporary folders");
+        binary = test::ploxenUnderOwnPath(work.path());
+        if (binary.isEmpty())
+            return QStringLiteral("build the ploxen target first");
+        environment = test::isolatedPloxenEnvironment(home.path());
+        if (environment.isEmpty())
+            return QStringLiteral("no isolated environment");
+        // The backend's certificate is trusted for the backend only; "the browser" writes down
+        // what it was asked to open.
+        const QString certificates = work.filePath(QStringLiteral("backend-ca.pem"));
+        const QString bin = work.filePath(QStringLiteral("bin"));
+        opened = work.filePath(QStringLiteral("opened-url.txt"));
+        if (!accountExecutableWrite(certificates, test::FakeHttpServer::certificate().toPem(), QFile::ReadOwner | QFile::WriteOwner)
+            || !QDir().mkpath(bin)
+            || !accountExecutableWrite(bin + QStringLiteral("/xdg-open"),
                                        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\n").arg(opened).toUtf8(),
-                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-    environment.insert(QStringLiteral("PLOXEN_SUPABASE_URL"), backend.projectURL().toString());
-    environment.insert(QStringLiteral("PLOXEN_SUPABASE_ANON_KEY"), backend.anonKey());
-    environment.insert(QStringLiteral("PLOXEN_BACKEND_CA_CERTIFICATES"), certificates);
-    // The automation switch: the requested provider starts without a click.
-    environment.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
-    environment.insert(QAAutomationAutorunPolicy::kSkipAudioPrewarm, QStringLiteral("1"));
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return QStringLiteral("could not write the test files");
+        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PLOXEN_SUPABASE_URL"), backend.projectURL().toString());
+        environment.insert(QStringLiteral("PLOXEN_SUPABASE_ANON_KEY"), backend.anonKey());
+        environment.insert(QStringLiteral("PLOXEN_BACKEND_CA_CERTIFICATES"), certificates);
+        // The automation switch: the requested provider starts without a click.
+        environment.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
+        environment.insert(QAAutomationAutorunPolicy::kSkipAudioPrewarm, QStringLiteral("1"));
+        return {};
+    }
 
-    QProcess app;
-    QByteArray log;
-    QObject::connect(&app, &QProcess::readyReadStandardError, [&] { log += app.readAllStandardError(); });
-    app.setProcessEnvironment(environment);
-    app.setProgram(binary);
-    app.start();
-    ASSERT_TRUE(app.waitForStarted(10000));
-    const auto logText = [&] { return QString::fromUtf8(log); };
-    ASSERT_TRUE(test::waitUntil([&] { return logText().contains(QStringLiteral("Started successfully!")); }, std::chrono::seconds(60)))
-        << logText().toStdString();
+    bool start()
+    {
+        QObject::connect(&app, &QProcess::readyReadStandardError, [this] { log += app.readAllStandardError(); });
+        app.setProcessEnvironment(environment);
+        app.setProgram(binary);
+        app.start();
+        return app.waitForStarted(10000)
+               && test::waitUntil([&] { return logText().contains(QStringLiteral("Started successfully!")); }, std::chrono::seconds(60));
+    }
 
-    const auto launch = [&](const QString& url) {
+    void launch(const QString& url)
+    {
         QProcess second;
         second.setProcessEnvironment(environment);
         second.start(binary, {url});
         EXPECT_TRUE(second.waitForFinished(20000)) << url.toStdString();
         EXPECT_EQ(second.exitCode(), 0) << QString::fromUtf8(second.readAllStandardError()).toStdString();
-    };
-    launch(QStringLiteral("ploxen://auth/start?provider=google"));
-    ASSERT_TRUE(test::waitUntil([&] { return !accountExecutableRead(opened).isEmpty(); }, std::chrono::seconds(30)))
-        << logText().toStdString();
-    const QUrl authorize(accountExecutableRead(opened));
+    }
 
-    const auto callback = backend.completeAuthorization(authorize, QStringLiteral("grace@example.com"));
+    QString logText() const { return QString::fromUtf8(log); }
+
+    ~AccountSignInExecutableRun()
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(15000))
+                app.kill();
+        }
+    }
+
+    test::FakeSupabaseBackend backend;
+    QTemporaryDir home;
+    QTemporaryDir work;
+    QString binary;
+    QString opened;
+    QProcessEnvironment environment;
+    QProcess app;
+    QByteArray log;
+};
+
+TEST(AccountSignInExecutable, ABrowserSignInCompletesThroughTheCallbackOfASecondLaunch)
+{
+    AccountSignInExecutableRun run;
+    if (const QString reason = run.prepare(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    // The sign-in is kept by a real keyring on a private session bus.
+    test::PrivateSessionBus bus;
+    if (!bus.available())
+        GTEST_SKIP() << "no private session bus: " << bus.whyUnavailable().toStdString();
+    test::GnomeKeyring keyring(bus.address(), run.environment);
+    if (!keyring.available())
+        GTEST_SKIP() << keyring.whyUnavailable().toStdString();
+    run.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(run.start()) << run.logText().toStdString();
+
+    run.launch(QStringLiteral("ploxen://auth/start?provider=google"));
+    ASSERT_TRUE(test::waitUntil([&] { return !accountExecutableRead(run.opened).isEmpty(); }, std::chrono::seconds(30)))
+        << run.logText().toStdString();
+    const QUrl authorize(accountExecutableRead(run.opened));
+
+    const auto callback = run.backend.completeAuthorization(authorize, QStringLiteral("grace@example.com"));
     ASSERT_TRUE(callback) << authorize.toString().toStdString();
-    launch(callback->toString(QUrl::FullyEncoded));
-    ASSERT_TRUE(test::waitUntil([&] { return logText().contains(QStringLiteral("Social sign in successful: Google")); },
+    run.launch(callback->toString(QUrl::FullyEncoded));
+    ASSERT_TRUE(test::waitUntil([&] { return run.logText().contains(QStringLiteral("Social sign in successful: Google")); },
                                 std::chrono::seconds(30)))
-        << logText().toStdString();
-    EXPECT_EQ(backend.codeExchangeCount(), 1);
+        << run.logText().toStdString();
+    EXPECT_EQ(run.backend.codeExchangeCount(), 1);
     // The device token follows the sign-in, and neither the address nor the code reaches the log.
-    EXPECT_TRUE(test::waitUntil([&] { return backend.issuedDeviceTokenCount() == 1; }, std::chrono::seconds(30)));
-    EXPECT_FALSE(logText().contains(QStringLiteral("grace@example.com")));
+    EXPECT_TRUE(test::waitUntil([&] { return run.backend.issuedDeviceTokenCount() == 1; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(run.logText().contains(QStringLiteral("grace@example.com")));
     const QString code = QUrlQuery(*callback).queryItemValue(QStringLiteral("code"));
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_FALSE(logText().contains(code));
+    EXPECT_FALSE(run.logText().contains(code));
 
-    app.terminate();
-    EXPECT_TRUE(app.waitForFinished(15000));
+    run.app.terminate();
+    EXPECT_TRUE(run.app.waitForFinished(15000));
+}
+
+TEST(AccountSignInExecutable, WithoutASecretServiceTheSignInFailsClearlyBeforeTheBrowserOpens)
+{
+    AccountSignInExecutableRun run;
+    if (const QString reason = run.prepare(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    // No session bus at all, so no Secret Service: the keyring refuses every write.
+    run.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + run.work.filePath(QStringLiteral("no-bus")));
+    ASSERT_TRUE(run.start()) << run.logText().toStdString();
+
+    run.launch(QStringLiteral("ploxen://auth/start?provider=google"));
+    ASSERT_TRUE(test::waitUntil([&] { return run.logText().contains(QStringLiteral("Social sign in failed (Google): Sign-in can't be kept")); },
+                                std::chrono::seconds(30)))
+        << run.logText().toStdString();
+    EXPECT_TRUE(accountExecutableRead(run.opened).isEmpty());
+    EXPECT_EQ(run.backend.codeExchangeCount(), 0);
+    // Nothing of a verifier or a session was written anywhere in the isolated home.
+    QDirIterator files(run.home.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_FALSE(accountExecutableRead(path).contains(QStringLiteral("code-verifier"))) << path.toStdString();
+        EXPECT_FALSE(accountExecutableRead(path).contains(QStringLiteral("refresh_token"))) << path.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -88,6 +90,36 @@ PrivateSessionBus::PrivateSessionBus()
 }
 
 PrivateSessionBus::~PrivateSessionBus() = default;
+
+GnomeKeyring::GnomeKeyring(const QString& busAddress, QProcessEnvironment environment)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    if (!launch(QStringLiteral("gnome-keyring-daemon"),
+                {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")}, environment))
+        return;
+    // The login keyring's password, on standard input.
+    process_->write("keyring-test-password");
+    process_->waitForBytesWritten(kStartTimeoutMs);  // no event loop runs here to flush it
+    process_->closeWriteChannel();
+    const QString connectionName = QStringLiteral("gnome-keyring-ready-") + QString::number(reinterpret_cast<quintptr>(this));
+    QDBusConnection connection = QDBusConnection::connectToBus(busAddress, connectionName);
+    const bool serving = waitFor(
+        [&] {
+            return process_->state() == QProcess::NotRunning
+                   || (connection.isConnected() && connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")));
+        },
+        kStartTimeoutMs);
+    const bool ready = serving && process_->state() != QProcess::NotRunning;
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (!ready) {
+        fail(QStringLiteral("gnome-keyring did not offer the Secret Service: ") + QString::fromUtf8(process_->readAllStandardError()));
+        stop();
+    }
+}
+
+GnomeKeyring::~GnomeKeyring() = default;
 
 XvfbServer::XvfbServer(int width, int height)
 {

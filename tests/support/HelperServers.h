@@ -44,6 +44,15 @@ private:
     QString address_;
 };
 
+// `gnome-keyring-daemon` offering the Secret Service on `busAddress`, with a login keyring made
+// and unlocked at start. `environment` gives its home and data folders (HOME, XDG_DATA_HOME,
+// XDG_RUNTIME_DIR); the bus address is set here. Ready once the service is on the bus.
+class GnomeKeyring : public HelperServer {
+public:
+    GnomeKeyring(const QString& busAddress, QProcessEnvironment environment);
+    ~GnomeKeyring() override;
+};
+
 // `Xvfb` on a display number it chooses itself; `display()` is e.g. ":93".
 class XvfbServer : public HelperServer {
 public:
