@@ -1,37 +1,44 @@
 #pragma once
 
-// The clean-up execution of one dictation: its input, its result, its failure, and the service
-// that runs it. The service's clean-up roads (text polisher, model passes) are reached only
-// through `DictationProcessingService`; until they exist, `makeDefault()` gives a service that
-// fails every request as unavailable.
+// The clean-up execution of one dictation that left the fast path: its input, its result, its
+// failure, and the service that picks the clean-up road by route and runs it. The service decides
+// only which operation runs, with which text, and how the result is labelled; the clean-up itself
+// is the text polisher's.
 
 #include "dictation/DictationProcessingRequest.h"
+#include "records/DictationFormatting.h"
 #include "records/PolishRequest.h"
 #include "records/ThoughtAwareDictationResolutionError.h"
 #include "records/TranscriptDraft.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"
+#include "text/PolishPolicyServices.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace ploxen {
 
-// The complete input of one clean-up execution. The clean-up trigger and the formatting decision
-// join this record with the policies that make them.
+// The complete input of one clean-up execution.
 struct DictationProcessingExecutionRequest {
     DictationProcessingRequest processingRequest;
     PolishRequest polishRequest;
+    // The word-deletion editor's output; when present the cloud and long clean-ups start from it
+    // instead of the raw transcript.
     std::optional<QString> tinyPreCleanupText;
-    bool isPlainDictation = false;
+    bool isPlainDictation = false;  // route-based finalisation, as opposed to the full polish
     double recordingDurationSeconds = 0;
+    DictationCleanupTrigger cleanupTrigger = DictationCleanupTrigger::none;
+    DictationFormattingDecision smartDecision;
     // When present the service returns the prepared draft of the raw transcript with this text as
     // its final text.
     std::optional<QString> laterDecisionReplacementText;
+    // The long clean-up owns the live sentence session: it authorises it and ends it.
     bool shouldRetainSentencePipeline = false;
 
     friend bool operator==(const DictationProcessingExecutionRequest&,
@@ -40,8 +47,10 @@ struct DictationProcessingExecutionRequest {
 
 struct DictationProcessingExecutionResult {
     TranscriptDraft draft;
-    QString source;  // the clean-up road that produced the draft, e.g. "cloud_pro_cleanup"
-    std::optional<QString> fallbackReason;
+    // The clean-up road that produced the draft ("full_polish", "smart-dictation", the long and
+    // cloud clean-ups' mode codes such as "short_cloud_llm", ...).
+    QString source;
+    std::optional<QString> fallbackReason;  // the cloud and long clean-ups' only
 
     friend bool operator==(const DictationProcessingExecutionResult&,
                            const DictationProcessingExecutionResult&) = default;
@@ -79,20 +88,64 @@ private:
 using DictationProcessingAnswer = Result<DictationProcessingExecutionResult, DictationProcessingError>;
 using DictationProcessingTask = QCoro::Task<DictationProcessingAnswer>;
 
-// Runs the clean-up road that an execution request selects, off the main thread where it is slow,
-// and resumes its caller on the thread that awaited. Failures come back as values.
+// Picks one of its operations by the route and by whether the dictation is plain, runs it and
+// labels the result. Keeps no state between calls, so one instance may serve overlapping
+// dictations. Failures come back as values: the smart finalisation's unsafe thought-aware result
+// and the full polish's failure are passed on unchanged; the cloud and long clean-ups never fail
+// (a time-out or a model failure comes back as their mode code with a fallback reason).
 class DictationProcessingService {
 public:
+    // What the cloud and long clean-ups give back.
+    struct BackendDraft {
+        TranscriptDraft draft;
+        QString source;  // the clean-up mode's code
+        std::optional<QString> fallbackReason;
+
+        friend bool operator==(const BackendDraft&, const BackendDraft&) = default;
+    };
+
+    using DraftAnswer = Result<TranscriptDraft, DictationProcessingError>;
+
+    // Each asynchronous operation is handed the dictation's cancellation.
+    struct Operations {
+        std::function<TranscriptDraft(const QString& rawText, const PolishRequest& polish, const QString& replacementText)>
+            prepareLaterDecision;
+        std::function<QCoro::Task<DraftAnswer>(QString rawText, PolishRequest polish,
+                                               std::optional<DictationFormattingDecision> decision, CancellationToken token)>
+            finalizeSmart;
+        std::function<QCoro::Task<BackendDraft>(QString text, PolishRequest polish, double recordingSeconds,
+                                                CloudDictationCleanupExecutionContext context, CancellationToken token)>
+            finalizeCloud;
+        std::function<QCoro::Task<BackendDraft>(QString text, PolishRequest polish, double recordingSeconds,
+                                                DictationCleanupTrigger trigger, bool cloudConfigurationAvailable,
+                                                CancellationToken token)>
+            finalizeLong;
+        std::function<QCoro::Task<DraftAnswer>(QString rawText, PolishRequest polish, CancellationToken token)> fullPolish;
+        // Main thread, directly before and after the long clean-up.
+        std::function<void()> authorizeSentenceStream;
+        std::function<void(const QString& reason)> endSentenceStream;
+
+        // The process-wide text polisher and live sentence pipeline.
+        static Operations live();
+    };
+
+    // `operations` when given, else the live ones.
+    explicit DictationProcessingService(std::optional<Operations> operations = std::nullopt);
     virtual ~DictationProcessingService() = default;
 
-    // `token` is the dictation's cancellation: a service stops early once it is cancelled.
-    virtual DictationProcessingTask process(DictationProcessingExecutionRequest request, CancellationToken token) = 0;
+    // Main thread; suspends while an operation runs. The service may be destroyed meanwhile.
+    virtual DictationProcessingTask process(DictationProcessingExecutionRequest request, CancellationToken token = {});
 
-    // A new service with its default operations.
+    // The route code the caller notes with the latency telemetry before it calls `process`.
+    static QString telemetryRoute(const DictationProcessingExecutionRequest& request);
+
+    // A new service with the live operations.
     static std::shared_ptr<DictationProcessingService> makeDefault();
-    // The description with which the default service fails every request while no clean-up road
-    // is built: "processing_service_unavailable".
-    static QString unavailableDescription();
+
+    const Operations& operations() const { return operations_; }
+
+private:
+    Operations operations_;
 };
 
 }  // namespace ploxen

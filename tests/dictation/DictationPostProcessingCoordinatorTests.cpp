@@ -404,10 +404,22 @@ private:
     Scheduler* scheduler_;
 };
 
-TEST_F(PostProcessingCoordinatorTest, WithoutAServiceEveryDictationTakesTheFailureRoad)
+// A processing service whose every clean-up fails, as one does while no model can run.
+std::shared_ptr<DictationProcessingService> failingProcessingService(const QString& description)
 {
-    const DictationPostProcessingCoordinator coordinator;
+    DictationProcessingService::Operations ops = DictationProcessingService::Operations::live();
+    const auto fails = [description](auto&&...) -> QCoro::Task<DictationProcessingService::DraftAnswer> {
+        co_return DictationProcessingService::DraftAnswer(failure(DictationProcessingError::engine(description)));
+    };
+    ops.finalizeSmart = fails;
+    ops.fullPolish = fails;
+    return std::make_shared<DictationProcessingService>(ops);
+}
+
+TEST_F(PostProcessingCoordinatorTest, WhenTheServiceFailsEveryDictationTakesTheFailureRoad)
+{
     const QString unavailable = QStringLiteral("processing_service_unavailable");
+    const DictationPostProcessingCoordinator coordinator(failingProcessingService(unavailable));
     // The fallback is the text polisher's deterministic plain-dictation draft of the raw text.
     const PolishRequest polish = requestWith({}).executionRequest.polishRequest;
     const TranscriptDraft deterministic = TextPolisher::shared().finalizePlainDictationDraft(
@@ -418,6 +430,22 @@ TEST_F(PostProcessingCoordinatorTest, WithoutAServiceEveryDictationTakesTheFailu
     EXPECT_EQ(run(coordinator, requestWith({.coding = true})), DictationPostProcessingCoordinatorOutcome::deterministicFallback(deterministic, unavailable));
     EXPECT_EQ(run(coordinator, requestWith({.autoInject = false})), DictationPostProcessingCoordinatorOutcome::skippedAfterFailure(unavailable));
     EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})), DictationPostProcessingCoordinatorOutcome::blocked(unavailable));
+}
+
+// Built with no arguments, as the application holds it, the coordinator reaches the real
+// processing service: a light full polish is the text polisher's draft, no model involved.
+TEST_F(PostProcessingCoordinatorTest, DefaultCoordinatorRunsTheRealProcessingService)
+{
+    const DictationPostProcessingCoordinator coordinator;
+    DictationPostProcessingCoordinatorRequest request = requestWith({.plain = false});
+    request.executionRequest.polishRequest.level = PolishLevel::light;
+    std::optional<DictationPostProcessingCoordinatorOutcome> out;
+    auto collector = test::storeResult(coordinator.process(request, token), &out);
+    ASSERT_TRUE(test::waitUntil([&out] { return out.has_value(); }, 10s));
+    const PolishRequest& polish = request.executionRequest.polishRequest;
+    const TranscriptDraft expected = TextPolisher::shared().prepareTranscriptDraft(
+        kRaw, polish.corrections, polish.dictionary, polish.dictionaryMode, false, false, false);
+    EXPECT_EQ(*out, DictationPostProcessingCoordinatorOutcome::processed(expected, QStringLiteral("full_polish"), std::nullopt));
 }
 
 TEST_F(PostProcessingCoordinatorTest, LiveGuardsJudgeModelOutputWithTheTextPolisher)
