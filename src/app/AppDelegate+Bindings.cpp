@@ -84,7 +84,9 @@ DictationPresentationCoordinator& AppDelegate::dictationPresentationCoordinator(
     operations.deleteExternalCharacters = [delivery](int count) { return delivery->deleteLastCharacters(count); };
     operations.undoExternalInjection = [delivery] { delivery->undoLastInjection(); };
 
-    dictationPresentationCoordinator_ = std::make_unique<DictationPresentationCoordinator>(std::move(operations), scheduler_);
+    dictationPresentationCoordinator_ = std::make_unique<DictationPresentationCoordinator>(
+        std::move(operations), scheduler_,
+        options_.livePreviewServices ? options_.livePreviewServices() : LivePreviewServices::standalone());
     return *dictationPresentationCoordinator_;
 }
 

@@ -13,6 +13,7 @@
 #include "dictation/CommandHotkeyLifecycleCoordinator.h"
 #include "dictation/DictationCycleControl.h"
 #include "dictation/RecordingCyclePresentation.h"
+#include "dictation/completion/LivePreviewServices.h"
 #include "records/DeliveryResults.h"
 #include "records/ExactTextReplacementResult.h"
 #include "records/NotchCommandKind.h"
@@ -84,6 +85,8 @@ public:
         std::function<void()> constructionSteps;
         // The research answer coordinator's services.
         ResearchAnswerCoordinator::Operations researchAnswerOperations = ResearchAnswerCoordinator::Operations::live();
+        // The neighbouring services of the live preview; empty: the ones that work without them.
+        std::function<LivePreviewServices()> livePreviewServices;
     };
 
     AppDelegate(SettingsStore& settings, AccountDataScope& accountScope, NotificationCenter& notifications,

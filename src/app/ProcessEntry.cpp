@@ -8,7 +8,10 @@
 #include "app/UrlIngress.h"
 #include "app/live/LiveAppServices.h"
 #include "settings/SettingsStore.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "text/SentenceStreamPolisher.h"
+#include "text/PolishPolicies.h"
 #include "platform/AppPaths.h"
 #include "platform/Log.h"
 #include "platform/TerminationSignals.h"
@@ -110,6 +113,11 @@ public:
             return *terminatingAsDuplicate;
         };
         options.constructionSteps = performDelegateConstructionSteps;
+        options.livePreviewServices = [] {
+            std::shared_ptr<const PolishPolicyServices> policies = std::make_shared<PolishPolicies>();
+            return LivePreviewServices::live(SentenceStreamPolisher::shared(), DictationLatencyTelemetry::shared(),
+                                             [policies] { return policies; });
+        };
         delegate_ = std::make_unique<AppDelegate>(SettingsStore::shared(), AccountDataScope::shared(), NotificationCenter::shared(),
                                                   Scheduler::main(), services_.services(), std::move(options));
         services_.attach(*delegate_);

@@ -12,8 +12,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace ploxen {
+
+class DictationLatencyTelemetry;
+class PolishPolicyServices;
+class SentenceStreamPolisher;
 
 // Replaces spoken punctuation and layout words for the language "de", "en" or "auto".
 using PunctuationReplacer = std::function<QString(const QString& text, const QString& language)>;
@@ -30,6 +35,11 @@ struct LivePreviewServices {
     std::function<void(const SonvaleLivePreviewMetrics&)> stageLivePreviewCycle;
 
     static LivePreviewServices standalone();
+    // The application's forms: the text pipeline's spoken punctuation, the thought-aware analysis of
+    // the polisher's current policies (none: no cue), the recording's sentence pipeline and the
+    // latency telemetry's staging.
+    static LivePreviewServices live(SentenceStreamPolisher& sentences, DictationLatencyTelemetry& latency,
+                                    std::function<std::shared_ptr<const PolishPolicyServices>()> policies);
 };
 
 }  // namespace ploxen
