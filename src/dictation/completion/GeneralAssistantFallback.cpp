@@ -1,0 +1,137 @@
+#include "dictation/completion/GeneralAssistantFallback.h"
+
+#include "platform/Async.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+#include <utility>
+
+namespace ploxen {
+
+QString toString(GeneralAssistantRequestKind kind)
+{
+    switch (kind) {
+    case GeneralAssistantRequestKind::rewrite: return QStringLiteral("rewrite");
+    case GeneralAssistantRequestKind::answer: return QStringLiteral("answer");
+    case GeneralAssistantRequestKind::generate: return QStringLiteral("generate");
+    }
+    return {};
+}
+
+namespace {
+
+QString assistantTokenText(const std::optional<QUuid>& token)
+{
+    return token ? token->toString(QUuid::WithoutBraces).toUpper() : QStringLiteral("nil");
+}
+
+}  // namespace
+
+GeneralAssistantFallback::GeneralAssistantFallback(Operations operations) : operations_(std::move(operations)) {}
+
+QString GeneralAssistantFallback::failureMessage()
+{
+    return QStringLiteral("I couldn't finish that yet. Try again.");
+}
+
+QString GeneralAssistantFallback::processingText(GeneralAssistantRequestKind kind)
+{
+    switch (kind) {
+    case GeneralAssistantRequestKind::rewrite: return QStringLiteral("Rewriting...");
+    case GeneralAssistantRequestKind::answer: return QStringLiteral("Thinking...");
+    case GeneralAssistantRequestKind::generate: return QStringLiteral("Writing...");
+    }
+    return {};
+}
+
+void GeneralAssistantFallback::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& intent,
+                                                             const QString& rawPrompt,
+                                                             const std::optional<QString>& languageHint, bool autoInject,
+                                                             const DictationCycleID& cycle)
+{
+    assertMainThread("GeneralAssistantFallback::handleGeneralAssistantRequest");
+    GeneralContext context{operations_.currentAccount(), intent, rawPrompt, languageHint, autoInject, cycle};
+    startDetached(runGeneral(operations_, std::move(context)), QStringLiteral("general_assistant_request"));
+}
+
+void GeneralAssistantFallback::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query,
+                                                                const DictationCycleID& cycle)
+{
+    assertMainThread("GeneralAssistantFallback::handleUniversalAICommandFallback");
+    // Read in this order, before the task exists, so a later command or account switch makes the
+    // answer stale.
+    UniversalContext context;
+    context.token = operations_.aiInteractionToken();
+    context.epoch = operations_.aiResearchCancelEpoch();
+    context.account = operations_.currentAccount();
+    context.rawPrompt = rawPrompt;
+    context.query = query;
+    context.cycle = cycle;
+    startDetached(runUniversal(operations_, std::move(context)), QStringLiteral("universal_ai_command"));
+}
+
+QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralContext context)
+{
+    if (!ops.isAccountCurrent(context.account)) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+            .text(QStringLiteral("General assistant request dropped: account changed"))
+            .kv(QStringLiteral("cycle"), context.cycle.logText());
+        co_return;
+    }
+    ops.presentStatus(processingText(context.intent.kind), QStringLiteral("assistant_request"));
+    QCoro::Task<Answer> running = ops.runGeneralAssistantRequest(context.intent, context.rawPrompt, context.languageHint);
+    const Answer answer = co_await std::move(running);
+
+    if (!ops.isAccountCurrent(context.account)) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+            .text(QStringLiteral("General assistant result dropped: account changed"))
+            .kv(QStringLiteral("cycle"), context.cycle.logText());
+        co_return;
+    }
+    DictationCycleTaskContext::Binding bound(context.cycle);
+    if (!answer.ok() || answer.value().trimmed().isEmpty()) {
+        // The code only: an error text may quote the request.
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("General assistant request failed: %1")
+                      .arg(answer.ok() ? QStringLiteral("empty_answer") : answer.error()));
+        ops.completeWithoutInjection(false, failureMessage(), context.cycle);
+        co_return;
+    }
+    if (context.autoInject)
+        ops.deliverAnswer(answer.value(), context.cycle);
+    else
+        ops.presentAnswer(context.intent.prompt.isEmpty() ? context.rawPrompt : context.intent.prompt, answer.value(),
+                          context.cycle);
+}
+
+QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, UniversalContext context)
+{
+    if (!ops.isCurrentAICommandCycle(context.token, context.epoch) || !ops.isAccountCurrent(context.account)) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+            .text(QStringLiteral("Universal AI command fallback dropped before start"))
+            .kv(QStringLiteral("token"), assistantTokenText(context.token))
+            .kv(QStringLiteral("cycle"), context.cycle.logText());
+        co_return;
+    }
+    ops.presentStatus(QStringLiteral("Working it out..."), QStringLiteral("universal_ai_command"));
+    QCoro::Task<Answer> running = ops.runUniversalRequest(context.rawPrompt, context.query);
+    const Answer answer = co_await std::move(running);
+
+    if (!ops.isCurrentAICommandCycle(context.token, context.epoch) || !ops.isAccountCurrent(context.account)) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+            .text(QStringLiteral("Universal AI command fallback stale result dropped token=%1 active=%2")
+                      .arg(assistantTokenText(context.token), assistantTokenText(ops.aiInteractionToken())));
+        co_return;
+    }
+    DictationCycleTaskContext::Binding bound(context.cycle);
+    if (!answer.ok() || answer.value().trimmed().isEmpty()) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Universal AI command fallback failed: %1")
+                      .arg(answer.ok() ? QStringLiteral("empty_answer") : answer.error()));
+        ops.completeWithoutInjection(false, failureMessage(), context.cycle);
+        co_return;
+    }
+    ops.presentAnswer(context.query, answer.value(), context.cycle);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,108 @@
+#pragma once
+
+// The two assistant entries the completion driver hands an AI command to when routing ends with a
+// general assistant request (rewrite, answer, generate) or with the universal fallback. Each entry
+// returns at once: it freezes what the answer must later be checked against (the account; for the
+// universal fallback also the AI interaction's token and cancel epoch) and starts a task that runs
+// the request and delivers or presents the answer. A later AI command or an account switch makes
+// that answer stale, and the task drops it.
+//
+// The assistant's request runners come through Operations. Where the assistant is not built they
+// fail, and the task ends the cycle completed without injection, not successful, with
+// "I couldn't finish that yet. Try again.". Main thread only; each task keeps its own copy of the
+// operations.
+
+#include "dictation/DictationCycle.h"
+#include "settings/AccountDataScope.h"
+#include "platform/Result.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+enum class GeneralAssistantRequestKind { rewrite, answer, generate };
+
+// "rewrite", "answer", "generate".
+QString toString(GeneralAssistantRequestKind kind);
+
+struct GeneralAssistantRequestIntent {
+    GeneralAssistantRequestKind kind = GeneralAssistantRequestKind::answer;
+    QString prompt;
+
+    friend bool operator==(const GeneralAssistantRequestIntent&, const GeneralAssistantRequestIntent&) = default;
+};
+
+class GeneralAssistantFallback {
+public:
+    // The answer text, or a short code saying why there is none.
+    using Answer = Result<QString, QString>;
+
+    // Every member must be set; all are called on the main thread.
+    struct Operations {
+        std::function<AccountDataLease()> currentAccount;
+        std::function<bool(const AccountDataLease& lease)> isAccountCurrent;
+        std::function<std::optional<QUuid>()> aiInteractionToken;
+        std::function<std::uint64_t()> aiResearchCancelEpoch;
+        // The AI interaction of `token` and `epoch` is still the running one.
+        std::function<bool(const std::optional<QUuid>& token, std::uint64_t epoch)> isCurrentAICommandCycle;
+        std::function<void(const QString& text, const QString& phase)> presentStatus;
+        std::function<QCoro::Task<Answer>(GeneralAssistantRequestIntent intent, QString rawPrompt,
+                                          std::optional<QString> languageHint)>
+            runGeneralAssistantRequest;
+        std::function<QCoro::Task<Answer>(QString rawPrompt, QString query)> runUniversalRequest;
+        // Delivers an answer as text where the user works; the delivery ends the cycle.
+        std::function<void(const QString& answer, const DictationCycleID& cycle)> deliverAnswer;
+        // Shows an answer as a document under `topic`; ends the cycle.
+        std::function<void(const QString& topic, const QString& answer, const DictationCycleID& cycle)> presentAnswer;
+        // Ends the cycle completed without injection and shows the message; whether it ended it.
+        std::function<bool(bool success, const std::optional<QString>& message, const DictationCycleID& cycle)>
+            completeWithoutInjection;
+    };
+
+    explicit GeneralAssistantFallback(Operations operations);
+
+    // Freezes the current account and starts the general assistant task for `cycle`.
+    void handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& intent, const QString& rawPrompt,
+                                       const std::optional<QString>& languageHint, bool autoInject,
+                                       const DictationCycleID& cycle);
+    // Freezes the AI interaction's token, then its cancel epoch, then the current account, and
+    // starts the universal fallback task for `cycle`.
+    void handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle);
+
+    // The task bodies, for tests: they run to their end on the caller's event loop.
+    struct GeneralContext {
+        AccountDataLease account;
+        GeneralAssistantRequestIntent intent;
+        QString rawPrompt;
+        std::optional<QString> languageHint;
+        bool autoInject = false;
+        DictationCycleID cycle;
+    };
+    struct UniversalContext {
+        std::optional<QUuid> token;
+        std::uint64_t epoch = 0;
+        QString rawPrompt;
+        QString query;
+        AccountDataLease account;
+        DictationCycleID cycle;
+    };
+    static QCoro::Task<void> runGeneral(Operations operations, GeneralContext context);
+    static QCoro::Task<void> runUniversal(Operations operations, UniversalContext context);
+
+    // "I couldn't finish that yet. Try again."
+    static QString failureMessage();
+    // The status each kind shows while its request runs.
+    static QString processingText(GeneralAssistantRequestKind kind);
+
+private:
+    Operations operations_;
+};
+
+}  // namespace ploxen
