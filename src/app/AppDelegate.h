@@ -22,6 +22,8 @@
 #include "audio/AudioEngineDelegate.h"
 #include "dictation/RecordingSessionCoordinator.h"
 #include "input/HotkeyManagerDelegate.h"
+#include "speech/TranscriptionManagerDelegate.h"
+#include "speech/WakeWordManagerDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "research/ResearchAnswerCoordinator.h"
@@ -51,7 +53,11 @@ struct DictationProcessingRecord;
 struct TranscriptDraft;
 class SettingsStore;
 
-class AppDelegate : public QObject, public HotkeyManagerDelegate, public AudioEngineDelegate {
+class AppDelegate : public QObject,
+                    public HotkeyManagerDelegate,
+                    public AudioEngineDelegate,
+                    public WakeWordManagerDelegate,
+                    public TranscriptionManagerDelegate {
     Q_OBJECT
 public:
     // Application-wide notification names declared by the start-up (each string equals its name).
@@ -260,6 +266,13 @@ public:
     void recordingFailed(const RecordingError& error) override;
     void recordingLimitWarning(int secondsRemaining) override;
     void recordingLimitReached() override;
+
+    // --- The wake phrase and the transcription manager -------------------------------------------
+    void wakeWordDetected(const QString& phrase, float confidence, const std::optional<QString>& trailingText) override;
+    void wakeWordError(WakeWordManagerError error, const QString& description) override;
+    void transcriptionCompleted(const PloxenTranscriptionResult& result) override;
+    void transcriptionFailed(const std::optional<TranscriptionError>& error, const std::optional<SpeechError>& providerError) override;
+    void transcriptionPartialResult(const QString& text, float progress) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -131,6 +131,7 @@ public:
     void stopRecording() override;
     void cancelRecording() override;
     void retryTranscription(const QUuid& audioFileId) override;
+    bool handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode) override;
     void showStillProcessingHintIfNeeded(const QString& source) override;
     void cancelPendingRecordingStart(const QString& reason) override;
     TranslationTargetLanguage configureTranslationTargetPickerForRecording() override;
@@ -183,7 +184,7 @@ public:
     // --- Transcription -------------------------------------------------------------------------------
     void transcribeAudio(const QByteArray& audioData, const std::optional<DictationCycleID>& cycleID);
     // A partial transcript of the running recording (the legacy transcription manager's).
-    void transcriptionPartialResult(const QString& text, float progress);
+    void transcriptionPartialResult(const QString& text, float progress) override;
     void cancelActiveSTTTask();
     void executePendingTranscriptionJob(const PendingTranscriptionJob& job);
     void waitForProviderAndResumePendingDictationJob();

@@ -6,6 +6,7 @@
 #include "audio/AudioEngineDelegate.h"
 #include "dictation/InputMode.h"
 #include "settings/TranslationTargetLanguage.h"
+#include "speech/PloxenTranscriptionResult.h"
 
 #include <QMap>
 #include <QString>
@@ -22,6 +23,12 @@ public:
     virtual void stopRecording() {}
     virtual void cancelRecording() {}
     virtual void retryTranscription(const QUuid& /*audioFileId*/) {}
+    // Words that are already text (said after the wake phrase, or finished by the transcription
+    // manager) go on as a finished transcript of `mode` in a cycle of their own. False when they
+    // were not taken (no cycle, or a dictation runs).
+    virtual bool handOffTranscribedUtterance(const PloxenTranscriptionResult& /*result*/, InputMode /*mode*/) { return false; }
+    // A partial transcript of the transcription manager.
+    virtual void transcriptionPartialResult(const QString& /*text*/, float /*progress*/) {}
     virtual void showStillProcessingHintIfNeeded(const QString& /*source*/) {}
     virtual void cancelPendingRecordingStart(const QString& /*reason*/) {}
     // Freezes the active translation target for the recording, shows the picker and returns it.

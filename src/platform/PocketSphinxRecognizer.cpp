@@ -74,6 +74,8 @@ public:
 
     bool isAvailable() const override { return available_; }
     bool supportsOnDeviceRecognition() const override { return true; }
+    // Keyphrase spotting names the phrase only.
+    bool spotsPhrasesOnly() const override { return true; }
 
     void startTask(const QStringList& keyphrases, float sensitivity, ResultHandler handler) override
     {
@@ -162,7 +164,7 @@ public:
             // A spotted phrase is reported once; the next utterance starts clean.
             ps_end_utt(decoder_);
             ps_start_utt(decoder_);
-            report(currentTask_, StreamingRecognitionResult{text, {0.9f}}, std::nullopt);
+            report(currentTask_, StreamingRecognitionResult{text, {0.9f}, block.timestamp}, std::nullopt);
         }
     }
 

@@ -23,6 +23,8 @@ namespace ploxen {
 struct StreamingRecognitionResult {
     QString text;
     QList<float> segmentConfidences;
+    // When the audio that completed this result was captured (its block's timestamp), if known.
+    std::optional<SteadyTime> audioTime;
 };
 
 class StreamingSpeechRecognizer {
@@ -33,6 +35,8 @@ public:
     virtual ~StreamingSpeechRecognizer() = default;
     virtual bool isAvailable() const = 0;
     virtual bool supportsOnDeviceRecognition() const = 0;
+    // True when results name only the spotted phrase, never the words said around it.
+    virtual bool spotsPhrasesOnly() const { return false; }
     // Starts a task spotting `keyphrases`; `sensitivity` 0.3 (strict) to 0.95 (lenient). Main thread.
     virtual void startTask(const QStringList& keyphrases, float sensitivity, ResultHandler handler) = 0;
     // Audio of the current task; called on the capture thread.
@@ -50,6 +54,7 @@ class InMemoryStreamingSpeechRecognizer final : public StreamingSpeechRecognizer
 public:
     bool available = true;
     bool onDevice = true;
+    bool phrasesOnly = false;
     QStringList keyphrases;
     int tasksStarted = 0;
     int tasksCancelled = 0;
@@ -57,6 +62,7 @@ public:
 
     bool isAvailable() const override { return available; }
     bool supportsOnDeviceRecognition() const override { return onDevice; }
+    bool spotsPhrasesOnly() const override { return phrasesOnly; }
     void startTask(const QStringList& phrases, float, ResultHandler handler) override
     {
         ++tasksStarted;
@@ -75,10 +81,10 @@ public:
         handler_ = nullptr;
     }
     // Delivers a result (or an error) to the current task, as the recognizer would.
-    void deliver(const QString& text, QList<float> confidences = {})
+    void deliver(const QString& text, QList<float> confidences = {}, std::optional<SteadyTime> audioTime = std::nullopt)
     {
         if (handler_)
-            handler_(StreamingRecognitionResult{text, std::move(confidences)}, std::nullopt);
+            handler_(StreamingRecognitionResult{text, std::move(confidences), audioTime}, std::nullopt);
     }
     void fail(const QString& error)
     {

@@ -4,13 +4,21 @@
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/SpeechRecognitionStack.h"
+#include "speech/TranscriptionManager.h"
 
 namespace ploxen::LiveSpeechSettingsTargets {
 
 namespace {
 
-class RegistryProviderSettings final : public ProviderSettingsTarget, public ProviderStatusTarget, public SpeechCacheMaintenance {
+class RegistryProviderSettings final : public ProviderSettingsTarget,
+                                       public ProviderStatusTarget,
+                                       public SpeechCacheMaintenance,
+                                       public TranscriptionSettingsTarget,
+                                       public WakeWordSettingsTarget {
 public:
+    TranscriptionManager* transcriptionManager = nullptr;
+    WakeWordSettingsTarget* wakeWordListener = nullptr;
+
     void setSelectedProviderType(STTProviderType type) override
     {
         if (ProviderManager* manager = SpeechRecognitionStack::current())
@@ -31,8 +39,37 @@ public:
         if (ProviderManager* manager = SpeechRecognitionStack::current())
             startDetached(manager->refreshProviderStatus(type), QStringLiteral("ProviderManager.refreshProviderStatus"));
     }
-    // Transcription keeps no response cache of its own.
-    void clearTranscriptionCache() override {}
+    void clearTranscriptionCache() override
+    {
+        if (transcriptionManager)
+            transcriptionManager->clearCache();
+    }
+    // The transcription manager's mirrors of the preferences.
+    void setUseOnDevice(bool value) override
+    {
+        if (transcriptionManager)
+            transcriptionManager->useOnDevice = value;
+    }
+    void setUseCloud(bool value) override
+    {
+        if (transcriptionManager)
+            transcriptionManager->useCloud = value;
+    }
+    void setGroqApiKey(const QString& value) override
+    {
+        if (transcriptionManager)
+            transcriptionManager->groqApiKey = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    }
+    void setLanguage(const QString& value) override
+    {
+        if (transcriptionManager)
+            transcriptionManager->language = value;
+    }
+    void updateConfiguration(const WakeWordConfig& config) override
+    {
+        if (wakeWordListener)
+            wakeWordListener->updateConfiguration(config);
+    }
     void pruneObsoleteASRCache(int keepingVersion) override
     {
         if (ProviderManager* manager = SpeechRecognitionStack::current())
@@ -47,6 +84,26 @@ RegistryProviderSettings& registryProviderSettings()
 }
 
 }  // namespace
+
+TranscriptionSettingsTarget& transcription()
+{
+    return registryProviderSettings();
+}
+
+WakeWordSettingsTarget& wakeWord()
+{
+    return registryProviderSettings();
+}
+
+void registerTranscriptionManager(TranscriptionManager* manager)
+{
+    registryProviderSettings().transcriptionManager = manager;
+}
+
+void registerWakeWordListener(WakeWordSettingsTarget* listener)
+{
+    registryProviderSettings().wakeWordListener = listener;
+}
 
 ProviderSettingsTarget& providers()
 {

@@ -37,6 +37,13 @@ bool TranscriptionManager::looksSilent(const QByteArray& wav, double* rms)
     return loudest < 0.001;
 }
 
+void TranscriptionManager::clearCache()
+{
+    if (ops_.clearResponseCache)
+        ops_.clearResponseCache();
+    LogLine(QStringLiteral("[TranscriptionManager]")).text(QStringLiteral("Cleared URL cache"));
+}
+
 QCoro::Task<void> TranscriptionManager::transcribe(QByteArray audioData, std::optional<AccountDataLease> owner, CancellationToken token)
 {
     const AccountDataLease lease = owner.value_or(ops_.currentLease());

@@ -8,6 +8,7 @@
 #include "platform/CancellationToken.h"
 #include "settings/AccountDataScope.h"
 #include "speech/PloxenTranscriptionResult.h"
+#include "speech/TranscriptionManagerDelegate.h"
 #include "speech/ProviderError.h"
 #include "speech/SpeechToTextProvider.h"
 
@@ -18,16 +19,6 @@
 
 namespace ploxen {
 
-enum class TranscriptionError { serverError, cloudError, invalidInput, noProviderAvailable, emptyResult };
-
-class TranscriptionManagerDelegate {
-public:
-    virtual ~TranscriptionManagerDelegate() = default;
-    virtual void transcriptionCompleted(const PloxenTranscriptionResult& result) = 0;
-    // Either a TranscriptionError or the registry's error.
-    virtual void transcriptionFailed(const std::optional<TranscriptionError>& error, const std::optional<SpeechError>& providerError) = 0;
-    virtual void transcriptionPartialResult(const QString& text, float progress) = 0;
-};
 
 class TranscriptionManager {
 public:
@@ -42,6 +33,8 @@ public:
         std::function<QString(const QString&, const QString& language)> replacePunctuation;
         std::function<void(const STTTranscriptionResult&, int audioLengthMs)> logTranscription;
         std::function<void(const QString& provider, const SpeechError&, int audioLengthMs)> logError;
+        // Empties the response cache of the manager's network access, where it keeps one.
+        std::function<void()> clearResponseCache;
     };
 
     explicit TranscriptionManager(Operations operations) : ops_(std::move(operations)) {}
@@ -52,6 +45,9 @@ public:
     bool useCloud = false;
     std::optional<QString> groqApiKey;
     QString language = QStringLiteral("auto");
+
+    // Memory relief and the settings' clear-all-caches: no cached response survives it.
+    void clearCache();
 
     QCoro::Task<void> transcribe(QByteArray audioData, std::optional<AccountDataLease> owner, CancellationToken token = {});
 

@@ -4,7 +4,13 @@
 #include "platform/Log.h"
 #include "speech/WakePhraseMatching.h"
 
+#include "platform/WavFile.h"
+
 #include <cmath>
+#include <deque>
+#include <mutex>
+
+#include <soxr.h>
 
 namespace ploxen {
 
@@ -15,6 +21,126 @@ const QString kWakeWordTag = QStringLiteral("[WakeWord]");
 qint64 wakeNanoseconds(SteadyTime time)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+double wakeBlockRms(const AudioInputBlock& block)
+{
+    double sum = 0;
+    const float* samples = block.channel(0);
+    for (int i = 0; i < block.frameCount; ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / block.frameCount);
+}
+
+}  // namespace
+
+// The listener's audio around a spotted phrase. The capture thread keeps the last second of
+// channel 0 at all times, so that a phrase reported a little after its audio arrived loses no
+// words said right after it; once collecting, it keeps everything from the phrase on.
+struct WakeWordFollowUpAudio {
+    static constexpr double kRecentSeconds = 1.0;
+
+    struct Block {
+        SteadyTime timestamp;
+        std::vector<float> samples;
+        bool voiced = false;
+    };
+
+    std::mutex lock;
+    double sampleRate = 0;
+    std::deque<Block> recent;
+    qint64 recentFrames = 0;
+    bool collecting = false;
+    std::vector<float> collected;
+    qint64 voicedFrames = 0;
+
+    void append(const AudioInputBlock& block, bool voiced)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (sampleRate != block.format.sampleRate) {
+            // Another rate: what was kept cannot be joined to it.
+            sampleRate = block.format.sampleRate;
+            recent.clear();
+            recentFrames = 0;
+            collected.clear();
+            voicedFrames = 0;
+        }
+        if (collecting) {
+            collected.insert(collected.end(), block.channel(0), block.channel(0) + block.frameCount);
+            if (voiced)
+                voicedFrames += block.frameCount;
+            return;
+        }
+        recent.push_back(Block{block.timestamp, std::vector<float>(block.channel(0), block.channel(0) + block.frameCount), voiced});
+        recentFrames += block.frameCount;
+        while (!recent.empty() && sampleRate > 0 && double(recentFrames - qint64(recent.front().samples.size())) >= kRecentSeconds * sampleRate) {
+            recentFrames -= qint64(recent.front().samples.size());
+            recent.pop_front();
+        }
+    }
+
+    // Starts collecting with the kept audio captured after `after`.
+    void begin(std::optional<SteadyTime> after)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        collecting = true;
+        collected.clear();
+        voicedFrames = 0;
+        for (const Block& block : recent) {
+            if (after && block.timestamp <= *after)
+                continue;
+            collected.insert(collected.end(), block.samples.begin(), block.samples.end());
+            if (block.voiced)
+                voicedFrames += qint64(block.samples.size());
+        }
+        recent.clear();
+        recentFrames = 0;
+    }
+
+    void reset()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        collecting = false;
+        collected.clear();
+        voicedFrames = 0;
+        recent.clear();
+        recentFrames = 0;
+    }
+
+    struct Taken {
+        double sampleRate = 0;
+        std::vector<float> samples;
+        double voicedSeconds = 0;
+    };
+    Taken take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        Taken taken{sampleRate, std::move(collected), sampleRate > 0 ? double(voicedFrames) / sampleRate : 0.0};
+        collecting = false;
+        collected.clear();
+        voicedFrames = 0;
+        return taken;
+    }
+};
+
+namespace {
+
+// The collected audio as the transcriber takes it: 16 kHz mono 16-bit PCM with its header.
+QByteArray wakeFollowUpWav(const WakeWordFollowUpAudio::Taken& audio)
+{
+    if (audio.samples.empty() || audio.sampleRate <= 0)
+        return {};
+    std::vector<float> out(size_t(std::ceil(double(audio.samples.size()) * 16000.0 / audio.sampleRate)) + 64);
+    size_t produced = 0;
+    if (audio.sampleRate == 16000.0) {
+        out = audio.samples;
+        produced = out.size();
+    } else if (soxr_oneshot(audio.sampleRate, 16000.0, 1, audio.samples.data(), audio.samples.size(), nullptr, out.data(),
+                            out.size(), &produced, nullptr, nullptr, nullptr)) {
+        return {};
+    }
+    out.resize(produced);
+    return WavFile::encodePcm16(WavAudio{16000.0, {std::move(out)}});
 }
 
 }  // namespace
@@ -118,14 +244,18 @@ void WakeWordManager::startRecognitionPipeline()
     const auto device = deps_.audioInput->defaultDevice();
     StreamingSpeechRecognizer* recognizer = recognizer_.get();
     auto voice = lastVoiceActivity_;
-    const auto started = device ? deps_.audioInput->start(*device, [recognizer, voice](const AudioInputBlock& block) {
+    if (!followUpAudio_)
+        followUpAudio_ = std::make_shared<WakeWordFollowUpAudio>();
+    followUpAudio_->reset();
+    // Only a recognizer that spots phrases needs the audio after them.
+    std::shared_ptr<WakeWordFollowUpAudio> followUp = recognizer_->spotsPhrasesOnly() ? followUpAudio_ : nullptr;
+    const auto started = device ? deps_.audioInput->start(*device, [recognizer, voice, followUp](const AudioInputBlock& block) {
         if (block.hasChannelData()) {
-            double sum = 0;
-            const float* samples = block.channel(0);
-            for (int i = 0; i < block.frameCount; ++i)
-                sum += double(samples[i]) * samples[i];
-            if (std::sqrt(sum / block.frameCount) >= kVoiceActivityThreshold)
+            const bool voiced = wakeBlockRms(block) >= kVoiceActivityThreshold;
+            if (voiced)
                 voice->store(wakeNanoseconds(block.timestamp));
+            if (followUp)
+                followUp->append(block, voiced);
         }
         recognizer->append(block);
     })
@@ -157,6 +287,14 @@ void WakeWordManager::handleRecognitionResult(const std::optional<StreamingRecog
     lastNormalizedTranscript_ = normalized;
     LogLine(kWakeWordTag, QStringLiteral("🗣️")).text(QStringLiteral("Heard")).kv(QStringLiteral("chars"), int(normalized.size()));
     const SteadyTime now = deps_.scheduler->clock().now();
+    if (heard_) {
+        // The words after a heard phrase are still coming: the latest transcript holds them all.
+        if (!heard_->fromAudio) {
+            heard_->transcript = result->text;
+            heard_->lastChangeAt = now;
+        }
+        return;
+    }
     if (now < cooldownUntil_)
         return;
     const auto match = WakePhraseMatching::matchWakePhrase(normalized, config_.phrases, config_.sensitivity);
@@ -165,13 +303,89 @@ void WakeWordManager::handleRecognitionResult(const std::optional<StreamingRecog
     cooldownUntil_ = now + secondsToDuration(kCooldownSeconds);
     state_ = WakeWordManagerState::cooldown(cooldownUntil_);
     const float segment = result->segmentConfidences.isEmpty() ? match->confidence : std::min(result->segmentConfidences.last(), 1.0f);
-    const float confidence = std::max(segment, match->confidence);
-    const std::optional<QString> trailing = WakePhraseMatching::extractTrailingText(result->text, match->phrase);
+    HeardWakePhrase heard;
+    heard.phrase = match->phrase;
+    heard.confidence = std::max(segment, match->confidence);
+    heard.transcript = result->text;
+    heard.heardAt = now;
+    heard.lastChangeAt = now;
+    heard.fromAudio = recognizer_ && recognizer_->spotsPhrasesOnly();
+    if (heard.fromAudio && followUpAudio_)
+        followUpAudio_->begin(result->audioTime);
+    heard_ = heard;
+    // Reported once the speaker pauses: acting on this first result would lose what follows.
+    scheduleFollowUpCheck(secondsToDuration(kFollowUpQuietSeconds));
+}
+
+void WakeWordManager::scheduleFollowUpCheck(Duration after)
+{
+    followUp_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    followUp_ = deps_.scheduler->schedule(after, [this, alive] {
+        if (alive.expired() || !heard_)
+            return;
+        const SteadyTime now = deps_.scheduler->clock().now();
+        const qint64 voiceNs = lastVoiceActivity_->load();
+        SteadyTime lastHeard = heard_->lastChangeAt;
+        if (voiceNs != std::numeric_limits<qint64>::min())
+            lastHeard = std::max(lastHeard, SteadyTime(std::chrono::duration_cast<SteadyTime::duration>(std::chrono::nanoseconds(voiceNs))));
+        const Duration quietNeeded = secondsToDuration(kFollowUpQuietSeconds);
+        const Duration limit = secondsToDuration(kFollowUpLimitSeconds);
+        const Duration quiet = now - lastHeard;
+        const Duration elapsed = now - heard_->heardAt;
+        if (quiet >= quietNeeded || elapsed >= limit) {
+            finishFollowUp();
+            return;
+        }
+        scheduleFollowUpCheck(std::min(quietNeeded - quiet, limit - elapsed));
+    });
+}
+
+void WakeWordManager::finishFollowUp()
+{
+    const HeardWakePhrase heard = *heard_;
+    heard_.reset();
+    followUp_.cancel();
+    if (!heard.fromAudio) {
+        reportDetection(heard, WakePhraseMatching::extractTrailingText(heard.transcript, heard.phrase));
+        return;
+    }
+    const WakeWordFollowUpAudio::Taken audio = followUpAudio_ ? followUpAudio_->take() : WakeWordFollowUpAudio::Taken{};
+    if (audio.voicedSeconds < kFollowUpMinimumVoiceSeconds || !deps_.transcribeFollowingSpeech) {
+        reportDetection(heard, std::nullopt);
+        return;
+    }
+    const QByteArray wav = wakeFollowUpWav(audio);
+    LogLine(kWakeWordTag, QStringLiteral("🗣️"))
+        .text(QStringLiteral("Recognizing the words after the wake phrase"))
+        .kv(QStringLiteral("bytes"), qint64(wav.size()));
+    std::weak_ptr<bool> alive = alive_;
+    const quint64 generation = listeningGeneration_;
+    deps_.transcribeFollowingSpeech(wav, [this, alive, generation, heard](const std::optional<QString>& text) {
+        // Listening stopped meanwhile (a dictation started, or the user switched it off).
+        if (alive.expired() || generation != listeningGeneration_)
+            return;
+        if (!text) {
+            emitError(WakeWordManagerError::recognitionFailed, QStringLiteral("The words after the wake phrase could not be recognized."));
+            return;
+        }
+        const QString trimmed = text->trimmed();
+        reportDetection(heard, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    });
+}
+
+void WakeWordManager::reportDetection(const HeardWakePhrase& heard, const std::optional<QString>& trailingText)
+{
+    // The cooldown runs from the report, which came after the words that followed the phrase.
+    const SteadyTime now = deps_.scheduler->clock().now();
+    cooldownUntil_ = std::max(cooldownUntil_, now + secondsToDuration(kCooldownSeconds));
+    if (running_)
+        state_ = WakeWordManagerState::cooldown(cooldownUntil_);
     if (delegate_)
-        delegate_->wakeWordDetected(match->phrase, confidence, trailing);
+        delegate_->wakeWordDetected(heard.phrase, heard.confidence, trailingText);
     std::weak_ptr<bool> alive = alive_;
     deps_.scheduler->schedule(secondsToDuration(kCooldownSeconds), [this, alive] {
-        if (!alive.expired() && running_)
+        if (!alive.expired() && running_ && !heard_)
             state_ = WakeWordManagerState::listening();
     });
 }
@@ -183,6 +397,11 @@ void WakeWordManager::scheduleDutyCyclePause(double afterSeconds)
     dutyCycle_ = deps_.scheduler->schedule(secondsToDuration(std::max(afterSeconds, 0.2)), [this, alive] {
         if (alive.expired() || !config_.enabled)
             return;
+        if (heard_) {
+            // The words after a heard phrase are still being taken in.
+            scheduleDutyCyclePause(kVoiceHoldExtensionSeconds);
+            return;
+        }
         const qint64 heard = lastVoiceActivity_->load();
         const qint64 now = wakeNanoseconds(deps_.scheduler->clock().now());
         if (heard != std::numeric_limits<qint64>::min() && now - heard < 700'000'000)
@@ -208,17 +427,22 @@ void WakeWordManager::pausePipelineForDutyCycle()
 void WakeWordManager::teardownPipeline()
 {
     dutyCycle_.cancel();
+    followUp_.cancel();
+    heard_.reset();
     if (running_)
         deps_.audioInput->stop();
     if (recognizer_) {
         recognizer_->cancelTask();
         recognizer_.reset();
     }
+    if (followUpAudio_)
+        followUpAudio_->reset();
     running_ = false;
 }
 
 void WakeWordManager::stopListening()
 {
+    ++listeningGeneration_;
     teardownPipeline();
     state_ = WakeWordManagerState::idle();
     lastNormalizedTranscript_.clear();

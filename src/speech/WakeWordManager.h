@@ -3,12 +3,16 @@
 // The wake-phrase listener: while listening is enabled and no dictation records or processes, it
 // runs its own microphone capture and an on-device streaming recognizer in short windows (2.4 s
 // listening, 3.1 s pause, extended by 0.9 s while someone speaks), matches what it hears against
-// the configured phrases and tells its delegate. Main thread, apart from the capture handler.
+// the configured phrases and tells its delegate. A heard phrase is reported once the speaker has
+// paused, so that every word said after it comes with it: from the recognizer's transcript, or,
+// for a recognizer that only spots phrases, from the audio after the phrase, recognized by the
+// transcriber it is given. Main thread, apart from the capture handler.
 
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/StreamingSpeechRecognizer.h"
 #include "records/WakeWordConfig.h"
+#include "speech/WakeWordManagerDelegate.h"
 
 #include <QString>
 
@@ -38,17 +42,7 @@ private:
     SteadyTime until_;
 };
 
-enum class WakeWordManagerError { audioEngineStartFailed, microphonePermissionMissing, speechPermissionMissing,
-                                  recognizerUnavailable, onDeviceRecognitionUnavailable, recognitionFailed };
-
-QString wakeWordErrorDescription(WakeWordManagerError error, const QString& message = {});
-
-class WakeWordManagerDelegate {
-public:
-    virtual ~WakeWordManagerDelegate() = default;
-    virtual void wakeWordDetected(const QString& phrase, float confidence, const std::optional<QString>& trailingText) = 0;
-    virtual void wakeWordError(WakeWordManagerError error, const QString& description) = 0;
-};
+struct WakeWordFollowUpAudio;
 
 class WakeWordManager {
 public:
@@ -60,6 +54,11 @@ public:
         std::function<QString()> systemLanguage;  // the system locale's language code, may be empty
         std::function<bool()> isCapturing;       // the dictation microphone records
         std::function<bool()> isProcessing;      // a dictation is being processed
+        // Recognizes what was said after a phrase (a 16 kHz mono 16-bit WAV image) when the
+        // recognizer only spots phrases. `done` gets the text (empty when no words were found),
+        // or none when recognition failed. Without it such a phrase is reported bare.
+        std::function<void(const QByteArray& wav, std::function<void(const std::optional<QString>& text)> done)>
+            transcribeFollowingSpeech;
     };
 
     explicit WakeWordManager(Dependencies dependencies);
@@ -80,6 +79,12 @@ public:
     static constexpr double kDutyCycleSleepSeconds = 3.1;
     static constexpr float kVoiceActivityThreshold = 0.01f;
     static constexpr double kVoiceHoldExtensionSeconds = 0.9;
+    // The words after a phrase are complete once nothing new was heard for this long (the
+    // dictation's own end-of-speech pause), or at the latest after the limit.
+    static constexpr double kFollowUpQuietSeconds = 1.2;
+    static constexpr double kFollowUpLimitSeconds = 120.0;
+    // Less voiced audio than this after a spotted phrase is the phrase's own tail, not words.
+    static constexpr double kFollowUpMinimumVoiceSeconds = 0.25;
 
 private:
     void startRecognitionPipeline();
@@ -88,6 +93,18 @@ private:
     void pausePipelineForDutyCycle();
     void emitError(WakeWordManagerError error, const QString& message = {});
     void teardownPipeline();
+    // A phrase was matched: its report waits until the words after it are complete.
+    struct HeardWakePhrase {
+        QString phrase;
+        float confidence = 0;
+        QString transcript;  // the latest transcript, as recognized
+        SteadyTime heardAt;
+        SteadyTime lastChangeAt;
+        bool fromAudio = false;  // the words come from the audio after the phrase
+    };
+    void scheduleFollowUpCheck(Duration after);
+    void finishFollowUp();
+    void reportDetection(const HeardWakePhrase& heard, const std::optional<QString>& trailingText);
 
     Dependencies deps_;
     WakeWordManagerDelegate* delegate_ = nullptr;
@@ -98,6 +115,11 @@ private:
     SteadyTime cooldownUntil_{};
     QString lastNormalizedTranscript_;
     TimerHandle dutyCycle_;
+    std::optional<HeardWakePhrase> heard_;
+    quint64 listeningGeneration_ = 0;  // counts stops: a late recognition of a stopped listener is dropped
+    TimerHandle followUp_;
+    // Filled by the capture thread while the words after a spotted phrase are collected.
+    std::shared_ptr<WakeWordFollowUpAudio> followUpAudio_;
     // Written by the capture thread: when voice was last heard (steady clock nanoseconds).
     std::shared_ptr<std::atomic<qint64>> lastVoiceActivity_ = std::make_shared<std::atomic<qint64>>(std::numeric_limits<qint64>::min());
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -20,6 +20,7 @@
 #include "platform/Clipboard.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryAudioInput.h"
+#include "platform/StreamingSpeechRecognizer.h"
 #include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/InMemoryModifierProbe.h"
 #include "platform/InMemoryWorkspace.h"
@@ -222,14 +223,14 @@ TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
     test::LogCapture logs;
     LiveAppServicesHarness h;
     h.start();
-    // Real here: the tray menu, the microphone and the sound manager.
+    // Real here: the tray menu, the microphone, the sound manager and the transcription manager.
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Menu bar setup complete")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Audio engine prewarmed")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Transcription manager setup")}), 1);
     // Not built yet: each says so once, and no success line claims it.
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Overlay window initialized")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("Overlay window unavailable")}), 0);
-    for (const QString service : {QStringLiteral("Transcription manager"), QStringLiteral("ESC key monitor"),
-                                  QStringLiteral("Text editing key monitor")}) {
+    for (const QString service : {QStringLiteral("ESC key monitor"), QStringLiteral("Text editing key monitor")}) {
         EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] ") + service + QStringLiteral(" unavailable")}), 1)
             << qPrintable(service);
         EXPECT_EQ(logs.count({QStringLiteral("✅"), service}), 0) << qPrintable(service);
@@ -657,3 +658,86 @@ TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptTo
     // Completion owns the cycle's end now; nothing else finished it.
     EXPECT_FALSE(h.delegate->state().dictationCycleFinalizer.terminalOutcome);
 }
+
+namespace ploxen {
+namespace {
+
+// The wake phrase in the running application: the listener runs on its own microphone once the
+// user enabled a phrase, and what it hears reaches the dictation.
+struct LiveWakeHarness {
+    LiveAppServicesHarness h;
+    RoadScriptedRegistry* registry = nullptr;
+    RoadCompletionRecorder* completion = nullptr;
+    InMemoryAudioInput* wakeInput = nullptr;
+    InMemoryStreamingSpeechRecognizer* recognizer = nullptr;
+
+    void start(bool wakeEnabled)
+    {
+        h.adjustPlatform = [this](LiveAppPlatform& p) {
+            auto scripted = std::make_unique<RoadScriptedRegistry>();
+            registry = scripted.get();
+            p.transcription = std::move(scripted);
+            auto recorder = std::make_unique<RoadCompletionRecorder>();
+            completion = recorder.get();
+            p.completion = std::move(recorder);
+            auto input = std::make_unique<InMemoryAudioInput>(h.settingsHarness.time.scheduler().clock());
+            input->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("wake-mic"), QStringLiteral("Microphone"), 48000, 1)});
+            wakeInput = input.get();
+            p.wakeWordAudioInput = std::move(input);
+            p.wakeWordRecognizerFor = [this](const QString&) -> std::unique_ptr<StreamingSpeechRecognizer> {
+                auto made = std::make_unique<InMemoryStreamingSpeechRecognizer>();
+                recognizer = made.get();
+                return made;
+            };
+        };
+        h.settings.wakeWordEnabled = wakeEnabled;
+        h.start({}, std::nullopt, [this] {
+            h.settingsHarness.scope.transition(QUuid::createUuid());
+            h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+        });
+    }
+    // The start-up's three seconds end in a listening pause; the next window opens 5.5 s in.
+    void untilListening() { h.settingsHarness.time.advance(std::chrono::milliseconds(2500)); }
+};
+
+TEST(LiveAppServicesWake, AWakePhraseListensOnlyWhenEnabledAndHandsEveryWordSaidAfterItToCompletion)
+{
+    {
+        LiveWakeHarness off;
+        off.start(false);
+        EXPECT_EQ(off.wakeInput->startCount(), 0) << "no microphone is opened for a phrase nobody enabled";
+        EXPECT_EQ(off.recognizer, nullptr);
+    }
+    LiveWakeHarness w;
+    w.start(true);
+    EXPECT_EQ(w.wakeInput->startCount(), 1);
+    w.untilListening();
+    ASSERT_TRUE(w.wakeInput->isRunning());
+    ASSERT_NE(w.recognizer, nullptr);
+    auto& time = w.h.settingsHarness.time;
+    w.recognizer->deliver(QStringLiteral("Hey Tuskel, note to self"));
+    time.advance(std::chrono::milliseconds(500));
+    w.recognizer->deliver(QStringLiteral("Hey Tuskel, note to self: buy milk for Zoë"));
+    time.advance(std::chrono::milliseconds(1200));
+    ASSERT_EQ(w.completion->received.size(), 1u);
+    EXPECT_EQ(w.completion->received.front().first, QStringLiteral("note to self: buy milk for Zoë"));
+    EXPECT_FALSE(w.h.delegate->state().isRecording);
+    EXPECT_TRUE(w.registry->requests.empty()) << "already text: nothing to transcribe";
+}
+
+TEST(LiveAppServicesWake, ABareWakePhraseStartsAWakeRecordingOnTheDictationMicrophone)
+{
+    LiveWakeHarness w;
+    w.start(true);
+    w.untilListening();
+    ASSERT_NE(w.recognizer, nullptr);
+    w.recognizer->deliver(QStringLiteral("hey tuskel"));
+    w.h.settingsHarness.time.advance(std::chrono::milliseconds(1300));
+    ASSERT_TRUE(w.h.delegate->state().isRecording);
+    EXPECT_EQ(w.h.delegate->state().currentRecordingTrigger, RecordingTriggerSource::wakeWord);
+    EXPECT_TRUE(w.h.audioInput->isRunning());
+    EXPECT_FALSE(w.wakeInput->isRunning()) << "the listener pauses while the dictation records";
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -82,7 +82,7 @@ protected:
     std::unique_ptr<WakeWordManager> manager;
 };
 
-TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceWithItsTrailingWordsThenCoolsDown)
+TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceTheSpeakerPausesWithEveryWordSaidAfterItThenCoolsDown)
 {
     manager->updateConfiguration(enabledConfig());
     ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
@@ -90,7 +90,19 @@ TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceWithItsTrailingWordsThenC
     EXPECT_EQ(current->keyphrases, (QStringList{QStringLiteral("tuskel"), QStringLiteral("hey tuskel")}));
     current->deliver(QStringLiteral("hey"));
     current->deliver(QStringLiteral("hey"));
+    current->deliver(QStringLiteral("Hey Tuskel, open"), {0.4f});
+    EXPECT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
+    // The first matching result is not the end of what is said: later words keep coming.
+    time.advance(600ms);
+    current->deliver(QStringLiteral("Hey Tuskel, open Müller's"), {0.4f});
+    time.advance(1000ms);
+    speak(0.2f);
+    time.advance(1000ms);
+    EXPECT_TRUE(delegate.detections.isEmpty()) << "still speaking";
     current->deliver(QStringLiteral("Hey Tuskel, open Müller's notes"), {0.4f});
+    time.advance(1199ms);
+    EXPECT_TRUE(delegate.detections.isEmpty());
+    time.advance(1ms);
     ASSERT_EQ(delegate.detections.size(), 1);
     EXPECT_EQ(delegate.detections.first().phrase, QStringLiteral("hey tuskel"));
     EXPECT_FLOAT_EQ(delegate.detections.first().confidence, 0.9f);
@@ -98,10 +110,93 @@ TEST_F(WakeWordManagerTests, AHeardPhraseIsReportedOnceWithItsTrailingWordsThenC
     EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("open Müller's notes")));
     EXPECT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
     current->deliver(QStringLiteral("tuskel"));
+    for (int i = 0; i < 23; ++i) {  // the speaker goes on, so the listening window stays open
+        speak(0.2f);
+        time.advance(100ms);
+    }
     EXPECT_EQ(delegate.detections.size(), 1) << "within the cooldown";
-    speak(0.2f);
-    time.advance(2300ms);
     EXPECT_EQ(manager->state(), WakeWordManagerState::listening());
+}
+
+TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberAndReportsItsWords)
+{
+    QList<QByteArray> transcribed;
+    std::function<void(const std::optional<QString>&)> pendingDone;
+    WakeWordManager::Dependencies deps;
+    deps.audioInput = &input;
+    deps.scheduler = &time.scheduler();
+    deps.recognizerFor = [this](const QString&) -> std::unique_ptr<StreamingSpeechRecognizer> {
+        auto recognizer = std::make_unique<InMemoryStreamingSpeechRecognizer>();
+        recognizer->phrasesOnly = true;
+        current = recognizer.get();
+        return recognizer;
+    };
+    deps.settingsLanguage = [] { return QStringLiteral("en"); };
+    deps.isCapturing = [] { return false; };
+    deps.isProcessing = [] { return false; };
+    deps.transcribeFollowingSpeech = [&](const QByteArray& wav, std::function<void(const std::optional<QString>&)> done) {
+        transcribed.append(wav);
+        pendingDone = std::move(done);
+    };
+    manager = std::make_unique<WakeWordManager>(deps);
+    manager->setDelegate(&delegate);
+    manager->updateConfiguration(enabledConfig());
+    ASSERT_NE(current, nullptr);
+
+    // The phrase is spotted in the second block; the third came before its report arrived.
+    speak(0.3f);
+    const SteadyTime phraseEnd = time.clock().now();
+    speak(0.3f);
+    time.advance(10ms);
+    speak(0.5f);
+    current->deliver(QStringLiteral("hey tuskel"), {0.9f}, phraseEnd);
+    for (int i = 0; i < 20; ++i) {  // a little under half a second of words at 48 kHz
+        time.advance(21ms);
+        speak(0.5f);
+    }
+    time.advance(1200ms);
+    ASSERT_EQ(transcribed.size(), 1);
+    EXPECT_TRUE(delegate.detections.isEmpty()) << "reported once the words are recognized";
+    const auto wav = WavFile::decode(transcribed.first());
+    ASSERT_TRUE(wav.ok());
+    EXPECT_EQ(wav.value().sampleRate, 16000);
+    // The 21 blocks said after the phrase, none from before it, at 16 kHz.
+    EXPECT_NEAR(double(wav.value().frameCount()), 21 * 1024 / 3.0, 64);
+    EXPECT_GT(wav.value().channels.front().at(size_t(wav.value().frameCount() / 2)), 0.4f);
+    pendingDone(QStringLiteral(" Write to Müller: ça va? "));
+    ASSERT_EQ(delegate.detections.size(), 1);
+    EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("Write to Müller: ça va?")));
+
+    // A bare phrase (nothing said after it) is reported bare, without a transcription.
+    time.advance(6000ms);
+    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    current->deliver(QStringLiteral("tuskel"), {0.9f}, time.clock().now());
+    time.advance(1200ms);
+    ASSERT_EQ(delegate.detections.size(), 2);
+    EXPECT_FALSE(delegate.detections.last().trailing.has_value());
+    EXPECT_EQ(transcribed.size(), 1);
+
+    // Words that cannot be recognized are an error, not a detection; a stop drops a late answer.
+    time.advance(6000ms);
+    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    current->deliver(QStringLiteral("hey tuskel"), {0.9f}, time.clock().now());
+    for (int i = 0; i < 20; ++i)
+        speak(0.5f);
+    time.advance(1200ms);
+    ASSERT_EQ(transcribed.size(), 2);
+    pendingDone(std::nullopt);
+    EXPECT_EQ(delegate.errors.last(), WakeWordManagerError::recognitionFailed);
+    EXPECT_EQ(delegate.detections.size(), 2);
+    time.advance(4000ms);
+    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    current->deliver(QStringLiteral("hey tuskel"), {0.9f}, time.clock().now());
+    for (int i = 0; i < 20; ++i)
+        speak(0.5f);
+    time.advance(1200ms);
+    ASSERT_EQ(transcribed.size(), 3);
+    manager->stopListening();
+    pendingDone(QStringLiteral("too late"));
+    EXPECT_EQ(delegate.detections.size(), 2);
 }
 
 TEST_F(WakeWordManagerTests, ListensInWindowsThatStretchWhileSomeoneSpeaks)

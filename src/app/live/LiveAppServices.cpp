@@ -188,6 +188,7 @@ LiveAppPlatform LiveAppPlatform::system()
     p.clipboard = std::make_unique<QtClipboard>();
     p.accessibilityTrust = std::make_unique<AtSpiAccessibilityTrust>();
     p.audioInput = std::make_unique<QtAudioInput>();
+    p.wakeWordAudioInput = std::make_unique<QtAudioInput>();
     p.soundPlayers = std::make_unique<QtSoundPlayerFactory>();
     return p;
 }
@@ -282,6 +283,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             if (speech_)
                 speech_->forceUnloadLocalTranscription();
         };
+    if (!memory.operations.clearURLCache)
+        memory.operations.clearURLCache = [this] {
+            if (speech_)
+                speech_->clearTranscriptionCache();
+        };
     if (!memory.operations.pruneObsoleteSpeechModelCache)
         memory.operations.pruneObsoleteSpeechModelCache = [this] {
             if (speech_)
@@ -300,7 +306,16 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     audio.saveRecording = [saved](const QByteArray& wav, const AccountDataLease& owner) { return saved->save(wav, owner); };
     audioEngine_ = std::make_unique<AudioEngine>(*platform_.audioInput, d_.accountScope, scheduler, std::move(audio));
     microphoneNames_ = std::make_unique<SystemAudioInputMonitor>(SystemAudioInputMonitor::liveServices(platform_.workspace.get()));
-    speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment);
+    LiveSpeechService::Hooks speechHooks;
+    speechHooks.input = std::move(platform_.wakeWordAudioInput);
+    if (platform_.wakeWordRecognizerFor)
+        speechHooks.recognizerFor = platform_.wakeWordRecognizerFor;
+    speechHooks.isCapturing = [this] { return audioEngine_ && audioEngine_->isCapturing(); };
+    speechHooks.isRecording = [this] { return delegate_ && delegate_->state().isRecording; };
+    speechHooks.isProcessing = [this] { return hotkeys_ && hotkeys_->engine().manager().isProcessing(); };
+    speechHooks.markActivity = [this] { memory_->markActivity(); };
+    speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment,
+                                                  std::move(speechHooks));
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment);
     polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared());
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
@@ -413,6 +428,11 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // Speech's managed route goes to the backend client for the signed-in account from now on.
     managedTranscription_ = std::make_unique<LiveManagedCloudTranscription>(ProxyClient::shared(), account_->manager());
     ManagedCloudTranscription::setLiveImplementation(managedTranscription_.get());
+    // Signing in or out changes what the cloud provider can do.
+    signInConnection_ = QObject::connect(&account_->manager(), &AuthManager::sessionChanged, &account_->manager(), [this] {
+        if (speech_)
+            speech_->handleSignInChanged();
+    });
 
     // Automation hooks and URL routing.
     fixtureQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.qa.fixtures"));
@@ -502,6 +522,7 @@ LiveAppServices::~LiveAppServices()
     recordingCycle_.reset();
     automation_.reset();
     health_.reset();
+    QObject::disconnect(signInConnection_);
     ManagedCloudTranscription::setLiveImplementation(nullptr);
     managedTranscription_.reset();
     account_.reset();

@@ -68,6 +68,7 @@ class CountdownTimerEngine;
 class WorkTimerEngine;
 class SoundPlayerFactory;
 class SystemAudioInputMonitor;
+class StreamingSpeechRecognizer;
 class UpdateManager;
 class Workspace;
 class RecordingCycle;
@@ -89,6 +90,10 @@ struct LiveAppPlatform {
     std::unique_ptr<KeySynthesizer> keySynthesizer;
     std::unique_ptr<AccessibilityTrust> accessibilityTrust;
     std::unique_ptr<AudioInput> audioInput;
+    // The wake-phrase listener's own capture (null: no wake phrase in this process) and its
+    // recognizer for a locale (empty: pocketsphinx).
+    std::unique_ptr<AudioInput> wakeWordAudioInput;
+    std::function<std::unique_ptr<StreamingSpeechRecognizer>(const QString& localeIdentifier)> wakeWordRecognizerFor;
     std::unique_ptr<SoundPlayerFactory> soundPlayers;
     std::shared_ptr<MediaPlayers> mediaPlayers;  // null: MPRIS on the session bus
     std::unique_ptr<UpdateManager> updates;  // null: UpdateManager::shared()
@@ -182,6 +187,7 @@ private:
     std::unique_ptr<AudioEngine> audioEngine_;
     std::unique_ptr<SystemAudioInputMonitor> microphoneNames_;
     std::unique_ptr<LiveSpeechService> speech_;
+    QMetaObject::Connection signInConnection_;
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
     std::unique_ptr<LiveTextPolisher> polisher_;  // after the runtime it reaches
     std::unique_ptr<MediaController> media_;

@@ -38,6 +38,8 @@ SettingsServices SettingsServices::live()
     services.providers = &LiveSpeechSettingsTargets::providers();
     services.providerStatus = &LiveSpeechSettingsTargets::providerStatus();
     services.speechCaches = &LiveSpeechSettingsTargets::speechCaches();
+    services.transcription = &LiveSpeechSettingsTargets::transcription();
+    services.wakeWord = &LiveSpeechSettingsTargets::wakeWord();
     services.managedCloud = &ProxyClient::shared();
     services.isTestHost = isRunningUnderTestHost();
     return services;

@@ -1,12 +1,15 @@
 #pragma once
 
 // The speech service of the running application: speech recognition over its own registry (made
-// on first use over the application's settings store), and the name of the microphone the system
-// records from, watched. What recognition reports goes to the diagnostics log, the latency recorder
-// and the session log.
+// on first use over the application's settings store), the name of the microphone the system
+// records from, watched, the legacy transcription manager, and the wake-phrase listener with its
+// own microphone capture, started and stopped as the shell re-evaluates listening. What
+// recognition reports goes to the diagnostics log, the latency recorder and the session log.
 
+#include "app/WakeWordListeningState.h"
 #include "app/live/LiveSpeechTelemetry.h"
 #include "audio/SystemAudioInputMonitor.h"
+#include "platform/StreamingSpeechRecognizer.h"
 #include "speech/ProviderManager.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/SpeechRecognitionService.h"
@@ -16,18 +19,30 @@
 
 namespace ploxen {
 
-class LiveSpeechService final : public SpeechRecognitionService {
+class TranscriptionManager;
+class WakeWordManager;
+
+class LiveSpeechService final : public SpeechRecognitionService,
+                                private WakeWordListeningHost,
+                                private WakeWordListenerControl,
+                                private WakeWordSettingsTarget {
 public:
+    // What the wake-phrase listener and the transcription manager need of the application around
+    // them.
+    struct Hooks {
+        // The listener's own capture, apart from the dictation's; null: no wake phrase here.
+        std::unique_ptr<AudioInput> input;
+        std::function<std::unique_ptr<StreamingSpeechRecognizer>(const QString& localeIdentifier)> recognizerFor =
+            StreamingSpeechRecognizer::forLocale;
+        std::function<bool()> isCapturing;   // the dictation microphone records
+        std::function<bool()> isRecording;   // the delegate's recording state
+        std::function<bool()> isProcessing;  // the trigger-key manager processes a dictation
+        std::function<void()> markActivity;  // the memory manager's activity mark
+    };
+
     LiveSpeechService(SystemAudioInputMonitor& microphoneNames, SettingsStore& settings, AccountDataScope& accountScope,
-                      Scheduler& scheduler, QProcessEnvironment environment)
-        : SpeechRecognitionService([this]() -> ProviderManager& { return stack().registry(); })
-        , microphoneNames_(microphoneNames)
-        , settings_(settings)
-        , accountScope_(accountScope)
-        , scheduler_(scheduler)
-        , environment_(std::move(environment))
-    {
-    }
+                      Scheduler& scheduler, QProcessEnvironment environment, Hooks hooks);
+    ~LiveSpeechService() override;
 
     void startMicrophoneNameMonitoringIfNeeded() override
     {
@@ -43,22 +58,44 @@ public:
             stack_->registry().unloadLocalProviderIfIdle(true);
     }
     void pruneObsoleteSpeechModelCache() { stack().registry().modelCache().pruneObsoleteASRCache(ParakeetVersion::v3); }
+    // Memory relief: the transcription manager's cached responses.
+    void clearTranscriptionCache();
+    // The account signed in or out: the cloud provider's readiness depends on it.
+    void handleSignInChanged();
+
+    // The transcription manager and the wake-phrase listener report to the delegate.
+    bool setTranscriptionDelegate(AppDelegate* delegate) override;
+    void setWakeWordDelegate(AppDelegate* delegate) override;
+    void updateWakeWordListeningState(const QString& reason) override;
+    void stopWakeWordListening() override;
 
 private:
-    SpeechRecognitionStack& stack()
-    {
-        if (!stack_)
-            stack_ = std::make_unique<SpeechRecognitionStack>(settings_, accountScope_, scheduler_, environment_, &telemetry_);
-        return *stack_;
-    }
+    SpeechRecognitionStack& stack();
+    TranscriptionManager& transcriptionManager();
+    WakeWordManager* wakeWordManager();
+
+    // WakeWordListeningHost
+    bool wakeWordEnabled() const override;
+    WakeWordConfig wakeWordConfiguration() const override;
+    bool isRecording() const override;
+    bool isHotkeyProcessing() const override;
+    // WakeWordListenerControl and the settings store's handle
+    void updateConfiguration(const WakeWordConfig& config) override;
+    void startListening() override;
+    void stopListening() override;
 
     SystemAudioInputMonitor& microphoneNames_;
     SettingsStore& settings_;
     AccountDataScope& accountScope_;
     Scheduler& scheduler_;
     QProcessEnvironment environment_;
+    Hooks hooks_;
     LiveSpeechTelemetry telemetry_{LiveSpeechTelemetry::shared()};
     std::unique_ptr<SpeechRecognitionStack> stack_;
+    std::unique_ptr<TranscriptionManager> transcriptionManager_;
+    std::unique_ptr<WakeWordManager> wakeWord_;
+    WakeWordListeningState wakeListening_{*this, *this};
+    AppDelegate* wakeDelegate_ = nullptr;
 };
 
 }  // namespace ploxen

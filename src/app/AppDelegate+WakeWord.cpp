@@ -1,0 +1,55 @@
+// The delegate's answers to the wake-phrase listener and to the legacy transcription manager.
+
+#include "app/AppDelegate.h"
+#include "dictation/RecordingCycleService.h"
+#include "input/HotkeyService.h"
+#include "platform/Log.h"
+#include "settings/SettingsStore.h"
+#include "speech/WakeInlineRouting.h"
+
+namespace ploxen {
+
+void AppDelegate::wakeWordDetected(const QString& phrase, float confidence, const std::optional<QString>& trailingText)
+{
+    WakeInlineRouting::Operations ops;
+    ops.wakeWordEnabled = [this] { return settings_.wakeWordEnabled(); };
+    ops.isRecording = [this] { return state_.isRecording; };
+    ops.isProcessing = [this] { return services_.hotkeys->isProcessing(); };
+    ops.workTimerEnabled = [this] { return settings_.enableWorkTimer(); };
+    ops.settingsLanguage = [this] { return settings_.language(); };
+    ops.startWakeRecording = [this] {
+        services_.recordingCycle->startRecording(false, InputMode::dictation, RecordingTriggerSource::wakeWord);
+    };
+    ops.runInlineUtterance = [this](const PloxenTranscriptionResult& result, bool isAICommand) {
+        services_.recordingCycle->handOffTranscribedUtterance(result, isAICommand ? InputMode::aiCommand : InputMode::dictation);
+    };
+    WakeInlineRouting::wakeWordDetected(ops, phrase, confidence, trailingText);
+}
+
+void AppDelegate::wakeWordError(WakeWordManagerError, const QString& description)
+{
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Wake word error: ") + description);
+}
+
+void AppDelegate::transcriptionCompleted(const PloxenTranscriptionResult& result)
+{
+    services_.recordingCycle->handOffTranscribedUtterance(result, InputMode::dictation);
+}
+
+void AppDelegate::transcriptionFailed(const std::optional<TranscriptionError>& error, const std::optional<SpeechError>& providerError)
+{
+    // No dictation cycle waits for this manager's results: the failure is only logged.
+    QString kind = providerError ? providerError->typeName() : QStringLiteral("unknown");
+    if (error == TranscriptionError::invalidInput)
+        kind = QStringLiteral("invalidInput");
+    else if (error == TranscriptionError::emptyResult)
+        kind = QStringLiteral("emptyResult");
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Transcription failed")).kv(QStringLiteral("error"), kind);
+}
+
+void AppDelegate::transcriptionPartialResult(const QString& text, float progress)
+{
+    services_.recordingCycle->transcriptionPartialResult(text, progress);
+}
+
+}  // namespace ploxen

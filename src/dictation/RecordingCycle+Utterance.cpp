@@ -1,0 +1,48 @@
+// Words that are already text when they reach the cycle: what was said after the wake phrase, and
+// transcripts the transcription manager finished. They skip recording and recognition and go on
+// to completion in a cycle of their own, watched like any other processing.
+
+#include "dictation/RecordingCycle.h"
+
+#include "input/HotkeyService.h"
+#include "platform/Log.h"
+
+namespace ploxen {
+
+bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode)
+{
+    if (!ready())
+        return false;
+    if (s().isRecording || control_->isTranscriptionPipelineBusy()) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛑"))
+            .text(QStringLiteral("Transcribed utterance dropped: a dictation is running"))
+            .kv(QStringLiteral("chars"), int(result.text.size()));
+        return false;
+    }
+    const DictationCycleID cycle;
+    s().currentDictationCycleID = cycle;
+    s().dictationAccountLease = services_.accountScope->current();
+    s().dictationCycleFinalizer.begin(cycle);
+    s().capturedPreferredExternalAppForInjection.reset();
+    s().capturedExternalDeliveryTarget.reset();
+    s().capturedHadEditableFocusAtRecordingStart = false;
+    s().retryCount = 0;
+    s().lastAudioData.reset();
+    s().currentAudioFileId.reset();
+    s().lastRecordingDuration = result.recordingDurationSeconds;
+    s().processing.activeTranscriptionInputMode = mode;
+    ui().setPillState(PillState::processing);
+    services_.hotkeys->setProcessing(true);
+    control_->beginOverlayCompletionCycle();
+    startProcessingWatchdog(result.recordingDurationSeconds);
+    ui().updateWakeWordListeningState(QStringLiteral("transcribedUtterance"));
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("📝"))
+        .text(QStringLiteral("Transcribed utterance handed on"))
+        .kv(QStringLiteral("chars"), int(result.text.size()))
+        .kv(QStringLiteral("mode"), toString(mode))
+        .kv(QStringLiteral("cycle"), cycle.logText());
+    handOffTranscript(result, DictationCycleContext::make(cycle));
+    return true;
+}
+
+}  // namespace ploxen
