@@ -125,6 +125,8 @@ public:
                 CommandHotkeyLifecycleCoordinator* commandHotkeys);
     bool isAttached() const { return state_ != nullptr; }
     DictationCycleControl& control() { return *control_; }
+    // The delegate's presentation; none until attached.
+    RecordingCyclePresentation* presentation() const { return presentation_; }
 
     // --- RecordingCycleService ---------------------------------------------------------------------
     void startRecording(bool locked, InputMode mode, RecordingTriggerSource trigger) override;

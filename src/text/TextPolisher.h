@@ -377,11 +377,14 @@ public:
     // The marker pattern text of the last-chance repairs (every marker of every language).
     static const QString& lastChanceMarkerPattern();
 
+    // The clean-up policies the polisher judges with (their safe defaults when none were given);
+    // completion asks them the same questions before it plans a route.
+    std::shared_ptr<const PolishPolicyServices> policies() const;
+
 private:
     struct Backends;
 
     Services servicesSnapshot() const;
-    std::shared_ptr<const PolishPolicyServices> policies() const;
     Scheduler& scheduler() const;
     // The two cloud backends held for the process, made on first use on the main thread.
     Backends& backends();

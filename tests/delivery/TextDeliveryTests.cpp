@@ -1,7 +1,7 @@
 #include "delivery/TextDelivery.h"
 
 #include "delivery/SystemTextInjectionAdapters.h"
-#include "delivery/TextInjectionFakes.h"
+#include "support/TextInjectionFakes.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryWorkspace.h"

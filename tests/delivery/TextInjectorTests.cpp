@@ -1,6 +1,6 @@
 #include "delivery/TextInjector.h"
 
-#include "delivery/TextInjectionFakes.h"
+#include "support/TextInjectionFakes.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"

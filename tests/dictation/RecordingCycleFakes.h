@@ -141,11 +141,13 @@ private:
 
 struct CompletionFake : TranscriptionCompletionService {
     bool takes = true;
+    // When set, the transcript goes on to this completion, whose answer counts.
+    TranscriptionCompletionService* forward = nullptr;
     std::vector<std::pair<PloxenTranscriptionResult, DictationCycleID>> received;
     bool transcriptionCompleted(const PloxenTranscriptionResult& result, const DictationCycleContext& cycle) override
     {
         received.emplace_back(result, cycle.cycleID);
-        return takes;
+        return forward ? forward->transcriptionCompleted(result, cycle) : takes;
     }
 };
 

@@ -38,7 +38,9 @@
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/DictationTelemetryService.h"
 #include "dictation/RecordingCycle.h"
-#include "dictation/completion/TranscriptionCompletionService.h"
+#include "dictation/completion/TranscriptionCompletionDriver.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "text/TextPolisher.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/RunningApplicationDirectory.h"
@@ -448,9 +450,28 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
 void LiveAppServices::buildRecordingCycle()
 {
     // The dictation cycle, over the real microphone, trigger keys, sounds, media control, retry
-    // cache and the speech registry; completion as far as this build has it.
-    if (!platform_.completion)
-        platform_.completion = std::make_unique<TranscriptionCompletionService>();
+    // cache and the speech registry; its transcripts go to the completion driver, which delivers
+    // through the real polisher and text delivery.
+    TranscriptionCompletionDriver* driver = nullptr;
+    if (!platform_.completion) {
+        TranscriptionCompletionDriver::Services completion;
+        completion.scheduler = &d_.scheduler;
+        completion.accountScope = &d_.accountScope;
+        completion.settings = &d_.settings;
+        completion.notifications = &d_.notifications;
+        completion.hotkeys = hotkeys_.get();
+        completion.polisher = &TextPolisher::shared();
+        completion.delivery = &delivery_->delivery();
+        completion.latency = &DictationLatencyTelemetry::shared();
+        TranscriptionCompletionDriver::Operations completionOps;
+        SoundManager* errorSound = sound_.get();
+        completionOps.playErrorSound = [errorSound] { errorSound->playError(); };
+        AudioEngine* engine = audioEngine_.get();
+        completionOps.lastSavedRecordingFileName = [engine] { return engine->lastSavedRecordingFileName(); };
+        auto made = std::make_unique<TranscriptionCompletionDriver>(completion, std::move(completionOps));
+        driver = made.get();
+        platform_.completion = std::move(made);
+    }
     dictationTelemetry_ = std::make_unique<DictationTelemetryService>();
     RecordingCycle::Services cycle;
     cycle.scheduler = &d_.scheduler;
@@ -511,6 +532,8 @@ void LiveAppServices::buildRecordingCycle()
     ops.resetAgentSession = [agentSession] { agentSession({}); };
     ops.launchOrigin = dictationLaunchOrigin;
     recordingCycle_ = std::make_unique<RecordingCycle>(std::move(cycle), std::move(ops));
+    if (driver)
+        driver->attach(recordingCycle_.get());
 }
 
 LiveAppServices::~LiveAppServices()

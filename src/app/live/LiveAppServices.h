@@ -100,8 +100,8 @@ struct LiveAppPlatform {
     // Null: the memory manager's live environment (/proc and PSI on the main scheduler).
     std::unique_ptr<MemoryManagerEnvironment> memory;
     // The speech registry the dictation cycle transcribes with and the completion it hands
-    // transcripts to. Null: the running application's speech recognition, and the completion this
-    // build has (none yet: a transcript ends in a logged hand-off).
+    // transcripts to. Null: the running application's speech recognition, and the completion
+    // driver over the real polisher and text delivery.
     std::unique_ptr<TranscriptionRegistryService> transcription;
     std::unique_ptr<TranscriptionCompletionService> completion;
     MenuBarController::StatusItemFactory statusItemFactory;

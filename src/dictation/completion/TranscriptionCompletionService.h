@@ -1,16 +1,13 @@
 #pragma once
 
-// The completion router as the recording cycle hands it a transcript, and the one decision of the
-// router the cycle asks itself. Without completion in this build nothing takes the transcript: the
-// cycle logs the hand-off (never the text) and ends the dictation without delivering anything.
+// The completion router as the recording cycle hands it a transcript (the preflight's silent-loss
+// decision, which the cycle also asks itself, comes with it). Without completion nothing takes the
+// transcript: the cycle logs the hand-off (never the text) and ends the dictation without
+// delivering anything.
 
 #include "dictation/DictationCycle.h"
+#include "dictation/completion/TranscriptionCompletionCoordinator.h"
 #include "speech/PloxenTranscriptionResult.h"
-
-#include <QString>
-#include <QUuid>
-
-#include <optional>
 
 namespace ploxen {
 
@@ -24,20 +21,5 @@ public:
         return false;
     }
 };
-
-// Whether a transcription that produced nothing should offer the user the kept audio.
-struct SilentLossRecoveryDecision {
-    bool shouldOfferRecovery = false;
-    QString reason;
-
-    friend bool operator==(const SilentLossRecoveryDecision&, const SilentLossRecoveryDecision&) = default;
-};
-
-namespace TranscriptionCompletionCoordinator {
-// Offered when audio is kept and the transcript, trimmed, is empty or absent
-// ("empty_transcript_with_audio"); never without kept audio ("no_retry_audio").
-SilentLossRecoveryDecision silentLossRecoveryDecision(const std::optional<QString>& transcript,
-                                                      const std::optional<QUuid>& audioFileID);
-}  // namespace TranscriptionCompletionCoordinator
 
 }  // namespace ploxen

@@ -1,4 +1,4 @@
-#include "delivery/TextInjectionFakes.h"
+#include "support/TextInjectionFakes.h"
 
 namespace ploxen::test {
 

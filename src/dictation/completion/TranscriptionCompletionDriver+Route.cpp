@@ -1,0 +1,235 @@
+// The completion driver's route planning: the inputs of the route plan, the plan, and the
+// processing request that the fast path or the post-transcription task works from.
+
+#include "dictation/completion/TranscriptionCompletionDriver.h"
+
+#include "delivery/TextDelivery.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "dictation/DictationCycleControl.h"
+#include "dictation/RecordingCycle.h"
+#include "dictation/completion/DictationPresentationCoordinator.h"
+#include "dictation/completion/TranscriptionCompletionRun.h"
+#include "platform/Log.h"
+#include "records/DictationVocabularyResolutionContext.h"
+#include "settings/SettingsStore.h"
+#include "text/SentenceStreamPolisher.h"
+#include "text/TextPolishRouter.h"
+#include "text/TextPolisher.h"
+
+namespace ploxen {
+
+namespace {
+
+QString yesNoOfRoute(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// Plain dictation stays on the fast path unless a trigger, an intent or a preferred format asks
+// for a model; other requests need one as soon as there is something to polish.
+bool requiresModelProcessingOfRoute(bool hasText, bool mixedUtilityBlock, bool smartFormatting, bool cloudCleanup, bool forceFast,
+                                    bool structuredUtility, bool hasPolish, bool longCleanup)
+{
+    if (!hasText)
+        return false;
+    if (mixedUtilityBlock || smartFormatting || cloudCleanup)
+        return true;
+    if (forceFast)
+        return false;
+    return structuredUtility || hasPolish || longCleanup;
+}
+
+DictationProcessingRoute routeOfPlan(const TranscriptionCompletionRun& run)
+{
+    if (run.mixedUtilityBlock)
+        return DictationProcessingRoute::thoughtAwareUtilityBlocked;
+    if (!run.requiresModel)
+        return run.ultraFast ? DictationProcessingRoute::stage0UltraFastPath : DictationProcessingRoute::stage0FastPath;
+    if (run.smartFormatting)
+        return run.thoughtAwareSmart ? DictationProcessingRoute::thoughtAware : DictationProcessingRoute::smartStructured;
+    if (run.cloudCleanup)
+        return DictationProcessingRoute::brenvikCleanup;
+    if (run.longCleanupTrigger)
+        return DictationProcessingRoute::localDecisionsOnly;
+    if (run.routing.hasCodingIntent)
+        return DictationProcessingRoute::codingIntent;
+    if (run.utilityDispatch)
+        return DictationProcessingRoute::utilityIntent;
+    if (run.effectivePolishLevel != PolishLevel::off)
+        return DictationProcessingRoute::fullPolish;
+    return DictationProcessingRoute::unknownModel;
+}
+
+}  // namespace
+
+void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
+{
+    DictationCycleState& s = cycle_->control().state();
+    SettingsStore& settings = *services_.settings;
+    const QString& text = run.snapshot.rawText;
+    const bool dictation = run.snapshot.inputMode == DictationJobInputMode::dictation;
+    const double d = s.lastRecordingDuration;
+
+    // Route inputs.
+    run.utilityDispatch = run.routing.hasAnyUtilityIntent
+                          || (run.preflight.isPlainFnDictation && run.preflight.hasExplicitDictationUtilityTrigger);
+    run.mixedUtilityBlock = run.thoughtAware.isActive() && run.utilityDispatch;
+    run.cloudPostProcessingMode = settings.normalizedCloudDictationPostProcessingMode();
+    // The automatic cloud clean-up and the ultra-fast cloud road need the cloud clean-up policies,
+    // which this build does not have: both stay off.
+    run.cloudCleanup = false;
+    run.formattingDecision = services_.polisher->decideDictationFormatting(text, settings.developerDictationModeEnabled(), run.thoughtAware);
+    run.smartFormatting = run.preflight.isPlainFnDictation && !run.utilityDispatch
+                          && run.formattingDecision.intent == DictationFormattingIntent::thoughtAware
+                          && run.formattingDecision.confidence != DictationFormattingConfidence::low;
+    run.thoughtAwareSmart = run.smartFormatting && run.formattingDecision.intent == DictationFormattingIntent::thoughtAware;
+    run.localLongCleanup = dictation && !run.thoughtAware.isActive() && !run.utilityDispatch && !run.cloudCleanup
+                           && run.longCleanupTrigger && settings.useLocalLLM();
+
+    // The live sentence session is kept only for the local long clean-up.
+    if (!run.thoughtAware.isActive() && dictation && !run.localLongCleanup) {
+        SentenceStreamPolisher::shared().endSession(QStringLiteral("route_without_sentence_model"));
+    } else if (run.thoughtAware.isActive()) {
+        SentenceStreamPolisher::shared().endSession(QStringLiteral("thought_aware_final_transcript"));
+        if (RecordingCyclePresentation* ui = cycle_->presentation())
+            if (DictationPresentationCoordinator* preview = ui->dictationPresentation(); preview && preview->didInjectPreview())
+                preview->rollbackPreviewIfNeeded(QStringLiteral("thought_aware_final_route"));
+    }
+    if (services_.latency)
+        services_.latency->noteProcessingStep(QStringLiteral("route_projection"), run.routingEndedAt, now());
+
+    const SteadyTime contextStart = now();
+    if (services_.delivery && run.autoInject && run.preflight.isPlainFnDictation && !run.utilityDispatch && !run.thoughtAwareSmart)
+        run.recentContext = services_.delivery->captureRecentExternalDictationContext();
+    noteStep(QStringLiteral("recent_context_capture"), contextStart);
+    if (services_.delivery && run.thoughtAwareSmart && run.recentContext) {
+        if (const std::optional<LaterDecisionReplacementPlan> plan =
+                services_.delivery->laterDecisionReplacementPlan(text, *run.recentContext))
+            run.laterDecisionReplacement = std::pair(plan->expectedVisibleText, plan->replacementText);
+    }
+
+    run.ultraFast = false;
+    run.forceFast = run.preflight.isPlainFnDictation && !run.utilityDispatch && !run.preflight.hasExplicitDictationUtilityTrigger
+                    && !run.longCleanupTrigger && !run.cloudCleanup && !run.smartFormatting;
+    run.requiresModel = requiresModelProcessingOfRoute(!text.isEmpty(), run.mixedUtilityBlock, run.smartFormatting, run.cloudCleanup,
+                                                       run.forceFast, run.routing.hasNonCaptureStructuredUtilityIntent,
+                                                       run.effectivePolishLevel != PolishLevel::off, run.longCleanupTrigger);
+    run.routePlan = DictationRoutePlan{routeOfPlan(run), run.requiresModel};
+
+    // Processing request.
+    const SteadyTime processingStart = now();
+    run.plainWithoutCoding = dictation && !run.routing.hasCodingIntent;
+    ContextPreset preset = settings.contextPreset();
+    PolishLevel level = run.effectivePolishLevel;
+    if (run.routing.hasCodingIntent) {
+        preset = ContextPreset::coding;
+        if (level == PolishLevel::off)
+            level = PolishLevel::medium;
+    }
+    const bool useLocalLLM = settings.useLocalLLM();
+    PolishBackendPreference backend = PolishBackendPreference::cloudOnly;
+    if (run.plainWithoutCoding)
+        backend = useLocalLLM ? PolishBackendPreference::localOnly : PolishBackendPreference::cloudOnly;
+    else
+        backend = useLocalLLM ? PolishBackendPreference::localFirst : PolishBackendPreference::cloudOnly;
+    const QString locale = TextPolishRouter::resolveRequestLocale(run.result.language, settings.language());
+
+    // The exact place of the recording's own job wins over the one captured later.
+    if (run.snapshot.dictationJob && run.snapshot.dictationJob->deliveryTarget)
+        s.capturedExternalDeliveryTarget = run.snapshot.dictationJob->deliveryTarget;
+    const std::optional<ExactTextReplacementTarget>& target = s.capturedExternalDeliveryTarget;
+    const std::optional<RunningApplicationInfo>& preferredApp = s.capturedPreferredExternalAppForInjection;
+    const std::optional<QString> vocabularyBundle =
+        target ? std::optional(target->bundleIdentifier) : preferredApp ? std::optional(preferredApp->bundleIdentifier) : std::nullopt;
+    run.dictionary = settings.personalDictionaryMap(DictationVocabularyResolutionContext(vocabularyBundle));
+    const QMap<QString, QString> corrections = settings.personalCorrections();
+    run.corrections = corrections.isEmpty() ? std::nullopt : std::optional(corrections);
+
+    const bool isAdmin = operations_.isAdminAccount && operations_.isAdminAccount();
+    CloudDictationCleanupExecutionContext cleanup;
+    cleanup.postProcessingMode = run.cloudPostProcessingMode;
+    cleanup.cloudTextPreset = settings.normalizedCloudTextPreset();
+    cleanup.isAdminAccount = isAdmin;
+    cleanup.inputLane = CloudDictationCleanupInputLane::current;
+    CloudTextChatConfigurationGroups groups;
+    if (run.cloudCleanup || (run.requiresModel && backend != PolishBackendPreference::localOnly))
+        groups = settings.resolvedCloudTextChatConfigurationGroupsForActiveCredentialMode();
+    cleanup.hasCloudConfiguration = !groups.dictationCleanup.isEmpty();
+    cleanup.selectedCloudConfigurations = groups.dictationCleanup;
+
+    PolishRequest polish;
+    polish.preset = preset;
+    polish.appProfile = settings.appProfile();
+    polish.locale = locale;
+    polish.dictionary = run.dictionary;
+    polish.corrections = run.corrections;
+    polish.customInstructions = settings.customInstructions();
+    polish.level = run.plainWithoutCoding ? PolishLevel::medium : level;
+    polish.backendPreference = backend;
+    polish.outputMode = settings.outputMode();
+    polish.formatTarget = FormatTarget::autoTarget;
+    polish.languagePolicy = LanguagePolicy::preserveSpokenLanguage;
+    polish.dictationPlainTextMode = false;
+    polish.dictionaryMode = DictionaryMode::preserveExactOnly;
+    polish.executionSnapshot.developerDictationModeEnabled = settings.developerDictationModeEnabled();
+    polish.executionSnapshot.useLocalLLM = useLocalLLM;
+    polish.executionSnapshot.selectedLocalModel = settings.resolvedSelectedLLMModel();
+    polish.executionSnapshot.dictationCleanupCloudConfigurations = groups.dictationCleanup;
+    polish.executionSnapshot.fastTransformCloudConfigurations = groups.fastTransform;
+    polish.executionSnapshot.longFormCloudConfigurations = groups.longForm;
+
+    DictationProcessingRequest request;
+    request.cycleID = run.cycleID;
+    request.rawTranscript = text;
+    request.transcriptionLanguage = run.result.language;
+    request.routePlan = run.routePlan;
+    request.transcriptionBackend = run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud;
+    request.deliveryTargetBundleIdentifier = target ? std::optional(target->bundleIdentifier) : std::nullopt;
+    request.autoInject = run.autoInject;
+    request.useLocalLLM = useLocalLLM;
+    request.cloudCleanupContext = cleanup;
+    request.polishRequest = polish;
+    run.request = request;
+    run.processingSnapshotAt = now();
+    if (services_.latency)
+        services_.latency->noteProcessingStep(QStringLiteral("processing_snapshot"), processingStart, run.processingSnapshotAt);
+
+    LogLine(QStringLiteral("[DictationLatency]"))
+        .text(QStringLiteral("postRouteDecision route=%1 forceFast=%2 ultraFastCloud=%3 cloudPostMode=%4 cloudProCleanup=%5 "
+                             "cleanupTier=n/a cleanupModel=n/a longCleanup=%6 utility=%7 polish=%8 words=%9 duration=%10")
+                  .arg(toString(run.routePlan.route), yesNoOfRoute(run.forceFast), yesNoOfRoute(run.ultraFast),
+                       CloudDictationPostProcessingModes::rawValue(run.cloudPostProcessingMode), yesNoOfRoute(run.cloudCleanup), yesNoOfRoute(run.longCleanupTrigger),
+                       yesNoOfRoute(run.utilityDispatch), toString(run.effectivePolishLevel))
+                  .arg(run.wordCount)
+                  .arg(d, 0, 'f', 1));
+    if (run.smartFormatting) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧠"))
+            .text(QStringLiteral("SMART DICTATION: decision wins over Cloud cleanup (intent=%1 trigger=%2 words=%3)")
+                      .arg(run.thoughtAwareSmart ? QStringLiteral("thought-aware") : QStringLiteral("structured"),
+                           toString(run.cleanupTrigger))
+                      .arg(run.wordCount));
+    } else if (run.forceFast) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
+            .text(QStringLiteral("FAST PATH LOCKED: plain Fn dictation (immediate Stage 0 injection)"));
+    } else if (run.longCleanupTrigger) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧹"))
+            .text(QStringLiteral("DICTATION CLEANUP: trigger %1, duration %2s, words %3")
+                      .arg(toString(run.cleanupTrigger))
+                      .arg(d, 0, 'f', 1)
+                      .arg(run.wordCount));
+    } else if (run.minimalProcessingCandidate && !run.routing.hasMessageIntent && !run.routing.hasGrammarCorrectIntent
+               && !run.routing.canRunRephraseIntent && !run.routing.hasCodingIntent) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
+            .text(QStringLiteral("FAST PATH: Minimal processing (Stage 0 cleanup only) - no LLM needed"));
+    } else {
+        const bool intent = run.routing.hasGrammarCorrectIntent || run.routing.canRunRephraseIntent || run.routing.hasMessageIntent
+                            || run.routing.hasCodingIntent;
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🔄"))
+            .text(QStringLiteral("FULL PATH: LLM processing enabled (intent: %1, polish: %2)")
+                      .arg(intent ? QStringLiteral("true") : QStringLiteral("false"),
+                           run.effectivePolishLevel != PolishLevel::off && !text.isEmpty() ? QStringLiteral("true")
+                                                                                          : QStringLiteral("false")));
+    }
+}
+
+}  // namespace ploxen
