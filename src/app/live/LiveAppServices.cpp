@@ -39,7 +39,6 @@
 #include "diagnostics/DictationTelemetryService.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
-#include "diagnostics/DictationLatencyTelemetry.h"
 #include "text/TextPolisher.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
@@ -463,6 +462,7 @@ void LiveAppServices::buildRecordingCycle()
         completion.polisher = &TextPolisher::shared();
         completion.delivery = &delivery_->delivery();
         completion.latency = &DictationLatencyTelemetry::shared();
+        completion.postTask = &postTranscription_->starter();
         TranscriptionCompletionDriver::Operations completionOps;
         SoundManager* errorSound = sound_.get();
         completionOps.playErrorSound = [errorSound] { errorSound->playError(); };

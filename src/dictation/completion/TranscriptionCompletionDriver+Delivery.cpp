@@ -8,6 +8,7 @@
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "dictation/DictationCycleControl.h"
 #include "dictation/RecordingCycle.h"
+#include "dictation/completion/DictationFastPathCoordinator.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
 #include "dictation/completion/TranscriptionCompletionRun.h"
@@ -199,30 +200,33 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
         stageMilliseconds = editor->latencyMilliseconds;
     } else {
         // The rule-based fast path: the deterministic draft, then the egress guard over it.
-        const SteadyTime first = now();
-        const TranscriptDraft finalized = services_.polisher->finalizePlainDictationDraft(
-            text, run.corrections, run.dictionary, DictionaryMode::preserveExactOnly, !run.forceFast, developer, true);
-        const SteadyTime second = now();
-        TextPolisher::PlainOutputGuardInput guard;
-        guard.rawText = text;
-        guard.candidate = finalized.finalText;
-        guard.corrections = run.corrections;
-        guard.dictionary = run.dictionary;
-        guard.dictionaryMode = DictionaryMode::preserveExactOnly;
-        guard.allowSelfCorrectionCut = !run.forceFast;
-        guard.developerDictationModeEnabled = developer;
-        guard.precomputedDeterministicDraft = finalized;
-        const PlainDictationOutputGuardResult guarded = services_.polisher->guardPlainDictationFinalOutput(guard);
-        const SteadyTime third = now();
-        LogLine(QStringLiteral("[DictationFastPath]"))
-            .text(QStringLiteral("deterministic_prepare_ms=%1 egress_guard_ms=%2 total_ms=%3")
-                      .arg(wholeMillisecondsOfCompletion(first, second))
-                      .arg(wholeMillisecondsOfCompletion(second, third))
-                      .arg(wholeMillisecondsOfCompletion(first, third)));
-        draft = finalized.applyingFinalText(guarded.text);
-        candidate = finalized.finalText;
-        stageMilliseconds = wholeMillisecondsOfCompletion(first, third);
-        fallbackReason = guarded.fallbackReason;
+        TextPolisher* polisher = services_.polisher;
+        const Clock* clock = &services_.scheduler->clock();
+        DictationFastPathCoordinator::Operations operations;
+        operations.finalize = [polisher](const DictationFastPathRequest& request) {
+            return polisher->finalizePlainDictationDraft(request.rawText, request.corrections, request.dictionary, request.dictionaryMode,
+                                                         request.allowSelfCorrectionCut, request.developerDictationModeEnabled, true);
+        };
+        operations.guardOutput = [polisher](const DictationFastPathRequest& request, const TranscriptDraft& finalized) {
+            TextPolisher::PlainOutputGuardInput guard;
+            guard.rawText = request.rawText;
+            guard.candidate = finalized.finalText;
+            guard.corrections = request.corrections;
+            guard.dictionary = request.dictionary;
+            guard.dictionaryMode = request.dictionaryMode;
+            guard.allowSelfCorrectionCut = request.allowSelfCorrectionCut;
+            guard.developerDictationModeEnabled = request.developerDictationModeEnabled;
+            guard.precomputedDeterministicDraft = finalized;
+            return polisher->guardPlainDictationFinalOutput(guard);
+        };
+        operations.now = [clock] { return clock->now(); };
+        const DictationFastPathOutcome outcome = DictationFastPathCoordinator(std::move(operations))
+                                                     .process({text, run.corrections, run.dictionary, DictionaryMode::preserveExactOnly,
+                                                               !run.forceFast, developer});
+        draft = outcome.draft;
+        candidate = outcome.candidateText;
+        stageMilliseconds = outcome.deterministicStageMilliseconds;
+        fallbackReason = outcome.fallbackReason;
     }
 
     if (editor && editor->didRun()) {
@@ -343,7 +347,7 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         const DictationProcessingRecord record =
             DictationProcessingRecords::processed(*run.processing, run.snapshot.transcriptSanityDecision, run.deliveryResult, savedAudio);
         // The fast path shows what it delivered; every other road the transcript until it finishes.
-        const QString visible = run.guardedFinalText && !run.guardedFinalText->trimmed().isEmpty() ? *run.guardedFinalText : text;
+        const QString visible = DictationFastPathHistoryPolicy::visibleText(text, run.guardedFinalText);
         services_.settings->addHistoryEntry(*run.historyEntryId, visible, text, run.result.latencyMs, run.result.isLocal,
                                             s.lastRecordingDuration, s.currentAudioFileId, record);
     }

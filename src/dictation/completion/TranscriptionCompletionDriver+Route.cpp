@@ -8,6 +8,8 @@
 #include "dictation/DictationCycleControl.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
+#include "dictation/completion/DictationProcessingPolicy.h"
+#include "dictation/completion/DictationRoutePlanner.h"
 #include "dictation/completion/TranscriptionCompletionRun.h"
 #include "platform/Log.h"
 #include "records/DictationVocabularyResolutionContext.h"
@@ -25,41 +27,6 @@ QString yesNoOfRoute(bool value)
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
-// Plain dictation stays on the fast path unless a trigger, an intent or a preferred format asks
-// for a model; other requests need one as soon as there is something to polish.
-bool requiresModelProcessingOfRoute(bool hasText, bool mixedUtilityBlock, bool smartFormatting, bool cloudCleanup, bool forceFast,
-                                    bool structuredUtility, bool hasPolish, bool longCleanup)
-{
-    if (!hasText)
-        return false;
-    if (mixedUtilityBlock || smartFormatting || cloudCleanup)
-        return true;
-    if (forceFast)
-        return false;
-    return structuredUtility || hasPolish || longCleanup;
-}
-
-DictationProcessingRoute routeOfPlan(const TranscriptionCompletionRun& run)
-{
-    if (run.mixedUtilityBlock)
-        return DictationProcessingRoute::thoughtAwareUtilityBlocked;
-    if (!run.requiresModel)
-        return run.ultraFast ? DictationProcessingRoute::stage0UltraFastPath : DictationProcessingRoute::stage0FastPath;
-    if (run.smartFormatting)
-        return run.thoughtAwareSmart ? DictationProcessingRoute::thoughtAware : DictationProcessingRoute::smartStructured;
-    if (run.cloudCleanup)
-        return DictationProcessingRoute::brenvikCleanup;
-    if (run.longCleanupTrigger)
-        return DictationProcessingRoute::localDecisionsOnly;
-    if (run.routing.hasCodingIntent)
-        return DictationProcessingRoute::codingIntent;
-    if (run.utilityDispatch)
-        return DictationProcessingRoute::utilityIntent;
-    if (run.effectivePolishLevel != PolishLevel::off)
-        return DictationProcessingRoute::fullPolish;
-    return DictationProcessingRoute::unknownModel;
-}
-
 }  // namespace
 
 void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
@@ -71,17 +38,33 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     const double d = s.lastRecordingDuration;
 
     // Route inputs.
-    run.utilityDispatch = run.routing.hasAnyUtilityIntent
-                          || (run.preflight.isPlainFnDictation && run.preflight.hasExplicitDictationUtilityTrigger);
+    const DictationProcessingPolicy::UtilityIntentInputs utility{run.preflight.isPlainFnDictation, run.routing.hasAnyUtilityIntent,
+                                                                 run.preflight.hasExplicitDictationUtilityTrigger};
+    run.utilityDispatch = DictationProcessingPolicy::hasAnyUtilityDispatchIntent(utility);
+    // Thought notes may not be mixed with a utility command.
     run.mixedUtilityBlock = run.thoughtAware.isActive() && run.utilityDispatch;
     run.cloudPostProcessingMode = settings.normalizedCloudDictationPostProcessingMode();
-    // The automatic cloud clean-up and the ultra-fast cloud road need the cloud clean-up policies,
-    // which this build does not have: both stay off.
+    const ShortRepairCleanupRouteDecision shortRepair = DictationProcessingPolicy::shortRepairCleanupRouteDecision(
+        {run.preflight.isPlainFnDictation, !run.result.isLocal, run.utilityDispatch, run.cleanupTrigger, text, run.wordCount,
+         run.cloudPostProcessingMode});
+    // A short repair under the fast or balanced mode stays deterministic: no long clean-up (and
+    // no cloud clean-up).
+    if (shortRepair == ShortRepairCleanupRouteDecision::fastPathDeterministic
+        || shortRepair == ShortRepairCleanupRouteDecision::balancedDeterministic)
+        run.longCleanupTrigger = false;
+    if (shortRepair != ShortRepairCleanupRouteDecision::notShortRepairSlice) {
+        LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
+            .text(QStringLiteral("shortRepairRoute=%1 trigger=%2 words=%3 cloudPostMode=%4")
+                      .arg(toString(shortRepair), toString(run.cleanupTrigger))
+                      .arg(run.wordCount)
+                      .arg(CloudDictationPostProcessingModes::rawValue(run.cloudPostProcessingMode)));
+    }
+    // The automatic cloud clean-up and the ultra-fast cloud road are decided by the cloud clean-up
+    // policies, which this build does not have: both stay off.
     run.cloudCleanup = false;
     run.formattingDecision = services_.polisher->decideDictationFormatting(text, settings.developerDictationModeEnabled(), run.thoughtAware);
-    run.smartFormatting = run.preflight.isPlainFnDictation && !run.utilityDispatch
-                          && run.formattingDecision.intent == DictationFormattingIntent::thoughtAware
-                          && run.formattingDecision.confidence != DictationFormattingConfidence::low;
+    run.smartFormatting = DictationProcessingPolicy::shouldPreferSmartStructuredDictation(run.preflight.isPlainFnDictation,
+                                                                                          run.utilityDispatch, run.formattingDecision);
     run.thoughtAwareSmart = run.smartFormatting && run.formattingDecision.intent == DictationFormattingIntent::thoughtAware;
     run.localLongCleanup = dictation && !run.thoughtAware.isActive() && !run.utilityDispatch && !run.cloudCleanup
                            && run.longCleanupTrigger && settings.useLocalLLM();
@@ -109,12 +92,15 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     }
 
     run.ultraFast = false;
-    run.forceFast = run.preflight.isPlainFnDictation && !run.utilityDispatch && !run.preflight.hasExplicitDictationUtilityTrigger
-                    && !run.longCleanupTrigger && !run.cloudCleanup && !run.smartFormatting;
-    run.requiresModel = requiresModelProcessingOfRoute(!text.isEmpty(), run.mixedUtilityBlock, run.smartFormatting, run.cloudCleanup,
-                                                       run.forceFast, run.routing.hasNonCaptureStructuredUtilityIntent,
-                                                       run.effectivePolishLevel != PolishLevel::off, run.longCleanupTrigger);
-    run.routePlan = DictationRoutePlan{routeOfPlan(run), run.requiresModel};
+    run.forceFast = DictationProcessingPolicy::shouldForceFastPlainDictation(utility, run.longCleanupTrigger) && !run.cloudCleanup
+                    && !run.smartFormatting;
+    const bool hasPolish = run.effectivePolishLevel != PolishLevel::off;
+    run.requiresModel = DictationProcessingPolicy::requiresModelProcessing(
+        {!text.isEmpty(), run.mixedUtilityBlock, run.smartFormatting, run.cloudCleanup, run.forceFast,
+         run.routing.hasNonCaptureStructuredUtilityIntent, hasPolish, run.longCleanupTrigger});
+    run.routePlan = DictationRoutePlanner::plan({run.mixedUtilityBlock, run.ultraFast, run.requiresModel, run.smartFormatting,
+                                                 run.thoughtAwareSmart, run.cloudCleanup, run.longCleanupTrigger,
+                                                 run.routing.hasCodingIntent, run.utilityDispatch, hasPolish});
 
     // Processing request.
     const SteadyTime processingStart = now();
@@ -152,7 +138,7 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     cleanup.isAdminAccount = isAdmin;
     cleanup.inputLane = CloudDictationCleanupInputLane::current;
     CloudTextChatConfigurationGroups groups;
-    if (run.cloudCleanup || (run.requiresModel && backend != PolishBackendPreference::localOnly))
+    if (DictationProcessingPolicy::shouldResolveCloudConfigurationGroups(run.cloudCleanup, run.requiresModel, backend))
         groups = settings.resolvedCloudTextChatConfigurationGroupsForActiveCredentialMode();
     cleanup.hasCloudConfiguration = !groups.dictationCleanup.isEmpty();
     cleanup.selectedCloudConfigurations = groups.dictationCleanup;

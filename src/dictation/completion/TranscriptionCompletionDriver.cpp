@@ -4,6 +4,7 @@
 #include "dictation/DictationCycleControl.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/CompletionHandOffs.h"
+#include "dictation/completion/DictationProcessingPolicy.h"
 #include "dictation/completion/TranscriptionCompletionRun.h"
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
@@ -51,14 +52,6 @@ int sentenceCountOfCompletion(const QString& text)
         }
     }
     return count;
-}
-
-// The enforced minimum applies to commands only; plain dictation keeps the chosen level.
-PolishLevel polishLevelAfterMinimumOfCompletion(PolishLevel selected, bool enforceMinimum, bool isPlainDictation)
-{
-    if (!enforceMinimum || isPlainDictation)
-        return selected;
-    return selected == PolishLevel::heavy ? PolishLevel::heavy : PolishLevel::medium;
 }
 
 }  // namespace
@@ -137,7 +130,7 @@ bool TranscriptionCompletionDriver::transcriptionCompleted(const PloxenTranscrip
 
     const bool plainDictation = run.snapshot.inputMode == DictationJobInputMode::dictation;
     run.effectivePolishLevel =
-        polishLevelAfterMinimumOfCompletion(settings.polishLevel(), settings.enforceMinimumPolishLevel(), plainDictation);
+        DictationProcessingPolicy::polishLevelAfterMinimumEnforcement(settings.polishLevel(), settings.enforceMinimumPolishLevel(), plainDictation);
     run.autoInject = settings.autoInject();
     run.recordHistory = s.currentRecordingTrigger != RecordingTriggerSource::qaAutomation;
 

@@ -106,6 +106,12 @@ struct CompletionPostTaskRecorder final : PostTranscriptionTaskStarter {
     }
 };
 
+// 180 words: enough for the long clean-up on word count alone.
+QString longDictationOfCompletion()
+{
+    return QStringLiteral("we need to plan the release and tell the team ").repeated(18).trimmed();
+}
+
 RecordingCycle::Operations editorFocusedOperations()
 {
     RecordingCycle::Operations ops;
@@ -330,8 +336,8 @@ TEST(CompletionRoad, RoadsWithoutDeliveryEndTheCycleOnceAndSayWhy)
 
 TEST_F(CompletionRoadTest, AModelRouteIsHandedOverAfterItsHistoryEntryExists)
 {
-    // A spoken self-correction asks for the long clean-up, which needs a model.
-    const QString words = QStringLiteral("send it on monday no wait on tuesday");
+    // A long dictation asks for the long clean-up, which needs a model.
+    const QString words = longDictationOfCompletion();
     dictate(words);
     ASSERT_EQ(postTask.started.size(), 1u);
     const PostTranscriptionTaskRequest& request = postTask.started[0];
@@ -350,7 +356,7 @@ TEST_F(CompletionRoadTest, AModelRouteIsHandedOverAfterItsHistoryEntryExists)
 
 TEST(CompletionRoad, AModelRouteWithoutATaskToTakeItEndsSayingSo)
 {
-    const QString words = QStringLiteral("send it on monday no wait on tuesday");
+    const QString words = longDictationOfCompletion();
     CompletionRoad road;
     road.postTask.takes = false;
     road.dictate(words);
