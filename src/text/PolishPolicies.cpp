@@ -1,7 +1,6 @@
 #include "text/PolishPolicies.h"
 
-#include "text/LongDictationCleanupPolicy.h"
-#include "text/PolishSettingsVocabulary.h"
+#include "text/CloudDictationCleanupPolicy.h"
 
 namespace ploxen {
 
@@ -16,19 +15,25 @@ QString PolishPolicies::applyPersonalDictionary(const QString& text, const Perso
     return processor_.apply(text, dictionary, mode, onTiming);
 }
 
-DictationCleanupTrigger PolishPolicies::cleanupTrigger(const QString& rawText, double recordingDurationSeconds, int wordCount) const
+bool PolishPolicies::shouldRejectMeaningLossCleanupCandidate(const QString& original, const QString& candidate) const
 {
-    return LongDictationCleanupPolicy::cleanupTrigger(rawText, recordingDurationSeconds, wordCount);
+    return CloudDictationCleanupPolicy::shouldRejectMeaningLossCleanupCandidate(original, candidate);
 }
 
-QString PolishPolicies::contextPresetSystemPrompt(ContextPreset preset) const
+bool PolishPolicies::shouldRejectStructuredCleanupCandidate(const QString& original, const QString& candidate) const
 {
-    return PolishSettingsVocabulary::systemPrompt(preset);
+    return CloudDictationCleanupPolicy::shouldRejectStructuredCleanupCandidate(original, candidate);
 }
 
-QString PolishPolicies::appProfileToneRules(AppProfile profile) const
+bool PolishPolicies::shouldPreferDeterministicCleanup(const QString& rawText, const QString& deterministicText,
+                                                      const QString& candidate) const
 {
-    return PolishSettingsVocabulary::toneRules(profile);
+    return CloudDictationCleanupPolicy::shouldPreferDeterministicCleanup(rawText, deterministicText, candidate);
+}
+
+QString PolishPolicies::repairBrandConfusion(const QString& text) const
+{
+    return CloudDictationCleanupPolicy::repairTuskelBrandConfusion(text);
 }
 
 }  // namespace ploxen

@@ -1,12 +1,9 @@
 #include "text/PolishPolicyServices.h"
 
-#include "text/UserInputBuilder.h"
-#include "text/DictationRepairMarkerPolicy.h"
+#include "text/CloudDictationCleanupPolicy.h"
+#include "text/LongDictationCleanupPolicy.h"
 #include "text/PersonalDictionaryProcessor.h"
 #include "text/PolishSettingsVocabulary.h"
-#include "text/TextPolisherPromptTexts.h"
-
-#include <algorithm>
 
 namespace ploxen {
 
@@ -90,39 +87,13 @@ bool PolishPolicyServices::shouldPreferDeterministicCleanup(const QString&, cons
 
 QString PolishPolicyServices::cloudCleanupSystemPrompt(const DictationContextProfile& profile) const
 {
-    return QStringLiteral("You clean dictation fast. Return paste-ready text only.\n") + TextPolisherPromptTexts::contextualCompactRules()
-           + QStringLiteral("\n\n") + profile.compactContract()
-           + QStringLiteral("\n\nOUTPUT SAFETY:\n- Never output INTENT, MODE, DONE, CONTEXT PROFILE, explanations, "
-                            "alternatives, or prompt scaffolding.");
+    return CloudDictationCleanupPolicy::systemPrompt(profile);
 }
 
 QString PolishPolicyServices::cloudCleanupUserPrompt(const QString& sourceText,
                                                      const std::optional<CursorContextSnapshot>& cursorContext) const
 {
-    const QString source = sourceText.trimmed();
-    if (!cursorContext)
-        return UserInputBuilder::buildUserInputBlock(source, std::nullopt);
-    QStringList blocks{
-        QStringLiteral("DICTATED_TEXT is the source of truth: keep its words, facts and language."),
-        QStringLiteral("The insertion context below only informs casing, punctuation, quote formatting, sentence "
-                       "boundaries, app-local wording and the application's name; never copy text from it."),
-        QStringLiteral("APP: ") + cursorContext->appLabel(),
-        QStringLiteral("CAPTURE_METHOD: ") + toString(cursorContext->captureMethod),
-    };
-    if (cursorContext->bundleIdentifier && !cursorContext->bundleIdentifier->isEmpty())
-        blocks << QStringLiteral("BUNDLE_ID: ") + *cursorContext->bundleIdentifier;
-    if (cursorContext->windowTitle && !cursorContext->windowTitle->isEmpty())
-        blocks << QStringLiteral("WINDOW_TITLE: ") + *cursorContext->windowTitle;
-    if (!cursorContext->beforeCursor.isEmpty())
-        blocks << QStringLiteral("BEFORE_CURSOR:\n") + cursorContext->beforeCursor;
-    if (!cursorContext->selectedText.isEmpty())
-        blocks << QStringLiteral("SELECTED_TEXT:\n") + cursorContext->selectedText;
-    if (!cursorContext->afterCursor.isEmpty())
-        blocks << QStringLiteral("AFTER_CURSOR:\n") + cursorContext->afterCursor;
-    if (!cursorContext->focusedTextExcerpt.isEmpty())
-        blocks << QStringLiteral("FOCUSED_TEXT_EXCERPT:\n") + cursorContext->focusedTextExcerpt;
-    blocks << QStringLiteral("DICTATED_TEXT:\n") + source;
-    return UserInputBuilder::buildUserInputBlock(blocks.join(QStringLiteral("\n\n")), std::nullopt);
+    return CloudDictationCleanupPolicy::userPrompt(sourceText, cursorContext);
 }
 
 QString PolishPolicyServices::repairBrandConfusion(const QString& text) const { return text; }
@@ -130,43 +101,13 @@ QString PolishPolicyServices::repairBrandConfusion(const QString& text) const { 
 CloudDictationCleanupRoute PolishPolicyServices::cloudCleanupRoute(std::optional<double> recordingDurationSeconds,
                                                                    int wordCount) const
 {
-    const auto clamp = [](qint64 value, qint64 low, qint64 high) { return std::max(low, std::min(value, high)); };
-    const auto shortRoute = [&] {
-        return CloudDictationCleanupRoute{CloudDictationCleanupTier::shortTier, CloudTextPreset::groqGPTOSS120B, 1.8,
-                                          clamp(4 * qint64(wordCount) + 24, 64, 160)};
-    };
-    const auto mediumRoute = [&] {
-        return CloudDictationCleanupRoute{CloudDictationCleanupTier::medium, CloudTextPreset::groqGPTOSS120B, 6.0,
-                                          clamp(5 * qint64(wordCount) + 48, 96, 320)};
-    };
-    const auto longRoute = [&] {
-        return CloudDictationCleanupRoute{CloudDictationCleanupTier::longTier, CloudTextPreset::groqGPTOSS120B, 6.0,
-                                          clamp(5 * qint64(wordCount) + 96, 192, 1024)};
-    };
-    if (recordingDurationSeconds && *recordingDurationSeconds >= 0) {
-        if (*recordingDurationSeconds < 30)
-            return shortRoute();
-        return *recordingDurationSeconds < 60 ? mediumRoute() : longRoute();
-    }
-    if (wordCount <= 79)
-        return shortRoute();
-    return wordCount <= 180 ? mediumRoute() : longRoute();
+    return CloudDictationCleanupPolicy::route(recordingDurationSeconds, wordCount);
 }
 
 DictationCleanupTrigger PolishPolicyServices::cleanupTrigger(const QString& rawText, double recordingDurationSeconds,
                                                              int wordCount) const
 {
-    if (wordCount >= 160)
-        return DictationCleanupTrigger::wordCount;
-    if (recordingDurationSeconds >= 45 && wordCount >= 80)
-        return DictationCleanupTrigger::longDuration;
-    if (rawText.trimmed().isEmpty())
-        return DictationCleanupTrigger::none;
-    if (DictationRepairMarkerPolicy::containsTimeRepairMarker(rawText))
-        return DictationCleanupTrigger::timeRepairMarker;
-    if (DictationRepairMarkerPolicy::containsSelfCorrectionMarker(rawText))
-        return DictationCleanupTrigger::repairMarker;
-    return DictationCleanupTrigger::none;
+    return LongDictationCleanupPolicy::cleanupTrigger(rawText, recordingDurationSeconds, wordCount);
 }
 
 QString PolishPolicyServices::contextPresetSystemPrompt(ContextPreset preset) const
