@@ -58,6 +58,7 @@ struct ThoughtAwareDictationAnalysis {
 
     bool isActive() const { return !signalSet.isEmpty(); }
     bool contains(ThoughtAwareDictationSignal signal) const { return signalSet.contains(signal); }
+    bool requestsGroundedNameRecall() const { return contains(ThoughtAwareDictationSignal::groundedNameRecall); }
     // A side note or a later final decision must never be delivered unresolved.
     FallbackDisposition fallbackDisposition() const;
     // The signals' raw values, sorted ascending.

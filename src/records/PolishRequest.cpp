@@ -29,4 +29,27 @@ std::optional<CloudDictationCleanupInputLane> cloudDictationCleanupInputLaneFrom
     return caseForRawValue(kLanes, raw);
 }
 
+const TextPolishingExecutionSnapshot& TextPolishingExecutionSnapshot::deterministicOnly()
+{
+    static const TextPolishingExecutionSnapshot snapshot;
+    return snapshot;
+}
+
+const QList<CloudTextChatConfiguration>& TextPolishingExecutionSnapshot::cloudConfigurations(CloudTextTaskProfile profile) const
+{
+    switch (profile) {
+    case CloudTextTaskProfile::dictationCleanup: return dictationCleanupCloudConfigurations;
+    case CloudTextTaskProfile::fastTransform: return fastTransformCloudConfigurations;
+    case CloudTextTaskProfile::longForm: return longFormCloudConfigurations;
+    }
+    return dictationCleanupCloudConfigurations;
+}
+
+PolishRequest PolishRequest::withGroundedNameCandidates(QStringList candidates) const
+{
+    PolishRequest copy = *this;
+    copy.groundedNameCandidates = std::move(candidates);
+    return copy;
+}
+
 }  // namespace ploxen

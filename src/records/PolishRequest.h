@@ -43,6 +43,10 @@ struct TextPolishingExecutionSnapshot {
     QList<CloudTextChatConfiguration> fastTransformCloudConfigurations;
     QList<CloudTextChatConfiguration> longFormCloudConfigurations;
 
+    // Nothing but deterministic rules may run: no local model, no cloud configuration.
+    static const TextPolishingExecutionSnapshot& deterministicOnly();
+    const QList<CloudTextChatConfiguration>& cloudConfigurations(CloudTextTaskProfile profile) const;
+
     friend bool operator==(const TextPolishingExecutionSnapshot&, const TextPolishingExecutionSnapshot&) = default;
 };
 
@@ -60,11 +64,14 @@ struct PolishRequest {
     FormatTarget formatTarget = FormatTarget::autoTarget;
     LanguagePolicy languagePolicy = LanguagePolicy::preserveSpokenLanguage;
     bool dictationPlainTextMode = false;
-    DictionaryMode dictionaryMode = DictionaryMode::preserveAndNearMiss;
+    DictionaryMode dictionaryMode = DictionaryMode::preserveExactOnly;
     std::optional<DictationFormattingIntent> dictationFormattingIntent;
     QStringList groundedNameCandidates;
     std::optional<ThoughtAwareModelContext> thoughtAwareModelContext;
     TextPolishingExecutionSnapshot executionSnapshot;
+
+    // The same request with other grounded names; every other field unchanged.
+    PolishRequest withGroundedNameCandidates(QStringList candidates) const;
 
     friend bool operator==(const PolishRequest&, const PolishRequest&) = default;
 };

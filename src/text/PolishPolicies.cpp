@@ -1,6 +1,7 @@
 #include "text/PolishPolicies.h"
 
 #include "text/CloudDictationCleanupPolicy.h"
+#include "text/ThoughtAwareDictationPolicy.h"
 
 namespace ploxen {
 
@@ -13,6 +14,49 @@ QString PolishPolicies::applyPersonalDictionary(const QString& text, const Perso
                                                 const TimingCallback& onTiming) const
 {
     return processor_.apply(text, dictionary, mode, onTiming);
+}
+
+ThoughtAwareDictationAnalysis PolishPolicies::analyzeThoughtAware(const QString& text) const
+{
+    return ThoughtAwareDictationPolicy::analyze(text);
+}
+
+bool PolishPolicies::hasExplicitItemPriorityRankCue(const QString& text) const
+{
+    return ThoughtAwareDictationPolicy::hasExplicitItemPriorityRankCue(text);
+}
+
+ThoughtAwareModelContext PolishPolicies::thoughtAwareModelContext(const QString& sourceText, const PersonalVocabulary& dictionary,
+                                                                  const QStringList& groundedNameCandidates) const
+{
+    return ThoughtAwareDictationPolicy::modelContext(sourceText, dictionary, groundedNameCandidates);
+}
+
+std::optional<QString> PolishPolicies::projectedDeliverableText(const QString& text, const PersonalVocabulary& dictionary,
+                                                                const QStringList& groundedNameCandidates) const
+{
+    return ThoughtAwareDictationPolicy::projectedDeliverableText(text, dictionary, groundedNameCandidates);
+}
+
+QString PolishPolicies::thoughtAwareModelInput(const QString& deliverableText, const ThoughtAwareModelContext& context) const
+{
+    return ThoughtAwareDictationPolicy::modelInput(deliverableText, context);
+}
+
+QStringList PolishPolicies::trustedNameCandidates(const PersonalVocabulary& dictionary, int limit) const
+{
+    return ThoughtAwareDictationPolicy::trustedNameCandidates(dictionary, limit);
+}
+
+QStringList PolishPolicies::resolvedGroundedNameCandidates(const QString& sourceText, const PersonalVocabulary& dictionary,
+                                                           const QStringList& externallyGroundedCandidates) const
+{
+    return ThoughtAwareDictationPolicy::resolvedGroundedNameCandidates(sourceText, dictionary, externallyGroundedCandidates);
+}
+
+bool PolishPolicies::preservesUngroundedNameDescription(const QString& sourceText, const QString& candidate) const
+{
+    return ThoughtAwareDictationPolicy::preservesUngroundedNameDescription(sourceText, candidate);
 }
 
 bool PolishPolicies::shouldRejectMeaningLossCleanupCandidate(const QString& original, const QString& candidate) const

@@ -1,9 +1,8 @@
 #pragma once
 
 // The clean-up policies as the text polisher reaches them: the personal dictionary stage, the
-// long clean-up trigger, the judgement and brand repair of a cloud clean-up candidate and the
-// texts of the settings vocabulary. What is not built here keeps the interface's own (safe-side)
-// answers.
+// thought-aware decisions, the judgement and brand repair of a cloud clean-up candidate; the
+// interface's own bodies give the trigger, routes, prompts and texts of the settings vocabulary.
 
 #include "platform/Clock.h"
 #include "text/PersonalDictionaryProcessor.h"
@@ -17,6 +16,17 @@ public:
 
     QString applyPersonalDictionary(const QString& text, const PersonalVocabulary& dictionary, DictionaryMode mode,
                                     const TimingCallback& onTiming) const override;
+    ThoughtAwareDictationAnalysis analyzeThoughtAware(const QString& text) const override;
+    bool hasExplicitItemPriorityRankCue(const QString& text) const override;
+    ThoughtAwareModelContext thoughtAwareModelContext(const QString& sourceText, const PersonalVocabulary& dictionary,
+                                                      const QStringList& groundedNameCandidates) const override;
+    std::optional<QString> projectedDeliverableText(const QString& text, const PersonalVocabulary& dictionary,
+                                                    const QStringList& groundedNameCandidates) const override;
+    QString thoughtAwareModelInput(const QString& deliverableText, const ThoughtAwareModelContext& context) const override;
+    QStringList trustedNameCandidates(const PersonalVocabulary& dictionary, int limit) const override;
+    QStringList resolvedGroundedNameCandidates(const QString& sourceText, const PersonalVocabulary& dictionary,
+                                               const QStringList& externallyGroundedCandidates) const override;
+    bool preservesUngroundedNameDescription(const QString& sourceText, const QString& candidate) const override;
     bool shouldRejectMeaningLossCleanupCandidate(const QString& original, const QString& candidate) const override;
     bool shouldRejectStructuredCleanupCandidate(const QString& original, const QString& candidate) const override;
     bool shouldPreferDeterministicCleanup(const QString& rawText, const QString& deterministicText,

@@ -458,14 +458,20 @@ TEST_F(PostProcessingCoordinatorTest, LiveGuardsJudgeModelOutputWithTheTextPolis
                                                                    false, false, true)
                                       .finalText;
 
-    // The policies that could vouch for a rewritten sentence are absent here, so the guard keeps
-    // the deterministic text and says why.
+    // The clean-up policies accept a faithful answer that only dropped the filler.
     const DictationPostProcessingCoordinatorOutcome plain = run(coordinator, requestWith({}));
     EXPECT_EQ(plain.kind, Kind::processed);
-    EXPECT_EQ(plain.draft->finalText, deterministic);
-    // No projection of a thought-aware dictation can be made without the policies: blocked.
+    EXPECT_EQ(plain.draft->finalText, kModelText);
+    // An answer that makes a list of one spoken sentence gives way to the deterministic text.
+    service->answer = DictationProcessingExecutionResult{kServiceDraft.applyingFinalText(QStringLiteral("- The meeting\n- is at 3")),
+                                                         QStringLiteral("smart_dictation"), std::nullopt};
+    const DictationPostProcessingCoordinatorOutcome listed = run(coordinator, requestWith({}));
+    EXPECT_EQ(listed.kind, Kind::processed);
+    EXPECT_EQ(listed.draft->finalText, deterministic);
+    service->answer = serviceSucceeds();
+    // A dictation routed as thought-aware whose words carry no thinking-aloud cue is blocked.
     EXPECT_EQ(run(coordinator, requestWith({.thoughtAware = true})),
-              DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("egress_thought_aware_ambiguous_control_scope")));
+              DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("egress_thought_aware_missing_cue")));
     EXPECT_EQ(run(coordinator, requestWith({.laterDecision = true})),
               DictationPostProcessingCoordinatorOutcome::blocked(QStringLiteral("later_decision_egress_thought_aware_missing_cue")));
     // Not plain: nothing to guard, the model's text goes out as the service made it.
@@ -475,7 +481,7 @@ TEST_F(PostProcessingCoordinatorTest, LiveGuardsJudgeModelOutputWithTheTextPolis
     service->answer = DictationProcessingExecutionResult{kServiceDraft.applyingFinalText(QStringLiteral("Open main.swift now.")),
                                                          QStringLiteral("smart_dictation"), std::nullopt};
     EXPECT_EQ(run(coordinator, requestWith({.plain = false, .coding = true})).draft->finalText, QStringLiteral("Open @main.swift now."));
-    EXPECT_EQ(service->received.size(), 5u);
+    EXPECT_EQ(service->received.size(), 6u);
 }
 
 TEST_F(PostProcessingCoordinatorTest, GivenOperationsWinOverAGivenService)
