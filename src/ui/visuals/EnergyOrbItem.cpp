@@ -2,6 +2,7 @@
 
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
+#include "ui/visuals/Waveforms.h"
 
 #include <QConicalGradient>
 #include <QGuiApplication>
@@ -15,11 +16,78 @@
 
 namespace ploxen {
 
+OrbSpinnerItem::OrbSpinnerItem(QQuickItem* parent) : QQuickPaintedItem(parent), timer_(uiFrameScheduler())
+{
+    setAntialiasing(true);
+    setSize(QSizeF(kSize, kSize));
+    setImplicitSize(kSize, kSize);
+}
+
+OrbSpinnerItem::~OrbSpinnerItem() = default;
+
+double OrbSpinnerItem::spokeOpacity(int index, int step)
+{
+    // The spokes behind the brightest fade towards a quarter.
+    const int behind = ((step - index) % kSpokes + kSpokes) % kSpokes;
+    return 1.0 - 0.75 * behind / (kSpokes - 1);
+}
+
+void OrbSpinnerItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        updateClock();
+}
+
+void OrbSpinnerItem::updateClock()
+{
+    const bool wanted = isVisible() && window();
+    const bool was = timer_.isActive();
+    if (!wanted) {
+        timer_.stop();
+    } else if (!was) {
+        timer_.start(1.0 / kSpokes, [this] {
+            step_ = (step_ + 1) % kSpokes;
+            update();
+            Q_EMIT stepChanged();
+        });
+    }
+    if (was != timer_.isActive())
+        Q_EMIT spinningChanged();
+}
+
+void OrbSpinnerItem::paint(QPainter* painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(width() / 2, height() / 2);
+    const double outer = std::min(width(), height()) / 2;
+    for (int i = 0; i < kSpokes; ++i) {
+        painter->save();
+        painter->rotate(360.0 * i / kSpokes);
+        QColor white(Qt::white);
+        white.setAlphaF(spokeOpacity(i, step_));
+        painter->setPen(QPen(white, outer * 0.22, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(QPointF(0, -outer * 0.45), QPointF(0, -outer * 0.88));
+        painter->restore();
+    }
+}
+
 EnergyOrbItem::EnergyOrbItem(QQuickItem* parent) : QQuickPaintedItem(parent), timer_(uiFrameScheduler())
 {
     setAntialiasing(true);
     setImplicitSize(EnergyOrbPlan::orbSize, EnergyOrbPlan::orbSize);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] { update(); });
+    // The centre: a spinner scaled by 1.5, or the live waveform scaled by 0.9, over the rings.
+    spinner_ = new OrbSpinnerItem(this);
+    spinner_->setScale(1.5);
+    spinner_->setVisible(false);
+    waveform_ = new CompactWaveformItem(this);
+    waveform_->setSize(QSizeF(CompactWaveformRules::barCount * CompactWaveformRules::barWidth
+                                  + (CompactWaveformRules::barCount - 1) * CompactWaveformRules::barSpacing,
+                              CompactWaveformRules::maxBarHeight));
+    waveform_->setScale(0.9);
+    waveform_->setVisible(false);
+    layoutCentre();
 }
 
 EnergyOrbItem::~EnergyOrbItem() = default;
@@ -27,7 +95,31 @@ EnergyOrbItem::~EnergyOrbItem() = default;
 void EnergyOrbItem::changed()
 {
     update();
+    layoutCentre();
     Q_EMIT parametersChanged();
+}
+
+void EnergyOrbItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    layoutCentre();
+}
+
+void EnergyOrbItem::layoutCentre()
+{
+    if (!spinner_ || !waveform_)
+        return;
+    const QString face = centreContent();
+    spinner_->setVisible(face == QLatin1String("spinner"));
+    waveform_->setVisible(face == QLatin1String("waveform"));
+    // Motion is allowed for the centre's waveform; its level is three times the input's.
+    waveform_->setLevel(std::min(p_.audioLevel * 3, 1.0));
+    waveform_->setAnimationActive(face == QLatin1String("waveform"));
+    QPointF centre(width() / 2, height() / 2);
+    if (timer_.isActive())
+        centre += EnergyOrbPlan::offset(p_, clock_);
+    for (QQuickItem* item : {static_cast<QQuickItem*>(spinner_), static_cast<QQuickItem*>(waveform_)})
+        item->setPosition(centre - QPointF(item->width() / 2, item->height() / 2));
 }
 
 #define PLOXEN_ORB_SETTER(setter, field)   \
@@ -101,10 +193,12 @@ void EnergyOrbItem::updateClock()
         timer_.start(frameInterval_, [this] {
             clock_.tick(p_, frameInterval_);
             update();
+            layoutCentre();
         });
     }
     if (was != timer_.isActive())
         Q_EMIT clockRunningChanged();
+    layoutCentre();
 }
 
 EnergyOrbClock EnergyOrbItem::shownClock() const

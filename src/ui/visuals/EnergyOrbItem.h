@@ -17,6 +17,40 @@
 
 namespace ploxen {
 
+class CompactWaveformItem;
+
+// The indeterminate circular progress indicator in the orb's centre: eight white spokes, the
+// brightest one stepping round once a second. It keeps a clock only while it shows.
+class OrbSpinnerItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(int step READ step NOTIFY stepChanged)
+    Q_PROPERTY(bool spinning READ spinning NOTIFY spinningChanged)
+
+public:
+    static constexpr int kSpokes = 8;
+    static constexpr double kSize = 20;
+    explicit OrbSpinnerItem(QQuickItem* parent = nullptr);
+    ~OrbSpinnerItem() override;
+    int step() const { return step_; }
+    bool spinning() const { return timer_.isActive(); }
+    // The opacity of spoke `index` (0 at twelve o'clock, clockwise) when `step` is the brightest.
+    static double spokeOpacity(int index, int step);
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void stepChanged();
+    void spinningChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void updateClock();
+
+    int step_ = 0;
+    FrameTimer timer_;
+};
+
 class EnergyOrbItem : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(double audioLevel READ audioLevel WRITE setAudioLevel NOTIFY parametersChanged)
@@ -63,6 +97,9 @@ public:
 
     // The clock whose pose is drawn: the live one while running, else the static pose.
     EnergyOrbClock shownClock() const;
+    // The centre's two faces; at most one shows.
+    OrbSpinnerItem* spinner() const { return spinner_; }
+    CompactWaveformItem* centreWaveform() const { return waveform_; }
     const EnergyOrbClock& liveClock() const { return clock_; }
     void paint(QPainter* painter) override;
 
@@ -72,14 +109,19 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void changed();
     void updateClock();
+    // Shows the centre's face for the state and keeps it on the orb's moving centre.
+    void layoutCentre();
 
     EnergyOrbParameters p_;
     bool animationActive_ = false;
     double frameInterval_ = 1.0 / 60.0;
     EnergyOrbClock clock_;
     FrameTimer timer_;
+    OrbSpinnerItem* spinner_ = nullptr;
+    CompactWaveformItem* waveform_ = nullptr;
 };
 
 class CompactParticleOrbItem : public QQuickPaintedItem {

@@ -3,6 +3,7 @@
 
 #include "support/EventLoop.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/visuals/Waveforms.h"
 
 #include <QQuickWindow>
 
@@ -131,6 +132,60 @@ TEST_F(EnergyOrbItemTest, TheClockRunsOnlyWhenAllowedAndShownAndTheCentreFollows
         orb->setUseCompactWaveformOverlay(c.overlay);
         EXPECT_EQ(orb->centreContent(), QString::fromLatin1(c.centre)) << c.state;
     }
+    delete orb;
+}
+
+TEST_F(EnergyOrbItemTest, TheCentreDrawsTheSpinnerWhileProcessingAndTheWaveformWhileRecording)
+{
+    window.resize(200, 200);
+    window.setColor(Qt::black);
+    auto* orb = new EnergyOrbItem(window.contentItem());
+    orb->setSize(QSizeF(140, 140));
+    orb->setPosition(QPointF(30, 30));
+    window.show();
+    // Near-white pixels in the 40-point square at the orb's centre: only a centre face draws there.
+    const auto whiteAtCentre = [&] {
+        const QImage image = window.grabWindow();
+        int white = 0;
+        for (int y = 80; y < 120; ++y)
+            for (int x = 80; x < 120; ++x)
+                white += qGray(image.pixel(x, y)) > 200;
+        return white;
+    };
+    EXPECT_EQ(whiteAtCentre(), 0);
+
+    orb->setAppState(QStringLiteral("processing"));
+    OrbSpinnerItem* spinner = orb->spinner();
+    ASSERT_TRUE(spinner->isVisible());
+    EXPECT_FALSE(orb->centreWaveform()->isVisible());
+    EXPECT_DOUBLE_EQ(spinner->scale(), 1.5);
+    EXPECT_EQ(spinner->mapToItem(orb, spinner->boundingRect().center()), QPointF(70, 70));
+    EXPECT_GT(whiteAtCentre(), 20);
+    // One turn a second, on the frame clock, and only while it shows.
+    ASSERT_TRUE(spinner->spinning());
+    time.advance(secondsToDuration(0.5 + 0.001));
+    EXPECT_EQ(spinner->step(), 4);
+    const struct { int index; int step; double opacity; } spokes[] = {{0, 0, 1}, {7, 0, 1 - 0.75 / 7}, {1, 0, 0.25}, {3, 3, 1}};
+    for (const auto& spoke : spokes)
+        EXPECT_NEAR(OrbSpinnerItem::spokeOpacity(spoke.index, spoke.step), spoke.opacity, 1e-12) << spoke.index;
+
+    orb->setAppState(QStringLiteral("idle"));
+    orb->setIsRecording(true);
+    orb->setAudioLevel(0.2);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(spinner->spinning());
+    CompactWaveformItem* waveform = orb->centreWaveform();
+    ASSERT_TRUE(waveform->isVisible());
+    EXPECT_DOUBLE_EQ(waveform->level(), 0.6);
+    EXPECT_TRUE(waveform->animationActive());
+    EXPECT_DOUBLE_EQ(waveform->scale(), 0.9);
+    EXPECT_EQ(waveform->mapToItem(orb, waveform->boundingRect().center()), QPointF(70, 70));
+    orb->setAudioLevel(0.9);
+    EXPECT_DOUBLE_EQ(waveform->level(), 1);
+
+    orb->setUseCompactWaveformOverlay(false);
+    EXPECT_FALSE(waveform->isVisible());
+    EXPECT_FALSE(waveform->animationActive());
     delete orb;
 }
 
