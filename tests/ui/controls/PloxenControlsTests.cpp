@@ -255,6 +255,33 @@ TEST_F(PloxenControlsTest, StatusPillsRingOngoingStatesOnly)
     }
 }
 
+TEST_F(PloxenControlsTest, PulseAndRingKeepTheirRestingLookWhateverTheirParametersAndAcrossShowings)
+{
+    show("Item { width: 40; height: 20;"
+         " Rectangle { objectName: 'dot'; width: 10; height: 10;"
+         "  PloxenPulseRing { objectName: 'pulse'; ringColor: 'red'; duration: 0.2; maxScale: 3 }"
+         "  PloxenRing { objectName: 'ring'; ringScale: 2.5; ringOpacity: 0.9; duration: 0.1 } } }");
+    QQuickItem* dot = child("dot");
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE(showing);
+        QQuickItem* pulse = child("pulse");
+        EXPECT_EQ(pulse->size(), QSizeF(10, 10));
+        EXPECT_DOUBLE_EQ(pulse->scale(), 1);
+        EXPECT_DOUBLE_EQ(pulse->opacity(), 1);
+        EXPECT_EQ(color(pulse->property("border").value<QObject*>(), "color"), QColor(Qt::red));
+        EXPECT_DOUBLE_EQ(pulse->property("border").value<QObject*>()->property("width").toDouble(), 2);
+        QQuickItem* ring = child("ring");
+        EXPECT_DOUBLE_EQ(ring->scale(), 1);
+        EXPECT_DOUBLE_EQ(ring->opacity(), 0);
+        // Nothing grows, fades or repeats in between.
+        time.advance(std::chrono::seconds(2));
+        EXPECT_DOUBLE_EQ(pulse->scale(), 1);
+        EXPECT_DOUBLE_EQ(pulse->opacity(), 1);
+        dot->setVisible(false);
+        dot->setVisible(true);
+    }
+}
+
 TEST_F(PloxenControlsTest, BadgesShoutAndKeysSinkWhenPressed)
 {
     show("PloxenBadge { objectName: 'target'; text: 'Beta straße' }");
