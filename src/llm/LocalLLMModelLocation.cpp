@@ -2,8 +2,10 @@
 
 #include "llm/TrainedModelDownloader.h"
 #include "platform/AppPaths.h"
+#include "platform/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ploxen::LocalLLMModelLocation {
@@ -35,6 +37,22 @@ std::optional<QString> availableModelFile(LocalLLMModel model, const QString& ro
     if (!isCompleteModelFolder(folder))
         return std::nullopt;
     return QDir(folder).filePath(QLatin1String(kModelFileName));
+}
+
+QStringList removeDownloadedArtifacts(LocalLLMModel model, const QString& root)
+{
+    const QString folder = trainedArtifactLocation(model, root);
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    // A link is removed itself: what it points to was never ours to delete.
+    const bool removed = info.isSymLink() || !info.isDir() ? QFile::remove(folder) : QDir(folder).removeRecursively();
+    if (!removed) {
+        LogLine(QStringLiteral("[LocalLLMProcessor]"), QStringLiteral("❌"), LogLevel::Warning)
+            .text(QStringLiteral("Failed deleting Tuskel model at %1: the folder could not be removed").arg(folder));
+        return {};
+    }
+    return {folder};
 }
 
 }  // namespace ploxen::LocalLLMModelLocation

@@ -7,6 +7,7 @@
 #include "records/LocalLLMModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,5 +23,8 @@ QString trainedArtifactLocation(LocalLLMModel model, const QString& root);
 // The model file when the model's folder under `root` is complete.
 std::optional<QString> availableModelFile(LocalLLMModel model, const QString& root);
 bool isCompleteModelFolder(const QString& folder);
+// Removes the model's folder under `root` with its contents (a link there: the link only); the
+// folders removed (empty or one). A failure is logged and counts as nothing removed.
+QStringList removeDownloadedArtifacts(LocalLLMModel model, const QString& root);
 
 }  // namespace ploxen::LocalLLMModelLocation

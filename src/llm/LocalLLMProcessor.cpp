@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 
 
@@ -148,7 +149,15 @@ bool LocalLLMProcessor::isSelectedModelPreparing() const
     if (!selected)
         return false;
     const auto kind = status(*selected).kind;
+    if (kind == LocalLLMStatus::Kind::ready)
+        return !primedModels_.count(*selected);
     return kind == LocalLLMStatus::Kind::loading || kind == LocalLLMStatus::Kind::warming;
+}
+
+quint64 LocalLLMProcessor::unloadGeneration(LocalLLMModel model) const
+{
+    const auto it = unloadGenerations_.find(model);
+    return it == unloadGenerations_.end() ? 0 : it->second;
 }
 
 void LocalLLMProcessor::setStatus(LocalLLMModel model, LocalLLMStatus status)
@@ -171,15 +180,27 @@ QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
         co_return true;
     }
     const SharedCompletion<bool> completion;
+    const CancellationToken token;
     loadsInFlight_.emplace(model, completion);
-    const bool ready = co_await loadModel(model);
+    loadTokens_[model] = token;
+    const bool ready = co_await loadModel(model, token);
     loadsInFlight_.erase(model);
+    loadTokens_.erase(model);
     completion.complete(ready);
     co_return ready;
 }
 
-QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
+QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, CancellationToken token)
 {
+    // A new load is primed again; an unload meanwhile (a new generation) makes it give up.
+    primedModels_.erase(model);
+    const quint64 generation = unloadGeneration(model);
+    const auto abandoned = [this, model, generation, token] {
+        if (!token.isCancelled() && unloadGeneration(model) == generation)
+            return false;
+        localLLMLog(QStringLiteral("🛑"), QStringLiteral("Load of %1 abandoned: the model was unloaded meanwhile").arg(displayName(model)));
+        return true;
+    };
     auto file = dependencies_.modelFile ? dependencies_.modelFile(model) : std::nullopt;
     if (!file && dependencies_.download) {
         setStatus(model, LocalLLMStatus::loading(0.0));
@@ -190,8 +211,14 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
             downloadProgress_[model] = fraction;
             setStatus(model, LocalLLMStatus::loading(fraction));
         };
-        auto downloaded = co_await dependencies_.download(model, onProgress, CancellationToken());
+        std::function<void(double)> guardedProgress = [onProgress, token](double fraction) {
+            if (!token.isCancelled())
+                onProgress(fraction);
+        };
+        auto downloaded = co_await dependencies_.download(model, guardedProgress, token);
         downloadProgress_[model] = 0.0;
+        if (abandoned())
+            co_return false;
         if (!downloaded.ok()) {
             setStatus(model, LocalLLMStatus::error(downloaded.error()));
             localLLMLog(QStringLiteral("❌"), QStringLiteral("Trained %1 download failed: %2").arg(displayName(model), downloaded.error()),
@@ -207,12 +234,17 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
     }
     if (status(model).kind != LocalLLMStatus::Kind::loading)
         setStatus(model, LocalLLMStatus::loading(0.0));
-    auto loaded = co_await dependencies_.runtime->load(*file, {});
-    if (!loaded.ok() && loaded.error().kind == LanguageModelError::Kind::outOfMemory) {
+    auto loaded = co_await dependencies_.runtime->load(*file, token);
+    if (!loaded.ok() && loaded.error().kind == LanguageModelError::Kind::outOfMemory && !abandoned()) {
         // Typed, not guessed from a message: free the model used longest ago and try once more.
         localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Memory pressure detected, evicting LRU model..."), LogLevel::Warning);
         evictLRUModel();
-        loaded = co_await dependencies_.runtime->load(*file, {});
+        loaded = co_await dependencies_.runtime->load(*file, token);
+    }
+    if (abandoned()) {
+        // The unload came first: whatever the worker holds of it goes, and the state stays unloaded.
+        dependencies_.runtime->unload(*file);
+        co_return false;
     }
     if (loaded.ok() && dependencies_.warmUpAfterLoad) {
         auto warmed = co_await warmModel(model, *file);
@@ -225,6 +257,10 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model)
             metrics_[model].warmupMs = warmed.value();
         else
             loaded = Result<LanguageModelLoad, LanguageModelError>(failure(warmed.error()));
+        if (abandoned()) {
+            dependencies_.runtime->unload(*file);
+            co_return false;
+        }
     }
     if (!loaded.ok()) {
         // Whatever the worker holds of a failed model is freed: a model in error keeps no memory.
@@ -295,20 +331,113 @@ std::optional<LocalLLMModel> LocalLLMProcessor::evictLRUModel()
         return std::nullopt;
     }
     localLLMLog(QStringLiteral("🗑️"), QStringLiteral("Evicting LRU model: ") + displayName(*oldest));
-    unloadModel(*oldest);
+    unloadModel(*oldest, false, false);
     return oldest;
 }
 
-void LocalLLMProcessor::unloadModel(LocalLLMModel model)
+void LocalLLMProcessor::unloadModel(LocalLLMModel model, bool deleteCachedFiles, bool allowSelectedModel)
 {
-    lastUse_.erase(model);
-    const auto it = loadedFiles_.find(model);
-    if (it != loadedFiles_.end()) {
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    if (!allowSelectedModel && selected == model) {
+        localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Cannot unload protected model: ") + displayName(model));
+        return;
+    }
+    ++unloadGenerations_[model];
+    if (const auto load = loadTokens_.find(model); load != loadTokens_.end())
+        load->second.cancel();
+    if (const auto prime = primesInFlight_.find(model); prime != primesInFlight_.end())
+        prime->second.token.cancel();
+    if (const auto it = loadedFiles_.find(model); it != loadedFiles_.end()) {
         dependencies_.runtime->unload(it->second);
         loadedFiles_.erase(it);
     }
-    loggedFirstInferenceKeys_.remove(toString(model));
+    clearPromptCaches(QStringLiteral("unload ") + displayName(model));
+    primedModels_.erase(model);
+    primesInFlight_.erase(model);
     setStatus(model, LocalLLMStatus::notLoaded());
+    downloadProgress_[model] = 0.0;
+    metrics_.erase(model);
+    lastUse_.erase(model);
+    if (activeModel_ == model)
+        activeModel_ = loadedFiles_.empty() ? std::nullopt : std::optional<LocalLLMModel>(loadedFiles_.begin()->first);
+    if (!deleteCachedFiles) {
+        localLLMLog(QStringLiteral("🗑️"), displayName(model) + QStringLiteral(" unloaded"));
+        return;
+    }
+    const QStringList removed = dependencies_.deleteDownloadedFiles ? dependencies_.deleteDownloadedFiles(model) : QStringList();
+    if (removed.isEmpty())
+        localLLMLog(QStringLiteral("🗑️"), displayName(model) + QStringLiteral(" unloaded; no cached download found on disk"));
+    else
+        localLLMLog(QStringLiteral("🗑️"),
+                    displayName(model) + QStringLiteral(" unloaded and deleted from disk (%1)").arg(removed.join(QStringLiteral(", "))));
+}
+
+QStringList LocalLLMProcessor::pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping)
+{
+    std::set<LocalLLMModel> kept = keeping;
+    if (const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt)
+        kept.insert(*selected);
+    if (activeModel_)
+        kept.insert(*activeModel_);
+    QStringList removed;
+    if (!dependencies_.deleteDownloadedFiles)
+        return removed;
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        if (!kept.count(model))
+            removed += dependencies_.deleteDownloadedFiles(model);
+    }
+    return removed;
+}
+
+void LocalLLMProcessor::unloadAllModels()
+{
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        ++unloadGenerations_[model];
+        if (const auto load = loadTokens_.find(model); load != loadTokens_.end())
+            load->second.cancel();
+        if (const auto prime = primesInFlight_.find(model); prime != primesInFlight_.end())
+            prime->second.token.cancel();
+    }
+    if (activeRunToken_ && !activeRunToken_->isCancelled()) {
+        localLLMLog(QStringLiteral("🛑"), QStringLiteral("Cancelling active inference (unload-all-models)"));
+        activeRunToken_->cancel();
+    }
+    // No waiting here: the worker takes its requests in order, so the unloads below reach it after
+    // the cancelled generation has ended there.
+    for (const auto& [model, file] : loadedFiles_)
+        dependencies_.runtime->unload(file);
+    loadedFiles_.clear();
+    clearPromptCaches(QStringLiteral("unload-all-models"));
+    primedModels_.clear();
+    primesInFlight_.clear();
+    lastUse_.clear();
+    activeModel_.reset();
+    loggedFirstInferenceKeys_.clear();
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        setStatus(model, LocalLLMStatus::notLoaded());
+        downloadProgress_[model] = 0.0;
+        metrics_.erase(model);
+    }
+    localLLMLog(QStringLiteral("🗑️"), QStringLiteral("All models unloaded"));
+}
+
+void LocalLLMProcessor::unloadUnselectedModelsPreservingSelection(const QString& reason)
+{
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    if (!selected) {
+        unloadAllModels();
+        return;
+    }
+    unloadUnselectedModels(selected, reason);
+}
+
+void LocalLLMProcessor::clearPromptCaches(const QString& reason)
+{
+    if (!promptCachesMayHoldEntries_)
+        return;
+    promptCachesMayHoldEntries_ = false;
+    dependencies_.runtime->clearCaches();
+    localLLMLog(QStringLiteral("🧹"), QStringLiteral("Prefix KV caches cleared (%1)").arg(reason));
 }
 
 int LocalLLMProcessor::unloadUnselectedModels(std::optional<LocalLLMModel> keeping, const QString& reason)
@@ -338,8 +467,10 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
         co_return;
     }
     if (isModelReady(*selected)) {
-        localLLMLog(QStringLiteral("✅"),
-                    QStringLiteral("Selected local model already warm for %1: %2").arg(reason, displayName(*selected)));
+        const LocalLLMModel model = *selected;
+        co_await primeModelForInteractiveUseIfNeeded(model, reason);
+        markUsed(model);
+        localLLMLog(QStringLiteral("✅"), QStringLiteral("Selected local model already warm for %1: %2").arg(reason, displayName(model)));
         co_return;
     }
     const qint64 memory = dependencies_.physicalMemoryBytes ? dependencies_.physicalMemoryBytes()
@@ -357,7 +488,87 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
         co_return;
     }
     localLLMLog(QStringLiteral("🔥"), QStringLiteral("Prewarming selected local model for %1: %2").arg(reason, displayName(*selected)));
-    co_await ensureModelLoaded(*selected);
+    const LocalLLMModel model = *selected;
+    co_await ensureModelLoaded(model);
+    // A failed load leaves nothing to prime; the priming finds that out itself.
+    co_await primeModelForInteractiveUseIfNeeded(model, reason);
+}
+
+QCoro::Task<void> LocalLLMProcessor::primeModelForInteractiveUseIfNeeded(LocalLLMModel model, QString reason)
+{
+    if (primedModels_.count(model)) {
+        markUsed(model);
+        co_return;
+    }
+    if (const auto running = primesInFlight_.find(model); running != primesInFlight_.end()) {
+        const SharedCompletion<bool> done = running->second.done;
+        co_await done.wait();
+        co_return;
+    }
+    InteractivePrime prime;
+    prime.id = ++nextPrimeId_;
+    primesInFlight_.emplace(model, prime);
+    QPointer<LocalLLMProcessor> self(this);
+    co_await performInteractivePrime(model, std::move(reason), prime.token);
+    if (self) {
+        // An unload meanwhile removed the entry already; a newer priming keeps its own.
+        const auto entry = primesInFlight_.find(model);
+        if (entry != primesInFlight_.end() && entry->second.id == prime.id)
+            primesInFlight_.erase(entry);
+    }
+    prime.done.complete(true);
+}
+
+QCoro::Task<void> LocalLLMProcessor::performInteractivePrime(LocalLLMModel model, QString reason, CancellationToken token)
+{
+    if (!isModelReady(model))
+        co_return;
+    const QString label = displayName(model);
+    localLLMLog(QStringLiteral("🔥"), QStringLiteral("Priming %1 for first real interactive request (%2)").arg(label, reason));
+    setStatus(model, LocalLLMStatus::warming(0.97));
+    // The model stays as it was: ready while it is still loaded (an unload meanwhile reset it).
+    const auto failed = [this, model, label](const QString& why) {
+        if (loadedFiles_.count(model))
+            setStatus(model, LocalLLMStatus::ready());
+        localLLMLog(QStringLiteral("⚠️"),
+                    QStringLiteral("Interactive prime for %1 failed (%2). We will retry on first real use.").arg(label, why),
+                    LogLevel::Warning);
+    };
+    // The one generation slot, shared with every real request.
+    while (inferenceInFlight_ && !shutdownRequested_ && !token.isCancelled()) {
+        const SharedCompletion<bool> freed = slotFreed_;
+        const quint64 wake = token.onCancel([freed] { freed.complete(false); });
+        co_await freed.wait();
+        token.removeOnCancel(wake);
+    }
+    if (shutdownRequested_ || token.isCancelled()) {
+        failed(QStringLiteral("cancelled"));
+        co_return;
+    }
+    inferenceInFlight_ = true;
+    LocalLLMInferenceSlot slot{&inferenceInFlight_, [this] { wakeInferenceWaiters(); }};
+    auto message = [](const QString& role, const QString& content) {
+        return QJsonObject{{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
+    };
+    const QJsonArray messages{message(QStringLiteral("system"), QStringLiteral("Output exactly: Ready.")),
+                              message(QStringLiteral("user"), QStringLiteral("Ready."))};
+    const LLMInferenceProfile profile = profileFor(LocalLLMReasoningMode::fast);
+    if (shutdownRequested_ || token.isCancelled()) {
+        failed(QStringLiteral("cancelled"));
+        co_return;
+    }
+    auto run = co_await runManagedInference(model, messages, profile, 8, false, true);
+    if (!run.ok()) {
+        failed(run.error().message);
+        co_return;
+    }
+    // Unloaded while the generation ran: a later load primes again.
+    if (!loadedFiles_.count(model))
+        co_return;
+    primedModels_.insert(model);
+    markUsed(model);
+    setStatus(model, LocalLLMStatus::ready());
+    localLLMLog(QStringLiteral("✅"), QStringLiteral("%1 is now interactively primed").arg(label));
 }
 
 QCoro::Task<void> LocalLLMProcessor::handleWarmupPreferenceChange(bool useLocalLLM, std::optional<LocalLLMModel> selectedModel)
@@ -429,17 +640,54 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMMo
     co_return co_await performInference(model, std::move(request), {});
 }
 
+Result<LocalLLMModel, LocalLLMError> LocalLLMProcessor::resolvedSelectedModelOrThrow(const QString& action) const
+{
+    if (const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt)
+        return *selected;
+    const auto saved = dependencies_.savedSelectedModelID ? dependencies_.savedSelectedModelID() : std::nullopt;
+    localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Local model selection requires reselection before %1 (savedRaw=%2)")
+                                         .arg(action, saved.value_or(QStringLiteral("nil"))));
+    return failure(LocalLLMError{LocalLLMError::Kind::selectionRequiresReselection, {}});
+}
+
 QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polishUsingSelectedModel(LocalLLMPolishRequest request)
 {
     if (!request.task)
         request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
-    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
-    if (!selected)
-        co_return failure(LocalLLMError{LocalLLMError::Kind::selectionRequiresReselection, {}});
-    const bool ready = co_await ensureModelLoaded(*selected);
-    if (!ready || !isModelReady(*selected))
+    const auto selected = resolvedSelectedModelOrThrow(QStringLiteral("polishUsingSelectedModel"));
+    if (!selected.ok())
+        co_return failure(selected.error());
+    const LocalLLMModel model = selected.value();
+    const bool ready = co_await ensureModelLoaded(model);
+    if (!ready || !isModelReady(model))
         co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
-    co_return co_await performInference(*selected, std::move(request), {});
+    co_return co_await performInference(model, std::move(request), {});
+}
+
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMPolishRequest request)
+{
+    if (!request.task)
+        request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
+    const auto current = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    LLMTaskRouter::routeTaskWithDecision(*request.task, request.text, current.value_or(LocalLLMModel::qwen3_5_2b_4bit), !current);
+    const auto selected = resolvedSelectedModelOrThrow(QStringLiteral("polish"));
+    if (!selected.ok())
+        co_return failure(selected.error());
+    const LocalLLMModel model = selected.value();
+    const bool ready = co_await ensureModelLoaded(model);
+    if (!ready || !isModelReady(model))
+        co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
+    co_await primeModelForInteractiveUseIfNeeded(model, QStringLiteral("first_selected_model_request"));
+    co_return co_await performInference(model, std::move(request), {});
+}
+
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(QString text, QString systemPrompt)
+{
+    LocalLLMPolishRequest request;
+    request.text = std::move(text);
+    request.task = LLMTaskType::cleanup;
+    request.systemPrompt = std::move(systemPrompt);
+    co_return co_await polish(std::move(request));
 }
 
 QCoro::Task<std::optional<QString>> LocalLLMProcessor::complete(Request request, CancellationToken token)
@@ -477,6 +725,8 @@ QCoro::Task<Result<LocalLLMProcessor::RunResult, LanguageModelError>> LocalLLMPr
     request.maxTokens = maxTokens;
     request.disableThinking = disableThinking;
     request.usePrefixCache = isPrefixCacheEnabled(dependencies_.environment);
+    if (request.usePrefixCache)
+        promptCachesMayHoldEntries_ = true;
 
     QElapsedTimer stream;
     stream.start();

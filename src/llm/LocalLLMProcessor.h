@@ -14,12 +14,14 @@
 #include "platform/SharedCompletion.h"
 #include "records/LocalLLMModel.h"
 #include "records/LocalLLMStatus.h"
+#include "settings/SettingsServices.h"
 #include "text/LocalFormattingModel.h"
 
 #include <QObject>
 #include <QSet>
 
 #include <map>
+#include <set>
 
 namespace ploxen {
 
@@ -52,7 +54,10 @@ struct LocalLLMPolishRequest {
     std::optional<bool> publishStreamingPreview;  // none: the task's default
 };
 
-class LocalLLMProcessor final : public QObject, public LocalFormattingModel, public LocalLLMWarmupService {
+class LocalLLMProcessor final : public QObject,
+                                public LocalFormattingModel,
+                                public LocalLLMWarmupService,
+                                public LocalLLMRuntimeService {
     Q_OBJECT
 public:
     struct Dependencies {
@@ -74,6 +79,10 @@ public:
         bool warmUpAfterLoad = false;
         // The settings store's resolved selection; none while the user must pick a model again.
         std::function<std::optional<LocalLLMModel>()> selectedModel;
+        // The saved selection's stored identifier, for the log when it no longer names a model.
+        std::function<std::optional<QString>()> savedSelectedModelID;
+        // Deletes a model's downloaded files; the locations removed.
+        std::function<QStringList(LocalLLMModel)> deleteDownloadedFiles;
     };
 
     explicit LocalLLMProcessor(Dependencies dependencies, QObject* parent = nullptr);
@@ -83,11 +92,32 @@ public:
     QCoro::Task<Result<QString, LocalLLMError>> polish(LocalLLMModel model, LocalLLMPolishRequest request);
     // The selected model, loaded when needed.
     QCoro::Task<Result<QString, LocalLLMError>> polishUsingSelectedModel(LocalLLMPolishRequest request);
+    // The selected model, loaded when needed and primed before the run; the router's decision for
+    // the task is recorded.
+    QCoro::Task<Result<QString, LocalLLMError>> polish(LocalLLMPolishRequest request);
+    // Clean-up of `text` with a given system prompt, as `polish(request)` with the clean-up task.
+    QCoro::Task<Result<QString, LocalLLMError>> polish(QString text, QString systemPrompt);
+
+    // Runs one tiny generation on a ready model before its first real interactive request, once
+    // per load; callers for one model share one priming. Never fails: a failed priming is logged
+    // and simply runs again next time.
+    QCoro::Task<void> primeModelForInteractiveUseIfNeeded(LocalLLMModel model, QString reason);
+    bool isInteractivelyPrimedForDiagnostics(LocalLLMModel model) const { return primedModels_.count(model) > 0; }
 
     // Loads the model when it is not ready; whether it is ready afterwards. A failed load leaves
     // the model in `error` with nothing of it in memory.
     QCoro::Task<bool> ensureModelLoaded(LocalLLMModel model);
-    void unloadModel(LocalLLMModel model);
+    // Unloads one model: its pending load and priming are called off, its caches cleared and its
+    // state reset. Without `allowSelectedModel` the selected model is protected; with
+    // `deleteCachedFiles` its downloaded files go too.
+    void unloadModel(LocalLLMModel model, bool deleteCachedFiles, bool allowSelectedModel);
+    // As the local-model settings rows unload: the files stay, the selected model may go.
+    void unloadModel(LocalLLMModel model) { unloadModel(model, false, true); }
+    // Unloads every model; the running generation is cancelled and left to end in the worker,
+    // which frees the models after it.
+    void unloadAllModels();
+    // The memory manager's routine clean-up: every model but the selected one (all without one).
+    void unloadUnselectedModelsPreservingSelection(const QString& reason);
     // Unloads the loaded model used longest ago, never the selected one; which one, if any.
     std::optional<LocalLLMModel> evictLRUModel();
     // Unloads every loaded model but `keeping`; how many were unloaded.
@@ -97,7 +127,10 @@ public:
     // A change of "use local models" or of the selected model: the other model goes, the selected
     // one is warmed where the machine allows.
     QCoro::Task<void> handleWarmupPreferenceChange(bool useLocalLLM, std::optional<LocalLLMModel> selectedModel);
-    LocalLLMStatus status(LocalLLMModel model) const;
+    LocalLLMStatus status(LocalLLMModel model) const override;
+    // Deletes the downloaded files of every model but `keeping`, the selected and the active one;
+    // nothing is unloaded. The locations removed.
+    QStringList pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping) override;
     bool isModelReady(LocalLLMModel model) const override;
     std::optional<LocalLLMPreparationMetrics> preparationMetrics(LocalLLMModel model) const;
     // The download's fraction while the model is being downloaded, else 0.
@@ -109,6 +142,8 @@ public:
     // generation. No event loop is spun; the worker ends with the application.
     void prepareForProcessTermination() override;
     bool isShutdownRequested() const { return shutdownRequested_; }
+    // How often the model was unloaded; a load that sees it change abandons its result.
+    quint64 unloadGeneration(LocalLLMModel model) const;
     bool isInferenceInFlight() const { return inferenceInFlight_; }
 
     QString streamingPartialOutput() const { return streamingPartialOutput_; }
@@ -139,7 +174,10 @@ private:
     QCoro::Task<Result<RunResult, LanguageModelError>> runManagedInference(LocalLLMModel model, QJsonArray messages,
                                                                            LLMInferenceProfile profile, int maxTokens,
                                                                            bool publishStreaming, bool disableThinking);
-    QCoro::Task<bool> loadModel(LocalLLMModel model);
+    QCoro::Task<bool> loadModel(LocalLLMModel model, CancellationToken token);
+    QCoro::Task<void> performInteractivePrime(LocalLLMModel model, QString reason, CancellationToken token);
+    Result<LocalLLMModel, LocalLLMError> resolvedSelectedModelOrThrow(const QString& action) const;
+    void clearPromptCaches(const QString& reason);
     void wakeInferenceWaiters();
     void markUsed(LocalLLMModel model);
     QCoro::Task<Result<qint64, LanguageModelError>> warmModel(LocalLLMModel model, QString file);
@@ -151,6 +189,18 @@ private:
     std::map<LocalLLMModel, QString> loadedFiles_;
     std::map<LocalLLMModel, LocalLLMPreparationMetrics> metrics_;
     std::map<LocalLLMModel, SharedCompletion<bool>> loadsInFlight_;
+    std::map<LocalLLMModel, CancellationToken> loadTokens_;
+    std::map<LocalLLMModel, quint64> unloadGenerations_;
+    struct InteractivePrime {
+        quint64 id = 0;
+        SharedCompletion<bool> done;
+        CancellationToken token;
+    };
+    std::map<LocalLLMModel, InteractivePrime> primesInFlight_;
+    std::set<LocalLLMModel> primedModels_;
+    quint64 nextPrimeId_ = 0;
+    // Whether a generation may have left a prefix cache in the worker since the last clearing.
+    bool promptCachesMayHoldEntries_ = false;
     std::map<LocalLLMModel, double> downloadProgress_;
     // Order of last use (a counter, not a clock: only the order matters).
     std::map<LocalLLMModel, quint64> lastUse_;

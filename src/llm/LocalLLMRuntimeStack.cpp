@@ -46,7 +46,8 @@ struct LocalLLMRuntimeStack::Members {
 };
 
 LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler,
-                                           const QProcessEnvironment& environment)
+                                           const QProcessEnvironment& environment,
+                                           std::function<std::optional<QString>()> memoryRefusal)
     : members_(std::make_unique<Members>())
 {
     InferenceClient::Options options;
@@ -84,8 +85,11 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     };
     SettingsStore* store = &settings;
     dependencies.selectedModel = [store] { return store->resolvedSelectedLLMModel(); };
+    dependencies.savedSelectedModelID = [store] { return store->localLLMSelectionResolution().savedRawValue(); };
+    dependencies.deleteDownloadedFiles = [root](LocalLLMModel model) { return LocalLLMModelLocation::removeDownloadedArtifacts(model, root); };
     dependencies.localModelsEnabled = [store] { return store->hasCompletedOnboarding() && store->useLocalLLM(); };
     dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
+    dependencies.memoryRefusal = std::move(memoryRefusal);
     dependencies.warmUpAfterLoad = true;
     members_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));
 

@@ -6,8 +6,11 @@
 // it and the processor, which reads the model selection from the settings store.
 
 #include <QProcessEnvironment>
+#include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ploxen {
 
@@ -17,7 +20,9 @@ class SettingsStore;
 
 class LocalLLMRuntimeStack {
 public:
-    LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler, const QProcessEnvironment& environment);
+    // `memoryRefusal` gives the memory manager's reason to refuse background warm-ups, if any.
+    LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& scheduler, const QProcessEnvironment& environment,
+                         std::function<std::optional<QString>()> memoryRefusal = {});
     ~LocalLLMRuntimeStack();
 
     LocalLLMProcessor& processor();

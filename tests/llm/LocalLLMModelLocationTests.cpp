@@ -51,5 +51,29 @@ TEST(LocalLLMModelLocationTests, AFolderIsCompleteWithItsModelFileAndAMatchingIn
     EXPECT_FALSE(LocalLLMModelLocation::availableModelFile(LocalLLMModel::qwen3_5_08b_4bit, root.path()).has_value());
 }
 
+TEST(LocalLLMModelLocationTests, RemovingAModelDeletesItsFolderOnlyAndNeverThroughALink)
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString kettrin = LocalLLMModelLocation::trainedArtifactLocation(LocalLLMModel::qwen3_5_08b_4bit, root.path());
+    const QString obrasel = LocalLLMModelLocation::trainedArtifactLocation(LocalLLMModel::qwen3_5_2b_4bit, root.path());
+    EXPECT_TRUE(LocalLLMModelLocation::removeDownloadedArtifacts(LocalLLMModel::qwen3_5_08b_4bit, root.path()).isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(kettrin + QStringLiteral("/nested")));
+    writeLocationTestFile(kettrin + QStringLiteral("/nested/model.gguf"), "weights");
+    ASSERT_TRUE(QDir().mkpath(obrasel));
+    writeLocationTestFile(obrasel + QStringLiteral("/model.gguf"), "weights");
+    EXPECT_EQ(LocalLLMModelLocation::removeDownloadedArtifacts(LocalLLMModel::qwen3_5_08b_4bit, root.path()), QStringList{kettrin});
+    EXPECT_FALSE(QFileInfo::exists(kettrin));
+    EXPECT_TRUE(QFileInfo::exists(obrasel + QStringLiteral("/model.gguf")));
+
+    // A model folder that is a link to somewhere else: the link goes, what it points to stays.
+    writeLocationTestFile(elsewhere.filePath(QStringLiteral("keep.txt")), "not ours");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), kettrin));
+    EXPECT_EQ(LocalLLMModelLocation::removeDownloadedArtifacts(LocalLLMModel::qwen3_5_08b_4bit, root.path()), QStringList{kettrin});
+    EXPECT_FALSE(QFileInfo(kettrin).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("keep.txt"))));
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -2,6 +2,7 @@
 
 #include "llm/LanguageModelRuntimeFake.h"
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/TaskResult.h"
 
 #include <QHash>
@@ -391,6 +392,206 @@ TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeIt
     EXPECT_FALSE(test::resultOnEventLoop(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
     EXPECT_EQ(warming.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(QStringLiteral("decode failed")));
     EXPECT_FALSE(warming.isModelReady(LocalLLMModel::qwen3_5_08b_4bit));
+}
+
+// Runs `task` on the event loop in the background; `done` is set when it has finished.
+QCoro::Task<void> localLLMProcessorBackground(QCoro::Task<void> task, bool* done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+TEST_F(LocalLLMProcessorTests, PrimesAReadyModelOnceBeforeItsFirstInteractiveRequest)
+{
+    const LocalLLMModel model = LocalLLMModel::qwen3_5_08b_4bit;
+    // A model that is not ready is not primed and keeps its status.
+    bool done = false;
+    auto idle = localLLMProcessorBackground(processor->primeModelForInteractiveUseIfNeeded(model, QStringLiteral("test")), &done);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_TRUE(runtime.requests.isEmpty());
+    EXPECT_EQ(processor->status(model), LocalLLMStatus::notLoaded());
+
+    loadModel();
+    EXPECT_TRUE(processor->isSelectedModelPreparing()) << "ready but not primed counts as still preparing";
+    runtime.replies = {Fake::Reply{{QStringLiteral("Ready.")}, std::nullopt, true, true}, Fake::Reply{{QStringLiteral("Clean text.")}}};
+    bool first = false;
+    bool second = false;
+    auto a = localLLMProcessorBackground(processor->primeModelForInteractiveUseIfNeeded(model, QStringLiteral("settings_change")), &first);
+    auto b = localLLMProcessorBackground(processor->primeModelForInteractiveUseIfNeeded(model, QStringLiteral("other")), &second);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    EXPECT_EQ(processor->status(model), LocalLLMStatus::warming(0.97));
+    runtime.release();
+    ASSERT_TRUE(test::waitUntil([&] { return first && second; }));
+    ASSERT_EQ(runtime.requests.size(), 1) << "two callers share one priming";
+    const LanguageModelRequest& priming = runtime.requests.first();
+    ASSERT_EQ(priming.messages.size(), 2);
+    EXPECT_EQ(priming.messages.at(0).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("Output exactly: Ready."));
+    EXPECT_EQ(userContent(priming), QStringLiteral("Ready."));
+    EXPECT_EQ(priming.maxTokens, 8);
+    EXPECT_TRUE(priming.disableThinking);
+    EXPECT_EQ(priming.profile, LLMInferenceProfiles::defaultProfile(LocalLLMReasoningMode::fast));
+    EXPECT_TRUE(processor->isInteractivelyPrimedForDiagnostics(model));
+    EXPECT_EQ(processor->status(model), LocalLLMStatus::ready());
+    EXPECT_FALSE(processor->isSelectedModelPreparing());
+
+    // A primed model's requests run at once; an unload forgets the priming and the next request
+    // through the selected-model entry primes again before it runs.
+    auto cleaned = test::resultOnEventLoop(processor->polish(QStringLiteral("um hello"), QStringLiteral("Clean it.")));
+    ASSERT_TRUE(cleaned && cleaned->ok());
+    EXPECT_EQ(runtime.requests.size(), 2);
+    EXPECT_EQ(runtime.requests.last().messages.at(0).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("Clean it."));
+    processor->unloadModel(model);
+    EXPECT_FALSE(processor->isInteractivelyPrimedForDiagnostics(model));
+    runtime.replies = {Fake::Reply{{QStringLiteral("Ready.")}}, Fake::Reply{{QStringLiteral("Clean text.")}}};
+    auto again = test::resultOnEventLoop(processor->polish(request(QStringLiteral("um hello"), LLMTaskType::cleanup)));
+    ASSERT_TRUE(again && again->ok());
+    ASSERT_EQ(runtime.requests.size(), 4);
+    EXPECT_EQ(userContent(runtime.requests.at(2)), QStringLiteral("Ready."));
+    EXPECT_TRUE(processor->isInteractivelyPrimedForDiagnostics(model));
+}
+
+TEST_F(LocalLLMProcessorTests, PrimingWaitsForTheRunningRequestAndAFailedPrimingRunsAgainNextTime)
+{
+    const LocalLLMModel model = LocalLLMModel::qwen3_5_08b_4bit;
+    loadModel();
+    runtime.replies = {Fake::Reply{{QStringLiteral("real")}, std::nullopt, true, true},
+                       Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::failed, QStringLiteral("decode failed")}},
+                       Fake::Reply{{QStringLiteral("Ready.")}}};
+    std::optional<Result<QString, LocalLLMError>> real;
+    auto collect = [](QCoro::Task<Result<QString, LocalLLMError>> task, std::optional<Result<QString, LocalLLMError>>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(task));
+    };
+    auto r = collect(processor->polish(model, request(QStringLiteral("one"), LLMTaskType::cleanup)), &real);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    test::LogCapture logs;
+    bool primed = false;
+    auto p = localLLMProcessorBackground(processor->primeModelForInteractiveUseIfNeeded(model, QStringLiteral("test")), &primed);
+    test::processEvents();
+    EXPECT_EQ(runtime.requests.size(), 1) << "the priming waits for the generation slot";
+    runtime.release();
+    ASSERT_TRUE(test::waitUntil([&] { return real && primed; }));
+    EXPECT_EQ(real->value(), QStringLiteral("real"));
+    EXPECT_EQ(runtime.requests.size(), 2);
+    EXPECT_EQ(logs.count({QStringLiteral("Interactive prime for Tuskel Kettrin · 0.8B failed (decode failed). We will retry on first real use.")}), 1);
+    EXPECT_EQ(processor->status(model), LocalLLMStatus::ready());
+    EXPECT_FALSE(processor->isInteractivelyPrimedForDiagnostics(model));
+    EXPECT_FALSE(processor->isInferenceInFlight());
+    primed = false;
+    auto q = localLLMProcessorBackground(processor->primeModelForInteractiveUseIfNeeded(model, QStringLiteral("test")), &primed);
+    ASSERT_TRUE(test::waitUntil([&] { return primed; }));
+    EXPECT_TRUE(processor->isInteractivelyPrimedForDiagnostics(model));
+}
+
+TEST_F(LocalLLMProcessorTests, UnloadingCallsOffPendingLoadsAndPrimingsAndProtectsTheSelectedModel)
+{
+    const LocalLLMModel small = LocalLLMModel::qwen3_5_08b_4bit;
+    const LocalLLMModel large = LocalLLMModel::qwen3_5_2b_4bit;
+    test::LogCapture logs;
+    loadModel();
+    processor->unloadModel(small, false, false);
+    EXPECT_TRUE(processor->isModelReady(small));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Cannot unload protected model: Tuskel Kettrin · 0.8B")));
+    // A model that is not loaded still counts the unload.
+    EXPECT_EQ(processor->unloadGeneration(large), 0u);
+    processor->unloadModel(large, false, false);
+    EXPECT_EQ(processor->unloadGeneration(large), 1u);
+    EXPECT_EQ(processor->status(large), LocalLLMStatus::notLoaded());
+
+    // A priming waiting for its turn is called off by the unload and never generates.
+    runtime.replies = {Fake::Reply{{QStringLiteral("real")}, std::nullopt, true, true}};
+    std::optional<Result<QString, LocalLLMError>> real;
+    auto collect = [](QCoro::Task<Result<QString, LocalLLMError>> task, std::optional<Result<QString, LocalLLMError>>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(task));
+    };
+    auto r = collect(processor->polish(small, request(QStringLiteral("one"), LLMTaskType::cleanup)), &real);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    bool primed = false;
+    auto p = localLLMProcessorBackground(processor->primeModelForInteractiveUseIfNeeded(small, QStringLiteral("test")), &primed);
+    processor->unloadModel(small, false, true);
+    ASSERT_TRUE(test::waitUntil([&] { return primed; }));
+    runtime.release();
+    ASSERT_TRUE(test::waitUntil([&] { return real.has_value(); }));
+    EXPECT_EQ(runtime.requests.size(), 1);
+    EXPECT_EQ(processor->status(small), LocalLLMStatus::notLoaded());
+    EXPECT_FALSE(processor->isInteractivelyPrimedForDiagnostics(small));
+
+    // A load still downloading when the model is unloaded gives up and keeps nothing.
+    SharedCompletion<bool> downloadGate;
+    QStringList deleted;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel) { return std::optional<QString>(); };
+    std::optional<LocalLLMModel> downloadingSelection;
+    dependencies.selectedModel = [&downloadingSelection] { return downloadingSelection; };
+    dependencies.savedSelectedModelID = [] { return std::optional<QString>(QStringLiteral("tuskel-trained/Retired")); };
+    dependencies.download = [&downloadGate](LocalLLMModel model, std::function<void(double)>,
+                                            CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+        const SharedCompletion<bool> gate = downloadGate;
+        co_await gate.wait();
+        co_return Result<QString, QString>(QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    dependencies.deleteDownloadedFiles = [&deleted](LocalLLMModel model) {
+        deleted << toString(model);
+        return QStringList{QStringLiteral("/models/") + toString(model)};
+    };
+    LocalLLMProcessor downloading(dependencies);
+    runtime.loads.clear();
+    std::optional<bool> loaded;
+    auto l = [](QCoro::Task<bool> task, std::optional<bool>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(task));
+    }(downloading.ensureModelLoaded(large), &loaded);
+    EXPECT_EQ(downloading.status(large).kind, LocalLLMStatus::Kind::loading);
+    downloading.unloadModel(large, true, false);
+    EXPECT_EQ(deleted, QStringList{toString(large)});
+    EXPECT_TRUE(logs.contains(QStringLiteral("Tuskel Obrasel · 2B unloaded and deleted from disk (/models/tuskel-trained/Obrasel)")));
+    downloadGate.complete(true);
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.has_value(); }));
+    EXPECT_FALSE(*loaded);
+    EXPECT_TRUE(runtime.loads.isEmpty());
+    EXPECT_EQ(downloading.status(large), LocalLLMStatus::notLoaded());
+
+    // Pruning keeps the models asked for, the selected and the active one; nothing is unloaded.
+    deleted.clear();
+    EXPECT_EQ(downloading.pruneDownloadedArtifacts({}), (QStringList{QStringLiteral("/models/tuskel-trained/Kettrin"),
+                                                                     QStringLiteral("/models/tuskel-trained/Obrasel")}));
+    deleted.clear();
+    EXPECT_TRUE(downloading.pruneDownloadedArtifacts({small, large}).isEmpty());
+    EXPECT_TRUE(deleted.isEmpty());
+    downloadingSelection = large;
+    EXPECT_EQ(downloading.pruneDownloadedArtifacts({}), QStringList{QStringLiteral("/models/tuskel-trained/Kettrin")});
+    downloadingSelection.reset();
+
+    // Without a selection the entries ask for one again, naming what was saved.
+    auto unselected = test::resultOnEventLoop(downloading.polish(QStringLiteral("x"), QStringLiteral("Clean it.")));
+    EXPECT_EQ(unselected->error().kind, LocalLLMError::Kind::selectionRequiresReselection);
+    EXPECT_TRUE(logs.contains(QStringLiteral("Local model selection requires reselection before polish (savedRaw=tuskel-trained/Retired)")));
+}
+
+TEST_F(LocalLLMProcessorTests, UnloadingAllModelsStopsTheRunningGenerationAndFreesEveryModel)
+{
+    selected.reset();
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    runtime.replies = {Fake::Reply{{QStringLiteral("slow")}, std::nullopt, true, true}};
+    std::optional<Result<QString, LocalLLMError>> running;
+    auto collect = [](QCoro::Task<Result<QString, LocalLLMError>> task, std::optional<Result<QString, LocalLLMError>>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(task));
+    };
+    auto r = collect(processor->polish(LocalLLMModel::qwen3_5_2b_4bit, request(QStringLiteral("one"), LLMTaskType::cleanup)), &running);
+    ASSERT_TRUE(test::waitUntil([&] { return runtime.isHolding(); }));
+    runtime.unloads.clear();
+    // The routine clean-up without a selection keeps nothing.
+    processor->unloadUnselectedModelsPreservingSelection(QStringLiteral("routine_cleanup"));
+    EXPECT_EQ(runtime.unloads.size(), 2);
+    EXPECT_EQ(runtime.clearCachesCalls, 1);
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        EXPECT_EQ(processor->status(model), LocalLLMStatus::notLoaded());
+        EXPECT_EQ(processor->unloadGeneration(model), 1u);
+    }
+    EXPECT_FALSE(processor->activeModel().has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return running.has_value(); }));
+    EXPECT_EQ(running->error().kind, LocalLLMError::Kind::cancelled);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
 #include "llm/LocalLLMProcessor.h"
+#include "platform/Async.h"
 #include "llm/LocalLLMRuntimeStack.h"
 #include "app/SavedRecordingsJanitor.h"
 #include "audio/AudioEngine.h"
@@ -284,6 +285,17 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             if (speech_)
                 speech_->forceUnloadLocalTranscription();
         };
+    // The local models go on memory pressure; the routine clean-up keeps the selected one.
+    if (!memory.operations.unloadAllLocalModels)
+        memory.operations.unloadAllLocalModels = [this] {
+            if (localLLM_)
+                localLLM_->processor().unloadAllModels();
+        };
+    if (!memory.operations.unloadUnselectedLocalModels)
+        memory.operations.unloadUnselectedLocalModels = [this](const QString& reason) {
+            if (localLLM_)
+                localLLM_->processor().unloadUnselectedModelsPreservingSelection(reason);
+        };
     if (!memory.operations.clearURLCache)
         memory.operations.clearURLCache = [this] {
             if (speech_)
@@ -317,7 +329,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     speechHooks.markActivity = [this] { memory_->markActivity(); };
     speech_ = std::make_unique<LiveSpeechService>(*microphoneNames_, d_.settings, d_.accountScope, scheduler, d_.environment,
                                                   std::move(speechHooks));
-    localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment);
+    MemoryManager* memoryManager = memory_.get();
+    localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
+        return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
+    });
     polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared());
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
     if (!players)
@@ -406,6 +421,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // The settings store's handles reach the real managers from now on.
     LiveSettingsTargets::registerSound(sound_.get());
     LiveSettingsTargets::registerMemoryManager(memory_.get());
+    LiveSettingsTargets::registerLocalLLM(&localLLM_->processor());
 
     // The account: session restore, sign-in callbacks, the sign-in window.
     const QProcessEnvironment environment = d_.environment;
@@ -523,7 +539,10 @@ void LiveAppServices::buildRecordingCycle()
     AccessibilityTrust* trust = platform_.accessibilityTrust.get();
     ops.accessibilityIsTrusted = [trust] { return trust->isTrusted(); };
     ops.prewarmDeterministicPipeline = unavailableOnce(QStringLiteral("Text pipeline warm-up"));
-    ops.prepareSelectedCleanupModel = unavailableOnce(QStringLiteral("Local clean-up model warm-up"));
+    LocalLLMProcessor* localModels = &localLLM_->processor();
+    ops.prepareSelectedCleanupModel = [localModels](const QString& reason) {
+        startDetached(localModels->prepareSelectedModelIfNeeded(reason), QStringLiteral("LocalLLMProcessor.prepareSelectedModelIfNeeded"));
+    };
     const auto editor = unavailableOnce(QStringLiteral("Word-deletion editor"));
     ops.prepareWordDeletionEditor = [editor] { editor({}); };
     const auto sentences = unavailableOnce(QStringLiteral("Live sentence pipeline"));
@@ -542,6 +561,7 @@ LiveAppServices::~LiveAppServices()
     // capture it reports to still exists), then the rest in reverse order of construction.
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
+    LiveSettingsTargets::registerLocalLLM(nullptr);
     recordingCycle_.reset();
     automation_.reset();
     health_.reset();

@@ -35,6 +35,7 @@ SettingsServices SettingsServices::live()
     services.launchAtLogin = &LaunchAtLoginHelper::shared();
     services.sound = &LiveSettingsTargets::sound();
     services.memoryManager = &LiveSettingsTargets::memoryManager();
+    services.localLLM = &LiveSettingsTargets::localLLM();
     services.providers = &LiveSpeechSettingsTargets::providers();
     services.providerStatus = &LiveSpeechSettingsTargets::providerStatus();
     services.speechCaches = &LiveSpeechSettingsTargets::speechCaches();

@@ -1,5 +1,6 @@
 #include "app/live/LiveSettingsTargets.h"
 
+#include "records/LocalLLMStatus.h"
 #include "records/MemoryStatus.h"
 
 namespace ploxen::LiveSettingsTargets {
@@ -49,6 +50,25 @@ public:
     }
 };
 
+class ForwardingLocalLLM final : public LocalLLMRuntimeService {
+public:
+    LocalLLMRuntimeService* runtime = nullptr;
+    QStringList pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping) override
+    {
+        return runtime ? runtime->pruneDownloadedArtifacts(keeping) : QStringList();
+    }
+    LocalLLMStatus status(LocalLLMModel model) const override
+    {
+        return runtime ? runtime->status(model) : LocalLLMStatus::notLoaded();
+    }
+};
+
+ForwardingLocalLLM& forwardingLocalLLM()
+{
+    static ForwardingLocalLLM forwarding;
+    return forwarding;
+}
+
 ForwardingSound& forwardingSound()
 {
     static ForwardingSound forwarding;
@@ -71,6 +91,16 @@ SoundSettingsTarget& sound()
 MemoryManagerService& memoryManager()
 {
     return forwardingMemory();
+}
+
+LocalLLMRuntimeService& localLLM()
+{
+    return forwardingLocalLLM();
+}
+
+void registerLocalLLM(LocalLLMRuntimeService* runtime)
+{
+    forwardingLocalLLM().runtime = runtime;
 }
 
 void registerSound(SoundSettingsTarget* target)

@@ -26,6 +26,19 @@ QCoro::Task<void> recognizeWakeFollowUp(QPointer<ProviderManager> registry, QByt
         done(std::nullopt);
         co_return;
     }
+    // As a dictation does, the words wait for the provider to be ready.
+    const auto ready = co_await registry->ensureEffectiveProviderReady({});
+    if (!registry) {
+        done(std::nullopt);
+        co_return;
+    }
+    if (!ready.ok()) {
+        LogLine(QStringLiteral("[WakeWord]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Words after the wake phrase not recognized"))
+            .kv(QStringLiteral("error"), ready.error().typeName());
+        done(std::nullopt);
+        co_return;
+    }
     TranscriptionOutcome outcome =
         co_await registry->transcribe(std::move(wav), std::nullopt, std::nullopt, std::nullopt, {}, {}, CancellationToken{});
     if (outcome.ok()) {
