@@ -39,8 +39,14 @@ void maskToBubbleAndTail(QQuickWindow& window)
     QPainterPath shape;
     shape.addRoundedRect(bubbleRect, 14, 14);
     QRegion region(shape.toFillPolygon().toPolygon());
-    if (tail && tail->isVisible())
-        region += tail->mapRectToScene(QRectF(0, 0, tail->width(), tail->height())).toAlignedRect();
+    if (tail && tail->isVisible()) {
+        // The tail's triangle, its tip towards the anchor.
+        const QRectF r = tail->mapRectToScene(QRectF(0, 0, tail->width(), tail->height()));
+        const bool onTop = window.property("tailOnTop").toBool();
+        const QPolygonF triangle = onTop ? QPolygonF({r.bottomLeft(), QPointF(r.center().x(), r.top()), r.bottomRight()})
+                                         : QPolygonF({r.topLeft(), QPointF(r.center().x(), r.bottom()), r.topRight()});
+        region += QRegion(triangle.toPolygon());
+    }
     window.setMask(region);
 }
 

@@ -171,6 +171,16 @@ Item {
                         text: root.popover.submitTitle
                         enabled: root.popover.submitEnabled
                         onClicked: root.popover.submit()
+                        topPadding: 10
+                        bottomPadding: 10
+                        contentItem: Text {
+                            text: parent.text
+                            color: "white"
+                            font.pixelSize: 13
+                            font.weight: Font.Medium
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                        background: Rectangle { radius: 6; color: root.accentColor; opacity: parent.enabled ? 1 : 0.5 }
                     }
                     RowLayout {
                         objectName: "providerRow"
@@ -186,6 +196,23 @@ Item {
                                       ? "…" : root.popover.providerButtonTitle(modelData)
                                 enabled: !root.popover.isLoading
                                 highlighted: root.popover.suggestedProvider === modelData
+                                readonly property bool isApple: modelData === "apple"
+                                topPadding: 9
+                                bottomPadding: 9
+                                contentItem: Text {
+                                    text: parent.text
+                                    color: parent.isApple ? "black" : Qt.rgba(0.94, 0.94, 0.96, 0.9)
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    horizontalAlignment: Text.AlignHCenter
+                                    elide: Text.ElideRight
+                                }
+                                background: Rectangle {
+                                    radius: 7
+                                    color: parent.isApple ? "white" : Qt.rgba(1, 1, 1, 0.055)
+                                    border.width: parent.isApple ? 0 : (parent.highlighted ? 2 : 1)
+                                    border.color: parent.highlighted ? root.accentColor : Qt.rgba(1, 1, 1, 0.1)
+                                }
                                 ToolTip.visible: hovered
                                 ToolTip.text: root.popover.providerTooltip(modelData)
                                 onClicked: root.popover.socialSignIn(modelData)
@@ -198,6 +225,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         text: root.popover.modeSwitchTitle
                         font.pixelSize: 11
+                        palette.buttonText: root.mutedColor
                         onClicked: root.popover.toggleMode()
                     }
                     Button {
@@ -240,6 +268,8 @@ Item {
                     flat: true
                     Layout.fillWidth: true
                     text: "Sign Out"
+                    font.pixelSize: 13
+                    palette.buttonText: Qt.rgba(0.6, 0.6, 0.65, 0.88)
                     onClicked: root.popover.signOut()
                 }
             }
