@@ -41,6 +41,7 @@
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include "ui/overlay/CommandHintBanner.h"
+#include "ui/overlay/OverlaySurface.h"
 #include "app/live/LiveAccountService.h"
 #include "records/AppNotifications.h"
 #include "ui/account/AccountPanels.h"
@@ -625,6 +626,10 @@ TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptTo
     ASSERT_TRUE(h.audioInput->runningDevice());
     const auto cycle = h.delegate->state().currentDictationCycleID;
     ASSERT_TRUE(cycle);
+    // The pill follows the cycle: listening while the key is held.
+    OverlaySurface* pill = h.delegate->overlayWindow();
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->runtimeState(), OverlayState::listening);
 
     // Two seconds of a clear tone at the microphone's own rate, with time passing as it plays.
     WavAudio tone;
@@ -641,6 +646,8 @@ TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptTo
     time.advance(std::chrono::seconds(1));
     EXPECT_FALSE(h.delegate->state().isRecording);
     EXPECT_FALSE(h.audioInput->isRunning());
+    // Released: processing while the transcript is made and handed on.
+    EXPECT_EQ(pill->runtimeState(), OverlayState::processing);
 
     ASSERT_EQ(registry->requests.size(), 1u);
     const auto& request = registry->requests.front();
