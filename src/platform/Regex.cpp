@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace ploxen {
 
@@ -40,8 +41,9 @@ uint32_t icuFlags(Regex::Options options)
 
 icu::UnicodeString alias(const QString& text)
 {
-    // Read-only alias: no copy of the subject for each match.
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    // Read-only alias: no copy of the subject for each match. The length is given, so the text need
+    // not end in a null (utf16() would copy a literal's text to add one).
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.constData()), static_cast<int32_t>(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text)
@@ -68,15 +70,60 @@ void logTimeout(const QString& pattern, qsizetype length)
         .kv(QStringLiteral("textLength"), static_cast<qint64>(length));
 }
 
-std::unique_ptr<icu::RegexMatcher> makeMatcher(const CompiledRegex& compiled, const icu::UnicodeString& subject)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled.pattern->matcher(subject, status));
-    if (U_FAILURE(status))
-        return nullptr;
-    matcher->setTimeLimit(Regex::kTimeLimitSteps, status);
-    return matcher;
-}
+// Making a matcher allocates its state and backtracking stack; the text rules run hundreds of
+// patterns per dictation, so each thread keeps its matchers and only resets them onto a new text.
+// An entry holds its pattern alive, so a matcher never outlives the pattern it was made from.
+struct ThreadMatcherEntry {
+    std::shared_ptr<const CompiledRegex> pattern;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+};
+
+constexpr std::size_t kThreadMatcherLimit = 512;
+
+// A matcher of this thread for `compiled`, set on `subject` (which must outlive its use); handed
+// back to the thread's pool when the lease ends, detached from the subject. Matching never calls
+// out, so one matcher is never used twice at once on its thread.
+class MatcherLease {
+public:
+    MatcherLease(const std::shared_ptr<const CompiledRegex>& compiled, const icu::UnicodeString& subject)
+    {
+        thread_local std::unordered_map<const CompiledRegex*, ThreadMatcherEntry> pool;
+        pool_ = &pool;
+        UErrorCode status = U_ZERO_ERROR;
+        if (auto it = pool.find(compiled.get()); it != pool.end()) {
+            entry_ = std::move(it->second);
+            pool.erase(it);
+            entry_.matcher->reset(subject);
+            return;
+        }
+        entry_.pattern = compiled;
+        entry_.matcher.reset(compiled->pattern->matcher(subject, status));
+        if (U_FAILURE(status)) {
+            entry_.matcher.reset();
+            return;
+        }
+        entry_.matcher->setTimeLimit(Regex::kTimeLimitSteps, status);
+    }
+    ~MatcherLease()
+    {
+        if (!entry_.matcher)
+            return;
+        static const icu::UnicodeString kDetached;
+        entry_.matcher->reset(kDetached);
+        if (pool_->size() >= kThreadMatcherLimit)
+            pool_->clear();
+        const CompiledRegex* key = entry_.pattern.get();
+        pool_->emplace(key, std::move(entry_));
+    }
+    MatcherLease(const MatcherLease&) = delete;
+    MatcherLease& operator=(const MatcherLease&) = delete;
+
+    icu::RegexMatcher* get() const { return entry_.matcher.get(); }
+
+private:
+    std::unordered_map<const CompiledRegex*, ThreadMatcherEntry>* pool_ = nullptr;
+    ThreadMatcherEntry entry_;
+};
 
 RegexMatch matchFrom(const icu::RegexMatcher& matcher, const QString& subject)
 {
@@ -143,7 +190,8 @@ std::optional<RegexMatch> Regex::firstMatch(const QString& text, qsizetype from)
     if (!pattern_ || from < 0 || from > text.size())
         return std::nullopt;
     const icu::UnicodeString subject = alias(text);
-    auto matcher = makeMatcher(*pattern_, subject);
+    const MatcherLease lease(pattern_, subject);
+    icu::RegexMatcher* matcher = lease.get();
     if (!matcher)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -163,7 +211,8 @@ QList<RegexMatch> Regex::allMatches(const QString& text) const
     if (!pattern_)
         return out;
     const icu::UnicodeString subject = alias(text);
-    auto matcher = makeMatcher(*pattern_, subject);
+    const MatcherLease lease(pattern_, subject);
+    icu::RegexMatcher* matcher = lease.get();
     if (!matcher)
         return out;
     UErrorCode status = U_ZERO_ERROR;
@@ -181,7 +230,8 @@ std::optional<QString> Regex::replaceImpl(const QString& text, const QString& re
     if (!pattern_)
         return std::nullopt;
     const icu::UnicodeString subject = alias(text);
-    auto matcher = makeMatcher(*pattern_, subject);
+    const MatcherLease lease(pattern_, subject);
+    icu::RegexMatcher* matcher = lease.get();
     if (!matcher)
         return std::nullopt;
     // Our own find loop rather than RegexMatcher::replaceAll: replaceAll drops the find status, so a
@@ -189,7 +239,11 @@ std::optional<QString> Regex::replaceImpl(const QString& text, const QString& re
     const icu::UnicodeString replacementText = alias(replacement);
     icu::UnicodeString result;
     UErrorCode status = U_ZERO_ERROR;
-    while (matcher->find(status) && U_SUCCESS(status)) {
+    bool found = matcher->find(status);
+    // Most patterns find nothing in most texts: then the text itself comes back, not a copy.
+    if (!found && U_SUCCESS(status))
+        return text;
+    for (; found && U_SUCCESS(status); found = matcher->find(status)) {
         matcher->appendReplacement(result, replacementText, status);
         if (U_FAILURE(status) || !all)
             break;

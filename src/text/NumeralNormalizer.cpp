@@ -115,7 +115,7 @@ bool mayBeNumberWord(const QString& normalized)
             list << QString::fromUtf16(stem);
         return list;
     }();
-    return std::any_of(stems.begin(), stems.end(), [&](const QString& stem) { return normalized.contains(stem); });
+    return std::any_of(stems.begin(), stems.end(), [&](const QString& stem) { return TextTools::containsLiteral(normalized, stem); });
 }
 
 bool isJoiner(const QString& normalized)

@@ -1,5 +1,7 @@
 #include "text/RegexReplacementRule.h"
 
+#include "text/TextTools.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
@@ -12,7 +14,7 @@ std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const ch
         list << QString::fromUtf8(word);
     return [list](const QString& lowerText) {
         for (const QString& word : list) {
-            if (lowerText.contains(word))
+            if (TextTools::containsLiteral(lowerText, word))
                 return true;
         }
         return false;
@@ -37,7 +39,8 @@ QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
                 continue;
         }
         QString next = rule.regex.replace(result, rule.replacement);
-        if (next.size() != result.size() || next != result) {
+        // A row that found nothing hands back the very same text.
+        if (next.constData() != result.constData() && next != result) {
             result = std::move(next);
             lowerIsCurrent = false;
         }

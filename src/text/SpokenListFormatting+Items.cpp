@@ -62,7 +62,7 @@ const ItemRegexes& itemRegexes()
 bool anyOf(const QString& folded, std::initializer_list<const char16_t*> needles)
 {
     for (const char16_t* needle : needles) {
-        if (folded.contains(QString::fromUtf16(needle)))
+        if (TextTools::containsLiteral(folded, needle))
             return true;
     }
     return false;
@@ -71,7 +71,7 @@ bool anyOf(const QString& folded, std::initializer_list<const char16_t*> needles
 bool equalsAny(const QString& folded, std::initializer_list<const char16_t*> words)
 {
     for (const char16_t* word : words) {
-        if (folded == QString::fromUtf16(word))
+        if (folded == QStringView(word))
             return true;
     }
     return false;

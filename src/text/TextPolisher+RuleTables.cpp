@@ -355,6 +355,10 @@ const PolisherTables& polisherTables()
             {"http", "ftp"}, {"equals"}, {"http"}, {"http"}, {"http"}, {"@"}};
         for (std::size_t i = 0; i < x.spokenSymbolContextCompaction.size(); ++i)
             x.spokenSymbolContextCompaction[i].applies = containsAnyOf(compactionWords[i]);
+        // Each local-part row needs its spoken symbol word; most addresses hold none of them.
+        const std::initializer_list<const char*> localPartWords[] = {{"plus"}, {"underscore"}, {"hyphen", "dash", "minus"}};
+        for (std::size_t i = 0; i < x.emailLocalPartReplacements.size(); ++i)
+            x.emailLocalPartReplacements[i].applies = containsAnyOf(localPartWords[i]);
         x.possessiveShoppingList.applies = containsAnyOf({"shopping"});
         x.lastChanceClockRepairs[0].applies = containsAnyOf({"noon", "midday", "midnight"});
         return x;

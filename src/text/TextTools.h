@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace ploxen::TextTools {
 
@@ -56,6 +57,15 @@ QString withUppercasedFirst(const QString& text);
 bool startsWithLowercaseLetter(const QString& text);
 
 // Text before / after `position`, by UTF-16 offset.
+// Exact, case-sensitive substring test without Qt's search set-up: the text rules ask it of
+// hundreds of short needles per dictation.
+inline bool containsLiteral(QStringView haystack, QStringView needle)
+{
+    return std::u16string_view(haystack.utf16(), static_cast<std::size_t>(haystack.size()))
+               .find(std::u16string_view(needle.utf16(), static_cast<std::size_t>(needle.size())))
+           != std::u16string_view::npos;
+}
+
 inline QString before(const QString& text, qsizetype position) { return text.left(position); }
 inline QString after(const QString& text, qsizetype position) { return text.mid(position); }
 

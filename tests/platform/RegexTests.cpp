@@ -272,4 +272,25 @@ TEST(Regex, ReplaceCutShortByTheTimeLimitChangesNothing)
     EXPECT_EQ(log.count({QStringLiteral("Match time limit reached")}), 2);
 }
 
+TEST(Regex, KeptMatcherStartsEveryCallAfresh)
+{
+    test::LogCapture log;
+    // The same pattern after a time-out: a new text and a whole new time budget.
+    const Regex backtracking(QStringLiteral("(a+)+$"));
+    EXPECT_FALSE(backtracking.matches(QString(3000, QLatin1Char('a')) + QLatin1Char('b')));
+    EXPECT_TRUE(backtracking.matches(QStringLiteral("aaa")));
+    // Positions belong to the text of this call, not to the one before.
+    const Regex word(QStringLiteral("(\\w+)"));
+    EXPECT_EQ(word.allMatches(QStringLiteral("alpha beta")).size(), 2);
+    const auto match = word.firstMatch(QStringLiteral("  gamma"));
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->start(1), 2);
+    EXPECT_EQ(match->captured(1), QStringLiteral("gamma"));
+    // Nothing found: the text itself comes back, not a copy of it.
+    const QString text = QString::fromLatin1("no digits here");
+    const QString unchanged = Regex(QStringLiteral("\\d")).replace(text, QStringLiteral("#"));
+    EXPECT_EQ(unchanged.constData(), text.constData());
+    EXPECT_EQ(Regex(QStringLiteral("\\d")).replace(QStringLiteral("a1b2"), QStringLiteral("#")), QStringLiteral("a#b#"));
+}
+
 }  // namespace
