@@ -1,6 +1,8 @@
 #include "app/live/LiveTextPolisher.h"
 
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "llm/GroqPolishChatCompletionClient.h"
+#include "llm/ManagedPromptEnhanceCompletion.h"
 #include "llm/ProxyClient.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
@@ -18,7 +20,8 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
           settings, KeychainManager::shared(), managed, HttpClient::shared(), Clock::system(),
           [&managed] { return managed.account(); }})),
       chatClient_(std::make_unique<GroqPolishChatCompletionClient>(*chat_)),
-      managedChat_(std::make_unique<ProxyManagedChatCompletionService>(managed))
+      managedChat_(std::make_unique<ProxyManagedChatCompletionService>(managed)),
+      promptEnhance_(std::make_unique<ManagedPromptEnhanceCompletion>(*chat_))
 {
     if (localModel)
         localRuntime_ = std::make_unique<LocalLLMProcessorPolishRuntime>(*localModel);
@@ -27,7 +30,10 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     services.localRuntime = localRuntime_.get();
     services.chatClient = chatClient_.get();
     services.managedChat = managedChat_.get();
+    services.promptEnhanceCloudRoute = promptEnhance_->route();
     TextPolisher::shared().setServices(std::move(services));
+    TextPolisher::shared().setDevelopmentStepSink(
+        latencyStepSink(scheduler.clock(), []() -> DictationLatencyTelemetry& { return DictationLatencyTelemetry::shared(); }));
     LogLine("[TextPolisher]", QStringLiteral("🔌"))
         .text(QStringLiteral("Model roads bound"))
         .kv(QStringLiteral("local"), localRuntime_ ? QStringLiteral("on_device_runtime") : QStringLiteral("unavailable"));
@@ -37,6 +43,25 @@ LiveTextPolisher::~LiveTextPolisher()
 {
     // The shared polisher outlives this object: it must not keep pointers to the adapters.
     TextPolisher::shared().setServices({});
+    TextPolisher::shared().setDevelopmentStepSink({});
+}
+
+TextPolisher::DevelopmentStepSink LiveTextPolisher::latencyStepSink(const Clock& clock,
+                                                                    std::function<DictationLatencyTelemetry&()> latency)
+{
+    return [&clock, latency = std::move(latency)](const std::vector<TextPolisher::DevelopmentStep>& steps) {
+        const SteadyTime steadyNow = clock.now();
+        const QDateTime wallNow = clock.wallNow();
+        const auto steady = [&](const QDateTime& at) { return steadyNow - std::chrono::milliseconds(at.msecsTo(wallNow)); };
+        if (steps.size() == 1) {
+            latency().noteProcessingStep(steps.front().name, steady(steps.front().startedAt), steady(steps.front().endedAt));
+            return;
+        }
+        QList<DictationLatencyTelemetry::StepTiming> timings;
+        for (const TextPolisher::DevelopmentStep& step : steps)
+            timings.append({step.name, steady(step.startedAt), steady(step.endedAt)});
+        latency().noteProcessingSteps(timings);
+    };
 }
 
 }  // namespace ploxen

@@ -2,9 +2,14 @@
 
 // The text polisher of the running application: its model roads reach the on-device model
 // runtime, a chat-completions client over the given settings store (own keys) and the managed
-// backend, with deadlines on the application's scheduler. Bound while this object lives; the polisher answers as without models
-// again once it is gone.
+// backend, with deadlines on the application's scheduler; the short cloud clean-up without a
+// selected cloud model goes to the managed cloud, and the polisher's timed steps reach the
+// dictation latency recorder. Bound while this object lives; the polisher answers as without
+// models again once it is gone.
 
+#include "text/TextPolisher.h"
+
+#include <functional>
 #include <memory>
 
 namespace ploxen {
@@ -17,6 +22,9 @@ class Scheduler;
 class GroqPolishChatCompletionClient;
 class LocalLLMProcessorPolishRuntime;
 class ProxyManagedChatCompletionService;
+class ManagedPromptEnhanceCompletion;
+class Clock;
+class DictationLatencyTelemetry;
 
 class LiveTextPolisher {
 public:
@@ -25,11 +33,17 @@ public:
     LiveTextPolisher(const LiveTextPolisher&) = delete;
     LiveTextPolisher& operator=(const LiveTextPolisher&) = delete;
 
+    // The polisher's timed steps as processing steps of the open latency attempt: its wall-clock
+    // times become the recorder's steady times on `clock`; one step alone goes as one step.
+    static TextPolisher::DevelopmentStepSink latencyStepSink(const Clock& clock,
+                                                             std::function<DictationLatencyTelemetry&()> latency);
+
 private:
     std::unique_ptr<GroqChatClient> chat_;
     std::unique_ptr<LocalLLMProcessorPolishRuntime> localRuntime_;
     std::unique_ptr<GroqPolishChatCompletionClient> chatClient_;
     std::unique_ptr<ProxyManagedChatCompletionService> managedChat_;
+    std::unique_ptr<ManagedPromptEnhanceCompletion> promptEnhance_;
 };
 
 }  // namespace ploxen
