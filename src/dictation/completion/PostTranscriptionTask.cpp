@@ -44,22 +44,6 @@ void logPostTranscriptionDrop(const DictationCycleID& cycle, const QString& reas
         .kv(QStringLiteral("cycle"), cycle.logText());
 }
 
-// The code the latency telemetry files this clean-up under.
-QString postTranscriptionTelemetryRoute(const DictationProcessingExecutionRequest& execution)
-{
-    if (execution.laterDecisionReplacementText)
-        return QStringLiteral("smart_dictation_later_decision");
-    if (!execution.isPlainDictation)
-        return QStringLiteral("full_polish");
-    switch (execution.processingRequest.routePlan.route) {
-    case DictationProcessingRoute::localDecisionsOnly: return QStringLiteral("long_cleanup");
-    case DictationProcessingRoute::brenvikCleanup: return QStringLiteral("cloud_pro_cleanup");
-    case DictationProcessingRoute::thoughtAware: return QStringLiteral("smart_dictation_thought_aware");
-    case DictationProcessingRoute::smartStructured: return QStringLiteral("smart_dictation_long_structured");
-    default: return QStringLiteral("smart_dictation");
-    }
-}
-
 DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const PostTranscriptionTaskRequest& request)
 {
     DictationProcessingExecutionRequest execution;
@@ -69,6 +53,8 @@ DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const Post
     // Plain dictation gets its route's clean-up; the other modes the full polish.
     execution.isPlainDictation = request.mode == DictationJobInputMode::dictation;
     execution.recordingDurationSeconds = request.result.recordingDurationSeconds;
+    execution.cleanupTrigger = request.cleanupTrigger;
+    execution.smartDecision = request.formattingDecision;
     if (request.laterDecisionReplacement)
         execution.laterDecisionReplacementText = request.laterDecisionReplacement->second;
     // The long clean-up takes over the live sentence session only when one runs.
@@ -220,7 +206,7 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
 
     const Date startedAt = ops.now();
     DictationPostProcessingCoordinatorRequest processing = postTranscriptionProcessing(request);
-    ops.notePostProcessingRoute(postTranscriptionTelemetryRoute(processing.executionRequest));
+    ops.notePostProcessingRoute(DictationProcessingService::telemetryRoute(processing.executionRequest));
     QCoro::Task<PostTaskOutcome> pending = ops.process(std::move(processing), token);
     const PostTaskOutcome outcome = co_await std::move(pending);
 

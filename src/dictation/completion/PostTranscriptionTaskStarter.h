@@ -11,9 +11,11 @@
 #include "dictation/DictationProcessingRequest.h"
 #include "dictation/PendingTranscriptionJob.h"
 #include "dictation/completion/CompletionHandOffs.h"
+#include "records/DictationFormatting.h"
 #include "records/PolishSettings.h"
 #include "settings/AccountDataScope.h"
 #include "speech/PloxenTranscriptionResult.h"
+#include "text/PolishPolicyServices.h"
 
 #include <QString>
 #include <QUuid>
@@ -48,6 +50,9 @@ struct PostTranscriptionTaskRequest {
     // A later decision's replacement of recently delivered text: the expected visible text and its
     // replacement.
     std::optional<std::pair<QString, QString>> laterDecisionReplacement;
+    // Why a long clean-up runs, and the formatting decision the smart routes finalise with.
+    DictationCleanupTrigger cleanupTrigger = DictationCleanupTrigger::none;
+    DictationFormattingDecision formattingDecision;
 };
 
 class PostTranscriptionTaskStarter {

@@ -192,7 +192,9 @@ protected:
 TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEndsTheCycleOnce)
 {
     harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")), 2500ms);
-    run(harness.request());
+    PostTranscriptionTaskRequest request = harness.request();
+    request.cleanupTrigger = DictationCleanupTrigger::wordCount;
+    run(request);
 
     ASSERT_EQ(harness.injections.size(), 1u);
     const auto& injection = harness.injections.front();
@@ -204,7 +206,10 @@ TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEnd
 
     EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::delivered()});
     EXPECT_EQ(harness.routes, QStringList{QStringLiteral("long_cleanup")});
-    EXPECT_EQ(harness.service->requests.front().processingRequest.rawTranscript, kPostTaskRaw);
+    const DictationProcessingExecutionRequest& execution = harness.service->requests.front();
+    EXPECT_EQ(execution.processingRequest.rawTranscript, kPostTaskRaw);
+    EXPECT_EQ(execution.cleanupTrigger, DictationCleanupTrigger::wordCount);
+    EXPECT_TRUE(execution.isPlainDictation);
 
     const DictationProcessingRecord& record = harness.record();
     EXPECT_EQ(record.stageDurationsMs.value(QStringLiteral("post_processing:long_llm")), 2500);
