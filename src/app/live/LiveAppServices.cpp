@@ -22,6 +22,7 @@
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
+#include "app/live/LiveCompletionHandOffs.h"
 #include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
 #include "app/live/LiveTextPolisher.h"
@@ -479,6 +480,9 @@ void LiveAppServices::buildRecordingCycle()
         completion.delivery = &delivery_->delivery();
         completion.latency = &DictationLatencyTelemetry::shared();
         completion.postTask = &postTranscription_->starter();
+        completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
+            d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get())});
+        completion.handOffs = completionHandOffs_.get();
         TranscriptionCompletionDriver::Operations completionOps;
         SoundManager* errorSound = sound_.get();
         completionOps.playErrorSound = [errorSound] { errorSound->playError(); };
@@ -570,6 +574,7 @@ LiveAppServices::~LiveAppServices()
     managedTranscription_.reset();
     account_.reset();
     shell_.reset();
+    completionHandOffs_.reset();
     postTranscription_.reset();
     delivery_.reset();
     hotkeys_.reset();
@@ -677,6 +682,8 @@ void LiveAppServices::attach(AppDelegate& delegate)
     hotkeys_->attach(&delegate);
     delivery_->attach(delegate);
     postTranscription_->attach(delegate);
+    if (completionHandOffs_)
+        completionHandOffs_->attach(delegate);
     shell_->attach(&delegate);
     automation_->attach(&delegate);
 }

@@ -51,6 +51,7 @@ class LiveTextPolisher;
 class LocalLLMRuntimeStack;
 class LiveTextDelivery;
 class LivePostTranscription;
+class LiveCompletionHandOffs;
 class PostTranscriptionTaskStarter;
 class MediaController;
 class MediaPlayers;
@@ -196,6 +197,7 @@ private:
     std::unique_ptr<Clipboard> primarySelection_;
     std::unique_ptr<LiveTextDelivery> delivery_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
+    std::unique_ptr<LiveCompletionHandOffs> completionHandOffs_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAccountService> account_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;

@@ -8,6 +8,7 @@
 
 #include "app/WakeWordListeningState.h"
 #include "app/live/LiveSpeechTelemetry.h"
+#include "settings/SettingsServices.h"
 #include "audio/SystemAudioInputMonitor.h"
 #include "platform/StreamingSpeechRecognizer.h"
 #include "speech/ProviderManager.h"

@@ -381,6 +381,8 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         request.preCleanupText = run.preCleanupText;
         request.recentExternalDictationContext = run.recentContext;
         request.laterDecisionReplacement = run.laterDecisionReplacement;
+        request.cleanupTrigger = run.cleanupTrigger;
+        request.formattingDecision = run.formattingDecision;
         s.polishTask = request.token;
         PostTranscriptionTaskStarter defaultStarter;
         PostTranscriptionTaskStarter& starter = services_.postTask ? *services_.postTask : defaultStarter;

@@ -10,6 +10,7 @@
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "dictation/completion/DictationRoutePlanner.h"
+#include "dictation/completion/RecentDictationDecisionContext.h"
 #include "dictation/completion/TranscriptionCompletionRun.h"
 #include "platform/Log.h"
 #include "records/DictationVocabularyResolutionContext.h"
@@ -82,8 +83,15 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
         services_.latency->noteProcessingStep(QStringLiteral("route_projection"), run.routingEndedAt, now());
 
     const SteadyTime contextStart = now();
-    if (services_.delivery && run.autoInject && run.preflight.isPlainFnDictation && !run.utilityDispatch && !run.thoughtAwareSmart)
-        run.recentContext = services_.delivery->captureRecentExternalDictationContext();
+    if (TextDelivery* delivery = services_.delivery) {
+        RecentDictationDecisionOperations contextOps;
+        contextOps.shouldInjectIntoActivePloxenInput = [delivery] { return delivery->shouldInjectIntoActivePloxenInput(); };
+        contextOps.capturedExternalDeliveryTarget = [&s] { return s.capturedExternalDeliveryTarget; };
+        contextOps.captureRecentExternalDictationContext = [delivery] { return delivery->captureRecentExternalDictationContext(); };
+        contextOps.resetDecisionBuffer = [&s] { s.recentDictationDecisionBuffer.reset(); };
+        run.recentContext = RecentDictationDecisionContext::resolve(
+            {run.autoInject, run.preflight.isPlainFnDictation, run.utilityDispatch, run.thoughtAwareSmart}, contextOps);
+    }
     noteStep(QStringLiteral("recent_context_capture"), contextStart);
     if (services_.delivery && run.thoughtAwareSmart && run.recentContext) {
         if (const std::optional<LaterDecisionReplacementPlan> plan =
