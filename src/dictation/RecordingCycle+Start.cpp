@@ -277,7 +277,19 @@ void RecordingCycle::startLivePreviewAndWarmups(const RecordingStartGateOutcome&
     services_.audio->setCaptureProfile(mode == InputMode::aiCommand || mode == InputMode::agentCommand
                                            ? DictationAudioService::CaptureProfile::aiCommand
                                            : DictationAudioService::CaptureProfile::dictation);
-    services_.audio->startRecording();
+    // Without a signed-in account the engine records nothing and tells no one; the cycle must not
+    // go on as if it were listening until the watchdog gives up.
+    if (services_.audio->startRecording().status == DictationAudioService::StartResult::Status::notSignedIn) {
+        logRecordingCycleStart(QStringLiteral("⚠️"), QStringLiteral("startRecording blocked | reason=not_signed_in mode=%1 trigger=%2")
+                                                        .arg(toString(mode), toString(trigger)));
+        if (operations_.resumeMedia)
+            operations_.resumeMedia();
+        abortBlockedRecordingStart(QStringLiteral("Sign in to start dictating."), 2.8, HintStyle::notice, true);
+        AppNotifications::RecordingStateChange stopped;
+        stopped.isRecording = false;
+        AppNotifications::post(*services_.notifications, AppNotifications::recordingStateChanged, stopped.userInfo());
+        return;
+    }
 
     const bool usesAdminSonvale = outcome.provider && outcome.provider->usesAdminSonvale;
     if (DictationPresentationCoordinator* preview = ui().dictationPresentation())

@@ -77,8 +77,8 @@ void CycleAudioFake::setCaptureProfile(CaptureProfile profile)
 DictationAudioService::StartResult CycleAudioFake::startRecording()
 {
     j.add(QStringLiteral("Audio.start"));
-    capturing = true;
-    return {};
+    capturing = startStatus == StartResult::Status::started;
+    return {startStatus, std::nullopt};
 }
 
 void CycleAudioFake::stopRecording()

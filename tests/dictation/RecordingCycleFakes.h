@@ -40,6 +40,7 @@ struct CycleAudioFake : DictationAudioService {
     MicrophoneAuthorizationStatus status = MicrophoneAuthorizationStatus::authorized;
     bool capturing = false;
     bool firstBuffer = true;
+    StartResult::Status startStatus = StartResult::Status::started;
     std::optional<QByteArray> soFar;  // what a snapshot of the running recording gives
     std::optional<StartupDictationDiagnosticsSnapshot> diagnostics;
     explicit CycleAudioFake(CycleJournal& journal) : j(journal) {}

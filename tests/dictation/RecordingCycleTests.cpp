@@ -73,6 +73,22 @@ TEST(RecordingCycle, ADictationRunsFromThePressToOneHandOff)
     EXPECT_FALSE(h.outcome());
 }
 
+TEST(RecordingCycle, AStartTheEngineRefusesForWantOfAnAccountEndsAtOnceInsteadOfListening)
+{
+    RecordingCycleHarness h;
+    h.audio.startStatus = DictationAudioService::StartResult::Status::notSignedIn;
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    EXPECT_FALSE(h.state.isRecording);
+    EXPECT_EQ(h.outcome(), DictationCycleOutcome::failed(QStringLiteral("recording_start_blocked")));
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Media.resume")));
+    EXPECT_FALSE(h.journal.matching(QStringLiteral("Info(Sign in to start dictating.")).isEmpty()) << h.journal.calls.join(QLatin1Char('\n')).toStdString();
+    // Releasing the key afterwards starts no transcription.
+    h.c().stopRecording();
+    h.settle();
+    EXPECT_TRUE(h.registry.calls.empty());
+    EXPECT_FALSE(h.hotkeys.processing);
+}
+
 TEST(RecordingCycle, WithoutCompletionTheTranscriptEndsInALoggedHandOffThatNeverCarriesItsText)
 {
     LogCapture log;
