@@ -144,6 +144,9 @@ public:
     void handleStopLockedRecording() override;
     void handleCancelRecording() override;
     void detachFromDelegate() override;
+    bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target) override;
+    bool completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) override;
+    bool beginQAAutomationAudioCycle(double durationSeconds, const RunningApplicationInfo& target) override;
 
     void audioLevelUpdated(float level) override;
     void recordingCompleted(const QByteArray& audioData, const AudioCaptureEvidence& captureEvidence) override;

@@ -15,6 +15,7 @@
 namespace ploxen {
 
 struct Notification;
+struct RunningApplicationInfo;
 
 class RecordingCycleService : public AudioEngineDelegate {
 public:
@@ -50,6 +51,15 @@ public:
     virtual void removeKeyMonitors() {}
     // The delegate whose state the cycle works on is going away; nothing of it may be touched later.
     virtual void detachFromDelegate() {}
+
+    // An automation-requested dictation of ready text: where it goes is captured first, then the
+    // text takes the road of a recognised dictation. False where nothing can deliver.
+    virtual bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& /*target*/) { return false; }
+    virtual bool completeQAAutomationDictation(const QString& /*text*/, const RunningApplicationInfo& /*target*/) { return false; }
+    // An automation-requested dictation of a recorded fixture: a processing cycle as if a recording
+    // of `durationSeconds` had just been released, delivering into `target`. False when another
+    // cycle holds the session.
+    virtual bool beginQAAutomationAudioCycle(double /*durationSeconds*/, const RunningApplicationInfo& /*target*/) { return false; }
 
     // The microphone's results, dropped without a cycle.
     void audioLevelUpdated(float) override {}

@@ -89,6 +89,63 @@ TEST(RecordingCycle, AStartTheEngineRefusesForWantOfAnAccountEndsAtOnceInsteadOf
     EXPECT_FALSE(h.hotkeys.processing);
 }
 
+TEST(RecordingCycle, AnAutomationDictationTakesTheRoadOfASpokenOneToTheCapturedTarget)
+{
+    RecordingCycle::Operations operations;
+    std::vector<std::optional<RunningApplicationInfo>> asked;
+    operations.captureExactEditableTarget = [&](const std::optional<RunningApplicationInfo>& app) {
+        asked.push_back(app);
+        return std::optional<ExactTextReplacementTarget>(ExactTextReplacementTarget{QStringLiteral("zenity"), 7, QStringLiteral("Target")});
+    };
+    RecordingCycleHarness h(std::move(operations));
+    RunningApplicationInfo target;
+    target.processIdentifier = 4242;
+    target.bundleIdentifier = QStringLiteral("zenity");
+    target.localizedName = QStringLiteral("Zenity");
+
+    EXPECT_TRUE(h.c().captureQAAutomationDeliveryTarget(target));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->processIdentifier, 4242);
+    EXPECT_TRUE(h.state.capturedHadEditableFocusAtRecordingStart);
+    EXPECT_EQ(h.state.capturedPreferredExternalAppForInjection->processIdentifier, 4242);
+
+    ASSERT_TRUE(h.c().completeQAAutomationDictation(QStringLiteral("hello there"), target));
+    ASSERT_EQ(h.completion.received.size(), 1u);
+    EXPECT_EQ(h.completion.received[0].first.text, QStringLiteral("hello there"));
+    EXPECT_EQ(h.completion.received[0].first.provider, QStringLiteral("qa-dictation"));
+    // The text runs in a cycle of its own, which completion ends.
+    ASSERT_TRUE(h.state.currentDictationCycleID);
+    EXPECT_EQ(h.completion.received[0].second, *h.state.currentDictationCycleID);
+    EXPECT_TRUE(h.state.dictationCycleFinalizer.canApplyEffect(*h.state.currentDictationCycleID));
+    EXPECT_EQ(h.state.currentRecordingTrigger, RecordingTriggerSource::qaAutomation);
+    EXPECT_TRUE(h.hotkeys.processing);
+    EXPECT_FALSE(h.outcome());
+    EXPECT_TRUE(h.registry.calls.empty());
+}
+
+TEST(RecordingCycle, AnAutomationFixtureIsRecognisedAndHandedOnLikeARecordingAndHoldsTheSession)
+{
+    RecordingCycleHarness h;
+    RunningApplicationInfo target;
+    target.processIdentifier = 77;
+    target.bundleIdentifier = QStringLiteral("Zenity");
+    ASSERT_TRUE(h.c().beginQAAutomationAudioCycle(2.0, target));
+    ASSERT_TRUE(h.state.currentDictationCycleID);
+    const DictationCycleID cycle = *h.state.currentDictationCycleID;
+    EXPECT_TRUE(h.hotkeys.processing);
+    EXPECT_EQ(h.state.capturedPreferredExternalAppForInjection->processIdentifier, 77);
+    // A second fixture while this one runs is refused, as is a recording start.
+    EXPECT_FALSE(h.c().beginQAAutomationAudioCycle(1.0, target));
+    EXPECT_EQ(h.state.currentDictationCycleID, cycle);
+
+    h.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence());
+    h.settle();
+    ASSERT_EQ(h.registry.calls.size(), 1u);
+    EXPECT_EQ(h.registry.calls[0].cycleID, cycle.rawValue());
+    ASSERT_EQ(h.completion.received.size(), 1u);
+    EXPECT_EQ(h.completion.received[0].second, cycle);
+}
+
 TEST(RecordingCycle, WithoutCompletionTheTranscriptEndsInALoggedHandOffThatNeverCarriesItsText)
 {
     LogCapture log;

@@ -155,18 +155,31 @@ void LiveAutomationService::processQAAutomationAgentCommand(const QString& text)
 
 bool LiveAutomationService::captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target)
 {
-    // No delivery road yet: no editable element is ever captured.
-    (void)target;
-    return false;
+    const AppDelegateServices s = services();
+    return s.recordingCycle && s.recordingCycle->captureQAAutomationDeliveryTarget(target);
 }
 
 void LiveAutomationService::completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target)
 {
+    const AppDelegateServices s = services();
+    if (s.recordingCycle && s.recordingCycle->completeQAAutomationDictation(text, target))
+        return;
     LogLine("[Tuskel]", QStringLiteral("🧪"), LogLevel::Warning)
         .text(QStringLiteral("QA dictation not delivered"))
         .kv(QStringLiteral("reason"), QStringLiteral("delivery_unavailable"))
         .kv(QStringLiteral("chars"), static_cast<qint64>(text.size()))
         .kv(QStringLiteral("target"), target.bundleIdentifier);
+}
+
+std::optional<QAAutomationCycleRefusal> LiveAutomationService::beginQAAutomationAudioCycle(const QAAutomationAudioFixturePayload& payload,
+                                                                                         const RunningApplicationInfo& target)
+{
+    const AppDelegateServices s = services();
+    if (!s.recordingCycle)
+        return QAAutomationCycleRefusal::recognizerUnavailable;
+    if (!s.recordingCycle->beginQAAutomationAudioCycle(payload.durationSeconds, target))
+        return QAAutomationCycleRefusal::cycleBusy;
+    return std::nullopt;
 }
 
 void LiveAutomationService::recordingCompleted(const QByteArray& audioData, const AudioCaptureEvidence& captureEvidence)

@@ -78,6 +78,8 @@ public:
     void processQAAutomationAgentCommand(const QString& text) override;
     bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target) override;
     std::optional<QUuid> qaAutomationCycleID() const override;
+    std::optional<QAAutomationCycleRefusal> beginQAAutomationAudioCycle(const QAAutomationAudioFixturePayload& payload,
+                                                                        const RunningApplicationInfo& target) override;
     void completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) override;
     void prepareAfterUserInitiatedDictation() override {}
     void prewarmDictationTextPipeline(const QString&) override {}
