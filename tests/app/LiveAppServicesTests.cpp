@@ -517,13 +517,16 @@ TEST(LiveAppServices, DictationAutorunFindsItsTargetByProcessAmongTheApplication
         h.workspace->userActivates(editor);
     });
 
-    // The target was found and brought forward; the text went through the dictation steps, and
-    // with no delivery road nothing was captured.
+    // The target was found and brought forward; the text went through completion to the delivery
+    // entry, which wrote what it was given to the capture file (this desktop offers no editable
+    // field, so the text was only copied).
     EXPECT_EQ(h.workspace->activationRequests(), std::vector<qint64>{editor.processIdentifier});
     QFile file(status);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_transcription_returned"));
-    EXPECT_FALSE(QFile::exists(capture));
+    QFile captured(capture);
+    ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(captured.readAll()).compare(QStringLiteral("hello"), Qt::CaseInsensitive), 0);
 }
 
 TEST(LiveAppServices, ThePillPreviewWindowIsMadeOnTheFirstAllowedShowAndHiddenWhenTheSwitchTurnsOff)
