@@ -194,6 +194,12 @@ bool LiveShellService::isHotkeyDown() const
     return s.hotkeys && s.hotkeys->isHotkeyDown();
 }
 
+bool LiveShellService::isProcessingDictation() const
+{
+    const AppDelegateServices s = d_.services();
+    return s.hotkeys && s.hotkeys->isProcessing();
+}
+
 bool LiveShellService::hasSeenMenuBarWelcomePopover() const
 {
     return d_.settings.hasSeenMenuBarWelcomePopover();

@@ -98,6 +98,7 @@ public:
     bool isRecording() const override;
     bool hasPendingRecordingStart() const override;
     bool isHotkeyDown() const override;
+    bool isProcessingDictation() const override;
     bool hasSeenMenuBarWelcomePopover() const override;
     void setHasSeenMenuBarWelcomePopover() override;
     bool isOnboardingPromptOwnerActive() const override;

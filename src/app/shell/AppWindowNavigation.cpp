@@ -71,11 +71,22 @@ void AppWindowNavigation::scheduleStartupSettingsRevealIfAppropriate()
         if (!self)
             return;
         self->startupSettingsRevealWorkItem_ = TimerHandle();
+        // Before onboarding the reveal takes the focus: never in the middle of a dictation, whose
+        // text would then find its target gone. It comes once the dictation is over.
+        if (activateFirst && self->isDictationInFlight()) {
+            self->scheduleStartupSettingsRevealIfAppropriate();
+            return;
+        }
         if (activateFirst)
             self->host_.activateApplication();
         if (self->shouldRevealSettingsWindowAfterLaunchIntro())
             self->openSettings(Presentation::startupReveal);
     });
+}
+
+bool AppWindowNavigation::isDictationInFlight() const
+{
+    return host_.isRecording() || host_.hasPendingRecordingStart() || host_.isHotkeyDown() || host_.isProcessingDictation();
 }
 
 bool AppWindowNavigation::shouldRevealSettingsWindowAfterLaunchIntro() const

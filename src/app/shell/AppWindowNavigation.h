@@ -22,6 +22,8 @@ public:
     virtual bool isRecording() const = 0;
     virtual bool hasPendingRecordingStart() const = 0;
     virtual bool isHotkeyDown() const = 0;
+    // A finished recording is being transcribed, cleaned or delivered.
+    virtual bool isProcessingDictation() const { return false; }
 };
 
 // The application delegate's ways into the main window: open it on a section, reveal it on its own
@@ -54,6 +56,7 @@ public:
 private:
     void openSection(QLatin1StringView notification, QVariantMap userInfo);
     void cancelStartupReveal();
+    bool isDictationInFlight() const;
 
     AppWindowNavigationHost& host_;
     AppWindowCoordinator& coordinator_;

@@ -201,6 +201,7 @@ public:
     bool recording = false;
     bool pendingStart = false;
     bool hotkeyDown = false;
+    bool processing = false;
     int activations = 0;
 
     bool hasCompletedOnboarding() const override { return onboardingComplete; }
@@ -209,6 +210,7 @@ public:
     bool isRecording() const override { return recording; }
     bool hasPendingRecordingStart() const override { return pendingStart; }
     bool isHotkeyDown() const override { return hotkeyDown; }
+    bool isProcessingDictation() const override { return processing; }
 };
 
 class NavigationTest : public WindowTest {
@@ -319,6 +321,33 @@ TEST_F(NavigationTest, BeforeOnboardingTheRevealActivatesTheApplicationFirst)
     time.advance(160ms);
     EXPECT_EQ(host.activations, 1);
     EXPECT_TRUE(coordinator.isSettingsVisible());
+}
+
+TEST_F(NavigationTest, BeforeOnboardingTheRevealWaitsForADictationInFlightInsteadOfTakingItsFocus)
+{
+    host.onboardingComplete = false;
+    host.active = false;
+    const struct {
+        const char* name;
+        bool FakeNavigationHost::*flag;
+    } dictations[] = {{"recording", &FakeNavigationHost::recording},
+                      {"start pending", &FakeNavigationHost::pendingStart},
+                      {"hotkey held", &FakeNavigationHost::hotkeyDown},
+                      {"processing", &FakeNavigationHost::processing}};
+    for (const auto& d : dictations) {
+        SCOPED_TRACE(d.name);
+        coordinator.hideSettings();
+        host.activations = 0;
+        host.*d.flag = true;
+        navigation.scheduleStartupSettingsRevealIfAppropriate();
+        time.advance(2s);
+        EXPECT_EQ(host.activations, 0);
+        EXPECT_FALSE(coordinator.isSettingsVisible());
+        host.*d.flag = false;
+        time.advance(160ms);
+        EXPECT_EQ(host.activations, 1);
+        EXPECT_TRUE(coordinator.isSettingsVisible());
+    }
 }
 
 TEST_F(NavigationTest, IdlePrewarmMakesTheHiddenWindowOnlyWhenNothingElseIsGoingOn)
