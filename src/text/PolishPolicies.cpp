@@ -5,9 +5,16 @@
 
 namespace ploxen {
 
-PolishPolicies::PolishPolicies(const Clock& clock)
-    : processor_(clock)
+PolishPolicies::PolishPolicies(const Clock& clock, ContextProfileResolver contextProfileResolver)
+    : processor_(clock), contextProfileResolver_(std::move(contextProfileResolver))
 {
+}
+
+DictationContextProfile PolishPolicies::resolvedContextProfile(AppProfile appProfile) const
+{
+    if (contextProfileResolver_)
+        return contextProfileResolver_(appProfile);
+    return PolishPolicyServices::resolvedContextProfile(appProfile);
 }
 
 QString PolishPolicies::applyPersonalDictionary(const QString& text, const PersonalVocabulary& dictionary, DictionaryMode mode,

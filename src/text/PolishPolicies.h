@@ -1,18 +1,25 @@
 #pragma once
 
 // The clean-up policies as the text polisher reaches them: the personal dictionary stage, the
-// thought-aware decisions, the judgement and brand repair of a cloud clean-up candidate; the
-// interface's own bodies give the trigger, routes, prompts and texts of the settings vocabulary.
+// thought-aware decisions, the judgement and brand repair of a cloud clean-up candidate and,
+// through the resolver the application gives, the dictation profile of the application in front;
+// the interface's own bodies give the trigger, routes, prompts and texts of the settings vocabulary.
 
 #include "platform/Clock.h"
 #include "text/PersonalDictionaryProcessor.h"
 #include "text/PolishPolicyServices.h"
 
+#include <functional>
+
 namespace ploxen {
 
 class PolishPolicies final : public PolishPolicyServices {
 public:
-    explicit PolishPolicies(const Clock& clock = Clock::system());
+    // The dictation profile for a setting, judged from the application in front.
+    using ContextProfileResolver = std::function<DictationContextProfile(AppProfile)>;
+
+    // Without a resolver the profile is the interface's own answer.
+    explicit PolishPolicies(const Clock& clock = Clock::system(), ContextProfileResolver contextProfileResolver = {});
 
     QString applyPersonalDictionary(const QString& text, const PersonalVocabulary& dictionary, DictionaryMode mode,
                                     const TimingCallback& onTiming) const override;
@@ -32,9 +39,11 @@ public:
     bool shouldPreferDeterministicCleanup(const QString& rawText, const QString& deterministicText,
                                           const QString& candidate) const override;
     QString repairBrandConfusion(const QString& text) const override;
+    DictationContextProfile resolvedContextProfile(AppProfile appProfile) const override;
 
 private:
     PersonalDictionaryProcessor processor_;
+    ContextProfileResolver contextProfileResolver_;
 };
 
 }  // namespace ploxen

@@ -29,6 +29,22 @@ TEST(PolishPolicies, ThePolisherReachesTheDictionaryStageAndTheVocabularyTexts)
     EXPECT_EQ(policies.cleanupTrigger(QStringLiteral("words"), 50, 90), DictationCleanupTrigger::longDuration);
 }
 
+TEST(PolishPolicies, TheDictationProfileComesFromTheApplicationsResolver)
+{
+    VirtualClock clock;
+    EXPECT_EQ(PolishPolicies(clock).resolvedContextProfile(AppProfile::slack), DictationContextProfile{});
+    std::vector<AppProfile> asked;
+    DictationContextProfile chat;
+    chat.id = DictationContextProfileID::chat;
+    chat.intent = QStringLiteral("clean a chat message");
+    const PolishPolicies policies(clock, [&](AppProfile profile) {
+        asked.push_back(profile);
+        return chat;
+    });
+    EXPECT_EQ(static_cast<const PolishPolicyServices&>(policies).resolvedContextProfile(AppProfile::slack), chat);
+    EXPECT_EQ(asked, std::vector<AppProfile>{AppProfile::slack});
+}
+
 }  // namespace
 }  // namespace ploxen
 

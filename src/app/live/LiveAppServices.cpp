@@ -334,7 +334,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
         return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
     });
-    polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared());
+    polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared(),
+                                                   *platform_.workspace);
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
     if (!players)
         players = std::make_shared<MprisMediaPlayers>();

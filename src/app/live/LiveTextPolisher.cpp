@@ -1,6 +1,7 @@
 #include "app/live/LiveTextPolisher.h"
 
 #include "diagnostics/DictationLatencyTelemetry.h"
+#include "dictation/completion/DictationContextProfileCatalog.h"
 #include "llm/GroqPolishChatCompletionClient.h"
 #include "llm/ManagedPromptEnhanceCompletion.h"
 #include "llm/ProxyClient.h"
@@ -10,12 +11,13 @@
 #include "llm/LocalLLMProcessorPolishRuntime.h"
 #include "llm/ProxyManagedChatCompletionService.h"
 #include "platform/Log.h"
+#include "text/PolishPolicies.h"
 #include "text/TextPolisher.h"
 
 namespace ploxen {
 
 LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings, LocalLLMProcessor* localModel,
-                                   ProxyClient& managed)
+                                   ProxyClient& managed, const Workspace& workspace)
     : chat_(std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
           settings, KeychainManager::shared(), managed, HttpClient::shared(), Clock::system(),
           [&managed] { return managed.account(); }})),
@@ -31,6 +33,10 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     services.chatClient = chatClient_.get();
     services.managedChat = managedChat_.get();
     services.promptEnhanceCloudRoute = promptEnhance_->route();
+    const Workspace* frontmost = &workspace;
+    services.policies = std::make_shared<PolishPolicies>(Clock::system(), [frontmost](AppProfile appProfile) {
+        return DictationContextProfileCatalog::resolvedForCurrentApp(appProfile, *frontmost);
+    });
     TextPolisher::shared().setServices(std::move(services));
     TextPolisher::shared().setDevelopmentStepSink(
         latencyStepSink(scheduler.clock(), []() -> DictationLatencyTelemetry& { return DictationLatencyTelemetry::shared(); }));

@@ -3,9 +3,10 @@
 // The text polisher of the running application: its model roads reach the on-device model
 // runtime, a chat-completions client over the given settings store (own keys) and the managed
 // backend, with deadlines on the application's scheduler; the short cloud clean-up without a
-// selected cloud model goes to the managed cloud, and the polisher's timed steps reach the
-// dictation latency recorder. Bound while this object lives; the polisher answers as without
-// models again once it is gone.
+// selected cloud model goes to the managed cloud, the polisher's timed steps reach the dictation
+// latency recorder, and its prompts carry the dictation profile of the application the workspace
+// reports in front. Bound while this object lives; the polisher answers as without models again
+// once it is gone.
 
 #include "text/TextPolisher.h"
 
@@ -19,6 +20,7 @@ class SettingsStore;
 class LocalLLMProcessor;
 class ProxyClient;
 class Scheduler;
+class Workspace;
 class GroqPolishChatCompletionClient;
 class LocalLLMProcessorPolishRuntime;
 class ProxyManagedChatCompletionService;
@@ -28,7 +30,8 @@ class DictationLatencyTelemetry;
 
 class LiveTextPolisher {
 public:
-    LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings, LocalLLMProcessor* localModel, ProxyClient& managed);
+    LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings, LocalLLMProcessor* localModel, ProxyClient& managed,
+                     const Workspace& workspace);
     ~LiveTextPolisher();
     LiveTextPolisher(const LiveTextPolisher&) = delete;
     LiveTextPolisher& operator=(const LiveTextPolisher&) = delete;
