@@ -3,6 +3,7 @@
 #include "platform/RawValues.h"
 #include "records/CloudTextPreset.h"
 #include "records/DictationFormatting.h"
+#include "text/CloudDictationCleanupPolicy.h"
 #include "text/ComposedTextCommandIntent.h"
 #include "text/PolishPolicyServices.h"
 #include "text/TextTools.h"
@@ -95,8 +96,8 @@ bool shouldPreferSmartStructuredDictation(bool isPlainFnDictation, bool hasAnyUt
 ShortRepairCleanupRouteDecision shortRepairCleanupRouteDecision(const ShortRepairSliceInputs& in)
 {
     const bool isSlice = in.isPlainFnDictation && in.isCloudResult && !in.hasAnyUtilityDispatchIntent
-        && isRepairRelated(in.cleanupTrigger) && in.wordCount >= minimumShortCleanupWords
-        && in.wordCount <= maximumShortCleanupWords && !TextTools::trimmed(in.rawText).isEmpty();
+        && isRepairRelated(in.cleanupTrigger) && in.wordCount >= CloudDictationCleanupPolicy::minimumShortCleanupWords
+        && in.wordCount <= CloudDictationCleanupPolicy::maximumShortCleanupWords && !TextTools::trimmed(in.rawText).isEmpty();
     if (!isSlice)
         return ShortRepairCleanupRouteDecision::notShortRepairSlice;
     switch (in.mode) {

@@ -32,10 +32,6 @@ std::optional<ShortRepairCleanupRouteDecision> shortRepairCleanupRouteDecisionFr
 
 namespace DictationProcessingPolicy {
 
-// The word bounds (inclusive) of a short clean-up slice of the cloud clean-up.
-inline constexpr int minimumShortCleanupWords = 4;
-inline constexpr int maximumShortCleanupWords = 159;
-
 struct ModelProcessingInputs {
     bool hasTranscriptText = false;
     bool shouldBlockMixedThoughtAwareUtility = false;
