@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateCoordinators.h"
+#include "dictation/completion/DictationProcessingPolicy.h"
 #include "platform/Async.h"
 
 #include "settings/SettingsServices.h"
@@ -80,8 +81,9 @@ void AppDelegate::appDidBecomeActive()
         const auto cooldown = std::chrono::duration<double>(AppDelegateState::didBecomeActiveWarmupCooldown);
         if (state_.lastDidBecomeActiveWarmupAt && now() - *state_.lastDidBecomeActiveWarmupAt < cooldown) {
             services_.diagnostics->bump(QStringLiteral("appDidBecomeActive"), QStringLiteral("warmupCooldownSkipped"), std::nullopt);
-        } else if (settings_.selectedProvider() == STTProvider::canonicalLocalProvider
-                   || settings_.temporaryCloudTranscriptionFallback()) {
+        } else if (DictationProcessingPolicy::shouldPrepareLocalTranscriptionInBackground(
+                       settings_.selectedProvider() == STTProvider::canonicalLocalProvider,
+                       settings_.temporaryCloudTranscriptionFallback())) {
             state_.lastDidBecomeActiveWarmupAt = now();
             services_.speech->startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("didBecomeActive"));
         }

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "dictation/completion/DictationProcessingPolicy.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
@@ -286,7 +287,8 @@ void AppDelegate::subscribeToSettingsAndUpdates()
         self->scheduler_.schedule(Duration::zero(), [self, current] {
             if (!self)
                 return;
-            if (current.provider == STTProvider::canonicalLocalProvider || current.fallback) {
+            if (DictationProcessingPolicy::shouldPrepareLocalTranscriptionInBackground(
+                    current.provider == STTProvider::canonicalLocalProvider, current.fallback)) {
                 self->state_.lastDidBecomeActiveWarmupAt = self->now();
                 self->services_.speech->startBackgroundLocalTranscriptionPreparationIfNeeded(
                     QStringLiteral("transcription_route_change"));

@@ -1,6 +1,7 @@
 #include "app/StartupWarmupCoordinator.h"
 
 #include "diagnostics/StartupWarmupCompletionPolicy.h"
+#include "dictation/completion/DictationProcessingPolicy.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
@@ -66,7 +67,8 @@ void StartupWarmupCoordinator::startStartupWarmupIfNeeded()
 void StartupWarmupCoordinator::runWarmup(const std::shared_ptr<Task>& task)
 {
     if (!task->cancelled) {
-        if (host_.isOnDeviceProviderSelected() || host_.temporaryCloudTranscriptionFallback()) {
+        if (DictationProcessingPolicy::shouldPrepareLocalTranscriptionInBackground(host_.isOnDeviceProviderSelected(),
+                                                                                   host_.temporaryCloudTranscriptionFallback())) {
             LogLine("[Tuskel]", QStringLiteral("🔥")).text(QStringLiteral("Starting startup preparation for local transcription"));
             host_.startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("app_launch"));
             presentStartupWarmupHintIfNeeded();
