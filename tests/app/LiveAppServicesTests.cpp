@@ -6,7 +6,12 @@
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/LiveAppServices.h"
+#include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "diagnostics/LocalFeedbackSink.h"
+#include "records/DictationProcessingRecord.h"
+#include "platform/Async.h"
 #include "delivery/TextDeliveryService.h"
 #include "audio/AudioEngine.h"
 #include "audio/SoundLoopService.h"
@@ -751,3 +756,75 @@ TEST(LiveAppServicesWake, ABareWakePhraseStartsAWakeRecordingOnTheDictationMicro
 
 }  // namespace
 }  // namespace ploxen
+
+namespace {
+
+// A clean-up engine that answers with a cleaned draft after a second.
+class LivePostTaskCleanupService final : public DictationProcessingService {
+public:
+    explicit LivePostTaskCleanupService(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    DictationProcessingTask process(DictationProcessingExecutionRequest request, CancellationToken) override
+    {
+        co_await sleepFor(scheduler_, std::chrono::seconds(1));
+        TranscriptDraft draft = TranscriptDraft::fromRawTranscript(request.processingRequest.rawTranscript)
+                                    .applyingFinalText(QStringLiteral("So the plan is ready."));
+        co_return DictationProcessingAnswer(DictationProcessingExecutionResult{draft, QStringLiteral("long_llm"), std::nullopt});
+    }
+
+private:
+    Scheduler& scheduler_;
+};
+
+class LivePostTaskFeedbackSink final : public LocalFeedbackSink {
+public:
+    void submitLocal(const FeedbackSubmission&) override {}
+};
+
+}  // namespace
+
+// The running application's post-transcription task works through the delegate's cycle guards,
+// the overlay completion of text delivery and the history in the settings store.
+TEST(LiveAppServices, AModelRouteDictationIsFinishedOnceByThePostTranscriptionTaskAndItsHistoryEntryUpdated)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    Scheduler& scheduler = h.settingsHarness.time.scheduler();
+    LivePostTaskFeedbackSink sink;
+    DictationLatencyTelemetry latency({scheduler.clock(), h.settingsHarness.scope, h.settingsHarness.notifications, sink,
+                                       [] { return DictationLatencyReleaseInfo{}; }});
+    LivePostTranscription post({h.settings, h.live->textDelivery(), latency, std::make_shared<LivePostTaskCleanupService>(scheduler)});
+    post.attach(*h.delegate);
+
+    h.delegate->beginOverlayCompletionCycle();
+    ASSERT_TRUE(h.delegate->currentDictationCycleID());
+    const QString raw = QStringLiteral("so the plan is ready");
+    const QUuid entry = QUuid::createUuid();
+    h.settings.addHistoryEntry(entry, raw, raw, 300, true, 4.0, std::nullopt,
+                               DictationProcessingRecord::make({.route = DictationProcessingRoute::localDecisionsOnly}));
+    PostTranscriptionTaskRequest request;
+    request.cycleID = *h.delegate->currentDictationCycleID();
+    request.text = raw;
+    request.result.text = raw;
+    request.autoInject = false;
+    request.historyEntryId = entry;
+    request.processingRequest.rawTranscript = raw;
+    request.processingRequest.routePlan = DictationRoutePlan{DictationProcessingRoute::localDecisionsOnly, true};
+    ASSERT_TRUE(post.starter().start(request));
+    h.settingsHarness.time.advance(std::chrono::seconds(2));
+    h.settingsHarness.settle();
+
+    EXPECT_EQ(h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(true));
+    ASSERT_FALSE(h.settings.history().isEmpty());
+    const HistoryEntry& stored = h.settings.history().first();
+    EXPECT_EQ(stored.text, QStringLiteral("So the plan is ready."));
+    ASSERT_TRUE(stored.processingRecord);
+    EXPECT_TRUE(stored.processingRecord->stageDurationsMs.contains(QStringLiteral("post_processing:long_llm")));
+    EXPECT_TRUE(stored.processingRecord->stageDurationsMs.contains(QStringLiteral("post_processing_total")));
+
+    // A second hand-over of the ended cycle changes nothing.
+    const auto endedWith = h.delegate->state().dictationCycleFinalizer.terminalOutcome;
+    post.starter().start(request);
+    h.settingsHarness.time.advance(std::chrono::seconds(2));
+    EXPECT_EQ(h.delegate->state().dictationCycleFinalizer.terminalOutcome, endedWith);
+}
