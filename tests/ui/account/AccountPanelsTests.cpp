@@ -85,6 +85,15 @@ TEST(AccountPanels, TheAccountRequestOpensTheTailedPopoverAtTheTrayAndASignInClo
     QQuickWindow* popover = p.panels->accountPopover();
     ASSERT_TRUE(popover);
     ASSERT_TRUE(test::waitUntil([&] { return popover->isVisible(); }));
+    // Another window of ours taking the focus (the main window opening as the application
+    // becomes active) leaves it open.
+    ASSERT_TRUE(test::waitUntil([&] { return popover->isActive(); }));
+    QWindow mainWindow;
+    mainWindow.resize(200, 200);
+    mainWindow.show();
+    mainWindow.requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return mainWindow.isActive(); }));
+    EXPECT_TRUE(popover->isVisible());
     EXPECT_TRUE(popover->flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(popover->flags().testFlag(Qt::WindowStaysOnTopHint));
     // Hanging below the top-panel icon: the tail on top, its tip under the icon's centre.

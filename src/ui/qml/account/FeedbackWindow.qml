@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 
 // The feedback form opened from the tray: a frameless window over other windows next to the tray
-// icon (or the pointer). Escape, or turning to another window, closes it.
+// icon (or the pointer). Escape, or turning to another application, closes it.
 Window {
     id: window
     required property var feedback
@@ -29,5 +29,11 @@ Window {
         sequences: [StandardKey.Cancel]
         onActivated: window.close()
     }
-    onActiveChanged: if (!active && visible && !window.feedback.isSending) window.close()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state !== Qt.ApplicationActive && window.visible && !window.feedback.isSending)
+                window.close()
+        }
+    }
 }
