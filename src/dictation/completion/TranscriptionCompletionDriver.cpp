@@ -3,6 +3,7 @@
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "dictation/DictationCycleControl.h"
 #include "dictation/RecordingCycle.h"
+#include "dictation/completion/AIPresentationDismissal.h"
 #include "dictation/completion/CompletionHandOffs.h"
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "dictation/completion/TranscriptionCompletionRun.h"
@@ -223,8 +224,20 @@ void TranscriptionCompletionDriver::dismiss(TranscriptionCompletionRun& run, con
         operations_.playErrorSound();
     s.aiCommandPresentationState = AICommandPresentationState::idle;
     if (run.snapshot.inputMode == DictationJobInputMode::aiCommand || run.snapshot.inputMode == DictationJobInputMode::agentCommand) {
-        if (RecordingCyclePresentation* ui = cycle_->presentation())
-            ui->handAIPresentationToOverlay(QStringLiteral("dismissed"), s.aiInteractionToken);
+        const std::optional<QString> dismissal = AIPresentationDismissal::reason(reason);
+        if (RecordingCyclePresentation* ui = cycle_->presentation(); ui && dismissal) {
+            DictationCycleControl& control = cycle_->control();
+            AIPresentationDismissal::Operations effects;
+            effects.applyPostTerminalEffect = [&control](const std::function<void()>& effect, const DictationCycleID& cycle) {
+                return control.applyPostTerminalEffect(effect, cycle);
+            };
+            effects.setNotchAIPresentationPinned = [ui](bool pinned, const QString& why) { ui->setNotchAIPresentationPinned(pinned, why); };
+            effects.hideNotch = [ui](bool force) { ui->hideNotch(force); };
+            effects.handAIPresentationToOverlay = [ui](const QString& phase, const std::optional<QUuid>& token) {
+                ui->handAIPresentationToOverlay(phase, token);
+            };
+            AIPresentationDismissal::apply(run.cycleID, *dismissal, effects);
+        }
         s.aiInteractionToken.reset();
         s.aiUIOwner = AIUIOwner::overlay;
     }

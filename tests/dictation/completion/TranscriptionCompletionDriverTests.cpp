@@ -367,3 +367,18 @@ TEST(CompletionRoad, AModelRouteWithoutATaskToTakeItEndsSayingSo)
 
 }  // namespace
 }  // namespace ploxen
+
+// An AI command that heard nothing hands the AI presentation back to the overlay as an effect of
+// its ended cycle: the notch is unpinned and hidden, and the overlay owns the interface again.
+TEST_F(CompletionRoadTest, ADismissedAICommandHandsTheAIPresentationBackToTheOverlay)
+{
+    h.journal.clear();
+    dictate(QStringLiteral("   "), 2.0, InputMode::aiCommand);
+
+    const QString reason = QStringLiteral("transcriptionCompleted_emptyResult");
+    // The recording's own hold and release steps come first.
+    const QStringList notch = h.journal.matching(QStringLiteral("Notch."));
+    ASSERT_GE(notch.size(), 3);
+    EXPECT_EQ(notch.mid(notch.size() - 3), (QStringList{QStringLiteral("Notch.pinned(false,%1)").arg(reason), QStringLiteral("Notch.hide(true)"),
+                                  QStringLiteral("Notch.toOverlay(%1)").arg(reason)}));
+}
