@@ -1,6 +1,7 @@
 #include "text/TinyDictationEditorRuntime.h"
 
 #include "platform/Log.h"
+#include "text/TinyDictationEditorInference.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,11 +234,9 @@ TinyDictationEditOutcome TinyDictationEditorRuntime::editIfReady(const QString& 
         lastUsedAt_ = environment_.scheduler->clock().now();
     }
     const SteadyTime startedAt = environment_.scheduler->clock().now();
-    if (!environment_.inference) {
-        return TinyDictationEditOutcome::unchanged(S::rejected, transcript, QStringLiteral("runtime_rejected:no_inference"),
-                                                   tinyEditorElapsedMilliseconds(environment_.scheduler->clock(), startedAt));
-    }
-    auto outcome = environment_.inference(transcript, *resources, startedAt);
+    auto outcome = environment_.inference
+        ? environment_.inference(transcript, *resources, startedAt)
+        : TinyDictationEditorInference::edit(transcript, *resources, startedAt, environment_.scheduler->clock());
     // Every edit refreshed the last use, voiding the pending release: each one schedules the
     // next, so a failed edit does not keep the models loaded for good.
     scheduleIdleRelease();

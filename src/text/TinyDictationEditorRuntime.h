@@ -13,6 +13,7 @@
 
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
+#include "text/TinyEditorModel.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -60,9 +61,9 @@ class TinyEditorModelLayer {
 public:
     virtual ~TinyEditorModelLayer() = default;
     struct LoadedModels {
-        std::shared_ptr<void> editor;
-        std::shared_ptr<void> verifier;
-        std::shared_ptr<void> tokenizer;
+        std::shared_ptr<const TinyEditorModel> editor;
+        std::shared_ptr<const TinyEditorModel> verifier;
+        std::shared_ptr<const TinyEditorTokenizer> tokenizer;
     };
     virtual Result<LoadedModels, QString> load(const QString& folder) = 0;
 };
@@ -81,7 +82,7 @@ public:
         double verifierThreshold = 0.95;
     };
     // The inference over loaded resources (the editor's pass and the verifier's judgement); an
-    // error is its description.
+    // error is its description. None: the editor's own inference.
     using EditInference = std::function<Result<TinyDictationEditOutcome, QString>(
         const QString& transcript, const Resources& resources, SteadyTime startedAt)>;
 

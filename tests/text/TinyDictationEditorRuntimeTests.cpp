@@ -1,5 +1,6 @@
 #include "text/TinyDictationEditorRuntime.h"
 
+#include "TinyEditorModelFakes.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
@@ -19,13 +20,14 @@ using Status = TinyDictationEditOutcome::Status;
 class ScriptedTinyEditorModelLayer final : public TinyEditorModelLayer {
 public:
     std::optional<QString> error;
+    LoadedModels models;
     int loads = 0;
     Result<LoadedModels, QString> load(const QString&) override
     {
         ++loads;
         if (error)
             return failure(*error);
-        return LoadedModels{std::make_shared<int>(1), std::make_shared<int>(2), std::make_shared<int>(3)};
+        return models;
     }
 };
 
@@ -69,7 +71,8 @@ struct TinyEditorHarness {
     TinyDictationEditorRuntime::EditInference inference;
     std::unique_ptr<TinyDictationEditorRuntime> runtime;
 
-    explicit TinyEditorHarness(bool withFolder = true, bool holdLoads = false)
+    // `ownInference`: the editor's own inference over the loaded models instead of the scripted one.
+    explicit TinyEditorHarness(bool withFolder = true, bool holdLoads = false, bool ownInference = false)
     {
         if (withFolder) {
             write(QStringLiteral("runtime_manifest.json"), editorManifestJson());
@@ -80,9 +83,10 @@ struct TinyEditorHarness {
         environment.scheduler = &scheduler;
         environment.resourceFolder = withFolder ? std::optional(folder.path()) : std::nullopt;
         environment.modelLayer = layer;
-        environment.inference = [this](const QString& text, const TinyDictationEditorRuntime::Resources& resources, SteadyTime started) {
-            return inference(text, resources, started);
-        };
+        if (!ownInference) {
+            environment.inference = [this](const QString& text, const TinyDictationEditorRuntime::Resources& resources,
+                                           SteadyTime started) { return inference(text, resources, started); };
+        }
         if (holdLoads)
             environment.runInBackground = [this](std::function<void()> load) { pendingLoad = std::move(load); };
         runtime = std::make_unique<TinyDictationEditorRuntime>(std::move(environment));
@@ -222,6 +226,31 @@ TEST(TinyDictationEditorRuntime, ReadyEditsAndIdleRelease)
     EXPECT_EQ(h.runtime->editIfReady(QStringLiteral("so")).reason, QStringLiteral("not_prepared"));
     EXPECT_TRUE(log.contains(QStringLiteral("[TinyEditor] unloaded reason=idle_timeout")));
     EXPECT_EQ(runs, 5);
+}
+
+// Loaded models go through the editor's own inference: an edit, and a model failure that becomes
+// a rejection the rules then handle.
+TEST(TinyDictationEditorRuntime, LoadedModelsRunTheEditorsOwnInference)
+{
+    TinyEditorHarness h(true, false, true);
+    auto tokenizer = std::make_shared<test::HandMadeTinyTokenizer>();
+    auto editor = std::make_shared<test::ScriptedTinyEditorModel>();
+    auto verifier = std::make_shared<test::ScriptedTinyEditorModel>();
+    editor->tokenizer = tokenizer.get();
+    editor->deleteLogits.insert(QStringLiteral("▁um"), {3.0, 0.0});
+    verifier->verifierLogits = std::pair{3.0, 0.0};
+    h.layer->models = {editor, verifier, tokenizer};
+
+    const TinyDictationEditOutcome edited = h.prepareAndEdit(QStringLiteral("so um we go"));
+    EXPECT_EQ(edited.status, Status::edited);
+    EXPECT_EQ(edited.text, QStringLiteral("so we go"));
+    EXPECT_EQ(edited.reason, QStringLiteral("plus_accepted"));
+
+    editor->error = QStringLiteral("model_runtime_error");
+    const TinyDictationEditOutcome failed = h.runtime->editIfReady(QStringLiteral("so um we go"));
+    EXPECT_EQ(failed.status, Status::rejected);
+    EXPECT_EQ(failed.reason, QStringLiteral("runtime_rejected:model_runtime_error"));
+    EXPECT_EQ(failed.text, QStringLiteral("so um we go"));
 }
 
 }  // namespace

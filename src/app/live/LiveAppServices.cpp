@@ -41,6 +41,7 @@
 #include "diagnostics/DictationTelemetryService.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
+#include "text/TinyDictationEditorRuntime.h"
 #include "text/TextPolisher.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
@@ -464,6 +465,19 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     buildRecordingCycle();
 }
 
+TinyDictationEditorRuntime* LiveAppServices::wordEditor()
+{
+    // No model runtime for the editor's compiled models and no model folder ship here: each load
+    // logs "load_failed reason=missing_bundle" and the fast path keeps its rule-based clean-up.
+    if (!wordEditor_) {
+        TinyDictationEditorRuntime::Environment environment;
+        environment.scheduler = &d_.scheduler;
+        environment.modelLayer = std::make_shared<UnavailableTinyEditorModelLayer>();
+        wordEditor_ = std::make_unique<TinyDictationEditorRuntime>(std::move(environment));
+    }
+    return wordEditor_.get();
+}
+
 void LiveAppServices::buildRecordingCycle()
 {
     // The dictation cycle, over the real microphone, trigger keys, sounds, media control, retry
@@ -484,6 +498,7 @@ void LiveAppServices::buildRecordingCycle()
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get())});
         completion.handOffs = completionHandOffs_.get();
+        completion.editor = wordEditor();
         TranscriptionCompletionDriver::Operations completionOps;
         SoundManager* errorSound = sound_.get();
         completionOps.playErrorSound = [errorSound] { errorSound->playError(); };
@@ -548,8 +563,8 @@ void LiveAppServices::buildRecordingCycle()
     ops.prepareSelectedCleanupModel = [localModels](const QString& reason) {
         startDetached(localModels->prepareSelectedModelIfNeeded(reason), QStringLiteral("LocalLLMProcessor.prepareSelectedModelIfNeeded"));
     };
-    const auto editor = unavailableOnce(QStringLiteral("Word-deletion editor"));
-    ops.prepareWordDeletionEditor = [editor] { editor({}); };
+    TinyDictationEditorRuntime* wordDeletionEditor = wordEditor();
+    ops.prepareWordDeletionEditor = [wordDeletionEditor] { wordDeletionEditor->prepareAfterUserInitiatedDictation(); };
     const auto sentences = unavailableOnce(QStringLiteral("Live sentence pipeline"));
     ops.beginLiveSentenceSession = [sentences] { sentences({}); };
     const auto agentSession = unavailableOnce(QStringLiteral("Agent session reset"));

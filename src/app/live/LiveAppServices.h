@@ -48,6 +48,7 @@ class LiveShellService;
 class RuntimeHealthMonitor;
 class LiveSpeechService;
 class LiveTextPolisher;
+class TinyDictationEditorRuntime;
 class LocalLLMRuntimeStack;
 class LiveTextDelivery;
 class LivePostTranscription;
@@ -163,6 +164,7 @@ public:
 private:
     PillStatusSequencer::Operations pillStatusOperations();
     void buildRecordingCycle();
+    TinyDictationEditorRuntime* wordEditor();
 
     Dependencies d_;
     LiveAppPlatform platform_;
@@ -191,6 +193,7 @@ private:
     QMetaObject::Connection signInConnection_;
     std::unique_ptr<LocalLLMRuntimeStack> localLLM_;
     std::unique_ptr<LiveTextPolisher> polisher_;  // after the runtime it reaches
+    std::unique_ptr<TinyDictationEditorRuntime> wordEditor_;
     std::unique_ptr<MediaController> media_;
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     // The X11 primary selection, which the classic terminals paste.
