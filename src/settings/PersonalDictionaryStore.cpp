@@ -732,7 +732,11 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDi
         });
         return outcome;
     }
-    performDictionaryMutation([&] { outcome = saveManualWord(text, std::nullopt); });
+    performDictionaryMutation([&] {
+        // A word already there (in any letter case) is not saved again.
+        if (!containsIgnoringCase(personalDictionary(), text))
+            outcome = saveManualWord(text, std::nullopt);
+    });
     return outcome;
 }
 
@@ -808,7 +812,18 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDi
             outcome = saveManualWord(text, std::nullopt);
             return;
         }
+        // A change of letter case alone is not saved. Otherwise the word is renamed in place and
+        // the old form is learned as a correction into the new one; a pair the dictionary refuses
+        // (a target of symbols only) leaves just the rename, and the outcome says so.
+        if (oldKey == text.toLower())
+            return;
+        const auto pair = validCorrection(oldText, text);
         outcome = saveManualWord(text, oldText);
+        if (!pair)
+            return;
+        applyCorrection(pair->source, pair->target, true);
+        applyRegistrationEffects(pair->source, pair->target);
+        outcome = ManualDictionarySaveOutcome::updatedCorrection(oldText, text);
     });
     return outcome;
 }

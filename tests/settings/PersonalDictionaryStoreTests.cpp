@@ -368,22 +368,31 @@ TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("   ")), std::nullopt);
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("dollar -> $")), std::nullopt);
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("Teh -> teh")), std::nullopt);
-    // A word typed by hand that learning had added stops counting as learned.
-    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral(" berlin ")), O::addedWord(QStringLiteral("berlin")));
-    EXPECT_EQ(s.personalDictionary(), QStringList{QStringLiteral("berlin")});
-    EXPECT_TRUE(s.autoDictionaryWordKeys().isEmpty());
+    // A word already there, in any letter case, is not saved again.
+    const QStringList before = s.personalDictionary();
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral(" berlin ")), std::nullopt);
+    EXPECT_EQ(s.personalDictionary(), before);
+    EXPECT_EQ(s.autoDictionaryWordKeys(), QSet<QString>{QStringLiteral("berlin")});
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("Kubernetes")), O::addedWord(QStringLiteral("Kubernetes")));
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("Kubernetes")), std::nullopt);
+    EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("kubernetes")), std::nullopt);
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("teh -> the")), O::addedCorrection(QStringLiteral("teh"), QStringLiteral("the")));
     EXPECT_EQ(s.saveManualDictionaryEntry(QStringLiteral("TEH \u2192 thee")),
               O::updatedCorrection(QStringLiteral("teh"), QStringLiteral("thee")));
 
-    // Edits replace the old entry in place, across kinds.
+    // Edits replace the old entry in place, across kinds; renaming a word also teaches the old
+    // form's correction into the new one, and a change of letter case alone saves nothing.
     s.personalDictionary = {QStringLiteral("alpha"), QStringLiteral("berlin"), QStringLiteral("gamma")};
-    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("Berlin"), QStringLiteral("Bern")), O::addedWord(QStringLiteral("Bern")));
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("alpha"), QStringLiteral("Alpha")), std::nullopt);
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("Berlin"), QStringLiteral("Bern")),
+              O::updatedCorrection(QStringLiteral("Berlin"), QStringLiteral("Bern")));
     EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bern"), QStringLiteral("gamma")}));
+    EXPECT_EQ(s.personalCorrections().value(QStringLiteral("berlin")), QStringLiteral("Bern"));
     EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("teh -> thee"), QStringLiteral("hte -> the")),
               O::updatedCorrection(QStringLiteral("hte"), QStringLiteral("the")));
-    EXPECT_EQ(s.personalCorrections(), (QMap<QString, QString>{{QStringLiteral("hte"), QStringLiteral("the")}}));
-    EXPECT_EQ(s.manualCorrectionKeys(), QSet<QString>{QStringLiteral("hte")});
+    EXPECT_EQ(s.personalCorrections(), (QMap<QString, QString>{{QStringLiteral("berlin"), QStringLiteral("Bern")},
+                                                               {QStringLiteral("hte"), QStringLiteral("the")}}));
+    EXPECT_EQ(s.manualCorrectionKeys(), (QSet<QString>{QStringLiteral("berlin"), QStringLiteral("hte")}));
     EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("gamma"), QStringLiteral("gama -> gamma")),
               O::addedCorrection(QStringLiteral("gama"), QStringLiteral("gamma")));
     EXPECT_EQ(s.personalDictionary(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bern")}));
@@ -392,7 +401,14 @@ TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
     EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("nothing"), QStringLiteral("Zed")), O::addedWord(QStringLiteral("Zed")));
     t.h.settle();
     EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionary")), s.personalDictionary());
-    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("manualCorrectionKeys")), QStringList{QStringLiteral("gama")});
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("manualCorrectionKeys")),
+              (QStringList{QStringLiteral("berlin"), QStringLiteral("gama")}));
+
+    // A rename whose correction the dictionary refuses (a target of symbols only) is reported as
+    // the word it saved, never as a learned correction.
+    s.personalDictionary = {QStringLiteral("dollar")};
+    EXPECT_EQ(s.saveManualDictionaryEdit(QStringLiteral("dollar"), QStringLiteral("$")), O::addedWord(QStringLiteral("$")));
+    EXPECT_FALSE(s.personalCorrections().contains(QStringLiteral("dollar")));
 }
 
 TEST(PersonalDictionaryStore, EffectiveDictionaryAddsTheScopedWordsThatApply)
