@@ -25,6 +25,7 @@
 #include "app/live/LiveCompletionHandOffs.h"
 #include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
+#include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
 #include "llm/LocalLLMProcessor.h"
@@ -388,6 +389,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
+    shell_->setDictionaryPageFactory([this](QObject* parent) {
+        return LiveDictionaryPage::makeModel(d_.settings, d_.notifications,
+                                             [this](const QString& text, double seconds) { hintBanner_->show(text, seconds); }, parent);
+    });
 
     // The recording pill and the status words the delegate puts on it.
     pillStatus_ = std::make_unique<PillStatusSequencer>(pillStatusOperations(), scheduler);

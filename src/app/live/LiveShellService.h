@@ -57,6 +57,8 @@ public:
     void attach(AppDelegate* delegate) { delegate_ = delegate; }
     // What "Give Feedback" opens; until set, the request is only logged.
     void setGiveFeedbackHandler(std::function<void()> handler) { giveFeedback_ = std::move(handler); }
+    // The main window's dictionary page; set before the window is first made.
+    void setDictionaryPageFactory(AppWindowCoordinator::PageModelFactory factory) { dictionaryPage_ = std::move(factory); }
 
     MenuBarController& menuBarController() { return *menuBar_; }
     AppWindowCoordinator& windowCoordinator();
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<AppWindowNavigation> navigation_;
     std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
     std::function<void()> giveFeedback_;
+    AppWindowCoordinator::PageModelFactory dictionaryPage_;
 };
 
 }  // namespace ploxen

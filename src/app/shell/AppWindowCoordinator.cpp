@@ -4,6 +4,7 @@
 #include "app/shell/QmlWindowLoader.h"
 #include "app/shell/ResearchRetryBridge.h"
 #include "platform/Log.h"
+#include "ui/theme/PloxenQml.h"
 
 #include <QEasingCurve>
 #include <QParallelAnimationGroup>
@@ -86,9 +87,13 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
         settingsWindowFactory_ = [this]() -> std::unique_ptr<QWindow> {
             if (!engine_)
                 engine_ = std::make_unique<QQmlEngine>();
+            // The pages use the shared controls and theme.
+            PloxenQml::prepareEngine(*engine_);
             auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window");
             if (!window)
                 return nullptr;
+            if (dictionaryPageFactory_)
+                window->setProperty("dictionaryPage", QVariant::fromValue<QObject*>(dictionaryPageFactory_(window.get())));
             // The pages reach the retry handler through the window, e.g.
             // `researchRetry.retryAnswer(question)` on the research history page.
             if (!researchRetryBridge_)

@@ -63,6 +63,11 @@ public:
     static constexpr QLatin1StringView kSettingsFrameAutosaveName{"PloxenSettingsWindow"};
     void setFrameAutosaveDefaults(std::shared_ptr<UserDefaults> defaults) { frameDefaults_ = std::move(defaults); }
 
+    // Makes the dictionary page's model for the main window, which owns it (given as the parent);
+    // set before the window is made. Without one the page is not offered.
+    using PageModelFactory = std::function<QObject*(QObject* parent)>;
+    void setDictionaryPageFactory(PageModelFactory factory) { dictionaryPageFactory_ = std::move(factory); }
+
     bool hasSettingsWindow() const { return settingsWindow_ != nullptr; }
     bool isSettingsVisible() const;
     bool isMeetingVisible() const;
@@ -109,6 +114,7 @@ private:
     std::vector<NotificationCenter::Token> sectionObservers_;
     std::function<void()> meetingCloseRequested_;
     std::shared_ptr<UserDefaults> frameDefaults_;
+    PageModelFactory dictionaryPageFactory_;
 };
 
 QString toString(AppWindowCoordinator::SettingsPresentation presentation);

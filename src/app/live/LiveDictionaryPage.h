@@ -1,0 +1,33 @@
+#pragma once
+
+// The dictionary page of the running application: its model over the signed-in account's
+// dictionary, and what the user is shown after a manual save (a success pill over the overlay
+// and the command banner).
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace ploxen {
+
+class ManualDictionarySaveOutcome;
+class NotificationCenter;
+class PersonalDictionaryStore;
+
+namespace LiveDictionaryPage {
+
+using BannerPresenter = std::function<void(const QString& text, double durationSeconds)>;
+
+inline constexpr double transientInfoSeconds = 3.0;
+inline constexpr double bannerSeconds = 4.2;
+
+void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCenter& notifications, const BannerPresenter& banner);
+
+// A page model owned by `parent`.
+QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, BannerPresenter banner, QObject* parent);
+
+}  // namespace LiveDictionaryPage
+
+}  // namespace ploxen
