@@ -66,6 +66,14 @@ QString localContextPrompt(const DictationContextProfile& contextProfile)
     return localCompactRules() + QStringLiteral("\n\n") + contextProfile.compactContract();
 }
 
+QString canonicalQuotedReferenceTarget(const QString& name)
+{
+    const QString trimmed = TextTools::trimmed(name);
+    if (!trimmed.isEmpty() && trimmed == trimmed.toLower())
+        return TextTools::withUppercasedFirst(trimmed);
+    return trimmed;
+}
+
 QString repairObviousLetterNameQuoteReferences(const QString& text)
 {
     static const Regex patterns[] = {
@@ -79,9 +87,7 @@ QString repairObviousLetterNameQuoteReferences(const QString& text)
         result = TextTools::replaceEachMatch(pattern, result, [](const RegexMatch& match) -> std::optional<QString> {
             if (match.groupCount() != 4)
                 return std::nullopt;
-            QString name = TextTools::trimmed(match.captured(4));
-            if (!name.isEmpty() && name == name.toLower())
-                name = TextTools::withUppercasedFirst(name);
+            const QString name = canonicalQuotedReferenceTarget(match.captured(4));
             return match.captured(1) + QStringLiteral(" \"") + TextTools::trimmed(match.captured(2)).toUpper()
                 + QStringLiteral("\" ") + match.captured(3) + QStringLiteral(" \"") + name + QLatin1Char('"');
         });

@@ -23,5 +23,8 @@ QString localContextPrompt(const DictationContextProfile& contextProfile);
 // A dictated reference to a letter in a name gets quotation marks: "Das s in ulsine" gives
 // "Das \"S\" in \"Ulsine\"", "the r of tarvo" gives "the \"R\" of \"Tarvo\"".
 QString repairObviousLetterNameQuoteReferences(const QString& text);
+// The quoted name of such a reference: trimmed, and a name without capitals gets a capital first
+// letter; a name with any capital keeps its case.
+QString canonicalQuotedReferenceTarget(const QString& name);
 
 }  // namespace ploxen::DictationFormattingContract

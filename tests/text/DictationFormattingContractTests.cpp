@@ -23,6 +23,12 @@ TEST(DictationFormattingContract, LetterInNameReferencesAreQuoted)
                              });
 }
 
+TEST(DictationFormattingContract, QuotedReferenceTargetsGetACapitalOnlyWhenTheyHaveNone)
+{
+    testing::expectTextCases(&DictationFormattingContract::canonicalQuotedReferenceTarget,
+                             {{"  ulsine \n", "Ulsine"}, {" über ", "Über"}, {"eBook", "eBook"}, {" McLeod ", "McLeod"}, {"  ", ""}});
+}
+
 TEST(DictationFormattingContract, RuleTextsComposeWithoutExtraSeparators)
 {
     using namespace DictationFormattingContract;
