@@ -778,18 +778,16 @@ std::optional<QString> projectedDeliverableText(const QString& text, const Dicti
     const ThoughtAwareDictationAnalysis analysis = analyze(text);
     const QSet<SideNoteRenderingHint> hints = renderingHints(text);
     QString working = TextTools::trimmed(text);
-    if (analysis.contains(Signal::sideNote)) {
-        const std::optional<QString> withoutNotes = removeForwardSideNotes(working);
-        if (!withoutNotes)
-            return std::nullopt;
-        working = *withoutNotes;
-    }
-    if (analysis.contains(Signal::finalDecision)) {
-        const std::optional<QString> decided = resolveExplicitFinalDecision(working);
-        if (!decided)
-            return std::nullopt;
-        working = *decided;
-    }
+    // A step that cannot resolve its control leaves no safe projection.
+    const auto resolved = [&working](const std::optional<QString>& result) {
+        if (result)
+            working = *result;
+        return result.has_value();
+    };
+    if (analysis.contains(Signal::sideNote) && !resolved(removeForwardSideNotes(working)))
+        return std::nullopt;
+    if (analysis.contains(Signal::finalDecision) && !resolved(resolveExplicitFinalDecision(working)))
+        return std::nullopt;
     if (analysis.contains(Signal::groundedNameRecall)) {
         bool resolvedByHint = false;
         const QStringList phonetic = groundedPhoneticNameCandidates(working, dictionary);
@@ -820,12 +818,8 @@ std::optional<QString> projectedDeliverableText(const QString& text, const Dicti
             }
         }
     }
-    if (analysis.contains(Signal::unorderedThoughts)) {
-        const std::optional<QString> ordered = resolveExplicitPriorityOrdering(working);
-        if (!ordered)
-            return std::nullopt;
-        working = *ordered;
-    }
+    if (analysis.contains(Signal::unorderedThoughts) && !resolved(resolveExplicitPriorityOrdering(working)))
+        return std::nullopt;
     if (hints.contains(SideNoteRenderingHint::formal)) {
         static const Regex casualGreeting = makeConstantRegex(QStringLiteral("(?i)^hey(?=\\s+[^,\\n]{1,80},)"));
         working = casualGreeting.replace(working, QStringLiteral("Hello"));
