@@ -210,6 +210,18 @@ TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictatio
     EXPECT_FALSE(buffer.scope());
 }
 
+// A later "I changed my mind" dictation is projected onto the recent one by the thought-aware policy.
+TEST(LiveAppServices, ALaterDecisionIsProjectedByTheThoughtAwarePolicy)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    const TextDeliveryHost& host = h.live->textDelivery();
+    EXPECT_EQ(host.projectedLaterDecisionText(QStringLiteral("The color should be blue. Send it today."),
+                                              QStringLiteral("I changed my mind. Final decision: green.")),
+              QStringLiteral("The color should be green. Send it today."));
+    EXPECT_EQ(host.projectedLaterDecisionText(QStringLiteral("Send it today."), QStringLiteral("Final decision: green.")), std::nullopt);
+}
+
 TEST(LiveAppServices, TheCommandHintBannerIsRealWhileTheNotchIsNot)
 {
     LiveAppServicesHarness h;

@@ -42,6 +42,7 @@
 #include "diagnostics/DictationTelemetryService.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
+#include "text/CorrectionPairDetection.h"
 #include "text/TinyDictationEditorRuntime.h"
 #include "text/TextPolisher.h"
 #include "speech/TranscriptionRegistryService.h"
@@ -377,7 +378,13 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         [running](qint64 processIdentifier) { return running->application(processIdentifier); },
         [press] { return press->preferredExternalAppForInjection(); },
         [hotkeys = hotkeys_.get()]() -> HotkeyManager* { return &hotkeys->engine().manager(); }, d_.environment,
-        &d_.accountScope});
+        &d_.accountScope, [this](const LearnedCorrection& pair) {
+            LiveDictionaryPage::showCorrectionSuggestionFeedback(
+                pair, d_.notifications, d_.settings,
+                [this](const QString& text, double seconds, const QString& actionTitle, std::function<void()> onAction) {
+                    hintBanner_->show(text, seconds, actionTitle, std::move(onAction));
+                });
+        }});
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
         LivePostTranscription::Dependencies{d_.settings, *delivery_, DictationLatencyTelemetry::shared(), nullptr});

@@ -3,6 +3,9 @@
 #include "app/shell/ShellNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "records/ManualDictionarySaveOutcome.h"
+#include "settings/PersonalDictionaryStore.h"
+#include "text/CorrectionPairDetection.h"
+#include "text/TextTools.h"
 #include "ui/dictionary/DictionaryPageModel.h"
 
 namespace ploxen::LiveDictionaryPage {
@@ -16,6 +19,32 @@ void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCe
     notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
     if (banner)
         banner(outcome.bannerMessage(), bannerSeconds);
+}
+
+void showCorrectionSuggestionFeedback(const LearnedCorrection& pair, NotificationCenter& notifications, PersonalDictionaryStore& store,
+                                      const std::function<void(const QString& text, double seconds, const QString& actionTitle,
+                                                               std::function<void()> onAction)>& banner)
+{
+    const QString source = TextTools::trimmed(pair.source);
+    const QString target = TextTools::trimmed(pair.target);
+    ShellNotifications::TransientProcessingInfo info;
+    info.text = QStringLiteral("Dictionary suggestion: ") + source + QStringLiteral(" -> ") + target;
+    info.duration = suggestionInfoSeconds;
+    info.style = OverlayHintPillStyle::notice;
+    notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
+    if (!banner)
+        return;
+    const QString text = QStringLiteral("Add correction: \"") + source + QStringLiteral("\" -> \"") + target + QStringLiteral("\"?");
+    banner(text, suggestionBannerSeconds, QStringLiteral("Add"), [&store, source, target] {
+        for (const DictionarySuggestion& suggestion : store.dictionarySuggestions()) {
+            if (suggestion.kind == DictionarySuggestionKind::correction && suggestion.source
+                && suggestion.source->compare(source, Qt::CaseInsensitive) == 0
+                && suggestion.replacement.compare(target, Qt::CaseInsensitive) == 0) {
+                store.acceptDictionarySuggestion(suggestion.id);
+                return;
+            }
+        }
+    });
 }
 
 QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, BannerPresenter banner, QObject* parent)

@@ -2,7 +2,7 @@
 
 // The dictionary page of the running application: its model over the signed-in account's
 // dictionary, and what the user is shown after a manual save (a success pill over the overlay
-// and the command banner).
+// and the command banner) or after an edit of dictated text was queued as a suggestion.
 
 #include <QString>
 
@@ -15,6 +15,7 @@ namespace ploxen {
 class ManualDictionarySaveOutcome;
 class NotificationCenter;
 class PersonalDictionaryStore;
+struct LearnedCorrection;
 
 namespace LiveDictionaryPage {
 
@@ -24,6 +25,14 @@ inline constexpr double transientInfoSeconds = 3.0;
 inline constexpr double bannerSeconds = 4.2;
 
 void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCenter& notifications, const BannerPresenter& banner);
+
+inline constexpr double suggestionInfoSeconds = 3.2;
+inline constexpr double suggestionBannerSeconds = 4.6;
+
+// A notice pill, and a banner whose "Add" accepts the queued suggestion at once.
+void showCorrectionSuggestionFeedback(const LearnedCorrection& pair, NotificationCenter& notifications, PersonalDictionaryStore& store,
+                                      const std::function<void(const QString& text, double seconds, const QString& actionTitle,
+                                                               std::function<void()> onAction)>& banner);
 
 // A page model owned by `parent`.
 QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, BannerPresenter banner, QObject* parent);

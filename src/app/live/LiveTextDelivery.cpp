@@ -1,5 +1,8 @@
 #include "app/live/LiveTextDelivery.h"
 
+#include "text/CorrectionMonitor.h"
+#include "text/ThoughtAwareDictationPolicy.h"
+
 #include "app/AppDelegate.h"
 #include "app/shell/ShellNotifications.h"
 #include "delivery/InAppTextInputRouter.h"
@@ -56,6 +59,16 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     };
     observing.noteDeliveryCompleted = [this](const QDateTime& at) { noteDeliveryCompleted(at); };
     observer_ = std::make_unique<SystemTextInjectionDeliveryObserver>(std::move(observing));
+    // Learns from the user's own fix of dictated text in the field it went into (only that field,
+    // never a password field): the pair waits in the dictionary's suggestions for a confirmation.
+    CorrectionMonitor::Environment monitoring;
+    monitoring.accessibility = &d_.accessibility;
+    monitoring.scheduler = &d_.scheduler;
+    monitoring.registerSuggestion = [settings = &d_.settings](const LearnedCorrection& pair) {
+        return settings->registerLearnedCorrection(pair.source, pair.target, true);
+    };
+    monitoring.showFeedback = d_.showCorrectionFeedback;
+    correctionMonitor_ = std::make_unique<CorrectionMonitor>(std::move(monitoring));
 
     TextInjector::Adapters adapters;
     adapters.accessibility = accessibilityAdapter_.get();
@@ -272,6 +285,19 @@ void LiveTextDelivery::recordDeliveryInHistory(const QUuid& historyEntryId, Text
     d_.settings.updateHistoryProcessingRecord(historyEntryId, [result](const DictationProcessingRecord& record) {
         return record.recordingDelivery(result);
     });
+}
+
+void LiveTextDelivery::beginCorrectionMonitoring(const QString& insertedText, const std::optional<AccessibleElement>& element,
+                                                 const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline)
+{
+    correctionMonitor_->beginMonitoring(insertedText, element,
+                                        application ? std::optional<qint64>(application->processIdentifier) : std::nullopt,
+                                        awaitInjectedBaseline);
+}
+
+std::optional<QString> LiveTextDelivery::projectedLaterDecisionText(const QString& previousText, const QString& currentText) const
+{
+    return ThoughtAwareDictationPolicy::projectedLaterDecisionText(previousText, currentText);
 }
 
 RecentDictationDecisionBuffer* LiveTextDelivery::recentDictationDecisionBuffer()

@@ -21,6 +21,8 @@ class Accessibility;
 class AccountDataScope;
 class AppDelegate;
 class Clipboard;
+class CorrectionMonitor;
+struct LearnedCorrection;
 class HotkeyManager;
 class InAppTextInputRouter;
 class KeySynthesizer;
@@ -63,6 +65,8 @@ public:
         QProcessEnvironment environment;
         // Whose data is current: recent dictations are forgotten when the account changes.
         AccountDataScope* accountScope = nullptr;
+        // Tells the user that an edit of dictated text was queued as a dictionary suggestion.
+        std::function<void(const LearnedCorrection&)> showCorrectionFeedback;
     };
 
     explicit LiveTextDelivery(Dependencies dependencies);
@@ -98,6 +102,9 @@ public:
     bool isFnConflictLikely() const override;
     void recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result) override;
     RecentDictationDecisionBuffer* recentDictationDecisionBuffer() override;
+    void beginCorrectionMonitoring(const QString& insertedText, const std::optional<AccessibleElement>& element,
+                                   const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline) override;
+    std::optional<QString> projectedLaterDecisionText(const QString& previousText, const QString& currentText) const override;
 
 private:
     std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;
@@ -118,6 +125,7 @@ private:
     std::unique_ptr<TextDeliveryCoordinator> coordinator_;
     std::unique_ptr<InAppTextInputRouter> inApp_;
     std::unique_ptr<TextDelivery> delivery_;
+    std::unique_ptr<CorrectionMonitor> correctionMonitor_;
     NotificationCenter::Token accountObserver_;
 };
 
