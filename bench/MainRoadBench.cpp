@@ -1,0 +1,134 @@
+// The whole road of a dictation in the real `ploxen`: from the release of the trigger key to the
+// text in a GTK field, on a headless desktop of its own (Xvfb, openbox, a private session bus with
+// the accessibility bus, PulseAudio whose null sink plays into the microphone) with the on-device
+// recognizer on the tiny test model. Each round clears the field, holds the key while two seconds
+// of speech-like sound play, releases it and waits for the field to fill. Its parts come from the
+// application's own log: recognition ("[TIMING] Transcription START/COMPLETE"), the fast path's
+// clean-up ("[DictationFastPath] ... total_ms") and delivery ("[TIMING] Injection START/COMPLETE").
+// Measured (7 rounds, all delivered, load average about 14 on 8 cores): release to text in the
+// field 145 ms median; of it recognition 38 ms, clean-up under 1 ms, recognised text to the start
+// of delivery 2 ms, delivery (paste and strict read-back) 7 ms; the rest is the recording's end
+// (the engine drains its last buffers and writes the WAV) and this program's 10 ms field polls.
+//
+// Run: build/bench/MainRoadBench (prints why it cannot run when a server or program is missing)
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The last value of a "<label> at <seconds>" line of `log`, in milliseconds.
+std::optional<double> mainRoadTimestampMs(const QString& log, const QString& label)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(label) + QStringLiteral(" at ([0-9.]+)"));
+    std::optional<double> last;
+    for (auto it = pattern.globalMatch(log); it.hasNext();)
+        last = it.next().captured(1).toDouble() * 1000.0;
+    return last;
+}
+
+std::optional<double> mainRoadNumber(const QString& log, const QString& pattern)
+{
+    std::optional<double> last;
+    for (auto it = QRegularExpression(pattern).globalMatch(log); it.hasNext();)
+        last = it.next().captured(1).toDouble();
+    return last;
+}
+
+double mainRoadMedian(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
+{
+    test::PloxenOnDesktop desktop;
+    const auto skip = [&](const char* step) {
+        state.SkipWithError(qPrintable(QString::fromUtf8(step) + QStringLiteral(": ") + desktop.error()));
+    };
+    if (!desktop.available())
+        return skip("desktop");
+    if (!desktop.startTarget() || !desktop.installTinyModel() || !desktop.prepareSignIn())
+        return skip("set-up");
+    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.focusTarget())
+        return skip("launch and sign-in");
+    if (!desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s))
+        return skip("model");
+    const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
+    QFile wav(speech);
+    if (!wav.open(QIODevice::WriteOnly) || wav.write(test::speechLikeWav(48000)) < 0)
+        return skip("fixture");
+    wav.close();
+
+    std::map<std::string, std::vector<double>> parts;
+    int delivered = 0;
+    for (auto _ : state) {
+        if (!desktop.clearField())
+            return skip("clear");
+        const qsizetype mark = desktop.logText().size();
+        if (!desktop.triggerKey(true) || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Recording started")); }, 15s))
+            return skip("start");
+        if (!desktop.play(speech))
+            return skip("play");
+        QElapsedTimer released;
+        released.start();
+        if (!desktop.triggerKey(false))
+            return skip("release");
+        const bool arrived = test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 60s);
+        const double total = double(released.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(total / 1000.0);
+        if (!arrived)
+            continue;
+        ++delivered;
+        parts["release_to_field_ms"].push_back(total);
+        // The log lines of this round are written by the time the text is in the field, except
+        // perhaps the last; give them a moment.
+        test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Injection COMPLETE")); }, 5s);
+        const QString log = desktop.logText().mid(mark);
+        const auto recognitionStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Transcription START"));
+        const auto recognitionEnd = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Transcription COMPLETE"));
+        const auto injectionStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Injection START"));
+        const auto injectionEnd = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Injection COMPLETE"));
+        if (recognitionStart && recognitionEnd)
+            parts["recognition_ms"].push_back(*recognitionEnd - *recognitionStart);
+        if (const auto cleanup = mainRoadNumber(log, QStringLiteral("\\[DictationFastPath\\][^\\n]* total_ms=([0-9.]+)")))
+            parts["cleanup_ms"].push_back(*cleanup);
+        if (injectionStart && injectionEnd)
+            parts["delivery_ms"].push_back(*injectionEnd - *injectionStart);
+        if (recognitionEnd && injectionStart)
+            parts["recognised_to_delivery_start_ms"].push_back(*injectionStart - *recognitionEnd);
+    }
+    for (const auto& [name, values] : parts)
+        state.counters[name] = mainRoadMedian(values);
+    state.counters["delivered"] = delivered;
+}
+
+BENCHMARK(BM_TriggerReleaseToTextInGtkField)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,414 @@
+#include "support/PloxenOnDesktop.h"
+
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "input/capture/AXTextInputDetector.h"
+#include "platform/AtspiAccessibility.h"
+#include "platform/WavFile.h"
+#include "support/BuildPaths.h"
+#include "support/EventLoop.h"
+#include "support/RealExecutable.h"
+#include "support/TinyTransducerModel.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+#include <cmath>
+#include <numbers>
+
+using namespace std::chrono_literals;
+
+namespace ploxen::test {
+
+namespace {
+
+// The on-device model's hub folder as the speech stack looks it up.
+const QString kDesktopModelFolder = QStringLiteral("models--csukuangfj--sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8/snapshots/main");
+const QString kDesktopTargetTitle = QStringLiteral("Target");
+
+QString desktopRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool desktopWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+QByteArray speechLikeWav(int rate)
+{
+    WavAudio audio;
+    audio.sampleRate = rate;
+    const int frames = 2 * rate;
+    std::vector<float> samples(size_t(frames), 0.0f);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / double(rate);
+        const double envelope = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * 3.0 * t);
+        double value = 0;
+        for (const auto& [frequency, weight] : {std::pair{140.0, 0.5}, {280.0, 0.3}, {700.0, 0.25}, {1200.0, 0.15}})
+            value += weight * std::sin(2.0 * std::numbers::pi * frequency * t);
+        samples[size_t(i)] = float(0.3 * envelope * value);
+    }
+    audio.channels.assign(1, samples);
+    return WavFile::encodePcm16(audio);
+}
+
+PloxenOnDesktop::PloxenOnDesktop()
+    : busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    for (const char* program : {"zenity", "xdotool", "xclip", "paplay"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+            fail(QString::fromLatin1(program) + QStringLiteral(" is not installed (scripts/bootstrap installs it)"));
+            return;
+        }
+    }
+    xvfb_ = std::make_unique<XvfbServer>();
+    if (!xvfb_->available()) {
+        fail(QStringLiteral("Xvfb: ") + xvfb_->whyUnavailable());
+        return;
+    }
+    windowManager_ = std::make_unique<OpenboxWindowManager>(xvfb_->display());
+    if (!windowManager_->available()) {
+        fail(QStringLiteral("window manager: ") + windowManager_->whyUnavailable());
+        return;
+    }
+    bus_ = std::make_unique<PrivateSessionBus>();
+    if (!bus_->available()) {
+        fail(QStringLiteral("session bus: ") + bus_->whyUnavailable());
+        return;
+    }
+    sound_ = std::make_unique<PulseAudioServer>();
+    if (!sound_->available()) {
+        fail(QStringLiteral("sound server: ") + sound_->whyUnavailable());
+        return;
+    }
+    // Qt Multimedia lists no monitor sources: the sink's monitor becomes an ordinary source.
+    if (sound_->pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                       QStringLiteral("master=ploxen_test_sink.monitor"), QStringLiteral("source_name=ploxen_test_mic")})
+            .trimmed()
+            .isEmpty()) {
+        fail(QStringLiteral("the sound server cannot remap its null sink's monitor"));
+        return;
+    }
+    sound_->pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_mic")});
+
+    session_ = QDBusConnection::connectToBus(bus_->address(), busName_);
+    QString reason;
+    ax_ = session_.isConnected() ? AtspiAccessibility::create(session_, &reason) : nullptr;
+    if (!ax_) {
+        fail(QStringLiteral("the accessibility bus could not be started: ") + reason);
+        return;
+    }
+    QDBusMessage enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))});
+    if (session_.call(enable).type() != QDBusMessage::ReplyMessage) {
+        fail(QStringLiteral("the accessibility bus did not switch on"));
+        return;
+    }
+
+    if (!home_.isValid() || !work_.isValid()) {
+        fail(QStringLiteral("no temporary folder"));
+        return;
+    }
+    // The worker program is found beside the executable.
+    binary_ = ploxenUnderOwnPath(work_.path());
+    if (binary_.isEmpty() || !QFile::link(inferenceWorkerPath(), workPath(QStringLiteral("ploxen-inference")))) {
+        fail(QStringLiteral("build the ploxen and ploxen-inference targets first"));
+        return;
+    }
+    environment_ = isolatedPloxenEnvironment(home_.path());
+    if (environment_.isEmpty()) {
+        fail(QStringLiteral("cannot make the isolated home folder"));
+        return;
+    }
+    environment_.insert(QStringLiteral("DISPLAY"), xvfb_->display());
+    environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+    environment_.insert(QStringLiteral("PULSE_SERVER"), sound_->serverAddress());
+    environment_.remove(QStringLiteral("NO_AT_BRIDGE"));
+    available_ = true;
+}
+
+PloxenOnDesktop::~PloxenOnDesktop()
+{
+    for (QProcess* process : {&ploxen_, &target_, &keyring_}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(15000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    ax_.reset();
+    QDBusConnection::disconnectFromBus(busName_);
+}
+
+bool PloxenOnDesktop::fail(const QString& reason)
+{
+    error_ = reason;
+    return false;
+}
+
+QProcessEnvironment PloxenOnDesktop::desktopEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xvfb_->display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+    env.insert(QStringLiteral("PULSE_SERVER"), sound_->serverAddress());
+    env.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
+    env.remove(QStringLiteral("NO_AT_BRIDGE"));
+    return env;
+}
+
+bool PloxenOnDesktop::run(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    process.setProcessEnvironment(desktopEnvironment());
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return fail(program + QStringLiteral(" did not start"));
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return fail(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed: ")
+                    + QString::fromUtf8(process.readAllStandardError()));
+    return true;
+}
+
+bool PloxenOnDesktop::startTarget()
+{
+    target_.setProcessEnvironment(desktopEnvironment());
+    target_.start(QStringLiteral("zenity"),
+                  {QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle, QStringLiteral("--text=Message")});
+    if (!target_.waitForStarted(10000))
+        return fail(QStringLiteral("zenity did not start"));
+    if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))
+        return fail(QStringLiteral("the GTK field never got the focus"));
+    return true;
+}
+
+QString PloxenOnDesktop::fieldText() const
+{
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) != target_.processId())
+            continue;
+        if (const auto field = AXTextInputDetector::bestEditableDescendant(*ax_, root))
+            return AXTextInputDetector::valueText(*ax_, *field).value_or(QString());
+    }
+    return QString();
+}
+
+bool PloxenOnDesktop::focusTarget()
+{
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(target_.processId()), QStringLiteral("--name"),
+                                         QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$'), QStringLiteral("windowactivate"),
+                                         QStringLiteral("--sync")}))
+        return false;
+    if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 15s))
+        return fail(QStringLiteral("the GTK field did not take the focus back"));
+    return true;
+}
+
+bool PloxenOnDesktop::clearField()
+{
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a"),
+                                         QStringLiteral("BackSpace")}))
+        return false;
+    if (!waitUntil([&] { return fieldText().isEmpty(); }, 10s))
+        return fail(QStringLiteral("the field did not empty"));
+    return true;
+}
+
+bool PloxenOnDesktop::setClipboard(const QString& text)
+{
+    // xclip keeps serving the selection in the background.
+    if (!run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, text.toUtf8()))
+        return false;
+    return clipboard() == text || fail(QStringLiteral("the clipboard did not take the text"));
+}
+
+QString PloxenOnDesktop::clipboard() const
+{
+    QProcess xclip;
+    xclip.setProcessEnvironment(desktopEnvironment());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    return xclip.waitForFinished(10000) ? QString::fromUtf8(xclip.readAllStandardOutput()) : QStringLiteral("<xclip failed>");
+}
+
+bool PloxenOnDesktop::installTinyModel()
+{
+    const QString hub = workPath(QStringLiteral("hub"));
+    const QString folder = QDir(hub).filePath(kDesktopModelFolder);
+    if (!QDir().mkpath(folder) || !writeTinyTransducerModel(folder))
+        return fail(tinyModelUnavailableReason());
+    QJsonObject files;
+    for (const QString& name : {QStringLiteral("encoder.int8.onnx"), QStringLiteral("decoder.int8.onnx"),
+                                QStringLiteral("joiner.int8.onnx"), QStringLiteral("tokens.txt")}) {
+        const QFileInfo info(QDir(folder).filePath(name));
+        if (!info.isFile())
+            return fail(QStringLiteral("the tiny model has no ") + name);
+        files.insert(name, QJsonObject{{QStringLiteral("size"), double(info.size())}, {QStringLiteral("digest"), QStringLiteral("test")}});
+    }
+    if (!desktopWrite(QDir(folder).filePath(QStringLiteral(".ploxen-verified.json")),
+                      QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact)))
+        return fail(QStringLiteral("cannot mark the tiny model verified"));
+    environment_.insert(QStringLiteral("HF_HUB_CACHE"), hub);
+    return true;
+}
+
+bool PloxenOnDesktop::completeOnboarding()
+{
+    // The standard defaults file, in its typed form.
+    const QString folder = QDir(environment_.value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen"));
+    const QJsonObject defaults{{QStringLiteral("hasCompletedOnboarding"),
+                                QJsonObject{{QStringLiteral("type"), QStringLiteral("bool")}, {QStringLiteral("value"), true}}}};
+    if (!QDir().mkpath(folder) || !desktopWrite(QDir(folder).filePath(QStringLiteral("defaults.json")), QJsonDocument(defaults).toJson()))
+        return fail(QStringLiteral("cannot write the defaults file"));
+    return true;
+}
+
+void PloxenOnDesktop::enableAutomation()
+{
+    using namespace QAAutomationAutorunPolicy;
+    environment_.insert(kMasterSwitch, QStringLiteral("1"));
+    environment_.insert(kSkipAudioPrewarm, QStringLiteral("1"));
+    environment_.insert(kStatusFile, statusPath());
+    environment_.insert(kCaptureOutputFile, capturePath());
+}
+
+bool PloxenOnDesktop::prepareSignIn()
+{
+    if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
+        return fail(reason);
+    if (!backend_.start())
+        return fail(backend_.errorString());
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (daemon.isEmpty())
+        return fail(QStringLiteral("gnome-keyring-daemon is not installed (scripts/bootstrap installs it)"));
+    QProcessEnvironment env = environment_;
+    env.remove(QStringLiteral("DISPLAY"));
+    keyring_.setProcessEnvironment(env);
+    keyring_.setProcessChannelMode(QProcess::MergedChannels);
+    keyring_.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!keyring_.waitForStarted(5000))
+        return fail(QStringLiteral("gnome-keyring-daemon did not start"));
+    keyring_.write("ploxen-on-desktop");
+    keyring_.closeWriteChannel();
+    if (!waitUntil([&] { return session_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")); }, 10s))
+        return fail(QStringLiteral("gnome-keyring did not offer the Secret Service: ") + QString::fromUtf8(keyring_.readAll()));
+
+    const QString certificates = workPath(QStringLiteral("backend-ca.pem"));
+    const QString bin = workPath(QStringLiteral("bin"));
+    const QString browser = bin + QStringLiteral("/xdg-open");
+    const QString opened = workPath(QStringLiteral("opened-url.txt"));
+    if (!desktopWrite(certificates, FakeHttpServer::certificate().toPem()) || !QDir().mkpath(bin)
+        || !desktopWrite(browser, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\n").arg(opened).toUtf8())
+        || !QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return fail(QStringLiteral("cannot write the browser stand-in"));
+    environment_.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment_.value(QStringLiteral("PATH")));
+    environment_.insert(QStringLiteral("PLOXEN_SUPABASE_URL"), backend_.projectURL().toString());
+    environment_.insert(QStringLiteral("PLOXEN_SUPABASE_ANON_KEY"), backend_.anonKey());
+    environment_.insert(QStringLiteral("PLOXEN_BACKEND_CA_CERTIFICATES"), certificates);
+    // The automation switch lets the sign-in link start the provider's sign-in without a click.
+    environment_.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
+    return true;
+}
+
+bool PloxenOnDesktop::signIn()
+{
+    const QString opened = workPath(QStringLiteral("opened-url.txt"));
+    if (!openUrl(QStringLiteral("ploxen://auth/start?provider=google")))
+        return false;
+    if (!waitUntil([&] { return !desktopRead(opened).trimmed().isEmpty(); }, 30s))
+        return fail(QStringLiteral("the sign-in page was never opened"));
+    const auto callback = backend_.completeAuthorization(QUrl(desktopRead(opened).trimmed()), QStringLiteral("ada@example.com"));
+    if (!callback)
+        return fail(QStringLiteral("the backend refused the authorisation"));
+    if (!openUrl(callback->toString(QUrl::FullyEncoded)))
+        return false;
+    return waitForLog(QStringLiteral("Social sign in successful: Google"), 30s);
+}
+
+bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
+{
+    QObject::connect(&ploxen_, &QProcess::readyReadStandardError, [this] { log_ += ploxen_.readAllStandardError(); });
+    ploxen_.setProcessEnvironment(environment_);
+    ploxen_.start(binary_, arguments);
+    if (!ploxen_.waitForStarted(10000))
+        return fail(QStringLiteral("ploxen did not start"));
+    return waitForLog(QStringLiteral("Started successfully!"), 60s);
+}
+
+bool PloxenOnDesktop::openUrl(const QString& url)
+{
+    QProcess second;
+    second.setProcessEnvironment(environment_);
+    second.start(binary_, {url});
+    if (!second.waitForFinished(30000) || second.exitCode() != 0)
+        return fail(QStringLiteral("the second launch did not hand the address over"));
+    return true;
+}
+
+bool PloxenOnDesktop::stopPloxen()
+{
+    ploxen_.terminate();
+    if (!ploxen_.waitForFinished(20000))
+        return fail(QStringLiteral("ploxen did not stop"));
+    log_ += ploxen_.readAllStandardError();
+    return true;
+}
+
+bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
+{
+    if (waitUntil([&] { return logText().contains(text); }, limit))
+        return true;
+    return fail(QStringLiteral("the log never said \"") + text + QStringLiteral("\""));
+}
+
+bool PloxenOnDesktop::triggerKey(bool down)
+{
+    // Right Control by its keycode: the keysym's name would make xdotool press Left Control too.
+    return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), QStringLiteral("105")});
+}
+
+bool PloxenOnDesktop::play(const QString& wavPath)
+{
+    return run(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), wavPath});
+}
+
+QList<QJsonObject> PloxenOnDesktop::historyEntries() const
+{
+    QList<QJsonObject> entries;
+    QDirIterator files(home_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QJsonObject root = QJsonDocument::fromJson(desktopRead(files.next()).toUtf8()).object();
+        const QJsonValue stored = root.value(QStringLiteral("history"));
+        if (stored.isUndefined())
+            continue;
+        const QByteArray bytes = QByteArray::fromBase64(stored.toObject().value(QStringLiteral("value")).toString().toUtf8());
+        for (const QJsonValue& item : QJsonDocument::fromJson(bytes).array())
+            entries << item.toObject();
+    }
+    return entries;
+}
+
+}  // namespace ploxen::test

@@ -1,0 +1,121 @@
+#pragma once
+
+// The real `ploxen` on a headless desktop of its own, for the end-to-end tests and the whole-road
+// benchmark: Xvfb with openbox, a private session bus with its accessibility bus switched on, a
+// PulseAudio server whose null sink's monitor is the default microphone, and a GTK text field
+// (zenity --entry) in front as the place the user types. Every step answers whether it worked;
+// `error()` says why not. Servers and programs stop when the object goes away.
+
+#include "support/FakeSupabaseBackend.h"
+#include "support/HelperServers.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace ploxen {
+class AtspiAccessibility;
+}
+
+namespace ploxen::test {
+
+class PloxenOnDesktop {
+public:
+    PloxenOnDesktop();
+    ~PloxenOnDesktop();
+    PloxenOnDesktop(const PloxenOnDesktop&) = delete;
+    PloxenOnDesktop& operator=(const PloxenOnDesktop&) = delete;
+
+    // False when a server or program this needs is missing here; `error()` says which.
+    bool available() const { return available_; }
+    const QString& error() const { return error_; }
+
+    // The environment `ploxen` will start with (isolated home, this desktop's display, buses and
+    // sound server); add to it before `startPloxen`.
+    QProcessEnvironment& environment() { return environment_; }
+    QString workPath(const QString& name) const { return work_.filePath(name); }
+
+    // The GTK field: started in front with its entry focused; its text over AT-SPI.
+    bool startTarget();
+    qint64 targetProcessId() const { return target_.processId(); }
+    QString fieldText() const;
+    // Clicks back into the field (our own windows may have taken the focus).
+    bool focusTarget();
+    // Empties the field, as the user would (select all, delete).
+    bool clearField();
+
+    // The X clipboard, set and read through xclip.
+    bool setClipboard(const QString& text);
+    QString clipboard() const;
+
+    // The tiny test transducer where the speech stack looks for the on-device model, marked as a
+    // verified download.
+    bool installTinyModel();
+    // The user has been through onboarding (so the main window does not reveal itself at launch).
+    bool completeOnboarding();
+    // The automation switch with the status and capture files of `workPath`.
+    void enableAutomation();
+    QString statusPath() const { return workPath(QStringLiteral("qa-status.txt")); }
+    QString capturePath() const { return workPath(QStringLiteral("qa-capture.txt")); }
+
+    // Before the launch: the loopback account backend, a Secret Service on the private bus, and
+    // "the browser" (which writes down the address it was asked to open).
+    bool prepareSignIn();
+    // After the launch: the user signs in with the browser; a second launch asks for it, a third
+    // hands back the callback.
+    bool signIn();
+
+    bool startPloxen(const QStringList& arguments = {});
+    // A second launch with an address hands it to the running instance.
+    bool openUrl(const QString& url);
+    bool stopPloxen();
+    QString logText() const { return QString::fromUtf8(log_); }
+    bool waitForLog(const QString& text, std::chrono::milliseconds limit);
+
+    // The default trigger key (Right Control) pressed or released through XTest.
+    bool triggerKey(bool down);
+    // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
+    bool play(const QString& wavPath);
+
+    // Every history entry stored under the home folder, as stored.
+    QList<QJsonObject> historyEntries() const;
+
+private:
+    bool fail(const QString& reason);
+    QProcessEnvironment desktopEnvironment() const;
+    bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+
+    bool available_ = false;
+    QString error_;
+    std::unique_ptr<XvfbServer> xvfb_;
+    std::unique_ptr<OpenboxWindowManager> windowManager_;
+    std::unique_ptr<PrivateSessionBus> bus_;
+    std::unique_ptr<PulseAudioServer> sound_;
+    QString busName_;
+    QDBusConnection session_{QString()};
+    std::unique_ptr<AtspiAccessibility> ax_;
+    QTemporaryDir home_;
+    QTemporaryDir work_;
+    QString binary_;
+    QProcessEnvironment environment_;
+    FakeSupabaseBackend backend_;
+    QProcess keyring_;
+    QProcess target_;
+    QProcess ploxen_;
+    QByteArray log_;
+};
+
+// Two seconds of a voiced-sounding signal (a 140 Hz buzz with formant-like partials, rising and
+// falling like syllables) at `rate` Hz, mono: what the recording screening accepts as speech.
+QByteArray speechLikeWav(int rate);
+
+}  // namespace ploxen::test
