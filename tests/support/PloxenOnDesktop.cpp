@@ -218,14 +218,19 @@ QString PloxenOnDesktop::fieldText() const
 
 bool PloxenOnDesktop::focusTarget()
 {
-    if (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(target_.processId()), QStringLiteral("--name"),
-                                         QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$'), QStringLiteral("windowactivate"),
-                                         QStringLiteral("--sync")}))
-        return false;
-    if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 15s))
-        return fail(QStringLiteral("the GTK field did not take the focus back"));
-    return true;
+    // xdotool's search fails outright when a window it looks at goes away meanwhile (our sign-in
+    // windows come and go), so it is asked again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const bool activated =
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                            QString::number(target_.processId()), QStringLiteral("--name"),
+                                            QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$'), QStringLiteral("windowactivate"),
+                                            QStringLiteral("--sync")});
+        if (activated && waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 5s))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return fail(QStringLiteral("the GTK field did not take the focus back: ") + error_);
 }
 
 bool PloxenOnDesktop::clearField()
