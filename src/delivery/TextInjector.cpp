@@ -405,9 +405,12 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         return;
     }
     transaction->verdictPending = true;
-    transaction->verificationDeadline = now() + pasteVerificationWindow;
+    transaction->verificationDeadline = now() + timing_.pasteVerificationWindow;
+    // The window's own number of polls, never fewer than the usual 30.
+    const int attempts = std::max(pasteVerificationMaximumAttempts,
+                                  int(timing_.pasteVerificationWindow / pasteVerificationPollInterval));
     afterOr(pasteVerificationPollInterval,
-            [this, transaction] { pollForPasteVerification(transaction, pasteVerificationMaximumAttempts); },
+            [this, transaction, attempts] { pollForPasteVerification(transaction, attempts); },
             [transaction] { transaction->complete({TextDeliveryResult::pastedUnverified}); });
 }
 

@@ -72,6 +72,8 @@ public:
         // Between the clipboard write and putting the user's clipboard back. Never before a read-back
         // has given its verdict.
         Duration clipboardRestoreDelay = std::chrono::milliseconds(900);
+        // How long a strict paste is read back before it counts as unverified.
+        Duration pasteVerificationWindow = std::chrono::milliseconds(180);
     };
 
     static constexpr Duration activationPollInterval = std::chrono::milliseconds(6);

@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kDesktopChildMarker = "PLOXEN_DELIVERY_DESKTOP_CHILD";
+constexpr Duration kDesktopReadBackWindow = std::chrono::seconds(2);
 
 bool isDesktopChild() { return qEnvironmentVariableIsSet(kDesktopChildMarker); }
 
@@ -137,7 +138,9 @@ protected:
         observing.tracker = &tracker;
         observing.scheduler = &Scheduler::main();
         observer = std::make_unique<SystemTextInjectionDeliveryObserver>(std::move(observing));
-        makeInjector(TextInjector::Timing{});
+        // The read-back window is a product budget, measured by the round-trip benchmark; here it
+        // is wide, so that a loaded machine's slow clipboard hand-over does not read as a fault.
+        makeInjector(TextInjector::Timing{.pasteVerificationWindow = kDesktopReadBackWindow});
     }
 
     void TearDown() override
@@ -333,7 +336,7 @@ TEST_F(TextInjectorOnDesktopInChild, AStrictPasteIntoAQtLineEditIsReadBack)
 TEST_F(TextInjectorOnDesktopInChild, ACopyMadeWhileTheDeliveryRunsIsKeptAndNothingIsPasted)
 {
     // A long pause between the clipboard write and the keystroke leaves room for the copy.
-    makeInjector(TextInjector::Timing{180ms, 1500ms, 2500ms});
+    makeInjector(TextInjector::Timing{180ms, 1500ms, 2500ms, kDesktopReadBackWindow});
     copyElsewhere(QStringLiteral("older copy"));
     startZenity();
     const auto target = capture->captureExactEditableTarget(zenity.info);
@@ -351,7 +354,7 @@ TEST_F(TextInjectorOnDesktopInChild, ACopyMadeWhileTheDeliveryRunsIsKeptAndNothi
 
 TEST_F(TextInjectorOnDesktopInChild, ATargetThatLostTheFocusGetsNothingAndNeitherDoesTheNewWindow)
 {
-    makeInjector(TextInjector::Timing{180ms, 1500ms, 2500ms});
+    makeInjector(TextInjector::Timing{180ms, 1500ms, 2500ms, kDesktopReadBackWindow});
     copyElsewhere(QStringLiteral("user's"));
     startZenity();
     startLineEdit(QStringLiteral("other "));
