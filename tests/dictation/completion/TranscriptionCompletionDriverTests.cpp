@@ -1,20 +1,7 @@
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 
-#include "delivery/InAppTextInputRouter.h"
-#include "delivery/SystemTextInjectionAdapters.h"
-#include "delivery/TextDelivery.h"
-#include "delivery/TextDeliveryCoordinator.h"
-#include "dictation/DictationCycleControl.h"
-#include "dictation/RecordingCycleFakes.h"
-#include "dictation/completion/CompletionHandOffs.h"
-#include "dictation/completion/PostTranscriptionTaskStarter.h"
-#include "input/capture/SelectionCapture.h"
-#include "platform/InMemoryAccessibility.h"
-#include "platform/InMemoryWorkspace.h"
-#include "support/LogCapture.h"
+#include "dictation/completion/CompletionRoadFakes.h"
 #include "support/QtPrinters.h"
-#include "support/TextInjectionFakes.h"
-#include "text/TextPolisher.h"
 
 #include <gtest/gtest.h>
 
@@ -24,193 +11,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeInjectionDesktop;
 
-constexpr qint64 kCompletionEditorPid = 4242;
-const QString kCompletionUserCopy = QStringLiteral("what the user had copied");
-
-// Text delivery's view of the application, over the same cycle state the recording cycle works on
-// (as the running application's delegate gives it).
-class CompletionDeliveryHost final : public TextDeliveryHost {
-public:
-    CompletionDeliveryHost(test::RecordingCycleHarness& harness) : h_(harness) {}
-
-    bool isAutomationRecording() const override { return s().currentRecordingTrigger == RecordingTriggerSource::qaAutomation; }
-    bool isPlainTriggerKeyDictation() const override
-    {
-        return s().currentInputMode == InputMode::dictation && s().currentRecordingTrigger == RecordingTriggerSource::hotkey;
-    }
-    bool isDictationInFlight() const override
-    {
-        const bool pendingCycle = s().overlayCompletionState == OverlayCompletionState::pending && s().currentDictationCycleID
-                                  && s().dictationCycleFinalizer.canApplyEffect(*s().currentDictationCycleID);
-        return s().isRecording || h_.hotkeys.processing || pendingCycle;
-    }
-    std::optional<RunningApplicationInfo> capturedPreferredExternalApp() const override
-    {
-        return s().capturedPreferredExternalAppForInjection;
-    }
-    std::optional<ExactTextReplacementTarget> capturedExternalDeliveryTarget() const override
-    {
-        return s().capturedExternalDeliveryTarget;
-    }
-    std::optional<QUuid> taskCycleID() const override
-    {
-        const std::optional<DictationCycleID> bound = DictationCycleTaskContext::cycleID();
-        return bound ? std::optional(bound->rawValue()) : std::nullopt;
-    }
-    std::optional<QUuid> currentCycleID() const override
-    {
-        return s().currentDictationCycleID ? std::optional(s().currentDictationCycleID->rawValue()) : std::nullopt;
-    }
-    bool canApplyEffect(const QUuid& cycle) const override { return s().dictationCycleFinalizer.canApplyEffect(DictationCycleID(cycle)); }
-    bool applyCycleEffect(const QUuid& cycle, const std::function<void()>& effect) override
-    {
-        return h_.c().control().apply(effect, DictationCycleID(cycle));
-    }
-    bool applyPostTerminalEffect(const QUuid& cycle, const std::function<void()>& effect) override
-    {
-        return h_.c().control().applyPostTerminalEffect(effect, DictationCycleID(cycle));
-    }
-    bool isOverlayCompletionPending() const override { return s().overlayCompletionState == OverlayCompletionState::pending; }
-    bool completeOverlayAfterFirstInjection(const QString&, const std::optional<QUuid>& cycle) override
-    {
-        const std::optional<QUuid> resolved = cycle ? cycle : taskCycleID() ? taskCycleID() : currentCycleID();
-        return resolved && h_.c().control().finishCycle(DictationCycleOutcome::delivered(), DictationCycleID(*resolved));
-    }
-    bool completeOverlayWithoutInjection(bool success, const std::optional<QString>& message, bool preserve,
-                                         const std::optional<QUuid>& cycle) override
-    {
-        return h_.c().completeOverlayWithoutInjection(success, message, preserve,
-                                                      cycle ? std::optional(DictationCycleID(*cycle)) : std::nullopt);
-    }
-    void recordDeliveryInHistory(const QUuid& id, TextDeliveryResult result) override
-    {
-        h_.settings.updateHistoryProcessingRecord(id, [result](const DictationProcessingRecord& record) {
-            return record.recordingDelivery(result);
-        });
-    }
-    RecentDictationDecisionBuffer* recentDictationDecisionBuffer() override { return &h_.state.recentDictationDecisionBuffer; }
-
-private:
-    const DictationCycleState& s() const { return h_.state; }
-    test::RecordingCycleHarness& h_;
-};
-
-// A post-transcription task that takes every hand-over and keeps it.
-struct CompletionPostTaskRecorder final : PostTranscriptionTaskStarter {
-    std::vector<PostTranscriptionTaskRequest> started;
-    bool takes = true;
-    bool start(const PostTranscriptionTaskRequest& request) override
-    {
-        started.push_back(request);
-        return takes;
-    }
-};
-
-// 180 words: enough for the long clean-up on word count alone.
-QString longDictationOfCompletion()
-{
-    return QStringLiteral("we need to plan the release and tell the team ").repeated(18).trimmed();
-}
-
-RecordingCycle::Operations editorFocusedOperations()
-{
-    RecordingCycle::Operations ops;
-    const RunningApplicationInfo editor{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), kCompletionEditorPid};
-    ops.previousApp = [editor] { return std::optional(editor); };
-    ops.captureExactEditableTarget = [](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
-        if (!app)
-            return std::nullopt;
-        return ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"));
-    };
-    return ops;
-}
-
-// The whole road after recognition, in process: the real recording cycle on virtual time, the real
-// driver, the real polisher, the real text delivery over an in-memory desktop whose text editor had
-// the focus when the recording started, and the signed-in account's real history.
-struct CompletionRoad {
-    CompletionRoad()
-    {
-        desktop.addApplication(QStringLiteral("org.gnome.TextEditor"), kCompletionEditorPid, QStringLiteral("Text Editor"));
-        desktop.setFrontmost(kCompletionEditorPid);
-        desktop.setPreferredExternalApp(kCompletionEditorPid);
-        desktop.clipboard.copyFromOtherApplication(kCompletionUserCopy);
-        desktop.field(kCompletionEditorPid).text = QStringLiteral("Notes: ");
-        desktop.field(kCompletionEditorPid).cursor = 7;
-
-        SystemTextInjectionDeliveryObserver::Services observing;
-        observing.tracker = &tracker;
-        observing.scheduler = &h.h.time.scheduler();
-        observer = std::make_unique<SystemTextInjectionDeliveryObserver>(observing);
-        TextInjector::Adapters adapters = desktop.adapters();
-        adapters.observer = observer.get();
-        injector = std::make_unique<TextInjector>(adapters);
-        injecting = std::make_unique<TextInjectorDeliveryInjecting>(*injector);
-        coordinator = std::make_unique<TextDeliveryCoordinator>(*injecting, copier);
-        InAppTextInputRouter::Services inApp;
-        inApp.notifications = &h.h.notifications;
-        inApp.isApplicationActive = [] { return false; };
-        router = std::make_unique<InAppTextInputRouter>(std::move(inApp));
-        TextDelivery::Services deliveryServices;
-        deliveryServices.host = &host;
-        deliveryServices.coordinator = coordinator.get();
-        deliveryServices.inApp = router.get();
-        deliveryServices.accessibility = &desktop;
-        deliveryServices.workspace = &desktop;
-        deliveryServices.selection = &desktop;
-        deliveryServices.capture = &capture;
-        deliveryServices.tracker = &tracker;
-        deliveryServices.scheduler = &h.h.time.scheduler();
-        delivery = std::make_unique<TextDelivery>(std::move(deliveryServices));
-
-        TranscriptionCompletionDriver::Services services;
-        services.scheduler = &h.h.time.scheduler();
-        services.accountScope = &h.h.scope;
-        services.settings = &h.settings;
-        services.notifications = &h.h.notifications;
-        services.hotkeys = &h.hotkeys;
-        services.polisher = &polisher;
-        services.delivery = delivery.get();
-        services.handOffs = &handOffs;
-        services.postTask = &postTask;
-        TranscriptionCompletionDriver::Operations ops;
-        ops.playErrorSound = [this] { h.journal.add(QStringLiteral("Sound.error")); };
-        driver = std::make_unique<TranscriptionCompletionDriver>(services, ops);
-        driver->attach(&h.c());
-        h.completion.forward = driver.get();
-    }
-
-    // A dictation of `seconds` that the recogniser hears as `words`, run until its delivery ended.
-    void dictate(const QString& words, double seconds = 2.0, InputMode mode = InputMode::dictation)
-    {
-        h.registry.transcriptions = {test::ScriptedRegistry::says(words)};
-        h.dictate(seconds, std::nullopt, mode);
-        h.advance(3s);
-    }
-    QString fieldText() { return desktop.field(kCompletionEditorPid).text; }
-    QList<HistoryEntry> history() const { return h.settings.history(); }
-
-    test::LogCapture log;
-    test::RecordingCycleHarness h{editorFocusedOperations()};
-    FakeInjectionDesktop desktop{h.h.time.scheduler()};
-    InMemoryAccessibility ax;
-    InMemoryWorkspace workspace;
-    SelectionCapture capture{SelectionCaptureServices{&ax, &workspace, nullptr, nullptr, {},
-                                                      [this](qint64 pid) { return workspace.runningApplication(pid); }, {}}};
-    LastInsertionTracker tracker{h.h.time.clock()};
-    std::unique_ptr<SystemTextInjectionDeliveryObserver> observer;
-    std::unique_ptr<TextInjector> injector;
-    std::unique_ptr<TextInjectorDeliveryInjecting> injecting;
-    SystemManualTextPasteboardCopier copier{desktop.clipboard};
-    std::unique_ptr<TextDeliveryCoordinator> coordinator;
-    std::unique_ptr<InAppTextInputRouter> router;
-    CompletionDeliveryHost host{h};
-    std::unique_ptr<TextDelivery> delivery;
-    TextPolisher polisher;
-    CompletionHandOffs handOffs;
-    CompletionPostTaskRecorder postTask;
-    std::unique_ptr<TranscriptionCompletionDriver> driver;
-};
+using test::CompletionRoad;
+using test::kCompletionEditorPid;
+using test::kCompletionUserCopy;
+using test::longDictationOfCompletion;
 
 class CompletionRoadTest : public ::testing::Test, public CompletionRoad {};
 
@@ -363,6 +167,46 @@ TEST(CompletionRoad, AModelRouteWithoutATaskToTakeItEndsSayingSo)
     EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::completedWithoutInjection(false));
     EXPECT_FALSE(road.log.texts().filter(QStringLiteral("Model clean-up unavailable")).isEmpty());
     EXPECT_EQ(road.history().size(), 1);
+}
+
+
+TEST(CompletionRoad, TheRoutePlanDecidesBetweenTheFastPathAndAModel)
+{
+    struct Case {
+        const char* name;
+        QString words;
+        PolishLevel level;
+        DictationProcessingRoute route;
+        bool handedOver;
+        QString logged;
+    };
+    const std::vector<Case> cases{
+        {"plain dictation is locked onto the fast path", QStringLiteral("see you at the station"), PolishLevel::heavy,
+         DictationProcessingRoute::stage0FastPath, false, QStringLiteral("FAST PATH LOCKED: plain Fn dictation")},
+        // A short spoken repair of a cloud transcript stays deterministic in the fast post-processing
+        // mode (the default), although it fires the repair trigger of the long clean-up.
+        {"a short cloud repair stays deterministic", QStringLiteral("we meet at 3 pm no wait at 4 pm tomorrow"), PolishLevel::medium,
+         DictationProcessingRoute::stage0FastPath, false, QStringLiteral("shortRepairRoute=fast_path_deterministic trigger=timeRepairMarker")},
+        {"a long dictation gets the long clean-up", longDictationOfCompletion(), PolishLevel::medium,
+         DictationProcessingRoute::localDecisionsOnly, true, QStringLiteral("DICTATION CLEANUP: trigger wordCount")},
+        {"even with polishing off", longDictationOfCompletion(), PolishLevel::off, DictationProcessingRoute::localDecisionsOnly, true,
+         QStringLiteral("route=long_cleanup")},
+    };
+    for (const Case& c : cases) {
+        CompletionRoad road;
+        road.h.settings.polishLevel = c.level;
+        road.dictate(c.words);
+        ASSERT_EQ(road.history().size(), 1) << c.name;
+        ASSERT_TRUE(road.history()[0].processingRecord) << c.name;
+        EXPECT_EQ(road.history()[0].processingRecord->route, c.route) << c.name;
+        EXPECT_EQ(road.postTask.started.size(), c.handedOver ? 1u : 0u) << c.name;
+        EXPECT_EQ(road.h.outcome().has_value(), !c.handedOver) << c.name << ": the fast path ends the cycle, the task does otherwise";
+        EXPECT_FALSE(road.log.texts().filter(c.logged).isEmpty()) << c.name;
+        if (c.handedOver) {
+            // Plain dictation asks the model for the medium level whatever the setting.
+            EXPECT_EQ(road.postTask.started[0].processingRequest.polishRequest.level, PolishLevel::medium) << c.name;
+        }
+    }
 }
 
 }  // namespace
