@@ -43,8 +43,9 @@
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 #include "text/CorrectionPairDetection.h"
-#include "text/TinyDictationEditorRuntime.h"
+#include "text/DictationTextPipelinePrewarmer.h"
 #include "text/TextPolisher.h"
+#include "text/TinyDictationEditorRuntime.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/RunningApplicationDirectory.h"
@@ -570,7 +571,9 @@ void LiveAppServices::buildRecordingCycle()
     ops.frontmostApplication = [workspace] { return workspace->frontmostApplication(); };
     AccessibilityTrust* trust = platform_.accessibilityTrust.get();
     ops.accessibilityIsTrusted = [trust] { return trust->isTrusted(); };
-    ops.prewarmDeterministicPipeline = unavailableOnce(QStringLiteral("Text pipeline warm-up"));
+    // The first dictation's transcript should not pay for building the text pipeline's patterns
+    // and tables: they are built in the background while the user speaks.
+    ops.prewarmDeterministicPipeline = [](const QString& reason) { DictationTextPipelinePrewarmer::shared().prewarmInBackground(reason); };
     LocalLLMProcessor* localModels = &localLLM_->processor();
     ops.prepareSelectedCleanupModel = [localModels](const QString& reason) {
         startDetached(localModels->prepareSelectedModelIfNeeded(reason), QStringLiteral("LocalLLMProcessor.prepareSelectedModelIfNeeded"));

@@ -9,6 +9,7 @@
 #include "platform/Workspace.h"
 #include "app/shell/WindowService.h"
 #include "dictation/RecordingCycleService.h"
+#include "text/DictationTextPipelinePrewarmer.h"
 #include "input/HotkeyService.h"
 #include "input/capture/RunningApplicationsService.h"
 
@@ -180,6 +181,11 @@ std::optional<QAAutomationCycleRefusal> LiveAutomationService::beginQAAutomation
     if (!s.recordingCycle->beginQAAutomationAudioCycle(payload.durationSeconds, target))
         return QAAutomationCycleRefusal::cycleBusy;
     return std::nullopt;
+}
+
+void LiveAutomationService::prewarmDictationTextPipeline(const QString& reason)
+{
+    DictationTextPipelinePrewarmer::shared().prewarmInBackground(reason);
 }
 
 void LiveAutomationService::recordingCompleted(const QByteArray& audioData, const AudioCaptureEvidence& captureEvidence)

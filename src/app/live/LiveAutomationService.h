@@ -82,7 +82,7 @@ public:
                                                                         const RunningApplicationInfo& target) override;
     void completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) override;
     void prepareAfterUserInitiatedDictation() override {}
-    void prewarmDictationTextPipeline(const QString&) override {}
+    void prewarmDictationTextPipeline(const QString& reason) override;
     void recordingCompleted(const QByteArray& audioData, const AudioCaptureEvidence& captureEvidence) override;
 
     // AppURLRouterHost

@@ -20,11 +20,27 @@
 #include "support/LogCapture.h"
 #include "support/TextInjectionFakes.h"
 #include "text/TextPolisher.h"
+#include "text/TinyDictationEditorRuntime.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
 namespace ploxen::test {
+
+// A model layer whose loads always succeed (a scripted inference needs no models).
+class LoadedTinyEditorModelLayerOfCompletion final : public TinyEditorModelLayer {
+public:
+    Result<LoadedModels, QString> load(const QString&) override
+    {
+        return LoadedModels{};
+    }
+};
 
 inline constexpr qint64 kCompletionEditorPid = 4242;
 inline const QString kCompletionUserCopy = QStringLiteral("what the user had copied");
@@ -139,8 +155,22 @@ inline RecordingCycle::Operations editorFocusedOperations()
 // driver, the real polisher, the real text delivery over an in-memory desktop whose text editor had
 // the focus when the recording started, and the signed-in account's real history.
 struct CompletionRoad {
-    CompletionRoad()
+    // `withEditor`: the word-deletion editor, loaded from a folder of valid manifests, answers
+    // with `editorAnswer`.
+    explicit CompletionRoad(bool withEditor = false)
     {
+        if (withEditor) {
+            writeEditorManifests();
+            TinyDictationEditorRuntime::Environment environment;
+            environment.scheduler = &h.h.time.scheduler();
+            environment.resourceFolder = editorFolder.path();
+            environment.modelLayer = std::make_shared<LoadedTinyEditorModelLayerOfCompletion>();
+            environment.inference = [this](const QString& text, const TinyDictationEditorRuntime::Resources&, SteadyTime) {
+                return editorAnswer(text);
+            };
+            environment.runInBackground = [](std::function<void()> load) { load(); };
+            editor = std::make_unique<TinyDictationEditorRuntime>(std::move(environment));
+        }
         desktop.addApplication(QStringLiteral("org.gnome.TextEditor"), kCompletionEditorPid, QStringLiteral("Text Editor"));
         desktop.setFrontmost(kCompletionEditorPid);
         desktop.setPreferredExternalApp(kCompletionEditorPid);
@@ -183,6 +213,7 @@ struct CompletionRoad {
         services.delivery = delivery.get();
         services.handOffs = &handOffs;
         services.postTask = &postTask;
+        services.editor = editor.get();
         TranscriptionCompletionDriver::Operations ops;
         ops.playErrorSound = [this] { h.journal.add(QStringLiteral("Sound.error")); };
         driver = std::make_unique<TranscriptionCompletionDriver>(services, ops);
@@ -220,6 +251,41 @@ struct CompletionRoad {
     CompletionHandOffs handOffs;
     CompletionPostTaskRecorder postTask;
     std::unique_ptr<TranscriptionCompletionDriver> driver;
+
+    QTemporaryDir editorFolder;
+    std::function<Result<TinyDictationEditOutcome, QString>(const QString&)> editorAnswer;
+    std::unique_ptr<TinyDictationEditorRuntime> editor;
+
+private:
+    void writeEditorManifests()
+    {
+        const auto write = [this](const QString& name, const QJsonObject& json) {
+            QFile file(editorFolder.filePath(name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QJsonDocument(json).toJson());
+        };
+        write(QStringLiteral("runtime_manifest.json"),
+              QJsonObject{{QStringLiteral("schema"), QStringLiteral("tuskel_tiny_editor_runtime_v1")},
+                          {QStringLiteral("confidence_threshold"), 0.8},
+                          {QStringLiteral("maximum_tokens"), 256},
+                          {QStringLiteral("training_checkpoint_sha256"), QStringLiteral("abc")}});
+        write(QStringLiteral("plus_manifest.json"),
+              QJsonObject{{QStringLiteral("schema"), QStringLiteral("tiny_b_plus_replay6_research_v1")},
+                          {QStringLiteral("threshold"), 0.95},
+                          {QStringLiteral("dimensions"), QJsonArray{1536, 64, 2}},
+                          {QStringLiteral("pooling"),
+                           QStringLiteral("mean_first_subtoken_per_word; empty group zeros; unique indices in each group")},
+                          {QStringLiteral("harm_class"), 1},
+                          {QStringLiteral("feature_groups"),
+                           QJsonArray{QStringLiteral("deleted_words"), QStringLiteral("left_retained_run_neighbors"),
+                                      QStringLiteral("right_retained_run_neighbors"), QStringLiteral("all_words")}},
+                          {QStringLiteral("checkpoint_sha256"), QStringLiteral("abc")},
+                          {QStringLiteral("encoder_count"), 1}});
+        write(QStringLiteral("tokenizer.json"),
+              QJsonObject{{QStringLiteral("pre_tokenizer"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Metaspace")},
+                                                                        {QStringLiteral("prepend_scheme"), QStringLiteral("always")},
+                                                                        {QStringLiteral("add_prefix_space"), true}}}});
+    }
 };
 
 

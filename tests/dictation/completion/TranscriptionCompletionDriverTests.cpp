@@ -209,6 +209,91 @@ TEST(CompletionRoad, TheRoutePlanDecidesBetweenTheFastPathAndAModel)
     }
 }
 
+// The word-deletion editor goes first on the fast path; what it did, or why it could not, is kept
+// in the processing record.
+TEST(CompletionRoad, TheWordDeletionEditorCleansTheFastPathOnlyWhenItKeepsTheSpokenFormatting)
+{
+    using Status = TinyDictationEditOutcome::Status;
+    const auto edit = [](Status status, const QString& text, const QString& reason) {
+        return [status, text, reason](const QString& input) -> Result<TinyDictationEditOutcome, QString> {
+            return TinyDictationEditOutcome{status, text, text, 3, int(input.split(' ').size() - text.split(' ').size()), 0.97, reason};
+        };
+    };
+    struct Case {
+        const char* name;
+        bool prepared;
+        QString spoken;
+        std::function<Result<TinyDictationEditOutcome, QString>(const QString&)> answer;
+        // What reaches the field: the editor's text or the spoken text with only spoken
+        // formatting applied, or (empty) the rule-based fast path's text.
+        QString editorText;
+        QStringList stages;
+        QStringList fallbacks;
+    };
+    const QString plain = QStringLiteral("so um we should meet tomorrow");
+    const QString paragraph = QStringLiteral("first point new paragraph second point");
+    const std::vector<Case> cases{
+        {"an edit is used", true, plain, edit(Status::edited, QStringLiteral("so we should meet tomorrow"), QStringLiteral("accepted")),
+         QStringLiteral("so we should meet tomorrow"), {QStringLiteral("tiny_editor")}, {}},
+        {"an edit that drops a spoken paragraph is discarded", true, paragraph,
+         edit(Status::edited, QStringLiteral("first point second point"), QStringLiteral("accepted")), QString(),
+         {QStringLiteral("tiny_editor_probe"), QStringLiteral("deterministic_dictionary")},
+         {QStringLiteral("tiny_editor_formatting_control_removed")}},
+        {"a verifier veto delivers the words as spoken", true, plain, edit(Status::rejected, plain, QStringLiteral("plus_veto")), plain,
+         {QStringLiteral("tiny_plus_raw_fallback")}, {}},
+        {"an editor that deleted nothing leaves it to the rules", true, plain, edit(Status::identity, plain, QStringLiteral("identity")),
+         QString(), {QStringLiteral("tiny_editor_probe"), QStringLiteral("deterministic_dictionary")}, {}},
+        {"an editor never prepared leaves it to the rules", false, plain, edit(Status::edited, plain, QString()), QString(),
+         {QStringLiteral("deterministic_dictionary")}, {QStringLiteral("tiny_editor_not_prepared")}},
+    };
+    for (const Case& c : cases) {
+        CompletionRoad road(true);
+        road.editorAnswer = c.answer;
+        if (c.prepared) {
+            road.editor->prepareAfterUserInitiatedDictation();
+            road.h.settle();
+        }
+        road.dictate(c.spoken);
+        const QString expected = c.editorText.isEmpty() ? road.polisher
+                                                              .finalizePlainDictationDraft(c.spoken, std::nullopt, std::nullopt,
+                                                                                           DictionaryMode::preserveExactOnly, false, false,
+                                                                                           false)
+                                                              .finalText
+                                                        : TextPolisher::applySpokenFormattingCommandsOnly(c.editorText);
+        EXPECT_EQ(road.fieldText(), QStringLiteral("Notes: ") + expected) << c.name;
+        ASSERT_EQ(road.history().size(), 1) << c.name;
+        const DictationProcessingRecord& record = *road.history()[0].processingRecord;
+        EXPECT_EQ(QStringList(record.stageDurationsMs.keys()), [&] {
+            QStringList sorted = c.stages;
+            sorted.sort();
+            return sorted;
+        }()) << c.name;
+        EXPECT_EQ(record.fallbackReasons, c.fallbacks) << c.name;
+        EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::delivered()) << c.name;
+    }
+}
+
+TEST(CompletionRoad, TheEditorPreCleansAModelRouteAndIsReleasedForIt)
+{
+    CompletionRoad road(true);
+    const QString words = longDictationOfCompletion();
+    const QString shortened = QString(words).replace(QStringLiteral(" and tell the team"), QString());
+    road.editorAnswer = [shortened](const QString&) -> Result<TinyDictationEditOutcome, QString> {
+        return TinyDictationEditOutcome{TinyDictationEditOutcome::Status::edited, shortened, shortened, 4, 72, 0.99, QStringLiteral("accepted")};
+    };
+    road.editor->prepareAfterUserInitiatedDictation();
+    road.h.settle();
+    road.dictate(words);
+
+    ASSERT_EQ(road.postTask.started.size(), 1u);
+    const PostTranscriptionTaskRequest& request = road.postTask.started[0];
+    EXPECT_EQ(request.processingRequest.routePlan.route, DictationProcessingRoute::localDecisionsOnly);
+    EXPECT_EQ(request.preCleanupText, TextPolisher::applySpokenFormattingCommandsOnly(shortened));
+    EXPECT_TRUE(request.processingResult.stageDurationsMs().contains(QStringLiteral("tiny_editor_precleanup")));
+    // The model route took the editor's models: the next edit finds it unprepared.
+    EXPECT_EQ(road.editor->editIfReady(words).reason, QStringLiteral("not_prepared"));
+}
+
 }  // namespace
 }  // namespace ploxen
 
