@@ -216,6 +216,7 @@ struct CompletionRoad {
         services.editor = editor.get();
         TranscriptionCompletionDriver::Operations ops;
         ops.playErrorSound = [this] { h.journal.add(QStringLiteral("Sound.error")); };
+        ops.isWakeStopPhrase = [this](const QString& text, bool enabled) { return stopPhrase && stopPhrase(text, enabled); };
         driver = std::make_unique<TranscriptionCompletionDriver>(services, ops);
         driver->attach(&h.c());
         h.completion.forward = driver.get();
@@ -252,6 +253,8 @@ struct CompletionRoad {
     CompletionPostTaskRecorder postTask;
     std::unique_ptr<TranscriptionCompletionDriver> driver;
 
+    // Whether a wake-phrase recording's words are only a stop phrase; none: never.
+    std::function<bool(const QString&, bool)> stopPhrase;
     QTemporaryDir editorFolder;
     std::function<Result<TinyDictationEditOutcome, QString>(const QString&)> editorAnswer;
     std::unique_ptr<TinyDictationEditorRuntime> editor;

@@ -294,6 +294,96 @@ TEST(CompletionRoad, TheEditorPreCleansAModelRouteAndIsReleasedForIt)
     EXPECT_EQ(road.editor->editIfReady(words).reason, QStringLiteral("not_prepared"));
 }
 
+// Faint audio with almost no voiced buffers.
+AudioCaptureEvidence weakEvidenceOfCompletion()
+{
+    AudioCaptureEvidence evidence = test::speechEvidence();
+    evidence.averageRMS = 0.001f;
+    evidence.voicedBufferCount = 0;
+    return evidence;
+}
+
+TEST(CompletionRoad, EveryPreflightVerdictEndsItsRoadOnceAndALaterCompletionChangesNothing)
+{
+    struct Case {
+        const char* name;
+        QString words;
+        bool weakAudio;
+        bool audioKept;
+        bool wakePhrase;
+        DictationCycleOutcome outcome;
+        QString shown;  // in the presentation's journal
+        int historyEntries;
+        int errorSounds;
+    };
+    const std::vector<Case> cases{
+        {"nothing recognised and no audio kept", QStringLiteral("  "), false, false, false,
+         DictationCycleOutcome::cancelled(QStringLiteral("empty_result")), QStringLiteral("Info(Couldn't catch that,1.7,notice)"), 0, 0},
+        {"a phantom phrase over faint audio", QStringLiteral("Thank you."), true, true, false,
+         DictationCycleOutcome::cancelled(QStringLiteral("hallucination_filter")), QStringLiteral("Pill.resetToMini(false)"), 0, 1},
+        {"a repetitive text over faint audio with nothing kept", QStringLiteral("go go go go go go go"), true, false, false,
+         DictationCycleOutcome::completedWithoutInjection(false),
+         QStringLiteral("Completion.withoutInjection(false,No reliable speech was detected. Nothing was pasted.,false)"), 1, 0},
+        {"a repetitive text over faint audio with the audio kept", QStringLiteral("go go go go go go go"), true, true, false,
+         DictationCycleOutcome::failed(QStringLiteral("reject_likely_hallucination")), QStringLiteral("Pill.state(recoverable)"), 1, 1},
+        {"a wake-phrase recording that said only the stop phrase", QStringLiteral("stop listening"), false, true, true,
+         DictationCycleOutcome::cancelled(QStringLiteral("wake_stop_phrase")),
+         QStringLiteral("Wake.update(transcriptionCompleted:wakeStopPhrase)"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        CompletionRoad road;
+        road.stopPhrase = [](const QString& text, bool enabled) { return enabled && text == QLatin1String("stop listening"); };
+        // The recogniser never answers: the driver is handed the transcript directly.
+        road.h.registry.transcriptions = {test::ScriptedRegistry::hangingTranscription()};
+        road.h.dictate(2.0);
+        road.h.settle();
+        DictationCycleState& s = road.h.state;
+        ASSERT_TRUE(s.currentDictationCycleID && s.processing.pendingTranscriptionJob) << c.name;
+        if (c.weakAudio)
+            s.processing.pendingTranscriptionJob->audioEvidence.evidence = weakEvidenceOfCompletion();
+        if (!c.audioKept)
+            s.currentAudioFileId.reset();
+        if (c.wakePhrase)
+            s.currentRecordingTrigger = RecordingTriggerSource::wakeWord;
+        road.h.journal.clear();
+        PloxenTranscriptionResult result;
+        result.text = c.words;
+        const DictationCycleContext context = DictationCycleContext::make(*s.currentDictationCycleID);
+
+        EXPECT_TRUE(road.driver->transcriptionCompleted(result, context)) << c.name;
+        EXPECT_EQ(road.h.outcome(), c.outcome) << c.name;
+        EXPECT_TRUE(road.h.journal.contains(c.shown)) << c.name << "\n" << road.h.journal.calls.join('\n').toStdString();
+        EXPECT_EQ(road.history().size(), c.historyEntries) << c.name;
+        EXPECT_EQ(road.h.journal.count(QStringLiteral("Sound.error")), c.errorSounds) << c.name;
+        EXPECT_EQ(road.fieldText(), QStringLiteral("Notes: ")) << c.name;
+
+        // The same completion again finds its cycle ended: no second sound, hint or entry.
+        const int journalSize = int(road.h.journal.calls.size());
+        EXPECT_TRUE(road.driver->transcriptionCompleted(result, context)) << c.name;
+        EXPECT_EQ(road.h.outcome(), c.outcome) << c.name;
+        EXPECT_EQ(int(road.h.journal.calls.size()), journalSize) << c.name;
+        EXPECT_EQ(road.history().size(), c.historyEntries) << c.name;
+        EXPECT_FALSE(road.log.texts().filter(QStringLiteral("Ignoring transcription completion without active cycle")).isEmpty()) << c.name;
+    }
+}
+
+TEST(CompletionRoad, AnAutomationDictationIsDeliveredButLeavesHistoryAndTheLastRecordingAlone)
+{
+    CompletionRoad road;
+    road.h.settings.lastTranscriptText = QStringLiteral("what the user said before");
+    road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("automated words here"))};
+    road.h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::qaAutomation);
+    road.h.advance(std::chrono::seconds(2));
+    road.h.c().stopRecording();
+    road.h.c().recordingCompleted(test::wavOfSeconds(2.0), test::speechEvidence());
+    road.h.advance(std::chrono::seconds(3));
+
+    EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::delivered());
+    EXPECT_TRUE(road.fieldText().size() > QStringLiteral("Notes: ").size());
+    EXPECT_TRUE(road.history().isEmpty());
+    EXPECT_EQ(road.h.settings.lastTranscriptText(), QStringLiteral("what the user said before"));
+}
+
 }  // namespace
 }  // namespace ploxen
 
