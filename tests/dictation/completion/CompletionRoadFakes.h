@@ -19,6 +19,8 @@
 #include "platform/InMemoryWorkspace.h"
 #include "support/LogCapture.h"
 #include "support/TextInjectionFakes.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "diagnostics/LocalFeedbackSink.h"
 #include "text/TextPolisher.h"
 #include "text/TinyDictationEditorRuntime.h"
 
@@ -213,6 +215,7 @@ struct CompletionRoad {
         services.delivery = delivery.get();
         services.handOffs = &handOffs;
         services.postTask = &postTask;
+        services.latency = &latency;
         services.editor = editor.get();
         TranscriptionCompletionDriver::Operations ops;
         ops.playErrorSound = [this] { h.journal.add(QStringLiteral("Sound.error")); };
@@ -249,6 +252,13 @@ struct CompletionRoad {
     CompletionDeliveryHost host{h};
     std::unique_ptr<TextDelivery> delivery;
     TextPolisher polisher;
+    // The latency recorder the driver notes its steps in; its reports are kept here.
+    struct FeedbackOfCompletion final : LocalFeedbackSink {
+        std::vector<FeedbackSubmission> entries;
+        void submitLocal(const FeedbackSubmission& entry) override { entries.push_back(entry); }
+    } latencyReports;
+    DictationLatencyTelemetry latency{DictationLatencyTelemetry::Dependencies{h.h.time.clock(), h.h.scope, h.h.notifications,
+                                                                              latencyReports, {}}};
     CompletionHandOffs handOffs;
     CompletionPostTaskRecorder postTask;
     std::unique_ptr<TranscriptionCompletionDriver> driver;

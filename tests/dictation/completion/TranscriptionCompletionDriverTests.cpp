@@ -384,6 +384,33 @@ TEST(CompletionRoad, AnAutomationDictationIsDeliveredButLeavesHistoryAndTheLastR
     EXPECT_EQ(road.h.settings.lastTranscriptText(), QStringLiteral("what the user said before"));
 }
 
+TEST(CompletionRoad, TheFastPathNotesItsRouteAndStepsInTheOpenLatencyAttempt)
+{
+    CompletionRoad road;
+    road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("see you at the station"))};
+    road.h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    road.h.advance(std::chrono::seconds(2));
+    road.h.c().stopRecording();
+    road.latency.beginAttempt(QStringLiteral("dictation"), QStringLiteral("hotkey"), QStringLiteral("noncanonical"),
+                              road.h.state.currentDictationCycleID->rawValue());
+    road.h.c().recordingCompleted(test::wavOfSeconds(2.0), test::speechEvidence());
+    road.h.advance(std::chrono::seconds(3));
+
+    ASSERT_EQ(road.h.outcome(), DictationCycleOutcome::delivered());
+    const std::optional<DictationLatencyAttemptSnapshot>& attempt = road.latency.activeAttempt();
+    ASSERT_TRUE(attempt) << "delivery and the presentation close the attempt, not completion";
+    EXPECT_TRUE(attempt->transcriptCompletedAt);
+    EXPECT_TRUE(attempt->postProcessingCompletedAt);
+    EXPECT_EQ(attempt->postProcessingRoute, QStringLiteral("stage0_fast_path"));
+    QStringList steps;
+    for (const DictationLatencyStepMetric& step : attempt->processingSteps)
+        steps << step.name;
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("lifecycle_transition"), QStringLiteral("completion_preflight"),
+                                  QStringLiteral("command_routing"), QStringLiteral("route_projection"),
+                                  QStringLiteral("recent_context_capture"), QStringLiteral("processing_snapshot"),
+                                  QStringLiteral("fast_path_dispatch"), QStringLiteral("fast_path_assembly")}));
+}
+
 }  // namespace
 }  // namespace ploxen
 
