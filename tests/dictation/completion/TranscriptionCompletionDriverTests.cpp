@@ -49,8 +49,12 @@ TEST_F(CompletionRoadTest, APlainDictationIsCleanedDeliveredIntoTheFocusedFieldR
     ASSERT_TRUE(record.deliveryResult);
     EXPECT_TRUE(TextDeliveryResults::isConfirmedSuccess(*record.deliveryResult)) << toString(*record.deliveryResult).toStdString();
     EXPECT_TRUE(postTask.started.empty());
-    // The transcript itself never reaches the log.
-    EXPECT_FALSE(log.texts().join(QLatin1Char('\n')).contains(QStringLiteral("tuesday")));
+    // The transcript itself never reaches the log; the road it took does.
+    const QStringList lines = log.texts();
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("tuesday")));
+    for (const QString& step : {QStringLiteral("Skipping voice command parser for plain Fn dictation"),
+                                QStringLiteral("FAST PATH LOCKED: plain Fn dictation"), QStringLiteral("Cleaned text injected (Stage 0 cleanup applied)")})
+        EXPECT_EQ(lines.filter(step).size(), 1) << step.toStdString();
 }
 
 TEST_F(CompletionRoadTest, ACycleEndedWhileItsPasteRunsKeepsItsOneOutcomeAndANewerCycleIsLeftAlone)
