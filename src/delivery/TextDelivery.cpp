@@ -608,6 +608,14 @@ QString TextDelivery::fnControlTraceLine(const QString& event, const QMap<QStrin
     return line;
 }
 
+void TextDelivery::prewarmManagedTextCommandCredentialsIfNeeded(const ComposedTextCommandIntent& intent)
+{
+    if (!intent.hasAnyTransform())
+        return;
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🌍")).text(QStringLiteral("TEXT COMMAND INTENT -> pre-warming managed cloud credentials"));
+    services_.host->prewarmManagedCloudCredentials();
+}
+
 void TextDelivery::logFnControlTrace(const QString& event, const QMap<QString, QString>& details)
 {
     LogLine(QStringLiteral("[FNCTRL_TRACE]"), QStringLiteral("🧭")).text(fnControlTraceLine(event, details));

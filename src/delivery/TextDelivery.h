@@ -23,6 +23,7 @@
 #include "delivery/TextDeliveryHost.h"
 #include "delivery/TextDeliveryService.h"
 #include "platform/Scheduler.h"
+#include "text/ComposedTextCommandIntent.h"
 
 #include <QMap>
 #include <QProcessEnvironment>
@@ -119,6 +120,10 @@ public:
     // An editable element has the focus in that very application (the desktop-wide focus in
     // another one is no evidence for it).
     bool isConfirmedEditable(const std::optional<RunningApplicationInfo>& app) const;
+
+    // A text command with any transform will need the managed cloud: its credentials are readied
+    // now, so its first request does not wait for them. Nobody waits for the readying.
+    void prewarmManagedTextCommandCredentialsIfNeeded(const ComposedTextCommandIntent& intent);
 
     // The line the Fn-with-Control command path traces: details sorted as "key=value" pairs.
     static QString fnControlTraceLine(const QString& event, const QMap<QString, QString>& details);

@@ -105,6 +105,9 @@ public:
     {
     }
 
+    // Starts readying the managed cloud's credentials (no forced refresh) and returns at once.
+    virtual void prewarmManagedCloudCredentials() {}
+
     // --- Later decisions ---------------------------------------------------------------------
     // The one buffer of recently verified dictations; none without one.
     virtual RecentDictationDecisionBuffer* recentDictationDecisionBuffer() { return nullptr; }

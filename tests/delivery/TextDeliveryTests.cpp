@@ -124,6 +124,8 @@ public:
         correctionWatches << text;
     }
     RecentDictationDecisionBuffer* recentDictationDecisionBuffer() override { return &buffer; }
+    void prewarmManagedCloudCredentials() override { ++managedCloudPrewarms; }
+    int managedCloudPrewarms = 0;
     std::optional<QString> projectedLaterDecisionText(const QString& previous, const QString& current) const override
     {
         return projection ? projection(previous, current) : std::nullopt;
@@ -676,6 +678,24 @@ TEST_F(TextDeliveryTest, OverlayWaitsAndTraceLines)
                                                                       {QStringLiteral("a"), QStringLiteral("1")}}),
               QStringLiteral("event=x a=1 b=2"));
     EXPECT_EQ(TextDelivery::fnControlTraceLine(QStringLiteral("x"), {}), QStringLiteral("event=x"));
+}
+
+TEST_F(TextDeliveryTest, OnlyATextCommandWithATransformReadiesTheManagedCloud)
+{
+    test::LogCapture log;
+    ComposedTextCommandIntent plain;
+    delivery->prewarmManagedTextCommandCredentialsIfNeeded(plain);
+    EXPECT_EQ(host.managedCloudPrewarms, 0);
+    for (auto set : std::initializer_list<std::function<void(ComposedTextCommandIntent&)>>{
+             [](ComposedTextCommandIntent& i) { i.wantsTranslate = true; },
+             [](ComposedTextCommandIntent& i) { i.wantsRephrase = true; },
+             [](ComposedTextCommandIntent& i) { i.tonality = QStringLiteral("formal"); }}) {
+        ComposedTextCommandIntent intent;
+        set(intent);
+        delivery->prewarmManagedTextCommandCredentialsIfNeeded(intent);
+    }
+    EXPECT_EQ(host.managedCloudPrewarms, 3);
+    EXPECT_EQ(log.count({QStringLiteral("🌍 [Tuskel] TEXT COMMAND INTENT -> pre-warming managed cloud credentials")}), 3);
 }
 
 TEST_F(TextDeliveryTest, ATranslatedSelectionGoesToTheWorkspaceAfterTheOverlayRelease)

@@ -385,7 +385,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 [this](const QString& text, double seconds, const QString& actionTitle, std::function<void()> onAction) {
                     hintBanner_->show(text, seconds, actionTitle, std::move(onAction));
                 });
-        }});
+        },
+        [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }});
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
         LivePostTranscription::Dependencies{d_.settings, *delivery_, DictationLatencyTelemetry::shared(), nullptr});

@@ -305,4 +305,10 @@ RecentDictationDecisionBuffer* LiveTextDelivery::recentDictationDecisionBuffer()
     return delegate_ ? &delegate_->recentDictationDecisionBuffer() : nullptr;
 }
 
+void LiveTextDelivery::prewarmManagedCloudCredentials()
+{
+    if (d_.prewarmManagedCloudCredentials)
+        d_.prewarmManagedCloudCredentials();
+}
+
 }  // namespace ploxen

@@ -67,6 +67,8 @@ public:
         AccountDataScope* accountScope = nullptr;
         // Tells the user that an edit of dictated text was queued as a dictionary suggestion.
         std::function<void(const LearnedCorrection&)> showCorrectionFeedback;
+        // Readies the managed cloud's credentials for a coming text command; none: nothing to ready.
+        std::function<void()> prewarmManagedCloudCredentials = {};
     };
 
     explicit LiveTextDelivery(Dependencies dependencies);
@@ -105,6 +107,7 @@ public:
     void beginCorrectionMonitoring(const QString& insertedText, const std::optional<AccessibleElement>& element,
                                    const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline) override;
     std::optional<QString> projectedLaterDecisionText(const QString& previousText, const QString& currentText) const override;
+    void prewarmManagedCloudCredentials() override;
 
 private:
     std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;

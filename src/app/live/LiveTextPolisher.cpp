@@ -5,6 +5,7 @@
 #include "llm/GroqPolishChatCompletionClient.h"
 #include "llm/ManagedPromptEnhanceCompletion.h"
 #include "llm/ProxyClient.h"
+#include "platform/Async.h"
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "settings/KeychainManager.h"
@@ -50,6 +51,11 @@ LiveTextPolisher::~LiveTextPolisher()
     // The shared polisher outlives this object: it must not keep pointers to the adapters.
     TextPolisher::shared().setServices({});
     TextPolisher::shared().setDevelopmentStepSink({});
+}
+
+void LiveTextPolisher::prewarmManagedCloudCredentials()
+{
+    startDetached(chat_->ensureManagedCloudReadyIfNeeded(false), QStringLiteral("managed cloud credential pre-warm"));
 }
 
 TextPolisher::DevelopmentStepSink LiveTextPolisher::latencyStepSink(const Clock& clock,

@@ -36,6 +36,10 @@ public:
     LiveTextPolisher(const LiveTextPolisher&) = delete;
     LiveTextPolisher& operator=(const LiveTextPolisher&) = delete;
 
+    // Starts readying the managed cloud's credentials of the polisher's chat client (no forced
+    // refresh); nobody waits for it.
+    void prewarmManagedCloudCredentials();
+
     // The polisher's timed steps as processing steps of the open latency attempt: its wall-clock
     // times become the recorder's steady times on `clock`; one step alone goes as one step.
     static TextPolisher::DevelopmentStepSink latencyStepSink(const Clock& clock,
