@@ -249,6 +249,15 @@ void AppDelegate::scheduleDeferredResearchFinish(const QUuid& sessionId, bool fo
 
 // --- Own-input text injection ----------------------------------------------------------------
 
+void AppDelegate::syncActivePloxenTextInputTarget(std::optional<PloxenTextInputTarget> target)
+{
+    state_.activePloxenTextInputTarget = target;
+    if (target)
+        state_.lastPloxenTextInputFocusAt = now();
+    else
+        state_.lastPloxenTextInputFocusAt.reset();
+}
+
 void AppDelegate::postPloxenTextInjection(const QString& text, PloxenTextInputTarget target,
                                           PloxenTextInjectionMode mode, const std::optional<QString>& previousPreviewText)
 {

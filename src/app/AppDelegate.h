@@ -134,6 +134,8 @@ public:
     // The one buffer of recently verified external dictations, for later decisions.
     RecentDictationDecisionBuffer& recentDictationDecisionBuffer() { return state_.recentDictationDecisionBuffer; }
     OverlaySurface* overlayWindow() const { return overlayWindow_.get(); }
+    // Which of the application's own inputs has the focus, as text delivery's router tracks it.
+    void syncActivePloxenTextInputTarget(std::optional<PloxenTextInputTarget> target);
     std::optional<DictationCycleID> currentDictationCycleID() const { return state_.currentDictationCycleID; }
     RecordingSessionCoordinator<InputMode, RecordingTriggerSource>& recordingSessionCoordinator()
     {

@@ -17,6 +17,16 @@ InAppTextInputRouter::InAppTextInputRouter(Services services) : services_(std::m
                                             [this](const Notification& n) { handlePloxenTextInputFocusChanged(n); }));
 }
 
+void InAppTextInputRouter::setActiveTarget(std::optional<Target> target)
+{
+    // Every focus report counts (it is the latest one); a blur only when it changes something.
+    if (activeTarget_ == target && !target)
+        return;
+    activeTarget_ = target;
+    if (services_.activeTargetChanged)
+        services_.activeTargetChanged(target);
+}
+
 bool InAppTextInputRouter::shouldInjectIntoActivePloxenInput() const
 {
     return activeTarget_.has_value() && services_.isApplicationActive();
@@ -35,11 +45,11 @@ void InAppTextInputRouter::handleAssistantChatInputFocusChanged(const Notificati
     const QVariant focused = notification.userInfo.value(QString(AppNotifications::Key::focused));
     QString reason;
     if (focused.typeId() == QMetaType::Bool && focused.toBool()) {
-        activeTarget_ = Target::assistantComposer;
+        setActiveTarget(Target::assistantComposer);
         reason = QStringLiteral("assistantComposerFocused");
     } else {
         if (activeTarget_ == Target::assistantComposer)
-            activeTarget_.reset();
+            setActiveTarget(std::nullopt);
         reason = QStringLiteral("assistantComposerBlurred");
     }
     syncPassiveInputFocusState(reason);
@@ -57,12 +67,12 @@ void InAppTextInputRouter::handlePloxenTextInputFocusChanged(const Notification&
         return;
     QString reason;
     if (focused) {
-        activeTarget_ = target;
+        setActiveTarget(target);
         reason = QStringLiteral("ploxenInputFocused:") + AppNotifications::toString(*target);
     } else {
         // The blur of the other input leaves the active one alone.
         if (activeTarget_ == target)
-            activeTarget_.reset();
+            setActiveTarget(std::nullopt);
         reason = QStringLiteral("ploxenInputBlurred:") + AppNotifications::toString(*target);
     }
     syncPassiveInputFocusState(reason);

@@ -32,6 +32,8 @@ public:
         std::function<bool()> isExternalInputFieldFocused;
         // Switches the recording overlay's passive input-focus indicator.
         std::function<void(bool active, const QString& reason)> setPassiveInputFocusActive;
+        // Told each change of the active input, so the application's copy of it stays in step.
+        std::function<void(std::optional<Target>)> activeTargetChanged = {};
     };
 
     explicit InAppTextInputRouter(Services services);
@@ -51,6 +53,8 @@ public:
     void handlePloxenTextInputFocusChanged(const Notification& notification);
 
 private:
+    void setActiveTarget(std::optional<Target> target);
+
     Services services_;
     std::optional<Target> activeTarget_;
     std::vector<NotificationCenter::Token> observers_;

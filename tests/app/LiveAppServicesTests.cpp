@@ -222,6 +222,21 @@ TEST(LiveAppServices, ALaterDecisionIsProjectedByTheThoughtAwarePolicy)
     EXPECT_EQ(host.projectedLaterDecisionText(QStringLiteral("Send it today."), QStringLiteral("Final decision: green.")), std::nullopt);
 }
 
+TEST(LiveAppServices, TheDelegatesCopyOfTheFocusedOwnInputFollowsDelivery)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    NotificationCenter& center = h.settingsHarness.notifications;
+    center.post(QString(AppNotifications::ploxenTextInputFocusChanged), nullptr,
+                AppNotifications::PloxenTextInputFocusChange{true, AppNotifications::PloxenTextInputTarget::noteEditor}.userInfo());
+    EXPECT_EQ(h.delegate->state().activePloxenTextInputTarget, PloxenTextInputTarget::noteEditor);
+    EXPECT_TRUE(h.delegate->state().lastPloxenTextInputFocusAt.has_value());
+    center.post(QString(AppNotifications::assistantChatInputFocusChanged), nullptr, {{QStringLiteral("focused"), true}});
+    EXPECT_EQ(h.delegate->state().activePloxenTextInputTarget, PloxenTextInputTarget::assistantComposer);
+    center.post(QString(AppNotifications::assistantChatInputFocusChanged), nullptr, {{QStringLiteral("focused"), false}});
+    EXPECT_FALSE(h.delegate->state().activePloxenTextInputTarget.has_value());
+}
+
 TEST(LiveAppServices, TheCommandHintBannerIsRealWhileTheNotchIsNot)
 {
     LiveAppServicesHarness h;

@@ -20,6 +20,7 @@ protected:
         services.setPassiveInputFocusActive = [this](bool active, const QString& reason) {
             passiveStates.emplace_back(active, reason);
         };
+        services.activeTargetChanged = [this](std::optional<Target> target) { mirrored.push_back(target); };
         router = std::make_unique<InAppTextInputRouter>(std::move(services));
     }
 
@@ -49,6 +50,8 @@ protected:
     bool applicationActive = true;
     bool externalFieldFocused = false;
     std::vector<std::pair<bool, QString>> passiveStates;
+    // The application's copy of the active input, as the router keeps it in step.
+    std::vector<std::optional<Target>> mirrored;
     std::unique_ptr<InAppTextInputRouter> router;
 };
 
@@ -71,6 +74,8 @@ TEST_F(InAppTextInputRouterTest, FocusReportsSetAndClearOnlyTheirOwnInput)
                                                           {true, QStringLiteral("ploxenInputBlurred:noteEditor")},
                                                           {false, QStringLiteral("assistantComposerBlurred")}};
     EXPECT_EQ(passiveStates, expected);
+    const std::vector<std::optional<Target>> copies{Target::noteEditor, Target::assistantComposer, std::nullopt};
+    EXPECT_EQ(mirrored, copies) << "blurs of the other input leave the copy alone";
 }
 
 TEST_F(InAppTextInputRouterTest, AReportNamingNoKnownInputChangesNothing)

@@ -89,6 +89,15 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     inApp.isApplicationActive = [this] { return isApplicationActive(); };
     inApp.isExternalInputFieldFocused = [this] { return isExternalInputFieldFocused(); };
     inApp.setPassiveInputFocusActive = [this](bool active, const QString& reason) { setPassiveInputFocusActive(active, reason); };
+    inApp.activeTargetChanged = [this](std::optional<AppNotifications::PloxenTextInputTarget> target) {
+        if (!delegate_)
+            return;
+        std::optional<PloxenTextInputTarget> own;
+        if (target)
+            own = *target == AppNotifications::PloxenTextInputTarget::assistantComposer ? PloxenTextInputTarget::assistantComposer
+                                                                                        : PloxenTextInputTarget::noteEditor;
+        delegate_->syncActivePloxenTextInputTarget(own);
+    };
     inApp_ = std::make_unique<InAppTextInputRouter>(std::move(inApp));
 
     TextDelivery::Services services;
