@@ -12,6 +12,7 @@
 #include "diagnostics/LocalFeedbackSink.h"
 #include "records/DictationProcessingRecord.h"
 #include "platform/Async.h"
+#include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryService.h"
 #include "audio/AudioEngine.h"
 #include "audio/SoundLoopService.h"
@@ -235,6 +236,24 @@ TEST(LiveAppServices, TheDelegatesCopyOfTheFocusedOwnInputFollowsDelivery)
     EXPECT_EQ(h.delegate->state().activePloxenTextInputTarget, PloxenTextInputTarget::assistantComposer);
     center.post(QString(AppNotifications::assistantChatInputFocusChanged), nullptr, {{QStringLiteral("focused"), false}});
     EXPECT_FALSE(h.delegate->state().activePloxenTextInputTarget.has_value());
+}
+
+TEST(LiveAppServices, ALaterSpokenDecisionIsPlannedWithTheThoughtAwarePolicy)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    const auto scope = RecentDictationDecisionBuffer::Scope::make(QStringLiteral("org.gnome.TextEditor"), 812, QStringLiteral("Draft"));
+    const auto target = ExactTextReplacementTarget::make(QStringLiteral("org.gnome.TextEditor"), 812, QStringLiteral("Draft"));
+    ASSERT_TRUE(scope && target);
+    const QString earlier = QStringLiteral("The color should be blue. Send it today.");
+    ASSERT_TRUE(h.delegate->recentDictationDecisionBuffer().recordExternalDelivery(earlier, *scope, true, true));
+    const RecentExternalDictationContext context{*scope, *target, QStringLiteral("Hi Sam. ") + earlier};
+    TextDelivery& delivery = h.live->textDelivery().delivery();
+    EXPECT_FALSE(delivery.laterDecisionReplacementPlan(QStringLiteral("Send it tomorrow."), context));
+    const auto plan = delivery.laterDecisionReplacementPlan(QStringLiteral("I changed my mind. Final decision: green."), context);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->expectedVisibleText, earlier);
+    EXPECT_EQ(plan->replacementText, QStringLiteral("The color should be green. Send it today."));
 }
 
 TEST(LiveAppServices, TheCommandHintBannerIsRealWhileTheNotchIsNot)
