@@ -198,7 +198,7 @@ std::vector<WordToken> wordTokens(const QString& text)
         token.text = text.mid(start, end - start);
         token.start = start;
         token.end = end;
-        token.normalized = TextTools::trimmedOfPunctuation(token.text.toLower());
+        token.normalized = TextTools::trimmedOfPunctuation(TextTools::lowered(token.text));
         token.joiner = isJoiner(token.normalized);
         token.magnitude = magnitudeWords().contains(token.normalized);
         if (!token.joiner) {
@@ -419,7 +419,7 @@ QString cleanupRepeatedMeridiemPunctuation(const QString& text)
 
 QString protectPeopleCounts(const QString& text)
 {
-    const QString lower = text.toLower();
+    const QString lower = TextTools::lowered(text);
     if (!lower.contains(QLatin1String("people")) && !lower.contains(QLatin1String("person")) && !lower.contains(QLatin1String("guest")))
         return text;
     QString result = text;

@@ -32,7 +32,7 @@ QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
             break;
         if (rule.applies) {
             if (!lowerIsCurrent) {
-                lower = result.toLower();
+                lower = TextTools::lowered(result);
                 lowerIsCurrent = true;
             }
             if (!rule.applies(lower))

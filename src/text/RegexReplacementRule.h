@@ -4,6 +4,7 @@
 // row once, in order, every match of the row replaced on the text the previous row left.
 
 #include "platform/Regex.h"
+#include "text/TextTools.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ struct RegexReplacementRule {
 
     QString apply(const QString& text) const
     {
-        if (applies && !applies(text.toLower()))
+        if (applies && !applies(TextTools::lowered(text)))
             return text;
         return regex.replace(text, replacement);
     }

@@ -188,7 +188,7 @@ ComposedTextCommandIntent detectIntent(const QString& text, const Environment& e
     if (env.detectComposedTextCommand)
         return env.detectComposedTextCommand(text);
     ComposedTextCommandIntent intent;
-    intent.wantsListFormatting = hasExplicitListFormattingCommand(text.toLower());
+    intent.wantsListFormatting = hasExplicitListFormattingCommand(TextTools::lowered(text));
     return intent;
 }
 

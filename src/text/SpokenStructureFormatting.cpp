@@ -223,7 +223,7 @@ QString applyDirectSpeechQuoting(const QString& text)
         QStringLiteral("said"),   QStringLiteral("asked"),  QStringLiteral("replied"),
         QStringLiteral("told"),   QStringLiteral("shouted"), QStringLiteral("yelled"), QStringLiteral("whispered"),
         QStringLiteral("exclaimed")};
-    const QString lower = text.toLower();
+    const QString lower = TextTools::lowered(text);
     if (std::none_of(verbStems.begin(), verbStems.end(), [&](const QString& stem) { return lower.contains(stem); }))
         return text;
     const StructureRegexes& r = structureRegexes();
@@ -389,7 +389,7 @@ QString applyInlineFormattingDirectives(const QString& text)
     QString result = text;
     // The gate words, tested once on the lower-cased text; a directive only shortens words that
     // the later gates look for, so the first reading answers them all.
-    const QString lower = text.toLower();
+    const QString lower = TextTools::lowered(text);
     if (lower.contains(QLatin1String("bracket")))
         result = r.bracketDirective.replace(result, QStringLiteral("[$1]"));
     if (lower.contains(QLatin1String("parenthe")))

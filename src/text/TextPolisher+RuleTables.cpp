@@ -514,7 +514,7 @@ QString TextPolisher::normalizeNaturalDictationPhrasing(const QString& text, boo
 
 QString TextPolisher::applyLiteralPunctuationCues(const QString& text)
 {
-    const QString lower = text.toLower();
+    const QString lower = TextTools::lowered(text);
     if (!lower.contains(QLatin1String("type exactly what i say")) && !lower.contains(QLatin1String("all matter")))
         return text;
     return applyRuleTable(text, polisherTables().literalPunctuationCues);
@@ -524,7 +524,7 @@ QString TextPolisher::applyProtectedDictationTerms(const QString& text)
 {
     // No fixed test-address repairs are kept: the pass only spells out the two words a user asks
     // to have spelled.
-    const QString lower = text.toLower();
+    const QString lower = TextTools::lowered(text);
     if (!lower.contains(QLatin1String("spell these out")) && !lower.contains(QLatin1String("spell this out")))
         return text;
     return applyRuleTable(text, polisherTables().spellOutTerms);

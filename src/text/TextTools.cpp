@@ -251,4 +251,23 @@ bool startsWithLowercaseLetter(const QString& text)
     return first != 0 && QChar::category(first) == QChar::Letter_Lowercase;
 }
 
+QString lowered(const QString& text)
+{
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x250 || c == 0x130)
+            return text.toLower();
+        if (first < 0 && QChar::toLower(char32_t(c)) != c)
+            first = i;
+    }
+    if (first < 0)
+        return text;
+    QString out = text;
+    QChar* data = out.data();
+    for (qsizetype i = first; i < out.size(); ++i)
+        data[i] = QChar(char16_t(QChar::toLower(char32_t(data[i].unicode()))));
+    return out;
+}
+
 }  // namespace ploxen::TextTools

@@ -57,6 +57,11 @@ QString withUppercasedFirst(const QString& text);
 bool startsWithLowercaseLetter(const QString& text);
 
 // Text before / after `position`, by UTF-16 offset.
+// The same as `text.toLower()`, faster for Latin text: characters up to U+024F (except U+0130,
+// whose lower case is two characters) are mapped one by one; a text with any other character goes
+// through Qt's full case mapping. A text without capitals comes back as it is.
+QString lowered(const QString& text);
+
 // Exact, case-sensitive substring test without Qt's search set-up: the text rules ask it of
 // hundreds of short needles per dictation.
 inline bool containsLiteral(QStringView haystack, QStringView needle)

@@ -1,0 +1,38 @@
+// The text tools' fast forms give exactly what Qt gives: lower case for every character of the
+// fast range and for texts beyond it, and substring tests as QString::contains.
+
+#include "text/TextTools.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+TEST(TextTools, LoweredEqualsQtsLowerCase)
+{
+    // Every BMP character, one at a time and inside a word, so each path of the fast form is seen.
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString single{QChar(char16_t(c))};
+        ASSERT_EQ(TextTools::lowered(single), single.toLower()) << "U+" << std::hex << unsigned(c);
+        const QString word = QStringLiteral("Ab") + single + QStringLiteral("Cd");
+        ASSERT_EQ(TextTools::lowered(word), word.toLower()) << "U+" << std::hex << unsigned(c);
+    }
+    for (const QString& text : {QString(), QStringLiteral("already lower"), QStringLiteral("Straße ÜBER Élan"),
+                                QStringLiteral("İstanbul"), QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("emoji 😀 AND")})
+        EXPECT_EQ(TextTools::lowered(text), text.toLower()) << text.toStdString();
+    // Without capitals, the text itself.
+    const QString lower = QString::fromLatin1("nothing to change");
+    EXPECT_EQ(TextTools::lowered(lower).constData(), lower.constData());
+}
+
+TEST(TextTools, ContainsLiteralEqualsQtsContains)
+{
+    const QString text = QStringLiteral("Meet at the Straße café");
+    for (const QString& needle : {QString(), QStringLiteral("at"), QStringLiteral("Straße"), QStringLiteral("straße"),
+                                  QStringLiteral("café"), QStringLiteral("café!"), text, text + QLatin1Char(' ')})
+        EXPECT_EQ(TextTools::containsLiteral(text, needle), text.contains(needle)) << needle.toStdString();
+    EXPECT_TRUE(TextTools::containsLiteral(QString(), QString()));
+}
