@@ -123,7 +123,7 @@ public:
 
     // A text command with any transform will need the managed cloud: its credentials are readied
     // now, so its first request does not wait for them. Nobody waits for the readying.
-    void prewarmManagedTextCommandCredentialsIfNeeded(const ComposedTextCommandIntent& intent);
+    void prewarmManagedTextCommandCredentialsIfNeeded(const ComposedTextCommandIntent& intent) override;
 
     // The line the Fn-with-Control command path traces: details sorted as "key=value" pairs.
     static QString fnControlTraceLine(const QString& event, const QMap<QString, QString>& details);

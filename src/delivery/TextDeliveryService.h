@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 #include "records/DeliveryResults.h"
 #include "records/PloxenTextInjectionMode.h"
+#include "text/ComposedTextCommandIntent.h"
 
 #include <QString>
 #include <QUuid>
@@ -49,6 +50,8 @@ public:
                                                                                const QString& /*source*/)
     {
     }
+    // Readies the managed cloud's credentials when a recognised text command has a transform.
+    virtual void prewarmManagedTextCommandCredentialsIfNeeded(const ComposedTextCommandIntent& /*intent*/) {}
     virtual void presentGeneratedTextPanelAfterOverlayReset(const QString& /*text*/, const QString& /*panelLanguage*/,
                                                             const QString& /*source*/)
     {

@@ -82,6 +82,15 @@ TEST_F(PloxenTextInputBridgeTest, FocusOfTheRealInputsReachesTheRouter)
     test::processEvents();
     EXPECT_FALSE(router.activeTarget().has_value());
     EXPECT_FALSE(router.shouldInjectIntoActivePloxenInput());
+
+    // An input whose bridge goes away while it has the focus is no longer a target.
+    focus(notes);
+    {
+        PloxenTextInputBridge closing(center, Target::noteEditor);
+        closing.attach(notes);
+        EXPECT_EQ(router.activeTarget(), Target::noteEditor);
+    }
+    EXPECT_FALSE(router.activeTarget().has_value());
 }
 
 TEST_F(PloxenTextInputBridgeTest, DeliveryCountsOnlyTextTheInputTook)
