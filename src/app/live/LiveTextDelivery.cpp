@@ -18,7 +18,6 @@
 #include "records/DictationProcessingRecord.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
-#include "text/ThoughtAwareDictationPolicy.h"
 
 #include <QGuiApplication>
 
@@ -319,11 +318,6 @@ void LiveTextDelivery::prewarmManagedCloudCredentials()
 {
     if (d_.prewarmManagedCloudCredentials)
         d_.prewarmManagedCloudCredentials();
-}
-
-std::optional<QString> LiveTextDelivery::projectedLaterDecisionText(const QString& previousText, const QString& currentText) const
-{
-    return ThoughtAwareDictationPolicy::projectedLaterDecisionText(previousText, currentText);
 }
 
 }  // namespace ploxen

@@ -108,8 +108,6 @@ public:
                                    const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline) override;
     std::optional<QString> projectedLaterDecisionText(const QString& previousText, const QString& currentText) const override;
     void prewarmManagedCloudCredentials() override;
-    // The thought-aware policy's projection of a later spoken decision onto the earlier text.
-    std::optional<QString> projectedLaterDecisionText(const QString& previousText, const QString& currentText) const override;
 
 private:
     std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;
