@@ -206,8 +206,9 @@ QCoro::Task<Result<STTTranscriptionResult, SpeechError>> ScriptedRegistry::trans
     result.text = *script.text;
     result.language = QStringLiteral("en");
     result.latencyMs = 120;
-    result.providerInfo.provider = QStringLiteral("groq-cloud");
-    result.providerInfo.model = QStringLiteral("whisper-large-v3-turbo");
+    result.providerInfo.provider = script.onDevice ? QStringLiteral("sonvale-parakeet") : QStringLiteral("groq-cloud");
+    result.providerInfo.model = script.onDevice ? QStringLiteral("parakeet-tdt-0.6b-v3") : QStringLiteral("whisper-large-v3-turbo");
+    result.providerInfo.isLocal = script.onDevice;
     co_return result;
 }
 

@@ -102,6 +102,7 @@ public:
         SpeechError error = SpeechError(ProviderError::transcriptionFailed(QStringLiteral("network lost")));
         std::optional<RouteEvent> routeEvent;  // reported at the start
         QStringList partials;                  // reported at the start
+        bool onDevice = false;                 // recognised on this computer, not in the cloud
     };
     struct Call {
         QByteArray audio;

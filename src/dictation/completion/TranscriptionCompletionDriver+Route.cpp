@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "records/DictationVocabularyResolutionContext.h"
 #include "settings/SettingsStore.h"
+#include "text/CloudDictationCleanupPolicy.h"
 #include "text/SentenceStreamPolisher.h"
 #include "text/TextPolishRouter.h"
 #include "text/TextPolisher.h"
@@ -48,10 +49,11 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     const ShortRepairCleanupRouteDecision shortRepair = DictationProcessingPolicy::shortRepairCleanupRouteDecision(
         {run.preflight.isPlainFnDictation, !run.result.isLocal, run.utilityDispatch, run.cleanupTrigger, text, run.wordCount,
          run.cloudPostProcessingMode});
-    // A short repair under the fast or balanced mode stays deterministic: no long clean-up (and
-    // no cloud clean-up).
-    if (shortRepair == ShortRepairCleanupRouteDecision::fastPathDeterministic
-        || shortRepair == ShortRepairCleanupRouteDecision::balancedDeterministic)
+    // A short repair under the fast or balanced mode stays deterministic: no long clean-up and
+    // no cloud clean-up.
+    const bool shortRepairStaysDeterministic = shortRepair == ShortRepairCleanupRouteDecision::fastPathDeterministic
+                                               || shortRepair == ShortRepairCleanupRouteDecision::balancedDeterministic;
+    if (shortRepairStaysDeterministic)
         run.longCleanupTrigger = false;
     if (shortRepair != ShortRepairCleanupRouteDecision::notShortRepairSlice) {
         LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
@@ -60,9 +62,12 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
                       .arg(run.wordCount)
                       .arg(CloudDictationPostProcessingModes::rawValue(run.cloudPostProcessingMode)));
     }
-    // The automatic cloud clean-up and the ultra-fast cloud road are decided by the cloud clean-up
-    // policies, which this build does not have: both stay off.
-    run.cloudCleanup = false;
+    const bool isCloudResult = !run.result.isLocal;
+    run.cloudCleanup = !shortRepairStaysDeterministic
+                       && CloudDictationCleanupPolicy::shouldRunAutomaticCloudCleanup(
+                           run.preflight.isPlainFnDictation, isCloudResult, run.utilityDispatch, text, run.wordCount, d,
+                           run.cloudPostProcessingMode);
+    run.cloudCleanupRoute = run.cloudCleanup ? std::optional(CloudDictationCleanupPolicy::route(d, run.wordCount)) : std::nullopt;
     run.formattingDecision = services_.polisher->decideDictationFormatting(text, settings.developerDictationModeEnabled(), run.thoughtAware);
     run.smartFormatting = DictationProcessingPolicy::shouldPreferSmartStructuredDictation(run.preflight.isPlainFnDictation,
                                                                                           run.utilityDispatch, run.formattingDecision);
@@ -99,7 +104,9 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
             run.laterDecisionReplacement = std::pair(plan->expectedVisibleText, plan->replacementText);
     }
 
-    run.ultraFast = false;
+    run.ultraFast = CloudDictationCleanupPolicy::shouldUseUltraFastDelivery(run.preflight.isPlainFnDictation, isCloudResult,
+                                                                          run.utilityDispatch, text, run.wordCount, d,
+                                                                          run.cloudPostProcessingMode);
     run.forceFast = DictationProcessingPolicy::shouldForceFastPlainDictation(utility, run.longCleanupTrigger) && !run.cloudCleanup
                     && !run.smartFormatting;
     const bool hasPolish = run.effectivePolishLevel != PolishLevel::off;
@@ -188,12 +195,17 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     if (services_.latency)
         services_.latency->noteProcessingStep(QStringLiteral("processing_snapshot"), processingStart, run.processingSnapshotAt);
 
+    const QString cleanupTier = run.cloudCleanupRoute ? toString(run.cloudCleanupRoute->tier) : QStringLiteral("n/a");
+    const QString cleanupModel =
+        run.cloudCleanupRoute ? SettingsStore::resolvedCloudTextModel(run.cloudCleanupRoute->preset, CloudTextTaskProfile::dictationCleanup)
+                              : QStringLiteral("n/a");
     LogLine(QStringLiteral("[DictationLatency]"))
         .text(QStringLiteral("postRouteDecision route=%1 forceFast=%2 ultraFastCloud=%3 cloudPostMode=%4 cloudProCleanup=%5 "
-                             "cleanupTier=n/a cleanupModel=n/a longCleanup=%6 utility=%7 polish=%8 words=%9 duration=%10")
+                             "cleanupTier=%6 cleanupModel=%7 longCleanup=%8 utility=%9 polish=%10 words=%11 duration=%12")
                   .arg(toString(run.routePlan.route), yesNoOfRoute(run.forceFast), yesNoOfRoute(run.ultraFast),
-                       CloudDictationPostProcessingModes::rawValue(run.cloudPostProcessingMode), yesNoOfRoute(run.cloudCleanup), yesNoOfRoute(run.longCleanupTrigger),
-                       yesNoOfRoute(run.utilityDispatch), toString(run.effectivePolishLevel))
+                       CloudDictationPostProcessingModes::rawValue(run.cloudPostProcessingMode), yesNoOfRoute(run.cloudCleanup),
+                       cleanupTier, cleanupModel, yesNoOfRoute(run.longCleanupTrigger), yesNoOfRoute(run.utilityDispatch))
+                  .arg(toString(run.effectivePolishLevel))
                   .arg(run.wordCount)
                   .arg(d, 0, 'f', 1));
     if (run.smartFormatting) {
@@ -202,6 +214,15 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
                       .arg(run.thoughtAwareSmart ? QStringLiteral("thought-aware") : QStringLiteral("structured"),
                            toString(run.cleanupTrigger))
                       .arg(run.wordCount));
+    } else if (run.cloudCleanupRoute) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("☁️"))
+            .text(QStringLiteral("CLOUD CLEANUP: tier=%1 model=%2 words=%3 timeout=%4s")
+                      .arg(cleanupTier, cleanupModel)
+                      .arg(run.wordCount)
+                      .arg(run.cloudCleanupRoute->timeoutSeconds, 0, 'f', 1));
+    } else if (run.ultraFast) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
+            .text(QStringLiteral("ULTRA FAST PATH: plain cloud dictation under 13s (Stage 0, exact dictionary only)"));
     } else if (run.forceFast) {
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚡"))
             .text(QStringLiteral("FAST PATH LOCKED: plain Fn dictation (immediate Stage 0 injection)"));

@@ -226,9 +226,11 @@ struct CompletionRoad {
     }
 
     // A dictation of `seconds` that the recogniser hears as `words`, run until its delivery ended.
-    void dictate(const QString& words, double seconds = 2.0, InputMode mode = InputMode::dictation)
+    void dictate(const QString& words, double seconds = 2.0, InputMode mode = InputMode::dictation, bool onDevice = false)
     {
-        h.registry.transcriptions = {test::ScriptedRegistry::says(words)};
+        test::ScriptedRegistry::Transcription said = test::ScriptedRegistry::says(words);
+        said.onDevice = onDevice;
+        h.registry.transcriptions = {said};
         h.dictate(seconds, std::nullopt, mode);
         h.advance(std::chrono::seconds(3));
     }

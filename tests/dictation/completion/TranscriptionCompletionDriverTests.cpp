@@ -41,7 +41,8 @@ TEST_F(CompletionRoadTest, APlainDictationIsCleanedDeliveredIntoTheFocusedFieldR
     EXPECT_EQ(entries[0].audioFileId, h.state.currentAudioFileId);
     ASSERT_TRUE(entries[0].processingRecord);
     const DictationProcessingRecord& record = *entries[0].processingRecord;
-    EXPECT_EQ(record.route, DictationProcessingRoute::stage0FastPath);
+    // A short plain dictation recognised in the cloud takes the ultra-fast road.
+    EXPECT_EQ(record.route, DictationProcessingRoute::stage0UltraFastPath);
     EXPECT_EQ(record.backend, QStringLiteral("cloud"));
     EXPECT_TRUE(record.stageDurationsMs.contains(QStringLiteral("deterministic_dictionary")));
     EXPECT_EQ(record.audioSanityDecision, TranscriptSanityDecision::accept);
@@ -53,7 +54,7 @@ TEST_F(CompletionRoadTest, APlainDictationIsCleanedDeliveredIntoTheFocusedFieldR
     const QStringList lines = log.texts();
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("tuesday")));
     for (const QString& step : {QStringLiteral("Skipping voice command parser for plain Fn dictation"),
-                                QStringLiteral("FAST PATH LOCKED: plain Fn dictation"), QStringLiteral("Cleaned text injected (Stage 0 cleanup applied)")})
+                                QStringLiteral("ULTRA FAST PATH: plain cloud dictation"), QStringLiteral("Cleaned text injected (Stage 0 cleanup applied)")})
         EXPECT_EQ(lines.filter(step).size(), 1) << step.toStdString();
 }
 
@@ -183,23 +184,35 @@ TEST(CompletionRoad, TheRoutePlanDecidesBetweenTheFastPathAndAModel)
         DictationProcessingRoute route;
         bool handedOver;
         QString logged;
+        bool onDevice = false;
+        QString postProcessingMode = QStringLiteral("fast");
     };
     const std::vector<Case> cases{
-        {"plain dictation is locked onto the fast path", QStringLiteral("see you at the station"), PolishLevel::heavy,
-         DictationProcessingRoute::stage0FastPath, false, QStringLiteral("FAST PATH LOCKED: plain Fn dictation")},
+        {"plain on-device dictation is locked onto the fast path", QStringLiteral("see you at the station"), PolishLevel::heavy,
+         DictationProcessingRoute::stage0FastPath, false, QStringLiteral("FAST PATH LOCKED: plain Fn dictation"), true},
+        {"a short plain cloud dictation takes the ultra-fast road", QStringLiteral("see you at the station"), PolishLevel::heavy,
+         DictationProcessingRoute::stage0UltraFastPath, false, QStringLiteral("ULTRA FAST PATH: plain cloud dictation")},
         // A short spoken repair of a cloud transcript stays deterministic in the fast post-processing
         // mode (the default), although it fires the repair trigger of the long clean-up.
         {"a short cloud repair stays deterministic", QStringLiteral("we meet at 3 pm no wait at 4 pm tomorrow"), PolishLevel::medium,
-         DictationProcessingRoute::stage0FastPath, false, QStringLiteral("shortRepairRoute=fast_path_deterministic trigger=timeRepairMarker")},
+         DictationProcessingRoute::stage0UltraFastPath, false,
+         QStringLiteral("shortRepairRoute=fast_path_deterministic trigger=timeRepairMarker")},
+        // In the quality mode a cloud dictation of 24 words or more gets the automatic cloud clean-up.
+        {"the quality mode sends a longer cloud dictation to the cloud clean-up",
+         QStringLiteral("please tell the team that the quarterly review moves to thursday afternoon because the room is booked "
+                        "and bring the updated numbers for the budget"),
+         PolishLevel::medium,
+         DictationProcessingRoute::brenvikCleanup, true, QStringLiteral("CLOUD CLEANUP: tier="), false, QStringLiteral("quality")},
         {"a long dictation gets the long clean-up", longDictationOfCompletion(), PolishLevel::medium,
-         DictationProcessingRoute::localDecisionsOnly, true, QStringLiteral("DICTATION CLEANUP: trigger wordCount")},
+         DictationProcessingRoute::localDecisionsOnly, true, QStringLiteral("DICTATION CLEANUP: trigger wordCount"), true},
         {"even with polishing off", longDictationOfCompletion(), PolishLevel::off, DictationProcessingRoute::localDecisionsOnly, true,
-         QStringLiteral("route=long_cleanup")},
+         QStringLiteral("route=long_cleanup"), true},
     };
     for (const Case& c : cases) {
         CompletionRoad road;
         road.h.settings.polishLevel = c.level;
-        road.dictate(c.words);
+        road.h.settings.cloudDictationPostProcessingMode = c.postProcessingMode;
+        road.dictate(c.words, 2.0, InputMode::dictation, c.onDevice);
         ASSERT_EQ(road.history().size(), 1) << c.name;
         ASSERT_TRUE(road.history()[0].processingRecord) << c.name;
         EXPECT_EQ(road.history()[0].processingRecord->route, c.route) << c.name;
@@ -391,7 +404,9 @@ TEST(CompletionRoad, AnAutomationDictationIsDeliveredButLeavesHistoryAndTheLastR
 TEST(CompletionRoad, TheFastPathNotesItsRouteAndStepsInTheOpenLatencyAttempt)
 {
     CompletionRoad road;
-    road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("see you at the station"))};
+    test::ScriptedRegistry::Transcription said = test::ScriptedRegistry::says(QStringLiteral("see you at the station"));
+    said.onDevice = true;
+    road.h.registry.transcriptions = {said};
     road.h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
     road.h.advance(std::chrono::seconds(2));
     road.h.c().stopRecording();
