@@ -248,7 +248,8 @@ bool PloxenOnDesktop::setClipboard(const QString& text)
     // xclip keeps serving the selection in the background.
     if (!run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, text.toUtf8()))
         return false;
-    return clipboard() == text || fail(QStringLiteral("the clipboard did not take the text"));
+    // The background xclip takes the selection a moment after the command returns.
+    return waitUntil([&] { return clipboard() == text; }, 5s) || fail(QStringLiteral("the clipboard did not take the text"));
 }
 
 QString PloxenOnDesktop::clipboard() const
