@@ -1,11 +1,14 @@
 // The dictation cycle's own work on the main thread, with every neighbour faked on virtual time:
 // BM_StartGateAndSessionStart from the trigger press through the start gate to a running
 // recording session, and BM_ReleaseToTranscriptionRequest from the release through the stop, the
-// screening and the pending job to the request reaching the speech registry. Budget: under 1 ms
-// median each (the "median_ms" counter; every iteration is timed on its own).
+// screening and the pending job to the request reaching the speech registry, once with a recorder
+// that only journals and once with the real latency recorder the running application uses.
+// Budget: under 1 ms median each (the "median_ms" counter; every iteration is timed on its own).
 
 #include "dictation/RecordingCycleFakes.h"
 
+#include "diagnostics/DictationLatencyTelemetry.h"
+#include "diagnostics/LocalFeedbackSink.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -65,9 +68,20 @@ void BM_StartGateAndSessionStart(benchmark::State& state)
     reportMedian(state, std::move(samples));
 }
 
+class BenchFeedbackSink final : public LocalFeedbackSink {
+public:
+    void submitLocal(const FeedbackSubmission&) override { ++submitted; }
+    int submitted = 0;
+};
+
 void BM_ReleaseToTranscriptionRequest(benchmark::State& state)
 {
     test::RecordingCycleHarness h;
+    BenchFeedbackSink sink;
+    DictationLatencyTelemetry recorder(DictationLatencyTelemetry::Dependencies{
+        h.h.time.clock(), h.h.scope, h.h.notifications, sink, [] { return DictationLatencyReleaseInfo{}; }});
+    if (state.range(0) == 1)
+        h.telemetry.forwardTo = &recorder;
     h.completion.takes = false;  // each cycle then ends by itself after its transcript
     const QByteArray audio = test::wavOfSeconds(3.0);
     const AudioCaptureEvidence evidence = test::speechEvidence();
@@ -89,13 +103,15 @@ void BM_ReleaseToTranscriptionRequest(benchmark::State& state)
         settleBetweenCycles(h);
         h.registry.calls.clear();
     }
+    if (state.range(0) == 1)
+        state.counters["reports"] = sink.submitted;  // one per dictation: nothing is left open
     reportMedian(state, std::move(samples));
 }
 
 }  // namespace
 
 BENCHMARK(BM_StartGateAndSessionStart)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReleaseToTranscriptionRequest)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReleaseToTranscriptionRequest)->Arg(0)->Arg(1)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

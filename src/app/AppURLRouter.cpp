@@ -90,19 +90,25 @@ void AppURLRouter::handleIncomingAppURL(const QUrl& url)
     if (host_.handleSocialAuthCallbackURL(url))
         return;
     if (const auto action = QAAutomationRecordingActions::parse(url)) {
-        automation_.handleQAAutomationRecordingAction(*action, QAAutomationRecordingActions::targetBundleIdentifier(url));
+        if (admitsAutomationURL(url))
+            automation_.handleQAAutomationRecordingAction(*action, QAAutomationRecordingActions::targetBundleIdentifier(url));
         return;
     }
     if (const auto command = QAAutomationCommandRequest::parse(url)) {
-        automation_.handleQAAutomationCommand(*command);
+        if (admitsAutomationURL(url))
+            automation_.handleQAAutomationCommand(*command);
         return;
     }
     if (const auto audio = QAAutomationAudioDictationRequest::parse(url)) {
+        if (!admitsAutomationURL(url))
+            return;
         LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("URL routed to QA audio dictation"));
         automation_.handleQAAutomationAudioDictation(*audio);
         return;
     }
     if (const auto dictation = QAAutomationDictationRequest::parse(url)) {
+        if (!admitsAutomationURL(url))
+            return;
         LogLine("[Tuskel]", QStringLiteral("🔗")).text(QStringLiteral("URL routed to QA dictation"));
         automation_.handleQAAutomationDictation(*dictation);
         return;
@@ -120,6 +126,15 @@ void AppURLRouter::handleIncomingAppURL(const QUrl& url)
         return;
     }
     logIgnored(QAAutomationURL::hasOverlongQueryValue(url) ? QStringLiteral("value_too_long") : QStringLiteral("no_consumer"), url);
+}
+
+bool AppURLRouter::admitsAutomationURL(const QUrl& url)
+{
+    // With automation off the hooks themselves say so; only a wrong or missing token stops here.
+    if (automation_.admitURLToken(QAAutomationURL::presentedToken(url)) != QAAutomationURLAdmission::unauthorized)
+        return true;
+    logIgnored(QStringLiteral("unauthorized"), url);
+    return false;
 }
 
 }  // namespace ploxen

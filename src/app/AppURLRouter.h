@@ -22,8 +22,8 @@ public:
 };
 
 // Routes each application URL to exactly one consumer, first match wins: the sign-in callback,
-// the automation recording action, agent command, audio-fixture dictation and text dictation,
-// then the sign-in launch intent. A URL nothing accepts is dropped with a log line that names its
+// the automation recording action, agent command, audio-fixture dictation and text dictation
+// (each only with the launch's automation token), then the sign-in launch intent. A URL nothing accepts is dropped with a log line that names its
 // host and path, never its query (which may carry dictated text). Main thread only; one URL at a
 // time, in arrival order.
 class AppURLRouter final : public QObject {
@@ -44,6 +44,9 @@ public:
     void handleIncomingAppURL(const QUrl& url);
 
 private:
+    // False, with a log line, for an automation URL without this launch's token.
+    bool admitsAutomationURL(const QUrl& url);
+
     AppURLRouterHost& host_;
     QAAutomationRequestHandler& automation_;
     Scheduler& scheduler_;

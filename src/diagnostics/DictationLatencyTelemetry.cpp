@@ -368,6 +368,12 @@ void DictationLatencyTelemetry::noteDeliveryCompleted(const std::optional<QStrin
     });
 }
 
+void DictationLatencyTelemetry::noteDeliveryCompleted(const std::optional<QString>& outcome, const QDateTime& completedAt)
+{
+    const qint64 agoMs = completedAt.msecsTo(d_.clock.wallNow());
+    noteDeliveryCompleted(outcome, now() - std::chrono::milliseconds(agoMs));
+}
+
 void DictationLatencyTelemetry::noteVisiblePanelPresented()
 {
     const SteadyTime at = now();

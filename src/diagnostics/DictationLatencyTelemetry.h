@@ -24,12 +24,14 @@
 #include "diagnostics/DictationLatencyAttemptSnapshot.h"
 #include "diagnostics/DictationLatencyPayload.h"
 #include "diagnostics/DictationLatencyTranscription.h"
+#include "diagnostics/DictationTelemetryService.h"
 #include "diagnostics/LivePreviewLatencyMetrics.h"
 #include "diagnostics/LocalASRRequestFacts.h"
 #include "diagnostics/SonvaleASRRequestScopeState.h"
 #include "platform/NotificationCenter.h"
 #include "settings/AccountDataScope.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -42,7 +44,7 @@ namespace ploxen {
 class Clock;
 class LocalFeedbackSink;
 
-class DictationLatencyTelemetry {
+class DictationLatencyTelemetry final : public DictationTelemetryService {
 public:
     struct Dependencies {
         const Clock& clock;
@@ -61,7 +63,7 @@ public:
     };
 
     explicit DictationLatencyTelemetry(Dependencies dependencies);
-    ~DictationLatencyTelemetry();
+    ~DictationLatencyTelemetry() override;
     DictationLatencyTelemetry(const DictationLatencyTelemetry&) = delete;
     DictationLatencyTelemetry& operator=(const DictationLatencyTelemetry&) = delete;
 
@@ -90,9 +92,9 @@ public:
     void noteLocalASRRequestFailed(const LocalASRRequestSnapshot& request, const QString& errorType,
                                    const std::optional<LocalASRRequestMetrics>& metrics);
 
-    void noteAudioReady(qint64 audioBytes, double recordingDurationSeconds);
-    void noteTranscriptionStarted();
-    void noteTranscriptionCompleted(const DictationLatencyTranscription& result);
+    void noteAudioReady(qint64 audioBytes, double recordingDurationSeconds) override;
+    void noteTranscriptionStarted() override;
+    void noteTranscriptionCompleted(const DictationLatencyTranscription& result) override;
     void noteFirstTokenVisible();
     void notePostProcessingRoute(const QString& route);
     void notePostProcessingCompleted();
@@ -106,11 +108,30 @@ public:
     // and "panel_presented" decide the outcome of a successful finish.
     void noteDeliveryOutcome(const QString& outcome);
     void noteDeliveryCompleted(const std::optional<QString>& outcome, SteadyTime completedAt);
+    // The same with a wall-clock moment (as the text injector reports it), placed on the
+    // recorder's own clock.
+    void noteDeliveryCompleted(const std::optional<QString>& outcome, const QDateTime& completedAt);
     void noteVisiblePanelPresented();
 
     void finishCancelled(const QString& reason);
     void finishSuccessAfterInjection();
     void finishWithoutInjection(bool success, const std::optional<QString>& failureReason);
+
+    // --- DictationTelemetryService: the recording cycle's notes ---------------------------------
+    void beginLatencyAttempt(const QString& mode, const QString& trigger, const QString& launchOrigin,
+                             const std::optional<QUuid>& cycleID) override
+    {
+        beginAttempt(mode, trigger, launchOrigin, cycleID);
+    }
+    bool hasOpenLatencyAttempt(const QUuid& cycleID) const override
+    {
+        return activeAttempt_ && activeAttempt_->authoritativeLocalASRCycleID == cycleID;
+    }
+    void finishLatencyAttemptCancelled(const QString& reason) override { finishCancelled(reason); }
+    void finishLatencyAttemptWithoutInjection(bool success, const std::optional<QString>& failureReason) override
+    {
+        finishWithoutInjection(success, failureReason);
+    }
 
     // For tests and the health file: the open attempt, if any.
     const std::optional<DictationLatencyAttemptSnapshot>& activeAttempt() const { return activeAttempt_; }

@@ -4,6 +4,7 @@
 // transcription log. None of it changes what the cycle does. Without the diagnostics subsystem
 // nothing is recorded.
 
+#include "diagnostics/DictationLatencyTranscription.h"
 #include "diagnostics/StartupDictationDiagnostics.h"
 
 #include <QString>
@@ -25,6 +26,11 @@ public:
     virtual void noteAudioReady(qint64 /*audioBytes*/, double /*recordingDurationSeconds*/) {}
     // The first start of a transcription counts.
     virtual void noteTranscriptionStarted() {}
+    // The recognition result has arrived (completion notes it; the cycle does when no completion
+    // takes the transcript).
+    virtual void noteTranscriptionCompleted(const DictationLatencyTranscription& /*result*/) {}
+    // Whether the open attempt is the one opened for `cycleID`.
+    virtual bool hasOpenLatencyAttempt(const QUuid& /*cycleID*/) const { return false; }
     virtual void finishLatencyAttemptCancelled(const QString& /*reason*/) {}
     virtual void finishLatencyAttemptWithoutInjection(bool /*success*/, const std::optional<QString>& /*failureReason*/) {}
 };

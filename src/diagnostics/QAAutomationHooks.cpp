@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,27 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// 32 random bytes from the system's generator, as hex.
+QString newQAAutomationURLToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// Compares without stopping at the first difference, so the time taken tells nothing of the token.
+bool sameQAAutomationURLToken(const QString& expected, const QString& presented)
+{
+    const QByteArray a = expected.toUtf8();
+    const QByteArray b = presented.toUtf8();
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
 // Seconds as a scheduler delay; values beyond ten years wait ten years.
 Duration delayOf(double seconds)
 {
@@ -67,6 +89,19 @@ QAAutomationHooks::QAAutomationHooks(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
 {
+    if (!isQAAutomationEnabled())
+        return;
+    urlToken_ = newQAAutomationURLToken();
+    const QString path = d_.environment().value(kURLTokenFileVariable).trimmed();
+    if (path.isEmpty()) {
+        QALine(QStringLiteral("QA URL token not written")).kv(QStringLiteral("reason"), QStringLiteral("no_token_file"));
+        return;
+    }
+    const auto written = QAAutomationFiles::writePrivateFile(path, urlToken_->toLatin1());
+    if (written.ok())
+        QALine(QStringLiteral("QA URL token written")).kv(QStringLiteral("path"), path);
+    else
+        QALine(QStringLiteral("QA URL token not written"), LogLevel::Warning).kv(QStringLiteral("error"), written.error());
 }
 
 QAAutomationHooks::~QAAutomationHooks() = default;
@@ -74,6 +109,15 @@ QAAutomationHooks::~QAAutomationHooks() = default;
 bool QAAutomationHooks::isQAAutomationEnabled() const
 {
     return QAAutomationAutorunPolicy::isMasterSwitchOn(d_.environment());
+}
+
+QAAutomationURLAdmission QAAutomationHooks::admitURLToken(const std::optional<QString>& presentedToken) const
+{
+    if (!isQAAutomationEnabled())
+        return QAAutomationURLAdmission::disabled;
+    if (!urlToken_ || !presentedToken || !sameQAAutomationURLToken(*urlToken_, *presentedToken))
+        return QAAutomationURLAdmission::unauthorized;
+    return QAAutomationURLAdmission::admitted;
 }
 
 bool QAAutomationHooks::isStoredSwitchOn() const

@@ -18,10 +18,15 @@ class Scheduler;
 class SerialQueue;
 class UserDefaults;
 
-// The four automation requests the URL entry hands on.
+// Whether an automation URL may act: automation off (the hooks then only say so), a token that is
+// not this launch's, or admitted.
+enum class QAAutomationURLAdmission { disabled, unauthorized, admitted };
+
+// The four automation requests the URL entry hands on, and the check it makes first.
 class QAAutomationRequestHandler {
 public:
     virtual ~QAAutomationRequestHandler() = default;
+    virtual QAAutomationURLAdmission admitURLToken(const std::optional<QString>& presentedToken) const = 0;
     virtual void handleQAAutomationRecordingAction(QAAutomationRecordingAction action, const std::optional<QString>& targetBundleIdentifier) = 0;
     virtual void handleQAAutomationCommand(const QAAutomationCommandRequest& request) = 0;
     virtual void handleQAAutomationAudioDictation(const QAAutomationAudioDictationRequest& request) = 0;
@@ -32,7 +37,10 @@ public:
 // autorun, the status and capture files and the stop file. Nothing here acts unless the process
 // was started with TUSKEL_ENABLE_DICTATION_QA_AUTOMATION=1: the stored preference
 // "enableDictationQAAutomation" alone would let any web page or local process type text or start
-// the microphone, so it is only reported as ignored. Main thread only.
+// the microphone, so it is only reported as ignored. Even then a URL acts only when it carries
+// this launch's random token ("token=..."), which the hooks write, owner-only, to the file named
+// by TUSKEL_QA_URL_TOKEN_FILE: a web page that opens an application URL cannot know it. Main
+// thread only.
 class QAAutomationHooks final : public QObject, public QAAutomationRequestHandler {
     Q_OBJECT
 public:
@@ -52,6 +60,7 @@ public:
     };
 
     inline static const QString kStoredSwitchKey = QStringLiteral("enableDictationQAAutomation");
+    inline static const QString kURLTokenFileVariable = QStringLiteral("TUSKEL_QA_URL_TOKEN_FILE");
     static constexpr double kStopFilePollSeconds = 0.2;
     static constexpr double kDefaultStartDelaySeconds = 1.2;
     static constexpr double kDefaultStopTimeoutSeconds = 90;
@@ -60,6 +69,9 @@ public:
     ~QAAutomationHooks() override;
 
     bool isQAAutomationEnabled() const;
+    // This launch's URL token; none while automation is off.
+    const std::optional<QString>& urlToken() const { return urlToken_; }
+    QAAutomationURLAdmission admitURLToken(const std::optional<QString>& presentedToken) const override;
     void writeQAAutomationStatusIfNeeded(const QString& status);
     // Only the text of an automation dictation goes to the capture file; a person's own
     // dictation never does, whatever the environment says.
@@ -96,6 +108,7 @@ private:
     void beginLatencyAttempt();
 
     Dependencies d_;
+    std::optional<QString> urlToken_;
     bool autorunScheduled_ = false;
 };
 

@@ -55,6 +55,11 @@ std::optional<QString> firstQueryValue(const QUrl& url, const QStringList& lower
     return std::nullopt;
 }
 
+std::optional<QString> presentedToken(const QUrl& url)
+{
+    return firstQueryValue(url, {QStringLiteral("token")});
+}
+
 bool hasOverlongQueryValue(const QUrl& url)
 {
     for (const auto& item : queryItems(url)) {

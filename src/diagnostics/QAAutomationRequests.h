@@ -25,6 +25,8 @@ QStringList pathWords(const QUrl& url);
 // The trimmed value of the first query item whose lowercased name is in `names`; nothing when
 // absent or when its value is longer than the limit.
 std::optional<QString> firstQueryValue(const QUrl& url, const QStringList& lowercasedNames);
+// The trimmed "token" query value: the per-launch token an automation URL must carry.
+std::optional<QString> presentedToken(const QUrl& url);
 // True when some query value is longer than kMaximumQueryValueLength.
 bool hasOverlongQueryValue(const QUrl& url);
 // True for scheme "ploxen" and host "qa", in any case.

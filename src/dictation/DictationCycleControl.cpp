@@ -1,5 +1,6 @@
 #include "dictation/DictationCycleControl.h"
 
+#include "diagnostics/DictationTelemetryService.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
@@ -56,6 +57,12 @@ bool DictationCycleControl::finishCycle(const DictationCycleOutcome& outcome, co
     state_.capturedPreferredExternalAppForInjection.reset();
     state_.capturedExternalDeliveryTarget.reset();
     state_.capturedHadEditableFocusAtRecordingStart = false;
+    if (services_.telemetry && services_.telemetry->hasOpenLatencyAttempt(cycle->rawValue())) {
+        if (outcome.kind() == DictationCycleOutcome::Case::cancelled)
+            services_.telemetry->finishLatencyAttemptCancelled(outcome.reason());
+        else if (outcome.kind() == DictationCycleOutcome::Case::failed)
+            services_.telemetry->finishLatencyAttemptWithoutInjection(false, outcome.reason());
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 namespace ploxen {
 
 class AccountDataScope;
+class DictationTelemetryService;
 class HotkeyService;
 class RuntimeHealthService;
 class Scheduler;
@@ -27,6 +28,9 @@ public:
         Scheduler* scheduler = nullptr;
         // The provider registry runs a transcription now.
         std::function<bool()> isProviderTranscriptionInProgress;
+        // Where a cycle that ends cancelled or failed closes its latency attempt; none: the
+        // caller closes it.
+        DictationTelemetryService* telemetry = nullptr;
     };
 
     DictationCycleControl(DictationCycleState& state, Services services);
@@ -38,7 +42,9 @@ public:
     // cycle in the finalizer (an ended cycle stays ended) and marks the overlay pending.
     void beginOverlayCompletionCycle();
     // Finishes `cycleID` (else the current cycle) with `outcome`; only the first finish of a
-    // running cycle counts and resets the pipeline. True when this call finished it.
+    // running cycle counts and resets the pipeline. A cancelled or failed finish also closes the
+    // cycle's own latency attempt, so it is reported now and as what it was, not later as
+    // superseded by the next dictation. True when this call finished it.
     bool finishCycle(const DictationCycleOutcome& outcome, const std::optional<DictationCycleID>& cycleID = std::nullopt);
     // Finishes the current cycle only while it still runs; the cycle it finished, if any. Never
     // logs a duplicate.

@@ -7,6 +7,7 @@
 #include "audio/AudioRetryCache.h"
 #include "audio/DictationAudioService.h"
 #include "dictation/CommandHotkeyLifecycleCoordinator.h"
+#include "dictation/DictationProcessingRequest.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
@@ -405,6 +406,10 @@ void RecordingCycle::presentRecoverableDictationFailure(const QString& message, 
     if (!ready())
         return;
     const bool automation = s().currentRecordingTrigger == RecordingTriggerSource::qaAutomation;
+    // Read before the finish below clears the recording-time captures, so the stored record still
+    // names the application the text was meant for.
+    const std::optional<QString> deliveryTarget =
+        s().capturedExternalDeliveryTarget ? std::optional<QString>(s().capturedExternalDeliveryTarget->bundleIdentifier) : std::nullopt;
     const std::optional<DictationCycleID> cycle = DictationCycleTaskContext::resolve(std::nullopt, s().currentDictationCycleID);
     if (!cycle)
         return;
@@ -433,16 +438,9 @@ void RecordingCycle::presentRecoverableDictationFailure(const QString& message, 
     ui().setPillState(PillState::recoverable);
     showDictationRetryBanner(DictationFailureReason::transcriptionFailed, audioFileId);
     if (!automation) {
-        DictationProcessingRecord record;
-        record.route = DictationProcessingRoute::other;
-        record.backend = QStringLiteral("blocked_before_delivery");
-        record = record.recordingFallback(telemetryReason);
-        record.audioSanityDecision = transcriptSanityDecisionFromString(telemetryReason);
-        if (s().capturedExternalDeliveryTarget)
-            record.deliveryTargetBundleIdentifier = s().capturedExternalDeliveryTarget->bundleIdentifier;
-        record.deliveryResult = TextDeliveryResult::blocked;
         services_.settings->addHistoryEntry(newUuid(), QStringLiteral("⚠️ Transcription failed: ") + message, std::nullopt, 0, false,
-                                            0.0, audioFileId, record);
+                                            0.0, audioFileId,
+                                            DictationProcessingRecords::recoverableFailure(telemetryReason, deliveryTarget));
         services_.settings->lastRecordingSilent = true;
         services_.settings->lastTranscriptText = std::nullopt;
     }

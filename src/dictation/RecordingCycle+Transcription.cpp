@@ -6,6 +6,7 @@
 
 #include "audio/AudioRetryCache.h"
 #include "audio/DictationAudioService.h"
+#include "dictation/DictationLatencyFacts.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "input/HotkeyService.h"
@@ -227,6 +228,7 @@ void RecordingCycle::handOffTranscript(const PloxenTranscriptionResult& result, 
                                                   "isn't part of this build, nothing is delivered")
                                        .arg(result.text.size())
                                        .arg(result.provider.value_or(QStringLiteral("unknown")), context.cycleID.logText()));
+    services_.telemetry->noteTranscriptionCompleted(dictationLatencyTranscription(result));
     services_.telemetry->finishLatencyAttemptWithoutInjection(false, QStringLiteral("completion_unavailable"));
     completeOverlayWithoutInjection(false, QStringLiteral("Transcribed, but inserting text isn't available yet."), false,
                                     context.cycleID);

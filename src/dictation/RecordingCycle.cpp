@@ -59,7 +59,8 @@ void RecordingCycle::attach(DictationCycleState* state, RecordingCyclePresentati
     TranscriptionRegistryService* registry = services_.registry;
     control_ = std::make_unique<DictationCycleControl>(
         *state_, DictationCycleControl::Services{services_.accountScope, services_.hotkeys, services_.health,
-                                                 services_.scheduler, [registry] { return registry->isTranscriptionInProgress(); }});
+                                                 services_.scheduler, [registry] { return registry->isTranscriptionInProgress(); },
+                                                 services_.telemetry});
 }
 
 void RecordingCycle::detachFromDelegate()
@@ -319,6 +320,10 @@ bool RecordingCycle::completeOverlayWithoutInjection(bool success, const std::op
         return false;
     if (!control_->finishCycle(DictationCycleOutcome::completedWithoutInjection(success), cycle))
         return false;
+    // On a later turn, so that what the caller notes right after still counts.
+    later(Duration::zero(), [this, success, failureReason = success ? std::nullopt : errorMessage] {
+        services_.telemetry->finishLatencyAttemptWithoutInjection(success, failureReason);
+    });
     ui().presentCompletionWithoutInjection(success, errorMessage, preserveNodePreview, *cycle);
     return true;
 }

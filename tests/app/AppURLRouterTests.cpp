@@ -47,11 +47,14 @@ protected:
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fixtures")));
         automationHost.applications = {kEditor};
-        environment.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
-        environment.insert(QAAutomationAutorunPolicy::kStatusFile, folder.filePath(QStringLiteral("status")));
-        environment.insert(QAAutomationAutorunPolicy::kAudioFixtureRoot, folder.filePath(QStringLiteral("fixtures")));
         authObserver = notifications.addObserver(QString(AppNotifications::tuskelShowCentralAccountAuth), nullptr,
                                                  [this](const Notification& n) { posted << n.userInfo; });
+    }
+
+    // `url` carrying this launch's automation token.
+    QString withToken(const QString& url) const
+    {
+        return url + (url.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) + *hooks.urlToken();
     }
 
     // Routes `text` as it would arrive from outside, and lets the main queue run it.
@@ -64,12 +67,26 @@ protected:
     test::VirtualTime time;
     test::LogCapture log;
     QTemporaryDir folder;
-    QProcessEnvironment environment;
+    // Set before the hooks are made: they take this launch's token when automation is on.
+    QProcessEnvironment environment = [this] {
+        QProcessEnvironment e;
+        e.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
+        e.insert(QAAutomationAutorunPolicy::kStatusFile, folder.filePath(QStringLiteral("status")));
+        e.insert(QAAutomationAutorunPolicy::kAudioFixtureRoot, folder.filePath(QStringLiteral("fixtures")));
+        return e;
+    }();
     test::QAAutomationHostFake automationHost;
     RouterHostFake routerHost;
     NotificationCenter notifications;
     NotificationCenter::Token authObserver;
     QList<QVariantMap> posted;
+    void writeFixtureFile(const QString& name)
+    {
+        QFile file(folder.filePath(QStringLiteral("fixtures/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64, '\0'));
+    }
+
     QAAutomationHooks hooks{{automationHost, time.scheduler(), time.queue(QStringLiteral("fixtures")), [this] { return environment; }}};
     AppURLRouter router{routerHost, hooks, time.scheduler(), notifications};
 };
@@ -97,7 +114,7 @@ TEST_F(AppURLRouterTest, BadInputIsRefusedWithALogLineAndNoEffect)
         {QStringLiteral("ploxen://qa/dictation?targetbundle=org.kde.kate&text=") + tooLong, QStringLiteral("URL ignored | reason=value_too_long")},
         {QStringLiteral("ploxen://qa/audio-dictation?fixture=..%2F..%2Fetc%2Fpasswd.wav&targetbundle=org.kde.kate"),
          QStringLiteral("URL ignored | reason=no_consumer")},
-        {QStringLiteral("ploxen://qa/audio-dictation?fixture=escape.wav&targetbundle=org.kde.kate"),
+        {withToken(QStringLiteral("ploxen://qa/audio-dictation?fixture=escape.wav&targetbundle=org.kde.kate")),
          QStringLiteral("QA audio dictation URL ignored | reason=invalid_fixture")},
     };
     for (const Case& c : cases) {
@@ -116,7 +133,7 @@ TEST_F(AppURLRouterTest, BadInputIsRefusedWithALogLineAndNoEffect)
 
 TEST_F(AppURLRouterTest, EachUrlReachesExactlyOneConsumerOnALaterTurn)
 {
-    router.handleIncomingURLEvent(QStringLiteral("PLOXEN://QA/RECORDING/START?TargetBundle=org.kde.kate"));
+    router.handleIncomingURLEvent(withToken(QStringLiteral("PLOXEN://QA/RECORDING/START?TargetBundle=org.kde.kate")));
     EXPECT_TRUE(automationHost.calls.isEmpty());  // not inside the call
     EXPECT_EQ(log.count({QStringLiteral("URL event received | host=qa path=/RECORDING/START")}), 1);
     time.settle();
@@ -127,16 +144,42 @@ TEST_F(AppURLRouterTest, EachUrlReachesExactlyOneConsumerOnALaterTurn)
     EXPECT_EQ(routerHost.calls, QStringList{QStringLiteral("signInCallback")});
     EXPECT_TRUE(posted.isEmpty());
 
-    receive(QStringLiteral("ploxen://qa/command?text=summarise"));
+    receive(withToken(QStringLiteral("ploxen://qa/command?text=summarise")));
     automationHost.recording = false;
-    receive(QStringLiteral("ploxen://qa/command?text=summarise"));
+    receive(withToken(QStringLiteral("ploxen://qa/command?text=summarise")));
     EXPECT_EQ(automationHost.calls.last(), QStringLiteral("agentCommand summarise"));
     EXPECT_EQ(log.count({QStringLiteral("QA command URL ignored | reason=busy recording=1")}), 1);
 
-    receive(QStringLiteral("ploxen://qa/dictation?text=hi&targetBundleIdentifier=org.kde.kate"));
+    receive(withToken(QStringLiteral("ploxen://qa/dictation?text=hi&targetBundleIdentifier=org.kde.kate")));
     time.advance(120ms);
     EXPECT_EQ(log.count({QStringLiteral("URL routed to QA dictation")}), 1);
     EXPECT_EQ(automationHost.calls.last(), QStringLiteral("completeDictation hi -> org.kde.kate"));
+}
+
+TEST_F(AppURLRouterTest, AutomationUrlsWithoutThisLaunchsTokenAreRefusedBeforeAnyHookActs)
+{
+    writeFixtureFile(QStringLiteral("a.wav"));
+    const QString other = QString(hooks.urlToken()->size(), u'0');
+    for (const QString& url : {QStringLiteral("ploxen://qa/recording/start?targetbundle=org.kde.kate"),
+                               QStringLiteral("ploxen://qa/command?text=delete%20everything"),
+                               QStringLiteral("ploxen://qa/dictation?text=typed%20by%20a%20page&targetbundle=org.kde.kate"),
+                               QStringLiteral("ploxen://qa/audio-dictation?fixture=a.wav&targetbundle=org.kde.kate")}) {
+        for (const QString& presented : {QString(), QStringLiteral("&token="), QStringLiteral("&token=") + other,
+                                         QStringLiteral("&token=") + hooks.urlToken()->left(32),
+                                         QStringLiteral("&token=") + hooks.urlToken()->toUpper()}) {
+            log.clear();
+            receive(url + presented);
+            time.advance(1s);
+            EXPECT_EQ(log.count({QStringLiteral("URL ignored | reason=unauthorized")}), 1) << qPrintable(url + presented);
+        }
+    }
+    EXPECT_TRUE(automationHost.calls.isEmpty()) << qPrintable(automationHost.calls.join(QLatin1Char('\n')));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("status"))));
+    EXPECT_EQ(log.count({hooks.urlToken()->left(16)}), 0);
+
+    // The same URL with the token acts.
+    receive(withToken(QStringLiteral("ploxen://qa/recording/start?targetbundle=org.kde.kate")));
+    EXPECT_EQ(automationHost.calls.last(), QStringLiteral("startRecording locked=1 trigger=qaAutomation"));
 }
 
 TEST_F(AppURLRouterTest, SignInLaunchOpensSettingsThenAsksForTheOverlay)
@@ -163,9 +206,8 @@ TEST_F(AppURLRouterTest, UrlsHandedOverByAnotherLaunchReachTheRouter)
     const QString path = UrlIngress::serverPathIn(runtime.path());
     UrlIngressServer server(path, UrlIngress::routeTo(router));
     ASSERT_TRUE(server.listen());
-    auto sent = std::async(std::launch::async, [path] {
-        return UrlIngress::handOver(path, {QUrl(QStringLiteral("ploxen://qa/recording/toggle"))}, 3s);
-    });
+    const QUrl toggle(withToken(QStringLiteral("ploxen://qa/recording/toggle")));
+    auto sent = std::async(std::launch::async, [path, toggle] { return UrlIngress::handOver(path, {toggle}, 3s); });
     EXPECT_TRUE(test::waitUntil([&] {
         time.settle();
         return !automationHost.calls.isEmpty();

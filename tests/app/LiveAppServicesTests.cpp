@@ -21,7 +21,12 @@
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
 #include "audio/SoundManager.h"
+#include "diagnostics/BenchmarkRunner.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "diagnostics/QAAutomationHooks.h"
+#include "dictation/RecordingCycle.h"
+#include "text/DictationTextPipelinePrewarmer.h"
+#include "text/SentenceStreamPolisher.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "platform/Clipboard.h"
 #include "platform/InMemoryAccessibility.h"
@@ -44,6 +49,7 @@
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/SilentSoundPlayers.h"
+#include "support/TaskResult.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include "ui/overlay/CommandHintBanner.h"
@@ -107,6 +113,9 @@ struct LiveAppServicesHarness {
     InMemoryWorkspace* workspace = nullptr;
     InMemoryModifierProbe* probe = nullptr;
     InMemoryAudioInput* audioInput = nullptr;
+    // The latency recorder the services note into, when a test gives one (made before them, gone
+    // after them).
+    std::unique_ptr<DictationLatencyTelemetry> latency;
     std::unique_ptr<LiveAppServices> live;
     std::unique_ptr<AppDelegate> delegate;
     // Replaces platform forms before the services are built.
@@ -147,6 +156,7 @@ struct LiveAppServicesHarness {
         p.popoverFactory = [this] { return std::make_unique<test::FakeWelcomePopover>(&popover); };
         p.settingsWindowFactory = [] { return std::make_unique<QWindow>(); };
         p.meetingWindowFactory = [](std::function<void()>) { return std::make_unique<QWindow>(); };
+        p.latency = latency.get();
         if (adjustPlatform)
             adjustPlatform(p);
         return p;
@@ -502,21 +512,29 @@ TEST(LiveAppServices, AutomationUrlsReachTheHooksOnlyWithTheLaunchSwitch)
         ASSERT_TRUE(folder.isValid());
         const QString status = folder.filePath(QStringLiteral("status"));
         QProcessEnvironment environment;
+        const QString tokenFile = folder.filePath(QStringLiteral("url-token"));
         if (switchOn)
             environment.insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
         environment.insert(QAAutomationAutorunPolicy::kStatusFile, status);
+        environment.insert(QAAutomationHooks::kURLTokenFileVariable, tokenFile);
 
         LiveAppServicesHarness h;
         h.start(environment);
         QFile::remove(status);  // the start-up's own autorun check writes it too
-        h.live->urlRoute()(QUrl(QStringLiteral("ploxen://qa/dictation?text=hello&targetbundle=org.example.Missing")));
+        const QString url = QStringLiteral("ploxen://qa/dictation?text=hello&targetbundle=org.example.Missing");
+        h.live->urlRoute()(QUrl(url));
         h.settingsHarness.time.advance(std::chrono::seconds(1));
 
         QFile file(status);
-        if (!switchOn) {
-            EXPECT_FALSE(file.exists());
+        // Without this launch's token nothing acts, switch or not; the harness reads it from its file.
+        EXPECT_FALSE(file.exists());
+        EXPECT_EQ(QFile::exists(tokenFile), switchOn);
+        if (!switchOn)
             continue;
-        }
+        QFile token(tokenFile);
+        ASSERT_TRUE(token.open(QIODevice::ReadOnly));
+        h.live->urlRoute()(QUrl(url + QStringLiteral("&token=") + QString::fromLatin1(token.readAll())));
+        h.settingsHarness.time.advance(std::chrono::seconds(1));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("dictation_target_unavailable"));
     }
@@ -651,6 +669,197 @@ struct RoadCompletionRecorder final : TranscriptionCompletionService {
 };
 
 }  // namespace
+
+namespace {
+
+class RoadLatencyFeedbackSink final : public LocalFeedbackSink {
+public:
+    void submitLocal(const FeedbackSubmission& entry) override { entries.push_back(entry); }
+    std::vector<FeedbackSubmission> entries;
+};
+
+// Takes transcripts (and then leaves the cycle running) only once told to.
+struct RoadLatencyCompletion final : TranscriptionCompletionService {
+    bool takes = false;
+    bool transcriptionCompleted(const PloxenTranscriptionResult&, const DictationCycleContext&) override { return takes; }
+};
+
+}  // namespace
+
+TEST(LiveAppServices, TheRoadsStagesNoteTheirMomentsInTheLatencyRecorder)
+{
+    LiveAppServicesHarness h;
+    RoadLatencyFeedbackSink sink;
+    RoadLatencyCompletion* completion = nullptr;
+    h.latency = std::make_unique<DictationLatencyTelemetry>(DictationLatencyTelemetry::Dependencies{
+        h.settingsHarness.time.clock(), h.settingsHarness.scope, h.settingsHarness.notifications, sink, {}});
+    h.adjustPlatform = [&completion](LiveAppPlatform& p) {
+        p.transcription = std::make_unique<RoadScriptedRegistry>();
+        auto taking = std::make_unique<RoadLatencyCompletion>();
+        completion = taking.get();
+        p.completion = std::move(taking);
+    };
+    h.start({}, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());  // reports are kept for a signed-in account
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    constexpr quint64 fn = 0x800000;
+    WavAudio tone;
+    tone.sampleRate = 48000;
+    std::vector<float> samples(96000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
+    tone.channels = {samples};
+    const auto dictate = [&] {
+        h.probe->setFnHeld(true);
+        ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+        time.advance(std::chrono::milliseconds(50));
+        ASSERT_TRUE(h.delegate->state().isRecording);
+        ASSERT_TRUE(h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); }).ok());
+        h.probe->setFnHeld(false);
+        ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+        time.advance(std::chrono::seconds(1));
+    };
+    const auto report = [&sink](size_t index) {
+        return DictationLatencyPayload::fromJson(sink.entries.at(index).diagnosticsPayload.value_or(QString()).toUtf8())
+            .value_or(DictationLatencyPayload{});
+    };
+
+    // Nothing takes the transcript: the cycle opens the attempt at the stop, notes audio and
+    // request, and its hand-off ends it; the report is kept.
+    dictate();
+    ASSERT_EQ(sink.entries.size(), 1u);
+    const DictationLatencyPayload first = report(0);
+    EXPECT_EQ(first.trigger, QStringLiteral("hotkey"));
+    EXPECT_EQ(first.failureReason, QStringLiteral("completion_unavailable"));
+    EXPECT_TRUE(first.audioBytes && *first.audioBytes > 0);
+    ASSERT_TRUE(first.stopToAudioReadyMs && first.audioReadyToRequestStartMs && first.requestToTranscriptMs);
+    EXPECT_EQ(*first.stopToAudioReadyMs + *first.audioReadyToRequestStartMs + *first.requestToTranscriptMs, first.totalMs);
+
+    // Completion takes the next one: the pill's first visible words and the delivery's start,
+    // outcome and end reach the open attempt, and the panel that shows the text closes it.
+    completion->takes = true;
+    dictate();
+    ASSERT_TRUE(h.latency->activeAttempt());
+    h.delegate->overlayWindow()->setPartialText(QStringLiteral("   "), 0.1f);
+    time.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(h.latency->activeAttempt()->firstTokenVisibleAt);
+    h.delegate->overlayWindow()->setPartialText(QStringLiteral("hello"), 0.5f);
+    time.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(h.latency->activeAttempt()->firstTokenVisibleAt);
+    TextDeliveryService::Injection injection;
+    injection.text = QStringLiteral("hello there");
+    injection.allowExternalInjection = false;
+    injection.externalDeliveryPolicy = ExternalDeliveryPolicy::terminalResultRequired;
+    EXPECT_EQ(h.live->services().delivery->injectTextRespectingAssistantFocus(injection), TextDeliveryDisposition::fallbackToPanel);
+    ASSERT_TRUE(h.latency->activeAttempt());
+    EXPECT_TRUE(h.latency->activeAttempt()->deliveryStartedAt);
+    EXPECT_EQ(h.latency->activeAttempt()->lastDeliveryOutcome, QStringLiteral("fallback_to_panel"));
+    h.live->textDelivery().noteDeliveryCompleted(time.clock().wallNow().addMSecs(-30));
+    ASSERT_TRUE(h.latency->activeAttempt()->deliveryCompletedAt);
+    EXPECT_EQ(*h.latency->activeAttempt()->deliveryCompletedAt, time.clock().now() - std::chrono::milliseconds(30));
+    time.advance(std::chrono::milliseconds(40));
+    EXPECT_TRUE(h.live->textDelivery().delivery().completeOverlayAfterVisiblePanelDelivery(QStringLiteral("panel")));
+    time.advance(std::chrono::milliseconds(10));
+    ASSERT_EQ(sink.entries.size(), 2u);
+    const DictationLatencyPayload second = report(1);
+    EXPECT_EQ(second.outcome, QStringLiteral("panel_presented"));
+    EXPECT_FALSE(second.failureReason);
+    EXPECT_TRUE(second.firstTokenVisibleMs);
+    EXPECT_TRUE(second.deliveryMs);
+    EXPECT_FALSE(h.latency->activeAttempt());
+}
+
+TEST(LiveAppServices, ADictationStartWarmsTheTextPipelineTheLocalModelTheWordDeletionEditorAndTheSentencePipeline)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+    h.start({}, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    h.settings.hasCompletedOnboarding = true;
+    h.settings.useLocalLLM = true;
+    h.settingsHarness.time.advance(std::chrono::seconds(1));
+    logs.clear();
+
+    h.live->recordingCycle().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    h.settingsHarness.time.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(h.delegate->state().isRecording);
+    // The editor has no model runtime here: its load fails and says why.
+    EXPECT_EQ(logs.count({QStringLiteral("[TinyEditor] load_failed reason=missing_bundle")}), 1);
+    // The selected clean-up model is asked to warm for the dictation's start (its policy decides).
+    EXPECT_GE(logs.count({QStringLiteral("[LocalLLMProcessor]"), QStringLiteral("dictation_start")}), 1) << qPrintable(logs.texts().join(QLatin1Char('\n')));
+    // The text pipeline warms once, off the main thread.
+    EXPECT_TRUE(test::waitUntil([] { return DictationTextPipelinePrewarmer::shared().didComplete(); }));
+    // The recording's live sentence session is open.
+    EXPECT_EQ(SentenceStreamPolisher::shared().lifecycle(), SentenceStreamPolisher::Lifecycle::recording);
+    for (const QString warmUp : {QStringLiteral("Text pipeline warm-up"), QStringLiteral("Local clean-up model warm-up"),
+                                 QStringLiteral("Word-deletion editor"), QStringLiteral("Live sentence pipeline")})
+        EXPECT_EQ(logs.count({warmUp + QStringLiteral(" unavailable")}), 0) << qPrintable(warmUp);
+    h.live->recordingCycle().cancelRecording();
+    h.settingsHarness.time.advance(std::chrono::seconds(1));
+}
+
+TEST(LiveAppServices, TheSpeechBenchmarkIsOneInstanceOverTheRunningRegistry)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    BenchmarkRunner& benchmark = h.live->speechBenchmark();
+    EXPECT_EQ(&benchmark, &h.live->speechBenchmark());
+    // Nothing on this machine is ready on-device, and cloud providers run only when asked: the
+    // run ends at once without sending the recording anywhere.
+    const auto outcome = test::resultOnEventLoop(benchmark.runBenchmark(QByteArray(64000, '\0'), std::nullopt));
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error(), BenchmarkError::noProvidersAvailable);
+    EXPECT_EQ(benchmark.statusMessage(), QStringLiteral("Complete"));
+}
+
+TEST(LiveAppServices, ADictationThroughTheRealCompletionLeavesOneReportWhoseStagesFitTheWhole)
+{
+    LiveAppServicesHarness h;
+    RoadLatencyFeedbackSink sink;
+    h.latency = std::make_unique<DictationLatencyTelemetry>(DictationLatencyTelemetry::Dependencies{
+        h.settingsHarness.time.clock(), h.settingsHarness.scope, h.settingsHarness.notifications, sink, {}});
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+    h.start({}, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
+    constexpr quint64 fn = 0x800000;
+    WavAudio tone;
+    tone.sampleRate = 48000;
+    std::vector<float> samples(96000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
+    tone.channels = {samples};
+
+    h.probe->setFnHeld(true);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); }).ok());
+    h.probe->setFnHeld(false);
+    ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyUp, fn, 63, seconds()}));
+    time.advance(std::chrono::seconds(10));
+    ASSERT_TRUE(h.delegate->state().dictationCycleFinalizer.terminalOutcome);
+
+    ASSERT_EQ(sink.entries.size(), 1u) << "the dictation's end closes its attempt";
+    const auto report = DictationLatencyPayload::fromJson(sink.entries.front().diagnosticsPayload.value_or(QString()).toUtf8());
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->failureReason, QStringLiteral("superseded_by_new_attempt"));
+    ASSERT_TRUE(report->stopToAudioReadyMs && report->audioReadyToRequestStartMs && report->requestToTranscriptMs);
+    EXPECT_TRUE(report->postProcessingRoute);
+    const qint64 stages = *report->stopToAudioReadyMs + *report->audioReadyToRequestStartMs + *report->requestToTranscriptMs
+                          + report->postProcessingMs.value_or(0) + report->deliveryMs.value_or(0);
+    EXPECT_LE(stages, report->totalMs);
+    EXPECT_FALSE(h.latency->activeAttempt());
+}
 
 TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)
 {

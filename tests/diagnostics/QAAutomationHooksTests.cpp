@@ -93,6 +93,56 @@ TEST_F(QAAutomationHooksTest, StoredSwitchAloneNeverActs)
     EXPECT_EQ(log.count({QStringLiteral("URL ignored | reason=disabled"), QStringLiteral("storedSwitchIgnored=true")}), 4);
 }
 
+TEST_F(QAAutomationHooksTest, UrlsActOnlyWithThisLaunchsTokenWhichIsWrittenOwnerOnly)
+{
+    const QString tokenFile = folder.filePath(QStringLiteral("url-token"));
+    environment.insert(QAAutomationHooks::kURLTokenFileVariable, tokenFile);
+    ASSERT_TRUE(hooks().urlToken());
+    const QString token = *hooks().urlToken();
+    EXPECT_EQ(token.size(), 64);
+    EXPECT_EQ(test::readAll(tokenFile), token.toLatin1());
+    EXPECT_EQ(test::modeOf(tokenFile), 0600);
+    EXPECT_EQ(log.count({token}), 0);
+
+    struct Row {
+        const char* name;
+        std::optional<QString> presented;
+        QAAutomationURLAdmission admission;
+    };
+    const std::vector<Row> rows = {
+        {"no token", std::nullopt, QAAutomationURLAdmission::unauthorized},
+        {"empty", QString(), QAAutomationURLAdmission::unauthorized},
+        {"a prefix", token.left(63), QAAutomationURLAdmission::unauthorized},
+        {"one more character", token + QLatin1Char('0'), QAAutomationURLAdmission::unauthorized},
+        {"upper case", token.toUpper(), QAAutomationURLAdmission::unauthorized},
+        {"this launch's", token, QAAutomationURLAdmission::admitted},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(hooks().admitURLToken(row.presented), row.admission) << row.name;
+
+    // Another launch has another token, and a link planted where it writes is never followed.
+    const QString victim = folder.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    QFile::remove(tokenFile);
+    ASSERT_TRUE(QFile::link(victim, tokenFile));
+    QAAutomationHooks next({host, time.scheduler(), time.queue(QStringLiteral("fixtures")), [this] { return environment; }, defaults});
+    ASSERT_TRUE(next.urlToken());
+    EXPECT_NE(*next.urlToken(), token);
+    EXPECT_EQ(next.admitURLToken(token), QAAutomationURLAdmission::unauthorized);
+    EXPECT_EQ(test::readAll(victim), QByteArray("keep"));
+    EXPECT_EQ(log.count({QStringLiteral("QA URL token not written")}), 1);
+
+    // Without the launch switch there is no token at all.
+    environment.remove(QAAutomationAutorunPolicy::kMasterSwitch);
+    QAAutomationHooks off({host, time.scheduler(), time.queue(QStringLiteral("fixtures")), [this] { return environment; }, defaults});
+    EXPECT_FALSE(off.urlToken());
+    EXPECT_EQ(off.admitURLToken(token), QAAutomationURLAdmission::disabled);
+}
+
 TEST_F(QAAutomationHooksTest, RecordingActions)
 {
     hooks().handleQAAutomationRecordingAction(QAAutomationRecordingAction::start, kEditor.bundleIdentifier);

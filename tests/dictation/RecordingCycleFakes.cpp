@@ -114,21 +114,46 @@ void CycleHotkeysFake::setProcessing(bool value)
 }
 
 void CycleTelemetryFake::beginLatencyAttempt(const QString& mode, const QString& trigger, const QString& origin,
-                                             const std::optional<QUuid>&)
+                                             const std::optional<QUuid>& cycle)
 {
     j.add(QStringLiteral("Telemetry.begin(%1,%2,%3)").arg(mode, trigger, origin));
+    if (forwardTo)
+        forwardTo->beginLatencyAttempt(mode, trigger, origin, cycle);
 }
 
-void CycleTelemetryFake::noteAudioReady(qint64 bytes, double) { j.add(QStringLiteral("Telemetry.audioReady(%1)").arg(bytes)); }
+void CycleTelemetryFake::noteAudioReady(qint64 bytes, double seconds)
+{
+    j.add(QStringLiteral("Telemetry.audioReady(%1)").arg(bytes));
+    if (forwardTo)
+        forwardTo->noteAudioReady(bytes, seconds);
+}
+
+void CycleTelemetryFake::noteTranscriptionStarted()
+{
+    j.add(QStringLiteral("Telemetry.transcriptionStarted"));
+    if (forwardTo)
+        forwardTo->noteTranscriptionStarted();
+}
+
+void CycleTelemetryFake::noteTranscriptionCompleted(const DictationLatencyTranscription& result)
+{
+    j.add(QStringLiteral("Telemetry.transcriptionCompleted(%1)").arg(result.provider.value_or(QString())));
+    if (forwardTo)
+        forwardTo->noteTranscriptionCompleted(result);
+}
 
 void CycleTelemetryFake::finishLatencyAttemptCancelled(const QString& reason)
 {
     j.add(QStringLiteral("Telemetry.cancelled(%1)").arg(reason));
+    if (forwardTo)
+        forwardTo->finishLatencyAttemptCancelled(reason);
 }
 
 void CycleTelemetryFake::finishLatencyAttemptWithoutInjection(bool success, const std::optional<QString>& reason)
 {
     j.add(QStringLiteral("Telemetry.withoutInjection(%1,%2)").arg(onOff(success), reason.value_or(QString())));
+    if (forwardTo)
+        forwardTo->finishLatencyAttemptWithoutInjection(success, reason);
 }
 
 // --- Registry -------------------------------------------------------------------------------------------

@@ -75,12 +75,17 @@ struct CycleHealthFake : RuntimeHealthService {
     void updateRuntimeHealthFile(const QString& trigger) override { triggers << trigger; }
 };
 
+// Journals the cycle's notes and hands each on to `forwardTo` (a real recorder) when set.
 struct CycleTelemetryFake : DictationTelemetryService {
     CycleJournal& j;
+    DictationTelemetryService* forwardTo = nullptr;
     explicit CycleTelemetryFake(CycleJournal& journal) : j(journal) {}
     void beginLatencyAttempt(const QString& mode, const QString& trigger, const QString& origin,
                              const std::optional<QUuid>& cycle) override;
     void noteAudioReady(qint64 bytes, double seconds) override;
+    void noteTranscriptionStarted() override;
+    void noteTranscriptionCompleted(const DictationLatencyTranscription& result) override;
+    bool hasOpenLatencyAttempt(const QUuid& cycle) const override { return forwardTo && forwardTo->hasOpenLatencyAttempt(cycle); }
     void finishLatencyAttemptCancelled(const QString& reason) override;
     void finishLatencyAttemptWithoutInjection(bool success, const std::optional<QString>& reason) override;
 };

@@ -1,6 +1,9 @@
 #include "dictation/RecordingCycleFakes.h"
 
+#include "dictation/DictationProcessingRequest.h"
 #include "records/AppNotifications.h"
+#include "records/HistoryEntry.h"
+#include "records/RecordJsonCases.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
@@ -913,4 +916,41 @@ TEST(RecordingCycle, TheCleanUpAndTextPipelineAreWarmedWhileTheUserSpeaks)
     EXPECT_TRUE(warmed->isEmpty());
     h.advance(5s);
     EXPECT_EQ(*warmed, QStringList{QStringLiteral("long_dictation_cleanup")});
+}
+
+TEST(RecordingCycle, ARecoverableFailureIsPresentedOnceAndStoresTheBlockedRecordWithItsTarget)
+{
+    const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};
+    RecordingCycle::Operations ops;
+    ops.previousApp = [editor] { return std::optional<RunningApplicationInfo>(editor); };
+    ops.captureExactEditableTarget = [](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
+        return app ? ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"))
+                   : std::nullopt;
+    };
+    RecordingCycleHarness h(ops);
+    // Silent audio: the screening keeps it for retry and presents the failure.
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    ASSERT_TRUE(h.state.capturedExternalDeliveryTarget);
+    h.advance(2s);
+    h.c().stopRecording();
+    h.c().recordingCompleted(wavOfSeconds(2.0), speechEvidence(true));
+    h.settle();
+    ASSERT_EQ(h.outcome(), failed("reject_no_speech"));
+    const QUuid audio = *h.state.currentAudioFileId;
+    // A second report for the same, ended cycle changes nothing.
+    h.c().presentRecoverableDictationFailure(QStringLiteral("late"), audio, QStringLiteral("transcription_failed"));
+    h.settle();
+    EXPECT_EQ(h.outcome(), failed("reject_no_speech"));
+    ASSERT_EQ(h.settings.history().size(), 1);
+    const HistoryEntry& entry = h.settings.history().front();
+    EXPECT_EQ(entry.audioFileId, audio);
+    EXPECT_TRUE(entry.text.startsWith(QStringLiteral("⚠️ Transcription failed: ")));
+    ASSERT_TRUE(entry.processingRecord);
+    EXPECT_EQ(*entry.processingRecord,
+              DictationProcessingRecords::recoverableFailure(QStringLiteral("reject_no_speech"), QStringLiteral("org.example.Editor")));
+    EXPECT_EQ(entry.processingRecord->toJson(), test::parseObject(R"({"version": 2, "route": "other",
+        "backend": "blocked_before_delivery", "stageDurationsMs": {}, "fallbackReasons": ["reject_no_speech"],
+        "audioSanityDecision": "reject_no_speech", "deliveryTargetBundleIdentifier": "org.example.Editor",
+        "deliveryResult": "blocked"})"));
+    EXPECT_EQ(h.journal.count(QStringLiteral("Pill.state(recoverable)")), 1);
 }

@@ -38,8 +38,10 @@
 #include "audio/SavedDictationRecordings.h"
 #include "audio/SoundManager.h"
 #include "audio/SystemAudioInputMonitor.h"
+#include "app/MemoryPressure.h"
+#include "app/live/LiveSpeechBenchmark.h"
+#include "diagnostics/BenchmarkRunner.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
-#include "diagnostics/DictationTelemetryService.h"
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 #include "text/CorrectionPairDetection.h"
@@ -72,6 +74,8 @@
 #include "ui/overlay/PillOverlayFactory.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/theme/PloxenAppearance.h"
+#include "text/DictationRepairMarkerPolicy.h"
+#include "text/SentenceStreamPolisher.h"
 
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"
@@ -126,14 +130,6 @@ std::function<void(const QString&)> unavailableOnce(const QString& what)
             return;
         LogLine("[Tuskel]", QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
     };
-}
-
-// "applications" when the executable runs from an installed location, else "noncanonical".
-QString dictationLaunchOrigin()
-{
-    const QString path = QCoreApplication::applicationFilePath();
-    return path.startsWith(QStringLiteral("/usr/")) || path.startsWith(QStringLiteral("/opt/")) ? QStringLiteral("applications")
-                                                                                             : QStringLiteral("noncanonical");
 }
 
 void logStandIn(const QString& layer, const QString& error)
@@ -386,10 +382,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                     hintBanner_->show(text, seconds, actionTitle, std::move(onAction));
                 });
         },
-        [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }});
+        [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry()});
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
-        LivePostTranscription::Dependencies{d_.settings, *delivery_, DictationLatencyTelemetry::shared(), nullptr});
+        LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
@@ -415,6 +411,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.logLatencyMark = [trace](const QString& mark, const std::optional<QUuid>& token, const QMap<QString, QString>& details) {
             trace->log(mark, token, details);
         };
+        pill.noteFirstTokenVisible = [this] { latencyTelemetry().noteFirstTokenVisible(); };
         pill.willShowProcessingPill = [pillStatus] { pillStatus->prepareForProcessingPill(); };
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
@@ -474,7 +471,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         scheduler, d_.notifications, d_.settings, *platform_.workspace, *fixtureQueue_, services,
         [environment] { return environment; }, d_.accountScope.defaultsDomain().standard(),
         [seen](qint64 processIdentifier) { return seen->application(processIdentifier); },
-        [account = account_.get()](const QUrl& url) { return account->handleCallbackURL(url); }});
+        [account = account_.get()](const QUrl& url) { return account->handleCallbackURL(url); }, &latencyTelemetry()});
 
     buildRecordingCycle();
 }
@@ -507,7 +504,7 @@ void LiveAppServices::buildRecordingCycle()
         completion.hotkeys = hotkeys_.get();
         completion.polisher = &TextPolisher::shared();
         completion.delivery = &delivery_->delivery();
-        completion.latency = &DictationLatencyTelemetry::shared();
+        completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get())});
@@ -522,7 +519,6 @@ void LiveAppServices::buildRecordingCycle()
         driver = made.get();
         platform_.completion = std::move(made);
     }
-    dictationTelemetry_ = std::make_unique<DictationTelemetryService>();
     RecordingCycle::Services cycle;
     cycle.scheduler = &d_.scheduler;
     cycle.accountScope = &d_.accountScope;
@@ -533,7 +529,7 @@ void LiveAppServices::buildRecordingCycle()
     cycle.registry = platform_.transcription ? platform_.transcription.get()
                                              : static_cast<TranscriptionRegistryService*>(speech_.get());
     cycle.health = services().health;
-    cycle.telemetry = dictationTelemetry_.get();
+    cycle.telemetry = &latencyTelemetry();
     cycle.sound = sound_.get();
     cycle.retryCache = &AudioRetryCache::shared();
     cycle.completion = platform_.completion.get();
@@ -579,13 +575,25 @@ void LiveAppServices::buildRecordingCycle()
     ops.prepareSelectedCleanupModel = [localModels](const QString& reason) {
         startDetached(localModels->prepareSelectedModelIfNeeded(reason), QStringLiteral("LocalLLMProcessor.prepareSelectedModelIfNeeded"));
     };
+    ops.containsRepairMarker = [](const QString& text) {
+        return DictationRepairMarkerPolicy::containsSelfCorrectionMarker(text)
+               || DictationRepairMarkerPolicy::containsTimeRepairMarker(text);
+    };
     TinyDictationEditorRuntime* wordDeletionEditor = wordEditor();
     ops.prepareWordDeletionEditor = [wordDeletionEditor] { wordDeletionEditor->prepareAfterUserInitiatedDictation(); };
-    const auto sentences = unavailableOnce(QStringLiteral("Live sentence pipeline"));
-    ops.beginLiveSentenceSession = [sentences] { sentences({}); };
+    // The live sentence pipeline of a dictation runs with the clean-up settings of its start and
+    // no cloud configuration.
+    SettingsStore* store = &d_.settings;
+    ops.beginLiveSentenceSession = [store] {
+        TextPolishingExecutionSnapshot snapshot;
+        snapshot.developerDictationModeEnabled = store->developerDictationModeEnabled();
+        snapshot.useLocalLLM = store->useLocalLLM();
+        snapshot.selectedLocalModel = store->resolvedSelectedLLMModel();
+        SentenceStreamPolisher::shared().beginSession(snapshot);
+    };
     const auto agentSession = unavailableOnce(QStringLiteral("Agent session reset"));
     ops.resetAgentSession = [agentSession] { agentSession({}); };
-    ops.launchOrigin = dictationLaunchOrigin;
+    ops.launchOrigin = [] { return DictationLatencyTelemetry::launchOrigin(QCoreApplication::applicationFilePath()); };
     recordingCycle_ = std::make_unique<RecordingCycle>(std::move(cycle), std::move(ops));
     if (driver)
         driver->attach(recordingCycle_.get());
@@ -654,6 +662,24 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
         notch()->applyAIUIOwner(AIUIOwner::overlay, phase, token);
     };
     return ops;
+}
+
+BenchmarkRunner& LiveAppServices::speechBenchmark()
+{
+    if (!speechBenchmark_) {
+        benchmarkQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.benchmarks"));
+        LiveSpeechService* speech = speech_.get();
+        speechBenchmark_ = std::make_unique<BenchmarkRunner>(BenchmarkRunner::Dependencies{
+            BenchmarkRunner::defaultPath(), *benchmarkQueue_, d_.scheduler.clock(),
+            [speech] { return LiveSpeechBenchmark::providers(speech->registry()); },
+            [] { return ProcMemory::readResidentBytes(); }});
+    }
+    return *speechBenchmark_;
+}
+
+DictationLatencyTelemetry& LiveAppServices::latencyTelemetry()
+{
+    return platform_.latency ? *platform_.latency : DictationLatencyTelemetry::shared();
 }
 
 AppDelegateServices LiveAppServices::services()

@@ -76,7 +76,8 @@ class Workspace;
 class RecordingCycle;
 class TranscriptionRegistryService;
 class TranscriptionCompletionService;
-class DictationTelemetryService;
+class BenchmarkRunner;
+class DictationLatencyTelemetry;
 struct MemoryManagerEnvironment;
 
 // The platform forms the services run over. `system()` gives the real ones: X11 where a display
@@ -106,6 +107,8 @@ struct LiveAppPlatform {
     // driver over the real polisher and text delivery.
     std::unique_ptr<TranscriptionRegistryService> transcription;
     std::unique_ptr<TranscriptionCompletionService> completion;
+    // Where the dictation road notes its latency. Null: the process's recorder.
+    DictationLatencyTelemetry* latency = nullptr;
     MenuBarController::StatusItemFactory statusItemFactory;
     MenuBarController::PopoverFactory popoverFactory;
     AppWindowCoordinator::SettingsWindowFactory settingsWindowFactory;
@@ -160,6 +163,11 @@ public:
     RecordingCycle& recordingCycle() { return *recordingCycle_; }
     const LiveAppPlatform& platform() const { return platform_; }
     CommandHintBanner& hintBanner() { return *hintBanner_; }
+    DictationLatencyTelemetry& latencyTelemetry();
+    // The speech-provider benchmark over the registry's providers, made on first use (it reads
+    // its stored runs then). Nothing in the application starts a run yet.
+    BenchmarkRunner& speechBenchmark();
+    LiveSpeechService& speech() { return *speech_; }
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
@@ -209,7 +217,8 @@ private:
     std::unique_ptr<RuntimeHealthMonitor> health_;
     std::unique_ptr<CountdownTimerEngine> countdownTimer_;
     std::unique_ptr<WorkTimerEngine> workTimer_;
-    std::unique_ptr<DictationTelemetryService> dictationTelemetry_;
+    std::unique_ptr<SerialQueue> benchmarkQueue_;
+    std::unique_ptr<BenchmarkRunner> speechBenchmark_;
     std::unique_ptr<RecordingCycle> recordingCycle_;
 };
 

@@ -26,7 +26,7 @@ LiveAutomationService::LiveAutomationService(Dependencies dependencies)
                                           d_.fixtureQueue,
                                           d_.environment,
                                           d_.defaults,
-                                          &DictationLatencyTelemetry::shared(),
+                                          d_.latency ? d_.latency : &DictationLatencyTelemetry::shared(),
                                           DictationLatencyTelemetry::launchOrigin(QCoreApplication::applicationFilePath())};
     hooks_ = std::make_unique<QAAutomationHooks>(std::move(hooks));
     router_ = std::make_unique<AppURLRouter>(*this, *hooks_, d_.scheduler, d_.notifications);

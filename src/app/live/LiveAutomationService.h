@@ -21,6 +21,7 @@
 
 namespace ploxen {
 
+class DictationLatencyTelemetry;
 class NotificationCenter;
 class Scheduler;
 class SerialQueue;
@@ -46,6 +47,8 @@ public:
         };
         // The sign-in callback router of the account: true when it consumed the URL.
         std::function<bool(const QUrl&)> authCallback = [](const QUrl&) { return false; };
+        // Times the automated dictations; none: the process's recorder.
+        DictationLatencyTelemetry* latency = nullptr;
     };
 
     explicit LiveAutomationService(Dependencies dependencies);

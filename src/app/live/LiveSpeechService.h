@@ -15,6 +15,7 @@
 #include "speech/SonvaleModelCache.h"
 #include "speech/SpeechRecognitionService.h"
 #include "speech/SpeechRecognitionStack.h"
+#include "settings/SettingsServices.h"
 
 #include <memory>
 
@@ -59,6 +60,8 @@ public:
             stack_->registry().unloadLocalProviderIfIdle(true);
     }
     void pruneObsoleteSpeechModelCache() { stack().registry().modelCache().pruneObsoleteASRCache(ParakeetVersion::v3); }
+    // The registry of providers, made on first use.
+    ProviderManager& registry() { return stack().registry(); }
     // Memory relief: the transcription manager's cached responses.
     void clearTranscriptionCache();
     // The account signed in or out: the cloud provider's readiness depends on it.

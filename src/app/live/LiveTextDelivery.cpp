@@ -11,6 +11,7 @@
 #include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryCoordinator.h"
 #include "delivery/TextInjector.h"
+#include "diagnostics/DictationLatencyTelemetry.h"
 #include "input/HotkeyManager.h"
 #include "input/HotkeyService.h"
 #include "platform/Log.h"
@@ -227,6 +228,8 @@ bool LiveTextDelivery::completeOverlayAfterFirstInjection(const QString& source,
     const std::optional<QUuid> resolved = resolve(cycle);
     if (!delegate_ || !resolved || !delegate_->finishCycle(DictationCycleOutcome::delivered(), DictationCycleID(*resolved)))
         return false;
+    if (d_.latency)
+        d_.latency->finishSuccessAfterInjection();
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅"))
         .text(QStringLiteral("Injection complete (%1) -> collapsing overlay immediately").arg(source));
     if (OverlaySurface* overlay = delegate_->overlayWindow())
@@ -241,6 +244,13 @@ bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::
     if (!delegate_ || !resolved
         || !delegate_->finishCycle(DictationCycleOutcome::completedWithoutInjection(success), DictationCycleID(*resolved)))
         return false;
+    // On a later turn, so that what the caller notes right after (a panel shown) still counts.
+    if (DictationLatencyTelemetry* latency = d_.latency) {
+        const std::optional<QString> failureReason = success ? std::nullopt : message;
+        d_.scheduler.schedule(Duration::zero(), [latency, success, failureReason] {
+            latency->finishWithoutInjection(success, failureReason);
+        });
+    }
     if (OverlaySurface* overlay = delegate_->overlayWindow()) {
         overlay->resetToMini(preserveNodePreview);
         if (message)
@@ -307,6 +317,33 @@ void LiveTextDelivery::beginCorrectionMonitoring(const QString& insertedText, co
 std::optional<QString> LiveTextDelivery::projectedLaterDecisionText(const QString& previousText, const QString& currentText) const
 {
     return ThoughtAwareDictationPolicy::projectedLaterDecisionText(previousText, currentText);
+}
+
+// --- Latency ------------------------------------------------------------------------------------------
+
+void LiveTextDelivery::noteDeliveryStarted()
+{
+    if (d_.latency)
+        d_.latency->noteDeliveryStarted();
+}
+
+void LiveTextDelivery::noteDeliveryOutcome(const QString& code)
+{
+    if (d_.latency)
+        d_.latency->noteDeliveryOutcome(code);
+}
+
+void LiveTextDelivery::noteDeliveryCompleted(const QDateTime& at)
+{
+    // The injector reports the end without an outcome; the delivery entry notes that itself.
+    if (d_.latency)
+        d_.latency->noteDeliveryCompleted(std::nullopt, at);
+}
+
+void LiveTextDelivery::noteVisiblePanelPresented()
+{
+    if (d_.latency)
+        d_.latency->noteVisiblePanelPresented();
 }
 
 RecentDictationDecisionBuffer* LiveTextDelivery::recentDictationDecisionBuffer()

@@ -23,6 +23,7 @@ class AppDelegate;
 class Clipboard;
 class CorrectionMonitor;
 struct LearnedCorrection;
+class DictationLatencyTelemetry;
 class HotkeyManager;
 class InAppTextInputRouter;
 class KeySynthesizer;
@@ -69,6 +70,8 @@ public:
         std::function<void(const LearnedCorrection&)> showCorrectionFeedback;
         // Readies the managed cloud's credentials for a coming text command; none: nothing to ready.
         std::function<void()> prewarmManagedCloudCredentials = {};
+        // Where deliveries note their start, outcome and end; none: they are not timed.
+        DictationLatencyTelemetry* latency = nullptr;
     };
 
     explicit LiveTextDelivery(Dependencies dependencies);
@@ -103,6 +106,10 @@ public:
     HotkeyInputState hotkeyInputState() const override;
     bool isFnConflictLikely() const override;
     void recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result) override;
+    void noteDeliveryStarted() override;
+    void noteDeliveryOutcome(const QString& code) override;
+    void noteDeliveryCompleted(const QDateTime& at) override;
+    void noteVisiblePanelPresented() override;
     RecentDictationDecisionBuffer* recentDictationDecisionBuffer() override;
     void beginCorrectionMonitoring(const QString& insertedText, const std::optional<AccessibleElement>& element,
                                    const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline) override;
