@@ -1,6 +1,8 @@
 #include "support/PloxenOnDesktop.h"
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "diagnostics/QAAutomationHooks.h"
+#include "diagnostics/QAAutomationRequests.h"
 #include "input/capture/AXTextInputDetector.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/WavFile.h"
@@ -299,6 +301,7 @@ void PloxenOnDesktop::enableAutomation()
     environment_.insert(kSkipAudioPrewarm, QStringLiteral("1"));
     environment_.insert(kStatusFile, statusPath());
     environment_.insert(kCaptureOutputFile, capturePath());
+    environment_.insert(QAAutomationHooks::kURLTokenFileVariable, automationTokenPath());
 }
 
 bool PloxenOnDesktop::prepareSignIn()
@@ -366,9 +369,24 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
 
 bool PloxenOnDesktop::openUrl(const QString& url)
 {
+    // An automation URL acts only with the running copy's token, which it writes once started.
+    QString address = url;
+    if (QAAutomationURL::isAutomationUrl(QUrl(url)) && environment_.contains(QAAutomationAutorunPolicy::kMasterSwitch)) {
+        QString token;
+        const bool written = waitUntil(
+            [&] {
+                QFile file(automationTokenPath());
+                token = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+                return !token.isEmpty();
+            },
+            std::chrono::seconds(30));
+        if (!written)
+            return fail(QStringLiteral("the running copy wrote no automation token"));
+        address += (url.contains(QLatin1Char('?')) ? QStringLiteral("&token=") : QStringLiteral("?token=")) + token;
+    }
     QProcess second;
     second.setProcessEnvironment(environment_);
-    second.start(binary_, {url});
+    second.start(binary_, {address});
     if (!second.waitForFinished(30000) || second.exitCode() != 0)
         return fail(QStringLiteral("the second launch did not hand the address over"));
     return true;

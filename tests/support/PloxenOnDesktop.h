@@ -66,6 +66,8 @@ public:
     void enableAutomation();
     QString statusPath() const { return workPath(QStringLiteral("qa-status.txt")); }
     QString capturePath() const { return workPath(QStringLiteral("qa-capture.txt")); }
+    // Where the running copy writes its automation token, which `openUrl` adds to automation URLs.
+    QString automationTokenPath() const { return workPath(QStringLiteral("qa-url-token")); }
 
     // Before the launch: the loopback account backend, a Secret Service on the private bus, and
     // "the browser" (which writes down the address it was asked to open).
