@@ -60,7 +60,7 @@ protected:
     FakeHttpServer server{FakeHttpServer::Scheme::Https};
     QNetworkAccessManager network;
     test::FakeSpeechSettings settings;
-    test::FakeManagedCloud managed;
+    test::FakeManagedCloudTranscription managed;
 };
 
 TEST_F(GroqCloudProviderTests, TheOwnKeyGoesToItsBaseAddressAsTheMultipartRequestAndTheReplyBecomesTheResult)

@@ -152,7 +152,7 @@ public:
     QCoro::Task<SpeechOutcome> downloadModel(std::function<void(double)>) override { co_return SpeechOutcome(); }
 };
 
-class FakeManagedCloud final : public ManagedCloudTranscription {
+class FakeManagedCloudTranscription final : public ManagedCloudTranscription {
 public:
     bool signedIn = false;
     bool credentials = false;
