@@ -23,6 +23,15 @@ DictationCycleControl::DictationCycleControl(DictationCycleState& state, Service
 {
 }
 
+DictationCycleID DictationCycleControl::beginNewCycle()
+{
+    const DictationCycleID cycle;
+    state_.currentDictationCycleID = cycle;
+    state_.dictationAccountLease = services_.accountScope->current();
+    state_.dictationCycleFinalizer.begin(cycle);
+    return cycle;
+}
+
 void DictationCycleControl::beginOverlayCompletionCycle()
 {
     const DictationCycleID cycle = state_.currentDictationCycleID.value_or(DictationCycleID());

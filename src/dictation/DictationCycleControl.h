@@ -40,6 +40,8 @@ public:
     // --- Cycle identity, finish and guards -------------------------------------------------
     // Keeps the current cycle (a new one when there is none), takes the account lease, begins the
     // cycle in the finalizer (an ended cycle stays ended) and marks the overlay pending.
+    // A fresh cycle becomes the current one, for the account signed in now.
+    DictationCycleID beginNewCycle();
     void beginOverlayCompletionCycle();
     // Finishes `cycleID` (else the current cycle) with `outcome`; only the first finish of a
     // running cycle counts and resets the pipeline. A cancelled or failed finish also closes the

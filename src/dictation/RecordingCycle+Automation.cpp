@@ -43,10 +43,7 @@ bool RecordingCycle::completeQAAutomationDictation(const QString& text, const Ru
     s().currentRecordingTrigger = RecordingTriggerSource::qaAutomation;
     s().currentInputMode = InputMode::dictation;
     s().processing.activeTranscriptionInputMode = InputMode::dictation;
-    const DictationCycleID cycle;
-    s().currentDictationCycleID = cycle;
-    s().dictationAccountLease = services_.accountScope->current();
-    s().dictationCycleFinalizer.begin(cycle);
+    const DictationCycleID cycle = control_->beginNewCycle();
 
     control_->beginOverlayCompletionCycle();
     services_.hotkeys->setProcessing(true);

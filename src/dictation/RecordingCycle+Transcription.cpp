@@ -492,10 +492,7 @@ void RecordingCycle::retryTranscription(const QUuid& audioFileId)
     s().lastAudioData = *audio;
     s().currentAudioFileId = audioFileId;
     s().retryCount = 0;
-    const DictationCycleID cycle;
-    s().currentDictationCycleID = cycle;
-    s().dictationAccountLease = services_.accountScope->current();
-    s().dictationCycleFinalizer.begin(cycle);
+    const DictationCycleID cycle = control_->beginNewCycle();
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;

@@ -19,10 +19,7 @@ bool RecordingCycle::handOffTranscribedUtterance(const PloxenTranscriptionResult
             .kv(QStringLiteral("chars"), int(result.text.size()));
         return false;
     }
-    const DictationCycleID cycle;
-    s().currentDictationCycleID = cycle;
-    s().dictationAccountLease = services_.accountScope->current();
-    s().dictationCycleFinalizer.begin(cycle);
+    const DictationCycleID cycle = control_->beginNewCycle();
     s().capturedPreferredExternalAppForInjection.reset();
     s().capturedExternalDeliveryTarget.reset();
     s().capturedHadEditableFocusAtRecordingStart = false;

@@ -24,13 +24,17 @@ int fastPathMilliseconds(SteadyTime from, SteadyTime to)
 
 DictationFastPathCoordinator::Operations DictationFastPathCoordinator::Operations::live()
 {
+    return over(TextPolisher::shared(), Clock::system());
+}
+
+DictationFastPathCoordinator::Operations DictationFastPathCoordinator::Operations::over(TextPolisher& polisher, const Clock& clock)
+{
     Operations ops;
-    ops.finalize = [](const DictationFastPathRequest& request) {
-        return TextPolisher::shared().finalizePlainDictationDraft(request.rawText, request.corrections, request.dictionary,
-                                                                  request.dictionaryMode, request.allowSelfCorrectionCut,
-                                                                  request.developerDictationModeEnabled, true);
+    ops.finalize = [&polisher](const DictationFastPathRequest& request) {
+        return polisher.finalizePlainDictationDraft(request.rawText, request.corrections, request.dictionary, request.dictionaryMode,
+                                                    request.allowSelfCorrectionCut, request.developerDictationModeEnabled, true);
     };
-    ops.guardOutput = [](const DictationFastPathRequest& request, const TranscriptDraft& draft) {
+    ops.guardOutput = [&polisher](const DictationFastPathRequest& request, const TranscriptDraft& draft) {
         TextPolisher::PlainOutputGuardInput input;
         input.rawText = request.rawText;
         input.candidate = draft.finalText;
@@ -40,9 +44,9 @@ DictationFastPathCoordinator::Operations DictationFastPathCoordinator::Operation
         input.allowSelfCorrectionCut = request.allowSelfCorrectionCut;
         input.developerDictationModeEnabled = request.developerDictationModeEnabled;
         input.precomputedDeterministicDraft = draft;
-        return TextPolisher::shared().guardPlainDictationFinalOutput(input);
+        return polisher.guardPlainDictationFinalOutput(input);
     };
-    ops.now = [] { return Clock::system().now(); };
+    ops.now = [&clock] { return clock.now(); };
     return ops;
 }
 

@@ -18,6 +18,8 @@
 
 namespace ploxen {
 
+class TextPolisher;
+
 struct PlainDictationOutputGuardResult;
 
 struct DictationFastPathRequest {
@@ -51,6 +53,8 @@ public:
 
         // The process-wide text polisher (with development telemetry on) and the system clock.
         static Operations live();
+        // The same steps over a given polisher and clock (both outlive the operations).
+        static Operations over(TextPolisher& polisher, const Clock& clock);
     };
 
     explicit DictationFastPathCoordinator(Operations operations = Operations::live());

@@ -200,26 +200,8 @@ void TranscriptionCompletionDriver::runFastPath(TranscriptionCompletionRun& run)
         stageMilliseconds = editor->latencyMilliseconds;
     } else {
         // The rule-based fast path: the deterministic draft, then the egress guard over it.
-        TextPolisher* polisher = services_.polisher;
-        const Clock* clock = &services_.scheduler->clock();
-        DictationFastPathCoordinator::Operations operations;
-        operations.finalize = [polisher](const DictationFastPathRequest& request) {
-            return polisher->finalizePlainDictationDraft(request.rawText, request.corrections, request.dictionary, request.dictionaryMode,
-                                                         request.allowSelfCorrectionCut, request.developerDictationModeEnabled, true);
-        };
-        operations.guardOutput = [polisher](const DictationFastPathRequest& request, const TranscriptDraft& finalized) {
-            TextPolisher::PlainOutputGuardInput guard;
-            guard.rawText = request.rawText;
-            guard.candidate = finalized.finalText;
-            guard.corrections = request.corrections;
-            guard.dictionary = request.dictionary;
-            guard.dictionaryMode = request.dictionaryMode;
-            guard.allowSelfCorrectionCut = request.allowSelfCorrectionCut;
-            guard.developerDictationModeEnabled = request.developerDictationModeEnabled;
-            guard.precomputedDeterministicDraft = finalized;
-            return polisher->guardPlainDictationFinalOutput(guard);
-        };
-        operations.now = [clock] { return clock->now(); };
+        DictationFastPathCoordinator::Operations operations =
+            DictationFastPathCoordinator::Operations::over(*services_.polisher, services_.scheduler->clock());
         const DictationFastPathOutcome outcome = DictationFastPathCoordinator(std::move(operations))
                                                      .process({text, run.corrections, run.dictionary, DictionaryMode::preserveExactOnly,
                                                                !run.forceFast, developer});
