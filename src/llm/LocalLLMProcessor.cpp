@@ -145,13 +145,11 @@ double LocalLLMProcessor::downloadProgress(LocalLLMModel model) const
 
 bool LocalLLMProcessor::isSelectedModelPreparing() const
 {
+    // A model that is simply not loaded does not count.
     const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
     if (!selected)
         return false;
-    const auto kind = status(*selected).kind;
-    if (kind == LocalLLMStatus::Kind::ready)
-        return !primedModels_.count(*selected);
-    return kind == LocalLLMStatus::Kind::loading || kind == LocalLLMStatus::Kind::warming;
+    return selectedModelWarmupState(false).isPreparing;
 }
 
 quint64 LocalLLMProcessor::unloadGeneration(LocalLLMModel model) const
@@ -166,6 +164,107 @@ void LocalLLMProcessor::setStatus(LocalLLMModel model, LocalLLMStatus status)
         return;
     statuses_[model] = std::move(status);
     Q_EMIT statusChanged(model);
+}
+
+void LocalLLMProcessor::setActiveModel(std::optional<LocalLLMModel> model)
+{
+    if (activeModel_ == model)
+        return;
+    activeModel_ = model;
+    Q_EMIT activeModelChanged();
+}
+
+void LocalLLMProcessor::setDownloadProgress(LocalLLMModel model, double fraction)
+{
+    if (downloadProgress_.count(model) && downloadProgress_.at(model) == fraction)
+        return;
+    downloadProgress_[model] = fraction;
+    Q_EMIT downloadProgressChanged(model);
+}
+
+void LocalLLMProcessor::resetPreparationMetrics(LocalLLMModel model)
+{
+    if (metrics_.erase(model) > 0)
+        Q_EMIT preparationMetricsChanged(model);
+}
+
+void LocalLLMProcessor::countDiagnostics(const QString& event, const std::optional<QString>& reason,
+                                         const std::optional<QString>& extra)
+{
+    if (dependencies_.diagnostics)
+        dependencies_.diagnostics->bump(event, reason, extra);
+}
+
+LocalLLMStatus LocalLLMProcessor::status() const
+{
+    if (activeModel_)
+        return status(*activeModel_);
+    std::optional<LocalLLMStatus> preparing;
+    std::optional<LocalLLMStatus> failed;
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        const LocalLLMStatus current = status(model);
+        switch (current.kind) {
+        case LocalLLMStatus::Kind::ready:
+            return current;
+        case LocalLLMStatus::Kind::loading:
+        case LocalLLMStatus::Kind::warming:
+            if (!preparing)
+                preparing = current;
+            break;
+        case LocalLLMStatus::Kind::error:
+            if (!failed)
+                failed = current;
+            break;
+        default:
+            break;
+        }
+    }
+    if (preparing)
+        return *preparing;
+    return failed.value_or(LocalLLMStatus::notLoaded());
+}
+
+bool LocalLLMProcessor::isAvailable() const
+{
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        if (status(model).kind == LocalLLMStatus::Kind::ready)
+            return true;
+    }
+    return false;
+}
+
+std::optional<LocalLLMModel> LocalLLMProcessor::selectedModel() const
+{
+    if (activeModel_)
+        return activeModel_;
+    if (const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt)
+        return selected;
+    return dependencies_.storedModel ? std::optional<LocalLLMModel>(dependencies_.storedModel()) : std::nullopt;
+}
+
+void LocalLLMProcessor::setSelectedModel(LocalLLMModel model)
+{
+    setActiveModel(model);
+}
+
+LocalLLMProcessor::WarmupState LocalLLMProcessor::selectedModelWarmupState(bool treatNotLoadedAsPreparing) const
+{
+    if (dependencies_.localModelsEnabled && !dependencies_.localModelsEnabled())
+        return {false, true};
+    const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
+    if (!selected)
+        return {false, false};
+    switch (status(*selected).kind) {
+    case LocalLLMStatus::Kind::loading:
+    case LocalLLMStatus::Kind::warming:
+        return {true, false};
+    case LocalLLMStatus::Kind::error:
+        return {false, false};
+    case LocalLLMStatus::Kind::ready:
+        return primedModels_.count(*selected) ? WarmupState{false, true} : WarmupState{true, false};
+    default:
+        return {treatNotLoadedAsPreparing, false};
+    }
 }
 
 QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
@@ -204,11 +303,11 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
     auto file = dependencies_.modelFile ? dependencies_.modelFile(model) : std::nullopt;
     if (!file && dependencies_.download) {
         setStatus(model, LocalLLMStatus::loading(0.0));
-        downloadProgress_[model] = 0.0;
+        setDownloadProgress(model, 0.0);
         QElapsedTimer downloadTimer;
         downloadTimer.start();
         std::function<void(double)> onProgress = [this, model](double fraction) {
-            downloadProgress_[model] = fraction;
+            setDownloadProgress(model, fraction);
             setStatus(model, LocalLLMStatus::loading(fraction));
         };
         std::function<void(double)> guardedProgress = [onProgress, token](double fraction) {
@@ -216,7 +315,7 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
                 onProgress(fraction);
         };
         auto downloaded = co_await dependencies_.download(model, guardedProgress, token);
-        downloadProgress_[model] = 0.0;
+        setDownloadProgress(model, 0.0);
         if (abandoned())
             co_return false;
         if (!downloaded.ok()) {
@@ -226,6 +325,7 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
             co_return false;
         }
         metrics_[model].downloadMs = downloadTimer.elapsed();
+        Q_EMIT preparationMetricsChanged(model);
         file = downloaded.value();
     }
     if (!file) {
@@ -253,8 +353,10 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
             evictLRUModel();
             warmed = co_await warmModel(model, *file);
         }
-        if (warmed.ok())
+        if (warmed.ok()) {
             metrics_[model].warmupMs = warmed.value();
+            Q_EMIT preparationMetricsChanged(model);
+        }
         else
             loaded = Result<LanguageModelLoad, LanguageModelError>(failure(warmed.error()));
         if (abandoned()) {
@@ -273,8 +375,10 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
         co_return false;
     }
     loadedFiles_[model] = *file;
+    setActiveModel(model);
     markUsed(model);
     metrics_[model].containerLoadMs = loaded.value().loadMs;
+    Q_EMIT preparationMetricsChanged(model);
     setStatus(model, LocalLLMStatus::ready());
     co_return true;
 }
@@ -355,11 +459,11 @@ void LocalLLMProcessor::unloadModel(LocalLLMModel model, bool deleteCachedFiles,
     primedModels_.erase(model);
     primesInFlight_.erase(model);
     setStatus(model, LocalLLMStatus::notLoaded());
-    downloadProgress_[model] = 0.0;
-    metrics_.erase(model);
+    setDownloadProgress(model, 0.0);
+    resetPreparationMetrics(model);
     lastUse_.erase(model);
     if (activeModel_ == model)
-        activeModel_ = loadedFiles_.empty() ? std::nullopt : std::optional<LocalLLMModel>(loadedFiles_.begin()->first);
+        setActiveModel(loadedFiles_.empty() ? std::nullopt : std::optional<LocalLLMModel>(loadedFiles_.begin()->first));
     if (!deleteCachedFiles) {
         localLLMLog(QStringLiteral("🗑️"), displayName(model) + QStringLiteral(" unloaded"));
         return;
@@ -411,12 +515,12 @@ void LocalLLMProcessor::unloadAllModels()
     primedModels_.clear();
     primesInFlight_.clear();
     lastUse_.clear();
-    activeModel_.reset();
+    setActiveModel(std::nullopt);
     loggedFirstInferenceKeys_.clear();
     for (LocalLLMModel model : kAllLocalLLMModels) {
         setStatus(model, LocalLLMStatus::notLoaded());
-        downloadProgress_[model] = 0.0;
-        metrics_.erase(model);
+        setDownloadProgress(model, 0.0);
+        resetPreparationMetrics(model);
     }
     localLLMLog(QStringLiteral("🗑️"), QStringLiteral("All models unloaded"));
 }
@@ -442,6 +546,11 @@ void LocalLLMProcessor::clearPromptCaches(const QString& reason)
 
 int LocalLLMProcessor::unloadUnselectedModels(std::optional<LocalLLMModel> keeping, const QString& reason)
 {
+    // Loads of other models are called off too; they clean up after themselves.
+    for (const auto& [model, token] : loadTokens_) {
+        if (model != keeping)
+            token.cancel();
+    }
     int unloaded = 0;
     for (LocalLLMModel model : kAllLocalLLMModels) {
         if (model == keeping || !loadedFiles_.count(model))
@@ -449,15 +558,21 @@ int LocalLLMProcessor::unloadUnselectedModels(std::optional<LocalLLMModel> keepi
         unloadModel(model);
         ++unloaded;
     }
-    if (unloaded > 0)
+    if (unloaded > 0) {
         localLLMLog(QStringLiteral("🧹"), QStringLiteral("Unloaded %1 unselected model(s) reason=%2 selected=%3")
                                              .arg(unloaded)
-                                             .arg(reason, keeping ? toString(*keeping) : QStringLiteral("nil")));
+                                             .arg(reason, keeping ? displayName(*keeping) : QStringLiteral("nil")));
+        countDiagnostics(QStringLiteral("localModelSelection"), QStringLiteral("unloadedUnselected"),
+                         QStringLiteral("count=%1 trigger=%2 selected=%3")
+                             .arg(unloaded)
+                             .arg(reason, keeping ? toString(*keeping) : QStringLiteral("nil")));
+    }
     return unloaded;
 }
 
 QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason)
 {
+    countDiagnostics(QStringLiteral("prepareSelectedModelIfNeeded"), reason, std::nullopt);
     if (dependencies_.localModelsEnabled && !dependencies_.localModelsEnabled())
         co_return;
     const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
@@ -480,6 +595,13 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
     const LocalLLMPrewarmPolicyDecision decision = LocalLLMWarmupPolicy::decide(
         reason, dependencies_.memoryRefusal ? dependencies_.memoryRefusal() : std::nullopt, loaded, inFlight,
         LocalLLMWarmupPolicy::shouldKeepPrimaryModelWarm(*selected, memory));
+    const qint64 cacheLimitMB = LocalLLMWarmupPolicy::cacheLimitBytes(memory, reason) / (1024 * 1024);
+    countDiagnostics(QStringLiteral("localModelPrewarmDecision"), decision.detail,
+                     QStringLiteral("reason=%1 model=%2 allowed=%3 loaded=%4 inFlight=%5 cacheLimitMB=%6")
+                         .arg(reason, toString(*selected), decision.allowed ? QStringLiteral("true") : QStringLiteral("false"))
+                         .arg(loaded)
+                         .arg(inFlight)
+                         .arg(cacheLimitMB));
     if (!decision.allowed) {
         localLLMLog(QStringLiteral("🧠"), QStringLiteral("Prewarm refused for %1 reason=%2 detail=%3 loaded=%4 inFlight=%5")
                                              .arg(displayName(*selected), reason, decision.detail)
@@ -820,7 +942,7 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::performInference(
                     .arg(estTotalTokens)
                     .arg(promptPrepMs));
 
-    activeModel_ = model;
+    setActiveModel(model);
     markUsed(model);
     streamingPartialOutput_.clear();
     Q_EMIT streamingPartialOutputChanged(streamingPartialOutput_);
@@ -960,6 +1082,7 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::performInference(
         loggedFirstInferenceKeys_.insert(metricsKey);
         LocalLLMPreparationMetrics& metrics = metrics_[model];
         metrics.firstInferenceMs = totalMs;
+        Q_EMIT preparationMetricsChanged(model);
         localLLMLog(QStringLiteral("📏"), QStringLiteral("First live inference for %1 completed in %2ms (downloadMs=%3 "
                                                          "loadMs=%4 warmupMs=%5)")
                                              .arg(label)

@@ -6,6 +6,7 @@
 // the status of the two catalog models. The generation itself runs in the inference worker through
 // a LanguageModelRuntime, which also keeps each model's prompt-prefix cache. Main thread only.
 
+#include "diagnostics/RuntimeDiagnosticsService.h"
 #include "llm/LLMInferenceProfile.h"
 #include "llm/LLMTaskType.h"
 #include "llm/LanguageModelRuntime.h"
@@ -83,6 +84,17 @@ public:
         std::function<std::optional<QString>()> savedSelectedModelID;
         // Deletes a model's downloaded files; the locations removed.
         std::function<QStringList(LocalLLMModel)> deleteDownloadedFiles;
+        // The stored model standing in for the selection while it must be chosen again.
+        std::function<LocalLLMModel()> storedModel;
+        // Counts warm-ups, their decisions and unloads; none: nothing is counted.
+        RuntimeDiagnosticsService* diagnostics = nullptr;
+    };
+
+    // Whether the selected model is still on its way to being usable, and whether it is.
+    struct WarmupState {
+        bool isPreparing = false;
+        bool isReady = false;
+        bool operator==(const WarmupState&) const = default;
     };
 
     explicit LocalLLMProcessor(Dependencies dependencies, QObject* parent = nullptr);
@@ -128,6 +140,19 @@ public:
     // one is warmed where the machine allows.
     QCoro::Task<void> handleWarmupPreferenceChange(bool useLocalLLM, std::optional<LocalLLMModel> selectedModel);
     LocalLLMStatus status(LocalLLMModel model) const override;
+    // The status of the active model, else the most advanced one: ready, then loading or warming,
+    // then an error, else not loaded.
+    LocalLLMStatus status() const;
+    // Some model is ready.
+    bool isAvailable() const;
+    // The active model, else the resolved selection, else the stored model; setting it sets the
+    // active model.
+    std::optional<LocalLLMModel> selectedModel() const;
+    void setSelectedModel(LocalLLMModel model);
+    // A ready model counts as warmed up only once it is primed.
+    WarmupState selectedModelWarmupState(bool treatNotLoadedAsPreparing) const;
+    int loadedModelCountForDiagnostics() const { return int(loadedFiles_.size()); }
+    int inFlightLoadCountForDiagnostics() const { return int(loadsInFlight_.size()); }
     // Deletes the downloaded files of every model but `keeping`, the selected and the active one;
     // nothing is unloaded. The locations removed.
     QStringList pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping) override;
@@ -160,6 +185,9 @@ public:
 Q_SIGNALS:
     void streamingPartialOutputChanged(const QString& text);
     void statusChanged(LocalLLMModel model);
+    void activeModelChanged();
+    void downloadProgressChanged(LocalLLMModel model);
+    void preparationMetricsChanged(LocalLLMModel model);
 
 private:
     struct RunResult {
@@ -183,6 +211,10 @@ private:
     QCoro::Task<Result<qint64, LanguageModelError>> warmModel(LocalLLMModel model, QString file);
     LLMInferenceProfile profileFor(LocalLLMReasoningMode mode);
     void setStatus(LocalLLMModel model, LocalLLMStatus status);
+    void setActiveModel(std::optional<LocalLLMModel> model);
+    void setDownloadProgress(LocalLLMModel model, double fraction);
+    void resetPreparationMetrics(LocalLLMModel model);
+    void countDiagnostics(const QString& event, const std::optional<QString>& reason, const std::optional<QString>& extra);
 
     Dependencies dependencies_;
     std::map<LocalLLMModel, LocalLLMStatus> statuses_;

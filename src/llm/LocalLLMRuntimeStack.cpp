@@ -1,5 +1,6 @@
 #include "llm/LocalLLMRuntimeStack.h"
 
+#include "diagnostics/RuntimeDiagnostics.h"
 #include "inference/InferenceClient.h"
 #include "llm/LanguageModelRuntime.h"
 #include "llm/LocalLLMModelLocation.h"
@@ -90,6 +91,8 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.localModelsEnabled = [store] { return store->hasCompletedOnboarding() && store->useLocalLLM(); };
     dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
     dependencies.memoryRefusal = std::move(memoryRefusal);
+    dependencies.storedModel = [store] { return store->localLLMModel(); };
+    dependencies.diagnostics = &RuntimeDiagnostics::shared();
     dependencies.warmUpAfterLoad = true;
     members_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));
 

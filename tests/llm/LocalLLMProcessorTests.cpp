@@ -1,6 +1,7 @@
 #include "llm/LocalLLMProcessor.h"
 
 #include "llm/LanguageModelRuntimeFake.h"
+#include "llm/LocalLLMWarmupPolicy.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/TaskResult.h"
@@ -592,6 +593,70 @@ TEST_F(LocalLLMProcessorTests, UnloadingAllModelsStopsTheRunningGenerationAndFre
     EXPECT_FALSE(processor->activeModel().has_value());
     ASSERT_TRUE(test::waitUntil([&] { return running.has_value(); }));
     EXPECT_EQ(running->error().kind, LocalLLMError::Kind::cancelled);
+}
+
+struct LocalLLMProcessorDiagnosticsRecorder final : RuntimeDiagnosticsService {
+    QStringList events;
+    void bump(const QString& event, const std::optional<QString>& reason, const std::optional<QString>& extra) override
+    {
+        events << event + QLatin1Char('|') + reason.value_or(QString()) + QLatin1Char('|') + extra.value_or(QString());
+    }
+};
+
+TEST_F(LocalLLMProcessorTests, PublishesItsStateAndTheSelectedModelsWarmUpAndCountsItsDecisions)
+{
+    bool enabled = true;
+    std::optional<LocalLLMModel> selection = LocalLLMModel::qwen3_5_2b_4bit;
+    LocalLLMProcessorDiagnosticsRecorder diagnostics;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel model) {
+        return std::optional<QString>(QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    dependencies.selectedModel = [&selection] { return selection; };
+    dependencies.storedModel = [] { return LocalLLMModel::qwen3_5_08b_4bit; };
+    dependencies.localModelsEnabled = [&enabled] { return enabled; };
+    dependencies.physicalMemoryBytes = [] { return 32 * LocalLLMWarmupPolicy::kGiB; };
+    dependencies.diagnostics = &diagnostics;
+    LocalLLMProcessor state(dependencies);
+    using W = LocalLLMProcessor::WarmupState;
+    EXPECT_EQ(state.status(), LocalLLMStatus::notLoaded());
+    EXPECT_FALSE(state.isAvailable());
+    EXPECT_EQ(state.selectedModelWarmupState(true), (W{true, false}));
+    EXPECT_EQ(state.selectedModelWarmupState(false), (W{false, false}));
+    enabled = false;
+    EXPECT_EQ(state.selectedModelWarmupState(false), (W{false, true})) << "switched off counts as ready";
+    enabled = true;
+    selection.reset();
+    EXPECT_EQ(state.selectedModelWarmupState(true), (W{false, false}));
+    EXPECT_EQ(state.selectedModel(), LocalLLMModel::qwen3_5_08b_4bit) << "the stored model stands in";
+    selection = LocalLLMModel::qwen3_5_2b_4bit;
+
+    int activeChanges = 0;
+    QObject::connect(&state, &LocalLLMProcessor::activeModelChanged, [&] { ++activeChanges; });
+    runtime.loadError = LanguageModelError{LanguageModelError::Kind::failed, QStringLiteral("bad file")};
+    runtime.loadErrorsLeft = 1;
+    EXPECT_FALSE(test::resultOnEventLoop(state.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
+    EXPECT_EQ(state.status(), LocalLLMStatus::error(QStringLiteral("bad file")));
+    bool done = false;
+    auto warm = localLLMProcessorBackground(state.prepareSelectedModelIfNeeded(QStringLiteral("text_command_runner")), &done);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(state.status(), LocalLLMStatus::ready()) << "a ready model outranks one in error";
+    EXPECT_TRUE(state.isAvailable());
+    EXPECT_EQ(state.selectedModelWarmupState(false), (W{false, true})) << "loaded and primed";
+    EXPECT_EQ(state.loadedModelCountForDiagnostics(), 1);
+    EXPECT_TRUE(diagnostics.events.contains(QStringLiteral("prepareSelectedModelIfNeeded|text_command_runner|")));
+    EXPECT_TRUE(diagnostics.events.contains(
+        QStringLiteral("localModelPrewarmDecision|explicit-user-action|reason=text_command_runner model=tuskel-trained/Obrasel "
+                       "allowed=true loaded=0 inFlight=0 cacheLimitMB=1024")));
+    state.setSelectedModel(LocalLLMModel::qwen3_5_2b_4bit);
+    EXPECT_EQ(activeChanges, 1);
+    EXPECT_EQ(state.unloadUnselectedModels(LocalLLMModel::qwen3_5_08b_4bit, QStringLiteral("settings_change")), 1);
+    EXPECT_FALSE(state.activeModel().has_value());
+    EXPECT_EQ(activeChanges, 2);
+    EXPECT_EQ(diagnostics.events.last(),
+              QStringLiteral("localModelSelection|unloadedUnselected|count=1 trigger=settings_change selected=tuskel-trained/Kettrin"));
 }
 
 }  // namespace
