@@ -16,6 +16,8 @@
 #include "delivery/TextDeliveryService.h"
 #include "audio/AudioEngine.h"
 #include "audio/SoundLoopService.h"
+#include "account/AuthManager.h"
+#include "app/live/LiveAccountService.h"
 #include "app/live/LiveAutomationService.h"
 #include "app/live/LiveHotkeyService.h"
 #include "app/live/LiveSettingsTargets.h"
@@ -993,6 +995,17 @@ TEST(LiveAppServicesWake, AWakePhraseListensOnlyWhenEnabledAndHandsEveryWordSaid
     EXPECT_EQ(w.completion->received.front().first, QStringLiteral("note to self: buy milk for Zoë"));
     EXPECT_FALSE(w.h.delegate->state().isRecording);
     EXPECT_TRUE(w.registry->requests.empty()) << "already text: nothing to transcribe";
+}
+
+TEST(LiveAppServicesWake, SigningInOrOutRefreshesTheCloudProvidersReadiness)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    h.live->services().speech->isEffectiveProviderPreparing();  // the registry exists from here on
+    test::LogCapture logs;
+    Q_EMIT h.live->account().manager().sessionChanged();
+    test::processEvents();
+    EXPECT_TRUE(logs.contains(QStringLiteral("[GroqCloudProvider] init:")));
 }
 
 TEST(LiveAppServicesWake, ABareWakePhraseStartsAWakeRecordingOnTheDictationMicrophone)

@@ -325,5 +325,73 @@ TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSil
     EXPECT_TRUE(heardIn(*other).isEmpty());
 }
 
+TEST(PocketSphinxWakeTests, TheListenerHandsEverythingSaidAfterASpokenPhraseToTheTranscriber)
+{
+    QTemporaryDir folder;
+    const auto withWords = spokenWakeTestPhrase(folder.path(), QStringLiteral("words"),
+                                                QStringLiteral("hey tuskel, please write a note to buy milk and bread"));
+    const auto bare = spokenWakeTestPhrase(folder.path(), QStringLiteral("bare"), QStringLiteral("hey tuskel"));
+    if (!withWords || !bare)
+        GTEST_SKIP() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+    if (!StreamingSpeechRecognizer::forLocale(QStringLiteral("en-US"))->isAvailable())
+        GTEST_SKIP() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
+
+    test::VirtualTime time;
+    InMemoryAudioInput input(time.clock());
+    input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 16000, 1)});
+    QList<QByteArray> transcribed;
+    WakeWordManager::Dependencies deps;
+    deps.audioInput = &input;
+    deps.scheduler = &time.scheduler();
+    deps.recognizerFor = [](const QString& locale) { return StreamingSpeechRecognizer::forLocale(locale); };
+    deps.settingsLanguage = [] { return QStringLiteral("en"); };
+    deps.isCapturing = [] { return false; };
+    deps.isProcessing = [] { return false; };
+    deps.transcribeFollowingSpeech = [&](const QByteArray& wav, std::function<void(const std::optional<QString>&)> done) {
+        transcribed.append(wav);
+        done(QStringLiteral("please write a note to buy milk and bread"));
+    };
+    WakeWordManager manager(deps);
+    RecordingWakeDelegate delegate;
+    manager.setDelegate(&delegate);
+    WakeWordConfig config;
+    config.enabled = true;
+    manager.updateConfiguration(config);
+    ASSERT_EQ(manager.state(), WakeWordManagerState::listening());
+
+    // Spoken in real-time blocks, followed by two seconds of quiet.
+    const auto say = [&](WavAudio audio) {
+        audio.channels.front().insert(audio.channels.front().end(), 32000, 0.0f);
+        const auto played = input.replay(audio, [&time](Duration d) {
+            time.advance(d);
+            test::processEvents();
+        }, 1024);
+        ASSERT_TRUE(played.ok()) << played.error().toStdString();
+        time.advance(std::chrono::milliseconds(100));
+        test::processEvents();
+    };
+    say(*withWords);
+    ASSERT_EQ(delegate.detections.size(), 1);
+    EXPECT_TRUE(delegate.detections.first().phrase.contains(QStringLiteral("tuskel")));
+    EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("please write a note to buy milk and bread")));
+    ASSERT_EQ(transcribed.size(), 1);
+    const auto wav = WavFile::decode(transcribed.first());
+    ASSERT_TRUE(wav.ok());
+    // What follows the phrase, not the phrase itself: shorter than the clip, longer than its words need.
+    const double clipSeconds = double(withWords->frameCount()) / 16000.0;
+    const double heardSeconds = double(wav.value().frameCount()) / 16000.0;
+    EXPECT_GT(heardSeconds, 1.5);
+    EXPECT_LT(heardSeconds, clipSeconds - 0.6 + WakeWordManager::kFollowUpQuietSeconds);
+
+    time.advance(std::chrono::seconds(6));
+    test::processEvents();
+    if (manager.state() != WakeWordManagerState::listening())
+        manager.startListening();
+    say(*bare);
+    ASSERT_EQ(delegate.detections.size(), 2);
+    EXPECT_FALSE(delegate.detections.last().trailing.has_value()) << "nothing was said after the phrase";
+    EXPECT_EQ(transcribed.size(), 1);
+}
+
 }  // namespace
 }  // namespace ploxen
