@@ -334,6 +334,16 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
     }
     if (status(model).kind != LocalLLMStatus::Kind::loading)
         setStatus(model, LocalLLMStatus::loading(0.0));
+    const QString raw = toString(model);
+    const auto loadReason = modelLoadReasons_.count(model) ? std::optional<QString>(modelLoadReasons_.at(model)) : std::nullopt;
+    const qint64 memory = dependencies_.physicalMemoryBytes ? dependencies_.physicalMemoryBytes() : 64 * LocalLLMWarmupPolicy::kGiB;
+    // The figure the worker's allocator is held to on this machine for this reason (the CPU
+    // build keeps no buffer cache to limit); counted for the diagnostics.
+    countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("mlxCacheLimitSet"),
+                     QStringLiteral("limitMB=%1 model=%2 loadReason=%3")
+                         .arg(LocalLLMWarmupPolicy::cacheLimitBytes(memory, loadReason) / (1024 * 1024))
+                         .arg(raw, loadReason.value_or(QStringLiteral("direct"))));
+    countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerBegin"), QStringLiteral("model=") + raw);
     auto loaded = co_await dependencies_.runtime->load(*file, token);
     if (!loaded.ok() && loaded.error().kind == LanguageModelError::Kind::outOfMemory && !abandoned()) {
         // Typed, not guessed from a message: free the model used longest ago and try once more.
@@ -346,7 +356,13 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
         dependencies_.runtime->unload(*file);
         co_return false;
     }
+    if (loaded.ok())
+        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerEnd"),
+                         QStringLiteral("model=%1 loadMs=%2").arg(raw).arg(loaded.value().loadMs));
     if (loaded.ok() && dependencies_.warmUpAfterLoad) {
+        setStatus(model, LocalLLMStatus::warming(0.35));
+        setDownloadProgress(model, 1.0);
+        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("warmModelBegin"), QStringLiteral("model=") + raw);
         auto warmed = co_await warmModel(model, *file);
         if (!warmed.ok() && warmed.error().kind == LanguageModelError::Kind::outOfMemory) {
             localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Memory pressure detected, evicting LRU model..."), LogLevel::Warning);
@@ -356,6 +372,8 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
         if (warmed.ok()) {
             metrics_[model].warmupMs = warmed.value();
             Q_EMIT preparationMetricsChanged(model);
+            countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("warmModelEnd"),
+                             QStringLiteral("model=%1 warmupMs=%2").arg(raw).arg(warmed.value()));
         }
         else
             loaded = Result<LanguageModelLoad, LanguageModelError>(failure(warmed.error()));
@@ -611,7 +629,9 @@ QCoro::Task<void> LocalLLMProcessor::prepareSelectedModelIfNeeded(QString reason
     }
     localLLMLog(QStringLiteral("🔥"), QStringLiteral("Prewarming selected local model for %1: %2").arg(reason, displayName(*selected)));
     const LocalLLMModel model = *selected;
+    modelLoadReasons_[model] = reason;
     co_await ensureModelLoaded(model);
+    modelLoadReasons_.erase(model);
     // A failed load leaves nothing to prime; the priming finds that out itself.
     co_await primeModelForInteractiveUseIfNeeded(model, reason);
 }

@@ -223,6 +223,8 @@ private:
     std::map<LocalLLMModel, SharedCompletion<bool>> loadsInFlight_;
     std::map<LocalLLMModel, CancellationToken> loadTokens_;
     std::map<LocalLLMModel, quint64> unloadGenerations_;
+    // The warm-up reason of a model's running load, while it runs.
+    std::map<LocalLLMModel, QString> modelLoadReasons_;
     struct InteractivePrime {
         quint64 id = 0;
         SharedCompletion<bool> done;

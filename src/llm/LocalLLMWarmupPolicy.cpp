@@ -26,6 +26,12 @@ qint64 cacheLimitBytes(qint64 physicalMemoryBytes, const QString& reason)
     return isExplicitUserWarmupReason(reason) ? base : std::min(base, 384 * kMiB);
 }
 
+qint64 cacheLimitBytes(qint64 physicalMemoryBytes, const std::optional<QString>& loadReason)
+{
+    return loadReason ? cacheLimitBytes(physicalMemoryBytes, *loadReason)
+                      : cacheLimitBytes(physicalMemoryBytes, QStringLiteral("manual"));
+}
+
 LocalLLMPrewarmPolicyDecision decide(const QString& reason, const std::optional<QString>& memoryRefusal,
                                      int loadedModelCount, int inFlightLoadCount, bool keepPrimaryModelWarm)
 {

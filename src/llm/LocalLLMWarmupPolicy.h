@@ -30,6 +30,8 @@ bool isExplicitUserWarmupReason(const QString& reason);
 bool shouldKeepPrimaryModelWarm(LocalLLMModel model, qint64 physicalMemoryBytes);
 // 256 MiB below 12 GiB, 512 MiB below 24 GiB, 1 GiB above; at most 384 MiB for background reasons.
 qint64 cacheLimitBytes(qint64 physicalMemoryBytes, const QString& reason);
+// A load without a recorded reason (a direct request) gets the machine's full figure.
+qint64 cacheLimitBytes(qint64 physicalMemoryBytes, const std::optional<QString>& loadReason);
 
 LocalLLMPrewarmPolicyDecision decide(const QString& reason, const std::optional<QString>& memoryRefusal,
                                      int loadedModelCount, int inFlightLoadCount, bool keepPrimaryModelWarm);

@@ -375,7 +375,7 @@ TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeIt
                      [&](LocalLLMModel model) { statuses << warming.status(model); });
     runtime.replies = {Fake::Reply{{QStringLiteral("wa"), QStringLiteral("rm")}}};
     ASSERT_TRUE(test::resultOnEventLoop(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
-    EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::warming(0.45),
+    EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::warming(0.35), LocalLLMStatus::warming(0.45),
                                                LocalLLMStatus::warming(0.72), LocalLLMStatus::warming(0.92),
                                                LocalLLMStatus::ready()}));
     ASSERT_EQ(runtime.requests.size(), 1);
@@ -657,6 +657,12 @@ TEST_F(LocalLLMProcessorTests, PublishesItsStateAndTheSelectedModelsWarmUpAndCou
     EXPECT_EQ(activeChanges, 2);
     EXPECT_EQ(diagnostics.events.last(),
               QStringLiteral("localModelSelection|unloadedUnselected|count=1 trigger=settings_change selected=tuskel-trained/Kettrin"));
+    // The load of the warm-up counts its stages with the warm-up's reason; a direct load has none.
+    EXPECT_TRUE(diagnostics.events.contains(QStringLiteral(
+        "performModelLoad|mlxCacheLimitSet|limitMB=1024 model=tuskel-trained/Obrasel loadReason=text_command_runner")));
+    EXPECT_TRUE(diagnostics.events.contains(QStringLiteral(
+        "performModelLoad|mlxCacheLimitSet|limitMB=1024 model=tuskel-trained/Kettrin loadReason=direct")));
+    EXPECT_TRUE(diagnostics.events.contains(QStringLiteral("performModelLoad|loadContainerEnd|model=tuskel-trained/Obrasel loadMs=3")));
 }
 
 }  // namespace
