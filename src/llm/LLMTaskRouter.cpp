@@ -1,4 +1,5 @@
 #include "llm/LLMTaskRouter.h"
+#include "llm/LLMTaskRouterState.h"
 
 #include "llm/LLMInferenceProfile.h"
 #include "text/DictationFormattingContract.h"
@@ -254,6 +255,7 @@ RouterDecision routeTaskWithDecision(LLMTaskType task, const QString& text, Loca
     decision.wordCount = LLMInferenceProfiles::inputWordCount(text);
     decision.reasons = {requiresReselection ? QStringLiteral("Waiting for model reselection")
                                             : QStringLiteral("Using selected local model")};
+    LLMTaskRouterState::shared().publish(decision);
     LogLine(QStringLiteral("[LLMTaskRouter]"), QStringLiteral("🧭"))
         .text(QStringLiteral("Task: %1, Words: %2 → %3 (%4)")
                   .arg(toString(task))

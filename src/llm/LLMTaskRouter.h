@@ -30,7 +30,7 @@ namespace LLMTaskRouter {
 LLMTaskType detectTask(const QString& text, const std::optional<QString>& instruction);
 
 // The decision for the model the settings store resolved (or the stored one standing in while the
-// selection needs to be made again); logs it.
+// selection needs to be made again); logs it and publishes it as the router's last decision.
 RouterDecision routeTaskWithDecision(LLMTaskType task, const QString& text, LocalLLMModel model, bool requiresReselection);
 
 QString systemPrompt(LLMTaskType task);

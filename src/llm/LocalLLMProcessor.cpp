@@ -811,7 +811,9 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMPo
     if (!request.task)
         request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
     const auto current = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
-    LLMTaskRouter::routeTaskWithDecision(*request.task, request.text, current.value_or(LocalLLMModel::qwen3_5_2b_4bit), !current);
+    const LocalLLMModel routed = current ? *current
+                                         : dependencies_.storedModel ? dependencies_.storedModel() : LocalLLMModel::qwen3_5_2b_4bit;
+    LLMTaskRouter::routeTaskWithDecision(*request.task, request.text, routed, !current);
     const auto selected = resolvedSelectedModelOrThrow(QStringLiteral("polish"));
     if (!selected.ok())
         co_return failure(selected.error());

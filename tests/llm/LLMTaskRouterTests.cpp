@@ -1,4 +1,5 @@
 #include "llm/LLMTaskRouter.h"
+#include "llm/LLMTaskRouterState.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,19 @@ TEST(LLMTaskRouterTests, TheFirstKeywordGroupWithAHitDecidesTheTask)
     for (const auto& [text, instruction, task] : cases)
         EXPECT_EQ(LLMTaskRouter::detectTask(text, instruction), task) << text.toStdString();
 
+    int published = 0;
+    const auto connection = QObject::connect(&LLMTaskRouterState::shared(), &LLMTaskRouterState::lastDecisionChanged,
+                                             [&published] { ++published; });
     const RouterDecision decision = LLMTaskRouter::routeTaskWithDecision(
         LLMTaskType::cleanup, QStringLiteral("two  words\nand\nlines"), LocalLLMModel::qwen3_5_08b_4bit, true);
     EXPECT_EQ(decision.wordCount, 2);
     EXPECT_EQ(decision.description(), QStringLiteral("Tuskel Kettrin \u00b7 0.8B - Waiting for model reselection"));
+    EXPECT_EQ(LLMTaskRouterState::shared().lastDecision(), std::optional<RouterDecision>(decision));
+    const RouterDecision next =
+        LLMTaskRouter::routeTaskWithDecision(LLMTaskType::summarize, QStringLiteral("a b c"), LocalLLMModel::qwen3_5_2b_4bit, false);
+    EXPECT_EQ(LLMTaskRouterState::shared().lastDecision(), std::optional<RouterDecision>(next));
+    EXPECT_EQ(published, 2);
+    QObject::disconnect(connection);
 }
 
 TEST(LLMTaskRouterTests, PromptsFenceTheUserTextAfterTheFixedContract)
