@@ -356,9 +356,13 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
         dependencies_.runtime->unload(*file);
         co_return false;
     }
-    if (loaded.ok())
+    if (loaded.ok()) {
         countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerEnd"),
                          QStringLiteral("model=%1 loadMs=%2").arg(raw).arg(loaded.value().loadMs));
+        localLLMLog(QStringLiteral("✅"), QStringLiteral("%1 loaded. Parameters: %2M")
+                                             .arg(displayName(model))
+                                             .arg(loaded.value().parameterCount / 1048576));
+    }
     if (loaded.ok() && dependencies_.warmUpAfterLoad) {
         setStatus(model, LocalLLMStatus::warming(0.35));
         setDownloadProgress(model, 1.0);
