@@ -287,6 +287,8 @@ void WakeWordManager::handleRecognitionResult(const std::optional<StreamingRecog
     lastNormalizedTranscript_ = normalized;
     LogLine(kWakeWordTag, QStringLiteral("🗣️")).text(QStringLiteral("Heard")).kv(QStringLiteral("chars"), int(normalized.size()));
     const SteadyTime now = deps_.scheduler->clock().now();
+    if (recognizingFollowUp_)
+        return;  // one heard phrase at a time: its words are still being recognized
     if (heard_) {
         // The words after a heard phrase are still coming: the latest transcript holds them all.
         if (!heard_->fromAudio) {
@@ -361,10 +363,12 @@ void WakeWordManager::finishFollowUp()
         .kv(QStringLiteral("bytes"), qint64(wav.size()));
     std::weak_ptr<bool> alive = alive_;
     const quint64 generation = listeningGeneration_;
+    recognizingFollowUp_ = true;
     deps_.transcribeFollowingSpeech(wav, [this, alive, generation, heard](const std::optional<QString>& text) {
         // Listening stopped meanwhile (a dictation started, or the user switched it off).
         if (alive.expired() || generation != listeningGeneration_)
             return;
+        recognizingFollowUp_ = false;
         if (!text) {
             emitError(WakeWordManagerError::recognitionFailed, QStringLiteral("The words after the wake phrase could not be recognized."));
             return;
@@ -443,6 +447,7 @@ void WakeWordManager::teardownPipeline()
 void WakeWordManager::stopListening()
 {
     ++listeningGeneration_;
+    recognizingFollowUp_ = false;
     teardownPipeline();
     state_ = WakeWordManagerState::idle();
     lastNormalizedTranscript_.clear();

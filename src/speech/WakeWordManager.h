@@ -116,7 +116,8 @@ private:
     QString lastNormalizedTranscript_;
     TimerHandle dutyCycle_;
     std::optional<HeardWakePhrase> heard_;
-    quint64 listeningGeneration_ = 0;  // counts stops: a late recognition of a stopped listener is dropped
+    quint64 listeningGeneration_ = 0;
+    bool recognizingFollowUp_ = false;  // counts stops: a late recognition of a stopped listener is dropped
     TimerHandle followUp_;
     // Filled by the capture thread while the words after a spotted phrase are collected.
     std::shared_ptr<WakeWordFollowUpAudio> followUpAudio_;

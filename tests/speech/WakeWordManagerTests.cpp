@@ -163,13 +163,29 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     // The 21 blocks said after the phrase, none from before it, at 16 kHz.
     EXPECT_NEAR(double(wav.value().frameCount()), 21 * 1024 / 3.0, 64);
     EXPECT_GT(wav.value().channels.front().at(size_t(wav.value().frameCount() / 2)), 0.4f);
+    // While those words are recognized, a phrase heard again (past the cooldown, in the same
+    // listening window) starts nothing of its own.
+    time.advance(700ms);
+    ASSERT_EQ(manager->state().kind(), WakeWordManagerState::Kind::cooldown);
+    current->deliver(QStringLiteral("tuskel"), {0.9f}, time.clock().now());
+    for (int i = 0; i < 20; ++i)
+        speak(0.5f);
+    time.advance(1200ms);
+    EXPECT_EQ(transcribed.size(), 1);
     pendingDone(QStringLiteral(" Write to Müller: ça va? "));
     ASSERT_EQ(delegate.detections.size(), 1);
     EXPECT_EQ(delegate.detections.first().trailing, std::optional<QString>(QStringLiteral("Write to Müller: ça va?")));
 
+    // The next listening window, whenever the duty cycle opens it.
+    const auto untilListening = [&] {
+        for (int i = 0; i < 100 && manager->state() != WakeWordManagerState::listening(); ++i)
+            time.advance(100ms);
+        ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    };
+
     // A bare phrase (nothing said after it) is reported bare, without a transcription.
-    time.advance(6000ms);
-    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    time.advance(2300ms);
+    untilListening();
     current->deliver(QStringLiteral("tuskel"), {0.9f}, time.clock().now());
     time.advance(1200ms);
     ASSERT_EQ(delegate.detections.size(), 2);
@@ -177,8 +193,8 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     EXPECT_EQ(transcribed.size(), 1);
 
     // Words that cannot be recognized are an error, not a detection; a stop drops a late answer.
-    time.advance(6000ms);
-    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    time.advance(2300ms);
+    untilListening();
     current->deliver(QStringLiteral("hey tuskel"), {0.9f}, time.clock().now());
     for (int i = 0; i < 20; ++i)
         speak(0.5f);
@@ -187,8 +203,8 @@ TEST_F(WakeWordManagerTests, ASpottedPhraseHandsTheAudioAfterItToTheTranscriberA
     pendingDone(std::nullopt);
     EXPECT_EQ(delegate.errors.last(), WakeWordManagerError::recognitionFailed);
     EXPECT_EQ(delegate.detections.size(), 2);
-    time.advance(4000ms);
-    ASSERT_EQ(manager->state(), WakeWordManagerState::listening());
+    time.advance(2300ms);
+    untilListening();
     current->deliver(QStringLiteral("hey tuskel"), {0.9f}, time.clock().now());
     for (int i = 0; i < 20; ++i)
         speak(0.5f);
