@@ -312,6 +312,29 @@ QCoro::Task<PolishOutcome> TextPolisher::finishLocalPass(QString modelAnswer, Lo
     co_return PolishOutcome(repaired);
 }
 
+// The context, profile and system prompt of a cloud pass, logged as they are chosen.
+TextPolisher::CloudPolishPrompt TextPolisher::prepareCloudPolishPrompt(const QString& text, ContextPreset preset, AppProfile appProfile,
+                                                                       OutputMode outputMode, FormatTarget formatTarget,
+                                                                       LanguagePolicy languagePolicy, const QString& locale,
+                                                                       const std::optional<DictationFormattingIntent>& intent) const
+{
+    const ContextPreset detected = TextPolishRouter::context(text);
+    LogLine("[TextPolisher]", QStringLiteral("🎯")).text(QStringLiteral("Detected context=") + toString(detected));
+    const ContextPreset effective = preset == ContextPreset::autoPreset ? detected : preset;
+    LogLine("[TextPolisher]", QStringLiteral("🎯")).text(QStringLiteral("Context: ") + toString(preset) + QStringLiteral(" → Effective: ") + toString(effective));
+    if (appProfile != AppProfile::none)
+        LogLine("[TextPolisher]", QStringLiteral("🎨")).text(QStringLiteral("App Profile: ") + toString(appProfile));
+    LogLine("[TextPolisher]", QStringLiteral("📝")).text(QStringLiteral("Output Mode: ") + toString(outputMode));
+    const DictationContextProfile profile = policies()->resolvedContextProfile(appProfile);
+    QString prompt = buildSystemPrompt(effective, appProfile, outputMode, formatTarget, languagePolicy, locale, intent, profile);
+    LogLine("[TextPolisher]", QStringLiteral("🧩"))
+        .text(QStringLiteral("Cloud polish contextProfile=%1 systemPromptChars=%2 systemPromptTokensEstimate=%3")
+                  .arg(toString(profile.id))
+                  .arg(prompt.size())
+                  .arg(std::max<qsizetype>(1, prompt.size() / 4)));
+    return {effective, std::move(prompt)};
+}
+
 QCoro::Task<PolishOutcome> TextPolisher::localCloudFallback(LocalPolishArguments a, PolishFailure localFailure,
                                                             CancellationToken token)
 {
@@ -323,21 +346,10 @@ QCoro::Task<PolishOutcome> TextPolisher::localCloudFallback(LocalPolishArguments
     if (a.preset == ContextPreset::raw || configurations.isEmpty())
         co_return PolishOutcome(a.text);
     const int words = TextMetrics::wordCount(a.text);
-    const ContextPreset detected = TextPolishRouter::context(a.text);
-    LogLine("[TextPolisher]", QStringLiteral("🎯")).text(QStringLiteral("Detected context=") + toString(detected));
-    const ContextPreset effective = a.preset == ContextPreset::autoPreset ? detected : a.preset;
-    LogLine("[TextPolisher]", QStringLiteral("🎯")).text(QStringLiteral("Context: ") + toString(a.preset) + QStringLiteral(" → Effective: ") + toString(effective));
-    if (a.appProfile != AppProfile::none)
-        LogLine("[TextPolisher]", QStringLiteral("🎨")).text(QStringLiteral("App Profile: ") + toString(a.appProfile));
-    LogLine("[TextPolisher]", QStringLiteral("📝")).text(QStringLiteral("Output Mode: ") + toString(a.outputMode));
-    const DictationContextProfile profile = policies()->resolvedContextProfile(a.appProfile);
-    const QString prompt = buildSystemPrompt(effective, a.appProfile, a.outputMode, a.formatTarget, a.languagePolicy, a.locale,
-                                             a.dictationFormattingIntent, profile);
-    LogLine("[TextPolisher]", QStringLiteral("🧩"))
-        .text(QStringLiteral("Cloud polish contextProfile=%1 systemPromptChars=%2 systemPromptTokensEstimate=%3")
-                  .arg(toString(profile.id))
-                  .arg(prompt.size())
-                  .arg(std::max<qsizetype>(1, prompt.size() / 4)));
+    const CloudPolishPrompt cloudPrompt = prepareCloudPolishPrompt(a.text, a.preset, a.appProfile, a.outputMode, a.formatTarget,
+                                                                   a.languagePolicy, a.locale, a.dictationFormattingIntent);
+    const ContextPreset effective = cloudPrompt.effective;
+    const QString& prompt = cloudPrompt.prompt;
     const RenderedTextPolishingPrompt rendered = TextPolishingPromptCatalog::renderCloudPolish(prompt, a.text, a.customInstructions);
     const SteadyTime attemptStart = clock.now();
     const double temperature = ploxen::temperature(effective);
@@ -388,21 +400,10 @@ QCoro::Task<PolishOutcome> TextPolisher::polishCloudSinglePass(CloudPolishArgume
     if (a.cloudConfigurations.isEmpty())
         co_return PolishOutcome(a.text);
     const int words = TextMetrics::wordCount(a.text);
-    const ContextPreset detected = TextPolishRouter::context(a.text);
-    LogLine("[TextPolisher]", QStringLiteral("🎯")).text(QStringLiteral("Detected context=") + toString(detected));
-    const ContextPreset effective = a.preset == ContextPreset::autoPreset ? detected : a.preset;
-    LogLine("[TextPolisher]", QStringLiteral("🎯")).text(QStringLiteral("Context: ") + toString(a.preset) + QStringLiteral(" → Effective: ") + toString(effective));
-    if (a.appProfile != AppProfile::none)
-        LogLine("[TextPolisher]", QStringLiteral("🎨")).text(QStringLiteral("App Profile: ") + toString(a.appProfile));
-    LogLine("[TextPolisher]", QStringLiteral("📝")).text(QStringLiteral("Output Mode: ") + toString(a.outputMode));
-    const DictationContextProfile profile = policies()->resolvedContextProfile(a.appProfile);
-    const QString prompt = buildSystemPrompt(effective, a.appProfile, a.outputMode, a.formatTarget, a.languagePolicy, a.locale,
-                                             a.dictationFormattingIntent, profile);
-    LogLine("[TextPolisher]", QStringLiteral("🧩"))
-        .text(QStringLiteral("Cloud polish contextProfile=%1 systemPromptChars=%2 systemPromptTokensEstimate=%3")
-                  .arg(toString(profile.id))
-                  .arg(prompt.size())
-                  .arg(std::max<qsizetype>(1, prompt.size() / 4)));
+    const CloudPolishPrompt cloudPrompt = prepareCloudPolishPrompt(a.text, a.preset, a.appProfile, a.outputMode, a.formatTarget,
+                                                                   a.languagePolicy, a.locale, a.dictationFormattingIntent);
+    const ContextPreset effective = cloudPrompt.effective;
+    const QString& prompt = cloudPrompt.prompt;
     const RenderedTextPolishingPrompt rendered =
         TextPolishingPromptCatalog::renderCloudPolish(prompt, a.text, a.customInstructions.value_or(QString()));
     const SteadyTime callsStart = clock.now();

@@ -242,6 +242,13 @@ public:
     static Result<QUrl, PolishError> cloudTextChatCompletionsURL(const QString& baseURL, bool allowInsecureLoopbackHTTP);
 
     // --- prompts and answers ---
+    struct CloudPolishPrompt {
+        ContextPreset effective;
+        QString prompt;
+    };
+    CloudPolishPrompt prepareCloudPolishPrompt(const QString& text, ContextPreset preset, AppProfile appProfile, OutputMode outputMode,
+                                               FormatTarget formatTarget, LanguagePolicy languagePolicy, const QString& locale,
+                                               const std::optional<DictationFormattingIntent>& intent) const;
     QString buildSystemPrompt(ContextPreset preset, AppProfile appProfile, OutputMode outputMode, FormatTarget formatTarget,
                               LanguagePolicy languagePolicy, const QString& locale,
                               const std::optional<DictationFormattingIntent>& intent,
