@@ -15,6 +15,8 @@ std::optional<AuthUser> AuthSession::userFromBackendJson(const QJsonObject& obje
     const QString email = object.value(QStringLiteral("email")).toString();
     if (!email.isEmpty())
         user.email = email;
+    user.isAdmin = object.value(QStringLiteral("app_metadata")).toObject().value(QStringLiteral("role")).toString()
+                   == QLatin1String("admin");
     return user;
 }
 
@@ -42,6 +44,8 @@ QJsonObject AuthSession::toStoredJson() const
     QJsonObject userObject{{QStringLiteral("id"), user.id.toString(QUuid::WithoutBraces)}};
     if (user.email)
         userObject.insert(QStringLiteral("email"), *user.email);
+    if (user.isAdmin)
+        userObject.insert(QStringLiteral("app_metadata"), QJsonObject{{QStringLiteral("role"), QStringLiteral("admin")}});
     return QJsonObject{{QStringLiteral("access_token"), accessToken},
                        {QStringLiteral("refresh_token"), refreshToken},
                        {QStringLiteral("expires_at"), expiresAt},

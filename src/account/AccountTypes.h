@@ -16,6 +16,9 @@ namespace ploxen {
 struct AuthUser {
     QUuid id;
     std::optional<QString> email;
+    // The backend's server-set metadata names the administrator role. The user-editable metadata
+    // is never read for it: a user could make themselves an administrator.
+    bool isAdmin = false;
     bool operator==(const AuthUser&) const = default;
 };
 

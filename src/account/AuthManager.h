@@ -89,6 +89,8 @@ public:
     const std::optional<AuthSession>& session() const { return session_; }
     const std::optional<AuthUser>& user() const { return user_; }
     bool isSignedIn() const override { return session_.has_value() && user_.has_value(); }
+    // False while nobody is signed in; changes with `sessionChanged`.
+    bool isAdminAccount() const { return isSignedIn() && user_->isAdmin; }
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }

@@ -396,6 +396,24 @@ std::optional<RecentExternalDictationContext> TextDelivery::captureRecentExterna
     return RecentExternalDictationContext{*scope, *target, cursor->beforeCursor};
 }
 
+std::optional<RunningApplicationInfo> TextDelivery::preferredExternalAppForInjection() const
+{
+    if (std::optional<RunningApplicationInfo> captured = services_.host->capturedPreferredExternalApp())
+        return captured;
+    return services_.host->preferredExternalApp();
+}
+
+std::optional<CursorContextSnapshot> TextDelivery::captureCursorContextForCleanup(const std::optional<RunningApplicationInfo>& app)
+{
+    if (!services_.capture)
+        return std::nullopt;
+    if (services_.selection && services_.selection->isFocusOnPasswordField(app ? std::optional(app->processIdentifier) : std::nullopt)) {
+        logPolicy(QStringLiteral("cursorContext=skipped reason=password_field"));
+        return std::nullopt;
+    }
+    return services_.capture->captureCursorContextSnapshot(app, true, true);
+}
+
 void TextDelivery::verifyAndRecordRecentExternalDictationDelivery(const QString& text, const RecentExternalDictationContext& context)
 {
     const QString trimmed = CapturedTextLength::trimmed(text);

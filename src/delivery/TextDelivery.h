@@ -22,6 +22,7 @@
 #include "delivery/TextDeliveryCoordinator.h"
 #include "delivery/TextDeliveryHost.h"
 #include "delivery/TextDeliveryService.h"
+#include "input/capture/CursorContextSnapshot.h"
 #include "platform/Scheduler.h"
 #include "text/ComposedTextCommandIntent.h"
 
@@ -113,6 +114,14 @@ public:
     void verifyAndRecordRecentExternalDictationDelivery(const QString& text, const RecentExternalDictationContext& context);
     std::optional<LaterDecisionReplacementPlan> laterDecisionReplacementPlan(const QString& rawText,
                                                                              const RecentExternalDictationContext& context);
+
+    // --- Cloud clean-up context -------------------------------------------------------------
+    // The application text should go to: the one captured for the recording, else the likely one.
+    std::optional<RunningApplicationInfo> preferredExternalAppForInjection() const;
+    // The text around the cursor in that application, with the selection and whole-document
+    // fallbacks, for the cloud clean-up. None from a password field: its text would leave the
+    // machine.
+    std::optional<CursorContextSnapshot> captureCursorContextForCleanup(const std::optional<RunningApplicationInfo>& app);
 
     // --- Evidence ----------------------------------------------------------------------------
     bool hasRecentExternalEditableFocus() const;

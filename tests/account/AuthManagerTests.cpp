@@ -10,6 +10,8 @@
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -426,6 +428,41 @@ TEST(AuthManagerPolicy, TheRefreshWindowAndTheReuseRule)
     EXPECT_EQ(summary.totalWords, 10);
     EXPECT_EQ(summary.cloudWords, 10);
     EXPECT_EQ(summary.groqTranscribeWords, 10);
+}
+
+// The administrator role comes only from the backend's server-set metadata, and a restored session
+// keeps it.
+TEST(AuthManagerPolicy, OnlyTheServerSetRoleMakesAnAdministratorAndTheStoredSessionKeepsIt)
+{
+    struct Row {
+        const char* name;
+        QJsonObject extra;
+        bool admin;
+    };
+    const QJsonObject adminRole{{QStringLiteral("role"), QStringLiteral("admin")}};
+    const std::vector<Row> rows{
+        {"no metadata", {}, false},
+        {"the server-set role", {{QStringLiteral("app_metadata"), adminRole}}, true},
+        {"another server-set role", {{QStringLiteral("app_metadata"), QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}}}}, false},
+        {"a role the user set themselves", {{QStringLiteral("user_metadata"), adminRole}}, false},
+        {"the role in the wrong letter case", {{QStringLiteral("app_metadata"), QJsonObject{{QStringLiteral("role"), QStringLiteral("Admin")}}}},
+         false},
+    };
+    for (const Row& row : rows) {
+        QJsonObject user{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        for (auto it = row.extra.begin(); it != row.extra.end(); ++it)
+            user.insert(it.key(), it.value());
+        const QJsonObject body{{QStringLiteral("access_token"), QStringLiteral("a")},
+                               {QStringLiteral("refresh_token"), QStringLiteral("r")},
+                               {QStringLiteral("expires_in"), 3600},
+                               {QStringLiteral("user"), user}};
+        const std::optional<AuthSession> session = AuthSession::fromBackendJson(body, 1000);
+        ASSERT_TRUE(session) << row.name;
+        EXPECT_EQ(session->user.isAdmin, row.admin) << row.name;
+        const std::optional<AuthSession> restored = AuthSession::fromStoredJson(QJsonDocument(session->toStoredJson()).toJson());
+        ASSERT_TRUE(restored) << row.name;
+        EXPECT_EQ(*restored, *session) << row.name;
+    }
 }
 
 }  // namespace

@@ -515,6 +515,8 @@ void LiveAppServices::buildRecordingCycle()
         completionOps.playErrorSound = [errorSound] { errorSound->playError(); };
         AudioEngine* engine = audioEngine_.get();
         completionOps.lastSavedRecordingFileName = [engine] { return engine->lastSavedRecordingFileName(); };
+        LiveAccountService* account = account_.get();
+        completionOps.isAdminAccount = [account] { return account && account->manager().isAdminAccount(); };
         auto made = std::make_unique<TranscriptionCompletionDriver>(completion, std::move(completionOps));
         driver = made.get();
         platform_.completion = std::move(made);

@@ -139,7 +139,8 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     if (run.snapshot.dictationJob && run.snapshot.dictationJob->deliveryTarget)
         s.capturedExternalDeliveryTarget = run.snapshot.dictationJob->deliveryTarget;
     const std::optional<ExactTextReplacementTarget>& target = s.capturedExternalDeliveryTarget;
-    const std::optional<RunningApplicationInfo>& preferredApp = s.capturedPreferredExternalAppForInjection;
+    const std::optional<RunningApplicationInfo> preferredApp =
+        services_.delivery ? services_.delivery->preferredExternalAppForInjection() : s.capturedPreferredExternalAppForInjection;
     const std::optional<QString> vocabularyBundle =
         target ? std::optional(target->bundleIdentifier) : preferredApp ? std::optional(preferredApp->bundleIdentifier) : std::nullopt;
     run.dictionary = settings.personalDictionaryMap(DictationVocabularyResolutionContext(vocabularyBundle));
@@ -151,7 +152,13 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     cleanup.postProcessingMode = run.cloudPostProcessingMode;
     cleanup.cloudTextPreset = settings.normalizedCloudTextPreset();
     cleanup.isAdminAccount = isAdmin;
-    cleanup.inputLane = CloudDictationCleanupInputLane::current;
+    cleanup.shouldAttachCursorContext =
+        run.cloudCleanup
+        && CloudQualityContextMVPPolicy::shouldAttachCursorContext(isAdmin, settings.cloudQualityContextMVPEnabled(),
+                                                                   run.cloudPostProcessingMode, cleanup.cloudTextPreset);
+    cleanup.inputLane = CloudDictationCleanupInputLanes::resolvedForRuntime(isAdmin, run.cloudPostProcessingMode, settings.defaults());
+    if (cleanup.shouldAttachCursorContext && services_.delivery)
+        cleanup.cursorContext = services_.delivery->captureCursorContextForCleanup(preferredApp);
     CloudTextChatConfigurationGroups groups;
     if (DictationProcessingPolicy::shouldResolveCloudConfigurationGroups(run.cloudCleanup, run.requiresModel, backend))
         groups = settings.resolvedCloudTextChatConfigurationGroupsForActiveCredentialMode();

@@ -220,6 +220,7 @@ struct CompletionRoad {
         TranscriptionCompletionDriver::Operations ops;
         ops.playErrorSound = [this] { h.journal.add(QStringLiteral("Sound.error")); };
         ops.isWakeStopPhrase = [this](const QString& text, bool enabled) { return stopPhrase && stopPhrase(text, enabled); };
+        ops.isAdminAccount = [this] { return isAdminAccount; };
         driver = std::make_unique<TranscriptionCompletionDriver>(services, ops);
         driver->attach(&h.c());
         h.completion.forward = driver.get();
@@ -265,6 +266,7 @@ struct CompletionRoad {
     CompletionPostTaskRecorder postTask;
     std::unique_ptr<TranscriptionCompletionDriver> driver;
 
+    bool isAdminAccount = false;
     // Whether a wake-phrase recording's words are only a stop phrase; none: never.
     std::function<bool(const QString&, bool)> stopPhrase;
     QTemporaryDir editorFolder;

@@ -430,6 +430,65 @@ TEST(CompletionRoad, TheFastPathNotesItsRouteAndStepsInTheOpenLatencyAttempt)
                                   QStringLiteral("fast_path_dispatch"), QStringLiteral("fast_path_assembly")}));
 }
 
+// What the cloud clean-up receives besides the text: only an administrator in the quality mode may
+// take another input lane (from the environment, never from a stored value), and only with the
+// local switch on does the text around the cursor go along, never from a password field.
+TEST(CompletionRoad, TheCloudCleanupContextCarriesTheAdministratorsLaneAndCursorContext)
+{
+    struct Case {
+        const char* name;
+        bool admin;
+        bool contextSwitch;
+        QString mode;
+        std::optional<QByteArray> environmentLane;
+        bool passwordField;
+        CloudDictationCleanupInputLane lane;
+        bool attach;
+    };
+    const std::vector<Case> cases{
+        {"an ordinary account keeps the deterministic text and sends no context", false, true, QStringLiteral("quality"),
+         QByteArray("raw"), false, CloudDictationCleanupInputLane::current, false},
+        {"an administrator's environment names the raw transcript", true, false, QStringLiteral("quality"), QByteArray(" RAW "), false,
+         CloudDictationCleanupInputLane::raw, false},
+        {"an administrator without an override keeps the deterministic text", true, false, QStringLiteral("quality"), std::nullopt,
+         false, CloudDictationCleanupInputLane::current, false},
+        {"an administrator with the switch on sends the cursor context", true, true, QStringLiteral("quality"), QByteArray("minimal"),
+         false, CloudDictationCleanupInputLane::minimal, true},
+        {"a password field sends none of its text", true, true, QStringLiteral("quality"), std::nullopt, true,
+         CloudDictationCleanupInputLane::current, true},
+    };
+    const QString words = QStringLiteral("please tell the team that the quarterly review moves to thursday afternoon because the room is "
+                                         "booked and bring the updated numbers for the budget");
+    const char* laneVariable = "TUSKEL_CLOUD_DICTATION_CLEANUP_INPUT_LANE";
+    for (const Case& c : cases) {
+        CompletionRoad road;
+        road.isAdminAccount = c.admin;
+        road.h.settings.cloudDictationPostProcessingMode = c.mode;
+        road.h.settings.cloudTextPreset = QStringLiteral("groq-gpt-oss-120b");
+        road.h.settings.cloudQualityContextMVPEnabled = c.contextSwitch;
+        // A stored lane is only logged.
+        road.h.settings.defaults().setValue(QStringLiteral("cloudDictationCleanupInputLane"), QStringLiteral("raw"));
+        const AccessibleElement window = road.ax.addApplicationWindow(kCompletionEditorPid, QStringLiteral("Draft"));
+        road.ax.focus(road.ax.addTextField(window, QStringLiteral("Dear team, ")));
+        road.desktop.field(kCompletionEditorPid).password = c.passwordField;
+        if (c.environmentLane)
+            qputenv(laneVariable, *c.environmentLane);
+        road.dictate(words);
+        qunsetenv(laneVariable);
+
+        ASSERT_EQ(road.postTask.started.size(), 1u) << c.name;
+        const CloudDictationCleanupExecutionContext& context = road.postTask.started[0].processingRequest.cloudCleanupContext;
+        EXPECT_EQ(road.postTask.started[0].processingRequest.routePlan.route, DictationProcessingRoute::brenvikCleanup) << c.name;
+        EXPECT_EQ(context.isAdminAccount, c.admin) << c.name;
+        EXPECT_EQ(context.inputLane, c.lane) << c.name;
+        EXPECT_EQ(context.shouldAttachCursorContext, c.attach) << c.name;
+        const bool captured = c.attach && !c.passwordField;
+        ASSERT_EQ(context.cursorContext.has_value(), captured) << c.name;
+        if (captured)
+            EXPECT_EQ(context.cursorContext->beforeCursor, QStringLiteral("Dear team, ")) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace ploxen
 
