@@ -6,12 +6,12 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace ploxen {
 
 namespace {
-
-const QString kLlamaEngineName = QStringLiteral("llama.cpp");
 
 LanguageModelError languageModelErrorFrom(const InferenceError& error)
 {
@@ -44,8 +44,8 @@ Duration languageModelDeadline(int maxTokens)
 
 }  // namespace
 
-WorkerLanguageModelRuntime::WorkerLanguageModelRuntime(InferenceClient& client, QJsonObject extraParameters)
-    : client_(client), extraParameters_(std::move(extraParameters))
+WorkerLanguageModelRuntime::WorkerLanguageModelRuntime(InferenceClient& client, QJsonObject extraParameters, QString engine)
+    : client_(client), extraParameters_(std::move(extraParameters)), engine_(std::move(engine))
 {
 }
 
@@ -73,13 +73,27 @@ QJsonObject WorkerLanguageModelRuntime::generationParameters(const LanguageModel
 }
 
 QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> WorkerLanguageModelRuntime::load(QString modelPath,
+                                                                                           ProgressHandler onProgress,
                                                                                            CancellationToken token)
 {
     // Arguments built before the await: GCC 12 miscompiles some initializer lists inside co_await.
     const QJsonObject params{{QStringLiteral("model"), modelPath}};
     const QString operation = QStringLiteral("load");
+    // Only numbers, within 0 to 1 and rising, reach the caller: the worker is a separate program.
+    auto reported = std::make_shared<double>(-1.0);
+    InferenceClient::PartialHandler onPartial = [onProgress, reported](const QJsonObject& partial, const QByteArray&) {
+        const QJsonValue value = partial.value(QStringLiteral("loadProgress"));
+        if (!value.isDouble() || !std::isfinite(value.toDouble()))
+            return;
+        const double fraction = std::clamp(value.toDouble(), 0.0, 1.0);
+        if (fraction <= *reported)
+            return;
+        *reported = fraction;
+        if (onProgress)
+            onProgress(fraction);
+    };
     InferenceOutcome outcome =
-        co_await client_.request(kLlamaEngineName, operation, params, {}, {}, token, languageModelDeadline(0));
+        co_await client_.request(engine_, operation, params, {}, onPartial, token, languageModelDeadline(0));
     if (!outcome.ok())
         co_return failure(languageModelErrorFrom(outcome.error()));
     const QJsonObject& reply = outcome.value().params;
@@ -100,7 +114,7 @@ QCoro::Task<Result<LanguageModelGeneration, LanguageModelError>> WorkerLanguageM
     };
     const QString operation = QStringLiteral("generate");
     const Duration deadline = languageModelDeadline(request.maxTokens);
-    InferenceOutcome outcome = co_await client_.request(kLlamaEngineName, operation, params, {}, onPartial, token, deadline);
+    InferenceOutcome outcome = co_await client_.request(engine_, operation, params, {}, onPartial, token, deadline);
     if (!outcome.ok())
         co_return failure(languageModelErrorFrom(outcome.error()));
     const QJsonObject& reply = outcome.value().params;
@@ -127,18 +141,18 @@ void WorkerLanguageModelRuntime::unload(const QString& modelPath)
     // A worker that is not running holds nothing to free.
     if (client_.workerProcessId() == 0)
         return;
-    startDetached([](InferenceClient* client, QJsonObject params) -> QCoro::Task<void> {
-        co_await client->request(kLlamaEngineName, QStringLiteral("unload"), params);
-    }(&client_, QJsonObject{{QStringLiteral("model"), modelPath}}), QStringLiteral("WorkerLanguageModelRuntime.unload"));
+    startDetached([](InferenceClient* client, QString engine, QJsonObject params) -> QCoro::Task<void> {
+        co_await client->request(engine, QStringLiteral("unload"), params);
+    }(&client_, engine_, QJsonObject{{QStringLiteral("model"), modelPath}}), QStringLiteral("WorkerLanguageModelRuntime.unload"));
 }
 
 void WorkerLanguageModelRuntime::clearCaches()
 {
     if (client_.workerProcessId() == 0)
         return;
-    startDetached([](InferenceClient* client) -> QCoro::Task<void> {
-        co_await client->request(kLlamaEngineName, QStringLiteral("clearCaches"), {});
-    }(&client_), QStringLiteral("WorkerLanguageModelRuntime.clearCaches"));
+    startDetached([](InferenceClient* client, QString engine) -> QCoro::Task<void> {
+        co_await client->request(engine, QStringLiteral("clearCaches"), {});
+    }(&client_, engine_), QStringLiteral("WorkerLanguageModelRuntime.clearCaches"));
 }
 
 }  // namespace ploxen

@@ -79,9 +79,12 @@ struct LanguageModelRequest {
 class LanguageModelRuntime {
 public:
     using TextHandler = std::function<void(const QString& chunk)>;
+    // The fraction of the model file loaded so far: rising, from 0 to 1.
+    using ProgressHandler = std::function<void(double fraction)>;
 
     virtual ~LanguageModelRuntime() = default;
-    virtual QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> load(QString modelPath, CancellationToken token) = 0;
+    virtual QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> load(QString modelPath, ProgressHandler onProgress,
+                                                                            CancellationToken token) = 0;
     // `onText` receives the text in whole characters as it is generated.
     virtual QCoro::Task<Result<LanguageModelGeneration, LanguageModelError>> generate(LanguageModelRequest request,
                                                                                        TextHandler onText,
@@ -95,10 +98,13 @@ public:
 // The real form: llama.cpp in the supervised worker.
 class WorkerLanguageModelRuntime final : public LanguageModelRuntime {
 public:
-    // `extraParameters` go with every generation (tests pass the worker's test switches there).
-    explicit WorkerLanguageModelRuntime(InferenceClient& client, QJsonObject extraParameters = {});
+    // `extraParameters` go with every generation (tests pass the worker's test switches there);
+    // `engine` names the worker's engine (tests name a scripted one).
+    explicit WorkerLanguageModelRuntime(InferenceClient& client, QJsonObject extraParameters = {},
+                                        QString engine = QStringLiteral("llama.cpp"));
 
-    QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> load(QString modelPath, CancellationToken token) override;
+    QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> load(QString modelPath, ProgressHandler onProgress,
+                                                                    CancellationToken token) override;
     QCoro::Task<Result<LanguageModelGeneration, LanguageModelError>> generate(LanguageModelRequest request,
                                                                                TextHandler onText,
                                                                                CancellationToken token) override;
@@ -111,6 +117,7 @@ public:
 private:
     InferenceClient& client_;
     QJsonObject extraParameters_;
+    QString engine_;
 };
 
 }  // namespace ploxen

@@ -8,11 +8,13 @@
 #include "platform/SharedCompletion.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTextBoundaryFinder>
 
 
+#include <algorithm>
 #include <cmath>
 
 namespace ploxen {
@@ -289,123 +291,200 @@ QCoro::Task<bool> LocalLLMProcessor::ensureModelLoaded(LocalLLMModel model)
     co_return ready;
 }
 
+bool LocalLLMProcessor::isLoadAbandoned(LocalLLMModel model, quint64 generation, const CancellationToken& token) const
+{
+    return token.isCancelled() || unloadGeneration(model) != generation;
+}
+
 QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, CancellationToken token)
 {
+    const QString name = displayName(model);
+    const QString raw = toString(model);
+    // What a failed load puts back.
+    const std::optional<LocalLLMModel> previousActiveModel = activeModel_;
+    const std::optional<LocalLLMModel> storedChoice =
+        dependencies_.storedModel ? std::optional<LocalLLMModel>(dependencies_.storedModel()) : std::nullopt;
     // A new load is primed again; an unload meanwhile (a new generation) makes it give up.
     primedModels_.erase(model);
     const quint64 generation = unloadGeneration(model);
-    const auto abandoned = [this, model, generation, token] {
-        if (!token.isCancelled() && unloadGeneration(model) == generation)
-            return false;
-        localLLMLog(QStringLiteral("🛑"), QStringLiteral("Load of %1 abandoned: the model was unloaded meanwhile").arg(displayName(model)));
-        return true;
+    setStatus(model, LocalLLMStatus::loading(0.0));
+    setDownloadProgress(model, 0.0);
+    setActiveModel(model);
+    // One model in memory at a time: the others go before this one is read.
+    unloadUnselectedModels(model, QStringLiteral("before_load"));
+    localLLMLog(QStringLiteral("🧠"), QStringLiteral("Loading model: ") + name);
+
+    // Cancelled by an unload or by the load of another model: nothing of it stays.
+    const auto endCancelled = [this, model] {
+        setStatus(model, LocalLLMStatus::notLoaded());
+        setDownloadProgress(model, 0.0);
+        if (activeModel_ == model)
+            setActiveModel(std::nullopt);
     };
+
+    std::optional<qint64> downloadMs;
     auto file = dependencies_.modelFile ? dependencies_.modelFile(model) : std::nullopt;
     if (!file && dependencies_.download) {
-        setStatus(model, LocalLLMStatus::loading(0.0));
-        setDownloadProgress(model, 0.0);
         QElapsedTimer downloadTimer;
         downloadTimer.start();
-        std::function<void(double)> onProgress = [this, model](double fraction) {
+        std::function<void(double)> onProgress = [this, model, generation, token](double fraction) {
+            if (isLoadAbandoned(model, generation, token))
+                return;
             setDownloadProgress(model, fraction);
             setStatus(model, LocalLLMStatus::loading(fraction));
         };
-        std::function<void(double)> guardedProgress = [onProgress, token](double fraction) {
-            if (!token.isCancelled())
-                onProgress(fraction);
-        };
-        auto downloaded = co_await dependencies_.download(model, guardedProgress, token);
-        setDownloadProgress(model, 0.0);
-        if (abandoned())
-            co_return false;
-        if (!downloaded.ok()) {
-            setStatus(model, LocalLLMStatus::error(downloaded.error()));
-            localLLMLog(QStringLiteral("❌"), QStringLiteral("Trained %1 download failed: %2").arg(displayName(model), downloaded.error()),
-                        LogLevel::Warning);
+        auto downloaded = co_await dependencies_.download(model, onProgress, token);
+        if (isLoadAbandoned(model, generation, token) || !downloaded.ok()) {
+            const bool cancelled = isLoadAbandoned(model, generation, token);
+            const QString message = downloaded.ok() ? QStringLiteral("cancelled") : downloaded.error();
+            if (cancelled)
+                endCancelled();
+            else {
+                setStatus(model, LocalLLMStatus::error(message));
+                setDownloadProgress(model, 0.0);
+                if (activeModel_ == model)
+                    setActiveModel(std::nullopt);
+            }
+            localLLMLog(QStringLiteral("❌"), QStringLiteral("Trained %1 download failed: %2").arg(name, message), LogLevel::Warning);
             co_return false;
         }
-        metrics_[model].downloadMs = downloadTimer.elapsed();
-        Q_EMIT preparationMetricsChanged(model);
+        downloadMs = downloadTimer.elapsed();
         file = downloaded.value();
     }
     if (!file) {
-        setStatus(model, LocalLLMStatus::error(QStringLiteral("%1 is not downloaded").arg(displayName(model))));
+        setStatus(model, LocalLLMStatus::error(QStringLiteral("%1 is not downloaded").arg(name)));
+        if (activeModel_ == model)
+            setActiveModel(std::nullopt);
         co_return false;
     }
-    if (status(model).kind != LocalLLMStatus::Kind::loading)
-        setStatus(model, LocalLLMStatus::loading(0.0));
-    const QString raw = toString(model);
+
     const auto loadReason = modelLoadReasons_.count(model) ? std::optional<QString>(modelLoadReasons_.at(model)) : std::nullopt;
     const qint64 memory = dependencies_.physicalMemoryBytes ? dependencies_.physicalMemoryBytes() : 64 * LocalLLMWarmupPolicy::kGiB;
     // The figure the worker's allocator is held to on this machine for this reason (the CPU
-    // build keeps no buffer cache to limit); counted for the diagnostics.
+    // build keeps no buffer cache to limit); logged and counted for the diagnostics.
+    const qint64 limitMB = LocalLLMWarmupPolicy::cacheLimitBytes(memory, loadReason) / (1024 * 1024);
+    localLLMLog(QStringLiteral("🧠"), QStringLiteral("GPU cacheLimit set to %1MB").arg(limitMB));
     countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("mlxCacheLimitSet"),
                      QStringLiteral("limitMB=%1 model=%2 loadReason=%3")
-                         .arg(LocalLLMWarmupPolicy::cacheLimitBytes(memory, loadReason) / (1024 * 1024))
+                         .arg(limitMB)
                          .arg(raw, loadReason.value_or(QStringLiteral("direct"))));
-    countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerBegin"), QStringLiteral("model=") + raw);
-    auto loaded = co_await dependencies_.runtime->load(*file, token);
-    if (!loaded.ok() && loaded.error().kind == LanguageModelError::Kind::outOfMemory && !abandoned()) {
+    localLLMLog(QStringLiteral("🔍"), QStringLiteral("Loading %1 from tuskel_trained at %2")
+                                         .arg(name, QFileInfo(*file).absolutePath()));
+
+    auto attempt = co_await loadAndWarm(model, *file, true, downloadMs, generation, token);
+    bool retried = false;
+    if (!attempt.ok() && attempt.error().kind == LanguageModelError::Kind::outOfMemory
+        && !isLoadAbandoned(model, generation, token)) {
         // Typed, not guessed from a message: free the model used longest ago and try once more.
         localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Memory pressure detected, evicting LRU model..."), LogLevel::Warning);
         evictLRUModel();
-        loaded = co_await dependencies_.runtime->load(*file, token);
+        retried = true;
+        attempt = co_await loadAndWarm(model, *file, false, std::nullopt, generation, token);
     }
-    if (abandoned()) {
-        // The unload came first: whatever the worker holds of it goes, and the state stays unloaded.
+    if (isLoadAbandoned(model, generation, token)
+        || (!attempt.ok() && attempt.error().kind == LanguageModelError::Kind::cancelled)) {
+        // Whatever the worker holds of it goes, and the state stays unloaded.
         dependencies_.runtime->unload(*file);
+        lastUse_.erase(model);
+        endCancelled();
         co_return false;
     }
-    if (loaded.ok()) {
-        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerEnd"),
-                         QStringLiteral("model=%1 loadMs=%2").arg(raw).arg(loaded.value().loadMs));
-        localLLMLog(QStringLiteral("✅"), QStringLiteral("%1 loaded. Parameters: %2M")
-                                             .arg(displayName(model))
-                                             .arg(loaded.value().parameterCount / 1048576));
-    }
-    if (loaded.ok() && dependencies_.warmUpAfterLoad) {
-        setStatus(model, LocalLLMStatus::warming(0.35));
-        setDownloadProgress(model, 1.0);
-        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("warmModelBegin"), QStringLiteral("model=") + raw);
-        auto warmed = co_await warmModel(model, *file);
-        if (!warmed.ok() && warmed.error().kind == LanguageModelError::Kind::outOfMemory) {
-            localLLMLog(QStringLiteral("⚠️"), QStringLiteral("Memory pressure detected, evicting LRU model..."), LogLevel::Warning);
-            evictLRUModel();
-            warmed = co_await warmModel(model, *file);
-        }
-        if (warmed.ok()) {
-            metrics_[model].warmupMs = warmed.value();
-            Q_EMIT preparationMetricsChanged(model);
-            countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("warmModelEnd"),
-                             QStringLiteral("model=%1 warmupMs=%2").arg(raw).arg(warmed.value()));
-        }
-        else
-            loaded = Result<LanguageModelLoad, LanguageModelError>(failure(warmed.error()));
-        if (abandoned()) {
-            dependencies_.runtime->unload(*file);
-            co_return false;
-        }
-    }
-    if (!loaded.ok()) {
-        // Whatever the worker holds of a failed model is freed: a model in error keeps no memory.
+    if (!attempt.ok()) {
+        // A model in error keeps no memory.
         dependencies_.runtime->unload(*file);
         loadedFiles_.erase(model);
-        const bool cancelled = loaded.error().kind == LanguageModelError::Kind::cancelled;
-        setStatus(model, cancelled ? LocalLLMStatus::notLoaded() : LocalLLMStatus::error(loaded.error().message));
-        localLLMLog(QStringLiteral("❌"), QStringLiteral("Loading %1 failed: %2").arg(displayName(model), loaded.error().message),
+        lastUse_.erase(model);
+        setStatus(model, LocalLLMStatus::error(attempt.error().message));
+        // The model active before, as long as it is still loaded: the active model never names
+        // one that is gone.
+        setActiveModel(previousActiveModel && loadedFiles_.count(*previousActiveModel) ? previousActiveModel : std::nullopt);
+        const bool onboarded = dependencies_.hasCompletedOnboarding && dependencies_.hasCompletedOnboarding();
+        if (onboarded && storedChoice && *storedChoice != model && dependencies_.writeStoredModel
+            && dependencies_.storedModel && dependencies_.storedModel() != *storedChoice)
+            dependencies_.writeStoredModel(*storedChoice);
+        localLLMLog(QStringLiteral("❌"),
+                    QStringLiteral("Failed to load %1%2: %3")
+                        .arg(name, retried ? QStringLiteral(" even after eviction") : QString(), attempt.error().message),
                     LogLevel::Warning);
         co_return false;
     }
     loadedFiles_[model] = *file;
-    setActiveModel(model);
-    markUsed(model);
-    metrics_[model].containerLoadMs = loaded.value().loadMs;
+    const LoadAttempt done = attempt.value();
+    const std::optional<qint64> firstInferenceMs = metrics_[model].firstInferenceMs;
+    metrics_[model] = LocalLLMPreparationMetrics{downloadMs, done.loadMs, done.warmupMs, firstInferenceMs};
+    if (retried)
+        metrics_[model].downloadMs.reset();
     Q_EMIT preparationMetricsChanged(model);
     setStatus(model, LocalLLMStatus::ready());
+    if (retried)
+        localLLMLog(QStringLiteral("✅"), QStringLiteral("%1 loaded after LRU eviction (loadMs=%2 warmupMs=%3)")
+                                             .arg(name)
+                                             .arg(done.loadMs)
+                                             .arg(optionalMs(done.warmupMs)));
+    else
+        localLLMLog(QStringLiteral("✅"), QStringLiteral("%1 ready for inference (downloadMs=%2 loadMs=%3 warmupMs=%4)")
+                                             .arg(name, optionalMs(downloadMs))
+                                             .arg(done.loadMs)
+                                             .arg(optionalMs(done.warmupMs)));
     co_return true;
 }
 
-QCoro::Task<Result<qint64, LanguageModelError>> LocalLLMProcessor::warmModel(LocalLLMModel model, QString file)
+QCoro::Task<Result<LocalLLMProcessor::LoadAttempt, LanguageModelError>> LocalLLMProcessor::loadAndWarm(
+    LocalLLMModel model, QString file, bool firstAttempt, std::optional<qint64> downloadMs, quint64 generation,
+    CancellationToken token)
+{
+    using Outcome = Result<LoadAttempt, LanguageModelError>;
+    const QString raw = toString(model);
+    const LanguageModelError cancelled{LanguageModelError::Kind::cancelled, QStringLiteral("cancelled")};
+    if (firstAttempt)
+        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerBegin"), QStringLiteral("model=") + raw);
+    // The file's load progress, for as long as the model is still loading and only ever forward
+    // (after a download the status already stands at its end).
+    LanguageModelRuntime::ProgressHandler onProgress = [this, model, generation, token](double fraction) {
+        if (isLoadAbandoned(model, generation, token))
+            return;
+        const LocalLLMStatus current = status(model);
+        if (current.kind == LocalLLMStatus::Kind::loading && fraction > current.progress)
+            setStatus(model, LocalLLMStatus::loading(fraction));
+    };
+    auto loaded = co_await dependencies_.runtime->load(file, onProgress, token);
+    if (!loaded.ok())
+        co_return Outcome(failure(loaded.error()));
+    const qint64 loadMs = loaded.value().loadMs;
+    if (firstAttempt)
+        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("loadContainerEnd"),
+                         QStringLiteral("model=%1 loadMs=%2").arg(raw).arg(loadMs));
+    if (isLoadAbandoned(model, generation, token))
+        co_return Outcome(failure(cancelled));
+    markUsed(model);
+    // First write: the load's figures beside the warm-up and first-inference times kept so far.
+    const LocalLLMPreparationMetrics kept = metrics_[model];
+    metrics_[model] = LocalLLMPreparationMetrics{downloadMs, loadMs, kept.warmupMs, kept.firstInferenceMs};
+    Q_EMIT preparationMetricsChanged(model);
+    if (firstAttempt) {
+        localLLMLog(QStringLiteral("✅"), QStringLiteral("%1 loaded. Parameters: %2M")
+                                             .arg(displayName(model))
+                                             .arg(loaded.value().parameterCount / 1048576));
+        setDownloadProgress(model, 1.0);
+    }
+    if (!dependencies_.warmUpAfterLoad)
+        co_return LoadAttempt{loadMs, std::nullopt};
+    setStatus(model, LocalLLMStatus::warming(0.35));
+    if (firstAttempt)
+        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("warmModelBegin"), QStringLiteral("model=") + raw);
+    auto warmed = co_await warmModel(model, file, token);
+    if (!warmed.ok())
+        co_return Outcome(failure(warmed.error()));
+    if (firstAttempt)
+        countDiagnostics(QStringLiteral("performModelLoad"), QStringLiteral("warmModelEnd"),
+                         QStringLiteral("model=%1 warmupMs=%2").arg(raw).arg(warmed.value()));
+    if (isLoadAbandoned(model, generation, token))
+        co_return Outcome(failure(cancelled));
+    co_return LoadAttempt{loadMs, warmed.value()};
+}
+
+QCoro::Task<Result<qint64, LanguageModelError>> LocalLLMProcessor::warmModel(LocalLLMModel model, QString file,
+                                                                          CancellationToken token)
 {
     QElapsedTimer timer;
     timer.start();
@@ -425,7 +504,7 @@ QCoro::Task<Result<qint64, LanguageModelError>> LocalLLMProcessor::warmModel(Loc
     request.usePrefixCache = false;
     setStatus(model, LocalLLMStatus::warming(0.72));
     LanguageModelRuntime::TextHandler onText = [this, model](const QString&) { setStatus(model, LocalLLMStatus::warming(0.92)); };
-    auto generated = co_await dependencies_.runtime->generate(request, onText, CancellationToken());
+    auto generated = co_await dependencies_.runtime->generate(request, onText, token);
     if (!generated.ok())
         co_return Result<qint64, LanguageModelError>(failure(generated.error()));
     const qint64 elapsed = timer.elapsed();
@@ -441,24 +520,38 @@ void LocalLLMProcessor::markUsed(LocalLLMModel model)
     lastUse_[model] = ++useCounter_;
 }
 
+std::vector<LocalLLMModel> LocalLLMProcessor::evictionOrder(const std::map<LocalLLMModel, quint64>& lastUse,
+                                                            const std::set<LocalLLMModel>& loaded,
+                                                            std::optional<LocalLLMModel> selected)
+{
+    std::vector<std::pair<quint64, LocalLLMModel>> candidates;
+    for (const auto& [model, used] : lastUse) {
+        if (model != selected && loaded.count(model))
+            candidates.emplace_back(used, model);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<LocalLLMModel> order;
+    for (const auto& candidate : candidates)
+        order.push_back(candidate.second);
+    return order;
+}
+
 std::optional<LocalLLMModel> LocalLLMProcessor::evictLRUModel()
 {
+    std::set<LocalLLMModel> loaded;
+    for (const auto& entry : loadedFiles_)
+        loaded.insert(entry.first);
     const auto selected = dependencies_.selectedModel ? dependencies_.selectedModel() : std::nullopt;
-    std::optional<LocalLLMModel> oldest;
-    for (const auto& [model, file] : loadedFiles_) {
-        if (model == selected)
-            continue;
-        const quint64 used = lastUse_.count(model) ? lastUse_.at(model) : 0;
-        if (!oldest || used < (lastUse_.count(*oldest) ? lastUse_.at(*oldest) : 0))
-            oldest = model;
-    }
-    if (!oldest) {
+    // A model still loading is not in `loadedFiles_` yet, so a load never evicts itself.
+    const std::vector<LocalLLMModel> order = evictionOrder(lastUse_, loaded, selected);
+    if (order.empty()) {
         localLLMLog(QStringLiteral("⚠️"), QStringLiteral("No models available for eviction"));
         return std::nullopt;
     }
-    localLLMLog(QStringLiteral("🗑️"), QStringLiteral("Evicting LRU model: ") + displayName(*oldest));
-    unloadModel(*oldest, false, false);
-    return oldest;
+    localLLMLog(QStringLiteral("🗑️"), QStringLiteral("Evicting LRU model: ") + displayName(order.front()));
+    unloadModel(order.front(), false, false);
+    return order.front();
 }
 
 void LocalLLMProcessor::unloadModel(LocalLLMModel model, bool deleteCachedFiles, bool allowSelectedModel)

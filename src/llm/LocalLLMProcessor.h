@@ -23,6 +23,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace ploxen {
 
@@ -86,6 +87,10 @@ public:
         std::function<QStringList(LocalLLMModel)> deleteDownloadedFiles;
         // The stored model standing in for the selection while it must be chosen again.
         std::function<LocalLLMModel()> storedModel;
+        // Writes the stored model choice back (a failed load restores the one it found), once the
+        // user has completed onboarding.
+        std::function<void(LocalLLMModel)> writeStoredModel;
+        std::function<bool()> hasCompletedOnboarding;
         // Counts warm-ups, their decisions and unloads; none: nothing is counted.
         RuntimeDiagnosticsService* diagnostics = nullptr;
     };
@@ -130,8 +135,15 @@ public:
     void unloadAllModels();
     // The memory manager's routine clean-up: every model but the selected one (all without one).
     void unloadUnselectedModelsPreservingSelection(const QString& reason);
-    // Unloads the loaded model used longest ago, never the selected one; which one, if any.
+    // Unloads the loaded model used longest ago, never the selected one; which one, if any. A load
+    // first unloads every other model, so after an out-of-memory load it mostly finds none and the
+    // load simply tries once more.
     std::optional<LocalLLMModel> evictLRUModel();
+    // The models eviction may take, the one used longest ago first: loaded, with a last use
+    // (larger is later), and not the selected one.
+    static std::vector<LocalLLMModel> evictionOrder(const std::map<LocalLLMModel, quint64>& lastUse,
+                                                    const std::set<LocalLLMModel>& loaded,
+                                                    std::optional<LocalLLMModel> selected);
     // Unloads every loaded model but `keeping`; how many were unloaded.
     int unloadUnselectedModels(std::optional<LocalLLMModel> keeping, const QString& reason);
     // Loads the selected model ahead of use when the warm-up policy allows it for `reason`.
@@ -202,13 +214,23 @@ private:
     QCoro::Task<Result<RunResult, LanguageModelError>> runManagedInference(LocalLLMModel model, QJsonArray messages,
                                                                            LLMInferenceProfile profile, int maxTokens,
                                                                            bool publishStreaming, bool disableThinking);
+    struct LoadAttempt {
+        qint64 loadMs = 0;
+        std::optional<qint64> warmupMs;
+    };
     QCoro::Task<bool> loadModel(LocalLLMModel model, CancellationToken token);
+    // Loads the file and warms the model; the first attempt counts its stages and reports the
+    // download done.
+    QCoro::Task<Result<LoadAttempt, LanguageModelError>> loadAndWarm(LocalLLMModel model, QString file, bool firstAttempt,
+                                                                     std::optional<qint64> downloadMs, quint64 generation,
+                                                                     CancellationToken token);
+    bool isLoadAbandoned(LocalLLMModel model, quint64 generation, const CancellationToken& token) const;
     QCoro::Task<void> performInteractivePrime(LocalLLMModel model, QString reason, CancellationToken token);
     Result<LocalLLMModel, LocalLLMError> resolvedSelectedModelOrThrow(const QString& action) const;
     void clearPromptCaches(const QString& reason);
     void wakeInferenceWaiters();
     void markUsed(LocalLLMModel model);
-    QCoro::Task<Result<qint64, LanguageModelError>> warmModel(LocalLLMModel model, QString file);
+    QCoro::Task<Result<qint64, LanguageModelError>> warmModel(LocalLLMModel model, QString file, CancellationToken token);
     LLMInferenceProfile profileFor(LocalLLMReasoningMode mode);
     void setStatus(LocalLLMModel model, LocalLLMStatus status);
     void setActiveModel(std::optional<LocalLLMModel> model);

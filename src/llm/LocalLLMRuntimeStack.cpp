@@ -92,6 +92,8 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.physicalMemoryBytes = [] { return localLLMPhysicalMemoryBytes(); };
     dependencies.memoryRefusal = std::move(memoryRefusal);
     dependencies.storedModel = [store] { return store->localLLMModel(); };
+    dependencies.writeStoredModel = [store](LocalLLMModel model) { store->localLLMModel = model; };
+    dependencies.hasCompletedOnboarding = [store] { return store->hasCompletedOnboarding(); };
     dependencies.diagnostics = &RuntimeDiagnostics::shared();
     dependencies.warmUpAfterLoad = true;
     members_->processor = std::make_unique<LocalLLMProcessor>(std::move(dependencies));

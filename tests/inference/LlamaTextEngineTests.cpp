@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace ploxen {
 namespace {
 
@@ -45,6 +47,43 @@ TEST(LlamaTextEngineUtf8Tests, EmitsOnlyWholeCharactersWhateverThePieces)
             pushes << decoder.push(piece);
         EXPECT_EQ(pushes, c.expectedPushes) << c.name;
         EXPECT_EQ(decoder.finish(), c.expectedFinish) << c.name;
+    }
+}
+
+TEST(LlamaTextEngineLoadProgressTests, ThinsTheLibrarysReportsToRisingStepsThatEndOnce)
+{
+    // The library reports every tensor: a hundred and one reports become twenty-one steps.
+    LoadProgressThrottle every;
+    QList<double> sent;
+    for (int i = 0; i <= 100; ++i) {
+        if (const auto f = every.next(i / 100.0))
+            sent << *f;
+    }
+    ASSERT_EQ(sent.size(), 21);
+    for (int i = 1; i < sent.size(); ++i)
+        EXPECT_GE(sent.at(i) - sent.at(i - 1), LoadProgressThrottle::kStep - 1e-9) << i;
+    EXPECT_EQ(sent.last(), 1.0);
+
+    struct Case {
+        const char* name;
+        std::vector<double> reports;
+        QList<double> sent;
+    };
+    const std::vector<Case> cases{
+        {"the first report goes out, a small step does not", {0.0, 0.01, 0.2}, {0.0, 0.2}},
+        {"a step back is dropped", {0.5, 0.3, 0.56}, {0.5, 0.56}},
+        {"the end goes out even after a small step, once", {0.97, 1.0, 1.0}, {0.97, 1.0}},
+        {"nothing after the end", {1.0, 0.2}, {1.0}},
+        {"out of range is clamped, no number is dropped", {-1.0, std::nan(""), 7.0}, {0.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        LoadProgressThrottle throttle;
+        QList<double> out;
+        for (double report : c.reports) {
+            if (const auto f = throttle.next(report))
+                out << *f;
+        }
+        EXPECT_EQ(out, c.sent) << c.name;
     }
 }
 

@@ -4,9 +4,16 @@
 namespace ploxen::test {
 
 QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> LanguageModelRuntimeFake::load(QString modelPath,
+                                                                                         ProgressHandler onProgress,
                                                                                          CancellationToken)
 {
     loads << modelPath;
+    if (onLoad)
+        onLoad();
+    for (double fraction : loadProgress) {
+        if (onProgress)
+            onProgress(fraction);
+    }
     if (loadError && loadErrorsLeft != 0) {
         if (loadErrorsLeft > 0)
             --loadErrorsLeft;

@@ -26,6 +26,8 @@ public:
     QList<Reply> replies;
     std::optional<LanguageModelError> loadError;
     int loadErrorsLeft = -1;  // how many loads fail with `loadError`; -1: all
+    QList<double> loadProgress;  // reported by every load, in order
+    std::function<void()> onLoad;  // called at the start of every load
     QList<LanguageModelRequest> requests;
     QStringList loads;
     QStringList unloads;
@@ -33,7 +35,8 @@ public:
     // Called after each streamed chunk, with the chunk's index.
     std::function<void(int)> onChunk;
 
-    QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> load(QString modelPath, CancellationToken token) override;
+    QCoro::Task<Result<LanguageModelLoad, LanguageModelError>> load(QString modelPath, ProgressHandler onProgress,
+                                                                    CancellationToken token) override;
     QCoro::Task<Result<LanguageModelGeneration, LanguageModelError>> generate(LanguageModelRequest request,
                                                                                TextHandler onText,
                                                                                CancellationToken token) override;

@@ -8,6 +8,10 @@
 
 #include <QHash>
 
+#include <map>
+#include <set>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace ploxen {
@@ -333,32 +337,173 @@ TEST_F(LocalLLMProcessorTests, WarmsTheSelectedModelOnlyWhereThePolicyAndTheMach
 
 TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetriesOnce)
 {
-    // Both models loaded, the 2B one used last. With no selection any loaded model may go, the one
-    // used longest ago first.
-    selected = std::nullopt;
-    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
-    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
-    EXPECT_EQ(processor->evictLRUModel(), LocalLLMModel::qwen3_5_08b_4bit);
-    EXPECT_EQ(processor->evictLRUModel(), LocalLLMModel::qwen3_5_2b_4bit);
-    EXPECT_EQ(processor->evictLRUModel(), std::nullopt);
+    const LocalLLMModel small = LocalLLMModel::qwen3_5_08b_4bit;
+    const LocalLLMModel large = LocalLLMModel::qwen3_5_2b_4bit;
+    // Eviction takes loaded models with a last use, the one used longest ago first, never the
+    // selected one.
+    struct EvictionCase {
+        std::map<LocalLLMModel, quint64> lastUse;
+        std::set<LocalLLMModel> loaded;
+        std::optional<LocalLLMModel> selected;
+        std::vector<LocalLLMModel> order;
+    };
+    const EvictionCase cases[] = {
+        {{{small, 2}, {large, 1}}, {small, large}, std::nullopt, {large, small}},
+        {{{small, 1}, {large, 2}}, {small, large}, std::nullopt, {small, large}},
+        {{{small, 1}, {large, 2}}, {small, large}, small, {large}},
+        {{{small, 1}, {large, 2}}, {large}, std::nullopt, {large}},
+        {{{large, 2}}, {small, large}, std::nullopt, {large}},
+        {{{small, 1}}, {small}, small, {}},
+    };
+    for (const EvictionCase& c : cases)
+        EXPECT_EQ(LocalLLMProcessor::evictionOrder(c.lastUse, c.loaded, c.selected), c.order);
 
-    // The selected model is never evicted; an out-of-memory load frees the other one and retries.
-    selected = LocalLLMModel::qwen3_5_08b_4bit;
-    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    // A load first unloads the other model, so an out-of-memory load finds nothing left to evict
+    // and tries once more.
+    test::LogCapture logs;
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(large)).value_or(false));
     runtime.unloads.clear();
     runtime.loadError = LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("no room")};
     runtime.loadErrorsLeft = 1;
-    EXPECT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
-    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::notLoaded());
-    EXPECT_TRUE(runtime.unloads.contains(QStringLiteral("/models/tuskel-trained/Obrasel.gguf")));
-    EXPECT_EQ(processor->evictLRUModel(), std::nullopt);
+    EXPECT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(small)).value_or(false));
+    EXPECT_EQ(processor->status(large), LocalLLMStatus::notLoaded());
+    EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Obrasel.gguf")});
+    EXPECT_TRUE(logs.contains(QStringLiteral("Unloaded 1 unselected model(s) reason=before_load selected=Tuskel Kettrin · 0.8B")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("No models available for eviction")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Tuskel Kettrin · 0.8B loaded after LRU eviction (loadMs=3 warmupMs=-1)")));
+    EXPECT_EQ(processor->evictLRUModel(), std::nullopt) << "the selected model is never evicted";
+    EXPECT_TRUE(processor->isModelReady(small));
 
     // Only one retry: a second failure leaves the model in error with nothing of it kept.
-    processor->unloadModel(LocalLLMModel::qwen3_5_08b_4bit);
+    processor->unloadModel(small);
     runtime.loadErrorsLeft = 2;
-    EXPECT_FALSE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
-    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(QStringLiteral("no room")));
+    EXPECT_FALSE(test::resultOnEventLoop(processor->ensureModelLoaded(small)).value_or(true));
+    EXPECT_EQ(processor->status(small), LocalLLMStatus::error(QStringLiteral("no room")));
     EXPECT_EQ(runtime.loadErrorsLeft, 0);
+    EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Kettrin · 0.8B even after eviction: no room")));
+}
+
+TEST_F(LocalLLMProcessorTests, AModelThatRunsOutOfMemoryWhileWarmingIsNotItsOwnEvictionCandidate)
+{
+    // Not the selected model: were the loading model its own candidate, the eviction would unload
+    // it and call its load off.
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel model) {
+        return std::optional<QString>(QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
+    dependencies.warmUpAfterLoad = true;
+    LocalLLMProcessor warming(dependencies);
+    test::LogCapture logs;
+    runtime.replies = {Fake::Reply{{}, LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("no room")}},
+                       Fake::Reply{{QStringLiteral("warm")}}};
+    EXPECT_TRUE(test::resultOnEventLoop(warming.ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    EXPECT_TRUE(warming.isModelReady(LocalLLMModel::qwen3_5_2b_4bit));
+    EXPECT_TRUE(runtime.unloads.isEmpty());
+    EXPECT_EQ(runtime.requests.size(), 2);
+    EXPECT_TRUE(logs.contains(QStringLiteral("No models available for eviction")));
+    EXPECT_TRUE(logs.contains({QStringLiteral("Tuskel Obrasel · 2B loaded after LRU eviction (loadMs=3 warmupMs=")}));
+}
+
+TEST_F(LocalLLMProcessorTests, ALoadPublishesItsProgressAndAFailedLoadPutsBackWhatItFound)
+{
+    const LocalLLMModel small = LocalLLMModel::qwen3_5_08b_4bit;
+    const LocalLLMModel large = LocalLLMModel::qwen3_5_2b_4bit;
+    LocalLLMModel stored = small;
+    bool onboarded = true;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    dependencies.modelFile = [](LocalLLMModel model) {
+        return std::optional<QString>(QStringLiteral("/models/") + toString(model) + QStringLiteral(".gguf"));
+    };
+    dependencies.selectedModel = [&stored] { return std::optional<LocalLLMModel>(stored); };
+    dependencies.storedModel = [&stored] { return stored; };
+    dependencies.writeStoredModel = [&stored](LocalLLMModel model) { stored = model; };
+    dependencies.hasCompletedOnboarding = [&onboarded] { return onboarded; };
+    LocalLLMProcessor loading(dependencies);
+    QList<LocalLLMStatus> statuses;
+    QObject::connect(&loading, &LocalLLMProcessor::statusChanged, [&](LocalLLMModel model) {
+        if (model == small)
+            statuses << loading.status(model);
+    });
+    QList<std::optional<LocalLLMModel>> actives;
+    QObject::connect(&loading, &LocalLLMProcessor::activeModelChanged, [&] { actives << loading.activeModel(); });
+    test::LogCapture logs;
+
+    // The file's load progress is published, rising only, before the model is ready.
+    runtime.loadProgress = {0.0, 0.4, 0.3, 1.0};
+    ASSERT_TRUE(test::resultOnEventLoop(loading.ensureModelLoaded(small)).value_or(false));
+    EXPECT_EQ(statuses, (QList<LocalLLMStatus>{LocalLLMStatus::loading(0.0), LocalLLMStatus::loading(0.4),
+                                               LocalLLMStatus::loading(1.0), LocalLLMStatus::ready()}));
+    EXPECT_EQ(loading.downloadProgress(small), 1.0);
+    EXPECT_EQ(loading.preparationMetrics(small), (LocalLLMPreparationMetrics{std::nullopt, 3, std::nullopt, std::nullopt}));
+    EXPECT_EQ(actives, (QList<std::optional<LocalLLMModel>>{small}));
+    for (const QString& line : {QStringLiteral("Loading model: Tuskel Kettrin · 0.8B"), QStringLiteral("GPU cacheLimit set to 1024MB"),
+                                QStringLiteral("Loading Tuskel Kettrin · 0.8B from tuskel_trained at /models/tuskel-trained"),
+                                QStringLiteral("Tuskel Kettrin · 0.8B ready for inference (downloadMs=-1 loadMs=3 warmupMs=-1)")})
+        EXPECT_TRUE(logs.contains(line)) << line.toStdString();
+
+    // A load of the other model is active from its start. When it fails after the user picked it
+    // meanwhile, the choice found at its start comes back; the model it unloaded stays unloaded.
+    runtime.loadProgress.clear();
+    runtime.loadError = LanguageModelError{LanguageModelError::Kind::modelRejected, QStringLiteral("not a model")};
+    runtime.onLoad = [&] { stored = large; };
+    EXPECT_FALSE(test::resultOnEventLoop(loading.ensureModelLoaded(large)).value_or(true));
+    EXPECT_EQ(stored, small);
+    EXPECT_EQ(loading.status(large), LocalLLMStatus::error(QStringLiteral("not a model")));
+    EXPECT_EQ(loading.status(small), LocalLLMStatus::notLoaded());
+    EXPECT_EQ(actives, (QList<std::optional<LocalLLMModel>>{small, large, std::nullopt}));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Obrasel · 2B: not a model")));
+
+    // Before onboarding is complete the choice is left alone.
+    onboarded = false;
+    EXPECT_FALSE(test::resultOnEventLoop(loading.ensureModelLoaded(large)).value_or(true));
+    EXPECT_EQ(stored, large);
+}
+
+TEST_F(LocalLLMProcessorTests, ALoadCalledOffByTheLoadOfTheOtherModelEndsNotLoaded)
+{
+    const LocalLLMModel small = LocalLLMModel::qwen3_5_08b_4bit;
+    const LocalLLMModel large = LocalLLMModel::qwen3_5_2b_4bit;
+    SharedCompletion<bool> downloadGate;
+    LocalLLMProcessor::Dependencies dependencies;
+    dependencies.runtime = &runtime;
+    dependencies.environment = [](const QString&) { return std::optional<QString>(); };
+    // The large model still has to be downloaded; the small one is there.
+    dependencies.modelFile = [large](LocalLLMModel model) {
+        return model == large ? std::nullopt : std::optional<QString>(QStringLiteral("/models/small.gguf"));
+    };
+    dependencies.download = [&downloadGate](LocalLLMModel, std::function<void(double)> progress,
+                                            CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+        progress(0.3);
+        const SharedCompletion<bool> gate = downloadGate;
+        co_await gate.wait();
+        progress(0.9);
+        co_return Result<QString, QString>(QStringLiteral("/downloaded/large.gguf"));
+    };
+    dependencies.selectedModel = [small] { return std::optional<LocalLLMModel>(small); };
+    LocalLLMProcessor loading(dependencies);
+    test::LogCapture logs;
+    std::optional<bool> largeLoaded;
+    auto l = [](QCoro::Task<bool> task, std::optional<bool>* slot) -> QCoro::Task<void> {
+        slot->emplace(co_await std::move(task));
+    }(loading.ensureModelLoaded(large), &largeLoaded);
+    EXPECT_EQ(loading.status(large), LocalLLMStatus::loading(0.3));
+    EXPECT_EQ(loading.downloadProgress(large), 0.3);
+
+    ASSERT_TRUE(test::resultOnEventLoop(loading.ensureModelLoaded(small)).value_or(false));
+    downloadGate.complete(true);
+    ASSERT_TRUE(test::waitUntil([&] { return largeLoaded.has_value(); }));
+    EXPECT_FALSE(*largeLoaded);
+    EXPECT_EQ(loading.status(large), LocalLLMStatus::notLoaded());
+    EXPECT_EQ(loading.downloadProgress(large), 0.0);
+    EXPECT_EQ(loading.activeModel(), small);
+    EXPECT_TRUE(loading.isModelReady(small));
+    EXPECT_EQ(runtime.loads, QStringList{QStringLiteral("/models/small.gguf")});
+    EXPECT_TRUE(logs.contains(QStringLiteral("Trained Tuskel Obrasel · 2B download failed: cancelled")));
 }
 
 TEST_F(LocalLLMProcessorTests, ALoadedModelIsWarmedWithEightGreedyTokensBeforeItIsReady)
@@ -573,7 +718,10 @@ TEST_F(LocalLLMProcessorTests, UnloadingAllModelsStopsTheRunningGenerationAndFre
 {
     selected.reset();
     ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    // One model in memory at a time: loading the other one unloads it first.
     ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit)).value_or(false));
+    EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Kettrin.gguf")});
+    EXPECT_EQ(processor->loadedModelCountForDiagnostics(), 1);
     runtime.replies = {Fake::Reply{{QStringLiteral("slow")}, std::nullopt, true, true}};
     std::optional<Result<QString, LocalLLMError>> running;
     auto collect = [](QCoro::Task<Result<QString, LocalLLMError>> task, std::optional<Result<QString, LocalLLMError>>* slot) -> QCoro::Task<void> {
@@ -584,12 +732,14 @@ TEST_F(LocalLLMProcessorTests, UnloadingAllModelsStopsTheRunningGenerationAndFre
     runtime.unloads.clear();
     // The routine clean-up without a selection keeps nothing.
     processor->unloadUnselectedModelsPreservingSelection(QStringLiteral("routine_cleanup"));
-    EXPECT_EQ(runtime.unloads.size(), 2);
+    EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Obrasel.gguf")});
+    EXPECT_EQ(processor->loadedModelCountForDiagnostics(), 0);
     EXPECT_EQ(runtime.clearCachesCalls, 1);
-    for (LocalLLMModel model : kAllLocalLLMModels) {
+    // Every model counts the unload (the small one had counted its earlier one too).
+    EXPECT_EQ(processor->unloadGeneration(LocalLLMModel::qwen3_5_08b_4bit), 2u);
+    EXPECT_EQ(processor->unloadGeneration(LocalLLMModel::qwen3_5_2b_4bit), 1u);
+    for (LocalLLMModel model : kAllLocalLLMModels)
         EXPECT_EQ(processor->status(model), LocalLLMStatus::notLoaded());
-        EXPECT_EQ(processor->unloadGeneration(model), 1u);
-    }
     EXPECT_FALSE(processor->activeModel().has_value());
     ASSERT_TRUE(test::waitUntil([&] { return running.has_value(); }));
     EXPECT_EQ(running->error().kind, LocalLLMError::Kind::cancelled);
@@ -633,8 +783,8 @@ TEST_F(LocalLLMProcessorTests, PublishesItsStateAndTheSelectedModelsWarmUpAndCou
     EXPECT_EQ(state.selectedModel(), LocalLLMModel::qwen3_5_08b_4bit) << "the stored model stands in";
     selection = LocalLLMModel::qwen3_5_2b_4bit;
 
-    int activeChanges = 0;
-    QObject::connect(&state, &LocalLLMProcessor::activeModelChanged, [&] { ++activeChanges; });
+    QList<std::optional<LocalLLMModel>> actives;
+    QObject::connect(&state, &LocalLLMProcessor::activeModelChanged, [&] { actives << state.activeModel(); });
     runtime.loadError = LanguageModelError{LanguageModelError::Kind::failed, QStringLiteral("bad file")};
     runtime.loadErrorsLeft = 1;
     EXPECT_FALSE(test::resultOnEventLoop(state.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
@@ -650,11 +800,14 @@ TEST_F(LocalLLMProcessorTests, PublishesItsStateAndTheSelectedModelsWarmUpAndCou
     EXPECT_TRUE(diagnostics.events.contains(
         QStringLiteral("localModelPrewarmDecision|explicit-user-action|reason=text_command_runner model=tuskel-trained/Obrasel "
                        "allowed=true loaded=0 inFlight=0 cacheLimitMB=1024")));
+    // A load makes its model active from its start; the failed one left none active.
+    using Actives = QList<std::optional<LocalLLMModel>>;
+    EXPECT_EQ(actives, (Actives{LocalLLMModel::qwen3_5_08b_4bit, std::nullopt, LocalLLMModel::qwen3_5_2b_4bit}));
     state.setSelectedModel(LocalLLMModel::qwen3_5_2b_4bit);
-    EXPECT_EQ(activeChanges, 1);
+    EXPECT_EQ(actives.size(), 3);
     EXPECT_EQ(state.unloadUnselectedModels(LocalLLMModel::qwen3_5_08b_4bit, QStringLiteral("settings_change")), 1);
     EXPECT_FALSE(state.activeModel().has_value());
-    EXPECT_EQ(activeChanges, 2);
+    EXPECT_EQ(actives.size(), 4);
     EXPECT_EQ(diagnostics.events.last(),
               QStringLiteral("localModelSelection|unloadedUnselected|count=1 trigger=settings_change selected=tuskel-trained/Kettrin"));
     // The load of the warm-up counts its stages with the warm-up's reason; a direct load has none.

@@ -151,6 +151,17 @@ InferenceEngineReply DiagnosticInferenceEngine::handle(const InferenceMessage& r
         reply.params.insert(QStringLiteral("steps"), steps);
         return reply;
     }
+    if (op == QStringLiteral("load")) {
+        // A model load as the language-model engine reports it, with the reports a client must
+        // not pass on: a step back, a value that is no number, one past the end.
+        const QJsonValue script[] = {0.25, 0.1, QStringLiteral("half"), 0.6, 1.5, 1.0};
+        for (const QJsonValue& value : script)
+            partial(QJsonObject{{QStringLiteral("loadProgress"), value}}, {});
+        InferenceEngineReply reply;
+        reply.params.insert(QStringLiteral("nParams"), 1048576.0 * 3);
+        reply.params.insert(QStringLiteral("loadMs"), 7);
+        return reply;
+    }
     return InferenceEngineReply::failure(QStringLiteral("UnknownOperation"), op);
 }
 

@@ -43,7 +43,8 @@ private:
 };
 
 // An engine that only exists when the worker runs under tests ("diagnostic"): echo answers with
-// its input, crash aborts the process, exit ends it, stall never answers, progress sends partials.
+// its input, crash aborts the process, exit ends it, stall never answers, progress sends partials,
+// load plays a model load's progress reports.
 class DiagnosticInferenceEngine final : public InferenceEngine {
 public:
     QString name() const override { return QStringLiteral("diagnostic"); }

@@ -80,6 +80,26 @@ struct LlamaAbortFlag {
     static bool check(void* data) { return (*static_cast<LlamaAbortFlag*>(data)->isCancelled)(); }
 };
 
+// What the model load's progress callback reaches: the request's cancellation and its progress.
+struct LlamaLoadProgress {
+    const std::function<bool()>* isCancelled = nullptr;
+    const std::function<void(double)>* onProgress = nullptr;
+    LoadProgressThrottle throttle;
+
+    // Runs on the loading thread for every tensor; false stops the load.
+    static bool report(float fraction, void* data)
+    {
+        auto* self = static_cast<LlamaLoadProgress*>(data);
+        if ((*self->isCancelled)())
+            return false;
+        if (*self->onProgress) {
+            if (const auto send = self->throttle.next(fraction))
+                (*self->onProgress)(*send);
+        }
+        return true;
+    }
+};
+
 // MemAvailable of /proc/meminfo, when it can be read.
 std::optional<qint64> availableMemoryBytes()
 {
@@ -105,6 +125,18 @@ double jsonDouble(const QJsonObject& params, const char* key, double fallback)
 }
 
 }  // namespace
+
+std::optional<double> LoadProgressThrottle::next(double fraction)
+{
+    if (!std::isfinite(fraction))
+        return std::nullopt;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    // The tolerance keeps steps of exactly kStep from rounding below it.
+    if (sent_ && (*sent_ >= 1.0 || (fraction < 1.0 && fraction < *sent_ + kStep - 1e-9)))
+        return std::nullopt;
+    sent_ = fraction;
+    return fraction;
+}
 
 QString Utf8StreamDecoder::push(const QByteArray& bytes)
 {
@@ -260,7 +292,11 @@ InferenceEngineReply LlamaTextEngine::handle(const InferenceMessage& request, co
         LoadedModel* model = nullptr;
         QElapsedTimer timer;
         timer.start();
-        InferenceEngineReply reply = load(request.params.value(QStringLiteral("model")).toString(), isCancelled, &model);
+        const std::function<void(double)> onProgress = [&partial](double fraction) {
+            partial(QJsonObject{{QStringLiteral("loadProgress"), fraction}}, {});
+        };
+        InferenceEngineReply reply =
+            load(request.params.value(QStringLiteral("model")).toString(), isCancelled, onProgress, &model);
         if (!reply.ok)
             return reply;
         reply.params.insert(QStringLiteral("nParams"), static_cast<double>(library_->modelNParams(model->model)));
@@ -288,7 +324,7 @@ InferenceEngineReply LlamaTextEngine::handle(const InferenceMessage& request, co
 }
 
 InferenceEngineReply LlamaTextEngine::load(const QString& path, const std::function<bool()>& isCancelled,
-                                           LoadedModel** out)
+                                           const std::function<void(double)>& onProgress, LoadedModel** out)
 {
     InferenceEngineReply available = ensureLibrary();
     if (!available.ok)
@@ -298,6 +334,9 @@ InferenceEngineReply LlamaTextEngine::load(const QString& path, const std::funct
         return InferenceEngineReply::failure(QStringLiteral("ModelRejected"),
                                              QStringLiteral("the model file does not exist"));
     if (auto it = models_.find(canonical); it != models_.end()) {
+        // Already in memory: the whole of it is there.
+        if (onProgress)
+            onProgress(1.0);
         *out = it->second.get();
         return {};
     }
@@ -319,10 +358,9 @@ InferenceEngineReply LlamaTextEngine::load(const QString& path, const std::funct
     llama::ModelParams params = library_->modelDefaultParams();
     params.nGpuLayers = 0;
     params.noAlloc = false;
-    LlamaAbortFlag flag{&isCancelled};
-    // Returning false from the progress callback stops the load.
-    params.progressCallback = [](float, void* data) { return !LlamaAbortFlag::check(data); };
-    params.progressCallbackUserData = &flag;
+    LlamaLoadProgress progress{&isCancelled, &onProgress, {}};
+    params.progressCallback = &LlamaLoadProgress::report;
+    params.progressCallbackUserData = &progress;
     const QByteArray encoded = QFile::encodeName(canonical);
     llama::Model* model = library_->modelLoadFromFile(encoded.constData(), params);
     if (!model) {
@@ -330,6 +368,11 @@ InferenceEngineReply LlamaTextEngine::load(const QString& path, const std::funct
             return InferenceEngineReply::failure(QStringLiteral("Cancelled"), QStringLiteral("cancelled while loading"));
         return InferenceEngineReply::failure(QStringLiteral("ModelLoadFailed"),
                                              QStringLiteral("the language-model library refused the model file"));
+    }
+    // The library ends its report at 1; should a build not, the caller still hears the end.
+    if (onProgress) {
+        if (const auto send = progress.throttle.next(1.0))
+            onProgress(*send);
     }
     auto loaded = std::make_unique<LoadedModel>();
     loaded->library = library_.get();
@@ -474,7 +517,7 @@ InferenceEngineReply LlamaTextEngine::generate(const InferenceMessage& request, 
 {
     const QJsonObject& params = request.params;
     LoadedModel* model = nullptr;
-    InferenceEngineReply loaded = load(params.value(QStringLiteral("model")).toString(), isCancelled, &model);
+    InferenceEngineReply loaded = load(params.value(QStringLiteral("model")).toString(), isCancelled, {}, &model);
     if (!loaded.ok)
         return loaded;
     const int maxTokens = std::max(1, params.value(QStringLiteral("maxTokens")).toInt(64));

@@ -3,7 +3,9 @@
 // The llama.cpp language-model runtime as a worker engine ("llama.cpp").
 //
 // Operations (parameters in the request's JSON):
-//   load      {model}            loads the GGUF file; answers {nParams, loadMs, recurrent}
+//   load      {model}            loads the GGUF file, streaming partials {loadProgress} (0 to 1,
+//                                rising, at most one per 5 %, the last one 1); answers {nParams,
+//                                loadMs, recurrent}
 //   generate  {model, messages, disableThinking, maxTokens, temperature, topP, repetitionPenalty,
 //              repetitionContextSize, kvBits, maxKV, prefillStep, prefixCache}
 //             streams partials {text} in whole UTF-8 characters and answers {output, promptTokens,
@@ -28,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ploxen {
@@ -42,6 +45,19 @@ public:
 
 private:
     QByteArray pending_;
+};
+
+// Thins out the library's load progress (it reports every tensor) to a few messages: a fraction
+// goes out when it is a step beyond the last one sent, and the end always goes out once. Never
+// lower than what was sent before.
+class LoadProgressThrottle {
+public:
+    static constexpr double kStep = 0.05;
+    // The fraction to send for this report, if any.
+    std::optional<double> next(double fraction);
+
+private:
+    std::optional<double> sent_;
 };
 
 class LlamaTextEngine final : public InferenceEngine {
@@ -67,7 +83,9 @@ private:
     struct LoadedModel;
     struct ContextSlot;
     InferenceEngineReply ensureLibrary();
-    InferenceEngineReply load(const QString& path, const std::function<bool()>& isCancelled, LoadedModel** out);
+    // `onProgress` (may be empty) hears the load's thinned-out fractions.
+    InferenceEngineReply load(const QString& path, const std::function<bool()>& isCancelled,
+                              const std::function<void(double)>& onProgress, LoadedModel** out);
     InferenceEngineReply generate(const InferenceMessage& request, const std::function<bool()>& isCancelled,
                                   const Partial& partial);
     ContextSlot* contextFor(LoadedModel& model, int nCtx, int kvBits, int batch, QString* error);
