@@ -13,6 +13,7 @@
 #include "records/AppNotifications.h"
 #include "speech/SpeechService.h"
 #include "ui/notch/NotchPresentationService.h"
+#include "ui/overlay/ProcessingStatusService.h"
 
 #include <QPointer>
 
@@ -207,6 +208,37 @@ public:
         });
     }
     DictationPresentationCoordinator* dictationPresentation() override { return &d_.dictationPresentationCoordinator(); }
+    void triggerConfirmationPoof() override
+    {
+        if (OverlaySurface* o = overlay())
+            o->triggerConfirmationPoof(std::nullopt);
+    }
+    void showNotePreview(const QString& text, const std::optional<QUuid>& noteId, double durationSeconds,
+                         std::function<void()> onOpen) override
+    {
+        if (OverlaySurface* o = overlay())
+            o->showNotePreview(text, noteId, durationSeconds, std::move(onOpen));
+    }
+    void presentAICommandProcessingStatus(const QString& text, const QString& phase) override
+    {
+        if (ProcessingStatusService* status = d_.services_.processingStatus)
+            status->presentAICommandProcessingStatus(text, phase);
+    }
+    void updateMessageComposeProcessingStatus(const QString& text, const QString& phase) override
+    {
+        if (ProcessingStatusService* status = d_.services_.processingStatus)
+            status->updateMessageComposeProcessingStatus(text, phase);
+    }
+    void presentDeterministicLoadingStatus(const QString& text, const QString& phase, const QString& ownerSourcePrefix) override
+    {
+        if (ProcessingStatusService* status = d_.services_.processingStatus)
+            status->presentDeterministicLoadingStatus(text, phase, ownerSourcePrefix);
+    }
+    bool currentNotchOwnsResearchStatus(bool isOverlayOnly, bool modeIsAICommand) const override
+    {
+        const ProcessingStatusService* status = d_.services_.processingStatus;
+        return status && status->currentNotchOwnsResearchStatus(isOverlayOnly, modeIsAICommand);
+    }
 
     void setNotchAIPresentationPinned(bool pinned, const QString& reason) override
     {
@@ -230,6 +262,8 @@ public:
     void closeResearchPanel(bool animated) override { d_.services_.notch->closeResearchPanel(animated); }
     void closeResearchSummaryPanel() override { d_.services_.windows->closeSummaryWorkspace(); }
 
+    void openNotes(const std::optional<QUuid>& noteId) override { d_.services_.windows->openNotes(noteId); }
+    void openAssistantChat() override { d_.services_.windows->openAssistantChat(); }
     void setRecordingMenuItemTitle(const QString& title) override { d_.services_.menuBar->setRecordingMenuItemTitle(title); }
     void refreshWorkTimerUI() override { d_.services_.timers->refreshWorkTimerUI(); }
     void updateWakeWordListeningState(const QString& reason) override { d_.services_.speech->updateWakeWordListeningState(reason); }

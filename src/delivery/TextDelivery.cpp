@@ -396,6 +396,11 @@ std::optional<RecentExternalDictationContext> TextDelivery::captureRecentExterna
     return RecentExternalDictationContext{*scope, *target, cursor->beforeCursor};
 }
 
+bool TextDelivery::completeOverlayAfterFirstInjection(const QString& source)
+{
+    return services_.host->completeOverlayAfterFirstInjection(source, std::nullopt);
+}
+
 std::optional<RunningApplicationInfo> TextDelivery::preferredExternalAppForInjection() const
 {
     if (std::optional<RunningApplicationInfo> captured = services_.host->capturedPreferredExternalApp())

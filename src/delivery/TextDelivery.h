@@ -97,6 +97,9 @@ public:
                                                                     const QString& panelSource, bool allowPanelFallback,
                                                                     bool copyOnPanelFallback,
                                                                     const std::function<void()>& onInjectedSuccess);
+    // Finishes the task's (else the current) cycle as delivered after a text went in and collapses
+    // the pill; whether this call finished it.
+    bool completeOverlayAfterFirstInjection(const QString& source);
     // Finishes the cycle because the output shows in a panel; whether this call finished it.
     bool completeOverlayAfterVisiblePanelDelivery(const QString& source);
     // Seconds to wait for the overlay's release animation with an extra hold (none without one).

@@ -75,6 +75,23 @@ public:
     }
     // The live preview of dictation; none while no delegate presents it.
     virtual DictationPresentationCoordinator* dictationPresentation() { return nullptr; }
+    // The pill's confirmation animation, in its default length.
+    virtual void triggerConfirmationPoof() {}
+    // A saved note's preview beside the pill for `durationSeconds`; `onOpen` opens the note.
+    virtual void showNotePreview(const QString& /*text*/, const std::optional<QUuid>& /*noteId*/, double /*durationSeconds*/,
+                                 std::function<void()> /*onOpen*/)
+    {
+    }
+    // The status of a running command: on the pill (or the notch when it owns the AI presentation),
+    // as the compose flow shows it, or as a deterministic loading status of `ownerSourcePrefix`.
+    virtual void presentAICommandProcessingStatus(const QString& /*text*/, const QString& /*phase*/) {}
+    virtual void updateMessageComposeProcessingStatus(const QString& /*text*/, const QString& /*phase*/) {}
+    virtual void presentDeterministicLoadingStatus(const QString& /*text*/, const QString& /*phase*/,
+                                                   const QString& /*ownerSourcePrefix*/)
+    {
+    }
+    // Whether the notch presents the research status of this command (never without a notch).
+    virtual bool currentNotchOwnsResearchStatus(bool /*isOverlayOnly*/, bool /*modeIsAICommand*/) const { return false; }
 
     // --- The notch, the AI presentation and research panels ---------------------------------------
     virtual void setNotchAIPresentationPinned(bool /*pinned*/, const QString& /*reason*/) {}
@@ -90,6 +107,9 @@ public:
     virtual void closeResearchSummaryPanel() {}
 
     // --- The shell -----------------------------------------------------------------------------
+    // The main window's notes page at a note, and its assistant chat.
+    virtual void openNotes(const std::optional<QUuid>& /*noteId*/) {}
+    virtual void openAssistantChat() {}
     virtual void setRecordingMenuItemTitle(const QString& /*title*/) {}
     virtual void refreshWorkTimerUI() {}
     virtual void updateWakeWordListeningState(const QString& /*reason*/) {}

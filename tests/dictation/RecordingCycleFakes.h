@@ -166,6 +166,9 @@ struct PresentationFake : RecordingCyclePresentation {
     bool researchPanelVisible = false;
     std::function<void()> bannerAction;
     std::function<void(const QString&)> pickerSelection;
+    std::function<void()> notePreviewOpen;
+    // The notch presents an AI command's research (when it is not overlay-only).
+    bool notchPresentsResearch = false;
     explicit PresentationFake(CycleJournal& journal) : j(journal) {}
 
     void setPillState(PillState state) override;
@@ -194,6 +197,34 @@ struct PresentationFake : RecordingCyclePresentation {
     void handAIPresentationToOverlay(const QString& phase, const std::optional<QUuid>&) override;
     bool isResearchPanelVisible() const override { return researchPanelVisible; }
     void closeResearchPanel(bool animated) override;
+    void triggerConfirmationPoof() override { j.add(QStringLiteral("Pill.poof")); }
+    void showNotePreview(const QString& text, const std::optional<QUuid>& noteId, double seconds,
+                         std::function<void()> onOpen) override
+    {
+        j.add(QStringLiteral("Pill.notePreview(%1,%2,%3)").arg(text, noteId ? noteId->toString(QUuid::WithoutBraces) : QStringLiteral("-")).arg(seconds));
+        notePreviewOpen = std::move(onOpen);
+    }
+    void presentAICommandProcessingStatus(const QString& text, const QString& phase) override
+    {
+        j.add(QStringLiteral("Status.aiCommand(%1,%2)").arg(text, phase));
+    }
+    void updateMessageComposeProcessingStatus(const QString& text, const QString& phase) override
+    {
+        j.add(QStringLiteral("Status.compose(%1,%2)").arg(text, phase));
+    }
+    void presentDeterministicLoadingStatus(const QString& text, const QString& phase, const QString& owner) override
+    {
+        j.add(QStringLiteral("Status.loading(%1,%2,%3)").arg(text, phase, owner));
+    }
+    bool currentNotchOwnsResearchStatus(bool overlayOnly, bool aiCommand) const override
+    {
+        return notchPresentsResearch && !overlayOnly && aiCommand;
+    }
+    void openNotes(const std::optional<QUuid>& noteId) override
+    {
+        j.add(QStringLiteral("Shell.openNotes(%1)").arg(noteId ? noteId->toString(QUuid::WithoutBraces) : QStringLiteral("-")));
+    }
+    void openAssistantChat() override { j.add(QStringLiteral("Shell.openAssistantChat")); }
     void setRecordingMenuItemTitle(const QString& title) override { j.add(QStringLiteral("Menu.title(%1)").arg(title)); }
     void updateWakeWordListeningState(const QString& reason) override { j.add(QStringLiteral("Wake.update(%1)").arg(reason)); }
     void requestMicrophonePermissionsIfNeeded(const QString& trigger) override

@@ -263,6 +263,16 @@ void LiveShellService::openSettings(Presentation presentation)
     windowNavigation().openSettings(AppWindowNavigation::Presentation::standard);
 }
 
+void LiveShellService::openNotes(const std::optional<QUuid>& noteId)
+{
+    windowNavigation().openNotes(noteId);
+}
+
+void LiveShellService::openAssistantChat()
+{
+    windowNavigation().openAssistantChat();
+}
+
 void LiveShellService::hideSettings()
 {
     if (windows_)

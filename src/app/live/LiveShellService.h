@@ -115,6 +115,8 @@ public:
     void prewarmSettingsWindowIfIdle() override;
     void openSettings(Presentation presentation) override;
     void hideSettings() override;
+    void openNotes(const std::optional<QUuid>& noteId) override;
+    void openAssistantChat() override;
     void scheduleStartupSettingsRevealIfAppropriate() override;
     int visibleWindowCountExcludingOverlay() const override;
     void hideApplication() override;

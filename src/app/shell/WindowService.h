@@ -2,6 +2,10 @@
 
 // Windows: the main ("settings") window, the meeting window and the summary workspace.
 
+#include <QUuid>
+
+#include <optional>
+
 namespace ploxen {
 
 class WindowService {
@@ -14,6 +18,9 @@ public:
     virtual void prewarmSettingsWindowIfIdle() {}
     virtual void openSettings(Presentation /*presentation*/) {}
     virtual void hideSettings() {}
+    // The main window at its notes page (at a note), or at its assistant chat.
+    virtual void openNotes(const std::optional<QUuid>& /*noteId*/) {}
+    virtual void openAssistantChat() {}
     virtual void scheduleStartupSettingsRevealIfAppropriate() {}
     // Visible windows of the application other than the recording overlay.
     virtual int visibleWindowCountExcludingOverlay() const { return 0; }

@@ -9,6 +9,7 @@
 
 #include "dictation/DictationCycle.h"
 #include "dictation/PendingTranscriptionJob.h"
+#include "text/ComposedTextCommandIntent.h"
 
 #include <QString>
 
@@ -46,6 +47,36 @@ public:
         bool hasNonCaptureStructuredUtilityIntent = false;
         // The first processing status of a long recording.
         QString initialProcessingStatusText;
+
+        // What the routing decision logs name. None of it is the user's words: topics and
+        // recipients appear as lengths or presence only.
+        bool hasMessageRecipient = false;
+        double messageConfidence = 0;
+        double codingConfidence = 0;
+        std::optional<QString> translateTargetLanguage;
+        std::optional<ComposedTextCommandIntent> composedTextCommand;
+        QString promptEnhanceRouteMode;
+        bool promptEnhanceAllowsAI = false;
+        bool hasPromptEnhanceKeyword = false;
+        struct Research {
+            QString source;
+            int topicChars = 0;
+            int commandChars = 0;
+            int limit = 0;
+            bool fromFallbackIntent = false;
+            bool wasRescued = false;
+            bool forcedWebSource = false;
+        };
+        std::optional<Research> research;
+        std::optional<QString> researchFollowUpAction;
+        bool composeSuppressesResearch = false;
+        // The detected intent's category raw value ("none" when nothing was found) and confidence.
+        QString detectedIntentCategory = QStringLiteral("none");
+        double detectedIntentConfidence = 0;
+        bool allowResearchHotkeyRouting = false;
+        bool soundsLikeResearchFollowUp = false;
+        bool isLikelyAICommandPhrase = false;
+        bool routesAsMath = false;
     };
 
     // What happens after routing.
@@ -63,12 +94,6 @@ public:
         preflight.isPlainFnDictation = mode == DictationJobInputMode::dictation;
         preflight.normalizedCommandText = text;
         return preflight;
-    }
-    // Runs a spoken voice command when the text holds one; true when it was taken (the command's
-    // code then ends the cycle).
-    virtual bool handleVoiceCommand(const QString& /*text*/, DictationJobInputMode /*mode*/, const DictationCycleID& /*cycle*/)
-    {
-        return false;
     }
     virtual CommandRouting routeCommand(const QString& /*text*/, DictationJobInputMode /*mode*/,
                                         const CommandPreflight& /*preflight*/)

@@ -311,7 +311,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
     run.preflight = handOffs.commandPreflight(text, mode, run.externalSelectionAtPress, run.thoughtAware.isActive());
 
     if (run.preflight.shouldRunCommandParser) {
-        if (handOffs.handleVoiceCommand(text, mode, run.cycleID))
+        if (handleVoiceCommand(run))
             return false;
     } else if (run.preflight.isPlainFnDictation) {
         logCompletionDriver(QStringLiteral("🧭"), QStringLiteral("Skipping voice command parser for plain Fn dictation (no explicit utility trigger)"));
@@ -350,6 +350,7 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
     run.routing = handOffs.routeCommand(text, mode, run.preflight);
     noteStep(QStringLiteral("command_routing"), routingStart);
     run.routingEndedAt = now();
+    noteCommandRouting(run);
     switch (handOffs.postRouteDisposition(text, mode, run.routing)) {
     case CompletionHandOffs::PostRoute::generalAssistant:
         logCompletionDriver(QStringLiteral("🧭"),
@@ -366,8 +367,11 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         return false;
     case CompletionHandOffs::PostRoute::unrecognized:
         // The command text is the user's words: only its length reaches the log.
-        logCompletionDriver(QStringLiteral("🧭"), QStringLiteral("AI mode parse miss → normalizedChars=%1")
-                                                      .arg(run.preflight.normalizedCommandText.size()));
+        logCompletionDriver(QStringLiteral("🧭"), QStringLiteral("AI mode parse miss → normalizedChars=%1 | likelyCommand=%2 | followUpLike=%3")
+                                                      .arg(run.preflight.normalizedCommandText.size())
+                                                      .arg(run.routing.isLikelyAICommandPhrase ? QStringLiteral("true") : QStringLiteral("false"),
+                                                           run.routing.soundsLikeResearchFollowUp ? QStringLiteral("true")
+                                                                                                  : QStringLiteral("false")));
         if (!handOffs.presentUnrecognizedAICommandSuggestions(text, run.preflight.normalizedCommandText, run.cycleID))
             endUnavailable(run, QStringLiteral("AI command suggestions"), QStringLiteral("I couldn't catch that command. Try again."));
         return false;

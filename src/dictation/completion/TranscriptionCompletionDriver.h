@@ -33,6 +33,8 @@ class SettingsStore;
 class TextDelivery;
 class TextPolisher;
 class TinyDictationEditorRuntime;
+class VoiceCommand;
+class VoiceCommandService;
 struct TranscriptionCompletionRun;
 
 class TranscriptionCompletionDriver final : public TranscriptionCompletionService {
@@ -53,6 +55,7 @@ public:
         CompletionHandOffs* handOffs = nullptr;
         PostTranscriptionTaskStarter* postTask = nullptr;
         TinyDictationEditorRuntime* editor = nullptr;
+        VoiceCommandService* voiceCommands = nullptr;
     };
 
     // Each may be left unset: it then answers false or none, or does nothing.
@@ -80,6 +83,12 @@ private:
     void dismiss(TranscriptionCompletionRun& run, const QString& reason, const QString& wakeWordReason, bool emptyResultHint);
     bool continueAfterPreflight(TranscriptionCompletionRun& run);
     void endUnavailable(TranscriptionCompletionRun& run, const QString& what, const QString& message);
+    // Spoken voice commands; true when a command took the transcript over.
+    bool handleVoiceCommand(TranscriptionCompletionRun& run);
+    void runStatusOnlyCommand(TranscriptionCompletionRun& run, VoiceCommandService& commands, const VoiceCommand& command);
+    void startVoiceCommandTask(TranscriptionCompletionRun& run, VoiceCommandService& commands, const VoiceCommand& command);
+    // The decision logs of command routing, the research ownership and the follow-up hint.
+    void noteCommandRouting(TranscriptionCompletionRun& run);
     // Route inputs, plan and processing request.
     void planRoute(TranscriptionCompletionRun& run);
     // Fast path, hand-over and history.
@@ -94,6 +103,8 @@ private:
     Services services_;
     Operations operations_;
     RecordingCycle* cycle_ = nullptr;
+    // Tasks started here hold it weakly and stop once the driver is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ploxen

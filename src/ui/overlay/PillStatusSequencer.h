@@ -99,8 +99,8 @@ public:
     void showProcessingPill(const QString& text);
     void clearProcessingPill(bool resetVisibleFailure);
     void cancelLoadingPillSequencer();
-    void updateMessageComposeProcessingStatus(const QString& text, const QString& phase);
-    bool currentNotchOwnsResearchStatus(bool isOverlayOnly, bool modeIsAICommand) const;
+    void updateMessageComposeProcessingStatus(const QString& text, const QString& phase) override;
+    bool currentNotchOwnsResearchStatus(bool isOverlayOnly, bool modeIsAICommand) const override;
     bool syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>& token);
     void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview);
     bool canPresentStartupWarmupStatus() const;

@@ -15,6 +15,8 @@ public:
     {
     }
     virtual void showVisibleAICommandFailure(const QString& /*text*/, double /*durationSeconds*/) {}
+    virtual void updateMessageComposeProcessingStatus(const QString& /*text*/, const QString& /*phase*/) {}
+    virtual bool currentNotchOwnsResearchStatus(bool /*isOverlayOnly*/, bool /*modeIsAICommand*/) const { return false; }
 };
 
 }  // namespace ploxen

@@ -14,6 +14,8 @@
 #include "dictation/completion/CompletionHandOffs.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
 #include "dictation/completion/TranscriptionCompletionDriver.h"
+#include "dictation/completion/VoiceCommandService.h"
+#include "platform/Async.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryWorkspace.h"
@@ -134,6 +136,42 @@ struct CompletionPostTaskRecorder final : PostTranscriptionTaskStarter {
     }
 };
 
+// Command detection as a test scripts it: with no preflight given, the absent subsystem's answers.
+struct CompletionHandOffsScript final : CompletionHandOffs {
+    std::optional<CommandPreflight> preflight;
+    CommandRouting routing;
+    CommandPreflight commandPreflight(const QString& text, DictationJobInputMode mode, bool externalSelectionAtPress,
+                                      bool thoughtAwareActive) override
+    {
+        return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
+    }
+    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&) override { return routing; }
+};
+
+// Voice commands as a test scripts them: what the parser finds, and what running it gives after
+// `executionTakes` of virtual time.
+struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
+    explicit ScriptedVoiceCommandsOfCompletion(Scheduler& s) : scheduler(s) {}
+    Scheduler& scheduler;
+    std::optional<Parsed> parsed;
+    CommandExecutionResult result;
+    Duration executionTakes = std::chrono::seconds(1);
+    QStringList ran;
+
+    std::optional<Parsed> parse(const QString&) override { return parsed; }
+    CommandExecutionResult execute(const VoiceCommand& command) override
+    {
+        ran << QStringLiteral("execute(%1)").arg(command.text());
+        return result;
+    }
+    QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command) override
+    {
+        ran << QStringLiteral("executeAsync(%1)").arg(command.text());
+        co_await sleepFor(scheduler, executionTakes);
+        co_return result;
+    }
+};
+
 // 180 words: enough for the long clean-up on word count alone.
 inline QString longDictationOfCompletion()
 {
@@ -214,6 +252,7 @@ struct CompletionRoad {
         services.polisher = &polisher;
         services.delivery = delivery.get();
         services.handOffs = &handOffs;
+        services.voiceCommands = &voiceCommands;
         services.postTask = &postTask;
         services.latency = &latency;
         services.editor = editor.get();
@@ -262,7 +301,8 @@ struct CompletionRoad {
     } latencyReports;
     DictationLatencyTelemetry latency{DictationLatencyTelemetry::Dependencies{h.h.time.clock(), h.h.scope, h.h.notifications,
                                                                               latencyReports, {}}};
-    CompletionHandOffs handOffs;
+    CompletionHandOffsScript handOffs;
+    ScriptedVoiceCommandsOfCompletion voiceCommands{h.h.time.scheduler()};
     CompletionPostTaskRecorder postTask;
     std::unique_ptr<TranscriptionCompletionDriver> driver;
 

@@ -1,6 +1,7 @@
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 
 #include "dictation/completion/CompletionRoadFakes.h"
+#include "settings/NoteCommandNormalizer.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +487,205 @@ TEST(CompletionRoad, TheCloudCleanupContextCarriesTheAdministratorsLaneAndCursor
         ASSERT_EQ(context.cursorContext.has_value(), captured) << c.name;
         if (captured)
             EXPECT_EQ(context.cursorContext->beforeCursor, QStringLiteral("Dear team, ")) << c.name;
+    }
+}
+
+// A spoken command the parser finds takes the transcript over. A status-only one runs at once: its
+// status shows, the cycle ends here, and the pill goes back to mini a moment later.
+TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePillLater)
+{
+    const QUuid noteId = QUuid::createUuid();
+    struct Case {
+        const char* name;
+        VoiceCommand command;
+        CommandExecutionResult result;
+        InputMode mode;
+        DictationCycleOutcome outcome;
+        QStringList shown;
+        QString reset;
+        int resetAfterMs;
+        int errorSounds;
+    };
+    const QString noteText = QStringLiteral("buy milk and eggs");
+    const std::vector<Case> cases{
+        {"a saved note previews and opens the note", VoiceCommand(VoiceCommand::Kind::note, noteText),
+         CommandExecutionResult{true, QStringLiteral("Note saved"), std::nullopt, noteId.toString(QUuid::WithoutBraces)}, InputMode::dictation,
+         DictationCycleOutcome::completedWithoutInjection(true),
+         {QStringLiteral("Pill.notePreview(%1,%2,4)").arg(NoteCommandNormalizer::normalizeForCapture(noteText), noteId.toString(QUuid::WithoutBraces)),
+          QStringLiteral("Pill.toast(Note saved,4)"), QStringLiteral("Status.compose(Note saved,voice_command_status)"), QStringLiteral("Pill.poof"),
+          QStringLiteral("Pill.state(success)"), QStringLiteral("Wake.update(transcriptionCompleted:statusOnlyCommand)")},
+         QStringLiteral("Pill.resetToMini(true)"), 1150, 0},
+        {"an AI command's status goes to the AI status", VoiceCommand(VoiceCommand::Kind::toggleCommandMode),
+         CommandExecutionResult{true, QStringLiteral("Command mode on"), std::nullopt, std::nullopt}, InputMode::aiCommand,
+         DictationCycleOutcome::completedWithoutInjection(true),
+         {QStringLiteral("Pill.toast(Command mode on,1.15)"), QStringLiteral("Status.aiCommand(Command mode on,voice_command_status)"),
+          QStringLiteral("Pill.state(success)")},
+         QStringLiteral("Pill.resetToMini(false)"), 1150, 0},
+        {"a command that did not run fails with the error sound", VoiceCommand(VoiceCommand::Kind::toggleDeveloperDictationMode),
+         CommandExecutionResult{false, QString(), std::nullopt, std::nullopt}, InputMode::dictation,
+         DictationCycleOutcome::failed(QStringLiteral("status_only_command_failed")),
+         {QStringLiteral("Pill.state(error)"), QStringLiteral("Wake.update(transcriptionCompleted:statusOnlyCommand)")},
+         QStringLiteral("Pill.resetToMini(false)"), 1000, 1},
+    };
+    for (const Case& c : cases) {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{c.command, CommandParseMeta{QStringLiteral("scripted_rule"), true, 3}};
+        road.voiceCommands.result = c.result;
+        road.h.registry.transcriptions = {test::ScriptedRegistry::hangingTranscription()};
+        road.h.dictate(2.0, std::nullopt, c.mode);
+        road.h.settle();
+        road.h.journal.clear();
+        PloxenTranscriptionResult said;
+        said.text = QStringLiteral("note buy milk and eggs");
+        ASSERT_TRUE(road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID))) << c.name;
+
+        EXPECT_EQ(road.voiceCommands.ran, QStringList{QStringLiteral("execute(%1)").arg(c.command.text())}) << c.name;
+        EXPECT_EQ(road.h.outcome(), c.outcome) << c.name;
+        for (const QString& shown : c.shown)
+            EXPECT_TRUE(road.h.journal.contains(shown)) << c.name << ": " << shown.toStdString() << "\n"
+                                                        << road.h.journal.calls.join('\n').toStdString();
+        EXPECT_EQ(road.h.journal.matching(QStringLiteral("Pill.toast")).isEmpty(), c.result.userVisibleStatus.isEmpty()) << c.name;
+        EXPECT_EQ(road.h.journal.count(QStringLiteral("Sound.error")), c.errorSounds) << c.name;
+        EXPECT_FALSE(road.log.texts().filter(QStringLiteral("Voice command detected: scripted_rule (prefix: true, words: 3)")).isEmpty()) << c.name;
+        EXPECT_TRUE(road.history().isEmpty()) << c.name;
+        EXPECT_EQ(road.fieldText(), QStringLiteral("Notes: ")) << c.name;
+
+        road.h.advance(std::chrono::milliseconds(c.resetAfterMs - 50));
+        EXPECT_FALSE(road.h.journal.contains(c.reset)) << c.name << ": not before its time";
+        road.h.advance(std::chrono::milliseconds(100));
+        EXPECT_TRUE(road.h.journal.contains(c.reset)) << c.name;
+        if (c.command.kind() == VoiceCommand::Kind::note) {
+            ASSERT_TRUE(road.h.presentation.notePreviewOpen) << c.name;
+            road.h.presentation.notePreviewOpen();
+            EXPECT_TRUE(road.h.journal.contains(QStringLiteral("Shell.openNotes(%1)").arg(noteId.toString(QUuid::WithoutBraces)))) << c.name;
+        }
+    }
+}
+
+// Any other command runs in its own task: its text goes where the user works, unless the cycle
+// ended while the command ran; a transcript that holds no command, or a note command that yields
+// to the selection, stays dictation.
+TEST(CompletionRoad, AVoiceCommandTaskDeliversItsTextUnlessItsCycleEndedWhileItRan)
+{
+    const VoiceCommand insert(VoiceCommand::Kind::markdown, QStringLiteral("bold"));
+    {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{insert, CommandParseMeta{QStringLiteral("markdown_bold"), false, 2}};
+        road.voiceCommands.result = CommandExecutionResult{true, QString(), QStringLiteral("**bold**"), std::nullopt};
+        road.dictate(QStringLiteral("make bold"));
+        EXPECT_EQ(road.voiceCommands.ran, QStringList{QStringLiteral("executeAsync(bold)")});
+        EXPECT_EQ(road.fieldText(), QStringLiteral("Notes: **bold**"));
+        EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::delivered());
+        EXPECT_TRUE(road.history().isEmpty()) << "a command is no dictation";
+        EXPECT_EQ(road.desktop.clipboard.text(), kCompletionUserCopy);
+    }
+    {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{insert, CommandParseMeta{QStringLiteral("markdown_bold"), false, 2}};
+        road.voiceCommands.result = CommandExecutionResult{true, QStringLiteral("Done"), QStringLiteral("**bold**"), std::nullopt};
+        road.voiceCommands.executionTakes = std::chrono::seconds(5);
+        road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("make bold"))};
+        road.h.dictate(2.0);
+        road.h.advance(std::chrono::seconds(2));
+        ASSERT_EQ(road.voiceCommands.ran.size(), 1);
+        // The user presses Escape while the command runs.
+        road.h.c().handleEscAction();
+        const std::optional<DictationCycleOutcome> ended = road.h.outcome();
+        ASSERT_TRUE(ended);
+        road.h.journal.clear();
+        road.h.advance(std::chrono::seconds(5));
+        EXPECT_EQ(road.fieldText(), QStringLiteral("Notes: "));
+        EXPECT_EQ(road.h.outcome(), ended);
+        EXPECT_TRUE(road.h.journal.matching(QStringLiteral("Pill.toast(Done")).isEmpty()) << "a late status is dropped\n"
+                                                                                       << road.h.journal.calls.join('\n').toStdString();
+    }
+    for (const bool selectionAtPress : {false, true}) {
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.handOffs.preflight->shouldPreferSelectionCaptureRouting = selectionAtPress;
+        if (selectionAtPress)
+            road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand(VoiceCommand::Kind::note, QStringLiteral("this")),
+                                                                    CommandParseMeta{QStringLiteral("note"), false, 3}};
+        road.dictate(QStringLiteral("note this down"));
+        EXPECT_TRUE(road.voiceCommands.ran.isEmpty()) << selectionAtPress;
+        ASSERT_EQ(road.history().size(), 1) << selectionAtPress;
+        EXPECT_EQ(road.history()[0].rawText, QStringLiteral("note this down")) << selectionAtPress;
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("Bypassing generic note shortcut")).size(), selectionAtPress ? 1 : 0);
+    }
+}
+
+// What command routing found is logged without the user's words; the research status belongs to
+// the notch when it presents it, and a research follow-up spoken without an open answer gets the
+// hint that shows how to ask one.
+TEST(CompletionRoad, CommandRoutingLogsItsDecisionsAndHintsAtResearchFollowUps)
+{
+    using Routing = CompletionHandOffs::CommandRouting;
+    struct Case {
+        const char* name;
+        InputMode mode;
+        std::function<void(Routing&)> found;
+        bool notchPresentsResearch;
+        QStringList logged;
+        bool hint;
+    };
+    const std::vector<Case> cases{
+        {"a follow-up without an open answer gets the hint", InputMode::aiCommand,
+         [](Routing& r) {
+             r.allowResearchHotkeyRouting = true;
+             r.soundsLikeResearchFollowUp = true;
+         },
+         false, {QStringLiteral("parse_intent")}, true},
+        {"no hint while the notch presents the research", InputMode::aiCommand,
+         [](Routing& r) {
+             r.allowResearchHotkeyRouting = true;
+             r.soundsLikeResearchFollowUp = true;
+         },
+         true, {}, false},
+        {"a follow-up intent is logged instead of hinted", InputMode::aiCommand,
+         [](Routing& r) {
+             r.allowResearchHotkeyRouting = true;
+             r.soundsLikeResearchFollowUp = true;
+             r.hasResearchFollowUpIntent = true;
+             r.researchFollowUpAction = QStringLiteral("summarize");
+         },
+         false, {QStringLiteral("RESEARCH FOLLOW-UP DETECTED → summarize")}, false},
+        {"intents of a dictation", InputMode::dictation,
+         [](Routing& r) {
+             r.hasMessageIntent = true;
+             r.hasMessageRecipient = true;
+             r.messageConfidence = 0.876;
+             r.hasCodingIntent = true;
+             r.codingConfidence = 0.5;
+             r.research = Routing::Research{QStringLiteral("news"), 12, 30, 5, true, true, false};
+             r.detectedIntentCategory = QStringLiteral("translate");
+             r.detectedIntentConfidence = 0.9;
+         },
+         false,
+         {QStringLiteral("MESSAGE INTENT DETECTED! Recipient: named (confidence: 87%)"), QStringLiteral("CODING INTENT DETECTED (confidence: 50%)"),
+          QStringLiteral("RESEARCH INTENT RESCUED source=news topicChars=12"),
+          QStringLiteral("RESEARCH INTENT FALLBACK source=news topicChars=12 commandChars=30 limit=5"),
+          QStringLiteral("Intent detected: translate (confidence: 90%)")},
+         false},
+    };
+    for (const Case& c : cases) {
+        CompletionRoad road;
+        road.h.presentation.notchPresentsResearch = c.notchPresentsResearch;
+        c.found(road.handOffs.routing);
+        road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("summarize the second one"))};
+        road.h.dictate(2.0, std::nullopt, c.mode);
+        road.h.journal.clear();
+        road.h.advance(std::chrono::seconds(3));
+        for (const QString& line : c.logged)
+            EXPECT_EQ(road.log.texts().filter(line).size(), 1) << c.name << ": " << line.toStdString();
+        EXPECT_EQ(road.h.journal.contains(QStringLiteral("Pill.toast(Try: summarize result 2,1.15)")), c.hint) << c.name;
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("summarize the second one")).size(), 0) << c.name << ": the words stay out of the log";
     }
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// The spoken-command grammar and executor as the completion flow uses them. The default bodies
+// answer as an absent subsystem: no text is a command, so a transcript goes on as dictation, and a
+// command handed over anyway is not run and says so. It lives here rather than with the commands
+// because the commands build on dictation's records. Main thread.
+
+#include "dictation/completion/VoiceCommand.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <optional>
+
+namespace ploxen {
+
+class VoiceCommandService {
+public:
+    struct Parsed {
+        VoiceCommand command;
+        CommandParseMeta meta;
+    };
+
+    virtual ~VoiceCommandService() = default;
+
+    virtual std::optional<Parsed> parse(const QString& /*text*/) { return std::nullopt; }
+    // Runs a status-only command at once.
+    virtual CommandExecutionResult execute(const VoiceCommand& /*command*/) { return unavailableResult(); }
+    // Runs any other command; it may wait for other applications or services.
+    virtual QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command) { co_return execute(command); }
+
+    static CommandExecutionResult unavailableResult()
+    {
+        return CommandExecutionResult{false, QStringLiteral("Voice commands aren't available yet."), std::nullopt, std::nullopt};
+    }
+};
+
+}  // namespace ploxen
