@@ -64,10 +64,20 @@ LanguageModelBenchRun languageModelBenchRequest(InferenceClient& client, const Q
     return {*out, firstToken};
 }
 
+// The tiny model's random weights may end an answer at its first token; the worker's test switch
+// lets it run the whole budget so that tokens per second measure something. A real model runs as
+// the application runs it.
+bool languageModelBenchUsesTinyModel()
+{
+    return qEnvironmentVariableIsEmpty("PLOXEN_BENCH_GGUF");
+}
+
 InferenceClient::Options languageModelBenchOptions()
 {
     InferenceClient::Options options;
     options.workerProgram = QStringLiteral(PLOXEN_BENCH_WORKER);
+    if (languageModelBenchUsesTinyModel())
+        options.environment.insert(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"), QStringLiteral("1"));
     return options;
 }
 
@@ -81,6 +91,7 @@ QJsonObject languageModelBenchGenerate(const QString& userText, int maxTokens)
                               QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                           {QStringLiteral("content"), QStringLiteral("[TEXT TO PROCESS]\n") + userText}}};
     return {{QStringLiteral("model"), languageModelBenchFile()},
+            {QStringLiteral("ignoreEndOfGeneration"), languageModelBenchUsesTinyModel()},
             {QStringLiteral("messages"), messages},
             {QStringLiteral("maxTokens"), maxTokens},
             {QStringLiteral("temperature"), 0.0},
@@ -152,6 +163,7 @@ void BM_LanguageModelFirstTokenAndReuse(benchmark::State& state)
         state.SetIterationTime(first.firstTokenSeconds + second.firstTokenSeconds);
         state.counters["reused_tokens"] = second.outcome.value().params.value(QStringLiteral("reused")).toDouble();
         state.counters["prompt_tokens"] = second.outcome.value().params.value(QStringLiteral("promptTokens")).toDouble();
+        state.counters["generated_tokens"] = reply.value(QStringLiteral("generatedTokens")).toDouble();
     }
     const double n = double(state.iterations());
     state.counters["cold_first_token_ms"] = 1000 * cold / n;

@@ -697,7 +697,8 @@ InferenceEngineReply LlamaTextEngine::generate(const InferenceMessage& request, 
         output += rest;
         partial(QJsonObject{{QStringLiteral("text"), rest}}, {});
     }
-    const qint64 generationMs = generationTimer.elapsed();
+    // Fractions of a millisecond: a small model makes a few tokens in less than one.
+    const double generationMs = generationTimer.nsecsElapsed() / 1e6;
     library_->setAbortCallback(context, nullptr, nullptr);
 
     // Keep the prompt for the next request.
@@ -736,7 +737,7 @@ InferenceEngineReply LlamaTextEngine::generate(const InferenceMessage& request, 
     reply.params.insert(QStringLiteral("promptTokens"), promptCount);
     reply.params.insert(QStringLiteral("generatedTokens"), generated);
     reply.params.insert(QStringLiteral("promptMs"), static_cast<double>(promptMs));
-    reply.params.insert(QStringLiteral("generationMs"), static_cast<double>(generationMs));
+    reply.params.insert(QStringLiteral("generationMs"), generationMs);
     if (firstTokenMs)
         reply.params.insert(QStringLiteral("firstTokenMs"), static_cast<double>(*firstTokenMs));
     reply.params.insert(QStringLiteral("stopReason"), stopReason);
