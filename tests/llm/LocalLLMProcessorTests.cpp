@@ -381,6 +381,14 @@ TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetries
     EXPECT_EQ(processor->status(small), LocalLLMStatus::error(QStringLiteral("no room")));
     EXPECT_EQ(runtime.loadErrorsLeft, 0);
     EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Kettrin · 0.8B even after eviction: no room")));
+
+    // Only the error's kind counts, never words in its message.
+    runtime.loads.clear();
+    runtime.loadError = LanguageModelError{LanguageModelError::Kind::failed, QStringLiteral("memory allocation failed")};
+    runtime.loadErrorsLeft = 1;
+    EXPECT_FALSE(test::resultOnEventLoop(processor->ensureModelLoaded(small)).value_or(true));
+    EXPECT_EQ(runtime.loads.size(), 1);
+    EXPECT_EQ(processor->status(small), LocalLLMStatus::error(QStringLiteral("memory allocation failed")));
 }
 
 TEST_F(LocalLLMProcessorTests, AModelThatRunsOutOfMemoryWhileWarmingIsNotItsOwnEvictionCandidate)
