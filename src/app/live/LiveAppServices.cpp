@@ -361,8 +361,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
 
     // The runtime health file and its heartbeat guards.
     healthQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.runtime-health"));
-    health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{scheduler, *healthQueue_, d_.settings, *hotkeys_, services,
-                                                                    [this] { return delegate_.data(); }, d_.environment});
+    LocalLLMProcessor* localModelRuntime = &localLLM_->processor();
+    health_ = makeLiveRuntimeHealthMonitor(LiveRuntimeHealthSources{
+        scheduler, *healthQueue_, d_.settings, *hotkeys_, services, [this] { return delegate_.data(); }, d_.environment,
+        [localModelRuntime](LocalLLMModel model) { return localModelRuntime->status(model); }});
 
     // Text delivery into the focused application: the clipboard and keystrokes of this desktop,
     // AT-SPI for the target's text, the trigger key's capture for where text should go.

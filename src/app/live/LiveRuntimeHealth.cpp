@@ -71,6 +71,16 @@ LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderSta
     return {selected ? selected->displayText() : absent, onDevice ? onDevice->displayText() : absent};
 }
 
+QString liveHealthLocalAssistantState(bool useLocalLLM, std::optional<LocalLLMModel> resolved,
+                                      const std::function<LocalLLMStatus(LocalLLMModel)>& status)
+{
+    if (!useLocalLLM)
+        return QStringLiteral("disabled");
+    if (!resolved)
+        return QStringLiteral("needs_reselection");
+    return RuntimeHealthStates::localAssistantState(status ? status(*resolved) : LocalLLMStatus::notLoaded());
+}
+
 std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRuntimeHealthSources& sources)
 {
     const Clock& clock = sources.scheduler.clock();
@@ -88,7 +98,8 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         },
         {}};
 
-    d.snapshot = [&clock, settings, hotkeys, services, delegate](const QDateTime& now) {
+    const auto localModelStatus = sources.localModelStatus;
+    d.snapshot = [&clock, settings, hotkeys, services, delegate, localModelStatus](const QDateTime& now) {
         const AppDelegateServices s = services();
         const AppDelegate* app = delegate();
         const AppDelegateState& state = stateOf(app);
@@ -170,12 +181,8 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         p.active_transcription_mode = settings->selectedProvider() == STTProviderType::sonvaleParakeet ? QStringLiteral("Local") : QStringLiteral("Cloud");
         p.local_transcription_setup_phase = QStringLiteral("Preparing");
         p.parakeet_init_state = speech.parakeetInitState;
-        if (!settings->useLocalLLM())
-            p.local_assistant_state = QStringLiteral("disabled");
-        else if (!settings->resolvedSelectedLLMModel())
-            p.local_assistant_state = QStringLiteral("needs_reselection");
-        else
-            p.local_assistant_state = RuntimeHealthStates::localAssistantState(LocalLLMStatus::notLoaded());
+        p.local_assistant_state =
+            liveHealthLocalAssistantState(settings->useLocalLLM(), settings->resolvedSelectedLLMModel(), localModelStatus);
         p.tuskel_family_memory_mb = qint64(ResidentMemory::currentBytes() / (1024 * 1024)) + p.openwork_rss_mb;
         if (state.pendingRecordingStart)
             p.pending_recording_start_reason = state.pendingRecordingStart->reason;

@@ -7,6 +7,8 @@
 // Keychain operations counted, a pill window that does not exist).
 
 #include "diagnostics/RuntimeHealthMonitor.h"
+#include "records/LocalLLMModel.h"
+#include "records/LocalLLMStatus.h"
 #include "speech/STTProviderStatus.h"
 
 #include <QPointer>
@@ -33,6 +35,8 @@ struct LiveRuntimeHealthSources {
     std::function<AppDelegateServices()> services;
     std::function<AppDelegate*()> delegate;
     QProcessEnvironment environment;
+    // A model's status in the on-device language-model runtime; none: not loaded.
+    std::function<LocalLLMStatus(LocalLLMModel)> localModelStatus;
 };
 
 // The health file's speech fields: the display texts of the selected provider's and the on-device
@@ -44,6 +48,11 @@ struct LiveHealthSpeechStatus {
 };
 LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& selected,
                                               const std::optional<STTProviderStatus>& onDevice, bool preparing);
+
+// The health file's on-device model field: "disabled" with local models switched off,
+// "needs_reselection" without a resolved model, else that model's status in the runtime.
+QString liveHealthLocalAssistantState(bool useLocalLLM, std::optional<LocalLLMModel> resolved,
+                                      const std::function<LocalLLMStatus(LocalLLMModel)>& status);
 
 std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRuntimeHealthSources& sources);
 

@@ -30,3 +30,30 @@ TEST(LiveRuntimeHealthSpeechStatus, RegistryStatusesOrTheRestingText)
         EXPECT_EQ(status.parakeetInitState, QString::fromUtf8(c.parakeet));
     }
 }
+
+// The on-device model's field follows the switch, the selection and the runtime's status of the
+// resolved model, its loading progress included.
+TEST(LiveRuntimeHealthLocalAssistantState, SwitchSelectionAndTheResolvedModelsStatus)
+{
+    const LocalLLMModel small = LocalLLMModel::qwen3_5_08b_4bit;
+    const LocalLLMModel large = LocalLLMModel::qwen3_5_2b_4bit;
+    const std::function<LocalLLMStatus(LocalLLMModel)> status = [](LocalLLMModel model) {
+        return model == LocalLLMModel::qwen3_5_2b_4bit ? LocalLLMStatus::loading(0.42) : LocalLLMStatus::ready();
+    };
+    struct Case {
+        bool useLocalLLM;
+        std::optional<LocalLLMModel> resolved;
+        bool withRuntime;
+        const char* state;
+    };
+    const Case cases[] = {
+        {false, large, true, "disabled"},
+        {true, std::nullopt, true, "needs_reselection"},
+        {true, large, true, "loading_42"},
+        {true, small, true, "ready"},
+        {true, large, false, "idle"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(liveHealthLocalAssistantState(c.useLocalLLM, c.resolved, c.withRuntime ? status : std::function<LocalLLMStatus(LocalLLMModel)>()),
+                  QString::fromUtf8(c.state));
+}
