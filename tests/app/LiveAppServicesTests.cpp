@@ -863,6 +863,43 @@ TEST(LiveAppServices, ADictationThroughTheRealCompletionLeavesOneReportWhoseStag
     EXPECT_FALSE(h.latency->activeAttempt());
 }
 
+// A spoken agent command goes through the real completion to the agent command coordinator; with
+// no agent runtime and no presenter in this build it ends not successful with the agent's own
+// message, and the missing presenter says it is unavailable.
+TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
+    h.start({}, std::nullopt, [&h] {
+        h.settingsHarness.scope.transition(QUuid::createUuid());
+        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+    });
+    auto& time = h.settingsHarness.time;
+    WavAudio tone;
+    tone.sampleRate = 48000;
+    std::vector<float> samples(96000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
+    tone.channels = {samples};
+
+    h.live->recordingCycle().startRecording(false, InputMode::agentCommand, RecordingTriggerSource::hotkey);
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); }).ok());
+    h.live->recordingCycle().stopRecording();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            time.advance(std::chrono::milliseconds(100));
+            return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
+    EXPECT_EQ(logs.count({QStringLiteral("Agent command mode - running foreground coordinator")}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Agent command presentation unavailable")}), 1)
+        << logs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
+}
+
 TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)
 {
     LiveAppServicesHarness h;

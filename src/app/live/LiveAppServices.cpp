@@ -509,7 +509,7 @@ void LiveAppServices::buildRecordingCycle()
         completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
-            d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get())});
+            d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get()});
         completion.handOffs = completionHandOffs_.get();
         completion.editor = wordEditor();
         TranscriptionCompletionDriver::Operations completionOps;

@@ -3,9 +3,11 @@
 #include "app/AppDelegate.h"
 #include "app/live/LiveTextDelivery.h"
 #include "delivery/TextDelivery.h"
+#include "platform/Async.h"
+#include "platform/Log.h"
+#include "platform/Workspace.h"
 #include "settings/AccountDataScope.h"
 #include "ui/overlay/ProcessingStatusService.h"
-#include "platform/Log.h"
 
 namespace ploxen {
 
@@ -15,6 +17,29 @@ QCoro::Task<GeneralAssistantFallback::Answer> assistantRequestUnavailable()
 {
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Assistant request unavailable: not part of this build"));
     co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("assistant_unavailable")));
+}
+
+void logHandOffUnavailable(const QString& what)
+{
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
+}
+
+// No presenter of agent command effects in this build: it shows nothing and ends the command with
+// the agent's own message.
+class UnavailableAgentCommandPresenter final : public AgentCommandEffectPresenter {
+public:
+    using AgentCommandEffectPresenter::apply;
+    Receipt apply(const AgentCommandOutcome& outcome, const QString& query) override
+    {
+        logHandOffUnavailable(QStringLiteral("Agent command presentation"));
+        return AgentCommandEffectPresenter::apply(outcome, query);
+    }
+};
+
+QCoro::Task<bool> nativeToolConfirmationUnavailable()
+{
+    logHandOffUnavailable(QStringLiteral("Native tool confirmation"));
+    co_return false;
 }
 
 }  // namespace
@@ -43,6 +68,50 @@ bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& raw
 {
     fallback_.handleUniversalAICommandFallback(rawPrompt, query, cycle);
     return true;
+}
+
+bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle)
+{
+    startDetached(AgentCommandTask::run(agentCommandOperations(), cycle, request, recordHistory), QStringLiteral("agent_command"));
+    return true;
+}
+
+std::optional<QString> LiveCompletionHandOffs::frontmostApplicationName()
+{
+    if (!d_.workspace)
+        return std::nullopt;
+    const std::optional<RunningApplicationInfo> front = d_.workspace->frontmostApplication();
+    if (!front || front->localizedName.trimmed().isEmpty())
+        return std::nullopt;
+    return front->localizedName;
+}
+
+AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
+{
+    AgentCommandTask::Operations ops;
+    ops.mayApplyEffect = [this](const DictationCycleID& cycle) { return delegate_ && delegate_->apply([] {}, cycle); };
+    ops.canApplyEffect = [this](const DictationCycleID& cycle) {
+        return delegate_ && delegate_->state().dictationCycleFinalizer.canApplyEffect(cycle);
+    };
+    ops.makePresenter = [] { return std::make_shared<UnavailableAgentCommandPresenter>(); };
+    ops.runCoordinator = [coordinator = agentCommands_](AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks) {
+        return coordinator.run(std::move(request), std::move(callbacks));
+    };
+    ops.confirmNativeToolAction = [](QString) { return nativeToolConfirmationUnavailable(); };
+    ops.addResearchConversationEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research conversation context")); };
+    ops.addResearchHistoryEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research history")); };
+    ops.appendUserMessage = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
+    ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
+    ops.activeAgentConversationId = [] { return std::optional<QString>(); };
+    LiveTextDelivery* delivery = &d_.delivery;
+    ops.completeOverlayWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
+        return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
+    };
+    ops.updateWakeWordListeningState = [this](const QString& reason) {
+        if (delegate_)
+            delegate_->recordingCyclePresentation().updateWakeWordListeningState(reason);
+    };
+    return ops;
 }
 
 GeneralAssistantFallback::Operations LiveCompletionHandOffs::operations()

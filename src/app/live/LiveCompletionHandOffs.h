@@ -2,11 +2,15 @@
 
 // The command hand-offs of the running application that this build has: the assistant's two
 // entries, a general assistant request and the universal fallback of an AI command, over the
-// account scope, the delegate's AI interaction, the pill's status and text delivery. The
-// assistant's request runners are not part of this build: they answer unavailable, and the
-// dictation ends with the assistant's failure text. The other hand-offs keep the interface's
-// answers of absent subsystems.
+// account scope, the delegate's AI interaction, the pill's status and text delivery; and the agent
+// command's task over the agent command coordinator. The assistant's request runners, the agent
+// command's presenter, the native tools' confirmation and the research and assistant records are
+// not part of this build: they log that they are unavailable, and the dictation ends with the
+// assistant's failure text or the agent's "not ready" message. The other hand-offs keep the
+// interface's answers of absent subsystems.
 
+#include "agent/AgentCommandCoordinator.h"
+#include "dictation/completion/AgentCommandTask.h"
 #include "dictation/completion/CompletionHandOffs.h"
 #include "dictation/completion/GeneralAssistantFallback.h"
 
@@ -18,6 +22,7 @@ class AccountDataScope;
 class AppDelegate;
 class LiveTextDelivery;
 class ProcessingStatusService;
+class Workspace;
 
 class LiveCompletionHandOffs final : public CompletionHandOffs {
 public:
@@ -25,6 +30,7 @@ public:
         AccountDataScope& accountScope;
         LiveTextDelivery& delivery;
         ProcessingStatusService& status;
+        Workspace* workspace = nullptr;
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);
@@ -34,13 +40,17 @@ public:
     bool handleGeneralAssistantRequest(const QString& rawPrompt, const std::optional<QString>& languageHint, bool autoInject,
                                        const DictationCycleID& cycle) override;
     bool handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle) override;
+    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;
+    std::optional<QString> frontmostApplicationName() override;
 
 private:
     GeneralAssistantFallback::Operations operations();
+    AgentCommandTask::Operations agentCommandOperations();
 
     Dependencies d_;
     QPointer<AppDelegate> delegate_;
     GeneralAssistantFallback fallback_;
+    AgentCommandCoordinator agentCommands_;
 };
 
 }  // namespace ploxen

@@ -17,6 +17,8 @@
 
 namespace ploxen {
 
+struct AgentCommandRequest;
+
 class CompletionHandOffs {
 public:
     // The command preflight's answer for one transcript.
@@ -112,10 +114,14 @@ public:
     {
         return false;
     }
-    virtual bool runAgentCommand(const QString& /*text*/, bool /*recordHistory*/, const DictationCycleID& /*cycle*/)
+    // Starts the agent command's task, which ends the cycle.
+    virtual bool runAgentCommand(const AgentCommandRequest& /*request*/, bool /*recordHistory*/, const DictationCycleID& /*cycle*/)
     {
         return false;
     }
+    // Whether the file manager has items selected, and the name of the application in front.
+    virtual bool hasFileManagerSelection() { return false; }
+    virtual std::optional<QString> frontmostApplicationName() { return std::nullopt; }
     virtual bool handleGeneralAssistantRequest(const QString& /*rawPrompt*/, const std::optional<QString>& /*languageHint*/,
                                                bool /*autoInject*/, const DictationCycleID& /*cycle*/)
     {

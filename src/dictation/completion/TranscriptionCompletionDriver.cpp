@@ -1,5 +1,6 @@
 #include "dictation/completion/TranscriptionCompletionDriver.h"
 
+#include "agent/AgentCommandCoordinator.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "dictation/DictationCycleControl.h"
 #include "dictation/RecordingCycle.h"
@@ -341,7 +342,12 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
 
     if (mode == DictationJobInputMode::agentCommand) {
         logCompletionDriver(QStringLiteral("🤖"), QStringLiteral("Agent command mode - running foreground coordinator"));
-        if (!handOffs.runAgentCommand(text, run.recordHistory, run.cycleID))
+        AgentCommandRequest request;
+        request.query = text;
+        request.hasFinderSelection = handOffs.hasFileManagerSelection();
+        request.frontmostApplicationName = handOffs.frontmostApplicationName();
+        request.useAssistant2Canary = services_.settings->enableAssistant2Canary();
+        if (!handOffs.runAgentCommand(request, run.recordHistory, run.cycleID))
             endUnavailable(run, QStringLiteral("Agent commands"), QStringLiteral("Agent commands aren't available yet. Nothing was sent."));
         return false;
     }

@@ -5,6 +5,7 @@
 // whose text editor had the focus when the recording started, and the signed-in account's real
 // history. Shared by the driver's tests and its benchmark.
 
+#include "agent/AgentCommandCoordinator.h"
 #include "delivery/InAppTextInputRouter.h"
 #include "delivery/SystemTextInjectionAdapters.h"
 #include "delivery/TextDelivery.h"
@@ -146,6 +147,17 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
     }
     CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&) override { return routing; }
+    // Agent commands are taken and kept when `takesAgentCommands`.
+    bool takesAgentCommands = false;
+    std::vector<std::pair<AgentCommandRequest, bool>> agentCommands;
+    bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID&) override
+    {
+        if (takesAgentCommands)
+            agentCommands.emplace_back(request, recordHistory);
+        return takesAgentCommands;
+    }
+    bool hasFileManagerSelection() override { return true; }
+    std::optional<QString> frontmostApplicationName() override { return QStringLiteral("Files"); }
 };
 
 // Voice commands as a test scripts them: what the parser finds, and what running it gives after

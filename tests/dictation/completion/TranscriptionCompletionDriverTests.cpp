@@ -689,6 +689,35 @@ TEST(CompletionRoad, CommandRoutingLogsItsDecisionsAndHintsAtResearchFollowUps)
     }
 }
 
+// An agent command goes to its task with what the agent needs to know, and never into command
+// routing, even when its words name research.
+TEST(CompletionRoad, AnAgentCommandIsHandedOverWithItsRequestAndSkipsCommandRouting)
+{
+    for (const bool automation : {false, true}) {
+        CompletionRoad road;
+        road.handOffs.takesAgentCommands = true;
+        road.handOffs.routing.research = CompletionHandOffs::CommandRouting::Research{QStringLiteral("web"), 9, 9, 5, false, false, false};
+        road.h.settings.enableAssistant2Canary = true;
+        road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("research sorting files"))};
+        road.h.c().startRecording(false, InputMode::agentCommand,
+                                  automation ? RecordingTriggerSource::qaAutomation : RecordingTriggerSource::hotkey);
+        road.h.advance(std::chrono::seconds(2));
+        road.h.c().stopRecording();
+        road.h.c().recordingCompleted(test::wavOfSeconds(2.0), test::speechEvidence());
+        road.h.advance(std::chrono::seconds(3));
+
+        ASSERT_EQ(road.handOffs.agentCommands.size(), 1u) << automation;
+        const auto& [request, recordHistory] = road.handOffs.agentCommands[0];
+        EXPECT_EQ(request.query, QStringLiteral("research sorting files"));
+        EXPECT_TRUE(request.hasFinderSelection);
+        EXPECT_EQ(request.frontmostApplicationName, QStringLiteral("Files"));
+        EXPECT_TRUE(request.useAssistant2Canary);
+        EXPECT_EQ(recordHistory, !automation) << "an automation run records no conversation";
+        EXPECT_TRUE(road.log.texts().filter(QStringLiteral("RESEARCH INTENT")).isEmpty()) << automation;
+        EXPECT_FALSE(road.h.outcome()) << "the task ends the cycle";
+    }
+}
+
 }  // namespace
 }  // namespace ploxen
 

@@ -1,0 +1,76 @@
+#include "dictation/completion/AgentCommandTask.h"
+
+namespace ploxen {
+
+namespace {
+
+void recordAgentConversation(const AgentCommandTask::Operations& ops, const AgentCommandEffectPresenter::Persistence& persistence)
+{
+    using Kind = AgentCommandEffectPresenter::Persistence::Kind;
+    const QString& query = persistence.query;
+    if (persistence.kind == Kind::capabilityConversation) {
+        ops.addResearchConversationEntry(query, persistence.message);
+        ops.appendUserMessage(query, QStringLiteral("conversational"));
+        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversational"), true, std::nullopt});
+        return;
+    }
+    if (!persistence.outcome)
+        return;
+    const AssistantAgentExecutionOutcome& outcome = *persistence.outcome;
+    ops.addResearchConversationEntry(query, outcome.finalMessage);
+    // A cancelled workflow answered nothing worth keeping as research.
+    if (!outcome.wasCancelled)
+        ops.addResearchHistoryEntry(query, outcome.finalMessage);
+    ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
+    ops.appendAssistantMessage(
+        {outcome.finalMessage, QStringLiteral("conversationalWithTools"), false, ops.activeAgentConversationId()});
+}
+
+}  // namespace
+
+QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory)
+{
+    if (!ops.mayApplyEffect(cycle))
+        co_return;
+    const std::shared_ptr<AgentCommandEffectPresenter> presenter = ops.makePresenter();
+
+    // The coordinator calls back while the task waits: each callback checks the cycle itself.
+    AgentCommandCoordinator::Callbacks callbacks;
+    callbacks.isCurrent = [ops, cycle] { return ops.canApplyEffect(cycle); };
+    callbacks.setTrustState = [ops, cycle, presenter](TrustStateLanguage state) {
+        if (ops.canApplyEffect(cycle))
+            presenter->apply(state);
+    };
+    callbacks.confirm = [ops, cycle](QString message) -> QCoro::Task<bool> {
+        QCoro::Task<bool> asking = ops.confirmNativeToolAction(std::move(message));
+        const bool confirmed = co_await std::move(asking);
+        co_return confirmed && ops.canApplyEffect(cycle);
+    };
+    callbacks.progress = [ops, cycle, presenter](const AgentCommandProgress& progress) {
+        if (ops.canApplyEffect(cycle))
+            presenter->apply(progress);
+    };
+    callbacks.agentStep = [ops, cycle, presenter](const AgentStep& step) {
+        if (ops.canApplyEffect(cycle))
+            presenter->apply(step);
+    };
+
+    const QString query = request.query;
+    QCoro::Task<AgentCommandOutcome> running = ops.runCoordinator(std::move(request), std::move(callbacks));
+    const AgentCommandOutcome outcome = co_await std::move(running);
+    if (!ops.mayApplyEffect(cycle))
+        co_return;
+    const DictationCycleTaskContext::Binding bound(cycle);
+
+    const AgentCommandEffectPresenter::Receipt receipt = presenter->apply(outcome, query);
+    if (recordHistory && receipt.persistence)
+        recordAgentConversation(ops, *receipt.persistence);
+    if (receipt.completion) {
+        // One finish: the overlay's completion finishes the cycle itself, and shows its result only
+        // when that finish was applied.
+        ops.completeOverlayWithoutInjection(receipt.completion->success, receipt.completion->errorMessage, cycle);
+        ops.updateWakeWordListeningState(receipt.completion->wakeWordReason);
+    }
+}
+
+}  // namespace ploxen

@@ -1,0 +1,63 @@
+#pragma once
+
+// The task that runs a spoken agent command: the agent command coordinator carries it to one
+// outcome while the presenter shows its progress, trust states and streamed steps; the outcome's
+// receipt then says which conversation to record (for a dictation that keeps history) and how the
+// dictation cycle ends. Every callback and the end check that the cycle may still take effects, so
+// a late result of an ended or replaced cycle is dropped. Main thread; the task keeps its own copy
+// of the operations.
+
+#include "agent/AgentCommandCoordinator.h"
+#include "agent/AgentCommandEffectPresenter.h"
+#include "dictation/DictationCycle.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class AgentCommandTask {
+public:
+    // One assistant message of the recorded conversation.
+    struct AssistantMessage {
+        QString text;
+        // "conversational" or "conversationalWithTools".
+        QString routingMode;
+        bool usedLocalContext = false;
+        std::optional<QString> activeAgentConversationId;
+        friend bool operator==(const AssistantMessage&, const AssistantMessage&) = default;
+    };
+
+    // Every member must be set; all are called on the main thread.
+    struct Operations {
+        // Whether effects of the cycle may still be applied: the deferred-effect guard (it logs a
+        // drop), and the finalizer's question alone (for the coordinator's frequent checks).
+        std::function<bool(const DictationCycleID& cycle)> mayApplyEffect;
+        std::function<bool(const DictationCycleID& cycle)> canApplyEffect;
+        std::function<std::shared_ptr<AgentCommandEffectPresenter>()> makePresenter;
+        std::function<QCoro::Task<AgentCommandOutcome>(AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks)>
+            runCoordinator;
+        // Asks the user to confirm a native tool's action; true when confirmed.
+        std::function<QCoro::Task<bool>(QString message)> confirmNativeToolAction;
+        // The conversation records, each for the account of the moment.
+        std::function<void(const QString& question, const QString& answer)> addResearchConversationEntry;
+        std::function<void(const QString& question, const QString& answer)> addResearchHistoryEntry;
+        std::function<void(const QString& text, const QString& routingMode)> appendUserMessage;
+        std::function<void(const AssistantMessage& message)> appendAssistantMessage;
+        std::function<std::optional<QString>()> activeAgentConversationId;
+        // Finishes `cycle` completed without injection and, only when that finished it, completes
+        // the pill with the message; whether it finished it.
+        std::function<bool(bool success, const std::optional<QString>& message, const DictationCycleID& cycle)>
+            completeOverlayWithoutInjection;
+        std::function<void(const QString& reason)> updateWakeWordListeningState;
+    };
+
+    static QCoro::Task<void> run(Operations ops, DictationCycleID cycle, AgentCommandRequest request, bool recordHistory);
+};
+
+}  // namespace ploxen

@@ -1,0 +1,195 @@
+#include "dictation/completion/AgentCommandTask.h"
+
+#include "platform/Async.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+using Presenter = AgentCommandEffectPresenter;
+
+// A presenter that journals what it is shown and hands back a scripted receipt.
+struct ScriptedAgentCommandPresenter final : AgentCommandEffectPresenter {
+    QStringList& journal;
+    Receipt receipt;
+    ScriptedAgentCommandPresenter(QStringList& j, Receipt r) : journal(j), receipt(std::move(r)) {}
+    void apply(TrustStateLanguage state) override { journal << QStringLiteral("trust(%1)").arg(toString(state)); }
+    void apply(const AgentCommandProgress& progress) override { journal << QStringLiteral("progress(%1)").arg(progress.message()); }
+    void apply(const AgentStep&) override { journal << QStringLiteral("step"); }
+    Receipt apply(const AgentCommandOutcome& outcome, const QString& query) override
+    {
+        journal << QStringLiteral("outcome(%1,%2)").arg(outcome.description(), query);
+        return receipt;
+    }
+};
+
+// The application as the task sees it; the coordinator reports once along the way, asks for one
+// confirmation, and answers after a second.
+struct AgentCommandTaskApp {
+    test::VirtualTime time;
+    bool current = true;
+    bool userConfirms = true;
+    std::optional<Presenter::Receipt> scripted;  // none: the absent presenter
+    AgentCommandOutcome outcome = AgentCommandOutcome::notReady(QStringLiteral("Agent starting..."));
+    QStringList journal;
+    std::optional<bool> confirmed;
+
+    AgentCommandTask::Operations operations()
+    {
+        AgentCommandTask::Operations ops;
+        ops.mayApplyEffect = [this](const DictationCycleID&) { return current; };
+        ops.canApplyEffect = [this](const DictationCycleID&) { return current; };
+        ops.makePresenter = [this]() -> std::shared_ptr<Presenter> {
+            if (scripted)
+                return std::make_shared<ScriptedAgentCommandPresenter>(journal, *scripted);
+            return std::make_shared<Presenter>();
+        };
+        ops.runCoordinator = [this](AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks) -> QCoro::Task<AgentCommandOutcome> {
+            journal << QStringLiteral("run(%1,%2)").arg(request.query).arg(request.hasFinderSelection);
+            callbacks.progress(AgentCommandProgress::notReady(QStringLiteral("warming")));
+            callbacks.setTrustState(TrustStateLanguage::acting);
+            callbacks.agentStep(AgentStep{});
+            confirmed = co_await callbacks.confirm(QStringLiteral("Move the file?"));
+            co_await sleepFor(time.scheduler(), 1s);
+            co_return outcome;
+        };
+        ops.confirmNativeToolAction = [this](QString message) -> QCoro::Task<bool> {
+            journal << QStringLiteral("confirm(%1)").arg(message);
+            co_return userConfirms;
+        };
+        ops.addResearchConversationEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("context(%1,%2)").arg(q, a); };
+        ops.addResearchHistoryEntry = [this](const QString& q, const QString& a) { journal << QStringLiteral("history(%1,%2)").arg(q, a); };
+        ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
+        ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
+            journal << QStringLiteral("assistant(%1,%2,%3,%4)").arg(m.text, m.routingMode).arg(m.usedLocalContext).arg(m.activeAgentConversationId.value_or(QStringLiteral("-")));
+        };
+        ops.activeAgentConversationId = [] { return std::optional<QString>(QStringLiteral("conv-7")); };
+        ops.completeOverlayWithoutInjection = [this](bool success, const std::optional<QString>& message, const DictationCycleID&) {
+            journal << QStringLiteral("complete(%1,%2)").arg(success).arg(message.value_or(QStringLiteral("-")));
+            return true;
+        };
+        ops.updateWakeWordListeningState = [this](const QString& reason) { journal << QStringLiteral("wake(%1)").arg(reason); };
+        return ops;
+    }
+
+    void runCommand(bool recordHistory)
+    {
+        AgentCommandRequest request;
+        request.query = QStringLiteral("tidy my downloads");
+        startDetached(AgentCommandTask::run(operations(), DictationCycleID(), request, recordHistory), QStringLiteral("test"));
+    }
+};
+
+AssistantAgentExecutionOutcome workflowOfAgentTask(bool cancelled)
+{
+    AssistantAgentExecutionOutcome outcome;
+    outcome.finalMessage = QStringLiteral("Sorted 12 files");
+    outcome.wasCancelled = cancelled;
+    outcome.actionStatus = AssistantActionResultStatus::success;
+    return outcome;
+}
+
+TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
+{
+    using Kind = Presenter::Persistence::Kind;
+    const QString query = QStringLiteral("tidy my downloads");
+    const QStringList shown{QStringLiteral("run(tidy my downloads,0)"), QStringLiteral("progress(warming)"), QStringLiteral("trust(acting)"),
+                            QStringLiteral("step"), QStringLiteral("confirm(Move the file?)")};
+    struct Case {
+        const char* name;
+        std::optional<Presenter::Receipt> receipt;
+        bool recordHistory;
+        QStringList after;  // after the outcome was presented
+    };
+    const Presenter::Completion done{true, std::nullopt, QStringLiteral("agentCommand_completed")};
+    const std::vector<Case> cases{
+        {"a capabilities answer is recorded as a conversation",
+         Presenter::Receipt{Presenter::Persistence{Kind::capabilityConversation, query, QStringLiteral("I can sort files."), std::nullopt},
+                            Presenter::Completion{true, std::nullopt, QStringLiteral("agentCommand_capabilities")}},
+         true,
+         {QStringLiteral("context(%1,I can sort files.)").arg(query), QStringLiteral("user(%1,conversational)").arg(query),
+          QStringLiteral("assistant(I can sort files.,conversational,1,-)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("wake(agentCommand_capabilities)")}},
+        {"without history nothing is recorded",
+         Presenter::Receipt{Presenter::Persistence{Kind::capabilityConversation, query, QStringLiteral("I can sort files."), std::nullopt},
+                            Presenter::Completion{true, std::nullopt, QStringLiteral("agentCommand_capabilities")}},
+         false, {QStringLiteral("complete(1,-)"), QStringLiteral("wake(agentCommand_capabilities)")}},
+        {"a workflow is recorded with its agent conversation",
+         Presenter::Receipt{Presenter::Persistence{Kind::workflowConversation, query, QString(), workflowOfAgentTask(false)}, done}, true,
+         {QStringLiteral("context(%1,Sorted 12 files)").arg(query), QStringLiteral("history(%1,Sorted 12 files)").arg(query),
+          QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(Sorted 12 files,conversationalWithTools,0,conv-7)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("wake(agentCommand_completed)")}},
+        {"a cancelled workflow stays out of the research history",
+         Presenter::Receipt{Presenter::Persistence{Kind::workflowConversation, query, QString(), workflowOfAgentTask(true)}, done}, true,
+         {QStringLiteral("context(%1,Sorted 12 files)").arg(query), QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(Sorted 12 files,conversationalWithTools,0,conv-7)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("wake(agentCommand_completed)")}},
+        {"a cancelled command leaves the cycle to its owner", Presenter::Receipt::cancelled(), true, {}},
+        // Without a presenter the command ends with its own message.
+        {"the absent presenter ends the command not ready", std::nullopt, true,
+         {QStringLiteral("complete(0,Agent starting...)"), QStringLiteral("wake(agentCommand_notReady)")}},
+    };
+    for (const Case& c : cases) {
+        AgentCommandTaskApp app;
+        app.scripted = c.receipt;
+        app.runCommand(c.recordHistory);
+        app.time.advance(2s);
+        // The absent presenter shows nothing along the way.
+        QStringList expected = c.receipt ? shown : QStringList{shown.first(), shown.last()};
+        if (c.receipt)
+            expected << QStringLiteral("outcome(notReady(Agent starting...),%1)").arg(query);
+        expected << c.after;
+        EXPECT_EQ(app.journal, expected) << c.name;
+        EXPECT_EQ(app.confirmed, true) << c.name;
+    }
+}
+
+TEST(AgentCommandTask, NothingReachesTheUserOnceTheCycleEnded)
+{
+    // Ended before the task began: the coordinator never runs.
+    {
+        AgentCommandTaskApp app;
+        app.current = false;
+        app.runCommand(true);
+        app.time.advance(2s);
+        EXPECT_TRUE(app.journal.isEmpty());
+    }
+    // Ended while the coordinator ran: a confirmation counts as declined and the outcome is dropped.
+    {
+        AgentCommandTaskApp app;
+        app.scripted = Presenter::Receipt{std::nullopt, Presenter::Completion{true, std::nullopt, QStringLiteral("nativeTool_done")}};
+        app.userConfirms = true;
+        app.runCommand(true);
+        // The confirmation was answered at once; end the cycle before the outcome arrives.
+        app.current = false;
+        app.time.advance(2s);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("outcome(")).size(), 0);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("complete(")).size(), 0);
+    }
+    // The callbacks themselves check the cycle.
+    {
+        AgentCommandTaskApp app;
+        app.current = false;
+        AgentCommandTask::Operations ops = app.operations();
+        ops.mayApplyEffect = [](const DictationCycleID&) { return true; };
+        app.scripted = Presenter::Receipt::cancelled();
+        AgentCommandRequest request;
+        request.query = QStringLiteral("q");
+        startDetached(AgentCommandTask::run(ops, DictationCycleID(), request, true), QStringLiteral("test"));
+        app.time.advance(2s);
+        EXPECT_EQ(app.journal.filter(QStringLiteral("progress(")).size() + app.journal.filter(QStringLiteral("trust(")).size()
+                      + app.journal.filter(QStringLiteral("step")).size(),
+                  0);
+        EXPECT_EQ(app.confirmed, false) << "a confirmation for an ended cycle counts as declined";
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
