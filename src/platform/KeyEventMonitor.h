@@ -1,10 +1,11 @@
 #pragma once
 
-// Application-level key observation: the fallback source of key events when the session-wide
-// listener cannot be installed. A monitor reports key down, key up and modifier changes; events
-// carry the modifier bits of the input layer (shift 0x20000, control 0x40000, option 0x80000,
-// command 0x100000, fn 0x800000), the key codes it uses (the Fn key is 63), and seconds on the
-// monotonic clock.
+// Key monitors: observers of key down, key up and modifier changes in the application's own
+// windows or in other applications, and filters that may keep a key from the application's own
+// window. The fallback source of key events when the session-wide listener cannot be installed,
+// and the Escape and text-editing shortcut watch. Events carry the modifier bits of the input
+// layer (shift 0x20000, control 0x40000, option 0x80000, command 0x100000, fn 0x800000), the
+// key codes it uses (Escape is 53, the Fn key 63), and seconds on the monotonic clock.
 
 #include <QtGlobal>
 
@@ -28,6 +29,8 @@ public:
     // other applications, as far as the platform lets an ordinary program see them.
     enum class Scope { application, global };
     using Handler = std::function<void(const MonitoredKeyEvent&)>;
+    // True keeps the event from the window it was addressed to.
+    using Filter = std::function<bool(const MonitoredKeyEvent&)>;
     using Token = quint64;
 
     virtual ~KeyEventMonitor() = default;
@@ -35,6 +38,9 @@ public:
     // Starts reporting key down, key up and modifier changes of `scope` to `handler` on the main
     // thread; the token removes the monitor.
     virtual Token addMonitor(Scope scope, Handler handler) = 0;
+    // Like an application-scope monitor, but the filter decides, before the window sees the key,
+    // whether it goes on. Removed by removeMonitor.
+    virtual Token addApplicationFilter(Filter filter) = 0;
     virtual void removeMonitor(Token token) = 0;
 };
 

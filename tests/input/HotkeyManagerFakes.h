@@ -119,6 +119,11 @@ public:
         monitors_[token] = {scope, std::move(handler)};
         return token;
     }
+    // The hotkey manager installs no filter; one added here observes like a monitor.
+    Token addApplicationFilter(Filter filter) override
+    {
+        return addMonitor(Scope::application, [filter = std::move(filter)](const MonitoredKeyEvent& event) { filter(event); });
+    }
     void removeMonitor(Token token) override { monitors_.erase(token); }
 
     int count(Scope scope) const

@@ -1,6 +1,7 @@
 #include "app/live/ApplicationKeyEventMonitor.h"
 
 #include "platform/Clock.h"
+#include "platform/x11/X11KeyMapping.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -37,6 +38,24 @@ bool isModifierKey(int key)
         || key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
 }
 
+// The mac key code of the key Qt names. Qt names Latin-1 keys by their X keysym (Key_A is XK_A);
+// the other keys it names are listed with their keysym.
+std::optional<qint64> macKeyCodeOfQtKey(int key)
+{
+    if (key >= 0x20 && key <= 0xff)
+        return X11KeyMapping::macKeyCode(quint64(key));
+    static const std::map<int, quint64> keysyms = {
+        {Qt::Key_Escape, 0xff1b}, {Qt::Key_Tab, 0xff09}, {Qt::Key_Backtab, 0xff09}, {Qt::Key_Backspace, 0xff08},
+        {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d}, {Qt::Key_Delete, 0xffff}, {Qt::Key_Home, 0xff50},
+        {Qt::Key_Left, 0xff51}, {Qt::Key_Up, 0xff52}, {Qt::Key_Right, 0xff53}, {Qt::Key_Down, 0xff54},
+        {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}, {Qt::Key_End, 0xff57},
+    };
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F20)
+        return X11KeyMapping::macKeyCode(0xffbe + quint64(key - Qt::Key_F1));
+    const auto found = keysyms.find(key);
+    return found == keysyms.end() ? std::nullopt : X11KeyMapping::macKeyCode(found->second);
+}
+
 }  // namespace
 
 ApplicationKeyEventMonitor::ApplicationKeyEventMonitor(const Clock& clock, QObject* parent)
@@ -59,17 +78,26 @@ KeyEventMonitor::Token ApplicationKeyEventMonitor::addMonitor(Scope scope, Handl
     return token;
 }
 
+KeyEventMonitor::Token ApplicationKeyEventMonitor::addApplicationFilter(Filter filter)
+{
+    const Token token = nextToken_++;
+    applicationFilters_.emplace(token, std::move(filter));
+    updateFilter();
+    return token;
+}
+
 void ApplicationKeyEventMonitor::removeMonitor(Token token)
 {
     applicationHandlers_.erase(token);
     globalHandlers_.erase(token);
+    applicationFilters_.erase(token);
     updateFilter();
 }
 
 void ApplicationKeyEventMonitor::updateFilter()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    const bool wanted = !applicationHandlers_.empty() && app;
+    const bool wanted = (!applicationHandlers_.empty() || !applicationFilters_.empty()) && app;
     if (wanted == filterInstalled_)
         return;
     if (wanted)
@@ -89,10 +117,12 @@ std::optional<MonitoredKeyEvent> ApplicationKeyEventMonitor::translate(const QEv
     MonitoredKeyEvent monitored;
     monitored.modifierFlags = flagsOf(key.modifiers());
     monitored.timestamp = timestamp;
-    if (isModifierKey(key.key()))
+    if (isModifierKey(key.key())) {
         monitored.type = MonitoredKeyEvent::Type::flagsChanged;
-    else
+    } else {
         monitored.type = event.type() == QEvent::KeyPress ? MonitoredKeyEvent::Type::keyDown : MonitoredKeyEvent::Type::keyUp;
+        monitored.keyCode = macKeyCodeOfQtKey(key.key());
+    }
     return monitored;
 }
 
@@ -106,6 +136,12 @@ bool ApplicationKeyEventMonitor::eventFilter(QObject* watched, QEvent* event)
             const auto handlers = applicationHandlers_;
             for (const auto& [token, handler] : handlers)
                 handler(*monitored);
+            // A filter removed by an earlier one in this round no longer decides.
+            const auto filters = applicationFilters_;
+            for (const auto& [token, filter] : filters) {
+                if (applicationFilters_.count(token) && filter(*monitored))
+                    return true;
+            }
         }
     }
     return QObject::eventFilter(watched, event);

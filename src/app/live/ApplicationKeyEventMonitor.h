@@ -3,8 +3,9 @@
 // The fallback key monitors over Qt's own event delivery: the application scope sees the key
 // events of this application's windows; the global scope sees nothing, since an ordinary X11
 // client cannot observe other applications' keys without the session-wide listener. Modifier
-// keys become flagsChanged events with the input layer's bits; other keys carry no key code (Qt
-// gives no platform-independent one). Main thread only.
+// keys become flagsChanged events with the input layer's bits; other keys carry the mac key code
+// of the key Qt names (none where the mac keyboard has none). Filters see a key before the
+// window does and may keep it from it. Main thread only.
 
 #include "platform/KeyEventMonitor.h"
 
@@ -23,6 +24,7 @@ public:
     ~ApplicationKeyEventMonitor() override;
 
     Token addMonitor(Scope scope, Handler handler) override;
+    Token addApplicationFilter(Filter filter) override;
     void removeMonitor(Token token) override;
 
     // The monitored event Qt's key event stands for; none for events the monitors do not report.
@@ -38,6 +40,7 @@ private:
     Token nextToken_ = 1;
     std::map<Token, Handler> applicationHandlers_;
     std::map<Token, Handler> globalHandlers_;
+    std::map<Token, Filter> applicationFilters_;
     bool filterInstalled_ = false;
 };
 

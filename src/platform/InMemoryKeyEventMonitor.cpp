@@ -1,0 +1,66 @@
+#include "platform/InMemoryKeyEventMonitor.h"
+
+namespace ploxen {
+
+KeyEventMonitor::Token InMemoryKeyEventMonitor::addMonitor(Scope scope, Handler handler)
+{
+    const Token token = nextToken_++;
+    monitors_.emplace(token, std::make_pair(scope, std::move(handler)));
+    return token;
+}
+
+KeyEventMonitor::Token InMemoryKeyEventMonitor::addApplicationFilter(Filter filter)
+{
+    const Token token = nextToken_++;
+    filters_.emplace(token, std::move(filter));
+    return token;
+}
+
+void InMemoryKeyEventMonitor::removeMonitor(Token token)
+{
+    monitors_.erase(token);
+    filters_.erase(token);
+}
+
+bool InMemoryKeyEventMonitor::report(Scope scope, const MonitoredKeyEvent& event)
+{
+    const auto monitors = monitors_;
+    for (const auto& [token, monitor] : monitors) {
+        if (monitor.first == scope && monitors_.count(token))
+            monitor.second(event);
+    }
+    if (scope != Scope::application)
+        return false;
+    const auto filters = filters_;
+    for (const auto& [token, filter] : filters) {
+        if (filters_.count(token) && filter(event))
+            return true;
+    }
+    return false;
+}
+
+int InMemoryKeyEventMonitor::monitorCount(Scope scope) const
+{
+    int count = 0;
+    for (const auto& [token, monitor] : monitors_)
+        count += monitor.first == scope ? 1 : 0;
+    return count;
+}
+
+MonitoredKeyEvent InMemoryKeyEventMonitor::keyDown(qint64 keyCode, quint64 flags)
+{
+    MonitoredKeyEvent event;
+    event.type = MonitoredKeyEvent::Type::keyDown;
+    event.keyCode = keyCode;
+    event.modifierFlags = flags;
+    return event;
+}
+
+MonitoredKeyEvent InMemoryKeyEventMonitor::keyUp(qint64 keyCode, quint64 flags)
+{
+    MonitoredKeyEvent event = keyDown(keyCode, flags);
+    event.type = MonitoredKeyEvent::Type::keyUp;
+    return event;
+}
+
+}  // namespace ploxen

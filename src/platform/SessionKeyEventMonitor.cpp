@@ -1,0 +1,125 @@
+#include "platform/SessionKeyEventMonitor.h"
+
+#include "platform/Log.h"
+
+namespace ploxen {
+
+namespace {
+
+const QString kSessionKeyEventMonitorTag = QStringLiteral("[KeyMonitor]");
+
+}  // namespace
+
+SessionKeyEventMonitor::SessionKeyEventMonitor(KeyEventMonitor& application, std::unique_ptr<GlobalKeyListener> listener,
+                                               Workspace& workspace, qint64 ownProcessId)
+    : application_(application)
+    , listener_(std::move(listener))
+    , workspace_(workspace)
+    , ownProcessId_(ownProcessId)
+{
+}
+
+SessionKeyEventMonitor::~SessionKeyEventMonitor()
+{
+    for (const auto& [token, inner] : applicationTokens_)
+        application_.removeMonitor(inner);
+    stopListening();
+}
+
+KeyEventMonitor::Token SessionKeyEventMonitor::addMonitor(Scope scope, Handler handler)
+{
+    const Token token = nextToken_++;
+    if (scope == Scope::application) {
+        applicationTokens_.emplace(token, application_.addMonitor(Scope::application, std::move(handler)));
+        return token;
+    }
+    globalHandlers_.emplace(token, std::move(handler));
+    if (globalHandlers_.size() == 1)
+        startListening();
+    return token;
+}
+
+KeyEventMonitor::Token SessionKeyEventMonitor::addApplicationFilter(Filter filter)
+{
+    const Token token = nextToken_++;
+    applicationTokens_.emplace(token, application_.addApplicationFilter(std::move(filter)));
+    return token;
+}
+
+void SessionKeyEventMonitor::removeMonitor(Token token)
+{
+    if (const auto found = applicationTokens_.find(token); found != applicationTokens_.end()) {
+        application_.removeMonitor(found->second);
+        applicationTokens_.erase(found);
+        return;
+    }
+    if (globalHandlers_.erase(token) && globalHandlers_.empty())
+        stopListening();
+}
+
+bool SessionKeyEventMonitor::hearsOtherApplications() const
+{
+    return listener_ && listener_->isEnabled();
+}
+
+void SessionKeyEventMonitor::startListening()
+{
+    if (!listener_) {
+        LogLine(kSessionKeyEventMonitorTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Keys of other applications unavailable"))
+            .kv(QStringLiteral("reason"), QStringLiteral("no session key listener"));
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    auto onEvent = [this, alive](const MonitoredKeyEvent& event) {
+        if (!alive.expired())
+            deliverGlobal(event);
+    };
+    auto onDisabled = [](GlobalKeyListener::DisabledReason) {
+        LogLine(kSessionKeyEventMonitorTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Keys of other applications no longer heard"));
+    };
+    const auto frontmost = workspace_.frontmostApplication();
+    ownApplicationFrontmost_ = frontmost && frontmost->processIdentifier == ownProcessId_;
+    activationObserver_ = workspace_.onDidActivateApplication([this, alive](const RunningApplicationInfo& application) {
+        if (!alive.expired())
+            ownApplicationFrontmost_ = application.processIdentifier == ownProcessId_;
+    });
+    QString error;
+    if (!listener_->create(onEvent, onDisabled, &error))
+        LogLine(kSessionKeyEventMonitorTag, QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Keys of other applications unavailable"))
+            .kv(QStringLiteral("reason"), error);
+}
+
+void SessionKeyEventMonitor::stopListening()
+{
+    if (activationObserver_)
+        workspace_.removeObserver(*activationObserver_);
+    activationObserver_.reset();
+    if (listener_ && listener_->isCreated())
+        listener_->destroy();
+}
+
+void SessionKeyEventMonitor::deliverGlobal(const MonitoredKeyEvent& event)
+{
+    // While this application is frontmost the application scope reports the key. The window
+    // manager gives no notice when its active window goes to none, so "frontmost" is checked
+    // again here (only then: keys typed elsewhere cost nothing).
+    if (ownApplicationFrontmost_) {
+        const auto frontmost = workspace_.frontmostApplication();
+        ownApplicationFrontmost_ = frontmost && frontmost->processIdentifier == ownProcessId_;
+        if (ownApplicationFrontmost_)
+            return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    const auto handlers = globalHandlers_;
+    for (const auto& [token, handler] : handlers) {
+        if (alive.expired())
+            return;
+        if (globalHandlers_.count(token))
+            handler(event);
+    }
+}
+
+}  // namespace ploxen
