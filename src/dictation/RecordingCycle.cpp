@@ -43,6 +43,8 @@ RecordingCycle::RecordingCycle(Services services, Operations operations, QObject
 
 RecordingCycle::~RecordingCycle()
 {
+    // The monitors may outlive the cycle.
+    removeKeyMonitors();
     if (state_)
         cancelActiveSTTTask();
 }

@@ -21,6 +21,7 @@
 #include "diagnostics/DictationTelemetryService.h"
 #include "input/capture/CapturedTextSnapshot.h"
 #include "input/capture/ExactTextReplacementTarget.h"
+#include "platform/KeyEventMonitor.h"
 #include "platform/Workspace.h"
 #include "speech/PloxenTranscriptionResult.h"
 #include "speech/TranscriptionRegistryService.h"
@@ -41,10 +42,12 @@ namespace ploxen {
 
 class AccountDataScope;
 class AudioRetryCache;
+class Clipboard;
 class DictationAudioService;
 class CommandHotkeyLifecycleCoordinator;
 class HotkeyService;
 class NotificationCenter;
+class ResponderChain;
 class RuntimeHealthService;
 class Scheduler;
 class SettingsStore;
@@ -55,8 +58,8 @@ class RecordingCycle final : public QObject, public RecordingCycleService {
     Q_OBJECT
 public:
     // The subsystems around the cycle; none owned. Every one is required but `retryCache` (no
-    // audio is kept without it) and `completion` (without it a transcript ends in a logged
-    // hand-off).
+    // audio is kept without it), `completion` (without it a transcript ends in a logged
+    // hand-off) and the three of the key monitors.
     struct Services {
         Scheduler* scheduler = nullptr;
         AccountDataScope* accountScope = nullptr;
@@ -70,6 +73,12 @@ public:
         SoundSettingsTarget* sound = nullptr;
         AudioRetryCache* retryCache = nullptr;
         TranscriptionCompletionService* completion = nullptr;
+        // The Escape and text-editing key monitors are installed on `keyMonitor` (none: no
+        // monitor). The text-editing monitor sends its actions along `responders` (none: no
+        // text-editing monitor) and looks at the `clipboard` before a paste.
+        KeyEventMonitor* keyMonitor = nullptr;
+        ResponderChain* responders = nullptr;
+        Clipboard* clipboard = nullptr;
     };
 
     // A selection capture the trigger-key handling deferred to after the pill shows.
@@ -144,6 +153,9 @@ public:
     void handleStopLockedRecording() override;
     void handleCancelRecording() override;
     void detachFromDelegate() override;
+    bool setupEscKeyMonitor() override;
+    bool setupTextEditingKeyMonitor() override;
+    void removeKeyMonitors() override;
     bool captureQAAutomationDeliveryTarget(const RunningApplicationInfo& target) override;
     bool completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) override;
     bool beginQAAutomationAudioCycle(double durationSeconds, const RunningApplicationInfo& target) override;
@@ -242,6 +254,14 @@ private:
     void addInterruptedDictationToHistory(const QString& text, const QUuid& audioFileId, double durationSeconds,
                                           const std::optional<ExactTextReplacementTarget>& deliveryTarget);
 
+    // The key monitors: an Escape key down is handled on the main thread after its event (and
+    // dropped when the monitors were removed meanwhile); the local monitor keeps it from the
+    // window only when it tears something down. A text-editing shortcut goes to the responders.
+    void queueEscAction();
+    bool escapeTearsSomethingDown() const;
+    bool handleTextEditingKey(const MonitoredKeyEvent& event);
+    void removeEscKeyMonitors();
+
     QCoro::Task<void> waitForPendingRecordingStart(QUuid requestID, bool ownsReloadFlag);
     QCoro::Task<void> warmProvider();
     QCoro::Task<void> runTranscription(QByteArray audioData, DictationCycleContext context, double duration, QUuid taskToken);
@@ -253,6 +273,11 @@ private:
     RecordingCyclePresentation* presentation_ = nullptr;
     CommandHotkeyLifecycleCoordinator* commandHotkeys_ = nullptr;
     std::unique_ptr<DictationCycleControl> control_;
+    std::optional<KeyEventMonitor::Token> escKeyMonitor_;
+    std::optional<KeyEventMonitor::Token> globalEscKeyMonitor_;
+    std::optional<KeyEventMonitor::Token> textEditingKeyMonitor_;
+    // Raised whenever the Escape monitors go: an Escape queued before then is dropped.
+    quint64 escKeyMonitorGeneration_ = 0;
 };
 
 }  // namespace ploxen

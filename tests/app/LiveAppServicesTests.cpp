@@ -287,17 +287,16 @@ TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)
     test::LogCapture logs;
     LiveAppServicesHarness h;
     h.start();
-    // Real here: the tray menu, the microphone, the sound manager and the transcription manager.
+    // Real here: the tray menu, the microphone, the sound manager, the transcription manager, the
+    // overlay and the key monitors.
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Menu bar setup complete")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Audio engine prewarmed")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Transcription manager setup")}), 1);
-    // Not built yet: each says so once, and no success line claims it.
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Overlay window initialized")}), 1);
     EXPECT_EQ(logs.count({QStringLiteral("Overlay window unavailable")}), 0);
     for (const QString service : {QStringLiteral("ESC key monitor"), QStringLiteral("Text editing key monitor")}) {
-        EXPECT_EQ(logs.count({QStringLiteral("⚠️ [Tuskel] ") + service + QStringLiteral(" unavailable")}), 1)
-            << qPrintable(service);
-        EXPECT_EQ(logs.count({QStringLiteral("✅"), service}), 0) << qPrintable(service);
+        EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] ") + service + QStringLiteral(" setup")}), 1) << qPrintable(service);
+        EXPECT_EQ(logs.count({service + QStringLiteral(" unavailable")}), 0) << qPrintable(service);
     }
 }
 

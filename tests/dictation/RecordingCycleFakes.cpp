@@ -342,6 +342,9 @@ RecordingCycleHarness::RecordingCycleHarness(RecordingCycle::Operations operatio
     services.telemetry = &telemetry;
     services.retryCache = &retryCache;
     services.completion = &completion;
+    services.keyMonitor = &keys;
+    services.responders = &responders;
+    services.clipboard = &clipboard;
     CycleJournal* j = &journal;
     if (!operations.playStartSound)
         operations.playStartSound = [j] { j->add(QStringLiteral("Sound.start")); };

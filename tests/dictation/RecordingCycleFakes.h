@@ -14,6 +14,9 @@
 #include "dictation/RecordingCycle.h"
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "input/HotkeyService.h"
+#include "platform/Clipboard.h"
+#include "platform/InMemoryKeyEventMonitor.h"
+#include "platform/ResponderChain.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "support/FakeSettingsServices.h"
 
@@ -254,6 +257,9 @@ struct RecordingCycleHarness {
     CompletionFake completion;
     PresentationFake presentation{journal};
     CommandHotkeyLifecycleCoordinator commandHotkeys{h.time.scheduler()};
+    InMemoryKeyEventMonitor keys;
+    InMemoryResponderChain responders;
+    InMemoryClipboard clipboard;
     DictationCycleState state;
     std::unique_ptr<RecordingCycle> cycle;
 

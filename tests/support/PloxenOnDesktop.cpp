@@ -414,6 +414,11 @@ bool PloxenOnDesktop::triggerKey(bool down)
     return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), QStringLiteral("105")});
 }
 
+bool PloxenOnDesktop::pressKey(const QString& keysym)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
+}
+
 bool PloxenOnDesktop::play(const QString& wavPath)
 {
     return run(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), wavPath});

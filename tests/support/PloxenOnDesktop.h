@@ -85,6 +85,8 @@ public:
 
     // The default trigger key (Right Control) pressed or released through XTest.
     bool triggerKey(bool down);
+    // Presses and releases a key named by its keysym ("Escape") through XTest, as xdotool does.
+    bool pressKey(const QString& keysym);
     // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
     bool play(const QString& wavPath);
 

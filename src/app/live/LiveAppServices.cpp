@@ -62,8 +62,10 @@
 #include "platform/MediaPlayers.h"
 #include "platform/QtAudioInput.h"
 #include "platform/RecordingKeySynthesizer.h"
+#include "platform/ResponderChain.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
+#include "platform/SessionKeyEventMonitor.h"
 #include "platform/SoundPlayback.h"
 #include "platform/x11/X11GlobalKeyListener.h"
 #include "platform/x11/X11ModifierProbe.h"
@@ -153,6 +155,7 @@ LiveAppPlatform LiveAppPlatform::system()
     // The listener is always the X11 one: without a display its creation fails and the engine
     // reports local-only capture, which is the state the health monitor then explains.
     p.listener = std::make_unique<X11GlobalKeyListener>();
+    p.escapeKeyListener = std::make_unique<X11GlobalKeyListener>();
 
     QString error;
     if (auto probe = X11ModifierProbe::create({}, &error))
@@ -537,6 +540,12 @@ void LiveAppServices::buildRecordingCycle()
     cycle.sound = sound_.get();
     cycle.retryCache = &AudioRetryCache::shared();
     cycle.completion = platform_.completion.get();
+    cycleKeyMonitor_ = std::make_unique<SessionKeyEventMonitor>(*platform_.keyEventMonitor, std::move(platform_.escapeKeyListener),
+                                                                *platform_.workspace, QCoreApplication::applicationPid());
+    responders_ = std::make_unique<QtResponderChain>();
+    cycle.keyMonitor = cycleKeyMonitor_.get();
+    cycle.responders = responders_.get();
+    cycle.clipboard = platform_.clipboard.get();
 
     RecordingCycle::Operations ops;
     MediaController* media = media_.get();

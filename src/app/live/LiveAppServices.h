@@ -74,6 +74,8 @@ class StreamingSpeechRecognizer;
 class UpdateManager;
 class Workspace;
 class RecordingCycle;
+class ResponderChain;
+class SessionKeyEventMonitor;
 class TranscriptionRegistryService;
 class TranscriptionCompletionService;
 class BenchmarkRunner;
@@ -88,6 +90,8 @@ struct LiveAppPlatform {
     std::unique_ptr<ModifierProbe> modifierProbe;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<KeyEventMonitor> keyEventMonitor;  // null: the application's own key events
+    // How the Escape monitor hears other applications (null: it does not).
+    std::unique_ptr<GlobalKeyListener> escapeKeyListener;
     std::unique_ptr<Accessibility> accessibility;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<KeySynthesizer> keySynthesizer;
@@ -219,6 +223,8 @@ private:
     std::unique_ptr<WorkTimerEngine> workTimer_;
     std::unique_ptr<SerialQueue> benchmarkQueue_;
     std::unique_ptr<BenchmarkRunner> speechBenchmark_;
+    std::unique_ptr<SessionKeyEventMonitor> cycleKeyMonitor_;
+    std::unique_ptr<ResponderChain> responders_;
     std::unique_ptr<RecordingCycle> recordingCycle_;
 };
 
