@@ -126,4 +126,9 @@ LocalLLMProcessor& LocalLLMRuntimeStack::processor()
     return *members_->processor;
 }
 
+qint64 LocalLLMRuntimeStack::workerProcessId() const
+{
+    return members_->inference->workerProcessId();
+}
+
 }  // namespace ploxen

@@ -6,6 +6,7 @@
 // it and the processor, which reads the model selection from the settings store.
 
 #include <QProcessEnvironment>
+#include <QtGlobal>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,9 @@ public:
     ~LocalLLMRuntimeStack();
 
     LocalLLMProcessor& processor();
+    // The process id of the worker that holds the loaded models, 0 while none runs: the models'
+    // memory is counted there. Main thread.
+    qint64 workerProcessId() const;
 
 private:
     struct Members;

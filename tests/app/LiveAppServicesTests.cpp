@@ -52,6 +52,11 @@
 #include "support/QtPrinters.h"
 #include "support/SilentSoundPlayers.h"
 #include "support/TaskResult.h"
+#include "support/BuildPaths.h"
+#include "support/TinyGgufModel.h"
+#include "app/MemoryPressure.h"
+#include "llm/LocalLLMProcessor.h"
+#include "llm/LocalLLMRuntimeStack.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include "ui/overlay/CommandHintBanner.h"
@@ -68,6 +73,10 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -206,6 +215,45 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.memory, static_cast<MemoryManagerService*>(&h.live->memoryManager()));
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
+}
+
+// The loaded language model sits in the inference worker; the memory manager counts it as the
+// application's memory.
+TEST(LiveAppServices, TheMemoryManagerCountsTheLocalModelsWorker)
+{
+    if (!test::llamaCppInstalled())
+        GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+    QTemporaryDir models;
+    const QString folder = models.filePath(QStringLiteral("tuskel-trained/Obrasel"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(test::writeTinyGgufModel(folder + QStringLiteral("/model.gguf"))) << test::tinyGgufUnavailableReason().toStdString();
+    QFile record(folder + QStringLiteral("/.install.json"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QJsonDocument(QJsonObject{{QStringLiteral("files"),
+                                            QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("model.gguf")},
+                                                                   {QStringLiteral("sizeBytes"),
+                                                                    double(QFileInfo(folder + QStringLiteral("/model.gguf")).size())}}}}})
+                     .toJson());
+    record.close();
+    const QByteArray previousWorker = qgetenv("PLOXEN_INFERENCE_WORKER");
+    qputenv("PLOXEN_INFERENCE_WORKER", test::inferenceWorkerPath().toUtf8());
+    LiveAppServicesHarness h;
+    // The live measure, not the harness's fixed figure.
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.memory->residentBytes = nullptr; };
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PLOXEN_LOCAL_LLM_MODELS"), models.path());
+    environment.insert(QStringLiteral("PLOXEN_LLAMA_CPP_FOLDER"), test::llamaCppTestFolder());
+    h.start(environment);
+    const auto loaded = test::resultOnEventLoop(h.live->localLLM().processor().ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit));
+    qputenv("PLOXEN_INFERENCE_WORKER", previousWorker);
+    ASSERT_TRUE(loaded.value_or(false));
+    const qint64 worker = h.live->localLLM().workerProcessId();
+    ASSERT_GT(worker, 0);
+    const quint64 workerBytes = ProcMemory::readResidentBytes(QStringLiteral("/proc/%1/statm").arg(worker));
+    ASSERT_GT(workerBytes, 0u);
+    // The worker is idle now, so its figure holds; the test's own may only grow meanwhile.
+    const quint64 counted = h.live->memoryManager().getCurrentMemoryUsage();
+    EXPECT_GE(counted + 4 * 1024 * 1024, ProcMemory::readResidentBytes() + workerBytes);
 }
 
 TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictationsOnAnAccountSwitch)

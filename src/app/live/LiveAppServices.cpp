@@ -289,6 +289,15 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             if (speech_)
                 speech_->forceUnloadLocalTranscription();
         };
+    // The on-device language models live in their worker process: their memory is the
+    // application's, as the ceiling, the clean-up and the warm-up budget count it.
+    if (!memory.residentBytes)
+        memory.residentBytes = [this] {
+            quint64 bytes = ProcMemory::readResidentBytes();
+            if (const qint64 worker = localLLM_ ? localLLM_->workerProcessId() : 0)
+                bytes += ProcMemory::readResidentBytes(QStringLiteral("/proc/%1/statm").arg(worker));
+            return bytes;
+        };
     // The local models go on memory pressure; the routine clean-up keeps the selected one.
     if (!memory.operations.unloadAllLocalModels)
         memory.operations.unloadAllLocalModels = [this] {

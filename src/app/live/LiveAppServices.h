@@ -156,6 +156,7 @@ public:
     LiveAccountService& account() { return *account_; }
     SoundManager& soundManager() { return *sound_; }
     MemoryManager& memoryManager() { return *memory_; }
+    LocalLLMRuntimeStack& localLLM() { return *localLLM_; }
     AudioEngine& audioEngine() { return *audioEngine_; }
     PressTimeCapture& pressCapture() { return *pressCapture_; }
     SystemAudioInputMonitor& microphoneNames() { return *microphoneNames_; }
