@@ -437,6 +437,8 @@ void QAAutomationHooks::scheduleQAAutomationAutorunIfNeeded()
     }
     if (!settings.dictationText.isEmpty()) {
         d_.host.prepareAfterUserInitiatedDictation();
+        // The text rules compile while the run waits for its start, not on the dictation's road.
+        d_.host.prewarmDictationTextPipeline(QStringLiteral("qa_dictation_autorun"));
         writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_scheduled"));
         QALine(QStringLiteral("QA dictation autorun scheduled"))
             .kv(QStringLiteral("chars"), int(settings.dictationText.size()))

@@ -381,7 +381,8 @@ TEST_F(QAAutomationHooksTest, AutorunPicksCommandThenDictationThenRecording)
     dictation.scheduleQAAutomationAutorunIfNeeded();
     EXPECT_EQ(status(), QStringLiteral("dictation_scheduled"));
     time.advance(1s);
-    EXPECT_EQ(dictationHost.calls, (QStringList{QStringLiteral("prepareEditor"), QStringLiteral("activate org.gnome.Gedit"),
+    EXPECT_EQ(dictationHost.calls, (QStringList{QStringLiteral("prepareEditor"), QStringLiteral("prewarm qa_dictation_autorun"),
+                                                QStringLiteral("activate org.gnome.Gedit"),
                                                 QStringLiteral("captureTarget org.gnome.Gedit"),
                                                 QStringLiteral("completeDictation hello -> org.gnome.Gedit")}));
 
