@@ -1,8 +1,8 @@
 #pragma once
 
-// The on-device language-model package as the local runtime uses it: load a GGUF model file,
-// stream one generation from role/content messages with the sampling and cache settings of a
-// profile, forget a model. The real form runs llama.cpp in the ploxen-inference worker (which also
+// The on-device language-model package as the local runtime uses it: load a GGUF model file
+// (reporting how much of it is read), stream one generation from role/content messages with the
+// sampling and cache settings of a profile, forget a model. The real form runs llama.cpp in the ploxen-inference worker (which also
 // keeps the prompt-prefix cache of each model); the in-memory form scripts answers for tests.
 // Main thread; the work itself runs in the worker.
 

@@ -121,8 +121,9 @@ public:
     QCoro::Task<void> primeModelForInteractiveUseIfNeeded(LocalLLMModel model, QString reason);
     bool isInteractivelyPrimedForDiagnostics(LocalLLMModel model) const { return primedModels_.count(model) > 0; }
 
-    // Loads the model when it is not ready; whether it is ready afterwards. A failed load leaves
-    // the model in `error` with nothing of it in memory.
+    // Loads the model when it is not ready; whether it is ready afterwards. One model is in memory
+    // at a time: a load unloads the others first. A failed load leaves the model in `error` with
+    // nothing of it in memory.
     QCoro::Task<bool> ensureModelLoaded(LocalLLMModel model);
     // Unloads one model: its pending load and priming are called off, its caches cleared and its
     // state reset. Without `allowSelectedModel` the selected model is protected; with
