@@ -531,6 +531,10 @@ void LiveAppServices::buildRecordingCycle()
         completionOps.lastSavedRecordingFileName = [engine] { return engine->lastSavedRecordingFileName(); };
         LiveAccountService* account = account_.get();
         completionOps.isAdminAccount = [account] { return account && account->manager().isAdminAccount(); };
+        PressTimeCapture* pressCapture = pressCapture_.get();
+        completionOps.capturedSelectionAtPress = [pressCapture] {
+            return pressCapture ? pressCapture->capturedSelectionAtPress() : std::nullopt;
+        };
         auto made = std::make_unique<TranscriptionCompletionDriver>(completion, std::move(completionOps));
         driver = made.get();
         platform_.completion = std::move(made);

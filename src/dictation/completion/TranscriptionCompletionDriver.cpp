@@ -307,7 +307,9 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
         return false;
     }
 
-    const std::optional<CapturedTextSnapshot>& atPress = s.capturedSelectionSnapshot;
+    std::optional<CapturedTextSnapshot> atPress = s.capturedSelectionSnapshot;
+    if (!atPress && operations_.capturedSelectionAtPress)
+        atPress = operations_.capturedSelectionAtPress();
     run.externalSelectionAtPress = atPress && atPress->hasUsableText() && !atPress->isPloxenOwned;
     run.preflight = handOffs.commandPreflight(text, mode, run.externalSelectionAtPress, run.thoughtAware.isActive());
 

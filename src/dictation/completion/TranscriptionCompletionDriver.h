@@ -13,6 +13,7 @@
 // and finishes the cycle through it. Main thread only.
 
 #include "dictation/completion/TranscriptionCompletionService.h"
+#include "input/capture/CapturedTextSnapshot.h"
 #include "platform/Clock.h"
 
 #include <functional>
@@ -66,6 +67,8 @@ public:
         // The file name of the last saved recording, for the processing trace.
         std::function<std::optional<QString>()> lastSavedRecordingFileName;
         std::function<bool()> isAdminAccount;
+        // What the trigger key's press captured as selected, for a cycle that kept no snapshot.
+        std::function<std::optional<CapturedTextSnapshot>()> capturedSelectionAtPress;
     };
 
     TranscriptionCompletionDriver(Services services, Operations operations = {});

@@ -141,9 +141,11 @@ struct CompletionPostTaskRecorder final : PostTranscriptionTaskStarter {
 struct CompletionHandOffsScript final : CompletionHandOffs {
     std::optional<CommandPreflight> preflight;
     CommandRouting routing;
+    std::vector<bool> externalSelections;
     CommandPreflight commandPreflight(const QString& text, DictationJobInputMode mode, bool externalSelectionAtPress,
                                       bool thoughtAwareActive) override
     {
+        externalSelections.push_back(externalSelectionAtPress);
         return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
     }
     CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&) override { return routing; }
@@ -272,6 +274,7 @@ struct CompletionRoad {
         ops.playErrorSound = [this] { h.journal.add(QStringLiteral("Sound.error")); };
         ops.isWakeStopPhrase = [this](const QString& text, bool enabled) { return stopPhrase && stopPhrase(text, enabled); };
         ops.isAdminAccount = [this] { return isAdminAccount; };
+        ops.capturedSelectionAtPress = [this] { return selectionAtPress; };
         driver = std::make_unique<TranscriptionCompletionDriver>(services, ops);
         driver->attach(&h.c());
         h.completion.forward = driver.get();
@@ -319,6 +322,8 @@ struct CompletionRoad {
     std::unique_ptr<TranscriptionCompletionDriver> driver;
 
     bool isAdminAccount = false;
+    // What the trigger key's press captured as selected.
+    std::optional<CapturedTextSnapshot> selectionAtPress;
     // Whether a wake-phrase recording's words are only a stop phrase; none: never.
     std::function<bool(const QString&, bool)> stopPhrase;
     QTemporaryDir editorFolder;

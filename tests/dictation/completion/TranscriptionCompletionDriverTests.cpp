@@ -718,6 +718,41 @@ TEST(CompletionRoad, AnAgentCommandIsHandedOverWithItsRequestAndSkipsCommandRout
     }
 }
 
+// The selection at the key press counts for command detection when it is usable text of another
+// application, whether the cycle kept it or only the press capture has it.
+TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapture)
+{
+    const auto selection = [](bool ploxenOwned) {
+        return CapturedTextSnapshot(QStringLiteral("quarterly numbers"), QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"),
+                                    CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, ploxenOwned);
+    };
+    struct Case {
+        const char* name;
+        std::optional<CapturedTextSnapshot> kept;
+        std::optional<CapturedTextSnapshot> atPress;
+        bool external;
+    };
+    const std::vector<Case> cases{
+        {"nothing selected", std::nullopt, std::nullopt, false},
+        {"only the press capture has it", std::nullopt, selection(false), true},
+        {"our own window's selection does not count", std::nullopt, selection(true), false},
+        {"the cycle's own snapshot wins", selection(true), selection(false), false},
+    };
+    for (const Case& c : cases) {
+        CompletionRoad road;
+        road.selectionAtPress = c.atPress;
+        road.h.registry.transcriptions = {test::ScriptedRegistry::hangingTranscription()};
+        road.h.dictate(2.0);
+        road.h.settle();
+        road.h.state.capturedSelectionSnapshot = c.kept;
+        PloxenTranscriptionResult said;
+        said.text = QStringLiteral("rewrite this");
+        road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID));
+        ASSERT_EQ(road.handOffs.externalSelections.size(), 1u) << c.name;
+        EXPECT_EQ(road.handOffs.externalSelections[0], c.external) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace ploxen
 
