@@ -54,12 +54,11 @@ void LiveCompletionHandOffs::attach(AppDelegate& delegate)
     delegate_ = &delegate;
 }
 
-bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const QString& rawPrompt, const std::optional<QString>& languageHint,
-                                                           bool autoInject, const DictationCycleID& cycle)
+bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
+                                                           const std::optional<QString>& languageHint, bool autoInject,
+                                                           const DictationCycleID& cycle)
 {
-    // Routing hands over no kind here: the request is asked as it was spoken.
-    fallback_.handleGeneralAssistantRequest(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, rawPrompt},
-                                            rawPrompt, languageHint, autoInject, cycle);
+    fallback_.handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle);
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     // The AI interaction is the delegate's; until it is attached no interaction is current.
     void attach(AppDelegate& delegate);
 
-    bool handleGeneralAssistantRequest(const QString& rawPrompt, const std::optional<QString>& languageHint, bool autoInject,
+    bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
+                                       const std::optional<QString>& languageHint, bool autoInject,
                                        const DictationCycleID& cycle) override;
     bool handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle) override;
     bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;

@@ -9,6 +9,7 @@
 
 #include "dictation/DictationCycle.h"
 #include "dictation/PendingTranscriptionJob.h"
+#include "dictation/completion/GeneralAssistantRequestIntent.h"
 #include "text/ComposedTextCommandIntent.h"
 
 #include <QString>
@@ -79,6 +80,8 @@ public:
         bool soundsLikeResearchFollowUp = false;
         bool isLikelyAICommandPhrase = false;
         bool routesAsMath = false;
+        // The request a general assistant answer was chosen for.
+        std::optional<GeneralAssistantRequestIntent> generalAssistantRequest;
     };
 
     // What happens after routing.
@@ -122,8 +125,9 @@ public:
     // Whether the file manager has items selected, and the name of the application in front.
     virtual bool hasFileManagerSelection() { return false; }
     virtual std::optional<QString> frontmostApplicationName() { return std::nullopt; }
-    virtual bool handleGeneralAssistantRequest(const QString& /*rawPrompt*/, const std::optional<QString>& /*languageHint*/,
-                                               bool /*autoInject*/, const DictationCycleID& /*cycle*/)
+    virtual bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& /*request*/, const QString& /*rawPrompt*/,
+                                               const std::optional<QString>& /*languageHint*/, bool /*autoInject*/,
+                                               const DictationCycleID& /*cycle*/)
     {
         return false;
     }

@@ -13,6 +13,7 @@
 // operations.
 
 #include "dictation/DictationCycle.h"
+#include "dictation/completion/GeneralAssistantRequestIntent.h"
 #include "settings/AccountDataScope.h"
 #include "platform/Result.h"
 
@@ -26,18 +27,6 @@
 #include <optional>
 
 namespace ploxen {
-
-enum class GeneralAssistantRequestKind { rewrite, answer, generate };
-
-// "rewrite", "answer", "generate".
-QString toString(GeneralAssistantRequestKind kind);
-
-struct GeneralAssistantRequestIntent {
-    GeneralAssistantRequestKind kind = GeneralAssistantRequestKind::answer;
-    QString prompt;
-
-    friend bool operator==(const GeneralAssistantRequestIntent&, const GeneralAssistantRequestIntent&) = default;
-};
 
 class GeneralAssistantFallback {
 public:

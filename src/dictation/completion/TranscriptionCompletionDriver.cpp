@@ -363,7 +363,10 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
     case CompletionHandOffs::PostRoute::generalAssistant:
         logCompletionDriver(QStringLiteral("🧭"),
                             QStringLiteral("General assistant request routed away from clarification promptChars=%1").arg(text.size()));
-        if (!handOffs.handleGeneralAssistantRequest(text, run.result.language, run.autoInject, run.cycleID))
+        // A routing that named no request hands the words over as a question.
+        if (!handOffs.handleGeneralAssistantRequest(
+                run.routing.generalAssistantRequest.value_or(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, text}),
+                text, run.result.language, run.autoInject, run.cycleID))
             endUnavailable(run, QStringLiteral("Assistant answers"), QStringLiteral("The assistant isn't available yet. Nothing was sent."));
         return false;
     case CompletionHandOffs::PostRoute::universalFallback:

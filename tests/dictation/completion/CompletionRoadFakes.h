@@ -158,6 +158,19 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
             agentCommands.emplace_back(request, recordHistory);
         return takesAgentCommands;
     }
+    // The disposition after routing; none: the absent subsystem's answer.
+    std::optional<PostRoute> postRoute;
+    PostRoute postRouteDisposition(const QString& text, DictationJobInputMode mode, const CommandRouting& found) override
+    {
+        return postRoute ? *postRoute : CompletionHandOffs::postRouteDisposition(text, mode, found);
+    }
+    std::vector<GeneralAssistantRequestIntent> assistantRequests;
+    bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString&, const std::optional<QString>&, bool,
+                                       const DictationCycleID&) override
+    {
+        assistantRequests.push_back(request);
+        return true;
+    }
     bool hasFileManagerSelection() override { return true; }
     std::optional<QString> frontmostApplicationName() override { return QStringLiteral("Files"); }
 };

@@ -753,6 +753,22 @@ TEST(CompletionRoad, TheSelectionAtThePressComesFromTheCycleElseFromThePressCapt
     }
 }
 
+// A general assistant answer gets the request routing chose, or the words as a question.
+TEST(CompletionRoad, AGeneralAssistantAnswerGetsTheRequestRoutingChose)
+{
+    const GeneralAssistantRequestIntent rewrite{GeneralAssistantRequestKind::rewrite, QStringLiteral("the draft")};
+    for (const std::optional<GeneralAssistantRequestIntent>& chosen : {std::optional(rewrite), std::optional<GeneralAssistantRequestIntent>()}) {
+        CompletionRoad road;
+        road.handOffs.postRoute = CompletionHandOffs::PostRoute::generalAssistant;
+        road.handOffs.routing.generalAssistantRequest = chosen;
+        road.dictate(QStringLiteral("make the draft friendlier"), 2.0, InputMode::aiCommand);
+        ASSERT_EQ(road.handOffs.assistantRequests.size(), 1u);
+        EXPECT_EQ(road.handOffs.assistantRequests[0],
+                  chosen.value_or(GeneralAssistantRequestIntent{GeneralAssistantRequestKind::answer, QStringLiteral("make the draft friendlier")}));
+        EXPECT_EQ(road.log.texts().filter(QStringLiteral("General assistant request routed away from clarification promptChars=25")).size(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace ploxen
 
