@@ -5,13 +5,18 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace ploxen {
 
 std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const char*> words)
 {
     QStringList list;
-    for (const char* word : words)
+    for (const char* word : words) {
         list << QString::fromUtf8(word);
+        if (list.last() != list.last().toLower() || list.last().contains(QChar(0xDF)))
+            qFatal("Literal gate word is not plain lower case: %s", word);
+    }
     return [list](const QString& lowerText) {
         for (const QString& word : list) {
             if (TextTools::containsLiteral(lowerText, word))
@@ -19,6 +24,12 @@ std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const ch
         }
         return false;
     };
+}
+
+bool mayContainAnyOf(const QString& text, const QStringList& words)
+{
+    const QString lower = TextTools::loweredForLiteralGates(text);
+    return std::any_of(words.begin(), words.end(), [&](const QString& word) { return TextTools::containsLiteral(lower, word); });
 }
 
 QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
@@ -32,7 +43,7 @@ QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
             break;
         if (rule.applies) {
             if (!lowerIsCurrent) {
-                lower = TextTools::lowered(result);
+                lower = TextTools::loweredForLiteralGates(result);
                 lowerIsCurrent = true;
             }
             if (!rule.applies(lower))

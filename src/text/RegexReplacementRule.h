@@ -19,21 +19,23 @@ struct RegexReplacementRule {
     Regex regex;
     // ICU template: "$1" inserts a group (empty when it did not take part); "\" escapes.
     QString replacement;
-    // A cheap test of the lower-cased text that must pass before the pattern runs at all (a word
+    // A cheap test of the lower-cased text (`TextTools::loweredForLiteralGates`) that must pass before the pattern runs at all (a word
     // the pattern needs); unset, the pattern always runs. It never changes a result, only skips a
     // search that cannot match.
     std::function<bool(const QString& lowerText)> applies = {};
 
     QString apply(const QString& text) const
     {
-        if (applies && !applies(TextTools::lowered(text)))
+        if (applies && !applies(TextTools::loweredForLiteralGates(text)))
             return text;
         return regex.replace(text, replacement);
     }
 };
 
-// A gate for `applies`: the lower-cased text contains one of the (lower-case) words.
+// A gate for `applies`: the lower-cased text contains one of the words (lower case, "ss" for "ß").
 std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const char*> words);
+// The same test for a pattern run on its own, on the text itself.
+bool mayContainAnyOf(const QString& text, const QStringList& words);
 
 using RegexReplacementRules = std::vector<RegexReplacementRule>;
 

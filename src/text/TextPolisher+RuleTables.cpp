@@ -380,15 +380,66 @@ bool TextPolisher::looksLikeGermanWorkDictation(const QString& text)
     return polisherTables().germanWorkDictation.matches(text);
 }
 
+namespace {
+
+// Where the spoken-symbol candidate pattern can first match, or nothing when it cannot match at
+// all: every match holds one of the pattern's words, so the search starts at the first of them
+// (before the blanks of " at "). `lower` is the text's gate form; when its length differs from the
+// text's, positions do not carry over and the search starts at the beginning.
+std::optional<qsizetype> spokenSymbolCandidateSearchStart(const QString& text, const QString& lower)
+{
+    static const QStringList words{
+        QStringLiteral("punkt"),       QStringLiteral("period"),     QStringLiteral("full"),
+        QStringLiteral("komma"),       QStringLiteral("comma"),      QStringLiteral("doppelpunkt"),
+        QStringLiteral("colon"),       QStringLiteral("slash"),      QStringLiteral("ausrufezeichen"),
+        QStringLiteral("exclamation"), QStringLiteral("fragezeichen"), QStringLiteral("question"),
+        QStringLiteral("gedankenstrich"), QStringLiteral("dash"),     QStringLiteral("bindestrich"),
+        QStringLiteral("hyphen"),      QStringLiteral("unterstrich"), QStringLiteral("underscore"),
+        QStringLiteral("backslash"),   QStringLiteral("hashtag"),    QStringLiteral("semikolon"),
+        QStringLiteral("semicolon"),   QStringLiteral("equals"),     QStringLiteral("http"),
+        QStringLiteral("ftp"),         QStringLiteral("@"),          QStringLiteral("at")};
+    qsizetype first = -1;
+    for (const QString& word : words) {
+        const qsizetype at = lower.indexOf(word);
+        if (at >= 0 && (first < 0 || at < first))
+            first = at;
+    }
+    if (first < 0)
+        return std::nullopt;
+    if (lower.size() != text.size())
+        return 0;
+    // "(?<=\w)\s+at" starts at the blanks before "at" (QChar::isSpace covers ICU's \s).
+    while (first > 0 && text.at(first - 1).isSpace())
+        --first;
+    return first;
+}
+
+}  // namespace
+
 QString TextPolisher::convertSpokenSymbols(const QString& text)
 {
     const PolisherTables& t = polisherTables();
-    if (!t.spokenSymbolCandidate.matches(text))
+    const QString lower = TextTools::loweredForLiteralGates(text);
+    const std::optional<qsizetype> from = spokenSymbolCandidateSearchStart(text, lower);
+    if (!from || !t.spokenSymbolCandidate.matches(text, *from))
         return text;
     QString result = text;
     std::vector<std::pair<QString, QString>> hidden;
     int counter = 0;
-    for (const Regex& mention : t.spokenSymbolMentions) {
+    // The mention patterns and the noun test below all need a symbol word; hiding mentions only
+    // takes words away.
+    static const QStringList symbolWords{
+        QStringLiteral("punkt"),      QStringLiteral("period"),        QStringLiteral("full"),
+        QStringLiteral("exclamation"), QStringLiteral("question"),     QStringLiteral("komma"),
+        QStringLiteral("comma"),      QStringLiteral("doppelpunkt"),   QStringLiteral("colon"),
+        QStringLiteral("ausrufezeichen"), QStringLiteral("fragezeichen"), QStringLiteral("semikolon"),
+        QStringLiteral("semicolon"),  QStringLiteral("gedankenstrich"), QStringLiteral("dash"),
+        QStringLiteral("bindestrich"), QStringLiteral("hyphen"),       QStringLiteral("unterstrich"),
+        QStringLiteral("underscore"), QStringLiteral("slash"),         QStringLiteral("hashtag")};
+    const bool holdsSymbolWord = std::any_of(symbolWords.begin(), symbolWords.end(),
+                                             [&](const QString& word) { return TextTools::containsLiteral(lower, word); });
+    static const std::vector<Regex> noPatterns;
+    for (const Regex& mention : holdsSymbolWord ? t.spokenSymbolMentions : noPatterns) {
         const QList<RegexMatch> matches = mention.allMatches(result);
         for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
             const QString placeholder = QStringLiteral("TUSKELSYMBOLMENTION%1TOKEN").arg(counter++);
@@ -402,7 +453,7 @@ QString TextPolisher::convertSpokenSymbols(const QString& text)
         "(?i)\\b(?:(full\\s+stop|exclamation\\s+mark|question\\s+mark|punkt|period|komma|comma|doppelpunkt|colon|"
         "ausrufezeichen|fragezeichen|semikolon|semicolon)|gedankenstrich|dash|bindestrich|hyphen|unterstrich|underscore|"
         "slash|backslash|hashtag)\\b"));
-    const QList<RegexMatch> symbols = symbolWord.allMatches(result);
+    const QList<RegexMatch> symbols = holdsSymbolWord ? symbolWord.allMatches(result) : QList<RegexMatch>{};
     for (auto it = symbols.crbegin(); it != symbols.crend(); ++it) {
         if (!SpokenSymbolWordUse::isNounUse(result, it->start(), it->end(), it->hasGroup(1)))
             continue;

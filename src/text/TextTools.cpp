@@ -4,6 +4,9 @@
 
 #include <QTextBoundaryFinder>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 namespace ploxen::TextTools {
 
 QString replaceEachMatch(const Regex& regex, const QString& text,
@@ -249,6 +252,48 @@ bool startsWithLowercaseLetter(const QString& text)
 {
     const char32_t first = firstCodePoint(text);
     return first != 0 && QChar::category(first) == QChar::Letter_Lowercase;
+}
+
+namespace {
+
+bool foldsLikeLowered(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // "ß" folds to "ss"; the rest of Latin-1 folds as it lowers, and supplementary characters
+        // never fold into Latin-1.
+        if (unit == 0xDF)
+            return false;
+        if (unit < 0x100 || c.isSurrogate())
+            continue;
+        UChar folded[4];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strFoldCase(folded, 4, &unit, 1, U_FOLD_CASE_DEFAULT, &status);
+        if (U_FAILURE(status))
+            return false;
+        for (int32_t i = 0; i < length; ++i) {
+            if (folded[i] < 0x100)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString loweredForLiteralGates(const QString& text)
+{
+    if (foldsLikeLowered(text))
+        return lowered(text);
+    QString out(text.size() * 3 + 1, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                         reinterpret_cast<const UChar*>(text.constData()), static_cast<int32_t>(text.size()),
+                                         U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return text.toLower();
+    out.truncate(length);
+    return out;
 }
 
 QString lowered(const QString& text)

@@ -62,6 +62,13 @@ bool startsWithLowercaseLetter(const QString& text);
 // through Qt's full case mapping. A text without capitals comes back as it is.
 QString lowered(const QString& text);
 
+// The text that literal gates in front of "(?i)" patterns search for their lower-case words:
+// `lowered(text)`, or the full case folding where the text holds "ß" (ICU matches "ss" there) or
+// a character outside Latin-1 that folds into Latin-1 (the long s, the Kelvin sign, the "fi"
+// ligature, the capital sharp s), which ICU matches as the plain letters and the lower case hides.
+// Gate words are therefore written with "ss", never "ß".
+QString loweredForLiteralGates(const QString& text);
+
 // Exact, case-sensitive substring test without Qt's search set-up: the text rules ask it of
 // hundreds of short needles per dictation.
 inline bool containsLiteral(QStringView haystack, QStringView needle)
