@@ -383,6 +383,15 @@ bool isOrdinalDateMonth(const QString& word)
 // März" converts too.
 QString normalizeOrdinalDates(const QString& text)
 {
+    // Only a month after the ordinal converts; most dictations name none.
+    static const QStringList monthNames{QStringLiteral("januar"),  QStringLiteral("februar"),   QStringLiteral("märz"),
+                                        QStringLiteral("maerz"),   QStringLiteral("april"),     QStringLiteral("mai"),
+                                        QStringLiteral("juni"),    QStringLiteral("juli"),      QStringLiteral("august"),
+                                        QStringLiteral("september"), QStringLiteral("oktober"), QStringLiteral("november"),
+                                        QStringLiteral("dezember"), QStringLiteral("march")};
+    const QString lower = TextTools::lowered(text);
+    if (std::none_of(monthNames.begin(), monthNames.end(), [&](const QString& month) { return TextTools::containsLiteral(lower, month); }))
+        return text;
     const QList<RegexMatch> matches = regexes().ordinalPair.allMatches(text);
     if (matches.isEmpty())
         return text;

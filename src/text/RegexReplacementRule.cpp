@@ -19,7 +19,7 @@ std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const ch
     }
     return [list](const QString& lowerText) {
         for (const QString& word : list) {
-            if (TextTools::containsLiteral(lowerText, word))
+            if (TextTools::containsPhrase(lowerText, word))
                 return true;
         }
         return false;
@@ -29,7 +29,7 @@ std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const ch
 bool mayContainAnyOf(const QString& text, const QStringList& words)
 {
     const QString lower = TextTools::loweredForLiteralGates(text);
-    return std::any_of(words.begin(), words.end(), [&](const QString& word) { return TextTools::containsLiteral(lower, word); });
+    return std::any_of(words.begin(), words.end(), [&](const QString& word) { return TextTools::containsPhrase(lower, word); });
 }
 
 QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)

@@ -32,7 +32,8 @@ struct RegexReplacementRule {
     }
 };
 
-// A gate for `applies`: the lower-cased text contains one of the words (lower case, "ss" for "ß").
+// A gate for `applies`: the lower-cased text contains one of the words (lower case, "ss" for "ß";
+// a blank stands for any run of white space, as "\s+" in the pattern would).
 std::function<bool(const QString&)> containsAnyOf(std::initializer_list<const char*> words);
 // The same test for a pattern run on its own, on the text itself.
 bool mayContainAnyOf(const QString& text, const QStringList& words);

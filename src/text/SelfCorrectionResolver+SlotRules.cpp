@@ -194,7 +194,7 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
     const QString morning = QStringLiteral("(?:(?:[01]?\\d|2[0-3])[\\.:][0-5]\\d\\s+in\\s+the\\s+(?:morning|afternoon|evening))");
     const QString clockWord = QStringLiteral("(?:at|um|à|a|alle|às)");
     const QString wasLead = QStringLiteral("(?:(?:it|that|das|es)\\s+(?:was|war)\\s+)?");
-    return {
+    RegexReplacementRules rules{
         // 1 weekday after "for" or "on"
         slotRule(QStringLiteral("(?i)\\b(for|on)\\s+(") + kSlotWeekdays + QStringLiteral(")\\s*,\\s*") + m + sep + QStringLiteral("(")
                  + kSlotWeekdays + QStringLiteral(")\\b"),
@@ -278,6 +278,54 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
                  + slotLiteral(uR"(([01]?\d|2[0-3])(?:[\.:]|\s+)([0-5]?\d)\s*uhr\s+([^.!?\n]+)([.!?]?))"),
              QStringLiteral("$1, um $2:$3 Uhr $4$5")),
     };
+    // As in the markerless table, each row runs only on windows holding what it needs; the chain
+    // runs in every marker window, and its clock-time rows are costly to search.
+    const auto hasDigit = [](const QString& text) { return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }); };
+    const auto clockGate = containsAnyOf({"noon", "midday", "midnight", "midi", "minuit", "mediod", "mezzogiorno", "meia-noite",
+                                          "middag", "middernacht", "uhr", "am", "pm"});
+    const std::function<bool(const QString&)> timeGate = [hasDigit, clockGate](const QString& text) {
+        return hasDigit(text) || clockGate(text);
+    };
+    const std::function<bool(const QString&)> englishWeekday =
+        containsAnyOf({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"});
+    const std::function<bool(const QString&)> relativeDay = containsAnyOf({"tomorrow", "tonight", "today", "yesterday", "this", "next"});
+    const std::function<bool(const QString&)> people = containsAnyOf({"people", "person", "guest"});
+    const std::function<bool(const QString&)> gates[] = {
+        englishWeekday,                                                                              // 1
+        containsAnyOf({"übermorgen"}),                                                               // 2
+        containsAnyOf({"tomorrow"}),                                                                 // 3
+        containsAnyOf({"tomorrow"}),                                                                 // 4
+        relativeDay,                                                                                 // 5
+        relativeDay,                                                                                 // 6
+        [hasDigit](const QString& text) { return hasDigit(text) && TextTools::containsLiteral(text, u"the"); },  // 7
+        containsAnyOf({"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"}),         // 8
+        hasDigit,                                                                                    // 9
+        timeGate,                                                                                    // 10
+        timeGate,                                                                                    // 11
+        hasDigit,                                                                                    // 12
+        hasDigit,                                                                                    // 13
+        hasDigit,                                                                                    // 14
+        hasDigit,                                                                                    // 15
+        hasDigit,                                                                                    // 16
+        containsAnyOf({"bzw"}),                                                                      // 17
+        {},                                                                                          // 18
+        containsAnyOf({"den"}),                                                                      // 19
+        containsAnyOf({"den"}),                                                                      // 20
+        {},                                                                                          // 21
+        people,                                                                                      // 22
+        relativeDay,                                                                                 // 23
+        [hasDigit, englishWeekday](const QString& text) {                                            // 24
+            return text.contains(QLatin1Char(',')) && (hasDigit(text) || englishWeekday(text));
+        },
+        containsAnyOf({"darauf"}),                                                                   // 25
+        [hasDigit](const QString& text) { return hasDigit(text) && TextTools::containsLiteral(text, u"uhr"); },  // 26
+    };
+    static_assert(std::size(gates) == 26);
+    if (rules.size() != std::size(gates))
+        qFatal("Chain slot rules and their gates differ in number");
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        rules[i].applies = gates[i];
+    return rules;
 }
 
 }  // namespace

@@ -223,8 +223,21 @@ QString applyDirectSpeechQuoting(const QString& text)
         QStringLiteral("said"),   QStringLiteral("asked"),  QStringLiteral("replied"),
         QStringLiteral("told"),   QStringLiteral("shouted"), QStringLiteral("yelled"), QStringLiteral("whispered"),
         QStringLiteral("exclaimed")};
-    const QString lower = TextTools::lowered(text);
-    if (std::none_of(verbStems.begin(), verbStems.end(), [&](const QString& stem) { return lower.contains(stem); }))
+    // Its verbs are followed by blanks and a comma or colon: a stem, the rest of its word, then those.
+    const QString lower = TextTools::loweredForLiteralGates(text);
+    const auto introducesSpeech = [&lower](const QString& stem) {
+        for (qsizetype at = lower.indexOf(stem); at >= 0; at = lower.indexOf(stem, at + 1)) {
+            qsizetype i = at + stem.size();
+            while (i < lower.size() && lower.at(i).isLetter())
+                ++i;
+            while (i < lower.size() && (lower.at(i) == QLatin1Char(' ') || lower.at(i) == QLatin1Char('\t')))
+                ++i;
+            if (i < lower.size() && (lower.at(i) == QLatin1Char(',') || lower.at(i) == QLatin1Char(':')))
+                return true;
+        }
+        return false;
+    };
+    if (std::none_of(verbStems.begin(), verbStems.end(), introducesSpeech))
         return text;
     const StructureRegexes& r = structureRegexes();
     const auto match = r.directSpeech.firstMatch(text);

@@ -296,6 +296,49 @@ QString loweredForLiteralGates(const QString& text)
     return out;
 }
 
+namespace {
+
+// Whether `phrase` matches `text` from its first character on, a run of blanks in `phrase`
+// matching one or more white-space characters (greedily: a blank is always followed by a letter
+// of the phrase or its end, which white space cannot be).
+bool phraseMatchesAt(QStringView text, QStringView phrase)
+{
+    qsizetype i = 0;
+    qsizetype p = 0;
+    while (p < phrase.size()) {
+        if (phrase.at(p) == QLatin1Char(' ')) {
+            while (p < phrase.size() && phrase.at(p) == QLatin1Char(' '))
+                ++p;
+            const qsizetype runStart = i;
+            while (i < text.size() && text.at(i).isSpace())
+                ++i;
+            if (i == runStart)
+                return false;
+            continue;
+        }
+        if (i >= text.size() || text.at(i) != phrase.at(p))
+            return false;
+        ++i;
+        ++p;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool containsPhrase(QStringView haystack, QStringView phrase)
+{
+    if (!phrase.contains(QLatin1Char(' ')))
+        return containsLiteral(haystack, phrase);
+    const QChar first = phrase.front();
+    for (qsizetype at = 0; at < haystack.size(); ++at) {
+        const QChar c = haystack.at(at);
+        if ((first == QLatin1Char(' ') ? c.isSpace() : c == first) && phraseMatchesAt(haystack.mid(at), phrase))
+            return true;
+    }
+    return false;
+}
+
 QString lowered(const QString& text)
 {
     qsizetype first = -1;

@@ -78,6 +78,10 @@ inline bool containsLiteral(QStringView haystack, QStringView needle)
            != std::u16string_view::npos;
 }
 
+// As `containsLiteral`, but a blank in `phrase` stands for a run of one or more white-space
+// characters of `haystack` (any that QChar::isSpace knows, which covers ICU's \s).
+bool containsPhrase(QStringView haystack, QStringView phrase);
+
 inline QString before(const QString& text, qsizetype position) { return text.left(position); }
 inline QString after(const QString& text, qsizetype position) { return text.mid(position); }
 

@@ -1,6 +1,6 @@
 // Literal gates in front of case-insensitive rows only skip searches that cannot match: a gated
 // table gives exactly what the same table without gates gives, also where ICU's case folding
-// matches letters that the lower case does not show.
+// matches letters that the lower case does not show and where "\s+" matches more than one blank.
 
 #include "text/RegexReplacementRule.h"
 
@@ -18,6 +18,9 @@ TEST(RegexReplacementRule, GatedRowsGiveWhatUngatedRowsGive)
         {uR"((?i)\bkelvin\b)", "kelvin"},
         {uR"((?i)\bfinal\b)", "final"},
         {uR"((?i)\bstrasse\b)", "strasse"},
+        // A blank in a gate word stands for the pattern's "\s+".
+        {uR"((?i)\bon\s+the\s+\d)", "on the"},
+        {uR"((?i)\s+no\s+)", " no "},
     };
     RegexReplacementRules gated;
     RegexReplacementRules open;
@@ -33,6 +36,8 @@ TEST(RegexReplacementRule, GatedRowsGiveWhatUngatedRowsGive)
         QString::fromUtf8("the \uFB01nal word"),              // "fi" ligature
         QString::fromUtf8("die Stra\u1E9E\u1E9EE und Straße"), // capital sharp s
         QStringLiteral("nothing to see here"),
+        QStringLiteral("we meet on\tthe 5th or on  the 6th, say\nno\tmore"),
+        QStringLiteral("on the 7th, no way"),
     };
     for (const QString& text : texts) {
         EXPECT_EQ(applyRuleTable(text, gated), applyRuleTable(text, open)) << text.toStdString();
@@ -42,6 +47,7 @@ TEST(RegexReplacementRule, GatedRowsGiveWhatUngatedRowsGive)
     // The folded cases do match: the gates would have hidden real replacements.
     EXPECT_EQ(applyRuleTable(texts[1], open), QStringLiteral("the <hit> step"));
     EXPECT_EQ(applyRuleTable(texts[2], open), QStringLiteral("a <hit> b"));
+    EXPECT_EQ(applyRuleTable(texts[7], gated), QStringLiteral("we meet <hit>th or <hit>th, say<hit>more"));
 }
 
 TEST(RegexReplacementRule, GateTextShowsEveryLetterCaseInsensitiveMatchingSees)
