@@ -4,6 +4,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <array>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -36,7 +38,26 @@ QString replaceEachMatch(const Regex& regex, const QString& text,
 
 QString folded(const QString& text)
 {
-    return withoutDiacritics(text).toLower();
+    // Below U+0250 (Latin-1 and the Latin extensions) a character folds on its own to one
+    // character; a text made only of such characters is folded through a table made once from
+    // the full form. Anything else (combining marks, other scripts, "İ") takes the full form.
+    static const std::array<char16_t, 0x250> single = [] {
+        std::array<char16_t, 0x250> table{};
+        for (char16_t c = 1; c < table.size(); ++c) {
+            const QString one = withoutDiacritics(QString(QChar(c))).toLower();
+            table[c] = one.size() == 1 ? one.at(0).unicode() : char16_t(0);
+        }
+        return table;
+    }();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* data = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= single.size() || single[c] == 0)
+            return withoutDiacritics(text).toLower();
+        data[i] = QChar(single[c]);
+    }
+    return out;
 }
 
 qsizetype graphemeCount(const QString& text)

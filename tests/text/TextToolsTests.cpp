@@ -3,6 +3,8 @@
 
 #include "text/TextTools.h"
 
+#include "text/Diacritics.h"
+
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -35,4 +37,20 @@ TEST(TextTools, ContainsLiteralEqualsQtsContains)
                                   QStringLiteral("café"), QStringLiteral("café!"), text, text + QLatin1Char(' ')})
         EXPECT_EQ(TextTools::containsLiteral(text, needle), text.contains(needle)) << needle.toStdString();
     EXPECT_TRUE(TextTools::containsLiteral(QString(), QString()));
+}
+
+TEST(TextTools, FoldedEqualsTheFullForm)
+{
+    // The table form below U+0250 and the full form (no diacritics, lower case) agree for every
+    // character, alone and inside words, and for texts that leave the table.
+    const auto full = [](const QString& text) { return withoutDiacritics(text).toLower(); };
+    for (char32_t c = 1; c < 0x300; ++c) {
+        const QString single{QChar(char16_t(c))};
+        ASSERT_EQ(TextTools::folded(single), full(single)) << "U+" << std::hex << unsigned(c);
+        const QString word = QStringLiteral("Äb") + single + QStringLiteral("Cé");
+        ASSERT_EQ(TextTools::folded(word), full(word)) << "U+" << std::hex << unsigned(c);
+    }
+    for (const QString& text : {QString(), QStringLiteral("Straße ÜBER Élan"), QStringLiteral("İstanbul"),
+                                QStringLiteral("a\u0308 combining"), QStringLiteral("ΣΟΦΙΑ Ærø"), QStringLiteral("emoji 😀 Ñ")})
+        EXPECT_EQ(TextTools::folded(text), full(text)) << text.toStdString();
 }
