@@ -356,7 +356,11 @@ QCoro::Task<Result<TextPolisher::CloudTextCompletionResult, PolishFailure>> Text
         const PromptEnhanceCloudRoute route = servicesSnapshot().promptEnhanceCloudRoute;
         if (!route)
             co_return CompletionResult(failure(PolishFailure(PolishError::invalidConfiguration)));
-        co_return co_await route(PromptEnhanceCompletion{systemPrompt, userPayload, 0.0, maxTokens, timeoutMs}, token);
+        // A named request, not a temporary inside the awaited call: GCC 12 destroys such a
+        // temporary twice across the suspension, which released the prompts' text early.
+        PromptEnhanceCompletion completion{systemPrompt, userPayload, 0.0, maxTokens, timeoutMs};
+        auto answer = co_await route(std::move(completion), token);
+        co_return answer;
     }
     std::optional<TextPolishingBackendError> lastError;
     for (int i = 0; i < configurations.size(); ++i) {

@@ -448,24 +448,42 @@ QCoro::Task<PolishOutcome> TextPolisher::polish(CloudPolishArguments arguments, 
 
 namespace ploxen {
 
-QCoro::Task<Result<QString, QString>> TextPolisher::rephrase(QString text, QString tonality, bool useLocalLLM, CancellationToken token)
+QCoro::Task<Result<QString, TextCommandError>> TextPolisher::rephrase(QString text, RephraseTonality tonality, bool useLocalLLM,
+                                                                     CancellationToken token)
 {
-    using Rephrased = Result<QString, QString>;
+    using Rephrased = Result<QString, TextCommandError>;
     if (text.isEmpty()) {
         LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Rephrase called with empty text"));
         co_return Rephrased(text);
     }
     LogLine("[TextPolisher]", QStringLiteral("🔄"))
-        .text(QStringLiteral("Rephrasing text with tonality: %1 (%2 chars)").arg(tonality).arg(text.size()));
+        .text(QStringLiteral("Rephrasing text with tonality: %1 (%2 chars)").arg(toString(tonality)).arg(text.size()));
+    const auto logFailure = [](const TextCommandError& error) {
+        LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Rephrase failed: ") + error.description);
+    };
+    if (token.isCancelled()) {
+        logFailure(TextCommandError::cancelled());
+        co_return Rephrased(failure(TextCommandError::cancelled()));
+    }
     const auto runner = servicesSnapshot().rephraseRunner;
-    Rephrased answer = Rephrased(failure(QStringLiteral("The text command runner is not available.")));
+    Rephrased answer = Rephrased(failure(TextCommandError{QStringLiteral("TextCommandRunner"), -1,
+                                                          QStringLiteral("No text-command lane succeeded")}));
     if (runner)
-        answer = co_await runner(text, tonality, useLocalLLM, std::move(token));
+        answer = co_await runner(text, tonality, useLocalLLM, token);
+    // An answer that arrives after the caller gave up is not used.
+    if (answer.ok() && token.isCancelled())
+        answer = Rephrased(failure(TextCommandError::cancelled()));
     if (!answer.ok()) {
-        LogLine("[TextPolisher]", QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Rephrase failed: ") + answer.error());
+        logFailure(answer.error());
         co_return answer;
     }
     const QString cleaned = cleanLLMResponse(answer.value(), text);
+    // The result replaces the user's selection: nothing left after cleaning would erase it.
+    if (cleaned.trimmed().isEmpty()) {
+        const TextCommandError empty{QStringLiteral("TextPolisher"), -1, QStringLiteral("Rephrase returned no text")};
+        logFailure(empty);
+        co_return Rephrased(failure(empty));
+    }
     LogLine("[TextPolisher]", QStringLiteral("✅")).text(QStringLiteral("Rephrase complete (%1 chars)").arg(cleaned.size()));
     co_return Rephrased(cleaned);
 }

@@ -17,6 +17,8 @@
 #include "platform/CancellationToken.h"
 #include "platform/Scheduler.h"
 #include "records/PolishRequest.h"
+#include "records/RephraseTonality.h"
+#include "records/TextCommandError.h"
 #include "records/ThoughtAwareDictationResolutionError.h"
 #include "records/TranscriptDraft.h"
 #include "text/ComposedTextCommandIntent.h"
@@ -109,10 +111,11 @@ public:
         PromptEnhanceCloudRoute promptEnhanceCloudRoute;
         // The model id a cloud text preset resolves to, for records of a clean-up that got no answer.
         std::function<QString(CloudTextPreset)> resolvedCloudTextModel;
-        // The text command runner's rephrase (tonality by its raw value, whether the warm local
-        // model may go first); its answer, or the description of its failure.
-        std::function<QCoro::Task<Result<QString, QString>>(QString text, QString tonality, bool allowWarmLocalFirst,
-                                                            CancellationToken)>
+        // The text command runner's rephrase, delivered to replace a selection (whether the warm
+        // local model may go first): the runner's clean output, or its error as it raised it.
+        // Unset, there is no runner: the runner's own "no lane" failure.
+        std::function<QCoro::Task<Result<QString, TextCommandError>>(QString text, RephraseTonality tonality,
+                                                                     bool allowWarmLocalFirst, CancellationToken)>
             rephraseRunner;
     };
 
@@ -227,10 +230,12 @@ public:
                                       TextPolishingDeadline deadline = TextPolishingDeadline::interactive(),
                                       CancellationToken token = {});
 
-    // A text in the given tonality (its raw value) through the text command runner; an empty text
-    // comes back at once. The answer is cleaned; a failure is logged (without the text) and returned.
-    QCoro::Task<Result<QString, QString>> rephrase(QString text, QString tonality, bool useLocalLLM = true,
-                                                   CancellationToken token = {});
+    // A text in the given tonality through the text command runner; an empty text comes back at
+    // once. The answer is cleaned; the runner's failure is logged (without the text) and returned
+    // unchanged. An answer that cleans to nothing is a failure, never an empty replacement for
+    // the user's text; a cancelled rephrase hands back no answer.
+    QCoro::Task<Result<QString, TextCommandError>> rephrase(QString text, RephraseTonality tonality, bool useLocalLLM = true,
+                                                            CancellationToken token = {});
     // Whether a long dictation takes the structured smart road: a structured decision of medium or
     // high confidence.
     bool shouldRouteLongDictationThroughSmartLLM(const QString& text, bool developerDictationModeEnabled) const;

@@ -197,6 +197,86 @@ TEST(TextPolisherShortCloudCleanup, OutcomesTable)
     }
 }
 
+TEST(TextPolisherShortCloudCleanup, WithoutASelectedModelThePromptEnhanceRouteAnswers)
+{
+    // No cloud model selected and no cursor context: prompt enhancement's cloud route is asked
+    // with the system prompt, the payload, temperature 0, the route's tokens and its time limit.
+    using Answer = Result<TextPolisher::CloudTextCompletionResult, PolishFailure>;
+    const TextPolisher::CloudTextCompletionResult answered{QStringLiteral("We meet Anna in Berlin at 15:00 to plan the launch of the new app."),
+                                                           QStringLiteral("managed_cloud_fallback"), QStringLiteral("groq"),
+                                                           QStringLiteral("openai/gpt-oss-120b"), QStringLiteral("managed_cloud")};
+    struct Case {
+        const char* name;
+        bool routed;
+        std::optional<Answer> reply;
+        Duration delay;
+        Mode mode;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {"answer", true, Answer(answered), Duration(0), Mode::shortCloudLLM, std::nullopt},
+        {"managed cloud rejects", true, Answer(failure(PolishFailure(PolishError::apiError))), Duration(0),
+         Mode::shortCloudDeterministic, QStringLiteral("provider_api_error")},
+        {"empty answer", true, Answer(TextPolisher::CloudTextCompletionResult{QString(), {}, {}, {}, {}}), Duration(0),
+         Mode::shortCloudDeterministic, QStringLiteral("empty_output")},
+        {"past the deadline", true, Answer(answered), std::chrono::seconds(3), Mode::shortCloudTimeout, QStringLiteral("timeout")},
+        {"no route", false, std::nullopt, Duration(0), Mode::shortCloudDeterministic, QStringLiteral("invalid_configuration")},
+    };
+    const QString text = QStringLiteral("we meet anna in berlin at 15:00 to plan the launch of the new app");
+    for (const Case& c : cases) {
+        PolisherFixture f;
+        test::LogCapture logs;
+        std::vector<TextPolisher::PromptEnhanceCompletion> asked;
+        bool cancelledAtDeadline = false;
+        TextPolisher::Services services;
+        services.scheduler = &f.time.scheduler();
+        services.policies = f.policies;
+        // The reply is a coroutine of its own over copies: the route's closure may be gone by the
+        // time the reply resumes.
+        const auto reply = [](Scheduler& scheduler, Duration delay, Answer answer, bool* cancelled,
+                              CancellationToken token) -> QCoro::Task<Answer> {
+            if (delay.count() > 0)
+                co_await sleepFor(scheduler, delay, token);
+            *cancelled = token.isCancelled();
+            co_return answer;
+        };
+        if (c.routed)
+            services.promptEnhanceCloudRoute = [&](TextPolisher::PromptEnhanceCompletion completion, CancellationToken token) {
+                asked.push_back(completion);
+                return reply(f.time.scheduler(), c.delay, *c.reply, &cancelledAtDeadline, token);
+            };
+        f.polisher->setServices(services);
+        std::optional<LongDictationCleanupResult> result;
+        auto collector = test::storeResult(
+            f.polisher->finalizeShortCloudPlainDictation(text, PolishRequest{}, 4.0, std::nullopt, false, {}), &result);
+        f.time.advance(std::chrono::seconds(5));
+        ASSERT_TRUE(result.has_value()) << c.name;
+        EXPECT_EQ(result->mode, c.mode) << c.name;
+        EXPECT_EQ(result->fallbackReason, c.reason) << c.name;
+        EXPECT_EQ(result->draft.finalText, c.mode == Mode::shortCloudLLM
+                                               ? answered.text
+                                               : QStringLiteral("We meet anna in berlin at 15:00 to plan the launch of the new app."))
+            << c.name;
+        if (!c.routed) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        EXPECT_EQ(asked[0].temperature, 0.0);
+        EXPECT_EQ(asked[0].maxTokens, 84) << "4 × 15 words + 24";
+        EXPECT_EQ(asked[0].timeoutMs, 1800);
+        EXPECT_TRUE(asked[0].userPrompt.contains(QStringLiteral("we meet anna in berlin"), Qt::CaseInsensitive)) << c.name;
+        EXPECT_FALSE(asked[0].systemPrompt.isEmpty());
+        if (c.delay.count() > 0)
+            EXPECT_TRUE(cancelledAtDeadline) << "the pass is called off when its time limit passes";
+        if (c.mode == Mode::shortCloudLLM)
+            EXPECT_TRUE(logs.contains({QStringLiteral("shortCloudCleanup=short_cloud_llm"), QStringLiteral("backend=managed_cloud_fallback"),
+                                       QStringLiteral("provider=groq"), QStringLiteral("source=managed_cloud")}));
+        for (const QString& line : logs.texts())
+            EXPECT_FALSE(line.contains(QStringLiteral("anna"), Qt::CaseInsensitive)) << line.toStdString();
+    }
+}
+
 TEST(TextPolisherSmartDictation, GuardsAndFallbacksByIntent)
 {
     PolisherFixture f;
@@ -314,8 +394,8 @@ TEST(TextPolisherEntries, SmartRoadBackendAndFormattingOnly)
         EXPECT_EQ(TextPolisher::applySpokenFormattingCommandsOnly(QString::fromUtf8(given)), QString::fromUtf8(expected)) << given;
 
     // Rephrase: an empty text runs nothing; without a runner the failure is returned, not thrown.
-    EXPECT_EQ(finishOn(f.time, f.polisher->rephrase(QString(), QStringLiteral("formal"))).value(), QString());
-    EXPECT_FALSE(finishOn(f.time, f.polisher->rephrase(QStringLiteral(" "), QStringLiteral("formal"))).ok());
+    EXPECT_EQ(finishOn(f.time, f.polisher->rephrase(QString(), RephraseTonality::formal)).value(), QString());
+    EXPECT_FALSE(finishOn(f.time, f.polisher->rephrase(QStringLiteral(" "), RephraseTonality::formal)).ok());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "app/live/LiveTextPolisher.h"
 
+#include "commands/PromptEnhancer.h"
+#include "commands/TextCommandRunner.h"
+
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "dictation/completion/DictationContextProfileCatalog.h"
 #include "llm/GroqPolishChatCompletionClient.h"
@@ -24,7 +27,10 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
           [&managed] { return managed.account(); }})),
       chatClient_(std::make_unique<GroqPolishChatCompletionClient>(*chat_)),
       managedChat_(std::make_unique<ProxyManagedChatCompletionService>(managed)),
-      promptEnhance_(std::make_unique<ManagedPromptEnhanceCompletion>(*chat_))
+      promptEnhance_(std::make_unique<ManagedPromptEnhanceCompletion>(*chat_)),
+      promptEnhancer_(std::make_unique<PromptEnhancer>(promptEnhance_->route())),
+      // No text command lane exists in this build: the runner's own bodies answer that none did.
+      textCommands_(std::make_unique<TextCommandRunner>())
 {
     if (localModel)
         localRuntime_ = std::make_unique<LocalLLMProcessorPolishRuntime>(*localModel);
@@ -33,7 +39,8 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     services.localRuntime = localRuntime_.get();
     services.chatClient = chatClient_.get();
     services.managedChat = managedChat_.get();
-    services.promptEnhanceCloudRoute = promptEnhance_->route();
+    services.promptEnhanceCloudRoute = promptEnhancer_->route();
+    services.rephraseRunner = rephraseRunner(*textCommands_);
     const Workspace* frontmost = &workspace;
     services.policies = std::make_shared<PolishPolicies>(Clock::system(), [frontmost](AppProfile appProfile) {
         return DictationContextProfileCatalog::resolvedForCurrentApp(appProfile, *frontmost);
@@ -43,7 +50,9 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
         latencyStepSink(scheduler.clock(), []() -> DictationLatencyTelemetry& { return DictationLatencyTelemetry::shared(); }));
     LogLine("[TextPolisher]", QStringLiteral("🔌"))
         .text(QStringLiteral("Model roads bound"))
-        .kv(QStringLiteral("local"), localRuntime_ ? QStringLiteral("on_device_runtime") : QStringLiteral("unavailable"));
+        .kv(QStringLiteral("local"), localRuntime_ ? QStringLiteral("on_device_runtime") : QStringLiteral("unavailable"))
+        .kv(QStringLiteral("rephrase"), QStringLiteral("unavailable"))
+        .kv(QStringLiteral("promptEnhanceConfigured"), QStringLiteral("unavailable"));
 }
 
 LiveTextPolisher::~LiveTextPolisher()
@@ -56,6 +65,27 @@ LiveTextPolisher::~LiveTextPolisher()
 void LiveTextPolisher::prewarmManagedCloudCredentials()
 {
     startDetached(chat_->ensureManagedCloudReadyIfNeeded(false), QStringLiteral("managed cloud credential pre-warm"));
+}
+
+namespace {
+
+QCoro::Task<Result<QString, TextCommandError>> liveRephrase(TextCommandRunner& runner, QString text, RephraseTonality tonality,
+                                                            bool allowWarmLocalFirst, CancellationToken token)
+{
+    const TextCommandOutcome outcome =
+        co_await runner.rephrase(std::move(text), tonality, DeliveryTarget::replaceSelection, allowWarmLocalFirst, std::move(token));
+    if (!outcome.ok())
+        co_return Result<QString, TextCommandError>(failure(outcome.error()));
+    co_return Result<QString, TextCommandError>(outcome.value().cleanOutput);
+}
+
+}  // namespace
+
+decltype(TextPolisher::Services::rephraseRunner) LiveTextPolisher::rephraseRunner(TextCommandRunner& runner)
+{
+    return [&runner](QString text, RephraseTonality tonality, bool allowWarmLocalFirst, CancellationToken token) {
+        return liveRephrase(runner, std::move(text), tonality, allowWarmLocalFirst, std::move(token));
+    };
 }
 
 TextPolisher::DevelopmentStepSink LiveTextPolisher::latencyStepSink(const Clock& clock,

@@ -3,10 +3,11 @@
 // The text polisher of the running application: its model roads reach the on-device model
 // runtime, a chat-completions client over the given settings store (own keys) and the managed
 // backend, with deadlines on the application's scheduler; the short cloud clean-up without a
-// selected cloud model goes to the managed cloud, the polisher's timed steps reach the dictation
-// latency recorder, and its prompts carry the dictation profile of the application the workspace
-// reports in front. Bound while this object lives; the polisher answers as without models again
-// once it is gone.
+// selected cloud model takes prompt enhancement's cloud route (the configured provider, which
+// this build lacks, then the managed cloud); the rephrase goes to the text command runner, which
+// has no lane here; the polisher's timed steps reach the dictation latency recorder, and its
+// prompts carry the dictation profile of the application the workspace reports in front. Bound
+// while this object lives; the polisher answers as without models again once it is gone.
 
 #include "text/TextPolisher.h"
 
@@ -25,6 +26,8 @@ class GroqPolishChatCompletionClient;
 class LocalLLMProcessorPolishRuntime;
 class ProxyManagedChatCompletionService;
 class ManagedPromptEnhanceCompletion;
+class PromptEnhancer;
+class TextCommandRunner;
 class Clock;
 class DictationLatencyTelemetry;
 
@@ -45,12 +48,18 @@ public:
     static TextPolisher::DevelopmentStepSink latencyStepSink(const Clock& clock,
                                                              std::function<DictationLatencyTelemetry&()> latency);
 
+    // The polisher's rephrase over `runner`: delivered to replace the selection, the runner's
+    // clean output or its error unchanged.
+    static decltype(TextPolisher::Services::rephraseRunner) rephraseRunner(TextCommandRunner& runner);
+
 private:
     std::unique_ptr<GroqChatClient> chat_;
     std::unique_ptr<LocalLLMProcessorPolishRuntime> localRuntime_;
     std::unique_ptr<GroqPolishChatCompletionClient> chatClient_;
     std::unique_ptr<ProxyManagedChatCompletionService> managedChat_;
     std::unique_ptr<ManagedPromptEnhanceCompletion> promptEnhance_;
+    std::unique_ptr<PromptEnhancer> promptEnhancer_;
+    std::unique_ptr<TextCommandRunner> textCommands_;
 };
 
 }  // namespace ploxen
