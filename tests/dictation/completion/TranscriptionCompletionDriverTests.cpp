@@ -605,6 +605,20 @@ TEST(CompletionRoad, AVoiceCommandTaskDeliversItsTextUnlessItsCycleEndedWhileItR
         EXPECT_TRUE(road.h.journal.matching(QStringLiteral("Pill.toast(Done")).isEmpty()) << "a late status is dropped\n"
                                                                                        << road.h.journal.calls.join('\n').toStdString();
     }
+    {
+        // A command that did not run ends its cycle once, and the pill shows why.
+        CompletionRoad road;
+        road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
+        road.handOffs.preflight->shouldRunCommandParser = true;
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand(VoiceCommand::Kind::openApp, QStringLiteral("Files")),
+                                                                CommandParseMeta{QStringLiteral("open_app"), false, 2}};
+        road.voiceCommands.result = CommandExecutionResult{false, QStringLiteral("Files isn't installed"), std::nullopt, std::nullopt};
+        road.dictate(QStringLiteral("open files"));
+        EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::completedWithoutInjection(false));
+        EXPECT_TRUE(road.h.journal.contains(QStringLiteral("Completion.withoutInjection(false,Files isn't installed,false)")))
+            << road.h.journal.calls.join('\n').toStdString();
+        EXPECT_TRUE(road.log.texts().filter(QStringLiteral("Cycle finish ignored")).isEmpty());
+    }
     for (const bool selectionAtPress : {false, true}) {
         CompletionRoad road;
         road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
