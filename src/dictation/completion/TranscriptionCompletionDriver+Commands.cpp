@@ -46,7 +46,8 @@ int percentOfCommands(double confidence)
 
 bool TranscriptionCompletionDriver::handleVoiceCommand(TranscriptionCompletionRun& run)
 {
-    VoiceCommandService absent;
+    // The absent subsystem's answers; it outlives any task that could be started from it.
+    static VoiceCommandService absent;
     VoiceCommandService& commands = services_.voiceCommands ? *services_.voiceCommands : absent;
     const QString& text = run.snapshot.rawText;
     const std::optional<VoiceCommandService::Parsed> parsed = commands.parse(text);
