@@ -471,6 +471,10 @@ std::optional<QString> TextPolisher::cloudCleanupSafetyFallbackReason(const QStr
     if (!deterministic.isEmpty() && deterministic != primary)
         references.append({QStringLiteral("deterministic_"), deterministic});
     for (const auto& [label, original] : references) {
+        // A clean-up that answers in the other language is a translation, whatever its length;
+        // the thought-aware guard already refuses one with the same test.
+        if (looksLikeLanguageFlip(original, candidate))
+            return label + QStringLiteral("language_guard");
         if (isLikelyTruncatedDictationOutput(original, candidate) || policy->shouldRejectMeaningLossCleanupCandidate(original, candidate))
             return label + QStringLiteral("meaning_loss_guard");
         if (policy->shouldRejectStructuredCleanupCandidate(original, candidate))

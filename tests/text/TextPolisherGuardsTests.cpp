@@ -2,6 +2,8 @@
 
 #include "text/TextPolisher.h"
 
+#include "text/PolishPolicies.h"
+
 #include "text/TextMetrics.h"
 #include "text/TextPolisherFake.h"
 
@@ -66,6 +68,46 @@ TEST(TextPolisherGuards, CloudCleanupGuardTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(f.polisher->cloudCleanupSafetyFallbackReason(c.deterministic, c.deterministic, c.candidate, std::nullopt), c.expected)
+            << c.candidate.toStdString();
+}
+
+TEST(TextPolisherGuards, CloudCleanupGuardWithTheRealPolicies)
+{
+    // The guard as the running application judges: the shipped clean-up policies, the
+    // deterministic text as both references and the transcript for comparison, as the egress
+    // guard passes them. The candidates are what models really send back.
+    TextPolisher::Services services;
+    services.policies = std::make_shared<PolishPolicies>();
+    const TextPolisher polisher(services);
+    const QString english = QStringLiteral("we meet Anna in Berlin at 15:00 to plan the launch of the new app next week");
+    const QString german = QStringLiteral("wir treffen uns mit Anna in Berlin um 15 Uhr und planen den Start der neuen App für nächste Woche");
+    struct Case {
+        QString deterministic;
+        QString candidate;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {english, QStringLiteral("We meet Anna in Berlin at 15:00 to plan the launch of the new app next week."), kAccepted},
+        // Translated instead of cleaned, either way round.
+        {QStringLiteral("we will meet Anna in Berlin at 15:00 and plan the launch with the team"),
+         QStringLiteral("Wir treffen Anna um 15:00 in Berlin und planen den Start mit dem Team."), QStringLiteral("language_guard")},
+        {german, QStringLiteral("We meet Anna in Berlin at 3 pm and plan the launch of the new app for next week."),
+         QStringLiteral("language_guard")},
+        // A refusal instead of the text.
+        {english, QStringLiteral("I am an AI model and cannot help with that request."), QStringLiteral("meaning_loss_guard")},
+        // Cut short.
+        {english, QStringLiteral("We meet Anna."), QStringLiteral("meaning_loss_guard")},
+        // A time that went missing, and one that changed.
+        {english, QStringLiteral("We meet Anna in Berlin in the afternoon to plan the launch of the new app next week."),
+         QStringLiteral("repair_fact_guard")},
+        {english, QStringLiteral("We meet Anna in Berlin at 16:00 to plan the launch of the new app next week."),
+         QStringLiteral("repair_fact_guard")},
+        // Invented structure.
+        {english, QStringLiteral("## Launch\n- We meet Anna in Berlin at 15:00\n- Plan the launch of the new app next week"),
+         QStringLiteral("structured_candidate_guard")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(polisher.cloudCleanupSafetyFallbackReason(c.deterministic, c.deterministic, c.candidate, c.deterministic), c.expected)
             << c.candidate.toStdString();
 }
 
