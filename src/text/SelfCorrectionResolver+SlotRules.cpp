@@ -185,6 +185,42 @@ RegexReplacementRules makeEnglishMarkerlessRules()
     return rules;
 }
 
+// How many places of the gate text could begin a clock time of the chain rows: each run of digits,
+// each noon or midnight word, and each "uhr", "am" or "pm" after a spoken hour. Counting too many
+// is harmless: a row that corrects one time into another needs two such places.
+int chainClockTimeStarts(const QString& lower)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        if (lower.at(i).isDigit() && (i == 0 || !lower.at(i - 1).isDigit()))
+            ++count;
+    }
+    static const QStringList noonWords{QStringLiteral("noon"),       QStringLiteral("midday"), QStringLiteral("midnight"),
+                                       QStringLiteral("midi"),       QStringLiteral("minuit"), QStringLiteral("mediod"),
+                                       QStringLiteral("mezzogiorno"), QStringLiteral("meia-noite"), QStringLiteral("middag"),
+                                       QStringLiteral("middernacht")};
+    for (const QString& word : noonWords) {
+        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1))
+            ++count;
+    }
+    static const QStringList hourWords = QStringLiteral(
+        "eins|zwei|drei|vier|fuenf|fünf|sechs|sieben|acht|neun|zehn|elf|zwoelf|zwölf|one|two|three|four|five|six|seven|eight|"
+        "nine|ten|eleven|twelve|un|une|deux|trois|quatre|cinq|six|sept|huit|neuf|dix|uno|dos|tres|cuatro|cinco|seis|siete|ocho|"
+        "nueve|diez|due|tre|quattro|otto|nove|dez|dois|duas|sete|oito|een|twee|drie|vier|vijf|zes|zeven|acht|negen|tien")
+                                             .split(QLatin1Char('|'));
+    for (const QString& unit : {QStringLiteral("uhr"), QStringLiteral("am"), QStringLiteral("pm")}) {
+        for (qsizetype at = lower.indexOf(unit); at >= 0; at = lower.indexOf(unit, at + 1)) {
+            qsizetype end = at;
+            while (end > 0 && lower.at(end - 1).isSpace())
+                --end;
+            const QStringView before = QStringView(lower).left(end);
+            if (std::any_of(hourWords.begin(), hourWords.end(), [&](const QString& word) { return before.endsWith(word); }))
+                ++count;
+        }
+    }
+    return count;
+}
+
 RegexReplacementRules makeChainSlotRules(const QString& m)
 {
     const QString sep = QStringLiteral("\\s*,?\\s*");
@@ -281,11 +317,8 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
     // As in the markerless table, each row runs only on windows holding what it needs; the chain
     // runs in every marker window, and its clock-time rows are costly to search.
     const auto hasDigit = [](const QString& text) { return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }); };
-    const auto clockGate = containsAnyOf({"noon", "midday", "midnight", "midi", "minuit", "mediod", "mezzogiorno", "meia-noite",
-                                          "middag", "middernacht", "uhr", "am", "pm"});
-    const std::function<bool(const QString&)> timeGate = [hasDigit, clockGate](const QString& text) {
-        return hasDigit(text) || clockGate(text);
-    };
+    // Rows 9 to 13 correct one clock time into another: two places where a time can begin.
+    const std::function<bool(const QString&)> timeGate = [](const QString& text) { return chainClockTimeStarts(text) >= 2; };
     const std::function<bool(const QString&)> englishWeekday =
         containsAnyOf({"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"});
     const std::function<bool(const QString&)> relativeDay = containsAnyOf({"tomorrow", "tonight", "today", "yesterday", "this", "next"});
@@ -299,11 +332,11 @@ RegexReplacementRules makeChainSlotRules(const QString& m)
         relativeDay,                                                                                 // 6
         [hasDigit](const QString& text) { return hasDigit(text) && TextTools::containsLiteral(text, u"the"); },  // 7
         containsAnyOf({"montag", "dienstag", "mittwoch", "donnerstag", "freitag", "samstag", "sonntag"}),         // 8
-        hasDigit,                                                                                    // 9
+        timeGate,                                                                                    // 9
         timeGate,                                                                                    // 10
         timeGate,                                                                                    // 11
-        hasDigit,                                                                                    // 12
-        hasDigit,                                                                                    // 13
+        timeGate,                                                                                    // 12
+        timeGate,                                                                                    // 13
         hasDigit,                                                                                    // 14
         hasDigit,                                                                                    // 15
         hasDigit,                                                                                    // 16
