@@ -125,19 +125,39 @@ const GermanMarkerlessTables& germanTables()
         const auto hasDigit = [](const QString& text) {
             return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
         };
+        // Places where a digit is followed by one of `marks` (and then by a digit, when asked).
+        const auto digitMarks = [](const QString& text, QStringView marks, bool digitAfter) {
+            int count = 0;
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text.at(i).isDigit() && marks.contains(text.at(i + 1))
+                    && (!digitAfter || (i + 2 < text.size() && text.at(i + 2).isDigit())))
+                    ++count;
+            }
+            return count;
+        };
+        const auto uhrCount = [](const QString& text) { return text.count(QLatin1String("uhr")); };
         t.leading[0].applies = containsAnyOf({"morgen"});
-        t.leading[1].applies = hasDigit;
-        t.leading[2].applies = containsAnyOf({"uhr"});
-        t.leading[3].applies = containsAnyOf({"uhr"});
+        // A date corrected into a date: two day numbers with their full stops.
+        t.leading[1].applies = [digitMarks](const QString& text) { return digitMarks(text, u".", false) >= 2; };
+        // A full hour restated with its minutes: two "Uhr" and hours with minutes.
+        t.leading[2].applies = [digitMarks, uhrCount](const QString& text) {
+            return uhrCount(text) >= 2 && digitMarks(text, u":.,", true) >= 1;
+        };
+        t.leading[3].applies = t.leading[2].applies;
         t.leading[4].applies = containsAnyOf({"freitag"});
         t.leading[5].applies = containsAnyOf({"freitag"});
         t.leading[6].applies = containsAnyOf({"meeting"});
         t.workDictation[0].applies = containsAnyOf({"design"});
         for (RegexReplacementRule& rule : t.trailingBeforeCommas)
             rule.applies = containsAnyOf({"am", "um", "an", "mit", "für"});
-        t.trailingBeforeCommas[0].applies = containsAnyOf({"uhr"});
-        t.trailingBeforeCommas[1].applies = containsAnyOf({"uhr"});
-        t.trailingBeforeCommas[2].applies = containsAnyOf({"uhr"});
+        // Hours with minutes before "Uhr", and a preposition said twice.
+        const std::function<bool(const QString&)> minutesUhr = [digitMarks](const QString& text) {
+            return text.contains(QLatin1String("uhr")) && digitMarks(text, u":.", true) >= 1;
+        };
+        t.trailingBeforeCommas[0].applies = minutesUhr;
+        t.trailingBeforeCommas[1].applies = minutesUhr;
+        t.trailingBeforeCommas[2].applies = minutesUhr;
+        t.trailingBeforeCommas[3].applies = containsAnyOf({"am am", "um um", "an an", "mit mit", "für für"});
         t.trailingAfterCommas[0].applies = containsAnyOf({"übermorgen", "dienstag", "abend", "lena", "11."});
         t.trailingAfterCommas[1].applies = containsAnyOf({"uhr"});
         t.trailingAfterCommas[2].applies = containsAnyOf({"freitag"});
