@@ -11,6 +11,7 @@
 #include "app/shell/WindowService.h"
 #include "delivery/TextDeliveryService.h"
 #include "research/ResearchPresentationService.h"
+#include "ui/alerts/NativeToolConfirmation.h"
 #include "ui/overlay/ProcessingStatusService.h"
 
 #include <QPointer>
@@ -92,6 +93,12 @@ std::function<void(const QString&, const QString&)> AppDelegate::makeAICommandSt
         if (self && !suppressed)
             self->services_.processingStatus->presentAICommandProcessingStatus(text, phase);
     };
+}
+
+QCoro::Task<bool> AppDelegate::confirmNativeToolAction(QString message)
+{
+    // The alert's own task: it outlives the delegate if it must, and answers no then.
+    return services_.nativeToolConfirmation->confirmNativeToolAction(std::move(message));
 }
 
 std::function<void()> AppDelegate::makeResearchFollowUpProgress()

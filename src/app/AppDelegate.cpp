@@ -36,7 +36,8 @@ bool AppDelegateServices::isComplete() const
 {
     return accountSession && diagnostics && health && automation && menuBar && timers && windows && agentRuntime && notch
            && overlays && speech && localLLM && updates && permissions && hotkeys && audio && sound && soundLoops && memory
-           && reminders && managedCloud && recordingCycle && applications && processingStatus && research && delivery;
+           && reminders && managedCloud && recordingCycle && applications && processingStatus && research && delivery
+           && nativeToolConfirmation;
 }
 
 AppDelegate::AppDelegate(SettingsStore& settings, AccountDataScope& accountScope, NotificationCenter& notifications,

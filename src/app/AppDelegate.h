@@ -219,6 +219,8 @@ public:
     // The AI-command status; shows nothing when `suppressed`.
     std::function<void(const QString& text, const QString& phase)> makeAICommandStatusPresenter(bool suppressed = false);
     std::function<void()> makeResearchFollowUpProgress();
+    // Asks the user to confirm the native tool action `message` describes; true only for Confirm.
+    QCoro::Task<bool> confirmNativeToolAction(QString message);
     std::function<void(const ResearchPrimaryFlowProgress&)> makeResearchPrimaryFlowProgress(
         ResearchIntentKind intentKind, bool notchOwnsResearchStatus, const std::optional<QUuid>& researchSessionID,
         bool structuredNews);

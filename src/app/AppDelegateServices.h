@@ -15,6 +15,7 @@ class DictationAudioService;
 class HotkeyService;
 class LocalLLMWarmupService;
 class ManagedCloudCredentialsSource;
+class NativeToolConfirmation;
 class MemoryManagerService;
 class MenuBarService;
 class NotchPresentationService;
@@ -65,6 +66,7 @@ struct AppDelegateServices {
     ProcessingStatusService* processingStatus = nullptr;
     ResearchPresentationService* research = nullptr;
     TextDeliveryService* delivery = nullptr;
+    NativeToolConfirmation* nativeToolConfirmation = nullptr;
     // The timer engines the application owns for its whole life.
     CountdownTimerEngine* countdownTimerEngine = nullptr;
     WorkTimerEngine* workTimerEngine = nullptr;

@@ -21,6 +21,7 @@
 #include "research/ResearchPresentationService.h"
 #include "settings/SettingsServices.h"
 #include "speech/SpeechService.h"
+#include "ui/alerts/NativeToolConfirmation.h"
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/ProcessingStatusService.h"
@@ -54,6 +55,7 @@ struct AppDelegateStandIns::Instances {
     ProcessingStatusService processingStatus;
     ResearchPresentationService research;
     TextDeliveryService delivery;
+    NativeToolConfirmation nativeToolConfirmation;
 };
 
 AppDelegateStandIns::AppDelegateStandIns() : instances_(std::make_unique<Instances>()) {}
@@ -93,6 +95,7 @@ void AppDelegateStandIns::fill(AppDelegateServices& s)
     standIn(s.processingStatus, i.processingStatus);
     standIn(s.research, i.research);
     standIn(s.delivery, i.delivery);
+    standIn(s.nativeToolConfirmation, i.nativeToolConfirmation);
 }
 
 }  // namespace ploxen

@@ -2,6 +2,7 @@
 #include "records/DictationProcessingRecord.h"
 #include "records/TranscriptDraft.h"
 #include "research/ResearchFailurePolicy.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,23 @@ TEST(AppDelegateCompletion, PhaseStatusGoesToTheAICommandPresenterOnlyForCommand
     const QString ai = QStringLiteral("Status.presentAICommandProcessingStatus(Working,p)");
     EXPECT_EQ(h.journal.calls, (QStringList{deterministic, deterministic, deterministic, ai, ai,
                                             QStringLiteral("Status.presentAICommandProcessingStatus(Researching context...,research_context)")}));
+}
+
+TEST(AppDelegateCompletion, ANativeToolActionIsConfirmedOnlyByTheUsersAnswerToItsAlert)
+{
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.make();
+    std::optional<bool> moved;
+    std::optional<bool> opened;
+    auto move = test::storeResult(delegate.confirmNativeToolAction(QStringLiteral("Move report.pdf to Documents?")), &moved);
+    auto open = test::storeResult(delegate.confirmNativeToolAction(QStringLiteral("Open Downloads?")), &opened);
+    EXPECT_EQ(h.toolConfirmation.asked(),
+              (QStringList{QStringLiteral("Move report.pdf to Documents?"), QStringLiteral("Open Downloads?")}));
+    EXPECT_FALSE(moved.has_value()) << "the delegate waits for the user";
+    h.toolConfirmation.answer(false);
+    h.toolConfirmation.answer(true);
+    EXPECT_EQ(moved, false);
+    EXPECT_EQ(opened, true);
 }
 
 TEST(AppDelegateCompletion, AWaitingToastShowsOnceAfterAConfirmedDelivery)

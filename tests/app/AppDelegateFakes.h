@@ -31,6 +31,7 @@
 #include "speech/SpeechService.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
+#include "ui/alerts/InMemoryNativeToolConfirmation.h"
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/ProcessingStatusService.h"
@@ -438,6 +439,7 @@ struct AppDelegateHarness {
     FakeProcessingStatus processingStatus{journal};
     FakeResearchPresentation research{journal};
     FakeDelivery delivery{journal};
+    InMemoryNativeToolConfirmation toolConfirmation;
     AppDelegate::Options options;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -476,6 +478,7 @@ struct AppDelegateHarness {
         s.processingStatus = &processingStatus;
         s.research = &research;
         s.delivery = &delivery;
+        s.nativeToolConfirmation = &toolConfirmation;
         return s;
     }
 

@@ -41,6 +41,7 @@
 #include "platform/SoundPlayback.h"
 #include "platform/x11/X11GlobalKeyListener.h"
 #include "platform/x11/X11ModifierProbe.h"
+#include "ui/alerts/QuickNativeToolConfirmation.h"
 #include "app/shell/MenuBarFakes.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
@@ -215,6 +216,7 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.memory, static_cast<MemoryManagerService*>(&h.live->memoryManager()));
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
+    EXPECT_NE(dynamic_cast<QuickNativeToolConfirmation*>(s.nativeToolConfirmation), nullptr);
 }
 
 // The loaded language model sits in the inference worker; the memory manager counts it as the

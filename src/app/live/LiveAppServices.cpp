@@ -74,6 +74,7 @@
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/PillOverlayFactory.h"
+#include "ui/alerts/QuickNativeToolConfirmation.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/theme/PloxenAppearance.h"
 #include "text/DictationRepairMarkerPolicy.h"
@@ -416,6 +417,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // The recording pill and the status words the delegate puts on it.
     pillStatus_ = std::make_unique<PillStatusSequencer>(pillStatusOperations(), scheduler);
     PillStatusSequencer* pillStatus = pillStatus_.get();
+    // The consent alert a native tool action waits for.
+    toolConfirmation_ = std::make_unique<QuickNativeToolConfirmation>();
     pillOverlays_ = std::make_unique<PillOverlayFactory>([this, settings, trace, pillStatus](OverlayWindow::Services& pill) {
         pill.scheduler = &d_.scheduler;
         pill.idlePillAutoHideMinutes = [settings] { return settings->idlePillAutoHideMinutes(); };
@@ -640,6 +643,8 @@ LiveAppServices::~LiveAppServices()
     managedTranscription_.reset();
     account_.reset();
     shell_.reset();
+    // Open alerts answer no while the agent commands waiting for them can still finish.
+    toolConfirmation_.reset();
     completionHandOffs_.reset();
     postTranscription_.reset();
     delivery_.reset();
@@ -742,6 +747,7 @@ AppDelegateServices LiveAppServices::services()
     use(s.overlays, static_cast<OverlayFactory*>(pillOverlays_.get()));
     use(s.processingStatus, static_cast<ProcessingStatusService*>(pillStatus_.get()));
     use(s.notch, static_cast<NotchPresentationService*>(notchPresentation_.get()));
+    use(s.nativeToolConfirmation, static_cast<NativeToolConfirmation*>(toolConfirmation_.get()));
     s.countdownTimerEngine = countdownTimer_.get();
     s.workTimerEngine = workTimer_.get();
     standIns_->fill(s);

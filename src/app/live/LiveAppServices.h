@@ -53,6 +53,7 @@ class LocalLLMRuntimeStack;
 class LiveTextDelivery;
 class LivePostTranscription;
 class LiveCompletionHandOffs;
+class QuickNativeToolConfirmation;
 class PostTranscriptionTaskStarter;
 class MediaController;
 class MediaPlayers;
@@ -184,6 +185,7 @@ private:
     std::unique_ptr<AppDelegateStandIns> standIns_;
     std::unique_ptr<DesktopApplications> applications_;
     std::unique_ptr<PillStatusSequencer> pillStatus_;
+    std::unique_ptr<QuickNativeToolConfirmation> toolConfirmation_;
     std::unique_ptr<PillOverlayFactory> pillOverlays_;
     std::unique_ptr<CommandHintBanner> hintBanner_;
     std::unique_ptr<HintBannerNotchPresentation> notchPresentation_;

@@ -96,7 +96,9 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.runCoordinator = [coordinator = agentCommands_](AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks) {
         return coordinator.run(std::move(request), std::move(callbacks));
     };
-    ops.confirmNativeToolAction = [](QString) { return nativeToolConfirmationUnavailable(); };
+    ops.confirmNativeToolAction = [this](QString message) {
+        return delegate_ ? delegate_->confirmNativeToolAction(std::move(message)) : nativeToolConfirmationUnavailable();
+    };
     ops.addResearchConversationEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research conversation context")); };
     ops.addResearchHistoryEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research history")); };
     ops.appendUserMessage = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
