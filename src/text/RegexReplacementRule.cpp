@@ -32,6 +32,34 @@ bool mayContainAnyOf(const QString& text, const QStringList& words)
     return std::any_of(words.begin(), words.end(), [&](const QString& word) { return TextTools::containsPhrase(lower, word); });
 }
 
+namespace {
+
+// The row's replacement from its search start on; the very text when nothing changed.
+QString replaceFromSearchStart(const RegexReplacementRule& rule, const QString& text)
+{
+    if (!rule.searchStart)
+        return rule.regex.replace(text, rule.replacement);
+    const qsizetype from = rule.searchStart(text);
+    if (from < 0)
+        return text;
+    if (from == 0)
+        return rule.regex.replace(text, rule.replacement);
+    const QString tail = text.mid(from);
+    const QString replaced = rule.regex.replace(tail, rule.replacement);
+    if (replaced.constData() == tail.constData() || replaced == tail)
+        return text;
+    return text.left(from) + replaced;
+}
+
+}  // namespace
+
+QString RegexReplacementRule::apply(const QString& text) const
+{
+    if (applies && !applies(TextTools::loweredForLiteralGates(text)))
+        return text;
+    return replaceFromSearchStart(*this, text);
+}
+
 QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
 {
     QString result = text;
@@ -49,7 +77,7 @@ QString applyRuleTable(const QString& text, const RegexReplacementRules& rules)
             if (!rule.applies(lower))
                 continue;
         }
-        QString next = rule.regex.replace(result, rule.replacement);
+        QString next = replaceFromSearchStart(rule, result);
         // A row that found nothing hands back the very same text.
         if (next.constData() != result.constData() && next != result) {
             result = std::move(next);

@@ -23,13 +23,12 @@ struct RegexReplacementRule {
     // the pattern needs); unset, the pattern always runs. It never changes a result, only skips a
     // search that cannot match.
     std::function<bool(const QString& lowerText)> applies = {};
+    // For a pattern that looks at nothing before its match (no look-behind, no \b or ^ at its
+    // start): the first position where a match can begin, or -1 when none can. The search starts
+    // there; the text before it is kept as it is.
+    std::function<qsizetype(const QString& text)> searchStart = {};
 
-    QString apply(const QString& text) const
-    {
-        if (applies && !applies(TextTools::loweredForLiteralGates(text)))
-            return text;
-        return regex.replace(text, replacement);
-    }
+    QString apply(const QString& text) const;
 };
 
 // A gate for `applies`: the lower-cased text contains one of the words (lower case, "ss" for "ß";

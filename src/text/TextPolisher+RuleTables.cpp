@@ -355,6 +355,19 @@ const PolisherTables& polisherTables()
             {"http", "ftp"}, {"equals"}, {"http"}, {"http"}, {"http"}, {"@"}};
         for (std::size_t i = 0; i < x.spokenSymbolContextCompaction.size(); ++i)
             x.spokenSymbolContextCompaction[i].applies = containsAnyOf(compactionWords[i]);
+        // An address match begins with the name run before the first "@" (and its blanks): the
+        // pattern tries every position of a long text otherwise.
+        x.spokenSymbolContextCompaction.back().searchStart = [](const QString& text) -> qsizetype {
+            qsizetype at = text.indexOf(QLatin1Char('@'));
+            if (at < 0)
+                return -1;
+            while (at > 0 && text.at(at - 1).isSpace())
+                --at;
+            static const QString nameMarks = QStringLiteral("._%+-");
+            while (at > 0 && (text.at(at - 1).isLetterOrNumber() || nameMarks.contains(text.at(at - 1))))
+                --at;
+            return at;
+        };
         // Each local-part row needs its spoken symbol word; most addresses hold none of them.
         const std::initializer_list<const char*> localPartWords[] = {{"plus"}, {"underscore"}, {"hyphen", "dash", "minus"}};
         for (std::size_t i = 0; i < x.emailLocalPartReplacements.size(); ++i)

@@ -139,6 +139,13 @@ bool TextPolisher::looksLikeQuestionLine(const QString& line)
         return true;
     if (t.questionWords.contains(firstWord))
         return true;
+    // The tag patterns end at the end of the line, and the simplified line ends without a blank:
+    // one of their words must close it before they can match.
+    static const QStringList tagWords{QStringLiteral("oder"),   QStringLiteral("oder was"), QStringLiteral("stimmt das"),
+                                      QStringLiteral("richtig"), QStringLiteral("korrekt"), QStringLiteral("or what"),
+                                      QStringLiteral("right"),   QStringLiteral("correct")};
+    if (std::none_of(tagWords.begin(), tagWords.end(), [&](const QString& word) { return normalized.endsWith(word); }))
+        return false;
     return std::any_of(t.tagEndings.begin(), t.tagEndings.end(), [&](const Regex& r) { return r.matches(normalized); });
 }
 

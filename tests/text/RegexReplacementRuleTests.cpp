@@ -68,3 +68,30 @@ TEST(RegexReplacementRule, GateTextShowsEveryLetterCaseInsensitiveMatchingSees)
     EXPECT_EQ(TextTools::loweredForLiteralGates(QStringLiteral("Meet ÜBER Élan")), QStringLiteral("meet über élan"));
     EXPECT_EQ(TextTools::loweredForLiteralGates(QString::fromUtf8("Große Straße")), QStringLiteral("grosse strasse"));
 }
+
+TEST(RegexReplacementRule, SearchStartKeepsEveryMatch)
+{
+    // A row that searches from where a match can first begin gives what a search of the whole
+    // text gives: the same address pattern with and without its start, over texts with no, one and
+    // several addresses, blanks before "@" and a name run at the very start.
+    const auto pattern = [] { return makeConstantRegex(QStringLiteral("(?i)([A-Z0-9._%+-]+)\\s*@\\s*([A-Z0-9.-]+\\.[A-Z]{2,})")); };
+    RegexReplacementRule whole{pattern(), QStringLiteral("$1@$2")};
+    RegexReplacementRule started{pattern(), QStringLiteral("$1@$2")};
+    started.searchStart = [](const QString& text) -> qsizetype {
+        qsizetype at = text.indexOf(QLatin1Char('@'));
+        if (at < 0)
+            return -1;
+        while (at > 0 && text.at(at - 1).isSpace())
+            --at;
+        while (at > 0 && (text.at(at - 1).isLetterOrNumber() || QStringLiteral("._%+-").contains(text.at(at - 1))))
+            --at;
+        return at;
+    };
+    for (const QString& text : {QStringLiteral("no address here"), QStringLiteral("write to anna.b @ example.com today"),
+                                QStringLiteral("a@b.c first.last  @example.org and x_y@ mail.example.de"),
+                                QStringLiteral("anna@example.com"), QStringLiteral("mail @ nowhere and then bob @example.net")}) {
+        EXPECT_EQ(started.apply(text), whole.apply(text)) << text.toStdString();
+        EXPECT_EQ(applyRuleTable(text, {started}), applyRuleTable(text, {whole})) << text.toStdString();
+    }
+    EXPECT_EQ(started.apply(QStringLiteral("write to anna.b @ example.com today")), QStringLiteral("write to anna.b@example.com today"));
+}
