@@ -54,6 +54,33 @@ const StageZeroRegexes& stageZeroRegexes()
     return r;
 }
 
+// Whether a word may be said twice in a row, as the repetition pattern needs: the end of one
+// blank-separated piece, from a lower-case letter on, also begins the next piece. Most dictations
+// have no such pair, and the pattern is costly to search.
+bool mayRepeatAWord(const QString& text)
+{
+    static const QString lowerStarts = QString::fromUtf16(u"äöüß");
+    QStringView previous;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !text.at(i).isSpace())
+            ++i;
+        const QStringView piece = QStringView(text).mid(start, i - start);
+        if (piece.isEmpty())
+            break;
+        for (qsizetype s = 0; s < previous.size(); ++s) {
+            const QChar c = previous.at(s);
+            if (((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || lowerStarts.contains(c)) && piece.startsWith(previous.mid(s)))
+                return true;
+        }
+        previous = piece;
+    }
+    return false;
+}
+
 }  // namespace
 
 // The two cloud backends the polisher holds for its life, over one HTTP client.
@@ -236,10 +263,14 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
             result = artefact.replace(result, QStringLiteral(" "));
     }
     result = convertSpokenSymbols(result);
-    result = r.filler.replace(result, QString());
+    static const QStringList fillerWords{QStringLiteral("äh"), QStringLiteral("uh"), QStringLiteral("hm"), QStringLiteral("öhm"),
+                                         QStringLiteral("ehm")};
+    if (mayContainAnyOf(result, fillerWords))
+        result = r.filler.replace(result, QString());
     result = r.separatorRuns.replace(result, QStringLiteral("$1 "));
     result = r.leadingSeparator.replace(result, QStringLiteral("$1"));
-    result = r.repetition.replace(result, QStringLiteral("$1"));
+    if (mayRepeatAWord(result))
+        result = r.repetition.replace(result, QStringLiteral("$1"));
     result = normalizeWhitespacePreservingLayout(result);
     if (!developerDictationModeEnabled)
         result = applyQuibboStyleDictationRepairs(result);
