@@ -194,6 +194,16 @@ struct LiveAppServicesHarness {
         settingsHarness.time.advance(std::chrono::seconds(3));
     }
 
+    // Starts the services for a signed-in account with one microphone: the microphone records and
+    // latency reports are kept only for a signed-in account.
+    void startSignedInWithMicrophone()
+    {
+        start({}, std::nullopt, [this] {
+            settingsHarness.scope.transition(QUuid::createUuid());
+            audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
+        });
+    }
+
     ~LiveAppServicesHarness()
     {
         delegate.reset();
@@ -750,10 +760,7 @@ TEST(LiveAppServices, TheRoadsStagesNoteTheirMomentsInTheLatencyRecorder)
         completion = taking.get();
         p.completion = std::move(taking);
     };
-    h.start({}, std::nullopt, [&h] {
-        h.settingsHarness.scope.transition(QUuid::createUuid());  // reports are kept for a signed-in account
-        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
-    });
+    h.startSignedInWithMicrophone();
     auto& time = h.settingsHarness.time;
     const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
     constexpr quint64 fn = 0x800000;
@@ -828,10 +835,7 @@ TEST(LiveAppServices, ADictationStartWarmsTheTextPipelineTheLocalModelTheWordDel
     test::LogCapture logs;
     LiveAppServicesHarness h;
     h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
-    h.start({}, std::nullopt, [&h] {
-        h.settingsHarness.scope.transition(QUuid::createUuid());
-        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
-    });
+    h.startSignedInWithMicrophone();
     h.settings.hasCompletedOnboarding = true;
     h.settings.useLocalLLM = true;
     h.settingsHarness.time.advance(std::chrono::seconds(1));
@@ -877,10 +881,7 @@ TEST(LiveAppServices, ADictationThroughTheRealCompletionLeavesOneReportWhoseStag
     h.latency = std::make_unique<DictationLatencyTelemetry>(DictationLatencyTelemetry::Dependencies{
         h.settingsHarness.time.clock(), h.settingsHarness.scope, h.settingsHarness.notifications, sink, {}});
     h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
-    h.start({}, std::nullopt, [&h] {
-        h.settingsHarness.scope.transition(QUuid::createUuid());
-        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
-    });
+    h.startSignedInWithMicrophone();
     auto& time = h.settingsHarness.time;
     const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
     constexpr quint64 fn = 0x800000;
@@ -920,10 +921,7 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
     test::LogCapture logs;
     LiveAppServicesHarness h;
     h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
-    h.start({}, std::nullopt, [&h] {
-        h.settingsHarness.scope.transition(QUuid::createUuid());
-        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
-    });
+    h.startSignedInWithMicrophone();
     auto& time = h.settingsHarness.time;
     WavAudio tone;
     tone.sampleRate = 48000;
@@ -962,10 +960,7 @@ TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptTo
         completion = recorder.get();
         p.completion = std::move(recorder);
     };
-    h.start({}, std::nullopt, [&h] {
-        h.settingsHarness.scope.transition(QUuid::createUuid());  // the microphone records for a signed-in account
-        h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
-    });
+    h.startSignedInWithMicrophone();
     auto& time = h.settingsHarness.time;
     const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
     constexpr quint64 fn = 0x800000;
@@ -1049,10 +1044,7 @@ struct LiveWakeHarness {
             };
         };
         h.settings.wakeWordEnabled = wakeEnabled;
-        h.start({}, std::nullopt, [this] {
-            h.settingsHarness.scope.transition(QUuid::createUuid());
-            h.audioInput->setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Microphone"), 48000, 1)});
-        });
+        h.startSignedInWithMicrophone();
     }
     // The start-up's three seconds end in a listening pause; the next window opens 5.5 s in.
     void untilListening() { h.settingsHarness.time.advance(std::chrono::milliseconds(2500)); }
