@@ -102,7 +102,13 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.addResearchConversationEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research conversation context")); };
     ops.addResearchHistoryEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research history")); };
     ops.appendUserMessage = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
-    ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
+    ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage&) {
+        logHandOffUnavailable(QStringLiteral("Assistant memory"));
+        return std::optional<QUuid>();
+    };
+    ops.registerPendingProposal = [](const QJsonObject&, const std::optional<QUuid>&) {
+        logHandOffUnavailable(QStringLiteral("Assistant memory"));
+    };
     ops.activeAgentConversationId = [] { return std::optional<QString>(); };
     LiveTextDelivery* delivery = &d_.delivery;
     ops.completeOverlayWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {

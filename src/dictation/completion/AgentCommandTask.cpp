@@ -11,7 +11,7 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
     if (persistence.kind == Kind::capabilityConversation) {
         ops.addResearchConversationEntry(query, persistence.message);
         ops.appendUserMessage(query, QStringLiteral("conversational"));
-        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversational"), true, std::nullopt});
+        ops.appendAssistantMessage({persistence.message, QStringLiteral("conversational"), true, std::nullopt, std::nullopt, std::nullopt});
         return;
     }
     if (!persistence.outcome)
@@ -22,8 +22,14 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
     if (!outcome.wasCancelled)
         ops.addResearchHistoryEntry(query, outcome.finalMessage);
     ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
-    ops.appendAssistantMessage(
-        {outcome.finalMessage, QStringLiteral("conversationalWithTools"), false, ops.activeAgentConversationId()});
+    std::optional<QJsonObject> payload;
+    if (outcome.renderPayload && outcome.renderPayloadHasRenderableContent)
+        payload = outcome.renderPayload;
+    const std::optional<QUuid> messageId = ops.appendAssistantMessage({outcome.finalMessage, QStringLiteral("conversationalWithTools"),
+                                                                       false, ops.activeAgentConversationId(), payload,
+                                                                       outcome.toolBackedTurn});
+    if (outcome.pendingProposal)
+        ops.registerPendingProposal(*outcome.pendingProposal, messageId);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include <QJsonObject>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -30,6 +32,8 @@ public:
         QString routingMode;
         bool usedLocalContext = false;
         std::optional<QString> activeAgentConversationId;
+        std::optional<QJsonObject> agentPayload;
+        std::optional<QJsonObject> toolBackedTurn;
         friend bool operator==(const AssistantMessage&, const AssistantMessage&) = default;
     };
 
@@ -48,7 +52,10 @@ public:
         std::function<void(const QString& question, const QString& answer)> addResearchConversationEntry;
         std::function<void(const QString& question, const QString& answer)> addResearchHistoryEntry;
         std::function<void(const QString& text, const QString& routingMode)> appendUserMessage;
-        std::function<void(const AssistantMessage& message)> appendAssistantMessage;
+        // Appends the message; the id of the message appended, if the memory kept it.
+        std::function<std::optional<QUuid>(const AssistantMessage& message)> appendAssistantMessage;
+        // Registers an agent's pending proposal against the assistant message that carries it.
+        std::function<void(const QJsonObject& proposal, const std::optional<QUuid>& sourceMessageId)> registerPendingProposal;
         std::function<std::optional<QString>()> activeAgentConversationId;
         // Finishes `cycle` completed without injection and, only when that finished it, completes
         // the pill with the message; whether it finished it.

@@ -39,6 +39,7 @@ struct AgentCommandTaskApp {
     AgentCommandOutcome outcome = AgentCommandOutcome::notReady(QStringLiteral("Agent starting..."));
     QStringList journal;
     std::optional<bool> confirmed;
+    const QUuid appendedMessageId = QUuid::createUuid();
 
     AgentCommandTask::Operations operations()
     {
@@ -68,6 +69,16 @@ struct AgentCommandTaskApp {
         ops.appendUserMessage = [this](const QString& text, const QString& mode) { journal << QStringLiteral("user(%1,%2)").arg(text, mode); };
         ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
             journal << QStringLiteral("assistant(%1,%2,%3,%4)").arg(m.text, m.routingMode).arg(m.usedLocalContext).arg(m.activeAgentConversationId.value_or(QStringLiteral("-")));
+            if (m.agentPayload)
+                journal << QStringLiteral("payload(%1)").arg(m.agentPayload->value(QStringLiteral("markdown")).toString());
+            if (m.toolBackedTurn)
+                journal << QStringLiteral("turn(%1)").arg(m.toolBackedTurn->value(QStringLiteral("query")).toString());
+            return std::optional<QUuid>(appendedMessageId);
+        };
+        ops.registerPendingProposal = [this](const QJsonObject& proposal, const std::optional<QUuid>& source) {
+            journal << QStringLiteral("proposal(%1,%2)")
+                           .arg(proposal.value(QStringLiteral("title")).toString())
+                           .arg(source == appendedMessageId ? QStringLiteral("its message") : QStringLiteral("another message"));
         };
         ops.activeAgentConversationId = [] { return std::optional<QString>(QStringLiteral("conv-7")); };
         ops.completeOverlayWithoutInjection = [this](bool success, const std::optional<QString>& message, const DictationCycleID&) {
@@ -92,6 +103,18 @@ AssistantAgentExecutionOutcome workflowOfAgentTask(bool cancelled)
     outcome.finalMessage = QStringLiteral("Sorted 12 files");
     outcome.wasCancelled = cancelled;
     outcome.actionStatus = AssistantActionResultStatus::success;
+    return outcome;
+}
+
+// A workflow that found files: its payload (shown or not), the turn's record and a proposal to
+// organise what it found.
+AssistantAgentExecutionOutcome workflowWithFilesOfAgentTask(bool renderable)
+{
+    AssistantAgentExecutionOutcome outcome = workflowOfAgentTask(false);
+    outcome.renderPayload = QJsonObject{{QStringLiteral("markdown"), QStringLiteral("12 files")}};
+    outcome.renderPayloadHasRenderableContent = renderable;
+    outcome.toolBackedTurn = QJsonObject{{QStringLiteral("query"), QStringLiteral("tidy my downloads")}};
+    outcome.pendingProposal = QJsonObject{{QStringLiteral("title"), QStringLiteral("Organize files")}};
     return outcome;
 }
 
@@ -130,6 +153,22 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
          Presenter::Receipt{Presenter::Persistence{Kind::workflowConversation, query, QString(), workflowOfAgentTask(true)}, done}, true,
          {QStringLiteral("context(%1,Sorted 12 files)").arg(query), QStringLiteral("user(%1,conversationalWithTools)").arg(query),
           QStringLiteral("assistant(Sorted 12 files,conversationalWithTools,0,conv-7)"), QStringLiteral("complete(1,-)"),
+          QStringLiteral("wake(agentCommand_completed)")}},
+        {"a workflow's payload, turn record and proposal go with its assistant message",
+         Presenter::Receipt{Presenter::Persistence{Kind::workflowConversation, query, QString(), workflowWithFilesOfAgentTask(true)}, done},
+         true,
+         {QStringLiteral("context(%1,Sorted 12 files)").arg(query), QStringLiteral("history(%1,Sorted 12 files)").arg(query),
+          QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(Sorted 12 files,conversationalWithTools,0,conv-7)"), QStringLiteral("payload(12 files)"),
+          QStringLiteral("turn(tidy my downloads)"), QStringLiteral("proposal(Organize files,its message)"),
+          QStringLiteral("complete(1,-)"), QStringLiteral("wake(agentCommand_completed)")}},
+        {"a payload with nothing to show is not kept",
+         Presenter::Receipt{Presenter::Persistence{Kind::workflowConversation, query, QString(), workflowWithFilesOfAgentTask(false)}, done},
+         true,
+         {QStringLiteral("context(%1,Sorted 12 files)").arg(query), QStringLiteral("history(%1,Sorted 12 files)").arg(query),
+          QStringLiteral("user(%1,conversationalWithTools)").arg(query),
+          QStringLiteral("assistant(Sorted 12 files,conversationalWithTools,0,conv-7)"), QStringLiteral("turn(tidy my downloads)"),
+          QStringLiteral("proposal(Organize files,its message)"), QStringLiteral("complete(1,-)"),
           QStringLiteral("wake(agentCommand_completed)")}},
         {"a cancelled command leaves the cycle to its owner", Presenter::Receipt::cancelled(), true, {}},
         // Without a presenter the command ends with its own message.
