@@ -178,9 +178,17 @@ bool foldedContainsAny(const QString& folded, std::initializer_list<const char16
 
 bool isRefusedList(const QString& text)
 {
+    // Each refusal names what it refuses; most texts hold none of those words.
+    static const QStringList revokedWords{QStringLiteral("pros"), QStringLiteral("paragraph"), QStringLiteral("rrafo"),
+                                          QStringLiteral("text"), QStringLiteral("plain")};
+    static const QStringList negatedWords{QStringLiteral("list"),        QStringLiteral("aufzählung"), QStringLiteral("aufzaehlung"),
+                                          QStringLiteral("stichpunkte"), QStringLiteral("bullet"),     QStringLiteral("numbered")};
+    static const QStringList localizedWords{QStringLiteral("list"), QStringLiteral("point"), QStringLiteral("viñetas"),
+                                            QStringLiteral("vinetas"), QStringLiteral("punto")};
     const CommandRegexes& r = commandRegexes();
-    return r.revokedListInstruction.matches(text) || r.negatedTrailingListDirective.matches(text)
-        || r.localizedNegatedTrailingListDirective.matches(text);
+    return (mayContainAnyOf(text, revokedWords) && r.revokedListInstruction.matches(text))
+        || (mayContainAnyOf(text, negatedWords) && r.negatedTrailingListDirective.matches(text))
+        || (mayContainAnyOf(text, localizedWords) && r.localizedNegatedTrailingListDirective.matches(text));
 }
 
 ComposedTextCommandIntent detectIntent(const QString& text, const Environment& env)
