@@ -1,10 +1,14 @@
 #pragma once
 
-// What the completion flow asks of the presenter of a spoken agent command: the status lines
-// while the command runs, and the effects of its outcome with a receipt that says which
-// conversation to store and how to end the dictation cycle. The default bodies answer as an
-// absent presenter: nothing is shown, nothing is stored, and the command ends not successful with
-// its own message (the runtime's "not ready" text, say) or with a plain "not available" one.
+// Turns what a spoken agent command reports into what the user sees: processing-status lines on
+// the recording pill while it runs (trust states, progress, streamed steps) and, for its outcome, a
+// hint banner, the assistant chat or the summary workspace, with a receipt that tells the caller
+// which conversation to store and how to end the dictation cycle. Its decisions run over an
+// `Operations` record, so they test without the application; `live` binds it to the application.
+// A presenter built without operations answers as an absent one: nothing is shown, nothing is
+// stored, and the command ends not successful with its own message or a plain "not available" one.
+// The completion task reaches it through the virtual `apply` overloads. Main thread only, except
+// `loadingLabel`, which is pure.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "agent/AgentCommandOutcome.h"
@@ -13,7 +17,9 @@
 #include "agent/TrustStateLanguage.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ploxen {
@@ -47,20 +53,60 @@ public:
         friend bool operator==(const Receipt&, const Receipt&) = default;
     };
 
+    // What the presenter does to the application; every member must be set.
+    struct Operations {
+        // A processing status on the recording pill; the code names the phase.
+        std::function<void(const QString& text, const QString& code)> updateProcessingStatus;
+        std::function<void(const QString& text, double seconds)> showHint;
+        std::function<void()> openAssistantChat;
+        // Whether a workflow's answer belongs in the summary workspace.
+        std::function<bool(const QString& query, const QString& finalMessage, const QStringList& toolNames)>
+            shouldOpenWorkflowSummary;
+        std::function<void(const QString& query, const QString& finalMessage)> openWorkflowSummary;
+        std::function<void(const QString& message)> logNotReady;
+    };
+
+    // What the presenter reads of an agent's results and of the research presentation rules. This
+    // build has neither the result parser nor those rules, so an empty member gives their "none"
+    // answers: a step has no progress label (and changes nothing), a workflow names no tools, and
+    // a workflow's answer is not routed to the summary workspace.
+    struct ResultReading {
+        std::function<std::optional<QString>(const AgentStep& step)> progressLabel;
+        // The tool names of the steps of the workflow's display result, in step order.
+        std::function<QStringList(const AssistantAgentExecutionOutcome& outcome)> executedToolNames;
+        std::function<bool(const QString& query, const QStringList& executedToolNames, const QString& finalMessage,
+                           bool forceSummaryForResearch)>
+            routesWorkflowOutputToSummaryWorkspace;
+    };
+
+    // The absent presenter.
+    AgentCommandEffectPresenter() = default;
+    explicit AgentCommandEffectPresenter(Operations operations, ResultReading reading = {});
     virtual ~AgentCommandEffectPresenter() = default;
 
-    virtual void apply(TrustStateLanguage /*state*/) {}
-    virtual void apply(const AgentCommandProgress& /*progress*/) {}
-    virtual void apply(const AgentStep& /*step*/) {}
-    virtual Receipt apply(const AgentCommandOutcome& outcome, const QString& /*query*/)
-    {
-        if (outcome.kind() == AgentCommandOutcome::Kind::cancelled)
-            return Receipt::cancelled();
-        const QString message = outcome.text().trimmed().isEmpty() ? unavailableMessage() : outcome.text();
-        return Receipt{std::nullopt, Completion{false, message, QStringLiteral("agentCommand_notReady")}};
-    }
+    // A presenter over the application's three functions; the hint goes to the application's
+    // command hint banner, the not-ready line to the log, and the summary decision to the
+    // research presentation rules of `reading`.
+    static AgentCommandEffectPresenter live(std::function<void(const QString& text, const QString& code)> updateProcessingStatus,
+                                            std::function<void()> openAssistantChat,
+                                            std::function<void(const QString& query, const QString& finalMessage)> openWorkflowSummary,
+                                            ResultReading reading = {});
+
+    virtual void apply(TrustStateLanguage state);
+    virtual void apply(const AgentCommandProgress& progress);
+    virtual void apply(const AgentStep& step);
+    virtual Receipt apply(const AgentCommandOutcome& outcome, const QString& query);
+
+    // The short label the pill shows for an agent's status text; none for a blank text.
+    static std::optional<QString> loadingLabel(const QString& statusText);
 
     static QString unavailableMessage() { return QStringLiteral("Agent commands aren't available yet. Nothing was sent."); }
+
+    const std::optional<Operations>& operations() const { return operations_; }
+
+private:
+    std::optional<Operations> operations_;
+    ResultReading reading_;
 };
 
 }  // namespace ploxen

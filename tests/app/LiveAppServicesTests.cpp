@@ -914,8 +914,8 @@ TEST(LiveAppServices, ADictationThroughTheRealCompletionLeavesOneReportWhoseStag
 }
 
 // A spoken agent command goes through the real completion to the agent command coordinator; with
-// no agent runtime and no presenter in this build it ends not successful with the agent's own
-// message, and the missing presenter says it is unavailable.
+// no agent runtime in this build it ends not successful with the agent's own message, which the
+// presenter logs and shows on the command hint banner.
 TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
 {
     test::LogCapture logs;
@@ -942,8 +942,14 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
         std::chrono::seconds(10)));
     EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
     EXPECT_EQ(logs.count({QStringLiteral("Agent command mode - running foreground coordinator")}), 1);
-    EXPECT_EQ(logs.count({QStringLiteral("Agent command presentation unavailable")}), 1)
+    EXPECT_EQ(logs.count({QStringLiteral("🤖 [Tuskel] Agent command not ready: ")}), 1)
         << logs.texts().join(QLatin1Char('\n')).toStdString();
+    CommandHintBanner& banner = h.live->hintBanner();
+    EXPECT_TRUE(banner.isVisible());
+    ASSERT_NE(banner.content(), nullptr);
+    const QString hint = banner.content()->property("text").toString();
+    EXPECT_FALSE(hint.isEmpty());
+    EXPECT_EQ(logs.count({QStringLiteral("Agent command not ready: ") + hint}), 1) << "the banner shows the not-ready message";
     EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
 }
 

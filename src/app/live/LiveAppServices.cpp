@@ -436,6 +436,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // The command hint banner, reached through the notch presentation's operation for it.
     hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler);
     notchPresentation_ = std::make_unique<HintBannerNotchPresentation>(*hintBanner_);
+    CommandHintBannerService::install(notchPresentation_.get());
     // The application's own light or dark look, as last chosen.
     PloxenAppearance::apply(PloxenAppearance::storedLightModeEnabled(*d_.accountScope.defaultsDomain().standard()));
     // No usable microphone: the pill shakes with its permission hint, and the remedy, too long

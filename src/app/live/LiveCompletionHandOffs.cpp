@@ -24,18 +24,6 @@ void logHandOffUnavailable(const QString& what)
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
 }
 
-// No presenter of agent command effects in this build: it shows nothing and ends the command with
-// the agent's own message.
-class UnavailableAgentCommandPresenter final : public AgentCommandEffectPresenter {
-public:
-    using AgentCommandEffectPresenter::apply;
-    Receipt apply(const AgentCommandOutcome& outcome, const QString& query) override
-    {
-        logHandOffUnavailable(QStringLiteral("Agent command presentation"));
-        return AgentCommandEffectPresenter::apply(outcome, query);
-    }
-};
-
 QCoro::Task<bool> nativeToolConfirmationUnavailable()
 {
     logHandOffUnavailable(QStringLiteral("Native tool confirmation"));
@@ -92,7 +80,22 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.canApplyEffect = [this](const DictationCycleID& cycle) {
         return delegate_ && delegate_->state().dictationCycleFinalizer.canApplyEffect(cycle);
     };
-    ops.makePresenter = [] { return std::make_shared<UnavailableAgentCommandPresenter>(); };
+    ops.makePresenter = [this] {
+        ProcessingStatusService* status = &d_.status;
+        QPointer<AppDelegate> delegate = delegate_;
+        const auto openChat = [delegate] {
+            if (delegate)
+                delegate->recordingCyclePresentation().openAssistantChat();
+        };
+        // No summary workspace in this build: the answer goes to the assistant chat.
+        const auto openSummary = [openChat](const QString&, const QString&) {
+            logHandOffUnavailable(QStringLiteral("Summary workspace"));
+            openChat();
+        };
+        return std::make_shared<AgentCommandEffectPresenter>(AgentCommandEffectPresenter::live(
+            [status](const QString& text, const QString& phase) { status->presentAICommandProcessingStatus(text, phase); },
+            openChat, openSummary));
+    };
     ops.runCoordinator = [coordinator = agentCommands_](AgentCommandRequest request, AgentCommandCoordinator::Callbacks callbacks) {
         return coordinator.run(std::move(request), std::move(callbacks));
     };

@@ -4,10 +4,11 @@
 // entries, a general assistant request and the universal fallback of an AI command, over the
 // account scope, the delegate's AI interaction, the pill's status and text delivery; and the agent
 // command's task over the agent command coordinator, which asks the delegate's alert before a
-// native tool action. The assistant's request runners, the agent command's presenter and the
-// research and assistant records are not part of this build: they log that they are unavailable,
-// and the dictation ends with the assistant's failure text or the agent's "not ready" message. The
-// other hand-offs keep the interface's answers of absent subsystems.
+// native tool action, and whose presenter shows its statuses on the pill and its answer in the
+// assistant chat. The assistant's request runners, the summary workspace and the research and
+// assistant records are not part of this build: they log that they are unavailable, and the
+// dictation ends with the assistant's failure text or the agent's "not ready" message. The other
+// hand-offs keep the interface's answers of absent subsystems.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "dictation/completion/AgentCommandTask.h"
