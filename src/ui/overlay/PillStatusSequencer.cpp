@@ -1,8 +1,8 @@
 #include "ui/overlay/PillStatusSequencer.h"
 
+#include "agent/AgentCommandEffectPresenter.h"
 #include "platform/Log.h"
 #include "ui/overlay/OverlaySurface.h"
-#include "text/TextTools.h"
 
 #include <algorithm>
 
@@ -122,19 +122,8 @@ LoadingPillContext PillStatusSequencer::contextForPhase(const QString& phase)
 
 std::optional<QString> PillStatusSequencer::agentStepLabel(const QString& text)
 {
-    QString label = text;
-    label.replace(QChar(0x2026), QStringLiteral("..."));
-    label.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    label.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    label = label.trimmed();
-    if (label.isEmpty())
-        return std::nullopt;
-    const QString lower = label.toLower();
-    if (lower == QLatin1String("agent thinking...") || lower == QLatin1String("agent working..."))
-        return QStringLiteral("Thinking");
-    if (TextTools::graphemeCount(label) >= 35)
-        return TextTools::leadingGraphemes(label, 31).trimmed() + QStringLiteral("...");
-    return label;
+    // The agent command presenter owns the rule, so the pill and the agent flow never disagree.
+    return AgentCommandEffectPresenter::loadingLabel(text);
 }
 
 std::optional<QString> PillStatusSequencer::explicitLabel(const QString& text, const QString& phase)
