@@ -162,6 +162,25 @@ bool wasDictated(const QString& span, const QString& dictatedText)
     return normalizedForDictationComparison(dictatedText).contains(opening);
 }
 
+// Drops a preamble of `preambleLength` characters that opens `text`. "Here is the corrected
+// text: …" names what follows: the whole announcing clause goes, up to its colon on the first
+// line, unless the speaker dictated that clause; otherwise only the preamble's own words go.
+QString withoutModelPreamble(const QString& text, qsizetype preambleLength, const QString& dictatedText)
+{
+    const QString rest = text.mid(preambleLength);
+    if (!text.at(preambleLength - 1).isLetter())  // the preamble ends in its own colon or comma
+        return rest.trimmed();
+    const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+    if (colon < 0 || (lineEnd >= 0 && colon > lineEnd))
+        return rest.trimmed();
+    const QString clause = rest.left(colon);
+    const QString after = rest.mid(colon + 1).trimmed();
+    if (after.isEmpty() || wasDictated(clause, dictatedText))
+        return rest.trimmed();
+    return after;
+}
+
 }  // namespace
 
 QString TextPolisher::cleanLLMResponse(const QString& response, const QString& dictatedText)
@@ -180,7 +199,7 @@ QString TextPolisher::cleanLLMResponse(const QString& response, const QString& d
             while (spoken.endsWith(QLatin1Char(':')) || spoken.endsWith(QLatin1Char(',')))
                 spoken.chop(1);
             if (!dictatedText.trimmed().startsWith(spoken, Qt::CaseInsensitive))
-                text = text.mid(preamble.size()).trimmed();
+                text = withoutModelPreamble(text, preamble.size(), dictatedText);
             break;
         }
     }

@@ -160,6 +160,13 @@ TEST(TextPolisherPrompts, CleaningModelAnswers)
         {"<|im_end|>", "", ""},
         {"HERE IS the Plan.", "", "the Plan."},
         {"  Here is it", "", "Here is it"},
+        // A preamble that announces what follows goes with its whole clause...
+        {"Here is the corrected text: Meet me at 9.", "meet me at 9", "Meet me at 9."},
+        {"Here's the cleaned-up version:\nMeet me at 9.", "meet me at 9", "Meet me at 9."},
+        // ...unless the speaker dictated that clause, or the colon belongs to a later line.
+        {"Here are the three points: milk, eggs.", "the three points milk eggs", "the three points: milk, eggs."},
+        {"Here is the plan.\nNote: bring tea.", "", "the plan.\nNote: bring tea."},
+        {"Corrected text: Meet me at 9.", "", "Meet me at 9."},
         {"Hallo, Anna ist da.", "", "Anna ist da."},
         // The speaker's own greeting is not the model's preamble.
         {"Hallo, Anna, wie geht es dir?", "hallo anna wie geht es dir", "Hallo, Anna, wie geht es dir?"},

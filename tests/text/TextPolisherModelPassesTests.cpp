@@ -104,7 +104,7 @@ TEST(TextPolisherLocalPass, LevelsRoadsAndTheAbsentModel)
 
     arguments.level = PolishLevel::heavy;
     f.local.script = {{QStringLiteral("first pass"), Duration(0)}, {QStringLiteral("Here is the result: second pass"), Duration(0)}};
-    EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments)).value(), QStringLiteral("the result: second pass"))
+    EXPECT_EQ(finishOn(f.time, f.polisher->polishWithLocalLLM(arguments)).value(), QStringLiteral("second pass"))
         << "the answer is cleaned of the model's preamble";
     ASSERT_EQ(f.local.requests.size(), 2u);
     EXPECT_EQ(f.local.requests[0].task, LocalModelPolishTask::format);
