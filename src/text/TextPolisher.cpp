@@ -42,8 +42,14 @@ const StageZeroRegexes& stageZeroRegexes()
                 makeConstantRegex(QStringLiteral("\\(") + artefact + QStringLiteral("\\)"), Regex::CaseInsensitive),
                 makeConstantRegex(QStringLiteral("\\([^)]*(?:background|hintergrund)[^)]*\\)"), Regex::CaseInsensitive),
             },
+            // Besides words whose doubling is grammatical, number words never collapse: a
+            // repeated number is a value ("twenty twenty four", "eins eins zwei"), not a stutter.
             makeConstantRegex(QString::fromUtf16(
-                uR"re(\b(?!(?:had|that|die|der|das|den|dem|des|sie|es|is|do|can|ja|nein|sehr|bitte)\b)([a-zäöüß]\w*)\s+\1\b)re")),
+                uR"re(\b(?!(?:had|that|die|der|das|den|dem|des|sie|es|is|do|can|ja|nein|sehr|bitte)\b)(?!)re"
+                uR"re((?:zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|)re"
+                uR"re(sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred|)re"
+                uR"re(thousand|null|eins|zwei|drei|vier|fünf|sechs|sieben|acht|neun|zehn|elf|zwölf|zwanzig|dreißig|)re"
+                uR"re(vierzig|fünfzig|sechzig|siebzig|achtzig|neunzig|hundert|tausend)\b)([a-zäöüß]\w*)\s+\1\b)re")),
             makeConstantRegex(QString::fromUtf16(u"\\b(ähm|äh|uhm|uh|hmm|mhm|öhm|ehm)\\b"), Regex::CaseInsensitive),
             makeConstantRegex(QStringLiteral("([,;])\\s*(?:[,;]\\s*)+")),
             makeConstantRegex(QStringLiteral("(^|\\n)\\s*[,;]\\s*")),

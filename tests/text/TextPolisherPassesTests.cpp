@@ -221,6 +221,10 @@ TEST(TextPolisherStageZero, CleansTranscripts)
         {"[Music] hallo zusammen", "Hallo zusammen."},
         {"ich ich bin da", "Ich bin da."},
         {"Die Die Sonne", "Die Die Sonne."},
+        // A repeated number word is a value, not a stutter.
+        {"the launch was in twenty twenty four", "The launch was in 2024."},
+        {"call one one two now", "Call 1 1 2 now."},
+        {"wir wir zählen eins eins zwei", "Wir zählen 1 1 2."},
         {"zwanzig Euro bitte", "20 € bitte."},
         {"erster gedanke\n\nzweiter gedanke", "Erster gedanke\n\nzweiter gedanke"},
         {"Reserve it for Friday, no, Saturday", "Reserve it for Saturday."},
