@@ -1,6 +1,6 @@
 #include "agent/AgentCommandEffectPresenter.h"
 
-#include <QTextBoundaryFinder>
+#include "text/TextTools.h"
 
 #include <utility>
 
@@ -35,24 +35,6 @@ QString agentStepStatusCode(const AgentStep& step)
     case AgentStepKind::error: return QStringLiteral("agent_error");
     }
     return {};
-}
-
-// The text of its first `count` user-perceived characters, or none when it has fewer than
-// `atLeast`.
-std::optional<QString> leadingGraphemesIfAtLeast(const QString& text, qsizetype count, qsizetype atLeast)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    qsizetype cut = 0;
-    while (seen < atLeast) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return std::nullopt;
-        ++seen;
-        if (seen == count)
-            cut = next;
-    }
-    return text.left(cut);
 }
 
 }  // namespace
@@ -159,8 +141,8 @@ std::optional<QString> AgentCommandEffectPresenter::loadingLabel(const QString& 
     const QString lowered = text.toLower();
     if (lowered == QLatin1String("agent thinking...") || lowered == QLatin1String("agent working..."))
         return QStringLiteral("Thinking");
-    if (const std::optional<QString> head = leadingGraphemesIfAtLeast(text, 31, 35))
-        return head->trimmed() + QStringLiteral("...");
+    if (TextTools::hasAtLeastGraphemes(text, 35))
+        return TextTools::leadingGraphemes(text, 31).trimmed() + QStringLiteral("...");
     return text;
 }
 

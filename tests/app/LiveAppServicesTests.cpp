@@ -116,6 +116,18 @@ private:
     mutable bool trusted_ = false;
 };
 
+// Two seconds of a 440 Hz tone at 48 kHz: loud enough to count as speech for the recorder.
+WavAudio liveAppServicesSpokenTone()
+{
+    WavAudio tone;
+    tone.sampleRate = 48000;
+    std::vector<float> samples(96000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
+    tone.channels = {samples};
+    return tone;
+}
+
 struct LiveAppServicesHarness {
     test::SettingsStoreHarness settingsHarness;
     SettingsStore& settings = settingsHarness.make();
@@ -764,12 +776,7 @@ TEST(LiveAppServices, TheRoadsStagesNoteTheirMomentsInTheLatencyRecorder)
     auto& time = h.settingsHarness.time;
     const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
     constexpr quint64 fn = 0x800000;
-    WavAudio tone;
-    tone.sampleRate = 48000;
-    std::vector<float> samples(96000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
-    tone.channels = {samples};
+    const WavAudio tone = liveAppServicesSpokenTone();
     const auto dictate = [&] {
         h.probe->setFnHeld(true);
         ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
@@ -885,12 +892,7 @@ TEST(LiveAppServices, ADictationThroughTheRealCompletionLeavesOneReportWhoseStag
     auto& time = h.settingsHarness.time;
     const auto seconds = [&time] { return std::chrono::duration<double>(time.scheduler().clock().now().time_since_epoch()).count(); };
     constexpr quint64 fn = 0x800000;
-    WavAudio tone;
-    tone.sampleRate = 48000;
-    std::vector<float> samples(96000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
-    tone.channels = {samples};
+    const WavAudio tone = liveAppServicesSpokenTone();
 
     h.probe->setFnHeld(true);
     ASSERT_TRUE(h.listener->deliver({MonitoredKeyEvent::Type::keyDown, fn, 63, seconds()}));
@@ -923,12 +925,7 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
     h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(); };
     h.startSignedInWithMicrophone();
     auto& time = h.settingsHarness.time;
-    WavAudio tone;
-    tone.sampleRate = 48000;
-    std::vector<float> samples(96000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
-    tone.channels = {samples};
+    const WavAudio tone = liveAppServicesSpokenTone();
 
     h.live->recordingCycle().startRecording(false, InputMode::agentCommand, RecordingTriggerSource::hotkey);
     time.advance(std::chrono::milliseconds(50));
@@ -984,12 +981,7 @@ TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptTo
     EXPECT_EQ(pill->runtimeState(), OverlayState::listening);
 
     // Two seconds of a clear tone at the microphone's own rate, with time passing as it plays.
-    WavAudio tone;
-    tone.sampleRate = 48000;
-    std::vector<float> samples(96000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.1f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 48000.0));
-    tone.channels = {samples};
+    const WavAudio tone = liveAppServicesSpokenTone();
     const auto played = h.audioInput->replay(tone, [&time](Duration d) { time.advance(d); });
     ASSERT_TRUE(played.ok()) << played.error().toStdString();
 
