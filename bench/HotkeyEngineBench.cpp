@@ -71,6 +71,7 @@ struct BenchDebugLog final : HotkeyDebugEventLog {
 };
 struct BenchMonitor final : KeyEventMonitor {
     Token addMonitor(Scope, Handler) override { return 1; }
+    Token addApplicationFilter(Filter) override { return 2; }
     void removeMonitor(Token) override {}
 };
 
