@@ -205,7 +205,13 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
         co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the staging folder cannot be created"));
 
     qint64 done = 0;
-    auto report = [&progress, total](qint64 bytes) {
+    // One report per step, each higher than the last: the start, every whole chunk of a part as it
+    // arrives (a hub model is one file of hundreds of megabytes) and the end of every part.
+    qint64 reported = -1;
+    auto report = [&progress, &reported, total](qint64 bytes) {
+        if (bytes <= reported)
+            return;
+        reported = bytes;
         if (progress && total > 0)
             progress(std::min(1.0, double(bytes) / double(total)));
     };
@@ -230,7 +236,12 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
                         co_return fail(TrainedModelDownloadError::Kind::cancelled);
                     const qint64 before = done;
                     const QUrl url = TrainedModelManifest::partUrl(part, options_.base);
-                    std::function<void(qint64)> received = [&report, before](qint64 bytes) { report(before + bytes); };
+                    // Every whole chunk once, also when one read brings several.
+                    std::function<void(qint64)> received = [&report, &reported, before](qint64 bytes) {
+                        for (qint64 step = std::max<qint64>(reported - before, 0) / kChunkBytes + 1;
+                             step * kChunkBytes <= bytes; ++step)
+                            report(before + step * kChunkBytes);
+                    };
                     auto fetched = co_await fetchPart(url, partFile, part.sizeBytes, received, token);
                     if (!fetched.ok()) {
                         TrainedModelDownloadError error = fetched.error();

@@ -31,6 +31,8 @@ public:
         std::function<std::optional<qint64>(const QString& folder)> freeBytes;
         std::chrono::milliseconds transferTimeout{180000};
     };
+    // The fraction of the bytes done, once per step and each higher than the last: 0 at the start,
+    // then every whole chunk of a part as it arrives and the end of every part (the last is 1).
     using Progress = std::function<void(double fraction)>;
 
     static constexpr qint64 kDiskMarginBytes = 536870912;

@@ -202,6 +202,78 @@ TEST_F(TrainedModelDownloaderTests, WrongBytesAndBadAnswersFailWithoutInstalling
     EXPECT_TRUE(TrainedModelDownloader::isInstalled(destination));
 }
 
+// Progress: one report per step, each higher than the last. A step is the start, every whole
+// chunk of a part and the end of each part.
+struct ProgressCase {
+    const char* name;
+    QList<QList<qint64>> partSizes;  // per file
+    QList<qint64> reportedBytes;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TrainedModelDownloaderProgressTests : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(TrainedModelDownloaderProgressTests, ReportsEachStepOnceAndRising)
+{
+    const ProgressCase& c = GetParam();
+    FakeHttpServer server;
+    TrainedModelManifest manifest;
+    manifest.schemaVersion = 1;
+    manifest.modelID = QStringLiteral("tuskel-trained/Kettrin");
+    manifest.revision = QStringLiteral("r1");
+    qint64 total = 0;
+    for (int f = 0; f < c.partSizes.size(); ++f) {
+        TrainedModelManifest::File file;
+        file.path = f == 0 ? QStringLiteral("model.gguf") : QStringLiteral("extra%1.bin").arg(f);
+        QByteArray whole;
+        for (int p = 0; p < c.partSizes[f].size(); ++p) {
+            const QByteArray bytes(c.partSizes[f][p], char('a' + (f * 3 + p) % 26));
+            const QString url = QStringLiteral("m/%1.%2").arg(file.path).arg(p);
+            server.route("GET", (kDownloaderTestBasePath + url).toUtf8(),
+                         FakeHttpServer::Response::text(200, bytes, "application/octet-stream"));
+            file.parts.append({url, bytes.size(), downloaderTestDigest(bytes)});
+            whole += bytes;
+        }
+        file.sizeBytes = whole.size();
+        file.sha256 = downloaderTestDigest(whole);
+        total += whole.size();
+        manifest.files.append(file);
+    }
+    ASSERT_TRUE(server.start());
+    QNetworkAccessManager network;
+    TrainedModelDownloader::Options options;
+    options.base = server.url(kDownloaderTestBasePath);
+    options.freeBytes = [](const QString&) { return std::optional<qint64>(); };
+    TrainedModelDownloader downloader(options, network);
+    QTemporaryDir root;
+    QList<double> fractions;
+    std::optional<Result<QString, TrainedModelDownloadError>> out;
+    auto task = [](TrainedModelDownloader& d, TrainedModelManifest m, QString destination, QList<double>* fractions,
+                   std::optional<Result<QString, TrainedModelDownloadError>>* slot) -> QCoro::Task<void> {
+        TrainedModelDownloader::Progress progress = [fractions](double f) { fractions->append(f); };
+        slot->emplace(co_await d.download(m, destination, progress, CancellationToken()));
+    }(downloader, manifest, root.filePath(QStringLiteral("tuskel-trained/Kettrin")), &fractions, &out);
+    ASSERT_TRUE(test::waitUntil([&] { return out.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(out->ok()) << out->error().message().toStdString();
+    QList<double> expected;
+    for (qint64 bytes : c.reportedBytes)
+        expected.append(double(bytes) / double(total));
+    EXPECT_EQ(fractions, expected);
+}
+
+constexpr qint64 kMiB = TrainedModelDownloader::kChunkBytes;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TrainedModelDownloaderProgressTests,
+    ::testing::Values(ProgressCase{"TwoFilesOfThreeParts", {{100, 200, 300}, {400, 500, 600}}, {0, 100, 300, 600, 1000, 1500, 2100}},
+                      ProgressCase{"OnePartOfThreeAndAHalfChunks", {{3 * kMiB + kMiB / 2}}, {0, kMiB, 2 * kMiB, 3 * kMiB, 3 * kMiB + kMiB / 2}},
+                      ProgressCase{"APartOfWholeChunksEndsOnItsLastChunk", {{2 * kMiB}, {10}}, {0, kMiB, 2 * kMiB, 2 * kMiB + 10}}),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
 TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressValidates)
 {
     const QUrl base(QStringLiteral("https://models.example.org/storage/v1/object/public/beta-builds/models/"));
