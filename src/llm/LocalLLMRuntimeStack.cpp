@@ -66,13 +66,15 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
                              ? environment.value(QStringLiteral("PLOXEN_LOCAL_LLM_MODELS"))
                              : LocalLLMModelLocation::managedRoot();
     dependencies.modelFile = [root](LocalLLMModel model) { return LocalLLMModelLocation::availableModelFile(model, root); };
+    const auto variable = [environment](const QString& name) { return environment.value(name); };
     TrainedModelDownloader::Options downloadOptions;
-    downloadOptions.base = TrainedModelManifest::configuredBase();
+    downloadOptions.base = TrainedModelManifest::configuredBase(variable);
     members_->downloader = std::make_unique<TrainedModelDownloader>(downloadOptions, members_->network);
-    dependencies.download = [downloader = members_->downloader.get(), root](
+    dependencies.download = [downloader = members_->downloader.get(), root,
+                             catalogue = TrainedModelManifest::catalogueFolder(variable)](
                                 LocalLLMModel model, std::function<void(double)> progress,
                                 CancellationToken token) -> QCoro::Task<Result<QString, QString>> {
-        auto manifest = TrainedModelManifest::bundled(toString(model));
+        auto manifest = TrainedModelManifest::bundled(toString(model), catalogue);
         if (!manifest.ok())
             co_return Result<QString, QString>(failure(manifest.error().message()));
         const QString folder = LocalLLMModelLocation::trainedArtifactLocation(model, root);

@@ -14,6 +14,9 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro6/qcoro/qcorofuture.h>
 #include <qcoro6/qcoro/qcorosignal.h>
 
 #include <memory>
@@ -43,6 +46,15 @@ std::optional<QString> fileDigest(const QString& path)
         hash.addData(chunk);
     }
     return sha256Hex(hash.result());
+}
+
+// The digest read off the main thread: a model file is hundreds of megabytes.
+QCoro::Task<std::optional<QString>> digestOf(QString path)
+{
+    // Named, not temporaries beside co_await: GCC 12 destroys those twice.
+    QFuture<std::optional<QString>> future = QtConcurrent::run([path] { return fileDigest(path); });
+    const std::optional<QString> digest = co_await future;
+    co_return digest;
 }
 
 QString partFileName(const QString& staging, const TrainedModelManifest::File& file, int index)
@@ -99,7 +111,9 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::fileSystem, file->errorString())));
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // The model hub hands downloads on to its content host; a redirect may not leave https, and
+    // every byte is checked against the manifest's digest whichever host sends it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(options_.transferTimeout.count()));
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
@@ -108,7 +122,6 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     auto written = std::make_shared<qint64>(have);
     auto problem = std::make_shared<std::optional<TrainedModelDownloadError>>();
     auto started = std::make_shared<bool>(false);
-    const QString host = url.host();
     const QString scheme = url.scheme();
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
         if (*problem)
@@ -119,7 +132,7 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
             const QUrl finalUrl = reply->url();
             const bool rangeAnswer = status == 206 && have > 0
                                      && reply->rawHeader("Content-Range").startsWith("bytes " + QByteArray::number(have) + "-");
-            if ((status != 200 && !rangeAnswer) || finalUrl.scheme() != scheme || finalUrl.host() != host) {
+            if ((status != 200 && !rangeAnswer) || finalUrl.scheme() != scheme) {
                 *problem = downloadError(TrainedModelDownloadError::Kind::invalidResponse);
                 reply->abort();
                 return;
@@ -194,7 +207,7 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
     const qint64 total = manifest.totalBytes();
     qint64 largestPart = 0;
     for (const auto& file : manifest.files)
-        for (const auto& part : file.parts)
+        for (const auto& part : file.sources())
             largestPart = std::max(largestPart, part.sizeBytes);
     if (const auto free = options_.freeBytes(parent); free && *free < total + largestPart + kDiskMarginBytes)
         co_return fail(TrainedModelDownloadError::Kind::insufficientDiskSpace);
@@ -219,18 +232,25 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
     QJsonArray installed;
     for (const TrainedModelManifest::File& file : manifest.files) {
         const QString target = QDir(staging).filePath(file.path);
-        const bool assembled = QFileInfo(target).isFile() && QFileInfo(target).size() == file.sizeBytes
-                               && fileDigest(target) == std::optional<QString>(file.sha256);
+        const QList<TrainedModelManifest::Part> parts = file.sources();
+        bool assembled = QFileInfo(target).isFile() && QFileInfo(target).size() == file.sizeBytes;
+        if (assembled) {
+            const std::optional<QString> digest = co_await digestOf(target);
+            assembled = digest == file.sha256;
+        }
         if (assembled) {
             done += file.sizeBytes;
             report(done);
         } else {
             QFile::remove(target);
-            for (int index = 0; index < file.parts.size(); ++index) {
-                const TrainedModelManifest::Part& part = file.parts[index];
+            for (int index = 0; index < parts.size(); ++index) {
+                const TrainedModelManifest::Part& part = parts[index];
                 const QString partFile = partFileName(staging, file, index);
-                const bool kept = QFileInfo(partFile).size() == part.sizeBytes
-                                  && fileDigest(partFile) == std::optional<QString>(part.sha256);
+                bool kept = QFileInfo(partFile).size() == part.sizeBytes;
+                if (kept) {
+                    const std::optional<QString> digest = co_await digestOf(partFile);
+                    kept = digest == part.sha256;
+                }
                 if (!kept) {
                     if (token.isCancelled())
                         co_return fail(TrainedModelDownloadError::Kind::cancelled);
@@ -251,41 +271,53 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
                         }
                         co_return R(failure(error));
                     }
-                    if (QFileInfo(partFile).size() != part.sizeBytes
-                        || fileDigest(partFile) != std::optional<QString>(part.sha256)) {
+                    bool verified = QFileInfo(partFile).size() == part.sizeBytes;
+                    if (verified) {
+                        const std::optional<QString> digest = co_await digestOf(partFile);
+                        verified = digest == part.sha256;
+                    }
+                    if (!verified) {
                         QFile::remove(partFile);
                         co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
                     }
+                    if (token.isCancelled())
+                        co_return fail(TrainedModelDownloadError::Kind::cancelled);
                 }
                 done += part.sizeBytes;
                 report(done);
             }
-            // Assemble the file from its verified parts and check the whole.
-            QSaveFile output(target);
-            if (!output.open(QIODevice::WriteOnly))
-                co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            for (int index = 0; index < file.parts.size(); ++index) {
-                QFile part(partFileName(staging, file, index));
-                if (!part.open(QIODevice::ReadOnly))
-                    co_return fail(TrainedModelDownloadError::Kind::fileSystem, part.errorString());
-                while (!part.atEnd()) {
-                    const QByteArray chunk = part.read(kChunkBytes);
-                    hash.addData(chunk);
-                    if (output.write(chunk) != chunk.size())
-                        co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+            if (parts.size() == 1 && parts.first().sizeBytes == file.sizeBytes && parts.first().sha256 == file.sha256) {
+                // The one verified part is the file: it takes its name, with no copy of a large model.
+                if (!QFile::rename(partFileName(staging, file, 0), target))
+                    co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the model file cannot be moved into place"));
+            } else {
+                // Assemble the file from its verified parts and check the whole.
+                QSaveFile output(target);
+                if (!output.open(QIODevice::WriteOnly))
+                    co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+                QCryptographicHash hash(QCryptographicHash::Sha256);
+                for (int index = 0; index < parts.size(); ++index) {
+                    QFile part(partFileName(staging, file, index));
+                    if (!part.open(QIODevice::ReadOnly))
+                        co_return fail(TrainedModelDownloadError::Kind::fileSystem, part.errorString());
+                    while (!part.atEnd()) {
+                        const QByteArray chunk = part.read(kChunkBytes);
+                        hash.addData(chunk);
+                        if (output.write(chunk) != chunk.size())
+                            co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+                    }
                 }
-            }
-            if (sha256Hex(hash.result()) != file.sha256) {
-                output.cancelWriting();
-                for (int index = 0; index < file.parts.size(); ++index)
+                if (sha256Hex(hash.result()) != file.sha256) {
+                    output.cancelWriting();
+                    for (int index = 0; index < parts.size(); ++index)
+                        QFile::remove(partFileName(staging, file, index));
+                    co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
+                }
+                if (!output.commit())
+                    co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
+                for (int index = 0; index < parts.size(); ++index)
                     QFile::remove(partFileName(staging, file, index));
-                co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
             }
-            if (!output.commit())
-                co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
-            for (int index = 0; index < file.parts.size(); ++index)
-                QFile::remove(partFileName(staging, file, index));
         }
         installed.append(QJsonObject{{QStringLiteral("path"), file.path},
                                      {QStringLiteral("sizeBytes"), static_cast<double>(file.sizeBytes)},

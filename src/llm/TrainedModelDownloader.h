@@ -1,10 +1,11 @@
 #pragma once
 
-// Turns a validated manifest into a complete model folder. Every part is fetched over the base
-// address's scheme from its host only, checked for size and SHA-256, and kept in a hidden staging
-// folder beside the destination, so an interrupted download resumes where it stopped (a part
-// cut short continues with a range request). Each file is assembled from its parts and checked
-// against its own digest; the staging folder, with an install record listing every verified file,
+// Turns a validated manifest into a complete model folder. Every part (or whole file) is asked of
+// the base address's host over its scheme, followed through redirects that keep the scheme (the
+// model hub hands downloads on to its content host), checked for size and SHA-256, and kept in a
+// hidden staging folder beside the destination, so an interrupted download resumes where it
+// stopped (a part cut short continues with a range request). Each file is assembled from its parts
+// and checked against its own digest; the staging folder, with an install record listing every verified file,
 // becomes the destination in one move. A destination that is there but incomplete (no install
 // record, a file missing or of the wrong size) is removed and downloaded again: it is repaired,
 // never reported as a permanent error. Main thread.

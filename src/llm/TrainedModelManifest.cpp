@@ -1,7 +1,5 @@
 #include "llm/TrainedModelManifest.h"
 
-#include "settings/SupabaseRuntimeConfig.h"
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -95,13 +93,18 @@ Result<TrainedModelManifest, TrainedModelDownloadError> TrainedModelManifest::de
         const QJsonObject fileObject = fileValue.toObject();
         File file;
         const auto size = manifestInteger(fileObject.value(QStringLiteral("sizeBytes")));
+        const QJsonValue parts = fileObject.value(QStringLiteral("parts"));
+        const QJsonValue url = fileObject.value(QStringLiteral("url"));
+        // A file is stored in parts or whole at one address, never both.
         if (!fileValue.isObject() || !size || !fileObject.value(QStringLiteral("path")).isString()
-            || !fileObject.value(QStringLiteral("sha256")).isString() || !fileObject.value(QStringLiteral("parts")).isArray())
+            || !fileObject.value(QStringLiteral("sha256")).isString() || parts.isArray() == url.isString()
+            || (!parts.isArray() && !parts.isUndefined()) || (!url.isString() && !url.isUndefined()))
             return failure(invalidManifestError());
         file.path = fileObject.value(QStringLiteral("path")).toString();
         file.sizeBytes = *size;
         file.sha256 = fileObject.value(QStringLiteral("sha256")).toString();
-        for (const QJsonValue& partValue : fileObject.value(QStringLiteral("parts")).toArray()) {
+        file.url = url.toString();
+        for (const QJsonValue& partValue : parts.toArray()) {
             const QJsonObject partObject = partValue.toObject();
             const auto partSize = manifestInteger(partObject.value(QStringLiteral("sizeBytes")));
             if (!partValue.isObject() || !partSize || !partObject.value(QStringLiteral("url")).isString()
@@ -131,6 +134,19 @@ Result<TrainedModelManifest, TrainedModelDownloadError> TrainedModelManifest::bu
     return manifest;
 }
 
+QString TrainedModelManifest::catalogueFolder(const std::function<QString(const QString&)>& environment)
+{
+    const QString folder = environment ? environment(QStringLiteral("PLOXEN_TRAINED_MODELS_CATALOGUE")) : QString();
+    return folder.isEmpty() ? QString::fromLatin1(kBundledFolder) : folder;
+}
+
+QList<TrainedModelManifest::Part> TrainedModelManifest::File::sources() const
+{
+    if (!url.isEmpty())
+        return {Part{url, sizeBytes, sha256}};
+    return parts;
+}
+
 bool TrainedModelManifest::isAllowedBase(const QUrl& base)
 {
     const QString scheme = base.scheme();
@@ -138,25 +154,26 @@ bool TrainedModelManifest::isAllowedBase(const QUrl& base)
            && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(base.host())));
 }
 
-QUrl TrainedModelManifest::configuredBase()
+QUrl TrainedModelManifest::configuredBase(const std::function<QString(const QString&)>& environment)
 {
-    const QString fromEnvironment = qEnvironmentVariable("PLOXEN_TRAINED_MODELS_URL");
-    if (!fromEnvironment.isEmpty())
-        return QUrl(fromEnvironment);
-    const auto project = SupabaseRuntimeConfig::loadProjectConfig(SupabaseRuntimeConfig::live()).url;
-    if (!project)
-        return {};
-    QUrl base = *project;
-    QString path = base.path();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    base.setPath(path + QStringLiteral("storage/v1/object/public/beta-builds/models/"));
+    QString address = environment ? environment(QStringLiteral("PLOXEN_TRAINED_MODELS_URL")) : QString();
+    if (address.isEmpty() && environment)
+        address = environment(QStringLiteral("HF_ENDPOINT"));
+    if (address.isEmpty())
+        address = QStringLiteral("https://huggingface.co/");
+    QUrl base(address);
+    // Addresses resolve below the base's path, not beside its last segment.
+    if (!base.path().endsWith(QLatin1Char('/')))
+        base.setPath(base.path() + QLatin1Char('/'));
     return base;
 }
 
 QUrl TrainedModelManifest::partUrl(const Part& part, const QUrl& base)
 {
-    return base.resolved(QUrl(part.url));
+    QUrl folder = base;
+    if (!folder.path().endsWith(QLatin1Char('/')))
+        folder.setPath(folder.path() + QLatin1Char('/'));
+    return folder.resolved(QUrl(part.url));
 }
 
 qint64 TrainedModelManifest::totalBytes() const
@@ -186,14 +203,16 @@ Result<void, TrainedModelDownloadError> TrainedModelManifest::validate(const QUr
     for (const File& file : files) {
         if (file.path.isEmpty() || file.path.contains(QLatin1Char('/')) || file.path.contains(QLatin1Char('\\'))
             || file.path == QLatin1String(".") || file.path == QLatin1String("..") || file.sizeBytes < 1
-            || !isLowerHexDigest(file.sha256) || file.parts.isEmpty())
+            || !isLowerHexDigest(file.sha256) || file.parts.isEmpty() == file.url.isEmpty())
             return invalid();
         qint64 sum = 0;
-        for (const Part& part : file.parts) {
+        for (const Part& part : file.sources()) {
             const QUrl url = partUrl(part, base);
+            // A whole file is one download of any size; a part is at most the part limit.
+            const bool tooLarge = file.url.isEmpty() && part.sizeBytes > kMaximumPartBytes;
             if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
                 || !url.userName().isEmpty() || !url.password().isEmpty() || !url.path().startsWith(basePath)
-                || url.path().contains(QStringLiteral("/../")) || part.sizeBytes < 1 || part.sizeBytes > kMaximumPartBytes
+                || url.path().contains(QStringLiteral("/../")) || part.sizeBytes < 1 || tooLarge
                 || !isLowerHexDigest(part.sha256) || sum > std::numeric_limits<qint64>::max() - part.sizeBytes)
                 return invalid();
             sum += part.sizeBytes;

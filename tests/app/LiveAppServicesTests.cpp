@@ -48,6 +48,7 @@
 #include "speech/TranscriptionRegistryService.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/FakeModelHub.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -278,6 +279,76 @@ TEST(LiveAppServices, TheMemoryManagerCountsTheLocalModelsWorker)
     // The worker is idle now, so its figure holds; the test's own may only grow meanwhile.
     const quint64 counted = h.live->memoryManager().getCurrentMemoryUsage();
     EXPECT_GE(counted + 4 * 1024 * 1024, ProcMemory::readResidentBytes() + workerBytes);
+}
+
+// A local language model the user has not downloaded yet: the catalogue names a file on the model
+// hub; the first load fetches it (the hub redirects to its content host), checks it against the
+// catalogue's digest and loads it in the real worker. A file whose bytes differ from the digest is
+// never installed, and the model's status says why.
+TEST(LiveAppServices, ALocalModelDownloadsFromTheHubIsVerifiedAndLoadsInTheWorker)
+{
+    if (!test::llamaCppInstalled())
+        GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+    QTemporaryDir work;
+    const QString tinyPath = work.filePath(QStringLiteral("tiny.gguf"));
+    ASSERT_TRUE(test::writeTinyGgufModel(tinyPath)) << test::tinyGgufUnavailableReason().toStdString();
+    QFile tinyFile(tinyPath);
+    ASSERT_TRUE(tinyFile.open(QIODevice::ReadOnly));
+    const QByteArray tiny = tinyFile.readAll();
+    const QString repository = QStringLiteral("test-org/Tiny-Instruct-GGUF");
+    test::FakeModelHub hub;
+    hub.addFile(repository, QStringLiteral("tiny-q4_k_m.gguf"), tiny);
+    hub.setRedirectsDownloads(true);
+    ASSERT_TRUE(hub.start());
+
+    // A catalogue naming the hub's file for both tiers; the larger one with the digest of other bytes.
+    const QString catalogue = work.filePath(QStringLiteral("catalogue"));
+    ASSERT_TRUE(QDir().mkpath(catalogue));
+    for (const auto& [tier, digest] : {std::pair{QStringLiteral("Kettrin"), test::FakeModelHub::sha256Hex(tiny)},
+                                       std::pair{QStringLiteral("Obrasel"), test::FakeModelHub::sha256Hex(tiny + "x")}}) {
+        const QJsonObject file{{QStringLiteral("path"), QStringLiteral("model.gguf")},
+                               {QStringLiteral("sizeBytes"), double(tiny.size())},
+                               {QStringLiteral("sha256"), digest},
+                               {QStringLiteral("url"), hub.relativeFileUrl(repository, QStringLiteral("tiny-q4_k_m.gguf"))}};
+        QFile manifest(QDir(catalogue).filePath(tier + QStringLiteral(".json")));
+        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+        manifest.write(QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 1},
+                                                 {QStringLiteral("modelID"), QStringLiteral("tuskel-trained/") + tier},
+                                                 {QStringLiteral("revision"), hub.revision()},
+                                                 {QStringLiteral("files"), QJsonArray{file}}})
+                           .toJson());
+    }
+
+    const QString models = work.filePath(QStringLiteral("models"));
+    const QByteArray previousWorker = qgetenv("PLOXEN_INFERENCE_WORKER");
+    qputenv("PLOXEN_INFERENCE_WORKER", test::inferenceWorkerPath().toUtf8());
+    LiveAppServicesHarness h;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PLOXEN_LOCAL_LLM_MODELS"), models);
+    environment.insert(QStringLiteral("PLOXEN_LLAMA_CPP_FOLDER"), test::llamaCppTestFolder());
+    environment.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
+    environment.insert(QStringLiteral("PLOXEN_TRAINED_MODELS_CATALOGUE"), catalogue);
+    h.start(environment);
+    LocalLLMProcessor& processor = h.live->localLLM().processor();
+    const auto loaded = test::resultOnEventLoop(processor.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit), std::chrono::seconds(60));
+    const LocalLLMStatus loadedStatus = processor.status(LocalLLMModel::qwen3_5_08b_4bit);
+    const qint64 worker = h.live->localLLM().workerProcessId();
+    // Loading the other tier unloads this one first.
+    const auto refused = test::resultOnEventLoop(processor.ensureModelLoaded(LocalLLMModel::qwen3_5_2b_4bit), std::chrono::seconds(60));
+    qputenv("PLOXEN_INFERENCE_WORKER", previousWorker);
+
+    ASSERT_TRUE(loaded.value_or(false)) << loadedStatus.message.toStdString();
+    EXPECT_EQ(loadedStatus, LocalLLMStatus::ready());
+    EXPECT_GT(worker, 0);
+    QFile installed(QDir(models).filePath(QStringLiteral("tuskel-trained/Kettrin/model.gguf")));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), tiny);
+
+    EXPECT_FALSE(refused.value_or(true));
+    EXPECT_EQ(processor.status(LocalLLMModel::qwen3_5_2b_4bit),
+              LocalLLMStatus::error(QStringLiteral("The trained model download failed its integrity check (model.gguf). Please try again.")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(models).filePath(QStringLiteral("tuskel-trained/Obrasel"))));
+    EXPECT_EQ(hub.downloads(), (QStringList{QStringLiteral("tiny-q4_k_m.gguf@0"), QStringLiteral("tiny-q4_k_m.gguf@0")}));
 }
 
 TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictationsOnAnAccountSwitch)

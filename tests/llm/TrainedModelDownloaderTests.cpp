@@ -1,4 +1,5 @@
 #include "llm/TrainedModelDownloader.h"
+#include "records/LocalLLMModel.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace ploxen {
 namespace {
@@ -312,6 +315,12 @@ TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressVa
         {"a user name", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("https://u@models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
         {"outside the base path", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("../../secret"); }},
         {"no parts", [](auto& m) { m.files[0].parts.clear(); }},
+        {"parts and a whole-file address", [](auto& m) { m.files[0].url = QStringLiteral("Obrasel/whole"); }},
+        {"a whole file on another host",
+         [](auto& m) {
+             m.files[0].parts.clear();
+             m.files[0].url = QStringLiteral("https://evil.example.org/storage/v1/object/public/beta-builds/models/w");
+         }},
     };
     for (const Case& c : cases) {
         TrainedModelManifest m = good();
@@ -319,6 +328,11 @@ TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressVa
         EXPECT_FALSE(m.validate(base).ok()) << c.name;
     }
     EXPECT_FALSE(good().validate(QUrl(QStringLiteral("http://models.example.org/models/"))).ok());
+    // A whole file is one download, of any size.
+    TrainedModelManifest whole = good();
+    whole.files[0].parts.clear();
+    whole.files[0].url = QStringLiteral("Obrasel/model.gguf");
+    EXPECT_TRUE(whole.validate(base).ok());
 
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("Kettrin.json")));
@@ -328,6 +342,56 @@ TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressVa
     EXPECT_TRUE(TrainedModelManifest::bundled(QStringLiteral("tuskel-trained/Kettrin"), folder.path()).ok());
     EXPECT_FALSE(TrainedModelManifest::bundled(QStringLiteral("tuskel-trained/Obrasel"), folder.path()).ok());
     EXPECT_FALSE(TrainedModelManifest::bundled(QStringLiteral("other/Kettrin.json"), folder.path()).ok());
+}
+
+TEST(TrainedModelManifestTests, TheBaseAddressIsTheModelHubUnlessTheUserNamesAnother)
+{
+    struct Case {
+        const char* name;
+        std::map<QString, QString> environment;
+        const char* base;
+    };
+    const std::vector<Case> cases{
+        {"nothing set", {}, "https://huggingface.co/"},
+        {"a hub mirror", {{QStringLiteral("HF_ENDPOINT"), QStringLiteral("https://mirror.example.org/hf")}},
+         "https://mirror.example.org/hf/"},
+        {"a models address over the mirror",
+         {{QStringLiteral("HF_ENDPOINT"), QStringLiteral("https://mirror.example.org")},
+          {QStringLiteral("PLOXEN_TRAINED_MODELS_URL"), QStringLiteral("https://models.example.org/llm/")}},
+         "https://models.example.org/llm/"},
+    };
+    for (const Case& c : cases) {
+        const auto environment = [&c](const QString& name) {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? QString() : found->second;
+        };
+        const QUrl base = TrainedModelManifest::configuredBase(environment);
+        EXPECT_EQ(base, QUrl(QString::fromLatin1(c.base))) << c.name;
+        // A relative address lands below the base's whole path.
+        EXPECT_TRUE(TrainedModelManifest::partUrl({QStringLiteral("o/r/resolve/main/f.gguf"), 1, {}}, base)
+                        .toString()
+                        .startsWith(base.toString()))
+            << c.name;
+    }
+}
+
+// The catalogue that ships: each tier names one public GGUF file on the model hub, whole, at a
+// pinned revision, of about the tier's advertised size, and is valid against the hub's address.
+TEST(TrainedModelManifestTests, TheShippedCatalogueNamesAHubModelForEachTier)
+{
+    const QUrl hub = TrainedModelManifest::configuredBase({});
+    for (LocalLLMModel model : kAllLocalLLMModels) {
+        const auto manifest = TrainedModelManifest::bundled(toString(model));
+        ASSERT_TRUE(manifest.ok()) << toString(model).toStdString();
+        EXPECT_TRUE(manifest.value().validate(hub).ok()) << toString(model).toStdString();
+        ASSERT_EQ(manifest.value().files.size(), 1);
+        const TrainedModelManifest::File& file = manifest.value().files.first();
+        EXPECT_EQ(file.path, QLatin1String(TrainedModelManifest::kModelFileName));
+        EXPECT_TRUE(file.url.endsWith(QStringLiteral(".gguf")));
+        EXPECT_TRUE(file.url.contains(QStringLiteral("/resolve/") + manifest.value().revision + QLatin1Char('/')));
+        const double advertised = estimatedSizeMB(model) * 1e6;
+        EXPECT_NEAR(double(file.sizeBytes), advertised, advertised * 0.2) << toString(model).toStdString();
+    }
 }
 
 }  // namespace
