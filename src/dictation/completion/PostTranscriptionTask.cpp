@@ -170,13 +170,6 @@ std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, co
         ops.completeWithoutInjection(false, std::nullopt, cycle);
     } else if (!request.autoInject) {
         ops.completeWithoutInjection(true, std::nullopt, cycle);
-    } else if (request.laterDecisionReplacement) {
-        // The rewritten block replaces text already standing before the cursor; appending it
-        // would repeat earlier dictations, and in-place replacement is not built here.
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Later-decision replacement unavailable in this build"))
-            .kv(QStringLiteral("cycle"), cycle.logText());
-        ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(), cycle);
     } else {
         deliverPostTranscriptionText(ops, request, finalText);
     }
@@ -202,6 +195,15 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
             ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(), cycle);
             co_return;
         }
+    }
+
+    if (request.laterDecisionReplacement) {
+        // Rewriting earlier dictations in place is not built here: this dictation's own words are
+        // cleaned up and delivered like any other, so nothing the user said is lost.
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Later-decision replacement unavailable; delivering as plain dictation"))
+            .kv(QStringLiteral("cycle"), cycle.logText());
+        request.laterDecisionReplacement.reset();
     }
 
     const Date startedAt = ops.now();

@@ -219,6 +219,27 @@ TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEnd
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("telemetry-completed")));
 }
 
+TEST_F(PostTranscriptionTaskTest, LaterDecisionIsDeliveredAsThisDictationWhenInPlaceReplacementIsUnavailable)
+{
+    // "I changed my mind. Final decision: green." after an earlier "The colour is blue.": the
+    // planned rewrite of the earlier text cannot be applied, so this dictation's own words go out.
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("short_cloud_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.isThoughtAwareSmartDictation = true;
+    request.recentExternalDictationContext = RecentExternalDictationContext{};
+    request.laterDecisionReplacement = std::pair(QStringLiteral("The colour is blue."), QStringLiteral("The colour is green."));
+    run(request);
+
+    ASSERT_EQ(harness.service->requests.size(), 1u);
+    EXPECT_FALSE(harness.service->requests.front().laterDecisionReplacementText.has_value());
+    ASSERT_EQ(harness.injections.size(), 1u);
+    EXPECT_EQ(harness.injections.front().text, kPostTaskModelText);
+    EXPECT_EQ(harness.injections.front().injectionMode, PloxenTextInjectionMode::append);
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::delivered()});
+    EXPECT_TRUE(harness.messages.empty());
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("recent-verify(%1)").arg(kPostTaskModelText)));
+}
+
 struct PostTaskDeliveryCase {
     const char* name;
     TextDeliveryDisposition disposition;
