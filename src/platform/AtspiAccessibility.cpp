@@ -194,6 +194,25 @@ QList<AccessibleElement> AtspiAccessibility::applications() const
     return reply && !reply->isEmpty() ? elementsFrom(reply->first()) : QList<AccessibleElement>{};
 }
 
+std::optional<QRect> AtspiAccessibility::screenFrame(const AccessibleElement& element) const
+{
+    // Component.GetExtents answers (x, y, width, height); coordinate type 0 is the screen.
+    const auto reply = call(element, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {QVariant::fromValue(uint(0))});
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    const QDBusArgument argument = reply->first().value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    return QRect(x, y, width, height);
+}
+
 std::optional<qint64> AtspiAccessibility::processIdentifier(const AccessibleElement& element) const
 {
     if (const auto cached = processIdentifiers_.find(element.service); cached != processIdentifiers_.end())

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 
 #include <QDBusConnection>
+#include <QRect>
 #include <QHash>
 #include <QObject>
 
@@ -66,6 +67,8 @@ public:
 
     // The applications the registry lists, as their root elements.
     QList<AccessibleElement> applications() const;
+    // Where the element is on the screen, in screen pixels; none when it has no extent.
+    std::optional<QRect> screenFrame(const AccessibleElement& element) const;
 
 private Q_SLOTS:
     void handleStateChanged(const QDBusMessage& message);

@@ -42,6 +42,8 @@
 #include "platform/x11/X11GlobalKeyListener.h"
 #include "platform/x11/X11ModifierProbe.h"
 #include "ui/alerts/QuickNativeToolConfirmation.h"
+#include "ui/notch/NotchPresentationService.h"
+#include "speech/SpeechService.h"
 #include "app/shell/MenuBarFakes.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
@@ -776,6 +778,8 @@ TEST(LiveAppServices, ThePillPreviewWindowIsMadeOnTheFirstAllowedShowAndHiddenWh
 
 }  // namespace
 }  // namespace ploxen
+
+using namespace ploxen;
 
 namespace {
 

@@ -208,6 +208,35 @@ OpenboxWindowManager::OpenboxWindowManager(const QString& display)
 
 OpenboxWindowManager::~OpenboxWindowManager() = default;
 
+SystemTray::SystemTray(const QString& display)
+{
+    Display* watcher = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!watcher) {
+        fail(QStringLiteral("cannot open X display ") + display);
+        return;
+    }
+    const Atom selection = XInternAtom(watcher, "_NET_SYSTEM_TRAY_S0", False);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    if (launch(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")},
+               environment)) {
+        const bool owned = waitFor(
+            [&] { return process_->state() != QProcess::Running || XGetSelectionOwner(watcher, selection) != None; }, kStartTimeoutMs);
+        if (!owned || process_->state() != QProcess::Running) {
+            process_->waitForFinished(1000);
+            fail(QStringLiteral("trayer did not take the tray selection: ") +
+                 QString::fromUtf8(process_->readAllStandardOutput() + process_->readAllStandardError()).right(400));
+            stop();
+        }
+    }
+    XCloseDisplay(watcher);
+}
+
+SystemTray::~SystemTray() = default;
+
 PulseAudioServer::PulseAudioServer()
 {
     if (!folder_.isValid()) {

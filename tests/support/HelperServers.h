@@ -75,6 +75,14 @@ private:
     QTemporaryDir home_;
 };
 
+// `trayer`, a system tray on the top edge of `display`, as a desktop panel has one: ready once it
+// owns the tray selection (_NET_SYSTEM_TRAY_S0), so a status icon made afterwards docks into it.
+class SystemTray : public HelperServer {
+public:
+    explicit SystemTray(const QString& display);
+    ~SystemTray() override;
+};
+
 // A PulseAudio server of this test only (its own runtime and state folders), with a null sink
 // "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source. Qt Multimedia
 // does not list monitor sources as inputs; a test that records through Qt remaps the monitor to

@@ -7,6 +7,7 @@
 #include "platform/AtspiAccessibility.h"
 #include "platform/WavFile.h"
 #include "support/BuildPaths.h"
+#include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/RealExecutable.h"
 #include "support/TinyTransducerModel.h"
@@ -26,6 +27,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace std::chrono_literals;
@@ -70,8 +72,9 @@ QByteArray speechLikeWav(int rate)
     return WavFile::encodePcm16(audio);
 }
 
-PloxenOnDesktop::PloxenOnDesktop()
-    : busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
+PloxenOnDesktop::PloxenOnDesktop(QSize screen)
+    : screenSize_(screen)
+    , busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     for (const char* program : {"zenity", "xdotool", "xclip", "paplay"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
@@ -79,7 +82,7 @@ PloxenOnDesktop::PloxenOnDesktop()
             return;
         }
     }
-    xvfb_ = std::make_unique<XvfbServer>();
+    xvfb_ = std::make_unique<XvfbServer>(screen.width(), screen.height());
     if (!xvfb_->available()) {
         fail(QStringLiteral("Xvfb: ") + xvfb_->whyUnavailable());
         return;
@@ -422,6 +425,142 @@ bool PloxenOnDesktop::pressKey(const QString& keysym)
 bool PloxenOnDesktop::play(const QString& wavPath)
 {
     return run(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), wavPath});
+}
+
+bool PloxenOnDesktop::startTray()
+{
+    tray_ = std::make_unique<SystemTray>(xvfb_->display());
+    return tray_->available() || fail(QStringLiteral("tray: ") + tray_->whyUnavailable());
+}
+
+bool PloxenOnDesktop::clickTrayIcon(int button)
+{
+    // The tray holds Ploxen's icon only and sizes itself to it.
+    const auto panel = findScreenWindow(xvfb_->display(), QStringLiteral("panel"));
+    if (!panel)
+        return fail(QStringLiteral("no tray on the screen"));
+    const QPoint centre = panel->client.center();
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                                           QStringLiteral("click"), QString::number(button)});
+}
+
+std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, const QString& name) const
+{
+    const qint64 pid = ploxen_.processId();
+    std::function<std::optional<QRect>(const AccessibleElement&, int)> search = [&](const AccessibleElement& element,
+                                                                                   int depth) -> std::optional<QRect> {
+        if (depth > 40)
+            return std::nullopt;
+        const auto states = ax_->states(element);
+        if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
+            return std::nullopt;
+        if (ax_->name(element) == name && roles.contains(ax_->role(element).value_or(QString())))
+            return ax_->screenFrame(element);
+        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{})) {
+            if (const auto found = search(child, depth + 1))
+                return found;
+        }
+        return std::nullopt;
+    };
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) != pid)
+            continue;
+        if (const auto found = search(root, 0))
+            return found;
+    }
+    return std::nullopt;
+}
+
+bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit)
+{
+    std::optional<QRect> frame;
+    waitUntil([&] { return (frame = ownElementFrame(roles, name)).has_value(); }, limit);
+    if (!frame)
+        return fail(QStringLiteral("\"") + name + QStringLiteral("\" (") + roles.join(QLatin1Char('/')) + QStringLiteral(") never showed"));
+    const QPoint centre = frame->center();
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                                           QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool PloxenOnDesktop::typeText(const QString& text)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+QImage PloxenOnDesktop::screenshot() const
+{
+    return grabScreen(xvfb_->display());
+}
+
+std::optional<QRect> PloxenOnDesktop::windowFrame(const QString& title) const
+{
+    const auto window = findScreenWindow(xvfb_->display(), title);
+    return window ? std::optional<QRect>(window->frame) : std::nullopt;
+}
+
+std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) const
+{
+    const auto window = findScreenWindow(xvfb_->display(), title);
+    return window ? std::optional<QRect>(window->client) : std::nullopt;
+}
+
+bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
+{
+    // The accessibility tree leaves popup menus out, but a menu announces the item it moves onto:
+    // the open menu is walked with the arrow key until that item is the one named.
+    const qint64 pid = ploxen_.processId();
+    std::optional<AccessibleElement> focused;
+    const Accessibility::Token token = ax_->onFocusChanged([&](qint64 owner, const AccessibleElement& element) {
+        if (owner == pid)
+            focused = element;
+    });
+    const auto finish = [&](bool outcome) {
+        ax_->removeObserver(token);
+        return outcome;
+    };
+    // The first click on a freshly docked icon can be lost: the menu is asked for again.
+    bool menuOpen = false;
+    for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
+        if (!clickTrayIcon(3))
+            return finish(false);
+        focused.reset();
+        pressKey(QStringLiteral("Down"));
+        menuOpen = waitUntil([&] { return focused.has_value(); }, 3s);
+    }
+    if (!menuOpen)
+        return finish(fail(QStringLiteral("the tray menu did not open")));
+    for (int step = 0; step < 30; ++step) {
+        if (ax_->name(*focused) == name)
+            return finish(pressKey(QStringLiteral("Return")));
+        const AccessibleElement before = *focused;
+        if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
+            break;
+    }
+    pressKey(QStringLiteral("Escape"));
+    return finish(fail(QStringLiteral("the tray menu has no \"") + name + QStringLiteral("\"")));
+}
+
+bool PloxenOnDesktop::openAccountPopover()
+{
+    if (!chooseTrayMenuItem(QStringLiteral("Account...")))
+        return false;
+    return waitUntil([&] { return windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s)
+        || fail(QStringLiteral("the account popover did not open"));
+}
+
+bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& password)
+{
+    const QStringList field{QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry")};
+    const QStringList button{QStringLiteral("push button")};
+    if (!openAccountPopover() || !clickOwnElement(field, QStringLiteral("Email")) || !typeText(email)
+        // The password field has no name over AT-SPI (Qt hides it for password fields): Tab reaches it.
+        || !pressKey(QStringLiteral("Tab")) || !typeText(password)
+        || !clickOwnElement(button, QStringLiteral("Sign In")))
+        return false;
+    if (!waitForLog(QStringLiteral("Sign in successful"), 30s))
+        return false;
+    return waitUntil([&] { return !windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s)
+        || fail(QStringLiteral("the account popover stayed open after signing in"));
 }
 
 QList<QJsonObject> PloxenOnDesktop::historyEntries() const

@@ -9,18 +9,24 @@
 #include "support/FakeSupabaseBackend.h"
 #include "support/HelperServers.h"
 
+#include "platform/Accessibility.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace ploxen {
 class AtspiAccessibility;
@@ -30,7 +36,8 @@ namespace ploxen::test {
 
 class PloxenOnDesktop {
 public:
-    PloxenOnDesktop();
+    // `screen`: the size of the virtual screen.
+    explicit PloxenOnDesktop(QSize screen = QSize(1280, 800));
     ~PloxenOnDesktop();
     PloxenOnDesktop(const PloxenOnDesktop&) = delete;
     PloxenOnDesktop& operator=(const PloxenOnDesktop&) = delete;
@@ -90,6 +97,34 @@ public:
     // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
     bool play(const QString& wavPath);
 
+    // --- What the user sees and clicks -----------------------------------------------------------
+    // A system tray on the top edge for Ploxen's status icon; start it before Ploxen.
+    bool startTray();
+    // Clicks Ploxen's status icon: `button` 1 (left) or 3 (right, its menu).
+    bool clickTrayIcon(int button);
+    // Clicks the middle of an element of Ploxen's own windows that shows on screen, found over
+    // AT-SPI by its accessible name and one of `roles` ("push button", "text", "menu item"...),
+    // waiting up to `limit` for it to show.
+    bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Where such an element is on the screen; none while it does not show.
+    std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
+    // Types `text` where the keyboard focus is, key by key through XTest.
+    bool typeText(const QString& text);
+    // The screen as shown, and a window of it with its window-manager frame, by exact title.
+    QImage screenshot() const;
+    std::optional<QRect> windowFrame(const QString& title) const;
+    std::optional<QRect> windowClientArea(const QString& title) const;
+    QSize screenSize() const { return screenSize_; }
+    // Opens the tray icon's menu and chooses the entry `name`, as with the keyboard.
+    bool chooseTrayMenuItem(const QString& name);
+    // The account popover, from the tray menu's "Account..." (needs `startTray` before the launch).
+    bool openAccountPopover();
+    // Signs in as a user does: the popover from the tray, the address and password typed into its
+    // fields, "Sign In" clicked; true once the account is signed in and the popover has closed.
+    bool signInWithPassword(const QString& email, const QString& password);
+    // The loopback account backend `prepareSignIn` started.
+    FakeSupabaseBackend& backend() { return backend_; }
+
     // Every history entry stored under the home folder, as stored.
     QList<QJsonObject> historyEntries() const;
 
@@ -100,8 +135,10 @@ private:
 
     bool available_ = false;
     QString error_;
+    QSize screenSize_;
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<OpenboxWindowManager> windowManager_;
+    std::unique_ptr<SystemTray> tray_;
     std::unique_ptr<PrivateSessionBus> bus_;
     std::unique_ptr<PulseAudioServer> sound_;
     QString busName_;

@@ -8,7 +8,6 @@
 #include "ui/account/AccountViews.h"
 #include "ui/account/FeedbackFormModel.h"
 
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,11 +25,10 @@ void logAccountPanels(const QString& text, LogLevel level = LogLevel::Info)
 }
 
 // Without a compositor a transparent window shows black where nothing is drawn: the window keeps
-// only the bubble (rounded) and its tail.
+// only the bubble (rounded) and its tail. The shape follows the items, which get their final size
+// only once the window has been laid out and shown.
 void maskToBubbleAndTail(QQuickWindow& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
     auto* bubble = window.findChild<QQuickItem*>(QStringLiteral("bubble"));
     auto* tail = window.findChild<QQuickItem*>(QStringLiteral("anchorTail"));
     if (!bubble)
@@ -47,7 +45,23 @@ void maskToBubbleAndTail(QQuickWindow& window)
                                          : QPolygonF({r.topLeft(), QPointF(r.center().x(), r.bottom()), r.topRight()});
         region += QRegion(triangle.toPolygon());
     }
-    window.setMask(region);
+    if (region != window.mask())
+        window.setMask(region);
+}
+
+void keepMaskedToBubbleAndTail(QQuickWindow& window)
+{
+    QQuickWindow* target = &window;
+    const auto remask = [target] { maskToBubbleAndTail(*target); };
+    for (const char* name : {"bubble", "anchorTail"}) {
+        auto* item = window.findChild<QQuickItem*>(QString::fromLatin1(name));
+        if (!item)
+            continue;
+        for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged, &QQuickItem::heightChanged,
+                            &QQuickItem::visibleChanged})
+            QObject::connect(item, signal, target, remask);
+    }
+    remask();
 }
 
 }  // namespace
@@ -133,10 +147,10 @@ void AccountPanels::showAccountPopover()
         const TrayPopoverPlacement placed = placeAtTray(*window);
         window->setProperty("tailOnTop", placed.tailOnTop);
         window->setProperty("tailX", placed.tailX);
-        maskToBubbleAndTail(*window);
     };
     replace();
     connect(window, &QWindow::heightChanged, window, replace);
+    keepMaskedToBubbleAndTail(*window);
     popover_->show();
     replace();
     popover_->requestActivate();

@@ -108,6 +108,17 @@ TEST(AccountPanels, TheAccountRequestOpensTheTailedPopoverAtTheTrayAndASignInClo
     EXPECT_LT(tail->y(), bubble->y());
     EXPECT_FALSE(p.item(popover, "brandLogo")->isVisible());
     EXPECT_EQ(popover->height(), qRound(bubble->height()) + 14);
+    // The window is cut to the bubble and its tail: every field and button of the form stays in
+    // (clicks reach it), the square corner outside the rounded bubble is out.
+    const QRegion shape = popover->mask();
+    for (const char* name : {"emailField", "passwordField", "submitButton", "modeSwitch", "forgotPassword"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* control = p.item(popover, name);
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(shape.contains(control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint()));
+    }
+    EXPECT_TRUE(shape.contains(tail->mapToScene(QPointF(tail->width() / 2, tail->height() - 2)).toPoint()));
+    EXPECT_FALSE(shape.contains(bubble->mapToScene(QPointF(1, 1)).toPoint()));
 
     // Signing in from it posts the completion, which closes it.
     QObject* model = popover->property("popover").value<QObject*>();

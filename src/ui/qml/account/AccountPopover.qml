@@ -101,6 +101,7 @@ Item {
                     TextField {
                         id: emailField
                         objectName: "emailField"
+                        Accessible.name: "Email"
                         Layout.fillWidth: true
                         text: root.popover.email
                         placeholderText: "you@example.com"
@@ -117,6 +118,7 @@ Item {
                     Text { text: "Password"; color: root.mutedColor; font.pixelSize: 11 }
                     TextField {
                         objectName: "passwordField"
+                        Accessible.name: "Password"
                         Layout.fillWidth: true
                         text: root.popover.password
                         echoMode: TextInput.Password

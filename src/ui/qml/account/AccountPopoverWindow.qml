@@ -4,7 +4,7 @@ import QtQuick.Window
 // The account popover opened from the tray: a frameless window that stays over other windows,
 // its tail pointing at the tray icon (or the pointer). It goes away on Escape, once a sign-in
 // succeeded, and when the user turns to another application, unless a sign-in it started still
-// runs (the browser takes the focus then). Focus moving to another of our own windows (the main
+// runs (the browser takes the focus then), once it has had the focus. Focus moving to another of our own windows (the main
 // window opening as the application becomes active) leaves it open.
 Window {
     id: window
@@ -14,15 +14,18 @@ Window {
     title: "Ploxen Account"
     width: 280
     height: content.implicitHeight
-    color: "transparent"
+    // Opaque: the window is cut to the bubble and its tail (see AccountPanels), and a translucent
+    // window shows black wherever no compositor blends it.
+    color: content.backgroundColor
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     visible: false
 
+    // Sized by itself, not by the window's content item, which is sized only once the window is
+    // mapped: the window's shape is cut from these items before that.
     AccountPopover {
         id: content
         objectName: "accountPopover"
         popover: window.popover
-        anchors.fill: parent
     }
     Shortcut {
         sequences: [StandardKey.Cancel]
@@ -32,10 +35,15 @@ Window {
         target: window.popover
         function onCloseRequested() { window.close() }
     }
+    // Only a popover the user has had in front goes away with the application: opened from the
+    // tray menu, the application turns inactive for a moment as the menu closes, before the
+    // popover takes the focus.
+    property bool hasBeenActive: false
+    onActiveChanged: if (active) hasBeenActive = true
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive && window.visible && !window.popover.isLoading)
+            if (Qt.application.state !== Qt.ApplicationActive && window.visible && window.hasBeenActive && !window.popover.isLoading)
                 window.close()
         }
     }

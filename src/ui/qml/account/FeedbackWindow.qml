@@ -29,10 +29,14 @@ Window {
         sequences: [StandardKey.Cancel]
         onActivated: window.close()
     }
+    // Only once it has had the focus: as the tray menu closes, the application is inactive for a
+    // moment before the form takes the focus.
+    property bool hasBeenActive: false
+    onActiveChanged: if (active) hasBeenActive = true
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive && window.visible && !window.feedback.isSending)
+            if (Qt.application.state !== Qt.ApplicationActive && window.visible && window.hasBeenActive && !window.feedback.isSending)
                 window.close()
         }
     }

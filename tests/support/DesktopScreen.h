@@ -1,0 +1,29 @@
+#pragma once
+
+// What an X display shows, read the way a person looks at it: the whole screen as an image, and
+// where a top-level window and its window-manager frame lie. For the desktop tests.
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace ploxen::test {
+
+struct ScreenWindow {
+    QRect client;  // the window's own area, in screen pixels
+    QRect frame;   // the client grown by the frame the window manager announced (_NET_FRAME_EXTENTS)
+};
+
+// The root window's pixels; null when the display cannot be read.
+QImage grabScreen(const QString& display);
+
+// The largest viewable window titled exactly `title`; none when there is none.
+std::optional<ScreenWindow> findScreenWindow(const QString& display, const QString& title);
+
+// Saves `image` as `<name>.png` into the folder PLOXEN_TEST_SCREENSHOTS names, when it is set, so
+// a person can look at what a desktop test saw; returns the path written (empty when none).
+QString keepScreenshot(const QImage& image, const QString& name);
+
+}  // namespace ploxen::test
