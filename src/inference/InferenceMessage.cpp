@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace ploxen {
 
 QString InferenceMessage::kindName(Kind kind)
@@ -44,13 +46,25 @@ quint32 readBigEndian32(const char* bytes)
     return qFromBigEndian<quint32>(bytes);
 }
 
+// A whole number from 0 to kMaximumMessageId; anything else (a fraction, a huge or negative value,
+// a string) breaks the frame rather than being rounded onto another request's id.
+std::optional<quint64> messageId(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0.0 && number <= static_cast<double>(kMaximumMessageId)) || std::floor(number) != number)
+        return std::nullopt;
+    return static_cast<quint64>(number);
+}
+
 }  // namespace
 
 QByteArray encode(const InferenceMessage& message)
 {
     QJsonObject header;
     header.insert(QStringLiteral("kind"), InferenceMessage::kindName(message.kind));
-    // Ids stay below 2^53, so a JSON number carries them exactly.
+    // Ids stay within kMaximumMessageId, so a JSON number carries them exactly.
     header.insert(QStringLiteral("id"), static_cast<double>(message.id));
     if (!message.engine.isEmpty())
         header.insert(QStringLiteral("engine"), message.engine);
@@ -99,14 +113,14 @@ std::optional<InferenceMessage> Reader::next()
     }
     const QJsonObject object = header.object();
     const auto kind = InferenceMessage::kindFromName(object.value(QStringLiteral("kind")).toString());
-    const double id = object.value(QStringLiteral("id")).toDouble(-1);
-    if (!kind || id < 0) {
-        error_ = QStringLiteral("header without a known kind and an id");
+    const std::optional<quint64> id = messageId(object.value(QStringLiteral("id")));
+    if (!kind || !id) {
+        error_ = QStringLiteral("header without a known kind and a whole-number id");
         return std::nullopt;
     }
     InferenceMessage message;
     message.kind = *kind;
-    message.id = static_cast<quint64>(id);
+    message.id = *id;
     message.engine = object.value(QStringLiteral("engine")).toString();
     message.operation = object.value(QStringLiteral("operation")).toString();
     message.params = object.value(QStringLiteral("params")).toObject();

@@ -40,6 +40,9 @@ struct InferenceMessage {
 
 namespace InferenceFraming {
 
+// Message ids are whole numbers up to 2^53 - 1, the largest a JSON number carries exactly.
+constexpr quint64 kMaximumMessageId = (quint64(1) << 53) - 1;
+
 // Frames larger than this are refused on both sides: a corrupt length never makes a reader
 // allocate gigabytes.
 constexpr qint64 kMaximumFrameBytes = 512LL * 1024 * 1024;

@@ -1,6 +1,10 @@
 #include "inference/InferenceMessage.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace ploxen {
 namespace {
@@ -57,6 +61,47 @@ TEST(InferenceMessageTests, RefusesDamagedFramesInsteadOfAllocatingOrGuessing)
         reader.append(c.bytes);
         EXPECT_FALSE(reader.next().has_value()) << c.name;
         EXPECT_TRUE(reader.failed()) << c.name;
+    }
+}
+
+// A frame whose header is `header` and whose payload is empty.
+QByteArray frameWithHeader(const QByteArray& header)
+{
+    QByteArray frame(8, '\0');
+    qToBigEndian<quint32>(quint32(4 + header.size()), frame.data());
+    qToBigEndian<quint32>(quint32(header.size()), frame.data() + 4);
+    return frame + header;
+}
+
+TEST(InferenceMessageTests, IdsAreWholeNumbersInRangeOrTheFrameIsBroken)
+{
+    struct Case {
+        const char* id;
+        std::optional<quint64> read;  // none: the frame is broken
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"9007199254740991", 9007199254740991ULL},  // 2^53 - 1
+        {"1.5", std::nullopt},                      // would round onto request 1
+        {"1e30", std::nullopt},                     // beyond any integer type
+        {"9007199254740992", std::nullopt},         // 2^53: its neighbours share the number
+        {"-1", std::nullopt},
+        {"\"1\"", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        InferenceFraming::Reader reader;
+        reader.append(frameWithHeader(QByteArray("{\"kind\":\"result\",\"id\":") + c.id + "}"));
+        const std::optional<InferenceMessage> message = reader.next();
+        if (c.read) {
+            ASSERT_TRUE(message.has_value()) << c.id << ": " << reader.error().toStdString();
+            EXPECT_EQ(message->id, *c.read) << c.id;
+        } else {
+            EXPECT_FALSE(message.has_value()) << c.id;
+            EXPECT_TRUE(reader.failed()) << c.id;
+        }
     }
 }
 
