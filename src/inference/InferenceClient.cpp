@@ -35,6 +35,8 @@ struct InferenceClient::Private {
     struct Pending {
         SharedCompletion<InferenceOutcome> done;
         PartialHandler partial;
+        // How long the worker may go without answering or reporting progress, and the timer of it.
+        Duration allowance{};
         TimerHandle deadline;
     };
 
@@ -63,6 +65,7 @@ struct InferenceClient::Private {
     TimerHandle pingTimer;
     bool pingOutstanding = false;
     SteadyTime pingSentAt{};
+    int pongs = 0;
 
     QString socketFolder() const
     {
@@ -179,6 +182,7 @@ struct InferenceClient::Private {
     {
         if (message.kind == InferenceMessage::Kind::pong) {
             pingOutstanding = false;
+            ++pongs;
             return;
         }
         const auto found = pending.find(message.id);
@@ -186,6 +190,8 @@ struct InferenceClient::Private {
             return;  // called off already
         std::shared_ptr<Pending> entry = found->second;
         if (message.kind == InferenceMessage::Kind::partial) {
+            // Progress: the worker is still at it.
+            armDeadline(message.id, *entry);
             if (entry->partial)
                 entry->partial(message.params, message.payload);
             return;
@@ -206,6 +212,16 @@ struct InferenceClient::Private {
         QMetaObject::invokeMethod(
             q, [entry, outcome = std::move(outcome)]() mutable { entry->done.complete(std::move(outcome)); },
             Qt::QueuedConnection);
+    }
+
+    void armDeadline(quint64 id, Pending& entry)
+    {
+        entry.deadline.cancel();
+        const int gen = generation;
+        entry.deadline = scheduler.schedule(entry.allowance, [this, id, gen] {
+            if (gen == generation && pending.count(id))
+                workerLost(InferenceError::Kind::workerUnresponsive, QStringLiteral("the inference worker did not answer in time"));
+        });
     }
 
     void send(const InferenceMessage& message)
@@ -271,8 +287,15 @@ struct InferenceClient::Private {
                 return;
             const SteadyTime now = scheduler.clock().now();
             if (pingOutstanding && now - pingSentAt >= options.pingTimeout) {
-                workerLost(InferenceError::Kind::workerUnresponsive, QStringLiteral("the inference worker stopped answering"));
-                return;
+                // A pong that arrived while this thread was busy still counts.
+                if (socket)
+                    socket->waitForReadyRead(0);
+                if (gen != generation)
+                    return;
+                if (pingOutstanding) {
+                    workerLost(InferenceError::Kind::workerUnresponsive, QStringLiteral("the inference worker stopped answering"));
+                    return;
+                }
             }
             if (!pingOutstanding) {
                 pingOutstanding = true;
@@ -358,14 +381,8 @@ QCoro::Task<InferenceOutcome> InferenceClient::request(QString engine, QString o
     message.payload = std::move(payload);
     d->send(message);
     d->schedulePing();
-    if (deadline) {
-        const int gen = d->generation;
-        entry->deadline = d->scheduler.schedule(*deadline, [d, id, gen] {
-            if (gen == d->generation && d->pending.count(id))
-                d->workerLost(InferenceError::Kind::workerUnresponsive,
-                              QStringLiteral("the inference worker did not answer in time"));
-        });
-    }
+    entry->allowance = deadline.value_or(d->options.requestDeadline);
+    d->armDeadline(id, *entry);
     QPointer<InferenceClient> self(this);
     const quint64 cancelId = token.onCancel([self, id] {
         postToMainThread([self, id] {
@@ -397,6 +414,11 @@ void InferenceClient::stopWorker()
 int InferenceClient::workerStarts() const
 {
     return d_->starts;
+}
+
+int InferenceClient::pingsAnswered() const
+{
+    return d_->pongs;
 }
 
 qint64 InferenceClient::workerProcessId() const

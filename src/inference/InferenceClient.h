@@ -4,6 +4,12 @@
 // private local socket (owner-only, in the user's runtime folder), and supervises it. A worker
 // that crashes, exits or stops answering costs only the requests in flight, which fail with
 // `workerStopped` or `workerUnresponsive`; the next request starts a fresh worker. Main thread only.
+//
+// Two watches end a worker that no longer serves: while requests are in flight it is pinged every
+// `pingInterval`, and one that leaves a ping unanswered for `pingTimeout` is hung as a whole (a
+// stopped or starved process). Its socket thread keeps answering pings while an engine is stuck
+// inside a library call, so every request also carries a deadline: the longest the worker may go
+// without answering it or reporting progress on it (a partial re-arms the deadline).
 
 #include "inference/InferenceMessage.h"
 #include "platform/CancellationToken.h"
@@ -53,8 +59,13 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         QString socketFolder;                  // empty: "ploxen-inference" in the runtime folder
         Duration startTimeout = std::chrono::seconds(15);
-        Duration pingInterval = std::chrono::seconds(5);
-        Duration pingTimeout = std::chrono::seconds(15);
+        // A pong comes from the worker's socket thread at once, busy engine or not: a few seconds
+        // without one means the process itself is stopped, well before a dictation's processing
+        // watchdog (20 s without progress) gives up on it.
+        Duration pingInterval = std::chrono::seconds(1);
+        Duration pingTimeout = std::chrono::seconds(3);
+        // The deadline of a request that names none.
+        Duration requestDeadline = std::chrono::seconds(60);
     };
     using PartialHandler = std::function<void(const QJsonObject& params, const QByteArray& payload)>;
 
@@ -64,8 +75,8 @@ public:
     // The process's client with the default options.
     static InferenceClient& shared();
 
-    // Runs one request. `deadline`: the longest the worker may take; past it the worker counts as
-    // stuck and is ended.
+    // Runs one request. `deadline`: the longest the worker may go without answering or reporting
+    // progress (none: `Options::requestDeadline`); past it the worker counts as stuck and is ended.
     QCoro::Task<InferenceOutcome> request(QString engine, QString operation, QJsonObject params, QByteArray payload = {},
                                           PartialHandler onPartial = {}, CancellationToken token = {},
                                           std::optional<Duration> deadline = std::nullopt);
@@ -75,6 +86,8 @@ public:
     // How many workers were started so far, and the running one's process id (0 when none).
     int workerStarts() const;
     qint64 workerProcessId() const;
+    // How many pings the workers answered so far.
+    int pingsAnswered() const;
 
     static QString defaultWorkerProgram();
 

@@ -6,12 +6,19 @@
 #include "support/TinyTransducerModel.h"
 #include "support/TaskResult.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -186,6 +193,269 @@ TEST_F(InferenceClientTests, AMissingRecognizerLibraryIsReportedNotACrash)
                                                    QJsonObject{{QStringLiteral("model"), QStringLiteral("/nowhere")}}));
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_EQ(outcome->error().errorType, QStringLiteral("EngineUnavailable"));
+    EXPECT_EQ(client.workerStarts(), 1);
+}
+
+// --- Supervision: pings, deadlines and progress, on virtual time --------------------------------
+
+// Options whose watches are set per test; a watch a test does not exercise is an hour long.
+InferenceClient::Options supervisedOptions(Duration pingTimeout, Duration requestDeadline)
+{
+    InferenceClient::Options options = inferenceTestOptions();
+    options.pingInterval = 1s;
+    options.pingTimeout = pingTimeout;
+    options.requestDeadline = requestDeadline;
+    return options;
+}
+
+bool processIsGone(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+TEST(InferenceClientSupervisionTests, AStoppedWorkerIsEndedOnceAPingStaysUnansweredForThePingTimeout)
+{
+    test::VirtualTime time;
+    InferenceClient client(supervisedOptions(3s, 1h), time.scheduler());
+    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+    const qint64 pid = client.workerProcessId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+
+    std::optional<InferenceOutcome> outcome;
+    auto running = test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}), &outcome);
+    time.advance(1s);      // the first ping goes out
+    time.advance(2999ms);  // unanswered for just under the timeout
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(client.workerProcessId(), pid);
+    time.advance(1ms);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().kind, InferenceError::Kind::workerUnresponsive);
+    EXPECT_TRUE(processIsGone(pid));
+
+    auto next = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}));
+    ASSERT_TRUE(next && next->ok());
+    EXPECT_EQ(client.workerStarts(), 2);
+}
+
+TEST(InferenceClientSupervisionTests, AnEngineStuckInACallKeepsAnsweringPingsAndIsEndedAtTheRequestsDeadline)
+{
+    test::VirtualTime time;
+    InferenceClient client(supervisedOptions(3s, 1h), time.scheduler());
+    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+    const qint64 pid = client.workerProcessId();
+
+    std::optional<InferenceOutcome> outcome;
+    auto running = test::storeResult(
+        client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}, {}, {}, {}, std::chrono::seconds(30)), &outcome);
+    for (int second = 1; second < 30; ++second) {
+        const int answered = client.pingsAnswered();
+        time.advance(1s);
+        ASSERT_TRUE(test::waitUntil([&] { return client.pingsAnswered() > answered; })) << "no pong at second " << second;
+    }
+    EXPECT_FALSE(outcome.has_value()) << "a worker that answers its pings was ended by them";
+    time.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().kind, InferenceError::Kind::workerUnresponsive);
+    EXPECT_TRUE(processIsGone(pid));
+}
+
+TEST(InferenceClientSupervisionTests, EveryRequestHasADeadlineAndProgressReportsReArmIt)
+{
+    test::VirtualTime time;
+    InferenceClient client(supervisedOptions(1h, 10s), time.scheduler());
+    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+
+    // Four reports 300 ms apart; between them 6 s pass, 18 s in all: more than the 10 s deadline,
+    // but never 10 s without news.
+    QList<int> steps;
+    std::optional<InferenceOutcome> reporting;
+    auto progressing = test::storeResult(
+        client.request(QStringLiteral("diagnostic"), QStringLiteral("progress"),
+                       QJsonObject{{QStringLiteral("steps"), 4}, {QStringLiteral("intervalMs"), 300}}, {},
+                       [&](const QJsonObject& params, const QByteArray&) { steps.append(params.value(QStringLiteral("step")).toInt()); }),
+        &reporting);
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_TRUE(test::waitUntil([&] { return steps.size() >= step; })) << "step " << step;
+        time.advance(6s);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return reporting.has_value(); }));
+    ASSERT_TRUE(reporting->ok()) << reporting->error().message.toStdString();
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3, 4}));
+
+    // A request that names no deadline gets the default one.
+    std::optional<InferenceOutcome> stuck;
+    auto stalled = test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("stall"), {}), &stuck);
+    time.advance(9999ms);
+    EXPECT_FALSE(stuck.has_value());
+    time.advance(1ms);
+    ASSERT_TRUE(test::waitUntil([&] { return stuck.has_value(); }));
+    ASSERT_FALSE(stuck->ok());
+    EXPECT_EQ(stuck->error().kind, InferenceError::Kind::workerUnresponsive);
+}
+
+TEST(InferenceClientSupervisionTests, TheWorkersSocketTakesNoSecondConnectionAndIsGoneOnceTheWorkerIsIn)
+{
+    QtScheduler scheduler;
+    QTemporaryDir folder;
+    InferenceClient::Options options = inferenceTestOptions();
+    options.socketFolder = folder.filePath(QStringLiteral("sockets"));
+    InferenceClient client(options, scheduler);
+    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+
+    const QString path = QDir(options.socketFolder)
+                             .filePath(QStringLiteral("worker-%1-1.sock").arg(QCoreApplication::applicationPid()));
+    QLocalSocket intruder;
+    intruder.connectToServer(path);
+    EXPECT_FALSE(intruder.waitForConnected(2000)) << "a second process reached the worker's socket";
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+}
+
+// --- Broken frames end the worker, on either side ------------------------------------------------
+
+QByteArray clientTestFrame(const QByteArray& header)
+{
+    QByteArray frame(8, '\0');
+    qToBigEndian<quint32>(quint32(4 + header.size()), frame.data());
+    qToBigEndian<quint32>(quint32(header.size()), frame.data() + 4);
+    return frame + header;
+}
+
+struct BrokenFrame {
+    const char* name;
+    QByteArray bytes;
+};
+
+// `id` is the id of the request in flight, where a frame pretends to answer one.
+QList<BrokenFrame> brokenFrames(quint64 id)
+{
+    const QByteArray number = QByteArray::number(id);
+    return {
+        {"a length beyond the cap", QByteArray("\x7f\xff\xff\xff", 4)},
+        {"a header that is not JSON", clientTestFrame("not json")},
+        {"an answer to the request with a fractional id", clientTestFrame("{\"kind\":\"result\",\"id\":" + number + ".5}")},
+        {"an answer with an id beyond every integer", clientTestFrame("{\"kind\":\"result\",\"id\":1e30}")},
+        {"an unknown kind", clientTestFrame("{\"kind\":\"reply\",\"id\":" + number + "}")},
+    };
+}
+
+TEST(InferenceClientFrameTests, ABrokenFrameFromTheWorkerEndsItAndFailsTheRequestInsteadOfAnsweringIt)
+{
+    // The worker here is the test itself: a stand-in process holds the place of the program while
+    // the test connects to the client's socket and answers with each broken frame.
+    QTemporaryDir folder;
+    const QString standIn = folder.filePath(QStringLiteral("stand-in-worker"));
+    {
+        QFile script(standIn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 600\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QtScheduler scheduler;
+    InferenceClient::Options options = inferenceTestOptions();
+    options.workerProgram = standIn;
+    options.socketFolder = folder.filePath(QStringLiteral("sockets"));
+    InferenceClient client(options, scheduler);
+
+    for (int attempt = 1; attempt <= int(brokenFrames(0).size()); ++attempt) {
+        std::optional<InferenceOutcome> outcome;
+        auto running = test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}), &outcome);
+        const QString path = QDir(options.socketFolder)
+                                 .filePath(QStringLiteral("worker-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(attempt));
+        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(path); })) << attempt;
+        QLocalSocket worker;
+        worker.connectToServer(path);
+        ASSERT_TRUE(worker.waitForConnected(5000)) << attempt;
+        InferenceFraming::Reader reader;
+        std::optional<InferenceMessage> request;
+        ASSERT_TRUE(test::waitUntil([&] {
+            reader.append(worker.readAll());
+            request = reader.next();
+            return request.has_value();
+        })) << attempt;
+        const BrokenFrame frame = brokenFrames(request->id).at(attempt - 1);
+        const qint64 pid = client.workerProcessId();
+        ASSERT_NE(pid, 0) << frame.name;
+
+        worker.write(frame.bytes);
+        worker.flush();
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); })) << frame.name;
+        ASSERT_FALSE(outcome->ok()) << frame.name;
+        EXPECT_EQ(outcome->error().kind, InferenceError::Kind::workerStopped) << frame.name;
+        EXPECT_TRUE(processIsGone(pid)) << frame.name;
+        EXPECT_TRUE(test::waitUntil([&] { return worker.state() == QLocalSocket::UnconnectedState; })) << frame.name;
+    }
+}
+
+TEST(InferenceClientFrameTests, TheWorkerServesWholeFramesAndEndsAtABrokenOne)
+{
+    QTemporaryDir folder;
+    for (const BrokenFrame& frame : brokenFrames(1)) {
+        const QString path = folder.filePath(QStringLiteral("application.sock"));
+        QLocalServer::removeServer(path);
+        QLocalServer application;
+        ASSERT_TRUE(application.listen(path));
+        QProcess worker;
+        worker.setProcessChannelMode(QProcess::ForwardedChannels);
+        worker.start(test::inferenceWorkerPath(), {QStringLiteral("--socket"), path});
+        ASSERT_TRUE(test::waitUntil([&] { return application.hasPendingConnections(); })) << frame.name;
+        std::unique_ptr<QLocalSocket> connection(application.nextPendingConnection());
+
+        // A ping is answered...
+        InferenceMessage ping;
+        ping.kind = InferenceMessage::Kind::ping;
+        ping.id = 9;
+        connection->write(InferenceFraming::encode(ping));
+        connection->flush();
+        InferenceFraming::Reader reader;
+        std::optional<InferenceMessage> pong;
+        ASSERT_TRUE(test::waitUntil([&] {
+            reader.append(connection->readAll());
+            pong = reader.next();
+            return pong.has_value();
+        })) << frame.name;
+        EXPECT_EQ(pong->kind, InferenceMessage::Kind::pong) << frame.name;
+
+        // ...and a broken frame ends the worker: nothing after it can be trusted.
+        connection->write(frame.bytes);
+        connection->flush();
+        EXPECT_TRUE(worker.waitForFinished(10000)) << frame.name;
+        EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit) << frame.name;
+        EXPECT_EQ(worker.exitCode(), 3) << frame.name;
+        if (worker.state() != QProcess::NotRunning) {
+            worker.kill();
+            worker.waitForFinished();
+        }
+    }
+}
+
+// --- The worker as it runs for users --------------------------------------------------------------
+
+TEST(InferenceClientProductionWorkerTests, WithoutTheTestSwitchTheWorkerChecksEveryModelAndHasNoDiagnosticEngine)
+{
+    QTemporaryDir root;
+    const QString bad = root.filePath(QStringLiteral("bad"));
+    ASSERT_TRUE(test::writeTinyTransducerModel(bad, true)) << test::tinyModelUnavailableReason().toStdString();
+    QtScheduler scheduler;
+    InferenceClient::Options options;
+    options.workerProgram = test::inferenceWorkerPath();
+    options.environment.remove(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"));
+    InferenceClient client(options, scheduler);
+
+    // A request asking to skip the checks is checked all the same: the folder is refused and the
+    // worker stays up (unchecked, this folder takes the library down).
+    const QJsonObject unchecked{{QStringLiteral("model"), bad}, {QStringLiteral("featureDim"), 128}, {QStringLiteral("trustFiles"), true}};
+    auto refused = test::resultOnEventLoop(client.request(QStringLiteral("sherpa-onnx"), QStringLiteral("load"), unchecked));
+    ASSERT_TRUE(refused && !refused->ok());
+    EXPECT_EQ(refused->error().kind, InferenceError::Kind::remote);
+    EXPECT_EQ(refused->error().errorType, QStringLiteral("ModelRejected")) << refused->error().message.toStdString();
+
+    auto diagnostic = test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("crash"), {}));
+    ASSERT_TRUE(diagnostic && !diagnostic->ok());
+    EXPECT_EQ(diagnostic->error().errorType, QStringLiteral("UnknownEngine"));
     EXPECT_EQ(client.workerStarts(), 1);
 }
 
