@@ -87,6 +87,8 @@ DictationError DictationError::from(const SpeechError& error)
         return network(error.localizedDescription(), error.isCancellation());
     case SpeechError::Kind::managedExhausted:
         return managedTranscriptionExhausted(error.localizedDescription());
+    case SpeechError::Kind::stalled:
+        return recognizerStalled(error.localizedDescription());
     case SpeechError::Kind::provider:
     case SpeechError::Kind::preparationTimeout:
     case SpeechError::Kind::other:
@@ -106,6 +108,8 @@ DictationError DictationError::network(const QString& description, bool cancelle
 {
     return {NetworkFailure{cancelled}, description};
 }
+
+DictationError DictationError::recognizerStalled(const QString& description) { return {RecognizerStalled{}, description}; }
 
 DictationError DictationError::other(const QString& description) { return {Other{}, description}; }
 
@@ -148,11 +152,14 @@ namespace DictationFailureClassifier {
 DictationFailureReason classify(const std::optional<DictationError>& error, const std::optional<QString>& watchdogReason,
                                 DictationLifecycleStage stage)
 {
+    const auto stalled = [stage] {
+        return stage == DictationLifecycleStage::postProcessing ? DictationFailureReason::postProcessingStalled
+                                                                 : DictationFailureReason::transcriptionStalled;
+    };
     if (watchdogReason) {
         const QString lowered = watchdogReason->toLower();
         if (lowered.contains(QStringLiteral("stalled")))
-            return stage == DictationLifecycleStage::postProcessing ? DictationFailureReason::postProcessingStalled
-                                                                     : DictationFailureReason::transcriptionStalled;
+            return stalled();
         if (lowered.contains(QStringLiteral("max wall time")))
             return stage == DictationLifecycleStage::waitingForProvider
                 ? DictationFailureReason::providerInitializationTimedOut
@@ -160,6 +167,8 @@ DictationFailureReason classify(const std::optional<DictationError>& error, cons
     }
     if (!error)
         return DictationFailureReason::transcriptionFailed;
+    if (holds<DictationError::RecognizerStalled>(*error))
+        return stalled();
     const ProviderError* provider = error->providerError();
     if (!provider)
         return DictationFailureReason::transcriptionFailed;

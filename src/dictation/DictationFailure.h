@@ -59,10 +59,15 @@ public:
         bool cancelled = false;
         friend bool operator==(const NetworkFailure&, const NetworkFailure&) = default;
     };
+    // The recognizer stopped responding mid-request and was replaced: the work stalled, it did
+    // not fail on the audio.
+    struct RecognizerStalled {
+        friend bool operator==(const RecognizerStalled&, const RecognizerStalled&) = default;
+    };
     struct Other {
         friend bool operator==(const Other&, const Other&) = default;
     };
-    using Kind = std::variant<ProviderError, ManagedTranscriptionExhausted, TaskCancelled, NetworkFailure, Other>;
+    using Kind = std::variant<ProviderError, ManagedTranscriptionExhausted, TaskCancelled, NetworkFailure, RecognizerStalled, Other>;
 
     DictationError(ProviderError error) : kind_(std::move(error)) {}  // NOLINT: a provider error is one
     // The speech registry's error as the cycle classifies it.
@@ -70,6 +75,7 @@ public:
     static DictationError managedTranscriptionExhausted(const QString& description);
     static DictationError taskCancelled();
     static DictationError network(const QString& description, bool cancelled = false);
+    static DictationError recognizerStalled(const QString& description);
     static DictationError other(const QString& description);
 
     const Kind& kind() const { return kind_; }
@@ -95,7 +101,8 @@ bool allowsAutomaticRetry(bool managedRouteStarted, const std::optional<Dictatio
 
 namespace DictationFailureClassifier {
 // The reason for an error or a processing-watchdog verdict, judged against the lifecycle stage at
-// the moment of the failure. A watchdog reason wins over the error.
+// the moment of the failure. A watchdog reason wins over the error; a stalled recognizer counts as
+// a stall, like the watchdog's.
 DictationFailureReason classify(const std::optional<DictationError>& error, const std::optional<QString>& watchdogReason,
                                 DictationLifecycleStage stage);
 }  // namespace DictationFailureClassifier

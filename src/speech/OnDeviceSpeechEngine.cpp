@@ -14,6 +14,19 @@ namespace {
 
 const QString kSherpaEngineName = QStringLiteral("sherpa-onnx");
 
+// The worker gets this long for each operation before it counts as stuck and is ended. A load of
+// the full model reads about 700 MB and builds the recognizer: seconds, a minute on a slow disk.
+// Freeing it takes moments. A decode runs far faster than real time; ten times the audio (and a
+// minute for a cold load in a fresh worker) only ends a worker that is stuck.
+constexpr Duration kModelLoadDeadline = std::chrono::seconds(120);
+constexpr Duration kModelUnloadDeadline = std::chrono::seconds(30);
+
+Duration decodeDeadline(qsizetype pcmBytes)
+{
+    const double seconds = double(pcmBytes) / 32000.0;
+    return secondsToDuration(10.0 * seconds + 60.0);
+}
+
 SpeechError speechErrorFrom(const InferenceError& error)
 {
     switch (error.kind) {
@@ -22,9 +35,10 @@ SpeechError speechErrorFrom(const InferenceError& error)
         if (error.errorType == QStringLiteral("Cancelled"))
             return SpeechError::cancelled();
         return SpeechError::other(error.errorType, error.message);
+    case InferenceError::Kind::workerUnresponsive:
+        return SpeechError::stalled(QStringLiteral("The on-device recognizer stopped responding."));
     case InferenceError::Kind::workerUnavailable:
-    case InferenceError::Kind::workerStopped:
-    case InferenceError::Kind::workerUnresponsive: return SpeechError::other(QStringLiteral("InferenceWorkerError"), error.message);
+    case InferenceError::Kind::workerStopped: return SpeechError::other(QStringLiteral("InferenceWorkerError"), error.message);
     }
     return SpeechError::other(error.errorType, error.message);
 }
@@ -41,7 +55,11 @@ WorkerSpeechEngine::WorkerSpeechEngine(InferenceClient& client) : client_(client
 QCoro::Task<Result<OnDeviceModelSet, SpeechError>> WorkerSpeechEngine::loadModelSet(QString folder)
 {
     const OnDeviceModelSet models{folder, 128};
-    InferenceOutcome outcome = co_await client_.request(kSherpaEngineName, QStringLiteral("load"), modelParams(models));
+    // Arguments named before the await: GCC 12 mishandles some temporaries inside co_await.
+    const QJsonObject params = modelParams(models);
+    const QString operation = QStringLiteral("load");
+    InferenceOutcome outcome = co_await client_.request(kSherpaEngineName, operation, params, QByteArray(),
+                                                        InferenceClient::PartialHandler(), CancellationToken(), kModelLoadDeadline);
     if (!outcome.ok())
         co_return failure(speechErrorFrom(outcome.error()));
     co_return models;
@@ -53,12 +71,10 @@ QCoro::Task<Result<QString, SpeechError>> WorkerSpeechEngine::transcribeSamples(
     QJsonObject params = modelParams(models);
     if (!hotwords.isEmpty())
         params.insert(QStringLiteral("hotwords"), QJsonArray::fromStringList(hotwords));
-    // A decode runs far faster than real time; ten times the audio (and a minute for a cold load)
-    // only ends a worker that is stuck.
-    const double seconds = pcm16.size() / 32000.0;
-    const Duration deadline = secondsToDuration(std::max(60.0, 10.0 * seconds + 60.0));
-    InferenceOutcome outcome = co_await client_.request(kSherpaEngineName, QStringLiteral("decode"), params,
-                                                        std::move(pcm16), {}, token, deadline);
+    const Duration deadline = decodeDeadline(pcm16.size());
+    const QString operation = QStringLiteral("decode");
+    InferenceOutcome outcome = co_await client_.request(kSherpaEngineName, operation, params, std::move(pcm16),
+                                                        InferenceClient::PartialHandler(), token, deadline);
     if (!outcome.ok())
         co_return failure(speechErrorFrom(outcome.error()));
     co_return outcome.value().params.value(QStringLiteral("text")).toString();
@@ -70,7 +86,9 @@ void WorkerSpeechEngine::releaseModelSet(const OnDeviceModelSet& models)
     if (client_.workerProcessId() == 0)
         return;
     startDetached([](InferenceClient* client, QJsonObject params) -> QCoro::Task<void> {
-        co_await client->request(kSherpaEngineName, QStringLiteral("unload"), params);
+        const QString operation = QStringLiteral("unload");
+        co_await client->request(kSherpaEngineName, operation, params, QByteArray(), InferenceClient::PartialHandler(),
+                                 CancellationToken(), kModelUnloadDeadline);
     }(&client_, QJsonObject{{QStringLiteral("model"), models.folder}}), QStringLiteral("WorkerSpeechEngine.release"));
 }
 

@@ -41,7 +41,9 @@ public:
     virtual void releaseModelSet(const OnDeviceModelSet& models) = 0;
 };
 
-// The real form: the sherpa-onnx recognizer in the supervised worker.
+// The real form: the sherpa-onnx recognizer in the supervised worker. Every request carries a
+// deadline, so a worker stuck in a load, a decode or an unload is ended rather than waited on; a
+// decode whose worker stopped responding fails as `SpeechError::stalled`.
 class WorkerSpeechEngine final : public OnDeviceSpeechEngine {
 public:
     explicit WorkerSpeechEngine(InferenceClient& client);

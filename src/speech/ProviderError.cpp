@@ -44,6 +44,7 @@ QString SpeechError::localizedDescription() const
     case Kind::preparationTimeout: return description_ + QStringLiteral(" timed out");
     case Kind::managedExhausted:
         return QStringLiteral("Both cloud engines are unavailable. You can retry the saved recording.");
+    case Kind::stalled:
     case Kind::network:
     case Kind::other: return description_;
     }

@@ -2,7 +2,8 @@
 
 // The speech-provider registry's failures with their texts and retry rule, and the error every
 // speech operation reports: a provider error, a cancellation, a preparation that ran out of time,
-// a network failure, or another component's error under its type name.
+// a recognizer that stopped answering, a network failure, or another component's error under its
+// type name.
 
 #include <QString>
 
@@ -47,7 +48,7 @@ private:
 
 class SpeechError {
 public:
-    enum class Kind { provider, cancelled, preparationTimeout, network, managedExhausted, other };
+    enum class Kind { provider, cancelled, preparationTimeout, stalled, network, managedExhausted, other };
 
     SpeechError() : SpeechError(Kind::other, {}, {}) {}
     SpeechError(ProviderError error) : kind_(Kind::provider), provider_(std::move(error)) {}  // NOLINT: a provider error is one
@@ -56,6 +57,12 @@ public:
     static SpeechError preparationTimeout(const QString& description)
     {
         return SpeechError(Kind::preparationTimeout, QStringLiteral("ProviderPreparationTimeoutError"), description);
+    }
+    // The recognizer stopped answering in the middle of a request and was ended; the same request
+    // may well succeed on a fresh one. `description` is the sentence users see.
+    static SpeechError stalled(const QString& description)
+    {
+        return SpeechError(Kind::stalled, QStringLiteral("RecognizerStalledError"), description);
     }
     // A network error; `cancelled` marks the network layer's own cancellation code.
     static SpeechError network(const QString& description, bool cancelled = false)

@@ -789,6 +789,12 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::transcribe(QByteArray audioDa
         if (error.isCancellation() || token.isCancelled())
             co_return R(failure(SpeechError::cancelled()));
         const QString description = error.localizedDescription();
+        // A recognizer that stopped responding was ended and replaced: the cycle is told so (not
+        // that the speech could not be recognised), and its retry runs on the fresh one.
+        if (error.kind() == SpeechError::Kind::stalled) {
+            providerLog(QStringLiteral("⚠️"), QStringLiteral("Sonvale Parakeet stopped responding: ") + description, LogLevel::Warning);
+            co_return R(failure(error));
+        }
         const QString lower = description.toLower();
         for (const char* marker : {"ml program", "unsupported model", "invalid input data", "asynchronous prediction"}) {
             if (lower.contains(QLatin1String(marker))) {

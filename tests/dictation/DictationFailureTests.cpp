@@ -67,6 +67,7 @@ TEST(DictationFailureReason, ClassificationFirstMatchWins)
     const DictationError stillPreparing = ProviderError::providerStillPreparing(QStringLiteral("Warming up."));
     const DictationError notReady = ProviderError::providerNotReady(QStringLiteral("Loading"));
     const DictationError noProvider = ProviderError::noProviderSelected();
+    const DictationError stalledRecognizer = DictationError::from(SpeechError::stalled(QStringLiteral("stopped responding")));
     struct Case {
         const char* name;
         std::optional<DictationError> error;
@@ -91,6 +92,11 @@ TEST(DictationFailureReason, ClassificationFirstMatchWins)
         {"not ready while waiting", notReady, std::nullopt, Stage::waitingForProvider, Reason::providerPreparing},
         {"still preparing while transcribing", stillPreparing, std::nullopt, Stage::transcribing, Reason::providerFailure},
         {"other provider error", noProvider, std::nullopt, Stage::waitingForProvider, Reason::providerFailure},
+        // A recognizer that stopped responding stalled; the speech itself is not to blame.
+        {"stalled recognizer while transcribing", stalledRecognizer, std::nullopt, Stage::transcribing,
+         Reason::transcriptionStalled},
+        {"stalled recognizer in post-processing", stalledRecognizer, std::nullopt, Stage::postProcessing,
+         Reason::postProcessingStalled},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DictationFailureClassifier::classify(c.error, c.watchdog, c.stage), c.expected) << c.name;
@@ -134,6 +140,9 @@ TEST(DictationFailureReason, RetryDecisionRetriesAJobOnceAndWaitsForProviderReas
     };
     const Case cases[] = {
         {"first failure retries", Reason::transcriptionFailed, network, false, 0, {Action::retry, false, false}},
+        {"a stalled recognizer is retried at once on its replacement", Reason::transcriptionStalled,
+         DictationError::from(SpeechError::stalled(QStringLiteral("stopped responding"))), false, 0,
+         {Action::retry, false, false}},
         {"provider reason waits first", Reason::providerPreparing, std::nullopt, false, 0, {Action::retry, true, false}},
         {"second failure is final", Reason::transcriptionFailed, network, false, 1,
          {Action::failRetriesExhausted, false, true}},

@@ -408,6 +408,8 @@ TEST(RecordingCycle, RetriesAndTheirMessages)
     managedFails.routeEvent = TranscriptionRegistryService::RouteEvent::managedCloudStarted;
     const ScriptedRegistry::Transcription notReady =
         ScriptedRegistry::failsWith(SpeechError(ProviderError::providerNotReady(QStringLiteral("Loading"))));
+    const ScriptedRegistry::Transcription stalled =
+        ScriptedRegistry::failsWith(SpeechError::stalled(QStringLiteral("The on-device recognizer stopped responding.")));
     const std::vector<Row> rows = {
         {"a dictation retried once succeeds", InputMode::dictation, {fails, works}, 2, true,
          {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)")}, {}},
@@ -417,6 +419,11 @@ TEST(RecordingCycle, RetriesAndTheirMessages)
          {}},
         {"after the managed route started nothing is retried", InputMode::dictation, {managedFails}, 1, false,
          {QStringLiteral("Pill.state(recoverable)")}, {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)")}},
+        // The recognizer was replaced: the retry runs on the new one at once, and nobody is told the
+        // speech could not be caught.
+        {"a stalled recognizer is retried without blaming the speech", InputMode::dictation, {stalled, works}, 2, true,
+         {QStringLiteral("Pill.showProcessingPill(That took too long. Retrying.)"), QStringLiteral("Pill.showProcessingPill(Transcribing...)")},
+         {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)"), QStringLiteral("Pill.showProcessingPill(Still setting up)")}},
         {"a provider that is not ready fails at once", InputMode::dictation, {notReady}, 1, false,
          {QStringLiteral("Pill.state(recoverable)")}, {QStringLiteral("Pill.showProcessingPill(Still setting up. Retrying now.)")}},
         {"a translation retries in its task", InputMode::translate, {fails, works}, 2, true, {QStringLiteral("Pill.state(processing)")}, {}},
