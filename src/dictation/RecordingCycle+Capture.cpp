@@ -14,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
 #include "records/DictationProcessingRecord.h"
+#include "records/HistoryEntry.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 
@@ -438,7 +439,7 @@ void RecordingCycle::presentRecoverableDictationFailure(const QString& message, 
     ui().setPillState(PillState::recoverable);
     showDictationRetryBanner(DictationFailureReason::transcriptionFailed, audioFileId);
     if (!automation) {
-        services_.settings->addHistoryEntry(newUuid(), QStringLiteral("⚠️ Transcription failed: ") + message, std::nullopt, 0, false,
+        services_.settings->addHistoryEntry(newUuid(), HistoryEntry::failurePlaceholderText(message), std::nullopt, 0, false,
                                             0.0, audioFileId,
                                             DictationProcessingRecords::recoverableFailure(telemetryReason, deliveryTarget));
         services_.settings->lastRecordingSilent = true;

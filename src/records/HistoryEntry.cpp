@@ -90,6 +90,15 @@ bool HistoryEntry::wasProcessed() const
     return !sameText(rawText->trimmed(), text.trimmed());
 }
 
+QString HistoryEntry::failurePlaceholderText(const QString& reason)
+{
+    static const QString kRepeated = QStringLiteral("Transcription failed:");
+    QString detail = reason.trimmed();
+    if (detail.startsWith(kRepeated))
+        detail = detail.mid(kRepeated.size()).trimmed();
+    return failurePrefix() + QLatin1Char(' ') + detail;
+}
+
 bool HistoryEntry::isFailurePlaceholder() const
 {
     return text.startsWith(failurePrefix());

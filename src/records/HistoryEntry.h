@@ -61,6 +61,9 @@ struct HistoryEntry {
 
     // The text that marks an entry standing for a failed transcription.
     static QString failurePrefix() { return QStringLiteral("⚠️ Transcription failed:"); }
+    // The text of the entry standing for a failed transcription: the prefix, a space and the
+    // reason, which says "Transcription failed:" only once even when the reason begins with it.
+    static QString failurePlaceholderText(const QString& reason);
     // Pieces between U+0020 spaces only, empty pieces dropped: tabs and line breaks join words.
     static qint64 countWords(const QString& text);
 

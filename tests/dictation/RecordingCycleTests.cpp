@@ -469,7 +469,7 @@ TEST(RecordingCycle, AFinalStallIsToldWithoutARetryPromise)
     EXPECT_TRUE(h.journal.contains(QStringLiteral("Banner(That took too long.,5,Retry)")));
     EXPECT_FALSE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(That took too long. Retrying.)")));
     ASSERT_FALSE(h.settings.history().isEmpty());
-    EXPECT_EQ(h.settings.history().front().text, QStringLiteral("⚠️ Transcription failed: Transcription failed: That took too long."));
+    EXPECT_EQ(h.settings.history().front().text, QStringLiteral("⚠️ Transcription failed: That took too long."));
 }
 
 TEST(RecordingCycle, ADictationWaitsForAPreparingProviderAndResumesOnce)

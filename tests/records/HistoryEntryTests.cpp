@@ -87,6 +87,22 @@ TEST(HistoryEntry, DerivedValuesFollowTheKeptTranscript)
     EXPECT_TRUE(failed.isFailurePlaceholder());
     EXPECT_EQ(failed.wordCount, 5);  // the stored count still counts the placeholder's pieces
     EXPECT_FALSE(makeHistoryEntry(QStringLiteral("⚠ Transcription failed: no variation selector")).isFailurePlaceholder());
+
+    // The reason of a provider failure begins with the same words; they are said once.
+    const struct {
+        const char* reason;
+        const char* text;
+    } placeholders[] = {
+        {"network down", "⚠️ Transcription failed: network down"},
+        {"Transcription failed: Tuskel could not finish local transcription yet.",
+         "⚠️ Transcription failed: Tuskel could not finish local transcription yet."},
+        {"  Transcription failed:  HTTP 500 ", "⚠️ Transcription failed: HTTP 500"},
+    };
+    for (const auto& c : placeholders) {
+        const QString text = HistoryEntry::failurePlaceholderText(QString::fromUtf8(c.reason));
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.reason;
+        EXPECT_TRUE(makeHistoryEntry(text).isFailurePlaceholder()) << c.reason;
+    }
 }
 
 TEST(HistoryEntry, UpdatingVisibleTextKeepsTheEarliestTranscript)

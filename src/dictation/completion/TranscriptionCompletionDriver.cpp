@@ -14,6 +14,7 @@
 #include "platform/Scheduler.h"
 #include "records/AppNotifications.h"
 #include "records/DictationProcessingRecord.h"
+#include "records/HistoryEntry.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "text/TextPolisher.h"
@@ -163,7 +164,7 @@ void TranscriptionCompletionDriver::handleDisposition(TranscriptionCompletionRun
             DictationProcessingRecord record = DictationProcessingRecords::sanityRejected(
                 verdict, run.result.isLocal ? DictationProcessingBackend::local : DictationProcessingBackend::cloud,
                 s.capturedExternalDeliveryTarget ? std::optional(s.capturedExternalDeliveryTarget->bundleIdentifier) : std::nullopt);
-            settings.addHistoryEntry(QUuid::createUuid(), QStringLiteral("⚠️ Transcription failed: ") + message, run.snapshot.rawText,
+            settings.addHistoryEntry(QUuid::createUuid(), HistoryEntry::failurePlaceholderText(message), run.snapshot.rawText,
                                      run.result.latencyMs, run.result.isLocal, 0, std::nullopt, record);
         }
         if (services_.latency)
