@@ -167,7 +167,9 @@ public:
             o->setLockedMode(false);
             o->setModeBadge(QString(), std::nullopt);
             o->clearPartialText();
-            if (!d_.state_.isRecording)
+            // A dictation still being processed keeps its processing pill, with the hint beside
+            // it: a pill at rest would say the work had ended.
+            if (!d_.state_.isRecording && !d_.services_.hotkeys->isProcessing())
                 o->resetToMini(false);
             o->showToast(text, durationSeconds);
         }

@@ -1,4 +1,5 @@
 #include "app/AppDelegateFakes.h"
+#include "dictation/RecordingCyclePresentation.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,33 @@ TEST(AppDelegateCycle, ContextualToastsStayLongerForSavedNotes)
     delegate.showContextualToast(QStringLiteral("Added to your list"));
     EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.showToast(  Note SAVED ,4)")));
     EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.showToast(Added to your list,1.15)")));
+}
+
+TEST(AppDelegateCycle, ATransientHintReturnsThePillToRestOnlyWhenNothingIsRecordedOrProcessed)
+{
+    struct Case {
+        const char* name;
+        bool recording;
+        bool processing;
+        bool toRest;
+    };
+    const Case cases[] = {
+        {"nothing running", false, false, true},
+        {"a dictation being processed keeps its processing pill", false, true, false},
+        {"a recording keeps its pill", true, false, false},
+    };
+    for (const Case& c : cases) {
+        AppDelegateHarness h;
+        AppDelegate& delegate = h.launched();
+        delegate.mutableStateForTesting().isRecording = c.recording;
+        h.hotkeys.processing = c.processing;
+        h.journal.clear();
+        delegate.recordingCyclePresentation().showTransientProcessingInfo(
+            QStringLiteral("Virtual audio input detected. Checking for speech…"), 2.2, RecordingCyclePresentation::HintStyle::notice);
+        EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Overlay.resetToMini(false)")), c.toRest) << c.name;
+        EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.showToast(Virtual audio input detected. Checking for speech…,2.2)")))
+            << c.name;
+    }
 }
 
 }  // namespace
