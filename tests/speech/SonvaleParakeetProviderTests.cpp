@@ -203,15 +203,41 @@ TEST_F(SonvaleParakeetProviderTests, BoostingIsTriedOnceWhenTheVocabularyIsMissi
     auto fallback = test::finishOnNow(provider->transcribe(test::speechTestWav(1.0), {}, {}));
     ASSERT_TRUE(fallback.ok());
     EXPECT_EQ(engine.decodes.size(), 2);
-    // Cancelled while the boosted decode runs, which then fails with another error.
-    engine.decodes.clear();
-    engine.decodeAnswers = {failure(SpeechError::other(QStringLiteral("WorkerStopped"), QStringLiteral("stopped")))};
-    CancellationToken token;
-    engine.onDecode = [token] { token.cancel(); };
-    auto cancelled = test::finishOnNow(provider->transcribe(test::speechTestWav(1.0), {}, token));
-    engine.onDecode = {};
-    ASSERT_FALSE(cancelled.ok());
-    EXPECT_EQ(engine.decodes.size(), 1) << "a cancelled request is never decoded again without boosting";
+}
+
+TEST_F(SonvaleParakeetProviderTests, ACancelThatSurfacesAsAnotherErrorNeverStartsASecondDecode)
+{
+    // Cancelling stops the worker, so the decode in flight fails as a lost worker rather than as
+    // cancelled. Each road that falls back to another decode after a failure must end there.
+    struct Case {
+        const char* name;
+        SonvaleASRMode mode;
+        QStringList hints;
+    };
+    const Case cases[] = {
+        {"a boosted batch decode does not fall back to a plain one", SonvaleASRMode::batchWarm, {QStringLiteral("a b")}},
+        {"a streaming replay does not fall back to a batch decode", SonvaleASRMode::streamingReplay, {}},
+    };
+    ASSERT_TRUE(test::writeTinyTransducerModel(cache.parakeetDirectory(ParakeetVersion::v3))) << test::tinyModelUnavailableReason().toStdString();
+    cache.vocabularyReady = true;
+    for (const Case& c : cases) {
+        InMemorySpeechEngine engine;
+        auto provider = makeProvider(engine, c.mode);
+        ASSERT_TRUE(test::finishOnNow(provider->initialize()).ok()) << c.name;
+        STTProviderConfig config = provider->config();
+        config.vocabularyHints = c.hints;
+        provider->setConfig(config);
+        engine.decodeAnswers = {failure(SpeechError::other(QStringLiteral("InferenceWorkerError"), QStringLiteral("stopped"))),
+                                QStringLiteral("decoded again")};
+        CancellationToken token;
+        engine.onDecode = [token] { token.cancel(); };
+        auto cancelled = test::finishOnNow(provider->transcribe(test::speechTestWav(1.0), {}, token));
+        ASSERT_FALSE(cancelled.ok()) << c.name;
+        EXPECT_TRUE(cancelled.error().isCancellation()) << c.name;
+        EXPECT_EQ(engine.decodes.size(), 1) << c.name;
+        if (!c.hints.isEmpty())
+            EXPECT_FALSE(engine.decodes.first().hotwords.isEmpty()) << c.name << ": the boosted decode ran first";
+    }
 }
 
 TEST(SonvaleParakeetProviderValues, WavDurationsTidyingHintsAndReplayArithmetic)
