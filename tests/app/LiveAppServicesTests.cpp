@@ -47,6 +47,7 @@
 #include "app/shell/MenuBarFakes.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
+#include "speech/SpeechService.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
@@ -63,6 +64,7 @@
 #include "llm/LocalLLMRuntimeStack.h"
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
+#include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "app/live/LiveAccountService.h"
@@ -86,6 +88,9 @@
 #include <QWindow>
 
 #include <cmath>
+
+// Some helpers below sit outside the namespace.
+using namespace ploxen;
 
 namespace ploxen {
 namespace {

@@ -404,6 +404,35 @@ bool PloxenOnDesktop::stopPloxen()
     return true;
 }
 
+QList<qint64> PloxenOnDesktop::inferenceWorkers() const
+{
+    // Children of the running copy whose program is the worker: /proc/<pid>/stat holds
+    // "pid (name) state ppid ...", the name cut to 15 characters.
+    QList<qint64> workers;
+    const qint64 parent = ploxen_.processId();
+    if (parent <= 0)
+        return workers;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == "ploxen-inferenc" && rest.size() > 1 && rest.at(1).toLongLong() == parent)
+            workers.append(pid);
+    }
+    return workers;
+}
+
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
 {
     if (waitUntil([&] { return logText().contains(text); }, limit))

@@ -89,6 +89,8 @@ public:
     bool stopPloxen();
     QString logText() const { return QString::fromUtf8(log_); }
     bool waitForLog(const QString& text, std::chrono::milliseconds limit);
+    // The process ids of the inference workers the running copy started.
+    QList<qint64> inferenceWorkers() const;
 
     // The default trigger key (Right Control) pressed or released through XTest.
     bool triggerKey(bool down);
