@@ -15,6 +15,8 @@ QString builtPloxenPath();
 QString atspiLineEditHelperPath();
 // Draws the recording pill's main states into PNG files (the pill's screenshot test).
 QString pillScreenshotHelperPath();
+// resources/ in the source tree (the resource collections the core library compiles in).
+QString resourcesFolder();
 // tests/fixtures in the source tree.
 QString fixturesFolder();
 // tests/helpers in the source tree (scripts such as the tiny model generator).

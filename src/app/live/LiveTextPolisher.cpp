@@ -42,6 +42,9 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     services.promptEnhanceCloudRoute = promptEnhancer_->route();
     services.rephraseRunner = rephraseRunner(*textCommands_);
     const Workspace* frontmost = &workspace;
+    // The profile catalogue is read here at start, not on the first dictation's road; a missing or
+    // broken catalogue logs its fallback now.
+    DictationContextProfileCatalog::shared();
     services.policies = std::make_shared<PolishPolicies>(Clock::system(), [frontmost](AppProfile appProfile) {
         return DictationContextProfileCatalog::resolvedForCurrentApp(appProfile, *frontmost);
     });
