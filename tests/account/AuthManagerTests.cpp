@@ -9,6 +9,7 @@
 #include "records/AppNotifications.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <QJsonDocument>
 
@@ -22,7 +23,7 @@ using Response = test::FakeHttpServer::Response;
 
 #define REQUIRE_ACCOUNT_BACKEND(h)                                      \
     if (!(h).backendHarness.unavailable.isEmpty())                      \
-    GTEST_SKIP() << (h).backendHarness.unavailable.toStdString()
+    PLOXEN_MISSING_REAL_COMPONENT() << (h).backendHarness.unavailable.toStdString()
 
 const QString kAda = QStringLiteral("ada@example.com");
 const QString kPassword = QStringLiteral("correct horse");

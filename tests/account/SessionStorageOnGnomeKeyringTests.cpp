@@ -9,6 +9,7 @@
 #include "settings/KeychainManager.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(SessionStorageOnGnomeKeyring, TheSessionIsKeptByTheKeyringAndReadByTheNextL
 {
     test::PrivateSessionBus bus;
     if (!bus.available())
-        GTEST_SKIP() << "no private session bus: " << bus.whyUnavailable().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << "no private session bus: " << bus.whyUnavailable().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
 
@@ -40,7 +41,7 @@ TEST(SessionStorageOnGnomeKeyring, TheSessionIsKeptByTheKeyringAndReadByTheNextL
 
     test::GnomeKeyring keyring(bus.address(), environment);
     if (!keyring.available())
-        GTEST_SKIP() << keyring.whyUnavailable().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << keyring.whyUnavailable().toStdString();
 
     QProcess child;
     child.setProcessEnvironment(environment);

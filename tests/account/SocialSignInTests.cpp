@@ -8,6 +8,7 @@
 #include "platform/UrlQueryItems.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,14 @@ using test::AccountHarness;
 
 #define REQUIRE_SOCIAL_BACKEND(h)                                       \
     if (!(h).backendHarness.unavailable.isEmpty())                      \
-    GTEST_SKIP() << (h).backendHarness.unavailable.toStdString()
+    PLOXEN_MISSING_REAL_COMPONENT() << (h).backendHarness.unavailable.toStdString()
 
 class SocialSignIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!h.backendHarness.unavailable.isEmpty())
-            GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
         h.finish(h.manager->checkSession());
     }
 
@@ -169,7 +170,7 @@ TEST(SocialSignInUnsafe, AnAuthorizeURLOutsideTheProjectIsNeverOpened)
     // A project served over plain http allows no browser sign-in at all.
     AccountHarness h;
     if (!h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
     QUrl insecure = h.backend().projectURL();
     insecure.setScheme(QStringLiteral("http"));
     h.manager.reset();

@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeSupabaseBackend.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 #include "support/RealExecutable.h"
 
 #include <gtest/gtest.h>
@@ -120,14 +121,14 @@ TEST(AccountSignInExecutable, ABrowserSignInCompletesThroughTheCallbackOfASecond
 {
     AccountSignInExecutableRun run;
     if (const QString reason = run.prepare(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << reason.toStdString();
     // The sign-in is kept by a real keyring on a private session bus.
     test::PrivateSessionBus bus;
     if (!bus.available())
-        GTEST_SKIP() << "no private session bus: " << bus.whyUnavailable().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << "no private session bus: " << bus.whyUnavailable().toStdString();
     test::GnomeKeyring keyring(bus.address(), run.environment);
     if (!keyring.available())
-        GTEST_SKIP() << keyring.whyUnavailable().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << keyring.whyUnavailable().toStdString();
     run.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     ASSERT_TRUE(run.start()) << run.logText().toStdString();
 
@@ -158,7 +159,7 @@ TEST(AccountSignInExecutable, WithoutASecretServiceTheSignInFailsClearlyBeforeTh
 {
     AccountSignInExecutableRun run;
     if (const QString reason = run.prepare(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << reason.toStdString();
     // No session bus at all, so no Secret Service: the keyring refuses every write.
     run.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=") + run.work.filePath(QStringLiteral("no-bus")));

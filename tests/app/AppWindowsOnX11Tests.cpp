@@ -3,6 +3,7 @@
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 #include "support/RealExecutable.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         if (!xvfb.available())
-            GTEST_SKIP() << qPrintable(xvfb.whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(xvfb.whyUnavailable());
         ASSERT_TRUE(home.isValid());
         binary = test::ploxenUnderOwnPath(home.path());
         ASSERT_FALSE(binary.isEmpty()) << "build the ploxen target first";

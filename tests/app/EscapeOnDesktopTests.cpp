@@ -4,6 +4,7 @@
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(EscapeOnDesktop, EscapeInAnotherApplicationCancelsAHeldAndAHandsFreeRecordi
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
-        GTEST_SKIP() << desktop.error().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const auto cancellations = [&] { return int(desktop.logText().count(QStringLiteral("Recording cancelled - ready for new recording"))); };
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();

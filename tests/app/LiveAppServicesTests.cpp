@@ -55,6 +55,7 @@
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 #include "support/SilentSoundPlayers.h"
 #include "support/TaskResult.h"
 #include "support/BuildPaths.h"
@@ -254,7 +255,7 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
 TEST(LiveAppServices, TheMemoryManagerCountsTheLocalModelsWorker)
 {
     if (!test::llamaCppInstalled())
-        GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << test::llamaCppUnavailableReason().toStdString();
     QTemporaryDir models;
     const QString folder = models.filePath(QStringLiteral("tuskel-trained/Obrasel"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -295,7 +296,7 @@ TEST(LiveAppServices, TheMemoryManagerCountsTheLocalModelsWorker)
 TEST(LiveAppServices, ALocalModelDownloadsFromTheHubIsVerifiedAndLoadsInTheWorker)
 {
     if (!test::llamaCppInstalled())
-        GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << test::llamaCppUnavailableReason().toStdString();
     QTemporaryDir work;
     const QString tinyPath = work.filePath(QStringLiteral("tiny.gguf"));
     ASSERT_TRUE(test::writeTinyGgufModel(tinyPath)) << test::tinyGgufUnavailableReason().toStdString();
@@ -627,10 +628,10 @@ TEST(LiveAppServices, AnIdleMinuteOnADesktopNeverRestartsTheListener)
 {
     test::XvfbServer server;
     if (!server.available())
-        GTEST_SKIP() << qPrintable(server.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
     test::OpenboxWindowManager windowManager(server.display());
     if (!windowManager.available())
-        GTEST_SKIP() << qPrintable(windowManager.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(windowManager.whyUnavailable());
     test::LogCapture logs;
     LiveAppServicesHarness h;
     Scheduler& scheduler = h.settingsHarness.time.scheduler();

@@ -8,6 +8,7 @@
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         if (!desktop.available())
-            GTEST_SKIP() << desktop.error().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.setClipboard(kMainRoadEarlierCopy)) << desktop.error().toStdString();
     }

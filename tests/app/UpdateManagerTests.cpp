@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         if (!FakeHttpServer::tlsUnavailableReason().isEmpty())
-            GTEST_SKIP() << qPrintable(FakeHttpServer::tlsUnavailableReason());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(FakeHttpServer::tlsUnavailableReason());
         ASSERT_TRUE(server.start()) << qPrintable(server.errorString());
         config.baseURL = server.baseUrl().toString(QUrl::StripTrailingSlash);
         config.anonKey = QStringLiteral("anon-key-123");

@@ -4,6 +4,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -232,7 +233,7 @@ namespace {
 TEST(MediaControllerTest, PausesAndResumesARealPlayerOverTheSessionBus)
 {
     test::PrivateSessionBus bus;
-    if (!bus.available()) GTEST_SKIP() << qPrintable(bus.whyUnavailable());
+    if (!bus.available()) PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(bus.whyUnavailable());
     {
         QThread playerThread;
         playerThread.start();

@@ -21,6 +21,7 @@
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
         GTEST_SKIP() << "the parent's own test";
     test::PulseAudioServer server;
     if (!server.available())
-        GTEST_SKIP() << qPrintable(server.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
 
     // Qt Multimedia lists no monitor sources, so the monitor is offered as an ordinary source
     // that remaps it.
@@ -66,7 +67,7 @@ TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
                                          QStringLiteral("master=ploxen_test_sink.monitor"),
                                          QStringLiteral("source_name=ploxen_test_mic")});
     if (loaded.trimmed().isEmpty())
-        GTEST_SKIP() << "the sound server cannot remap its null sink's monitor";
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sound server cannot remap its null sink's monitor";
     server.pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_mic")});
 
     QTemporaryDir folder;

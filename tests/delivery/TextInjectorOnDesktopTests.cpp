@@ -20,6 +20,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -48,24 +49,24 @@ TEST(TextInjectorOnDesktop, PastesIntoRealApplicationsAndReadsThemBack)
         GTEST_SKIP() << "the parent's own test";
     for (const char* program : {"zenity", "xterm", "xclip"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            GTEST_SKIP() << program << " is not installed (scripts/bootstrap installs it)";
+            PLOXEN_MISSING_REAL_COMPONENT() << program << " is not installed (scripts/bootstrap installs it)";
     }
     test::XvfbServer xvfb;
     if (!xvfb.available())
-        GTEST_SKIP() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
     test::OpenboxWindowManager windowManager(xvfb.display());
     if (!windowManager.available())
-        GTEST_SKIP() << "window manager: " << qPrintable(windowManager.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << "window manager: " << qPrintable(windowManager.whyUnavailable());
     test::PrivateSessionBus bus;
     if (!bus.available())
-        GTEST_SKIP() << "session bus: " << qPrintable(bus.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << "session bus: " << qPrintable(bus.whyUnavailable());
     {
         QDBusConnection session = QDBusConnection::connectToBus(bus.address(), QStringLiteral("delivery-desktop-probe"));
         QString error;
         const bool accessible = session.isConnected() && AtspiAccessibility::create(session, &error) != nullptr;
         QDBusConnection::disconnectFromBus(QStringLiteral("delivery-desktop-probe"));
         if (!accessible)
-            GTEST_SKIP() << "the accessibility bus could not be started: " << qPrintable(error);
+            PLOXEN_MISSING_REAL_COMPONENT() << "the accessibility bus could not be started: " << qPrintable(error);
     }
 
     QProcess child;

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/RealComponents.h"
 #include "support/TinyTransducerModel.h"
 #include "support/TaskResult.h"
 
@@ -140,7 +141,7 @@ TEST_F(InferenceClientTests, AMissingWorkerProgramIsReportedAsUnavailable)
 TEST_F(InferenceClientTests, TheRealRecognizerDecodesTheTinyModelAndABrokenFolderNeverTakesTheApplicationDown)
 {
     if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
-        GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
     QTemporaryDir root;
     const QString good = root.filePath(QStringLiteral("good"));
     const QString bad = root.filePath(QStringLiteral("bad"));

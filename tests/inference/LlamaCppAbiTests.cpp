@@ -1,5 +1,6 @@
 #include "inference/worker/LlamaCppLibrary.h"
 
+#include "support/RealComponents.h"
 #include "support/TinyGgufModel.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!test::llamaCppInstalled())
-            GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << test::llamaCppUnavailableReason().toStdString();
         modelPath = folder.filePath(QStringLiteral("tiny.gguf"));
         ASSERT_TRUE(test::writeTinyGgufModel(modelPath)) << test::tinyGgufUnavailableReason().toStdString();
         QString error;

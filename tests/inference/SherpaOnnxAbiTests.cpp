@@ -1,6 +1,7 @@
 #include "inference/worker/SherpaOnnxLibrary.h"
 
 #include "support/BuildPaths.h"
+#include "support/RealComponents.h"
 #include "support/TinyTransducerModel.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ TEST(SherpaOnnxAbiTests, EveryFieldTheWorkerSetsReachesTheLibraryAtItsOffset)
 {
     const QString libraryPath = test::sherpaOnnxTestLibraryPath();
     if (!QFileInfo::exists(libraryPath))
-        GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
     QTemporaryDir model;
     ASSERT_TRUE(test::writeTinyTransducerModel(model.path())) << test::tinyModelUnavailableReason().toStdString();
     QString error;

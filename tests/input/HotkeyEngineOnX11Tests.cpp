@@ -14,6 +14,7 @@
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <QTemporaryDir>
 
@@ -44,10 +45,10 @@ protected:
     {
         server_ = std::make_unique<XvfbServer>();
         if (!server_->available())
-            GTEST_SKIP() << qPrintable(server_->whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server_->whyUnavailable());
         windowManager_ = std::make_unique<OpenboxWindowManager>(server_->display());
         if (!windowManager_->available())
-            GTEST_SKIP() << qPrintable(windowManager_->whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(windowManager_->whyUnavailable());
         ASSERT_TRUE(traceFolder_.isValid());
         keyboard_ = XOpenDisplay(server_->display().toLocal8Bit().constData());
         ASSERT_NE(keyboard_, nullptr);

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         if (!backend.unavailable.isEmpty())
-            GTEST_SKIP() << backend.unavailable.toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
         settingsHarness.make();
         client = std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
             *settingsHarness.store, settingsHarness.keychain, *backend.client, backend.http, backend.time.clock(),
@@ -251,7 +252,7 @@ TEST(GroqChatReadiness, AnUnconfiguredBackendIsSaidToBeNotConfigured)
 {
     test::ManagedBackendHarness backend(/*configured*/ false);
     if (!backend.unavailable.isEmpty())
-        GTEST_SKIP() << backend.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
     test::SettingsStoreHarness settingsHarness;
     settingsHarness.make();
     GroqChatClient client({*settingsHarness.store, settingsHarness.keychain, *backend.client, backend.http, backend.time.clock(),

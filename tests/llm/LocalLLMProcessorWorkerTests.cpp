@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/RealComponents.h"
 #include "support/TinyGgufModel.h"
 #include "support/TaskResult.h"
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         if (!test::llamaCppInstalled())
-            GTEST_SKIP() << test::llamaCppUnavailableReason().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << test::llamaCppUnavailableReason().toStdString();
         modelPath = folder.filePath(QStringLiteral("tiny.gguf"));
         ASSERT_TRUE(test::writeTinyGgufModel(modelPath)) << test::tinyGgufUnavailableReason().toStdString();
         InferenceClient::Options options;

@@ -7,6 +7,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/ManagedBackendHarness.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!backend.unavailable.isEmpty())
-            GTEST_SKIP() << backend.unavailable.toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << backend.unavailable.toStdString();
         settingsHarness.make();
         client = std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
             *settingsHarness.store, settingsHarness.keychain, *backend.client, backend.http, backend.time.clock(),

@@ -6,6 +6,7 @@
 
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using test::ManagedBackendHarness;
 
 #define REQUIRE_BACKEND(h)                           \
     if (!(h).unavailable.isEmpty())                  \
-    GTEST_SKIP() << (h).unavailable.toStdString()
+    PLOXEN_MISSING_REAL_COMPONENT() << (h).unavailable.toStdString()
 
 TEST(ProxyClientCredentials, SavedCredentialsAreUsedAtTheNextLaunchWithoutANewIssue)
 {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using Response = test::FakeHttpServer::Response;
 
 #define REQUIRE_BACKEND(h)                           \
     if (!(h).unavailable.isEmpty())                  \
-    GTEST_SKIP() << (h).unavailable.toStdString()
+    PLOXEN_MISSING_REAL_COMPONENT() << (h).unavailable.toStdString()
 
 QList<QMap<QString, QString>> oneTurn()
 {

@@ -6,6 +6,7 @@
 #include "platform/WavFile.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using Response = test::FakeHttpServer::Response;
 
 #define REQUIRE_BACKEND(h)                           \
     if (!(h).unavailable.isEmpty())                  \
-    GTEST_SKIP() << (h).unavailable.toStdString()
+    PLOXEN_MISSING_REAL_COMPONENT() << (h).unavailable.toStdString()
 
 QByteArray silentWav()
 {

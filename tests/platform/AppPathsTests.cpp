@@ -2,6 +2,7 @@
 
 #include "support/FileHelpers.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 #include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,7 @@ TEST(AppPaths, WriteFileAtomicallyOnAFullDiskFailsAndKeepsTheOldFile)
 {
     test::SmallFileSystem disk;
     if (!disk.available())
-        GTEST_SKIP() << qPrintable(disk.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(disk.whyUnavailable());
     const QString folder = disk.path() + QStringLiteral("/files");
     const QString file = folder + QStringLiteral("/kept.json");
     ASSERT_TRUE(AppPaths::writeFileAtomically(file, "keep"));

@@ -6,6 +6,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
+#include "support/RealComponents.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(HttpClientTest, NobodyListeningIsATransportError)
 TEST(HttpClientTls, AServerIsReachedOverTlsOnlyWhenItsCertificateIsTrusted)
 {
     if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << reason.toStdString();
     FakeHttpServer server(FakeHttpServer::Scheme::Https);
     server.route("GET", "/ok", Response::json(200, QByteArray("{}")));
     ASSERT_TRUE(server.start());

@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -27,7 +28,7 @@ TEST(LogindSleepMonitor, TurnsLogindsSignalIntoSleepAndWakeAndIgnoresOtherSender
 {
     test::PrivateSessionBus bus;
     if (!bus.available())
-        GTEST_SKIP() << qPrintable(bus.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(bus.whyUnavailable());
     QDBusConnection listenerBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("sleep-listener"));
     QDBusConnection logindBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("sleep-logind"));
     QDBusConnection impostorBus = QDBusConnection::connectToBus(bus.address(), QStringLiteral("sleep-impostor"));

@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -494,7 +495,7 @@ class KeychainSecretStoreOverSecretService : public ::testing::TestWithParam<Ser
 TEST_P(KeychainSecretStoreOverSecretService, GivesTheErrorThatMatchesTheKeyring)
 {
     if (!haveDbusDaemon())
-        GTEST_SKIP() << "dbus-daemon is not installed";
+        PLOXEN_MISSING_REAL_COMPONENT() << "dbus-daemon is not installed";
     const ServiceCase& scenario = GetParam();
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "could not start a private dbus-daemon";
@@ -550,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(Keyrings, KeychainSecretStoreOverSecretService, ::testi
 TEST(KeychainSecretStore, AKWalletThatRefusesToOpenGivesDenied)
 {
     if (!haveDbusDaemon())
-        GTEST_SKIP() << "dbus-daemon is not installed";
+        PLOXEN_MISSING_REAL_COMPONENT() << "dbus-daemon is not installed";
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "could not start a private dbus-daemon";
     RefusingWallet wallet;

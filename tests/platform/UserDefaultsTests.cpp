@@ -5,6 +5,7 @@
 #include "support/FileHelpers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 #include "support/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -311,7 +312,7 @@ TEST(FileDefaultsDomain, WhenADiskRefusesSavesTheLastGoodFileStaysAndTheValuesAr
         SCOPED_TRACE(c.name);
         test::SmallFileSystem disk;
         if (!disk.available())
-            GTEST_SKIP() << qPrintable(disk.whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(disk.whyUnavailable());
         const QString folder = disk.path() + QStringLiteral("/config");
         ASSERT_TRUE(c.prepare(disk, folder));
         test::VirtualTime time;

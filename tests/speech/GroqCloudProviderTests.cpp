@@ -3,6 +3,7 @@
 #include "speech/SpeechTestFakes.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
+#include "support/RealComponents.h"
 #include "support/TaskResult.h"
 
 #include <QNetworkAccessManager>
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (!FakeHttpServer::tlsUnavailableReason().isEmpty())
-            GTEST_SKIP() << FakeHttpServer::tlsUnavailableReason().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << FakeHttpServer::tlsUnavailableReason().toStdString();
         ASSERT_TRUE(server.start());
         settings.byokBaseURLValue = server.url(QStringLiteral("/own/v1")).toString();
     }

@@ -5,6 +5,7 @@
 #include "speech/SpeechTestFakes.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/RealComponents.h"
 #include "support/TinyTransducerModel.h"
 #include "support/TaskResult.h"
 
@@ -45,7 +46,7 @@ protected:
 TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDecodesWithoutLeavingAudioBehind)
 {
     if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
-        GTEST_SKIP() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
     ASSERT_TRUE(test::writeTinyTransducerModel(cache.parakeetDirectory(ParakeetVersion::v3)))
         << test::tinyModelUnavailableReason().toStdString();
     QtScheduler scheduler;

@@ -3,6 +3,7 @@
 #include "platform/InMemoryAudioInput.h"
 #include "platform/WavFile.h"
 #include "support/EventLoop.h"
+#include "support/RealComponents.h"
 
 #include <QDir>
 #include <QProcess>
@@ -306,11 +307,11 @@ TEST(PocketSphinxWakeTests, TheRealRecognizerSpotsTheSpokenWakePhraseAndStaysSil
     const auto other = spokenWakeTestPhrase(folder.path(), QStringLiteral("other"),
                                             QStringLiteral("please send the report to the team before lunch tomorrow"));
     if (!wake || !other)
-        GTEST_SKIP() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     auto recognizer = StreamingSpeechRecognizer::forLocale(QStringLiteral("en-US"));
     ASSERT_TRUE(recognizer);
     if (!recognizer->isAvailable())
-        GTEST_SKIP() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
     EXPECT_FALSE(StreamingSpeechRecognizer::forLocale(QStringLiteral("de-DE")));
 
     auto heardIn = [&recognizer](const WavAudio& audio) {
@@ -348,9 +349,9 @@ TEST(PocketSphinxWakeTests, TheListenerHandsEverythingSaidAfterASpokenPhraseToTh
                                                 QStringLiteral("hey tuskel, please write a note to buy milk and bread"));
     const auto bare = spokenWakeTestPhrase(folder.path(), QStringLiteral("bare"), QStringLiteral("hey tuskel"));
     if (!withWords || !bare)
-        GTEST_SKIP() << "espeak-ng is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng is not installed (scripts/bootstrap installs it)";
     if (!StreamingSpeechRecognizer::forLocale(QStringLiteral("en-US"))->isAvailable())
-        GTEST_SKIP() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
+        PLOXEN_MISSING_REAL_COMPONENT() << "the pocketsphinx US English model is not installed (scripts/bootstrap installs it)";
 
     test::VirtualTime time;
     InMemoryAudioInput input(time.clock());

@@ -3,7 +3,7 @@
 // Real servers started by a test for its own use: a private D-Bus session bus, a headless X
 // server and a PulseAudio server. Each is stopped when its object goes away. When a server cannot
 // be started here, `available()` is false and `whyUnavailable()` says why, so the test can skip
-// with that reason (GTEST_SKIP() << server.whyUnavailable()).
+// with that reason, or fail with it under CI (support/RealComponents.h).
 
 #include <QProcess>
 #include <QString>

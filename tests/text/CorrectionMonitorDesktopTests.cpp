@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <QProcess>
 
@@ -23,15 +24,15 @@ protected:
     void SetUp() override
     {
         if (!xvfb.available())
-            GTEST_SKIP() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
         if (!bus.available())
-            GTEST_SKIP() << "session bus: " << qPrintable(bus.whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << "session bus: " << qPrintable(bus.whyUnavailable());
         session = QDBusConnection::connectToBus(bus.address(), QStringLiteral("correction-monitor-session"));
         ASSERT_TRUE(session.isConnected());
         QString error;
         ax = AtspiAccessibility::create(session, &error, clock);
         if (!ax)
-            GTEST_SKIP() << "accessibility bus could not be started: " << qPrintable(error);
+            PLOXEN_MISSING_REAL_COMPONENT() << "accessibility bus could not be started: " << qPrintable(error);
     }
 
     void TearDown() override

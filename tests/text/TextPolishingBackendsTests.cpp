@@ -5,6 +5,7 @@
 
 #include "support/FakeHttpServer.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ CloudTextPolishingBackendRequest cloudRequest(const CloudTextChatConfiguration& 
 TEST(DirectOpenAICompatibleTextPolishingClient, PostsTheChatCompletionAndMapsEachReply)
 {
     if (!FakeHttpServer::tlsUnavailableReason().isEmpty())
-        GTEST_SKIP() << FakeHttpServer::tlsUnavailableReason().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << FakeHttpServer::tlsUnavailableReason().toStdString();
     FakeHttpServer server(FakeHttpServer::Scheme::Https);
     server.route("POST", "/v1/chat/completions",
                  QList<FakeHttpServer::Response>{FakeHttpServer::Response::json(200, test::chatCompletionBody(QStringLiteral(" Hi! \n"))),

@@ -93,7 +93,8 @@ TEST(PillPreviewApplicationIconOnX11, ReadsTheActiveWindowsIconOnlyForItsOwnProc
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->display())
-        GTEST_SKIP() << "needs the xcb platform on an X display; this run uses " << qPrintable(QGuiApplication::platformName());
+        GTEST_SKIP() << "needs the xcb platform on an X display (XcbOnlyTestsOnXvfb runs it on one); this run uses "
+                     << qPrintable(QGuiApplication::platformName());
     Display* display = x11->display();
     QWindow window;
     window.create();

@@ -6,6 +6,7 @@
 
 #include "platform/WavFile.h"
 #include "support/AccountHarness.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(LiveManagedCloudTranscription, ASignedInUsersRecordingIsTranscribedAfterOne
 {
     test::AccountHarness h;
     if (!h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
     h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("pw"));
     h.finish(h.manager->checkSession());
     LiveManagedCloudTranscription route(*h.backendHarness.client, *h.manager);
@@ -107,7 +108,7 @@ TEST(LiveManagedCloudTranscription, WithoutARegisteredImplementationTheRouteIsUn
 {
     test::AccountHarness h;
     if (!h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
     h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("pw"));
     ASSERT_TRUE(h.finish(h.manager->signIn(QStringLiteral("ada@example.com"), QStringLiteral("pw"))).ok());
     LiveManagedCloudTranscription route(*h.backendHarness.client, *h.manager);

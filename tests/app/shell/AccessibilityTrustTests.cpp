@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,7 +37,7 @@ TEST(AtSpiAccessibilityTrust, FollowsTheAccessibilityBusSwitchAndTheRequestTurns
 {
     test::PrivateSessionBus bus;
     if (!bus.available())
-        GTEST_SKIP() << qPrintable(bus.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(bus.whyUnavailable());
 
     QThread serviceThread;
     serviceThread.start();

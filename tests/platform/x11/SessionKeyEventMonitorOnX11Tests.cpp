@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(SessionKeyEventMonitorOnX11, HearsEscapeOfOtherApplications)
 {
     test::XvfbServer server;
     if (!server.available())
-        GTEST_SKIP() << qPrintable(server.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
     test::LogCapture log;
     InMemoryKeyEventMonitor application;
     InMemoryWorkspace workspace;  // no application is frontmost

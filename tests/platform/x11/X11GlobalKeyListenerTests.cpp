@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     {
         server_ = std::make_unique<test::XvfbServer>();
         if (!server_->available())
-            GTEST_SKIP() << qPrintable(server_->whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server_->whyUnavailable());
         listener_ = std::make_unique<X11GlobalKeyListener>(X11GlobalKeyListener::Options{server_->display(), {}, nullptr});
         QString error;
         ASSERT_TRUE(listener_->create([this](const MonitoredKeyEvent& event) { events_.push_back(event); },

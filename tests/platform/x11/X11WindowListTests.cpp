@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(X11WindowList, ListsMappedWindowsFrontToBackAndTakesTheirOnScreenPart)
     test::LogCapture log;
     auto server = std::make_unique<test::XvfbServer>(640, 480);
     if (!server->available())
-        GTEST_SKIP() << qPrintable(server->whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server->whyUnavailable());
     Display* display = XOpenDisplay(server->display().toLocal8Bit().constData());
     ASSERT_NE(display, nullptr);
     const Window root = DefaultRootWindow(display);

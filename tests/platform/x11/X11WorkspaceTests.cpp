@@ -7,6 +7,7 @@
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <QDBusConnection>
 
@@ -101,7 +102,7 @@ protected:
     {
         server_ = std::make_unique<test::XvfbServer>();
         if (!server_->available())
-            GTEST_SKIP() << qPrintable(server_->whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server_->whyUnavailable());
         manager_ = std::make_unique<FakeWindowManager>(server_->display());
         ASSERT_TRUE(manager_->ok());
         editor_ = manager_->createClient("gedit", "Gedit", 4101, "org.gnome.gedit");
@@ -146,7 +147,7 @@ TEST(X11WorkspaceWithoutManager, ListsTheMappedWindowsOwners)
 {
     test::XvfbServer server;
     if (!server.available())
-        GTEST_SKIP() << qPrintable(server.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
     Display* display = XOpenDisplay(server.display().toLocal8Bit().constData());
     ASSERT_NE(display, nullptr);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -321,7 +322,7 @@ TEST_F(FakeHttpServerTest, RefusesMalformedAndOversizedRequestsAndKeepsServing)
 TEST_F(FakeHttpServerTest, HttpsRoundTripTrustsOnlyTheGeneratedCertificate)
 {
     if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << reason.toStdString();
     FakeHttpServer server(FakeHttpServer::Scheme::Https);
     server.route("GET", "/secure", Response::text(200, "sealed"));
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();

@@ -1,4 +1,5 @@
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,7 +13,7 @@ namespace {
 TEST(HelperServersTest, PrivateBusAcceptsAConnectionAndNameRegistration)
 {
     PrivateSessionBus bus;
-    if (!bus.available()) GTEST_SKIP() << qPrintable(bus.whyUnavailable());
+    if (!bus.available()) PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(bus.whyUnavailable());
     {
         auto connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("helper-test"));
         ASSERT_TRUE(connection.isConnected()) << qPrintable(connection.lastError().message());
@@ -25,14 +26,14 @@ TEST(HelperServersTest, PrivateBusAcceptsAConnectionAndNameRegistration)
 TEST(HelperServersTest, XvfbServesItsDisplay)
 {
     XvfbServer x;
-    if (!x.available()) GTEST_SKIP() << qPrintable(x.whyUnavailable());
+    if (!x.available()) PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(x.whyUnavailable());
     EXPECT_TRUE(x.display().startsWith(':'));
 }
 
 TEST(HelperServersTest, PulseAudioHasTheNullSinkMonitorAsDefaultSource)
 {
     PulseAudioServer pulse;
-    if (!pulse.available()) GTEST_SKIP() << qPrintable(pulse.whyUnavailable());
+    if (!pulse.available()) PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(pulse.whyUnavailable());
     EXPECT_TRUE(pulse.pactl({QStringLiteral("get-default-source")}).contains(QStringLiteral("ploxen_test_sink.monitor")))
         << qPrintable(pulse.pactl({QStringLiteral("info")}));
 }

@@ -3,6 +3,7 @@
 // form from the tray, and the notifications that open and close them.
 
 #include "support/AccountHarness.h"
+#include "support/RealComponents.h"
 
 #include "account/FeedbackManager.h"
 #include "records/AppNotifications.h"
@@ -77,7 +78,7 @@ TEST(AccountPanels, TheAccountRequestOpensTheTailedPopoverAtTheTrayAndASignInClo
 {
     AccountPanelsHarness p;
     if (!p.h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << p.h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << p.h.backendHarness.unavailable.toStdString();
     p.h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
     p.h.finish(p.h.manager->checkSession());
 
@@ -133,7 +134,7 @@ TEST(AccountPanels, WithoutATrayThePopoverGoesToThePointerAndACentralRequestRepl
 {
     AccountPanelsHarness p;
     if (!p.h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << p.h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << p.h.backendHarness.unavailable.toStdString();
     p.h.finish(p.h.manager->checkSession());
     p.trayIcon.reset();
     p.pointer = QPoint(900, 700);
@@ -165,7 +166,7 @@ TEST(AccountPanels, TheFeedbackFormOpensAtTheTrayWithTheLastTranscriptOnOffer)
 {
     AccountPanelsHarness p;
     if (!p.h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << p.h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << p.h.backendHarness.unavailable.toStdString();
     for (const std::optional<QString>& transcript : {std::optional<QString>(), std::optional<QString>(QStringLiteral("said before"))}) {
         SCOPED_TRACE(transcript.value_or(QStringLiteral("none")).toStdString());
         p.lastTranscript = transcript;

@@ -3,6 +3,7 @@
 // feedback.
 
 #include "support/AccountHarness.h"
+#include "support/RealComponents.h"
 
 #include "account/FeedbackManager.h"
 #include "platform/SerialQueue.h"
@@ -80,7 +81,7 @@ TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
 {
     test::AccountHarness h;
     if (!h.backendHarness.unavailable.isEmpty())
-        GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
     h.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
     h.finish(h.manager->checkSession());
 

@@ -5,6 +5,7 @@
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/Theme.h"
 
@@ -25,7 +26,7 @@ TEST(ShadowsOnX11, EachElevationDarkensThePageBelowItsElement)
 {
     test::XvfbServer xvfb(640, 480);
     if (!xvfb.available())
-        GTEST_SKIP() << qPrintable(xvfb.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(xvfb.whyUnavailable());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
@@ -39,7 +40,7 @@ TEST(ShadowsOnX11, EachElevationDarkensThePageBelowItsElement)
         child.kill();
     const QString output = QString::fromUtf8(child.readAll());
     if (output.contains(QStringLiteral("no shader effects here")))
-        GTEST_SKIP() << output.toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << output.toStdString();
     EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
 }
 

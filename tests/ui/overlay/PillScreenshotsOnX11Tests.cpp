@@ -6,6 +6,7 @@
 
 #include "support/BuildPaths.h"
 #include "support/HelperServers.h"
+#include "support/RealComponents.h"
 
 #include <QDir>
 #include <QImage>
@@ -67,7 +68,7 @@ TEST(PillScreenshotsOnX11, EachMainStateInBothLooksMatchesItsReference)
 {
     test::XvfbServer xvfb(1280, 800);
     if (!xvfb.available())
-        GTEST_SKIP() << qPrintable(xvfb.whyUnavailable());
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(xvfb.whyUnavailable());
     QTemporaryDir out;
     out.setAutoRemove(false);
     ASSERT_TRUE(out.isValid());

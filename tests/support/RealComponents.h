@@ -1,0 +1,31 @@
+#pragma once
+
+// Tests on real servers and programs (Xvfb, openbox, PulseAudio, a D-Bus daemon, gnome-keyring,
+// zenity, xdotool, openssl, the pinned inference packages...) that are missing on this machine.
+// On a developer's machine such a test is skipped with the reason. Under CI (CI=true), where
+// scripts/bootstrap has installed every one of them, it fails with the reason instead, so a green
+// run means every real-component test ran.
+//
+//     if (!xvfb.available())
+//         PLOXEN_MISSING_REAL_COMPONENT() << "Xvfb: " << qPrintable(xvfb.whyUnavailable());
+//
+// Like GTEST_SKIP(), it returns from the function it is written in (a test body or SetUp).
+
+#include <gtest/gtest.h>
+
+namespace ploxen::test {
+
+// True when the CI variable says this is a CI run ("true" or "1").
+bool realComponentsRequired();
+
+// How a missing component ends the test here: a fatal failure under CI, a skip elsewhere.
+::testing::TestPartResult::Type missingRealComponentOutcome();
+
+}  // namespace ploxen::test
+
+#define PLOXEN_MISSING_REAL_COMPONENT()                                                                        \
+    return GTEST_MESSAGE_(::ploxen::test::realComponentsRequired()                                             \
+                              ? "A real component this test needs is missing, and under CI every one must run " \
+                                "(scripts/bootstrap installs them)"                                             \
+                              : "Skipped: a real component this test needs is missing",                         \
+                          ::ploxen::test::missingRealComponentOutcome())
