@@ -288,11 +288,17 @@ bool PloxenOnDesktop::installTinyModel()
 
 bool PloxenOnDesktop::completeOnboarding()
 {
+    return setPreference(QStringLiteral("hasCompletedOnboarding"), QStringLiteral("bool"), true);
+}
+
+bool PloxenOnDesktop::setPreference(const QString& key, const QString& type, const QJsonValue& value)
+{
     // The standard defaults file, in its typed form.
     const QString folder = QDir(environment_.value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen"));
-    const QJsonObject defaults{{QStringLiteral("hasCompletedOnboarding"),
-                                QJsonObject{{QStringLiteral("type"), QStringLiteral("bool")}, {QStringLiteral("value"), true}}}};
-    if (!QDir().mkpath(folder) || !desktopWrite(QDir(folder).filePath(QStringLiteral("defaults.json")), QJsonDocument(defaults).toJson()))
+    const QString path = QDir(folder).filePath(QStringLiteral("defaults.json"));
+    QJsonObject defaults = QJsonDocument::fromJson(desktopRead(path).toUtf8()).object();
+    defaults.insert(key, QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("value"), value}});
+    if (!QDir().mkpath(folder) || !desktopWrite(path, QJsonDocument(defaults).toJson()))
         return fail(QStringLiteral("cannot write the defaults file"));
     return true;
 }
@@ -509,6 +515,12 @@ bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& n
     const QPoint centre = frame->center();
     return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
                                            QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool PloxenOnDesktop::clickAt(QPoint point, int button)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                                           QStringLiteral("click"), QString::number(button)});
 }
 
 bool PloxenOnDesktop::typeText(const QString& text)

@@ -15,6 +15,8 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QPoint>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,6 +71,9 @@ public:
     bool installTinyModel();
     // The user has been through onboarding (so the main window does not reveal itself at launch).
     bool completeOnboarding();
+    // A preference of the standard defaults file, before the launch: `type` "bool", "string",
+    // "integer" or "double" as the file stores it.
+    bool setPreference(const QString& key, const QString& type, const QJsonValue& value);
     // The automation switch with the status and capture files of `workPath`.
     void enableAutomation();
     QString statusPath() const { return workPath(QStringLiteral("qa-status.txt")); }
@@ -110,6 +115,8 @@ public:
     bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Where such an element is on the screen; none while it does not show.
     std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
+    // Moves the pointer to `point` on the screen and clicks `button` there.
+    bool clickAt(QPoint point, int button = 1);
     // Types `text` where the keyboard focus is, key by key through XTest.
     bool typeText(const QString& text);
     // The screen as shown, and a window of it with its window-manager frame, by exact title.

@@ -77,6 +77,7 @@
 #include "ui/alerts/QuickNativeToolConfirmation.h"
 #include "ui/overlay/PillStatusSequencer.h"
 #include "ui/theme/PloxenAppearance.h"
+#include "ui/inspect/UiInspectionServer.h"
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SentenceStreamPolisher.h"
 
@@ -490,6 +491,16 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         [environment] { return environment; }, d_.accountScope.defaultsDomain().standard(),
         [seen](qint64 processIdentifier) { return seen->application(processIdentifier); },
         [account = account_.get()](const QUrl& url) { return account->handleCallbackURL(url); }, &latencyTelemetry()});
+    // Under the automation switch only, the desktop tests' layout checks may read what the windows
+    // show through a socket of their choosing.
+    if (QAAutomationAutorunPolicy::isMasterSwitchOn(environment) && environment.contains(kUiInspectionSocketVariable)) {
+        uiInspection_ = std::make_unique<UiInspectionServer>();
+        const QString path = environment.value(kUiInspectionSocketVariable);
+        if (!uiInspection_->listen(path))
+            LogLine(QStringLiteral("[QA]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Window inspection socket unavailable"))
+                .kv(QStringLiteral("error"), uiInspection_->errorString());
+    }
 
     buildRecordingCycle();
 }

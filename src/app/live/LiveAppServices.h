@@ -31,6 +31,7 @@ class SavedRecordingsJanitor;
 class DesktopApplications;
 class PillOverlayFactory;
 class CommandHintBanner;
+class UiInspectionServer;
 class HintBannerNotchPresentation;
 class AccountDataScope;
 class ApplicationKeyEventMonitor;
@@ -220,6 +221,7 @@ private:
     std::unique_ptr<LiveAccountService> account_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;
     std::unique_ptr<LiveAutomationService> automation_;
+    std::unique_ptr<UiInspectionServer> uiInspection_;
     std::unique_ptr<SerialQueue> healthQueue_;
     std::unique_ptr<RuntimeHealthMonitor> health_;
     std::unique_ptr<CountdownTimerEngine> countdownTimer_;

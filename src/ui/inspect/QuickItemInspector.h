@@ -1,0 +1,24 @@
+#pragma once
+
+// A read-only description of what the application's Qt Quick windows show, item by item: where
+// each item lies in its window, whether it shows, what text it holds and how that text is laid
+// out (its painted extent, whether it was cut with an ellipsis), which item has the keyboard focus
+// and which take it with Tab. Layout checks run over it outside the process, so nothing here
+// judges; it only reports. Main thread only.
+
+#include <QJsonObject>
+
+class QQuickWindow;
+
+namespace ploxen::QuickItemInspector {
+
+// One window: {"title", "x", "y", "width", "height" (its client area on the screen), "active",
+// "focus" (index of the active focus item, -1 for none), "items": [...]}. Items are listed
+// parents first, children in painting order; each names its parent by index. See the .cpp for
+// the fields of an item.
+QJsonObject describeWindow(QQuickWindow& window);
+
+// Every visible Qt Quick window of the application: {"windows": [...]}.
+QJsonObject describeVisibleWindows();
+
+}  // namespace ploxen::QuickItemInspector

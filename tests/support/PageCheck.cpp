@@ -1,0 +1,444 @@
+#include "support/PageCheck.h"
+
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "ui/inspect/UiInspectionServer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QLocalSocket>
+
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace ploxen::test {
+
+namespace {
+
+void pause(std::chrono::milliseconds duration)
+{
+    waitUntil([] { return false; }, duration);
+}
+
+// The items Tab should reach: enabled, showing, and inside the topmost open popup when one is
+// open (a popover or modal keeps the focus to itself).
+QList<const UiItem*> tabCandidates(const UiWindow& window)
+{
+    int topPopup = -1;
+    for (const UiItem& item : window.items) {
+        if (item.popup && window.shows(item))
+            topPopup = item.index;
+    }
+    QList<const UiItem*> out;
+    for (const UiItem& item : window.items) {
+        if (!item.tabStop || !item.enabled || !window.shows(item))
+            continue;
+        if (topPopup >= 0 && !window.descends(item, window.items[topPopup]))
+            continue;
+        out.append(&item);
+    }
+    return out;
+}
+
+QString pathOf(const UiWindow& window, const UiItem& item)
+{
+    const QString key = window.key(item);
+    return key.left(key.indexOf(QLatin1Char('@')));
+}
+
+bool namedAs(const UiItem& item, const QString& name)
+{
+    return matchesName(name, item.accessibleName) || matchesName(name, item.name);
+}
+
+}  // namespace
+
+PageStep trayMenu(const QString& entry)
+{
+    return {PageStep::Kind::trayMenu, entry};
+}
+
+PageStep click(const QString& name)
+{
+    return {PageStep::Kind::click, name};
+}
+
+PageStep key(const QString& keys)
+{
+    return {PageStep::Kind::key, keys};
+}
+
+PageStep typeText(const QString& text)
+{
+    return {PageStep::Kind::type, text};
+}
+
+QList<PageLook> pageLooks()
+{
+    return {{QSize(1280, 800), false}, {QSize(1280, 800), true}, {QSize(1024, 768), false}, {QSize(1024, 768), true}};
+}
+
+QString pageLookLabel(const PageLook& look)
+{
+    return QStringLiteral("%1x%2-%3").arg(look.screen.width()).arg(look.screen.height()).arg(look.light ? QStringLiteral("light") : QStringLiteral("dark"));
+}
+
+PageCheck::PageCheck(PageLook look)
+    : look_(look)
+    , desktop_(std::make_unique<PloxenOnDesktop>(look.screen))
+{
+}
+
+PageCheck::~PageCheck() = default;
+
+QString PageCheck::picturesFolder()
+{
+    static const QString folder = [] {
+        QString path = qEnvironmentVariable("PLOXEN_TEST_SCREENSHOTS");
+        if (path.isEmpty())
+            path = QDir::temp().filePath(QStringLiteral("ploxen-pages-%1-%2")
+                                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
+                                             .arg(QCoreApplication::applicationPid()));
+        QDir().mkpath(path);
+        std::cout << "[ page check ] pictures in " << path.toStdString() << std::endl;
+        return path;
+    }();
+    return folder;
+}
+
+std::optional<UiSnapshot> PageCheck::inspect() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(socket_);
+    if (!socket.waitForConnected(2000))
+        return std::nullopt;
+    socket.write("describe\n");
+    socket.flush();
+    QByteArray answer;
+    while (!answer.endsWith('\n')) {
+        if (!socket.waitForReadyRead(10000) && socket.bytesAvailable() == 0)
+            break;
+        answer += socket.readAll();
+    }
+    return UiSnapshot::fromJson(answer);
+}
+
+std::optional<UiSnapshot> PageCheck::settled(const QString& window, std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<UiSnapshot> last;
+    QString previous;
+    while (std::chrono::steady_clock::now() < deadline) {
+        last = inspect();
+        const UiWindow* shown = last ? last->window(window) : nullptr;
+        const QString signature = shown ? shown->layoutSignature() : QString();
+        if (shown && signature == previous)
+            return last;
+        previous = signature;
+        pause(200ms);
+    }
+    return last;
+}
+
+bool PageCheck::launch(QStringList& faults)
+{
+    PloxenOnDesktop& desktop = *desktop_;
+    const auto failed = [&](const QString& what) {
+        faults << what + QStringLiteral(": ") + desktop.error();
+        return false;
+    };
+    if (!desktop.available())
+        return failed(QStringLiteral("the desktop could not be made"));
+    socket_ = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket_);
+    if (!desktop.completeOnboarding()
+        || !desktop.setPreference(QStringLiteral("ploxenLightModeEnabled"), QStringLiteral("bool"), look_.light))
+        return failed(QStringLiteral("the preferences could not be written"));
+    if (prepare && !prepare(desktop))
+        return failed(QStringLiteral("the home could not be prepared"));
+    if (!desktop.startTray() || !desktop.startPloxen())
+        return failed(QStringLiteral("ploxen did not start on the desktop"));
+    if (!desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
+        return failed(QStringLiteral("the tray menu did not open the window"));
+    const bool shown = waitUntil(
+        [&] {
+            const auto snapshot = inspect();
+            return snapshot && snapshot->window(QStringLiteral("Ploxen"));
+        },
+        20s);
+    if (!shown) {
+        faults << QStringLiteral("the main window did not show after \"Settings...\"\n") + desktop.logText();
+        return false;
+    }
+    return true;
+}
+
+bool PageCheck::perform(const PageStep& step, const QString& window, QString& error)
+{
+    PloxenOnDesktop& desktop = *desktop_;
+    switch (step.kind) {
+    case PageStep::Kind::trayMenu:
+        if (desktop.chooseTrayMenuItem(step.text))
+            return true;
+        break;
+    case PageStep::Kind::key:
+        if (desktop.pressKey(step.text))
+            return true;
+        break;
+    case PageStep::Kind::type:
+        if (desktop.typeText(step.text))
+            return true;
+        break;
+    case PageStep::Kind::click: {
+        std::optional<QPoint> target;
+        waitUntil(
+            [&] {
+                const auto snapshot = inspect();
+                if (!snapshot)
+                    return false;
+                // The page's own window first, then any other (a window of its own).
+                QList<const UiWindow*> windows;
+                if (const UiWindow* own = snapshot->window(window))
+                    windows << own;
+                for (const UiWindow& other : snapshot->windows) {
+                    if (other.title != window)
+                        windows << &other;
+                }
+                for (const UiWindow* w : windows) {
+                    const auto found = w->showing(step.text);
+                    if (!found.isEmpty()) {
+                        // The topmost match: the last in painting order.
+                        target = w->client.topLeft() + w->visibleRect(*found.last()).center().toPoint();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            8s);
+        if (!target) {
+            error = QStringLiteral("nothing named \"%1\" shows to click").arg(step.text);
+            return false;
+        }
+        if (desktop.clickAt(*target))
+            return true;
+        break;
+    }
+    }
+    error = desktop.error();
+    return false;
+}
+
+void PageCheck::checkNewLogLines(const QString& page, QStringList& faults)
+{
+    const QString log = desktop_->logText();
+    for (const QString& warning : qmlWarnings(log.mid(logChecked_)))
+        faults << page + QStringLiteral(": QML warning: ") + warning;
+    logChecked_ = log.size();
+}
+
+void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
+{
+    const auto start = settled(page.window, 3s);
+    const UiWindow* window = start ? start->window(page.window) : nullptr;
+    if (!window)
+        return;
+    const QList<const UiItem*> candidates = tabCandidates(*window);
+    if (candidates.isEmpty()) {
+        if (!page.tabOrder.isEmpty())
+            faults << page.name + QStringLiteral(": Tab has no control to reach");
+        return;
+    }
+    QHash<QString, int> expected;  // path → how many controls share it
+    for (const UiItem* item : candidates)
+        ++expected[pathOf(*window, *item)];
+
+    struct Stop {
+        QString key;
+        QString path;
+        QString text;
+        QString accessibleName;
+        QString name;
+    };
+    QList<Stop> stops;
+    const int limit = std::min(int(candidates.size()) * 2 + 6, 90);
+    bool closed = false;
+    QString previousKey = window->focusItem() ? window->key(*window->focusItem()) : QString();
+    for (int press = 0; press < limit && !closed; ++press) {
+        if (!desktop_->pressKey(QStringLiteral("Tab"))) {
+            faults << page.name + QStringLiteral(": Tab could not be pressed: ") + desktop_->error();
+            return;
+        }
+        std::optional<UiSnapshot> now;
+        const UiWindow* seen = nullptr;
+        const UiItem* focused = nullptr;
+        // The focus moves within a frame or two; a control that scrolls into view moves with it.
+        waitUntil(
+            [&] {
+                now = inspect();
+                seen = now ? now->window(page.window) : nullptr;
+                focused = seen ? seen->focusItem() : nullptr;
+                return focused && seen->key(*focused) != previousKey;
+            },
+            1500ms);
+        if (!focused) {
+            faults << page.name + QStringLiteral(": after Tab nothing in the window has the keyboard focus");
+            return;
+        }
+        const QString key = seen->key(*focused);
+        if (key == previousKey) {
+            faults << page.name + QStringLiteral(": Tab stays on ") + seen->describe(*focused);
+            return;
+        }
+        previousKey = key;
+        if (!stops.isEmpty() && key == stops.first().key) {
+            closed = true;
+            break;
+        }
+        if (std::any_of(stops.begin(), stops.end(), [&](const Stop& s) { return s.key == key; })) {
+            faults << page.name + QStringLiteral(": Tab circles back to ") + seen->describe(*focused)
+                          + QStringLiteral(" without passing the first control again");
+            return;
+        }
+        if (!seen->shows(*focused))
+            faults << page.name + QStringLiteral(": Tab reaches ") + seen->describe(*focused) + QStringLiteral(", which does not show");
+        stops.append({key, pathOf(*seen, *focused), seen->describe(*focused), focused->accessibleName, focused->name});
+    }
+    if (!closed) {
+        faults << page.name + QStringLiteral(": Tab does not come back to the first control within %1 presses").arg(limit);
+        return;
+    }
+    QHash<QString, int> reached;
+    for (const Stop& stop : stops)
+        ++reached[stop.path];
+    QStringList missed;
+    for (const UiItem* item : candidates) {
+        const QString path = pathOf(*window, *item);
+        if (reached.value(path) < expected.value(path) && missed.size() < 5)
+            missed << window->describe(*item);
+        reached[path] = expected.value(path);  // name each group once
+    }
+    if (!missed.isEmpty())
+        faults << page.name + QStringLiteral(": Tab never reaches ") + missed.join(QStringLiteral("; "));
+
+    // The named controls in their order, counted from the first of them.
+    QList<int> positions;
+    for (const QString& name : page.tabOrder) {
+        int at = -1;
+        for (int i = 0; i < stops.size(); ++i) {
+            const UiItem probe{.name = stops[i].name, .accessibleName = stops[i].accessibleName};
+            if (namedAs(probe, name)) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0) {
+            faults << page.name + QStringLiteral(": Tab never reaches \"%1\"").arg(name);
+            return;
+        }
+        positions << at;
+    }
+    for (int i = 1; i < positions.size(); ++i) {
+        const int before = (positions[i - 1] - positions[0] + int(stops.size())) % int(stops.size());
+        const int after = (positions[i] - positions[0] + int(stops.size())) % int(stops.size());
+        if (after <= before)
+            faults << page.name + QStringLiteral(": Tab reaches \"%1\" before \"%2\"").arg(page.tabOrder[i], page.tabOrder[i - 1]);
+    }
+
+    // Shift+Tab goes back the same way: from the first stop to the last.
+    if (stops.size() >= 2) {
+        desktop_->pressKey(QStringLiteral("shift+Tab"));
+        QString back;
+        waitUntil(
+            [&] {
+                const auto now = inspect();
+                const UiWindow* seen = now ? now->window(page.window) : nullptr;
+                back = seen && seen->focusItem() ? seen->key(*seen->focusItem()) : QString();
+                return back == stops.last().key;
+            },
+            1500ms);
+        if (back != stops.last().key)
+            faults << page.name + QStringLiteral(": Shift+Tab from ") + stops.first().text + QStringLiteral(" does not go back to ")
+                          + stops.last().text;
+    }
+}
+
+void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
+{
+    const QString label = pageLookLabel(look_);
+    const QString prefix = page.name + QLatin1Char(' ') + label + QStringLiteral(": ");
+    for (const PageStep& step : page.reach) {
+        QString error;
+        if (!perform(step, page.window, error)) {
+            faults << prefix + QStringLiteral("cannot be reached: ") + error;
+            return;
+        }
+    }
+    // Arrived when its first mark shows; then the screen settles.
+    if (!page.mustShow.isEmpty()) {
+        waitUntil(
+            [&] {
+                const auto now = inspect();
+                const UiWindow* seen = now ? now->window(page.window) : nullptr;
+                return seen && !seen->showing(page.mustShow.first()).isEmpty();
+            },
+            8s);
+    }
+    const auto snapshot = settled(page.window);
+    const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;
+    const QString picture = QDir(picturesFolder()).filePath(QStringLiteral("page-%1-%2.png").arg(page.name, label));
+    desktop_->screenshot().save(picture);
+    if (!window) {
+        faults << prefix + QStringLiteral("the window \"%1\" does not show").arg(page.window);
+        return;
+    }
+    for (const QString& name : page.mustShow) {
+        if (window->showing(name).isEmpty())
+            faults << prefix + QStringLiteral("\"%1\" does not show").arg(name);
+    }
+    if (!window->screen.isEmpty() && !window->frame.isEmpty() && !window->screen.contains(window->frame))
+        faults << prefix + QStringLiteral("the window with its frame (%1,%2 %3x%4) reaches off the screen")
+                              .arg(window->frame.x())
+                              .arg(window->frame.y())
+                              .arg(window->frame.width())
+                              .arg(window->frame.height());
+    for (const QString& fault : layoutFaults(*window, LayoutRules{page.mayElide}))
+        faults << prefix + fault;
+    checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
+    if (page.checkTab) {
+        QStringList tabFaults;
+        walkTab(PageSpec{page.name + QLatin1Char(' ') + label, {}, {}, {}, page.tabOrder, false, true, page.window}, tabFaults);
+        faults << tabFaults;
+    }
+    if (page.closesOnEscape && !page.mustShow.isEmpty()) {
+        desktop_->pressKey(QStringLiteral("Escape"));
+        const bool closed = waitUntil(
+            [&] {
+                const auto now = inspect();
+                const UiWindow* seen = now ? now->window(page.window) : nullptr;
+                return seen && seen->showing(page.mustShow.first()).isEmpty();
+            },
+            4s);
+        if (!closed)
+            faults << prefix + QStringLiteral("Escape does not close it");
+    }
+    checkNewLogLines(page.name + QLatin1Char(' ') + label, faults);
+}
+
+QStringList PageCheck::run(const QList<PageSpec>& pages)
+{
+    QStringList faults;
+    if (!launch(faults))
+        return faults;
+    checkNewLogLines(QStringLiteral("start-up"), faults);
+    for (const PageSpec& page : pages)
+        checkPage(page, faults);
+    return faults;
+}
+
+}  // namespace ploxen::test

@@ -1,0 +1,110 @@
+#pragma once
+
+// The shared look-and-feel check of the application's pages, popovers and modal layers: the real
+// `ploxen` on a desktop of its own (Xvfb, openbox, a tray, a private bus, a temporary home; see
+// PloxenOnDesktop), opened from the tray's "Settings..." as a user opens it, each page reached by
+// clicks and keys, on a screen of 1280x800 or 1024x768, in the light or the dark look. On every
+// page it fails on text cut off or cut short where nobody planned it, text over text, anything
+// outside the window, a QML warning in the log; it walks the controls with Tab (each visible,
+// all reached, in the order the page names, back to the first), checks that Escape closes what
+// should close, and keeps a picture `page-<name>-<size>-<look>.png` in the folder it prints.
+//
+// A page is one row of a table:
+//
+//     const QList<test::PageSpec> pages{
+//         {.name = "history", .reach = {test::click("History")}, .mustShow = {"historySearchField"},
+//          .mayElide = {"historyRowText*"}, .tabOrder = {"Search history", "All"}},
+//         {.name = "help", .reach = {test::click("Help")}, .mustShow = {"helpPopover"},
+//          .closesOnEscape = true},
+//     };
+//     TEST_P(MyPages, LookRight) { test::PageCheck check(GetParam()); EXPECT_EQ(check.run(pages), QStringList()); }
+//     INSTANTIATE_TEST_SUITE_P(Looks, MyPages, ::testing::ValuesIn(test::pageLooks()), test::pageLookName);
+
+#include "support/UiSnapshot.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace ploxen::test {
+
+class PloxenOnDesktop;
+
+// One way a user moves: a tray menu entry, a click on what shows under a name (accessible name
+// or object name), a key (an xdotool key name such as "Escape" or "ctrl+f"), typed text.
+struct PageStep {
+    enum class Kind { trayMenu, click, key, type } kind = Kind::click;
+    QString text;
+};
+PageStep trayMenu(const QString& entry);
+PageStep click(const QString& name);
+PageStep key(const QString& keys);
+PageStep typeText(const QString& text);
+
+struct PageSpec {
+    QString name;                // in the picture's file name: page-<name>-...
+    QList<PageStep> reach;       // from the main window as the previous page left it
+    QStringList mustShow;        // names that must show once there (the first one also says it arrived)
+    QStringList mayElide;        // object names of texts cut short by design (trailing '*': a prefix)
+    QStringList tabOrder;        // names Tab must reach in this order (others may come between)
+    bool closesOnEscape = false;  // a popover or modal layer: Escape must close it
+    bool checkTab = true;
+    QString window = QStringLiteral("Ploxen");  // the window title the page lives in
+};
+
+struct PageLook {
+    QSize screen;
+    bool light = false;
+};
+// 1280x800 and 1024x768, each dark and light.
+QList<PageLook> pageLooks();
+// "1280x800-dark": for test names and picture names.
+QString pageLookLabel(const PageLook& look);
+// For INSTANTIATE_TEST_SUITE_P's name generator.
+template <typename Info>
+std::string pageLookName(const Info& info)
+{
+    return pageLookLabel(info.param).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+}
+
+class PageCheck {
+public:
+    explicit PageCheck(PageLook look);
+    ~PageCheck();
+
+    // Runs before the launch, e.g. to store the history the pages show.
+    std::function<bool(PloxenOnDesktop&)> prepare;
+
+    // Launches, opens the main window from the tray and checks each page in order; every fault
+    // found, one readable line each, prefixed with the page's name; empty when all look right.
+    QStringList run(const QList<PageSpec>& pages);
+
+    // Where the pictures go: $PLOXEN_TEST_SCREENSHOTS when set, else a folder under the system's
+    // temporary folder named in the test's output.
+    static QString picturesFolder();
+
+    // What the application's windows show now; none when it did not answer.
+    std::optional<UiSnapshot> inspect() const;
+    PloxenOnDesktop* desktop() const { return desktop_.get(); }
+
+private:
+    bool launch(QStringList& faults);
+    bool perform(const PageStep& step, const QString& window, QString& error);
+    // The screen once nothing has moved for a moment (animations ended), or the last seen.
+    std::optional<UiSnapshot> settled(const QString& window, std::chrono::milliseconds limit = std::chrono::seconds(6)) const;
+    void checkPage(const PageSpec& page, QStringList& faults);
+    void walkTab(const PageSpec& page, QStringList& faults);
+    void checkNewLogLines(const QString& page, QStringList& faults);
+
+    PageLook look_;
+    std::unique_ptr<PloxenOnDesktop> desktop_;
+    QString socket_;
+    qsizetype logChecked_ = 0;
+};
+
+}  // namespace ploxen::test

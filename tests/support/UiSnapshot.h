@@ -1,0 +1,95 @@
+#pragma once
+
+// What the application's windows showed at one moment, as its inspection socket described it
+// (src/ui/inspect/QuickItemInspector), and the layout faults a person would see in it: text cut
+// off or cut short with an ellipsis nobody planned, text drawn over text, controls and text
+// outside the window. Pure functions over the description, so the rules are tried on small
+// scenes in-process and then run against the real application.
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ploxen::test {
+
+struct UiItem {
+    int index = -1;
+    int parent = -1;
+    QString type;  // QML type name
+    QString base;  // first C++ class
+    QString name;  // objectName
+    QString kind;  // "text", "input", "edit", "glyph" or empty
+    QString text;
+    QString accessibleName;
+    QString role;
+    QRectF rect;   // in window coordinates
+    QRectF paint;  // the painted extent of a text or glyph
+    double opacity = 1;
+    double z = 0;
+    bool clip = false;
+    bool flickable = false;
+    bool popup = false;
+    bool overlay = false;
+    bool truncated = false;
+    bool focus = false;
+    bool tabStop = false;
+    bool enabled = true;
+    int elide = 0;
+    int wrap = 0;
+};
+
+struct UiWindow {
+    QString title;
+    QRect client;  // on the screen
+    QRect frame;
+    QRect screen;
+    bool active = false;
+    int focus = -1;
+    QList<UiItem> items;
+
+    const UiItem* focusItem() const { return focus >= 0 && focus < items.size() ? &items[focus] : nullptr; }
+    // Whether `item` lies inside `ancestor`'s subtree.
+    bool descends(const UiItem& item, const UiItem& ancestor) const;
+    // The part of `item`'s rectangle (or painted extent) that can be seen: cut by the window and by
+    // every clipping parent. Empty when it cannot be seen (transparent, scrolled away).
+    QRectF visibleRect(const UiItem& item, bool painted = false) const;
+    bool shows(const UiItem& item) const;
+    // Items that show and whose accessible name or object name is `name` (a trailing '*' matches
+    // a beginning).
+    QList<const UiItem*> showing(const QString& name) const;
+    // A short readable path: "sidebar › nav_home › Text “Home”".
+    QString describe(const UiItem& item) const;
+    // Identifies an item across two descriptions of the same screen.
+    QString key(const UiItem& item) const;
+    // Geometry and texts of every item, to tell whether the screen has settled.
+    QString layoutSignature() const;
+};
+
+struct UiSnapshot {
+    QList<UiWindow> windows;
+
+    static std::optional<UiSnapshot> fromJson(const QByteArray& json);
+    const UiWindow* window(const QString& title) const;
+};
+
+// Which cuts a page plans: the object names (a trailing '*' matches a beginning) of texts that may
+// end in an ellipsis because they hold more than their place (a dictation's text, a file name).
+struct LayoutRules {
+    QStringList mayElide;
+};
+
+// Every fault of `window`, one readable line each; empty when it looks right.
+QStringList layoutFaults(const UiWindow& window, const LayoutRules& rules = {});
+
+// Qt Quick's warnings in a log (a QML file's line, binding loops, type errors), one per line.
+QStringList qmlWarnings(const QString& log);
+
+// Whether `name` matches `pattern` (exactly, or its beginning for a pattern ending in '*').
+bool matchesName(const QString& pattern, const QString& name);
+
+}  // namespace ploxen::test

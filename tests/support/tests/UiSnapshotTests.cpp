@@ -1,0 +1,122 @@
+// The layout rules of the page check on small real scenes: each is loaded into a Qt Quick window,
+// described by the application's own inspector, and judged.
+
+#include "support/EventLoop.h"
+#include "support/UiSnapshot.h"
+#include "ui/inspect/QuickItemInspector.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+using namespace ploxen;
+
+namespace {
+
+struct SceneCase {
+    const char* name;
+    const char* qml;                // the window's content, in a 400x300 window
+    const char* expectedFault;      // a fault must contain this; empty: no fault at all
+    QStringList mayElide = {};
+};
+
+std::optional<test::UiWindow> describeScene(QQmlEngine& engine, const QByteArray& content, std::unique_ptr<QObject>& keep)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nWindow { width: 400; height: 300; visible: true\n" + content + "\n}",
+                      QUrl(QStringLiteral("qrc:/scene.qml")));
+    keep.reset(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(keep.get());
+    if (!window) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return std::nullopt;
+    }
+    test::waitUntil([&] { return window->isExposed(); }, std::chrono::seconds(2));
+    test::processEvents();
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("windows"), QJsonArray{QuickItemInspector::describeWindow(*window)}}})
+                                .toJson(QJsonDocument::Compact);
+    const auto snapshot = test::UiSnapshot::fromJson(json);
+    if (!snapshot || snapshot->windows.size() != 1)
+        return std::nullopt;
+    return snapshot->windows.first();
+}
+
+class LayoutRulesOnScenes : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(LayoutRulesOnScenes, FindTheFaultAPersonWouldSee)
+{
+    const SceneCase& scene = GetParam();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> keep;
+    const auto window = describeScene(engine, scene.qml, keep);
+    ASSERT_TRUE(window);
+    const QStringList faults = test::layoutFaults(*window, test::LayoutRules{scene.mayElide});
+    if (QByteArray(scene.expectedFault).isEmpty()) {
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    } else {
+        EXPECT_FALSE(faults.filter(QString::fromUtf8(scene.expectedFault)).isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+const SceneCase kScenes[] = {
+    {"SideBySideLabelsAreFine", R"(Row { spacing: 8; Text { text: "Home" } Text { text: "History" } Button { text: "Save" } })", ""},
+    {"TextWiderThanItsPlace", R"(Text { width: 40; text: "A sentence much wider than forty pixels" })", "wider than its place"},
+    {"TextTallerThanItsPlace", R"(Text { width: 100; height: 14; wrapMode: Text.Wrap; text: "Several words that wrap onto many lines here" })",
+     "taller than its place"},
+    {"UnplannedEllipsis", R"(Text { objectName: "title"; width: 60; elide: Text.ElideRight; text: "A title that does not fit" })",
+     "cut short"},
+    {"PlannedEllipsis", R"(Text { objectName: "rowText3"; width: 60; elide: Text.ElideRight; text: "A dictation that does not fit" })",
+     "", {QStringLiteral("rowText*")}},
+    {"TextOverText", R"(Item { Text { text: "Recording" } Text { x: 20; text: "Processing" } })", "overlapping"},
+    {"TextOffTheWindow", R"(Text { x: 360; text: "Off to the right" })", "off the window"},
+    {"ButtonOffTheWindow", R"(Button { y: 290; text: "Below" })", "off the window"},
+    {"TextCutByAClippingCard", R"(Rectangle { objectName: "card"; width: 50; height: 40; clip: true; Text { text: "Longer than the card" } })",
+     "cut off"},
+    {"ScrolledListRowsAreOnlyHidden",
+     R"(ListView { width: 200; height: 50; clip: true; contentY: 9; model: 20; delegate: Text { height: 20; text: "Row " + index } })", ""},
+    {"PopupCoversTheTextBelow",
+     R"(Text { text: "Below the popup" } Popup { visible: true; x: 0; y: 0; width: 200; height: 80; Text { text: "In the popup" } })", ""},
+    {"TransparentTextIsNotSeen", R"(Item { Text { text: "Recording" } Text { opacity: 0; text: "Processing" } })", ""},
+    {"AnEmptyFieldUnderItsPlaceholder", R"(TextField { width: 200; placeholderText: "Search history" })", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LayoutRulesOnScenes, ::testing::ValuesIn(kScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LayoutSnapshot, TellsFocusAndTabStopsAndFindsItemsByName)
+{
+    QQmlEngine engine;
+    std::unique_ptr<QObject> keep;
+    const auto window = describeScene(engine, R"(Column {
+        Button { objectName: "first"; text: "First"; focus: true }
+        Button { text: "Second" }
+        Text { text: "Plain" } })", keep);
+    ASSERT_TRUE(window);
+    ASSERT_NE(window->focusItem(), nullptr);
+    EXPECT_EQ(window->focusItem()->name, QStringLiteral("first"));
+    EXPECT_EQ(window->showing(QStringLiteral("Second")).size(), 1);
+    EXPECT_EQ(window->showing(QStringLiteral("fir*")).size(), 1);
+    int stops = 0;
+    for (const test::UiItem& item : window->items)
+        stops += item.tabStop ? 1 : 0;
+    EXPECT_EQ(stops, 2);
+}
+
+TEST(LayoutSnapshot, QmlWarningsAreFoundInALog)
+{
+    const QString log = QStringLiteral(
+        "[Tuskel] ✅ Settings window shown\n"
+        "qrc:/qml/MainWindow.qml:42:5: QML Text: Binding loop detected for property \"width\"\n"
+        "qrc:/qml/Sidebar.qml:10: TypeError: Cannot read property 'title' of null\n"
+        "[Tuskel] 🔧 Creating new settings window\n");
+    EXPECT_EQ(test::qmlWarnings(log).size(), 2);
+    EXPECT_TRUE(test::qmlWarnings(QStringLiteral("[Tuskel] nothing here\n")).isEmpty());
+}
+
+}  // namespace
