@@ -51,6 +51,10 @@ class AuthManager final : public QObject, public AccountSessionService, public M
 public:
     // The texts users see.
     static const QString kServiceUnavailableText;  // "Tuskel account service is unavailable. Please try again later."
+    // Without a backend project nobody can sign in: what the account popover (in full) and the
+    // dictation pill (in short) say then, both naming the file where it is set.
+    static QString backendMissingHint(const QString& configFile);
+    static QString backendMissingShortHint(const QString& configFile);
     // A renewed session the secret store refused: this run stays signed in, the next will not.
     static const QString kRenewalNotKeptText;
     static constexpr auto kSocialAuthTimeout = std::chrono::seconds(180);

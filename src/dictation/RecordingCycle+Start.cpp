@@ -284,7 +284,8 @@ void RecordingCycle::startLivePreviewAndWarmups(const RecordingStartGateOutcome&
                                                         .arg(toString(mode), toString(trigger)));
         if (operations_.resumeMedia)
             operations_.resumeMedia();
-        abortBlockedRecordingStart(QStringLiteral("Sign in to start dictating."), 2.8, HintStyle::notice, true);
+        const QString hint = operations_.signInRequiredHint ? operations_.signInRequiredHint() : QString();
+        abortBlockedRecordingStart(hint.isEmpty() ? QStringLiteral("Sign in to start dictating.") : hint, 2.8, HintStyle::notice, true);
         AppNotifications::RecordingStateChange stopped;
         stopped.isRecording = false;
         AppNotifications::post(*services_.notifications, AppNotifications::recordingStateChanged, stopped.userInfo());

@@ -121,6 +121,9 @@ public:
         std::function<void()> resetAgentSession;
         // A spoken self-correction or time-correction marker in a partial transcript.
         std::function<bool(const QString& text)> containsRepairMarker;
+        // What a start refused for want of a signed-in account tells the user; unset: "Sign in to
+        // start dictating." (nobody can sign in while no backend is set, and the hint says so).
+        std::function<QString()> signInRequiredHint;
         // "applications" when the application runs from its installed place, else "noncanonical".
         std::function<QString()> launchOrigin;
     };

@@ -63,6 +63,15 @@ SupabaseRuntimeConfig::Values SupabaseRuntimeConfig::live()
     return merged(defaults, file, QProcessEnvironment::systemEnvironment());
 }
 
+QString SupabaseRuntimeConfig::liveFileForDisplay()
+{
+    const QString path = QDir(AppPaths::config()).filePath(kFileName);
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
 SupabaseRuntimeConfig::Values SupabaseRuntimeConfig::merged(const Values& buildDefaults, const QByteArray& fileJson,
                                                             const QProcessEnvironment& environment)
 {

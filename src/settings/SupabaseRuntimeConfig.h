@@ -42,6 +42,8 @@ public:
 
     // The values of this process: build defaults, the config folder's file, the environment.
     static Values live();
+    // Where this process reads "backend.json", the home folder written as "~" (for texts users read).
+    static QString liveFileForDisplay();
     // The same merge over given parts; `fileJson` is the file's content (empty when there is none).
     // A file that is not a JSON object of strings is ignored with a log line that never quotes it.
     static Values merged(const Values& buildDefaults, const QByteArray& fileJson, const QProcessEnvironment& environment);

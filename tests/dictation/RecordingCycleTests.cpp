@@ -78,18 +78,26 @@ TEST(RecordingCycle, ADictationRunsFromThePressToOneHandOff)
 
 TEST(RecordingCycle, AStartTheEngineRefusesForWantOfAnAccountEndsAtOnceInsteadOfListening)
 {
-    RecordingCycleHarness h;
-    h.audio.startStatus = DictationAudioService::StartResult::Status::notSignedIn;
-    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
-    EXPECT_FALSE(h.state.isRecording);
-    EXPECT_EQ(h.outcome(), DictationCycleOutcome::failed(QStringLiteral("recording_start_blocked")));
-    EXPECT_TRUE(h.journal.contains(QStringLiteral("Media.resume")));
-    EXPECT_FALSE(h.journal.matching(QStringLiteral("Info(Sign in to start dictating.")).isEmpty()) << h.journal.calls.join(QLatin1Char('\n')).toStdString();
-    // Releasing the key afterwards starts no transcription.
-    h.c().stopRecording();
-    h.settle();
-    EXPECT_TRUE(h.registry.calls.empty());
-    EXPECT_FALSE(h.hotkeys.processing);
+    // The hint is the account's: the plain advice, or where to set a backend while none is.
+    const QString noBackend = QStringLiteral("No account backend set: add one in ~/.config/Ploxen/backend.json");
+    for (const QString& given : {QString(), noBackend}) {
+        SCOPED_TRACE(given.toStdString());
+        RecordingCycle::Operations operations;
+        operations.signInRequiredHint = [given] { return given; };
+        RecordingCycleHarness h(std::move(operations));
+        h.audio.startStatus = DictationAudioService::StartResult::Status::notSignedIn;
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        EXPECT_FALSE(h.state.isRecording);
+        EXPECT_EQ(h.outcome(), DictationCycleOutcome::failed(QStringLiteral("recording_start_blocked")));
+        EXPECT_TRUE(h.journal.contains(QStringLiteral("Media.resume")));
+        const QString shown = given.isEmpty() ? QStringLiteral("Sign in to start dictating.") : given;
+        EXPECT_FALSE(h.journal.matching(QStringLiteral("Info(") + shown).isEmpty()) << h.journal.calls.join(QLatin1Char('\n')).toStdString();
+        // Releasing the key afterwards starts no transcription.
+        h.c().stopRecording();
+        h.settle();
+        EXPECT_TRUE(h.registry.calls.empty());
+        EXPECT_FALSE(h.hotkeys.processing);
+    }
 }
 
 TEST(RecordingCycle, AnAutomationDictationTakesTheRoadOfASpokenOneToTheCapturedTarget)

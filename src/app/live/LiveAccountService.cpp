@@ -2,6 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "account/FeedbackManager.h"
+#include "settings/SupabaseRuntimeConfig.h"
 #include "ui/account/AccountPanels.h"
 
 #include <QCursor>
@@ -24,6 +25,7 @@ LiveAccountService::LiveAccountService(Dependencies dependencies)
     };
     panels.lastTranscript = d_.lastTranscript;
     panels.automationEnabled = d_.automationEnabled;
+    panels.backendConfigFile = SupabaseRuntimeConfig::liveFileForDisplay();
     panels_ = std::make_unique<AccountPanels>(std::move(panels));
     d_.manager.setBringToFront([this] { panels_->bringToFront(); });
 }

@@ -10,6 +10,7 @@
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "account/AuthManager.h"
+#include "settings/SupabaseRuntimeConfig.h"
 #include "app/live/ApplicationKeyEventMonitor.h"
 #include "app/live/LiveAccountService.h"
 #include "ui/account/AccountPanels.h"
@@ -635,6 +636,11 @@ void LiveAppServices::buildRecordingCycle()
     const auto agentSession = unavailableOnce(QStringLiteral("Agent session reset"));
     ops.resetAgentSession = [agentSession] { agentSession({}); };
     ops.launchOrigin = [] { return DictationLatencyTelemetry::launchOrigin(QCoreApplication::applicationFilePath()); };
+    ops.signInRequiredHint = [this]() -> QString {
+        if (!account_ || account_->manager().isAuthConfigured())
+            return {};
+        return AuthManager::backendMissingShortHint(SupabaseRuntimeConfig::liveFileForDisplay());
+    };
     recordingCycle_ = std::make_unique<RecordingCycle>(std::move(cycle), std::move(ops));
     if (driver)
         driver->attach(recordingCycle_.get());

@@ -3,6 +3,7 @@
 #include "records/AppNotifications.h"
 #include "app/shell/QmlWindowLoader.h"
 #include "app/shell/ResearchRetryBridge.h"
+#include "app/shell/WindowPlacement.h"
 #include "platform/Log.h"
 #include "ui/theme/PloxenQml.h"
 
@@ -29,23 +30,6 @@ QEasingCurve easeOut()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
-}
-
-// Shrinks the window (and its minimum, where the screen is smaller still) to the screen's
-// available area, then centres it there: a window taller than the screen hides its own controls.
-void centre(QWindow& window)
-{
-    QScreen* screen = window.screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    if (available.isEmpty())
-        return;
-    window.setMinimumSize(window.minimumSize().boundedTo(available.size()));
-    window.resize(window.size().boundedTo(available.size()));
-    QRect frame(QPoint(), window.size());
-    frame.moveCenter(available.center());
-    window.setPosition(frame.topLeft());
 }
 
 std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, const char* what)
@@ -133,7 +117,7 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
             // the meeting screen was given.
             meetingCloseRequested_ = std::move(onCloseRequested);
             QObject::connect(window.get(), SIGNAL(closeRequested()), this, SLOT(handleMeetingCloseRequested()));
-            centre(*window);
+            placeInsideScreen(*window);
             return window;
         };
     }
@@ -167,7 +151,7 @@ void AppWindowCoordinator::ensureSettingsWindowCreated()
     if (!settingsWindow_)
         return;
     restoreSettingsFrame(*settingsWindow_);
-    centre(*settingsWindow_);
+    placeInsideScreen(*settingsWindow_);
     settingsWindow_->installEventFilter(this);
     connect(settingsWindow_.get(), &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
@@ -213,6 +197,55 @@ void AppWindowCoordinator::saveSettingsFrame()
                                                                       .arg(frame.height()));
 }
 
+void AppWindowCoordinator::placeInsideScreen(QWindow& window)
+{
+    QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (available.isEmpty())
+        return;
+    // Known once the window has been framed; before that, the frame of the last window framed.
+    const QMargins frame = window.frameMargins().isNull() ? lastFrame_ : window.frameMargins();
+    const WindowPlacement placed = WindowPlacement::centred(available, window.size(), window.minimumSize(), frame);
+    window.setMinimumSize(placed.minimumSize);
+    window.resize(placed.client.size());
+    window.setPosition(placed.client.topLeft());
+    if (!framePending_.count(&window)) {
+        window.installEventFilter(this);
+        connect(&window, &QObject::destroyed, this, [this](QObject* gone) { framePending_.erase(static_cast<QWindow*>(gone)); });
+    }
+    framePending_[&window] = frame;
+}
+
+void AppWindowCoordinator::checkFrameOnceShown(QWindow& window)
+{
+    const auto pending = framePending_.find(&window);
+    if (pending == framePending_.end() || !window.isExposed())
+        return;
+    const QMargins frame = window.frameMargins();
+    const QMargins placedWith = pending->second;
+    framePending_.erase(pending);
+    if (frame.isNull() || frame == placedWith)
+        return;
+    lastFrame_ = frame;
+    appWindowCoordinatorLog("📐").text(QStringLiteral("Window placed again inside the screen with its frame"))
+        .kv(QStringLiteral("title"), window.title())
+        .kv(QStringLiteral("frame"), QStringLiteral("%1,%2,%3,%4").arg(frame.left()).arg(frame.top()).arg(frame.right()).arg(frame.bottom()));
+    const bool revealing = &window == settingsWindow_.get() && revealRise_ && revealTarget_;
+    placeInsideScreen(window);
+    framePending_.erase(&window);
+    if (revealing) {
+        // The rise goes on, towards the corrected place.
+        const QPoint target = window.position();
+        const int offset = revealRise_->endValue().toInt() - revealRise_->startValue().toInt();
+        revealTarget_ = target;
+        revealRise_->setStartValue(target.y() - offset);
+        revealRise_->setEndValue(target.y());
+        window.setPosition(target.x(), revealRise_->currentValue().toInt());
+    }
+}
+
 void AppWindowCoordinator::stopRevealAnimation()
 {
     if (revealAnimation_) {
@@ -227,6 +260,10 @@ void AppWindowCoordinator::stopRevealAnimation()
 
 bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose) {
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            checkFrameOnceShown(*window);
+    }
     if (event->type() == QEvent::Close && watched == settingsWindow_.get() && settingsDelegate_)
         settingsDelegate_->onSettingsWindowWillClose();
     return QObject::eventFilter(watched, event);
@@ -259,6 +296,7 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
         fade->setEndValue(1.0);
         fade->setEasingCurve(easeOut());
         auto* rise = new QPropertyAnimation(window, "y", group);
+        revealRise_ = rise;
         rise->setDuration(kStartupRevealMilliseconds);
         rise->setStartValue(target.y() + kStartupRevealOffset);
         rise->setEndValue(target.y());

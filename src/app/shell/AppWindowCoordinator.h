@@ -6,15 +6,18 @@
 
 #include <QAbstractAnimation>
 #include <QLatin1StringView>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QPropertyAnimation;
 class QQmlEngine;
 class QWindow;
 
@@ -96,6 +99,11 @@ private Q_SLOTS:
     void handleMeetingCloseRequested();
 
 private:
+    // Puts the window's whole frame inside its screen's available area (see WindowPlacement); once
+    // it is on screen the frame the window manager gave it is checked, and it is placed again when
+    // that frame differs from the one it was placed with.
+    void placeInsideScreen(QWindow& window);
+    void checkFrameOnceShown(QWindow& window);
     void stopRevealAnimation();
     void restoreSettingsFrame(QWindow& window);
     void saveSettingsFrame();
@@ -110,7 +118,12 @@ private:
     std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<QWindow> meetingRecordingWindow_;
     QPointer<QAbstractAnimation> revealAnimation_;
+    QPointer<QPropertyAnimation> revealRise_;
     std::optional<QPoint> revealTarget_;
+    // The frame margins each window was last placed with, until it has been seen on screen.
+    std::map<QWindow*, QMargins> framePending_;
+    // The last frame the window manager gave one of these windows: the estimate for the next.
+    QMargins lastFrame_;
     std::vector<NotificationCenter::Token> sectionObservers_;
     std::function<void()> meetingCloseRequested_;
     std::shared_ptr<UserDefaults> frameDefaults_;

@@ -116,6 +116,7 @@ std::unique_ptr<AccountPopoverModel> AccountPanels::makePopoverModel(bool atTray
     options.launchIntent = intent;
     options.startsLaunchProviderAtOnce = d_.automationEnabled();
     options.bringToFront = [this] { bringToFront(); };
+    options.backendConfigFile = d_.backendConfigFile;
     return std::make_unique<AccountPopoverModel>(d_.manager, d_.notifications, std::move(options));
 }
 

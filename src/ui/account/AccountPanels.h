@@ -44,6 +44,8 @@ public:
         std::function<QRect(QPoint)> screenArea;
         // The last dictation's text, offered to go with the feedback.
         std::function<std::optional<QString>()> lastTranscript = [] { return std::nullopt; };
+        // Where the backend is configured, for the hint shown while none is.
+        QString backendConfigFile;
         // The automation switch: a launch request's provider then starts without a click.
         std::function<bool()> automationEnabled = [] { return false; };
     };

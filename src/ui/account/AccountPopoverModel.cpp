@@ -108,6 +108,11 @@ bool AccountPopoverModel::forgotPasswordEnabled() const
     return !email_.trimmed().isEmpty() && !isLoading();
 }
 
+QString AccountPopoverModel::backendMissingHint() const
+{
+    return account_.isAuthConfigured() ? QString() : AuthManager::backendMissingHint(options_.backendConfigFile);
+}
+
 QString AccountPopoverModel::providerButtonTitle(const QString& providerID) const
 {
     const auto provider = SocialAuthProviders::fromRawValue(providerID);

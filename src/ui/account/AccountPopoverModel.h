@@ -46,6 +46,7 @@ class AccountPopoverModel final : public QObject {
     Q_PROPERTY(QString successText READ successText NOTIFY formChanged)
     Q_PROPERTY(bool submitEnabled READ submitEnabled NOTIFY formChanged)
     Q_PROPERTY(bool forgotPasswordEnabled READ forgotPasswordEnabled NOTIFY formChanged)
+    Q_PROPERTY(QString backendMissingHint READ backendMissingHint CONSTANT)
     Q_PROPERTY(bool showsAnchorTail READ showsAnchorTail CONSTANT)
     Q_PROPERTY(bool showsBrandLogo READ showsBrandLogo CONSTANT)
 public:
@@ -56,6 +57,8 @@ public:
         // The automation switch: a launch request's provider starts at once.
         bool startsLaunchProviderAtOnce = false;
         std::function<void()> bringToFront = [] {};
+        // Where the backend is configured, named by the hint shown while none is.
+        QString backendConfigFile;
     };
 
     AccountPopoverModel(AuthManager& account, NotificationCenter& notifications, Options options, QObject* parent = nullptr);
@@ -84,6 +87,8 @@ public:
     QString successText() const;
     bool submitEnabled() const;
     bool forgotPasswordEnabled() const;
+    // Empty while a backend is configured; otherwise that none is and where to set it.
+    QString backendMissingHint() const;
     bool showsAnchorTail() const { return options_.showsAnchorTail; }
     bool showsBrandLogo() const { return options_.showsBrandLogo; }
 

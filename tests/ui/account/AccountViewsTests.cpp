@@ -129,6 +129,31 @@ TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
     EXPECT_FALSE(h.manager->isSignedIn());
 }
 
+TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)
+{
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "configured" : "no backend");
+        test::AccountHarness h(configured);
+        if (!h.backendHarness.unavailable.isEmpty())
+            GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+        AccountPopoverModel::Options options;
+        options.backendConfigFile = QStringLiteral("~/.config/Ploxen/backend.json");
+        AccountPopoverModel model(*h.manager, h.backendHarness.notifications, options);
+        QQmlEngine engine;
+        QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
+        std::unique_ptr<QObject> window(
+            component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        qobject_cast<QQuickWindow*>(window.get())->show();
+        EXPECT_EQ(accountViewShows(window.get(), "backendMissingHint"), !configured);
+        const QString hint = accountViewChild(window.get(), "backendMissingHint")->property("text").toString();
+        if (!configured) {
+            EXPECT_TRUE(hint.contains(QStringLiteral("~/.config/Ploxen/backend.json"))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(QStringLiteral("PLOXEN_SUPABASE_URL"))) << hint.toStdString();
+        }
+    }
+}
+
 TEST(AccountViews, TheFeedbackFormSendsOnlyWithARatingAndSaysWhatBecameOfIt)
 {
     QTemporaryDir folder;

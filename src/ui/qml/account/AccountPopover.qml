@@ -87,6 +87,17 @@ Item {
                 }
             }
 
+            // Nobody can sign in while no backend is configured: where to set it.
+            Text {
+                objectName: "backendMissingHint"
+                visible: root.popover.backendMissingHint !== "" && !root.popover.isSignedIn
+                Layout.fillWidth: true
+                text: root.popover.backendMissingHint
+                color: root.mutedColor
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+
             // Signed out: the form.
             ColumnLayout {
                 objectName: "form"

@@ -1,0 +1,43 @@
+// The real `ploxen` on small screens under openbox (see support/PloxenOnDesktop.h): the main
+// window a new user gets at launch lies with its whole frame, title bar and close button
+// included, on the screen.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreen)
+{
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 800)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+        test::PloxenOnDesktop desktop(screen);
+        if (!desktop.available())
+            GTEST_SKIP() << desktop.error().toStdString();
+        // A fresh home: the main window shows itself at launch.
+        ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window shown"), 30s)) << desktop.logText().toStdString();
+        // Where it settles (after it rises into place).
+        std::optional<QRect> frame;
+        bool settled = false;
+        for (int look = 0; look < 50 && !settled; ++look) {
+            const std::optional<QRect> before = frame;
+            test::waitUntil([] { return false; }, 300ms);
+            frame = desktop.windowFrame(QStringLiteral("Ploxen"));
+            settled = frame && before == frame && frame->height() > 400;
+        }
+        ASSERT_TRUE(settled) << "no main window";
+        const auto client = desktop.windowClientArea(QStringLiteral("Ploxen"));
+        ASSERT_TRUE(client);
+        EXPECT_GT(client->top(), frame->top()) << "no title bar above the client area";
+        EXPECT_TRUE(QRect(QPoint(), screen).contains(*frame))
+            << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+    }
+}
+
+}  // namespace
