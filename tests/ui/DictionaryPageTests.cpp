@@ -5,13 +5,19 @@
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
+#include "support/DesktopScreen.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/theme/Theme.h"
 
 #include <QQmlComponent>
+#include <QColor>
+#include <QQuickWindow>
 #include <QQmlEngine>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace ploxen {
 namespace {
@@ -184,6 +190,72 @@ TEST_F(DictionaryPageTest, TheQmlPageRedrawsFromTheStore)
     page.setEditorText(QStringLiteral("x"));
     EXPECT_TRUE(confirm->property("enabled").toBool());
     EXPECT_TRUE(root->findChild<QObject*>(QStringLiteral("editor"))->property("visible").toBool());
+}
+
+// WCAG's contrast ratio of two colours (1 to 21).
+double dictionaryContrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The page in both appearances: the shared controls and symbols, never a default control or a
+// font glyph that may be missing; the editor's Cancel and the clear confirmation readable; one
+// layer over the page at a time. Screenshots go to PLOXEN_TEST_SCREENSHOTS when it is set.
+TEST_F(DictionaryPageTest, UsesTheThemeControlsAndStaysReadableInLightAndDark)
+{
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        Theme::shared().setLightMode(light);
+        QQmlEngine engine;
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* pageItem = qobject_cast<QQuickItem*>(root.get());
+        QQuickWindow window;
+        window.resize(900, 640);
+        pageItem->setParentItem(window.contentItem());
+        pageItem->setSize(QSizeF(900, 640));
+        window.show();
+        const auto named = [&](const char* name) { return root->findChild<QObject*>(QString::fromLatin1(name)); };
+
+        // The empty state's book and the header's button come from the theme.
+        ASSERT_TRUE(named("emptyIcon"));
+        EXPECT_EQ(named("emptyIcon")->property("name").toString(), QStringLiteral("book.closed"));
+        EXPECT_TRUE(named("newWordButton")->property("variant").isValid());  // a PloxenButton
+        test::keepScreenshot(window.grabWindow(), QStringLiteral("dictionary-empty-") + (light ? "light" : "dark"));
+
+        // The editor: Cancel reads against the modal.
+        page.newWord();
+        QObject* cancel = named("cancelButton");
+        ASSERT_TRUE(cancel);
+        const QColor cancelText = cancel->findChild<QObject*>(QStringLiteral("title"))->property("color").value<QColor>();
+        const QColor modal = named("editor")->property("color").value<QColor>();
+        EXPECT_GE(dictionaryContrast(cancelText, modal), 3.0) << cancelText.name().toStdString() << " on " << modal.name().toStdString();
+        test::keepScreenshot(window.grabWindow(), QStringLiteral("dictionary-editor-") + (light ? "light" : "dark"));
+        page.closeEditor();
+
+        // The clear confirmation, alone over the page; its answers read against it.
+        page.requestClearAutoAdded();
+        ASSERT_TRUE(named("clearConfirmation")->property("visible").toBool());
+        EXPECT_FALSE(named("editor")->property("visible").toBool());
+        const QColor card = named("clearConfirmation")->property("color").value<QColor>();
+        for (const char* answer : {"clearCancelButton", "clearConfirmButton"}) {
+            const QColor label = named(answer)->findChild<QObject*>(QStringLiteral("title"))->property("color").value<QColor>();
+            const QColor face = named(answer)->findChild<QObject*>(QStringLiteral("face"))->property("color").value<QColor>();
+            EXPECT_GE(dictionaryContrast(label, face.alpha() == 0 ? card : face), 3.0) << answer;
+        }
+        test::keepScreenshot(window.grabWindow(), QStringLiteral("dictionary-confirmation-") + (light ? "light" : "dark"));
+        page.answerClearAutoAdded(false);
+        EXPECT_FALSE(named("clearConfirmation")->property("visible").toBool());
+    }
+    Theme::shared().setLightMode(false);
 }
 
 }  // namespace

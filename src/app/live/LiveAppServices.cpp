@@ -412,8 +412,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
     shell_->setDictionaryPageFactory([this](QObject* parent) {
-        return LiveDictionaryPage::makeModel(d_.settings, d_.notifications,
-                                             [this](const QString& text, double seconds) { hintBanner_->show(text, seconds); }, parent);
+        return LiveDictionaryPage::makeModel(d_.settings, d_.notifications, parent);
     });
 
     // The recording pill and the status words the delegate puts on it.

@@ -10,15 +10,13 @@
 
 namespace ploxen::LiveDictionaryPage {
 
-void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCenter& notifications, const BannerPresenter& banner)
+void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCenter& notifications)
 {
     ShellNotifications::TransientProcessingInfo info;
     info.text = outcome.transientMessage();
     info.duration = transientInfoSeconds;
     info.style = OverlayHintPillStyle::success;
     notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
-    if (banner)
-        banner(outcome.bannerMessage(), bannerSeconds);
 }
 
 void showCorrectionSuggestionFeedback(const LearnedCorrection& pair, NotificationCenter& notifications, PersonalDictionaryStore& store,
@@ -47,14 +45,10 @@ void showCorrectionSuggestionFeedback(const LearnedCorrection& pair, Notificatio
     });
 }
 
-QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, BannerPresenter banner, QObject* parent)
+QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, QObject* parent)
 {
     return new DictionaryPageModel(
-        store,
-        [&notifications, banner = std::move(banner)](const ManualDictionarySaveOutcome& outcome) {
-            showSaveFeedback(outcome, notifications, banner);
-        },
-        parent);
+        store, [&notifications](const ManualDictionarySaveOutcome& outcome) { showSaveFeedback(outcome, notifications); }, parent);
 }
 
 }  // namespace ploxen::LiveDictionaryPage

@@ -1,8 +1,9 @@
 #pragma once
 
 // The dictionary page of the running application: its model over the signed-in account's
-// dictionary, and what the user is shown after a manual save (a success pill over the overlay
-// and the command banner) or after an edit of dictated text was queued as a suggestion.
+// dictionary, and what the user is shown after a manual save (one confirmation: a success pill
+// over the overlay, which stays clear of the page's tabs) or after an edit of dictated text was
+// queued as a suggestion.
 
 #include <QString>
 
@@ -19,12 +20,10 @@ struct LearnedCorrection;
 
 namespace LiveDictionaryPage {
 
-using BannerPresenter = std::function<void(const QString& text, double durationSeconds)>;
 
 inline constexpr double transientInfoSeconds = 3.0;
-inline constexpr double bannerSeconds = 4.2;
 
-void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCenter& notifications, const BannerPresenter& banner);
+void showSaveFeedback(const ManualDictionarySaveOutcome& outcome, NotificationCenter& notifications);
 
 inline constexpr double suggestionInfoSeconds = 3.2;
 inline constexpr double suggestionBannerSeconds = 4.6;
@@ -35,7 +34,7 @@ void showCorrectionSuggestionFeedback(const LearnedCorrection& pair, Notificatio
                                                                std::function<void()> onAction)>& banner);
 
 // A page model owned by `parent`.
-QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, BannerPresenter banner, QObject* parent);
+QObject* makeModel(PersonalDictionaryStore& store, NotificationCenter& notifications, QObject* parent);
 
 }  // namespace LiveDictionaryPage
 

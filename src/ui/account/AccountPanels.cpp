@@ -7,6 +7,7 @@
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/AccountViews.h"
 #include "ui/account/FeedbackFormModel.h"
+#include "ui/theme/PloxenQml.h"
 
 #include <QPainterPath>
 #include <QQmlComponent>
@@ -94,8 +95,11 @@ AccountPanels::~AccountPanels()
 
 std::unique_ptr<QQuickWindow> AccountPanels::makeWindow(const QUrl& url, const char* property, QObject* model)
 {
-    if (!engine_)
+    if (!engine_) {
         engine_ = std::make_unique<QQmlEngine>();
+        // The feedback form uses the shared theme and controls.
+        PloxenQml::prepareEngine(*engine_);
+    }
     QQmlComponent component(engine_.get(), url, QQmlComponent::PreferSynchronous);
     std::unique_ptr<QObject> object(
         component.createWithInitialProperties({{QString::fromLatin1(property), QVariant::fromValue<QObject*>(model)}}));

@@ -76,7 +76,9 @@ QStringList SymbolItem::knownNames()
             QStringLiteral("xmark"),          QStringLiteral("xmark.circle.fill"), QStringLiteral("ellipsis"),
             QStringLiteral("ellipsis.circle"), QStringLiteral("note.text"),        QStringLiteral("bell.badge"),
             QStringLiteral("arrow.up.forward.square"), QStringLiteral("sparkles"), QStringLiteral("tray"),
-            QStringLiteral("mic")};
+            QStringLiteral("mic"),            QStringLiteral("book.closed"),       QStringLiteral("plus"),
+            QStringLiteral("pencil"),         QStringLiteral("trash"),             QStringLiteral("star"),
+            QStringLiteral("star.fill")};
 }
 
 QPainterPath SymbolItem::unitPath(const QString& name, bool* filled)
@@ -162,6 +164,46 @@ QPainterPath SymbolItem::unitPath(const QString& name, bool* filled)
         path.cubicTo(0.24, 0.78, 0.76, 0.78, 0.76, 0.46);
         path.moveTo(0.5, 0.72);
         path.lineTo(0.5, 0.9);
+    } else if (name == QLatin1String("book.closed")) {
+        path.addRoundedRect(QRectF(0.2, 0.1, 0.6, 0.8), 0.06, 0.06);
+        path.moveTo(0.32, 0.1);
+        path.lineTo(0.32, 0.9);
+        path.moveTo(0.44, 0.3);
+        path.lineTo(0.68, 0.3);
+    } else if (name == QLatin1String("plus")) {
+        path = symbolPolyline({{0.5, 0.18}, {0.5, 0.82}});
+        path.moveTo(0.18, 0.5);
+        path.lineTo(0.82, 0.5);
+    } else if (name == QLatin1String("pencil")) {
+        path = symbolPolyline({{0.2, 0.8}, {0.24, 0.64}, {0.68, 0.2}, {0.8, 0.32}, {0.36, 0.76}, {0.2, 0.8}});
+        path.moveTo(0.6, 0.28);
+        path.lineTo(0.72, 0.4);
+    } else if (name == QLatin1String("trash")) {
+        path = symbolPolyline({{0.16, 0.26}, {0.84, 0.26}});
+        path.moveTo(0.4, 0.26);
+        path.lineTo(0.42, 0.14);
+        path.lineTo(0.58, 0.14);
+        path.lineTo(0.6, 0.26);
+        path.moveTo(0.24, 0.26);
+        path.lineTo(0.3, 0.88);
+        path.lineTo(0.7, 0.88);
+        path.lineTo(0.76, 0.26);
+        for (double x : {0.42, 0.58}) {
+            path.moveTo(x, 0.4);
+            path.lineTo(x, 0.74);
+        }
+    } else if (name == QLatin1String("star") || name == QLatin1String("star.fill")) {
+        *filled = name == QLatin1String("star.fill");
+        for (int i = 0; i <= 10; ++i) {
+            const double angle = -M_PI / 2 + i * M_PI / 5;
+            const double r = i % 2 == 0 ? 0.44 : 0.18;
+            const QPointF p(0.5 + r * std::cos(angle), 0.54 + r * std::sin(angle));
+            if (i == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        path.closeSubpath();
     }
     return path;
 }

@@ -46,11 +46,8 @@ TEST(MainWindowDictionaryPage, TheNavigationOpensTheDictionaryPageOverTheStore)
     std::vector<QVariantMap> hints;
     const auto token = center.addObserver(QString(ShellNotifications::transientProcessingInfoRequested), nullptr,
                                           [&](const Notification& n) { hints.push_back(n.userInfo); });
-    QStringList banners;
     AppWindowCoordinator coordinator(center);
-    coordinator.setDictionaryPageFactory([&](QObject* parent) {
-        return LiveDictionaryPage::makeModel(store, center, [&](const QString& text, double) { banners << text; }, parent);
-    });
+    coordinator.setDictionaryPageFactory([&](QObject* parent) { return LiveDictionaryPage::makeModel(store, center, parent); });
     coordinator.ensureSettingsWindowCreated();
     auto* window = qobject_cast<QQuickWindow*>(coordinator.settingsWindow());
     ASSERT_NE(window, nullptr) << logs.texts().join(QLatin1Char('\n')).toStdString();
@@ -71,7 +68,7 @@ TEST(MainWindowDictionaryPage, TheNavigationOpensTheDictionaryPageOverTheStore)
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }, std::chrono::seconds(2)))
         << logs.texts().join(QLatin1Char('\n')).toStdString();
 
-    // The page is the store's: a save through it shows the success pill and the banner.
+    // The page is the store's: a save through it is confirmed once, by the success pill.
     auto* page = qobject_cast<DictionaryPageModel*>(window->property("dictionaryPage").value<QObject*>());
     ASSERT_NE(page, nullptr);
     page->newWord();
@@ -84,14 +81,12 @@ TEST(MainWindowDictionaryPage, TheNavigationOpensTheDictionaryPageOverTheStore)
     EXPECT_EQ(info->text, ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes")).transientMessage());
     EXPECT_DOUBLE_EQ(info->duration, 3.0);
     EXPECT_EQ(info->style, OverlayHintPillStyle::success);
-    EXPECT_EQ(banners, QStringList{ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes")).bannerMessage()});
 
     // Nothing saved, nothing shown.
     page->newWord();
     page->setEditorText(QStringLiteral("kubernetes"));
     page->saveEditor();
     EXPECT_EQ(hints.size(), 1u);
-    EXPECT_EQ(banners.size(), 1);
 
     openMainWindowSection(*window, root, QStringLiteral("notes"));
     EXPECT_EQ(window->property("section").toString(), QStringLiteral("notes"));

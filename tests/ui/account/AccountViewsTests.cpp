@@ -9,6 +9,9 @@
 #include "platform/SerialQueue.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/AccountViews.h"
+#include "support/DesktopScreen.h"
+#include "ui/theme/PloxenQml.h"
+#include "ui/theme/Theme.h"
 #include "ui/account/FeedbackFormModel.h"
 
 #include <QGuiApplication>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace ploxen {
@@ -90,6 +94,7 @@ TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
     options.showsBrandLogo = true;
     AccountPopoverModel model(*h.manager, h.backendHarness.notifications, options);
     QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
     QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
     std::unique_ptr<QObject> object(
         component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
@@ -140,6 +145,7 @@ TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)
         options.backendConfigFile = QStringLiteral("~/.config/Ploxen/backend.json");
         AccountPopoverModel model(*h.manager, h.backendHarness.notifications, options);
         QQmlEngine engine;
+        PloxenQml::prepareEngine(engine);
         QQmlComponent component(&engine, AccountViews::windowUrl(), QQmlComponent::PreferSynchronous);
         std::unique_ptr<QObject> window(
             component.createWithInitialProperties({{QStringLiteral("popover"), QVariant::fromValue<QObject*>(&model)}}));
@@ -169,6 +175,7 @@ TEST(AccountViews, TheFeedbackFormSendsOnlyWithARatingAndSaysWhatBecameOfIt)
         }});
     FeedbackFormModel model(manager, QStringLiteral("the last transcript"));
     QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
     QQmlComponent component(&engine, AccountViews::feedbackFormUrl(), QQmlComponent::PreferSynchronous);
     std::unique_ptr<QObject> form(
         component.createWithInitialProperties({{QStringLiteral("feedback"), QVariant::fromValue<QObject*>(&model)}}));
@@ -177,8 +184,8 @@ TEST(AccountViews, TheFeedbackFormSendsOnlyWithARatingAndSaysWhatBecameOfIt)
     EXPECT_TRUE(accountViewShows(form.get(), "includeTranscript"));
     EXPECT_FALSE(accountViewChild(form.get(), "submitFeedback")->property("enabled").toBool());
     model.setRating(4);
-    EXPECT_EQ(accountViewChild(form.get(), "star4")->property("text").toString(), QStringLiteral("★"));
-    EXPECT_EQ(accountViewChild(form.get(), "star5")->property("text").toString(), QStringLiteral("☆"));
+    EXPECT_EQ(accountViewChild(form.get(), "star4")->property("name").toString(), QStringLiteral("star.fill"));
+    EXPECT_EQ(accountViewChild(form.get(), "star5")->property("name").toString(), QStringLiteral("star"));
     clickAccountViewButton(form.get(), "submitFeedback");
 
     // Not sent, but kept on this computer, and the form says so rather than only thanking.
@@ -187,6 +194,49 @@ TEST(AccountViews, TheFeedbackFormSendsOnlyWithARatingAndSaysWhatBecameOfIt)
     EXPECT_TRUE(accountViewChild(form.get(), "outcomeText")->property("text").toString().contains(QStringLiteral("could not be sent")));
     ASSERT_EQ(manager.storedEntries().size(), 1);
     EXPECT_EQ(manager.storedEntries().first().rating, 4);
+}
+
+// The feedback form in both appearances: its comment reads against its field, its button is the
+// theme's. Screenshots go to PLOXEN_TEST_SCREENSHOTS when it is set.
+TEST(AccountViews, TheFeedbackFormIsThemedAndReadableInLightAndDark)
+{
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    QTemporaryDir folder;
+    ThreadSerialQueue queue(QStringLiteral("test.feedback.look"));
+    test::VirtualTime time;
+    FeedbackManager manager(FeedbackManager::Dependencies{folder.filePath(QStringLiteral("feedback.json")), queue, time.clock(),
+                                                          [](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> { co_return true; }});
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        Theme::shared().setLightMode(light);
+        FeedbackFormModel model(manager, QStringLiteral("the last transcript"));
+        QQmlEngine engine;
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, AccountViews::feedbackWindowUrl(), QQmlComponent::PreferSynchronous);
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{QStringLiteral("feedback"), QVariant::fromValue<QObject*>(&model)}}));
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        window->show();
+        model.setRating(3);
+        QObject* comment = accountViewChild(window, "commentField");
+        ASSERT_TRUE(comment);
+        comment->setProperty("text", QStringLiteral("The pill was quick today."));
+        const QColor text = comment->property("color").value<QColor>();
+        const QColor field = comment->property("background").value<QObject*>()->property("color").value<QColor>();
+        EXPECT_GE(contrast(text, field), 4.5) << text.name().toStdString() << " on " << field.name().toStdString();
+        EXPECT_TRUE(accountViewChild(window, "submitFeedback")->property("variant").isValid());  // a PloxenButton
+        test::keepScreenshot(window->grabWindow(), QStringLiteral("feedback-") + (light ? "light" : "dark"));
+    }
+    Theme::shared().setLightMode(false);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ploxen.Theme
+import Ploxen.Controls
+import Ploxen.Visuals
 
 // The feedback form: one to five stars, an optional comment, the last transcript when the user
 // ticks it, and what became of the feedback once sent. Driven by `feedback` (FeedbackFormModel).
 Item {
     id: root
     required property var feedback
-    readonly property color textColor: "#f0f0f4"
-    readonly property color mutedColor: "#9a9aa6"
-    readonly property color accentColor: "#7c5cff"
+    readonly property color textColor: Theme.ploxenText
+    readonly property color mutedColor: Theme.ploxenTextMuted
+    readonly property color accentColor: Theme.ploxenAccent
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 32
@@ -26,11 +29,13 @@ Item {
             visible: root.feedback.submitted
             Layout.fillWidth: true
             spacing: 8
-            Text {
+            Symbol {
                 Layout.alignment: Qt.AlignHCenter
-                text: root.feedback.outcomeFailed ? "!" : "✓"
-                color: root.feedback.outcomeFailed ? "#ff5c5c" : "#35c46a"
-                font.pixelSize: 32
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                name: root.feedback.outcomeFailed ? "xmark.circle.fill" : "checkmark"
+                pointSize: 32
+                color: root.feedback.outcomeFailed ? Theme.ploxenRed : Theme.ploxenGreen
             }
             Text {
                 objectName: "outcomeText"
@@ -56,13 +61,14 @@ Item {
                     spacing: 4
                     Repeater {
                         model: 5
-                        delegate: Text {
+                        delegate: Symbol {
                             required property int index
                             objectName: "star" + (index + 1)
-                            text: index + 1 <= root.feedback.rating ? "★" : "☆"
+                            width: 22; height: 22
+                            name: index + 1 <= root.feedback.rating ? "star.fill" : "star"
+                            pointSize: 20
                             color: index + 1 <= root.feedback.rating ? root.accentColor : root.mutedColor
-                            font.pixelSize: 20
-                            MouseArea { anchors.fill: parent; onClicked: root.feedback.rating = index + 1 }
+                            TapHandler { onTapped: root.feedback.rating = index + 1 }
                         }
                     }
                 }
@@ -79,6 +85,15 @@ Item {
                     onTextChanged: root.feedback.comment = text
                     font.pixelSize: 13
                     wrapMode: TextEdit.Wrap
+                    color: root.textColor
+                    placeholderTextColor: root.mutedColor
+                    padding: 8
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.ploxenBg850
+                        border.width: 1
+                        border.color: Theme.ploxenBorder5
+                    }
                 }
             }
             Text {
@@ -87,7 +102,7 @@ Item {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: root.feedback.outcomeText
-                color: "#ff5c5c"
+                color: Theme.ploxenRed
                 font.pixelSize: 12
             }
             CheckBox {
@@ -96,14 +111,24 @@ Item {
                 text: "Include last transcript for context"
                 checked: root.feedback.includeTranscript
                 onToggled: root.feedback.includeTranscript = checked
+                font.pixelSize: 12
+                contentItem: Text {
+                    leftPadding: parent.indicator.width + parent.spacing
+                    verticalAlignment: Text.AlignVCenter
+                    text: parent.text
+                    font: parent.font
+                    color: root.mutedColor
+                }
             }
             RowLayout {
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
-                Button {
+                PloxenButton {
                     objectName: "submitFeedback"
-                    text: root.feedback.isSending ? "Sending…" : "Submit Feedback"
+                    title: root.feedback.isSending ? "Sending…" : "Submit Feedback"
+                    variant: PloxenButton.Variant.Primary
                     enabled: root.feedback.submitEnabled
+                    isDisabled: !root.feedback.submitEnabled
                     opacity: enabled ? 1.0 : 0.5
                     onClicked: root.feedback.submit()
                 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Ploxen.Theme
 
 // The feedback form opened from the tray: a frameless window over other windows next to the tray
 // icon (or the pointer). Escape, or turning to another application, closes it.
@@ -9,7 +10,7 @@ Window {
     title: "Ploxen Feedback"
     width: 320
     height: form.implicitHeight
-    color: "#1b1c22"
+    color: Theme.ploxenBg
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     visible: false
 
@@ -17,7 +18,7 @@ Window {
         anchors.fill: parent
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Theme.ploxenBorder10
     }
     FeedbackForm {
         id: form

@@ -2,6 +2,7 @@
 // appear (and take clicks) only while the pointer is over the card.
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Visuals
 
 Rectangle {
     id: root
@@ -27,9 +28,11 @@ Rectangle {
         x: 12; y: 11
         width: root.width - 24
         spacing: 10
-        Text {
-            text: root.isAutoAdded ? "✦" : "✎"
-            font.pixelSize: 12; font.weight: Font.DemiBold
+        Symbol {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12; height: 12
+            name: root.isAutoAdded ? "sparkles" : "pencil"
+            pointSize: 12
             color: root.isAutoAdded ? Theme.ploxenAccent : Theme.ploxenTextMuted
         }
         Text {
@@ -46,8 +49,8 @@ Rectangle {
             opacity: root.isHovered ? 1 : 0
             enabled: root.isHovered
             Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
-            HoverActionButton { objectName: "editButton"; icon: "✎"; iconColor: Theme.ploxenText; onClicked: root.edit() }
-            HoverActionButton { objectName: "deleteButton"; icon: "🗑"; iconColor: Theme.ploxenRed; onClicked: root.remove() }
+            HoverActionButton { objectName: "editButton"; icon: "pencil"; iconColor: Theme.ploxenText; onClicked: root.edit() }
+            HoverActionButton { objectName: "deleteButton"; icon: "trash"; iconColor: Theme.ploxenRed; onClicked: root.remove() }
         }
     }
 }

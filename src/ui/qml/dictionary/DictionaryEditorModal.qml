@@ -2,6 +2,8 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
+import Ploxen.Visuals
 
 Rectangle {
     id: root
@@ -29,12 +31,11 @@ Rectangle {
         Row {
             width: parent.width
             Text { width: parent.width - 30; text: root.title; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.ploxenText }
-            Text {
+            Item {
                 objectName: "closeButton"
                 width: 30; height: 30
-                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                text: "✕"; font.pixelSize: 16; color: Theme.ploxenTextMuted
-                MouseArea { anchors.fill: parent; onClicked: root.cancel() }
+                Symbol { anchors.centerIn: parent; width: 16; height: 16; name: "xmark"; pointSize: 16; color: Theme.ploxenTextMuted }
+                TapHandler { onTapped: root.cancel() }
             }
         }
         TextField {
@@ -42,7 +43,17 @@ Rectangle {
             objectName: "entryField"
             width: parent.width
             placeholderText: "Enter word"
+            placeholderTextColor: Theme.ploxenTextMuted
+            color: Theme.ploxenText
             font.pixelSize: 18
+            font.weight: Font.Medium
+            leftPadding: 14; rightPadding: 14; topPadding: 14; bottomPadding: 14
+            background: Rectangle {
+                radius: 16
+                color: Theme.alpha(Theme.ploxenBg, 0.55)
+                border.width: 1
+                border.color: Theme.ploxenBorder5
+            }
             text: root.text
             onTextEdited: root.textEdited(text)
             // Return neither saves nor closes.
@@ -59,8 +70,15 @@ Rectangle {
         Row {
             anchors.right: parent.right
             spacing: 10
-            Button { objectName: "cancelButton"; text: "Cancel"; flat: true; onClicked: root.cancel() }
-            Button { objectName: "confirmButton"; text: root.confirmTitle; enabled: root.canConfirm; onClicked: root.save() }
+            PloxenButton { objectName: "cancelButton"; title: "Cancel"; variant: PloxenButton.Variant.Ghost; onClicked: root.cancel() }
+            PloxenButton {
+                objectName: "confirmButton"
+                title: root.confirmTitle
+                variant: PloxenButton.Variant.Black
+                enabled: root.canConfirm
+                isDisabled: !root.canConfirm
+                onClicked: root.save()
+            }
         }
     }
 }

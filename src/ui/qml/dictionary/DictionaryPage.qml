@@ -4,6 +4,8 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Controls
+import Ploxen.Visuals
 
 Rectangle {
     id: root
@@ -33,10 +35,12 @@ Rectangle {
                         font.pixelSize: 12; color: Theme.ploxenTextSecondary
                     }
                 }
-                Button {
+                PloxenButton {
                     id: newWordButton
                     objectName: "newWordButton"
-                    text: "+  New word"
+                    title: "New word"
+                    icon: "plus"
+                    variant: PloxenButton.Variant.Black
                     onClicked: root.page.newWord()
                 }
             }
@@ -77,22 +81,23 @@ Rectangle {
                 }
                 Item {
                     id: search
-                    width: root.page.searchExpanded ? Math.min(240, searchField.implicitWidth + 120) : 30
-                    height: 30
-                    TextField {
+                    width: root.page.searchExpanded ? Math.min(240, searchField.width) : searchButton.width
+                    height: Math.max(searchField.implicitHeight, searchButton.height)
+                    PloxenSearchField {
                         id: searchField
                         objectName: "searchField"
                         visible: root.page.searchExpanded
-                        anchors.fill: parent
-                        placeholderText: "Search words..."
+                        anchors.verticalCenter: parent.verticalCenter
+                        placeholder: "Search words..."
                         text: root.page.searchText
-                        onTextEdited: root.page.searchText = text
+                        onTextChanged: if (root.page.searchText !== text) root.page.searchText = text
                     }
-                    Button {
+                    PloxenIconButton {
+                        id: searchButton
                         objectName: "searchButton"
                         visible: !root.page.searchExpanded
-                        anchors.fill: parent
-                        text: "⌕"
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: "magnifyingglass"
                         onClicked: root.page.expandSearch()
                     }
                 }
@@ -189,7 +194,16 @@ Rectangle {
                     width: parent.width
                     topPadding: 56
                     spacing: 12
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "📕"; font.pixelSize: 40; opacity: 0.35; color: Theme.ploxenTextMuted }
+                    Symbol {
+                        objectName: "emptyIcon"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 40; height: 40
+                        name: "book.closed"
+                        pointSize: 40
+                        weight: 0.6
+                        opacity: 0.35
+                        color: Theme.ploxenTextMuted
+                    }
                     Text { objectName: "emptyTitle"; anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyTitle; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ploxenText }
                     Text { objectName: "emptyHint"; anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyHint; font.pixelSize: 12; color: Theme.ploxenTextSecondary }
                 }
@@ -218,17 +232,53 @@ Rectangle {
         onSave: root.page.saveEditor()
     }
 
-    Dialog {
+    // The clear confirmation: the page dimmed and blocked, a card with the question and its two
+    // answers in front.
+    Rectangle {
+        anchors.fill: parent
+        visible: root.page.showClearAutoConfirm
+        color: "black"
+        opacity: 0.48
+        MouseArea { anchors.fill: parent }
+    }
+    Rectangle {
         objectName: "clearConfirmation"
         visible: root.page.showClearAutoConfirm
         anchors.centerIn: parent
-        modal: true
-        title: "Clear auto-added words?"
-        Text { text: "This removes only auto-added dictionary terms and keeps manual entries."; color: Theme.ploxenText }
-        footer: DialogButtonBox {
-            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { text: "Clear"; DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole; onClicked: root.page.answerClearAutoAdded(true) }
+        width: 420
+        height: confirmation.implicitHeight + 40
+        radius: 16
+        color: Theme.ploxenBg850
+        border.color: Theme.ploxenBorder10
+        Column {
+            id: confirmation
+            x: 20; y: 20
+            width: parent.width - 40
+            spacing: 12
+            Text { width: parent.width; text: "Clear auto-added words?"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText; wrapMode: Text.Wrap }
+            Text {
+                width: parent.width
+                text: "This removes only auto-added dictionary terms and keeps manual entries."
+                font.pixelSize: 13
+                color: Theme.ploxenTextSecondary
+                wrapMode: Text.Wrap
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                PloxenButton {
+                    objectName: "clearCancelButton"
+                    title: "Cancel"
+                    variant: PloxenButton.Variant.Outline
+                    onClicked: root.page.answerClearAutoAdded(false)
+                }
+                PloxenButton {
+                    objectName: "clearConfirmButton"
+                    title: "Clear"
+                    variant: PloxenButton.Variant.Danger
+                    onClicked: root.page.answerClearAutoAdded(true)
+                }
+            }
         }
-        onRejected: root.page.answerClearAutoAdded(false)
     }
 }
