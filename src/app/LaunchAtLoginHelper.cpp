@@ -1,6 +1,7 @@
 #include "app/LaunchAtLoginHelper.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>
@@ -153,9 +154,8 @@ Result<void, QString> LaunchAtLoginHelper::change(bool enabled)
     }
     // Already absent is the state asked for.
     if (QFileInfo(path).isSymLink() || QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.remove())
-            return fail(file.errorString());
+        if (const auto removed = FileRemoval::removeFile(folder_, path); !removed)
+            return fail(removed.error());
     }
     LogLine("[LaunchAtLogin]", QStringLiteral("✅")).text(QStringLiteral("Unregistered from launch at login"));
     return {};

@@ -1,5 +1,6 @@
 #include "app/SavedRecordingsJanitor.h"
 
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -39,7 +40,7 @@ void SavedRecordingsJanitor::removeUnreferencedRecordings(std::function<void(con
     io_.async([folder = *folder, inUse, now, done = std::move(done)] {
         QStringList removed;
         for (const QString& path : removableRecordings(folder, inUse, now)) {
-            if (QFile::remove(path))
+            if (FileRemoval::removeFile(folder, path))
                 removed << path;
         }
         if (!removed.isEmpty()) {

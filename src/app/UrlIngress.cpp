@@ -2,6 +2,7 @@
 
 #include "app/AppURLRouter.h"
 
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 
 #include <QDeadlineTimer>
@@ -73,8 +74,8 @@ int listenOwnerOnly(const QString& path, QString* error)
         && ::chmod(staging.constData(), 0600) == 0 && ::listen(descriptor, kListenBacklog) == 0
         && ::rename(staging.constData(), target.constData()) == 0;
     const int failure = errno;
-    ::unlink(staging.constData());
-    ::rmdir(folder.constData());
+    // The staging folder goes, with the socket when it was not moved into place.
+    FileRemoval::remove(QFileInfo(path).absolutePath(), QFile::decodeName(folder));
     if (!listening) {
         if (descriptor >= 0)
             ::close(descriptor);
@@ -250,7 +251,7 @@ bool UrlIngressServer::listen()
             return false;
         }
     }
-    ::unlink(QFile::encodeName(serverPath_).constData());
+    FileRemoval::removeFile(QFileInfo(serverPath_).absolutePath(), serverPath_);
     QString error;
     listeningDescriptor_ = listenOwnerOnly(serverPath_, &error);
     if (listeningDescriptor_ < 0) {
@@ -281,7 +282,7 @@ void UrlIngressServer::close()
     struct stat named {};
     const QByteArray path = QFile::encodeName(serverPath_);
     if (socketFile_ && ::lstat(path.constData(), &named) == 0 && *socketFile_ == std::pair(named.st_dev, named.st_ino))
-        ::unlink(path.constData());
+        FileRemoval::removeFile(QFileInfo(serverPath_).absolutePath(), serverPath_);
     socketFile_.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "records/JsonCoding.h"
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/SerialQueue.h"
 
@@ -119,6 +120,15 @@ struct AudioRetryCache::Core {
         evictIfNeeded(folder);
     }
 
+    // Every removal stays inside the storage root and never follows a link there.
+    bool removeFile(const QString& path) const
+    {
+        const auto removed = FileRemoval::removeFile(storageRoot, path);
+        if (!removed)
+            audioRetryCacheLog(QStringLiteral("⚠️"), removed.error(), LogLevel::Warning);
+        return removed.ok();
+    }
+
     void cleanupExpiredFiles(const QString& folder)
     {
         if (!QFileInfo(folder).isDir())
@@ -131,16 +141,11 @@ struct AudioRetryCache::Core {
                 continue;
             if (!(modifiedOrDistantPast(entry) < cutoff))
                 continue;
-            QFile file(entry.absoluteFilePath());
-            if (!file.remove()) {
-                audioRetryCacheLog(QStringLiteral("⚠️"),
-                    QStringLiteral("Failed to remove expired file %1: %2").arg(entry.fileName(), file.errorString()),
-                    LogLevel::Warning);
+            if (!removeFile(entry.absoluteFilePath()))
                 continue;
-            }
             const std::optional<QUuid> id = entryIdOf(entry);
             if (id) {
-                QFile::remove(metadataURL(folder, *id));
+                removeFile(metadataURL(folder, *id));
                 removedIds.append(*id);
             }
             ++removed;
@@ -158,8 +163,8 @@ struct AudioRetryCache::Core {
     {
         while (cachedIds.size() > maxCachedFiles) {
             const QUuid oldest = cachedIds.takeLast();
-            QFile::remove(fileURL(folder, oldest));
-            QFile::remove(metadataURL(folder, oldest));
+            removeFile(fileURL(folder, oldest));
+            removeFile(metadataURL(folder, oldest));
             audioRetryCacheLog(QStringLiteral("🗑️"), QStringLiteral("Evicted oldest: ") + shortId(oldest));
         }
     }
@@ -181,7 +186,7 @@ struct AudioRetryCache::Core {
             return;
         }
         if (!evidence) {
-            QFile::remove(metadataURL(*folder, entryId));
+            removeFile(metadataURL(*folder, entryId));
         } else if (const auto written = AppPaths::writeFileAtomically(metadataURL(*folder, entryId), evidence->toJsonBytes());
                    !written) {
             audioRetryCacheLog(QStringLiteral("❌"), QStringLiteral("Failed to save audio: ") + written.error(), LogLevel::Error);
@@ -310,8 +315,8 @@ void AudioRetryCache::remove(const QUuid& entryId)
         const std::optional<QString> folder = core->folderForChange(lease);
         if (!folder)
             return;
-        QFile::remove(core->fileURL(*folder, entryId));
-        QFile::remove(core->metadataURL(*folder, entryId));
+        core->removeFile(core->fileURL(*folder, entryId));
+        core->removeFile(core->metadataURL(*folder, entryId));
         core->cachedIds.removeAll(entryId);
     });
 }
@@ -327,7 +332,8 @@ void AudioRetryCache::clearAll()
         const std::optional<QString> folder = core->folderForChange(lease);
         if (!folder)
             return;
-        QDir(*folder).removeRecursively();
+        if (const auto removed = FileRemoval::remove(core->storageRoot, *folder); !removed)
+            audioRetryCacheLog(QStringLiteral("⚠️"), removed.error(), LogLevel::Warning);
         AppPaths::ensurePrivateFolder(*folder);
         core->cachedIds.clear();
         audioRetryCacheLog(QStringLiteral("🧹"), QStringLiteral("Cleared all cached recordings"));

@@ -4,6 +4,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/DictationSampleRateConverter.h"
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/QtAudioInput.h"
@@ -499,12 +500,12 @@ double DiskAudioRecorder::getTotalRecordedDuration() const
 void DiskAudioRecorder::deleteCurrentSessionChunks()
 {
     const std::optional<QString> folder = sessionDirectory();
-    if (!folder || !QFileInfo::exists(*folder))
+    if (!folder || (!QFileInfo::exists(*folder) && !QFileInfo(*folder).isSymLink()))
         return;
-    if (QDir(*folder).removeRecursively())
+    if (const auto removed = FileRemoval::remove(documentsFolder_() + kMeetingsFolder, *folder); removed)
         diskAudioRecorderLog(QStringLiteral("🗑️"), QStringLiteral("Deleted session directory: %1").arg(*folder));
     else
-        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to delete session directory: could not remove %1").arg(*folder), LogLevel::Error);
+        diskAudioRecorderLog(QStringLiteral("❌"), QStringLiteral("Failed to delete session directory: ") + removed.error(), LogLevel::Error);
 }
 
 void DiskAudioRecorder::fail(DiskAudioRecorderFailure error)

@@ -1,6 +1,7 @@
 #include "audio/SavedDictationRecordings.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -96,12 +97,10 @@ int SavedDictationRecordings::purgeExpired(double maxAgeSeconds)
         // An unreadable date counts as long ago.
         if (modified.isValid() && modified >= cutoff)
             continue;
-        QFile file(entry.absoluteFilePath());
-        if (file.remove())
+        if (const auto done = FileRemoval::removeFile(documentsFolder_() + kRecordingsFolder, entry.absoluteFilePath()); done)
             ++removed;
         else
-            savedDictationRecordingsLog(QStringLiteral("Failed to remove expired recording %1: %2").arg(entry.fileName(), file.errorString()),
-                LogLevel::Warning);
+            savedDictationRecordingsLog(QStringLiteral("Failed to remove expired recording: ") + done.error(), LogLevel::Warning);
     }
     if (removed > 0)
         savedDictationRecordingsLog(QString::asprintf("Purged %d saved recordings older than %.0f hours", removed, maxAgeSeconds / 3600.0));
@@ -111,12 +110,12 @@ int SavedDictationRecordings::purgeExpired(double maxAgeSeconds)
 void SavedDictationRecordings::clear()
 {
     const std::optional<QString> accountFolder = folder(scope_.current());
-    if (!accountFolder || !QFileInfo::exists(*accountFolder))
+    if (!accountFolder || (!QFileInfo::exists(*accountFolder) && !QFileInfo(*accountFolder).isSymLink()))
         return;
-    if (QDir(*accountFolder).removeRecursively())
+    if (const auto removed = FileRemoval::remove(documentsFolder_() + kRecordingsFolder, *accountFolder); removed)
         savedDictationRecordingsLog(QStringLiteral("Cleared saved recordings"));
     else
-        savedDictationRecordingsLog(QStringLiteral("Failed to clear recordings: could not remove %1").arg(*accountFolder), LogLevel::Error);
+        savedDictationRecordingsLog(QStringLiteral("Failed to clear recordings: ") + removed.error(), LogLevel::Error);
 }
 
 qint64 SavedDictationRecordings::totalSize() const

@@ -1,6 +1,7 @@
 #include "diagnostics/RuntimeDiagnosticsLogFile.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,9 +81,9 @@ Result<void, QString> append(const QString& path, const QByteArray& line, qint64
     // rotation, not the line.
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > rotationLimitBytes) {
-        const QByteArray rotated = QFile::encodeName(rotatedPath(path));
-        ::unlink(rotated.constData());
-        ::rename(QFile::encodeName(path).constData(), rotated.constData());
+        const QString rotated = rotatedPath(path);
+        FileRemoval::removeFile(QFileInfo(rotated).absolutePath(), rotated);
+        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(rotated).constData());
     }
 
     const LogDescriptor file(openPrivate(path, O_WRONLY | O_APPEND | O_CREAT));

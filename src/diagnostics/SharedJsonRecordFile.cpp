@@ -1,6 +1,7 @@
 #include "diagnostics/SharedJsonRecordFile.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/SerialQueue.h"
 
@@ -207,9 +208,7 @@ Result<void, QString> SharedJsonRecordFile::clearNow(const Format& format)
     RecordFileLock lock(format.path);
     if (!lock.ok())
         return failure(lock.error());
-    if (::unlink(QFile::encodeName(format.path).constData()) != 0 && errno != ENOENT)
-        return failure(sharedRecordFileErrnoText());
-    return {};
+    return FileRemoval::removeFile(QFileInfo(format.path).absolutePath(), format.path);
 }
 
 void SharedJsonRecordFile::append(const QJsonObject& record, std::function<void(const QJsonArray&)> written)

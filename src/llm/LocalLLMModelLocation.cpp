@@ -2,6 +2,7 @@
 
 #include "llm/TrainedModelDownloader.h"
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -45,11 +46,11 @@ QStringList removeDownloadedArtifacts(LocalLLMModel model, const QString& root)
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink())
         return {};
-    // A link is removed itself: what it points to was never ours to delete.
-    const bool removed = info.isSymLink() || !info.isDir() ? QFile::remove(folder) : QDir(folder).removeRecursively();
-    if (!removed) {
+    // A link is removed itself, and a linked "tuskel-trained" folder stops the removal: what a
+    // link points to was never ours to delete.
+    if (const auto removed = FileRemoval::remove(root, folder); !removed) {
         LogLine(QStringLiteral("[LocalLLMProcessor]"), QStringLiteral("❌"), LogLevel::Warning)
-            .text(QStringLiteral("Failed deleting Tuskel model at %1: the folder could not be removed").arg(folder));
+            .text(QStringLiteral("Failed deleting Tuskel model at %1: %2").arg(folder, removed.error()));
         return {};
     }
     return {folder};

@@ -69,6 +69,7 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     const auto variable = [environment](const QString& name) { return environment.value(name); };
     TrainedModelDownloader::Options downloadOptions;
     downloadOptions.base = TrainedModelManifest::configuredBase(variable);
+    downloadOptions.root = root;
     members_->downloader = std::make_unique<TrainedModelDownloader>(downloadOptions, members_->network);
     dependencies.download = [downloader = members_->downloader.get(), root,
                              catalogue = TrainedModelManifest::catalogueFolder(variable)](

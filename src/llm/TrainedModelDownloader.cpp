@@ -1,5 +1,6 @@
 #include "llm/TrainedModelDownloader.h"
 
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 
 #include <QCryptographicHash>
@@ -100,11 +101,12 @@ bool TrainedModelDownloader::isInstalled(const QString& folder)
 }
 
 QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString partFile, qint64 expectedSize,
-                                                              std::function<void(qint64)> received, CancellationToken token)
+                                                              std::function<void(qint64)> received, CancellationToken token,
+                                                              QString boundary)
 {
     qint64 have = QFileInfo(partFile).isFile() ? QFileInfo(partFile).size() : 0;
     if (have >= expectedSize) {
-        QFile::remove(partFile);
+        FileRemoval::removeFile(boundary, partFile);
         have = 0;
     }
     auto file = std::make_shared<QFile>(partFile);
@@ -190,6 +192,9 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
     if (token.isCancelled())
         co_return fail(TrainedModelDownloadError::Kind::cancelled);
     destination = QDir::cleanPath(destination);
+    const QString boundary = options_.root.isEmpty() ? QFileInfo(destination).path() : QDir::cleanPath(options_.root);
+    if (!FileRemoval::isBelow(boundary, destination))
+        co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the model folder lies outside the models folder"));
     if (QFileInfo::exists(destination)) {
         if (isInstalled(destination))
             co_return R(destination);
@@ -197,8 +202,10 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
         LogLine(QStringLiteral("[TrainedModelDownloader]"), QStringLiteral("🧰"))
             .text(QStringLiteral("Replacing an incomplete model folder"))
             .kv(QStringLiteral("model"), manifest.modelID);
-        if (!QDir(destination).removeRecursively())
+        if (const auto removed = FileRemoval::remove(boundary, destination); !removed) {
+            LogLine(QStringLiteral("[TrainedModelDownloader]"), QStringLiteral("⚠️"), LogLevel::Warning).text(removed.error());
             co_return fail(TrainedModelDownloadError::Kind::fileSystem, QStringLiteral("the incomplete folder cannot be removed"));
+        }
     }
     const QString parent = QFileInfo(destination).dir().path();
     if (!QDir().mkpath(parent))
@@ -242,7 +249,7 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
             done += file.sizeBytes;
             report(done);
         } else {
-            QFile::remove(target);
+            FileRemoval::removeFile(boundary, target);
             for (int index = 0; index < parts.size(); ++index) {
                 const TrainedModelManifest::Part& part = parts[index];
                 const QString partFile = partFileName(staging, file, index);
@@ -262,11 +269,11 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
                              step * kChunkBytes <= bytes; ++step)
                             report(before + step * kChunkBytes);
                     };
-                    auto fetched = co_await fetchPart(url, partFile, part.sizeBytes, received, token);
+                    auto fetched = co_await fetchPart(url, partFile, part.sizeBytes, received, token, boundary);
                     if (!fetched.ok()) {
                         TrainedModelDownloadError error = fetched.error();
                         if (error.kind == TrainedModelDownloadError::Kind::integrityFailure) {
-                            QFile::remove(partFile);
+                            FileRemoval::removeFile(boundary, partFile);
                             error.detail = file.path;
                         }
                         co_return R(failure(error));
@@ -277,7 +284,7 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
                         verified = digest == part.sha256;
                     }
                     if (!verified) {
-                        QFile::remove(partFile);
+                        FileRemoval::removeFile(boundary, partFile);
                         co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
                     }
                     if (token.isCancelled())
@@ -310,13 +317,13 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
                 if (sha256Hex(hash.result()) != file.sha256) {
                     output.cancelWriting();
                     for (int index = 0; index < parts.size(); ++index)
-                        QFile::remove(partFileName(staging, file, index));
+                        FileRemoval::removeFile(boundary, partFileName(staging, file, index));
                     co_return fail(TrainedModelDownloadError::Kind::integrityFailure, file.path);
                 }
                 if (!output.commit())
                     co_return fail(TrainedModelDownloadError::Kind::fileSystem, output.errorString());
                 for (int index = 0; index < parts.size(); ++index)
-                    QFile::remove(partFileName(staging, file, index));
+                    FileRemoval::removeFile(boundary, partFileName(staging, file, index));
             }
         }
         installed.append(QJsonObject{{QStringLiteral("path"), file.path},

@@ -31,6 +31,9 @@ public:
         // Free bytes where the folder goes; none when it cannot be read (the check is skipped).
         std::function<std::optional<qint64>(const QString& folder)> freeBytes;
         std::chrono::milliseconds transferTimeout{180000};
+        // The folder the model folders lie in; nothing outside it is ever removed, and no link
+        // below it is followed when removing. Empty: the destination's own parent folder.
+        QString root;
     };
     // The fraction of the bytes done, once per step and each higher than the last: 0 at the start,
     // then every whole chunk of a part as it arrives and the end of every part (the last is 1).
@@ -55,7 +58,7 @@ public:
 private:
     QCoro::Task<Result<void, TrainedModelDownloadError>> fetchPart(QUrl url, QString partFile, qint64 expectedSize,
                                                                    std::function<void(qint64)> received,
-                                                                   CancellationToken token);
+                                                                   CancellationToken token, QString boundary);
 
     Options options_;
     QNetworkAccessManager& network_;

@@ -1,5 +1,6 @@
 // The file form of UserDefaults: one file per domain in a typed JSON format of our own.
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/DefaultsMap.h"
 #include "platform/Log.h"
 #include "platform/SerialQueue.h"
@@ -344,7 +345,7 @@ public:
         clearValues();
         const quint64 changes = snapshot().second;
         struct stat info {};
-        if (::lstat(QFile::encodeName(path_).constData(), &info) == 0 && !QFile::remove(path_)) {
+        if (::lstat(QFile::encodeName(path_).constData(), &info) == 0 && !FileRemoval::removeFile(QFileInfo(path_).absolutePath(), path_)) {
             // Left marked as changed: the next write empties the file instead.
             LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
                 .text(QStringLiteral("Could not remove a suite's file"))

@@ -4,11 +4,13 @@
 #include "platform/StreamingSpeechRecognizer.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
@@ -213,7 +215,7 @@ private:
             resampler_ = nullptr;
         }
         if (!keyphraseFile_.isEmpty()) {
-            QFile::remove(keyphraseFile_);
+            FileRemoval::removeFile(QFileInfo(keyphraseFile_).absolutePath(), keyphraseFile_);
             keyphraseFile_.clear();
         }
     }

@@ -1,6 +1,7 @@
 #include "speech/ModelRegistry.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -174,15 +175,16 @@ Result<void, QString> ModelRegistry::removeModel(STTProviderType provider, const
     const QString path = modelPath(provider, modelId);
     if (path.isEmpty())
         return failure(QStringLiteral("The model id is not a plain folder name"));
-    // The folder must really lie inside the provider's folder, also after links are followed.
-    const QString providerRoot = QFileInfo(providerDirectory(provider)).canonicalFilePath();
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(path).isDir())
-        return failure(QStringLiteral("The model folder does not exist"));
-    if (providerRoot.isEmpty() || !canonical.startsWith(providerRoot + QLatin1Char('/')) || QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    if (info.isSymLink())
         return failure(QStringLiteral("The model folder lies outside the models folder"));
-    if (!QDir(canonical).removeRecursively())
+    if (!info.isDir())
+        return failure(QStringLiteral("The model folder does not exist"));
+    // Nothing below the models folder is followed: a provider folder that is a link stops it.
+    if (const auto removed = FileRemoval::remove(modelsDirectory_, path); !removed) {
+        LogLine(kModelRegistryTag, QStringLiteral("⚠️"), LogLevel::Warning).text(removed.error());
         return failure(QStringLiteral("The model folder could not be deleted"));
+    }
     installedModels_.removeIf([&](const InstalledModel& model) { return sameModel(model, provider, modelId); });
     save();
     LogLine(kModelRegistryTag, QStringLiteral("🗑️"))

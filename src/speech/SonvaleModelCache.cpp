@@ -1,6 +1,7 @@
 #include "speech/SonvaleModelCache.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -211,7 +212,7 @@ QCoro::Task<Result<void, SpeechError>> SonvaleModelCache::downloadFile(QString r
     using R = Result<void, SpeechError>;
     qint64 have = QFileInfo(destination).exists() ? QFileInfo(destination).size() : 0;
     if (have > expectedSize) {
-        QFile::remove(destination);
+        FileRemoval::removeFile(options_.hubCache, destination);
         have = 0;
     }
     if (have == expectedSize && have > 0)
@@ -354,7 +355,7 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
         if (QFileInfo(finalPath).size() == expected.size)
             haveFinal = co_await digestMatches(finalPath, expected);
         if (!haveFinal) {
-            QFile::remove(finalPath);
+            FileRemoval::removeFile(options_.hubCache, finalPath);
             const qint64 before = doneBytes;
             // Named first: a lambda temporary beside co_await is destroyed twice by GCC 12.
             std::function<void(qint64)> received = [report, before, totalBytes](qint64 bytes) {
@@ -371,7 +372,7 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
             const bool matches = co_await digestMatches(partialPath, expected);
             verifyNs += verifyTimer.nsecsElapsed();
             if (!matches) {
-                QFile::remove(partialPath);
+                FileRemoval::removeFile(options_.hubCache, partialPath);
                 co_return R(failure(SpeechError::other(QStringLiteral("SonvaleCacheError"), verificationFailedText(name))));
             }
             if (!QFile::rename(partialPath, finalPath))
@@ -408,13 +409,17 @@ QStringList SonvaleModelCache::pruneObsoleteASRCache(ParakeetVersion keeping) co
         if (!isSafeRepositoryId(repository))
             continue;
         const QString folder = repositoryFolder(repository);
-        if (!QFileInfo::exists(folder))
+        const QFileInfo info(folder);
+        if (!info.exists() && !info.isSymLink())
             continue;
-        if (QDir(folder).removeRecursively()) {
+        // A repository folder that is a link loses the link only, never what it points to.
+        if (const auto done = FileRemoval::remove(options_.hubCache, folder); done) {
             removed.append(folder);
             LogLine(kModelCacheTag, QStringLiteral("🧹")).text(QStringLiteral("Removed obsolete ASR cache ") + folder);
         } else {
-            LogLine(kModelCacheTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Failed removing obsolete ASR cache ") + folder);
+            LogLine(kModelCacheTag, QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Failed removing obsolete ASR cache ") + folder)
+                .kv(QStringLiteral("reason"), done.error());
         }
     }
     return removed;

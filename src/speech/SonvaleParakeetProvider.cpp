@@ -1,6 +1,7 @@
 #include "speech/SonvaleParakeetProvider.h"
 
 #include "platform/AppPaths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/WavFile.h"
 #include "speech/SonvaleModelCache.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QtEndian>
@@ -515,7 +517,7 @@ QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetPr
     // The request's audio never outlives the request.
     struct TempFileRemover {
         explicit TempFileRemover(QString p) : path(std::move(p)) {}
-        ~TempFileRemover() { QFile::remove(path); }
+        ~TempFileRemover() { FileRemoval::removeFile(QFileInfo(path).absolutePath(), path); }
         QString path;
     } remover(audioPath);
 

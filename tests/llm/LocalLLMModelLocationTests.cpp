@@ -75,5 +75,20 @@ TEST(LocalLLMModelLocationTests, RemovingAModelDeletesItsFolderOnlyAndNeverThrou
     EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("keep.txt"))));
 }
 
+TEST(LocalLLMModelLocationTests, RemovingAModelNeverGoesThroughALinkedParentFolder)
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString kettrin = LocalLLMModelLocation::trainedArtifactLocation(LocalLLMModel::qwen3_5_08b_4bit, root.path());
+    // "tuskel-trained" links to a folder that holds a "Kettrin" of someone else's.
+    const QString theirs = elsewhere.filePath(QFileInfo(kettrin).fileName());
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    writeLocationTestFile(theirs + QStringLiteral("/model.gguf"), "not ours");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), QFileInfo(kettrin).path()));
+
+    EXPECT_TRUE(LocalLLMModelLocation::removeDownloadedArtifacts(LocalLLMModel::qwen3_5_08b_4bit, root.path()).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(theirs + QStringLiteral("/model.gguf")));
+}
+
 }  // namespace
 }  // namespace ploxen

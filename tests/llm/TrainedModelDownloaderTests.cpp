@@ -65,6 +65,7 @@ protected:
     TrainedModelDownloader downloader(std::optional<qint64> freeBytes = std::nullopt)
     {
         TrainedModelDownloader::Options options;
+        options.root = root.path();
         options.base = server.url(kDownloaderTestBasePath);
         options.freeBytes = [freeBytes](const QString&) { return freeBytes; };
         return TrainedModelDownloader(options, network);
@@ -276,6 +277,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"OnePartOfThreeAndAHalfChunks", {{3 * kMiB + kMiB / 2}}, {0, kMiB, 2 * kMiB, 3 * kMiB, 3 * kMiB + kMiB / 2}},
                       ProgressCase{"APartOfWholeChunksEndsOnItsLastChunk", {{2 * kMiB}, {10}}, {0, kMiB, 2 * kMiB, 2 * kMiB + 10}}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TrainedModelDownloaderTests, AnIncompleteFolderBehindALinkedParentIsNeverRemoved)
+{
+    // "tuskel-trained" links to a folder that is not ours, holding an incomplete "Kettrin".
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("Kettrin"))));
+    QFile theirs(elsewhere.filePath(QStringLiteral("Kettrin/model.gguf")));
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write("not ours");
+    theirs.close();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath(QStringLiteral("tuskel-trained"))));
+
+    TrainedModelDownloader d = downloader();
+    auto refused = run(d, model.manifest());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, TrainedModelDownloadError::Kind::fileSystem);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("Kettrin/model.gguf"))));
+}
 
 TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressValidates)
 {

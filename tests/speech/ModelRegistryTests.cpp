@@ -70,5 +70,22 @@ TEST(ModelRegistryTests, RemovalNeverReachesOutsideTheModelsFolder)
     EXPECT_TRUE(registry.isModelInstalled(STTProviderType::sonvaleParakeet, QStringLiteral("gone")));
 }
 
+TEST(ModelRegistryTests, RemovalStopsAtAProviderFolderThatIsALink)
+{
+    QTemporaryDir root;
+    ModelRegistry registry(root.filePath(QStringLiteral("models")));
+    const QString outside = root.filePath(QStringLiteral("precious"));
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/model")));
+    QFile keep(outside + QStringLiteral("/model/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    ASSERT_TRUE(QFile::link(outside, registry.providerDirectory(STTProviderType::sonvaleParakeet)));
+    registry.registerModel(registryModel(QStringLiteral("model"), 1));
+
+    EXPECT_FALSE(registry.removeModel(STTProviderType::sonvaleParakeet, QStringLiteral("model")).ok());
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/model/keep.txt")));
+    EXPECT_TRUE(registry.isModelInstalled(STTProviderType::sonvaleParakeet, QStringLiteral("model")));
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 
 namespace ploxen {
 namespace {
@@ -129,6 +130,39 @@ TEST_F(SonvaleModelCacheTests, AnUnreachableHubIsReportedAsSuch)
     auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_TRUE(outcome->error().localizedDescription().contains(QStringLiteral("unreachable")));
+}
+
+TEST_F(SonvaleModelCacheTests, PruningTheObsoleteModelRemovesLinksButNeverWhatTheyPointTo)
+{
+    const QString outside = folder.filePath(QStringLiteral("outside"));
+    const QString kept = outside + QStringLiteral("/snapshots/main/encoder.int8.onnx");
+    const QString v2Folder = folder.filePath(QStringLiteral("hub/models--") + QStringLiteral("owner/old").replace(QLatin1Char('/'), QStringLiteral("--")));
+    const struct {
+        const char* name;
+        std::function<bool()> arrange;  // links something under the obsolete folder to `outside`
+    } cases[] = {
+        {"repository folder", [&] { return QDir().mkpath(folder.filePath(QStringLiteral("hub"))) && QFile::link(outside, v2Folder); }},
+        {"snapshots folder", [&] { return QDir().mkpath(v2Folder) && QFile::link(outside + QStringLiteral("/snapshots"), v2Folder + QStringLiteral("/snapshots")); }},
+        {"revision folder", [&] {
+             return QDir().mkpath(v2Folder + QStringLiteral("/snapshots"))
+                 && QFile::link(outside + QStringLiteral("/snapshots/main"), v2Folder + QStringLiteral("/snapshots/main"));
+         }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).path()));
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(c.arrange()) << c.name;
+        SonvaleModelCache::Options options;
+        options.hubCache = folder.filePath(QStringLiteral("hub"));
+        options.v2Repository = QStringLiteral("owner/old");
+        SonvaleModelCache cache(options, network);
+
+        EXPECT_EQ(cache.pruneObsoleteASRCache(ParakeetVersion::v3), QStringList{v2Folder}) << c.name;
+        EXPECT_FALSE(QFileInfo(v2Folder).isSymLink() || QFileInfo::exists(v2Folder)) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(kept)) << c.name;
+    }
 }
 
 }  // namespace
