@@ -132,20 +132,50 @@ QCoro::Task<SupabaseAuthClient::AuthResult<HttpResponse>> SupabaseAuthClient::po
     co_return R(sent.value());
 }
 
+QCoro::Task<SupabaseAuthClient::AuthResult<HttpResponse>> SupabaseAuthClient::tokenRequest(QString grantType, QJsonObject body,
+                                                                                             CancellationToken cancel)
+{
+    const QList<std::pair<QString, QString>> query{{QStringLiteral("grant_type"), grantType}};
+    AuthResult<HttpResponse> answer = co_await post(QStringLiteral("/auth/v1/token"), query, body, std::nullopt, cancel);
+    co_return answer;
+}
+
+SupabaseAuthClient::AuthResult<AuthSession> SupabaseAuthClient::sessionFrom(const HttpResponse& answer) const
+{
+    using R = AuthResult<AuthSession>;
+    if (answer.status < 200 || answer.status > 299)
+        return R(failure(failureOf(answer)));
+    const auto session = AuthSession::fromBackendJson(QJsonDocument::fromJson(answer.body).object(), now());
+    if (!session)
+        return R(failure(authClientError(AuthCode::invalidAnswer, QStringLiteral("The account service's answer could not be read."))));
+    return R(*session);
+}
+
 QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::sessionRequest(QString grantType, QJsonObject body,
                                                                                               CancellationToken cancel)
 {
     using R = AuthResult<AuthSession>;
-    const QList<std::pair<QString, QString>> query{{QStringLiteral("grant_type"), grantType}};
-    const AuthResult<HttpResponse> answer = co_await post(QStringLiteral("/auth/v1/token"), query, body, std::nullopt, cancel);
+    const AuthResult<HttpResponse> answer = co_await tokenRequest(grantType, body, cancel);
     if (!answer.ok())
         co_return R(failure(answer.error()));
-    if (answer.value().status < 200 || answer.value().status > 299)
-        co_return R(failure(failureOf(answer.value())));
-    const auto session = AuthSession::fromBackendJson(QJsonDocument::fromJson(answer.value().body).object(), now());
-    if (!session)
-        co_return R(failure(authClientError(AuthCode::invalidAnswer, QStringLiteral("The account service's answer could not be read."))));
-    co_return R(*session);
+    co_return sessionFrom(answer.value());
+}
+
+bool SupabaseAuthClient::refreshTokenRefused(const HttpResponse& answer)
+{
+    // A rate limit (429), a time-out (408), a server failure (5xx) or an answer that names
+    // something else (a proxy's page, a bad request) says nothing about the token: the session
+    // stays and the renewal is tried again later.
+    if (answer.status != 400 && answer.status != 401 && answer.status != 403)
+        return false;
+    const QJsonObject object = QJsonDocument::fromJson(answer.body).object();
+    static const QStringList refusedCodes{QStringLiteral("refresh_token_not_found"), QStringLiteral("refresh_token_already_used"),
+                                          QStringLiteral("session_not_found"), QStringLiteral("session_expired"),
+                                          QStringLiteral("user_not_found")};
+    if (refusedCodes.contains(object.value(QStringLiteral("error_code")).toString()))
+        return true;
+    // Services that answer in OAuth's words.
+    return object.value(QStringLiteral("error")).toString() == QLatin1String("invalid_grant");
 }
 
 QCoro::Task<std::optional<QByteArray>> SupabaseAuthClient::readStored(QString key)
@@ -198,10 +228,13 @@ QCoro::Task<SupabaseAuthClient::AuthResult<AuthSession>> SupabaseAuthClient::ref
     if (cancel.isCancelled())
         co_return R(failure(authClientError(AuthCode::cancelled, QStringLiteral("The request was cancelled."))));
     const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
-    const AuthResult<AuthSession> renewed = co_await sessionRequest(QStringLiteral("refresh_token"), body, cancel);
+    const AuthResult<HttpResponse> answer = co_await tokenRequest(QStringLiteral("refresh_token"), body, cancel);
+    if (!answer.ok())
+        co_return R(failure(answer.error()));
+    const AuthResult<AuthSession> renewed = sessionFrom(answer.value());
     if (!renewed.ok()) {
-        // A refresh token the service refused will never work again; a network failure may pass.
-        if (renewed.error().code >= 400 && renewed.error().code < 500)
+        // Only a refresh token the service refused is gone for good; anything else may pass.
+        if (refreshTokenRefused(answer.value()))
             co_await writeStored(configuration_.storageKey, std::nullopt);
         co_return renewed;
     }

@@ -73,7 +73,7 @@ public:
     static QString storageKey(const QUrl& projectURL);
 
     // The stored session, renewed first when it has expired; fails when none is stored or the
-    // renewal fails (a refused refresh token also removes the stored session).
+    // renewal fails (a refresh token the service refused also removes the stored session).
     QCoro::Task<AuthResult<AuthSession>> currentSession();
     QCoro::Task<AuthResult<AuthSession>> signInWithPassword(QString email, QString password);
     QCoro::Task<AuthResult<SignUpOutcome>> signUp(QString email, QString password, QUrl redirectURL);
@@ -83,6 +83,10 @@ public:
     QCoro::Task<void> forgetStoredSession();
     QCoro::Task<AuthResult<bool>> resetPasswordForEmail(QString email, QUrl redirectURL);
     QCoro::Task<AuthResult<AuthSession>> refreshSession(QString refreshToken, CancellationToken cancel = {});
+    // Whether an answer to a renewal says the refresh token will never work again (the service
+    // names it, or the session behind it, as unknown or spent). Only then is the stored session
+    // removed; rate limits, time-outs, server failures and unclear refusals keep it.
+    static bool refreshTokenRefused(const HttpResponse& answer);
 
     // Browser sign-in: makes and stores a verifier, builds the authorize URL, hands it to
     // `launch`, and exchanges the callback URL `launch` gives back.
@@ -102,6 +106,8 @@ public:
 private:
     QCoro::Task<AuthResult<HttpResponse>> post(QString path, QList<std::pair<QString, QString>> query, QJsonObject body,
                                                std::optional<QString> bearer = std::nullopt, CancellationToken cancel = {});
+    QCoro::Task<AuthResult<HttpResponse>> tokenRequest(QString grantType, QJsonObject body, CancellationToken cancel = {});
+    AuthResult<AuthSession> sessionFrom(const HttpResponse& answer) const;
     QCoro::Task<AuthResult<AuthSession>> sessionRequest(QString grantType, QJsonObject body, CancellationToken cancel = {});
     QCoro::Task<std::optional<QByteArray>> readStored(QString key);
     // False when the secret store refused a value (a removal always counts as done).

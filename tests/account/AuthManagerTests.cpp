@@ -12,6 +12,7 @@
 #include "support/RealComponents.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,53 @@ TEST(AuthManager, ARestoreThatFailsLeavesTheAccountSignedOutAndTheStoredSessionW
     EXPECT_EQ(switches.count, 0);  // the partition had no account already
     EXPECT_TRUE(h.storedSession());
     EXPECT_FALSE(h.manager->errorMessage());
+}
+
+TEST(AuthManager, OnlyARefusedRefreshTokenEndsTheSavedSessionAtLaunch)
+{
+    const auto authError = [](int status, const char* code) {
+        return Response::json(status, QJsonDocument(QJsonObject{{QStringLiteral("code"), status},
+                                                                {QStringLiteral("error_code"), QString::fromLatin1(code)},
+                                                                {QStringLiteral("msg"), QStringLiteral("refused")}}));
+    };
+    const struct {
+        const char* name;
+        Response answer;
+        bool sessionEnds;
+    } cases[] = {
+        {"token not found", authError(400, "refresh_token_not_found"), true},
+        {"token already used", authError(400, "refresh_token_already_used"), true},
+        {"session gone", authError(403, "session_not_found"), true},
+        {"invalid_grant", Response::json(400, QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})")), true},
+        {"rate limited", authError(429, "over_request_rate_limit"), false},
+        {"request timeout", Response::text(408, "Request Timeout"), false},
+        {"server error", Response::text(500, "oops"), false},
+        {"bad gateway", Response::text(502, "<html>bad gateway</html>"), false},
+        {"unavailable", authError(503, "unexpected_failure"), false},
+        {"a 400 about something else", authError(400, "validation_failed"), false},
+        {"a bare 401", Response::text(401, ""), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountHarness h;
+        REQUIRE_ACCOUNT_BACKEND(h);
+        h.backend().addUser(kAda, kPassword);
+        ASSERT_TRUE(h.finish(h.manager->signIn(kAda, kPassword)).ok());
+        // A launch after the access token expired, whose renewal gets this answer.
+        h.backendHarness.scope.transition(std::nullopt);
+        h.backendHarness.time.clock().advance(std::chrono::hours(2));
+        h.makeManager();
+        h.backend().failNext("/auth/v1/token", c.answer);
+        h.finish(h.manager->checkSession());
+        EXPECT_FALSE(h.manager->isSignedIn());
+        EXPECT_EQ(h.storedSession().has_value(), !c.sessionEnds);
+
+        // The next launch tries again with the kept session and signs the user in.
+        h.backendHarness.scope.transition(std::nullopt);
+        h.makeManager();
+        h.finish(h.manager->checkSession());
+        EXPECT_EQ(h.manager->isSignedIn(), !c.sessionEnds);
+    }
 }
 
 TEST(AuthManager, SignUpIsActiveAtOnceOrWaitsForTheConfirmationLink)
