@@ -109,7 +109,16 @@ TEST_F(QAAutomationHooksTest, UrlsActOnlyWithThisLaunchsTokenWhichIsWrittenOwner
         std::optional<QString> presented;
         QAAutomationURLAdmission admission;
     };
+    // The token with one hex digit changed: every position counts.
+    const auto changedAt = [&token](qsizetype index) {
+        QString changed = token;
+        changed[index] = changed.at(index) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+        return changed;
+    };
     const std::vector<Row> rows = {
+        {"the first digit changed", changedAt(0), QAAutomationURLAdmission::unauthorized},
+        {"a middle digit changed", changedAt(31), QAAutomationURLAdmission::unauthorized},
+        {"the last digit changed", changedAt(63), QAAutomationURLAdmission::unauthorized},
         {"no token", std::nullopt, QAAutomationURLAdmission::unauthorized},
         {"empty", QString(), QAAutomationURLAdmission::unauthorized},
         {"a prefix", token.left(63), QAAutomationURLAdmission::unauthorized},

@@ -72,6 +72,33 @@ TEST(ProxyTranscription, LanguageHintsAreCodesOrAuto)
     EXPECT_EQ(ProxyClient::transcriptionVocabularyHints(many).size(), 40);
 }
 
+TEST(ProxyTranscription, VocabularyHintsThatCouldBreakTheBackendsPromptAreLeftOut)
+{
+    const struct {
+        QString hint;
+        bool kept;
+    } cases[] = {
+        {QStringLiteral("Ploxen"), true},
+        {QStringLiteral("  Kubernetes  "), true},
+        {QStringLiteral("a<b"), false},
+        {QStringLiteral("</vocabulary>"), false},
+        {QStringLiteral("x>y"), false},
+        {QStringLiteral("line\nbreak"), false},
+        {QStringLiteral("carriage\rreturn"), false},
+        {QString(80, QLatin1Char('a')), true},
+        {QString(81, QLatin1Char('a')), false},
+        {QStringLiteral("   "), false},
+    };
+    for (const auto& c : cases) {
+        const QString& hint = c.hint;
+        EXPECT_EQ(ProxyClient::transcriptionVocabularyHints({hint}), c.kept ? QStringList{hint.trimmed()} : QStringList{})
+            << hint.toStdString();
+    }
+    // Repeats count once.
+    EXPECT_EQ(ProxyClient::transcriptionVocabularyHints({QStringLiteral("a"), QStringLiteral(" a"), QStringLiteral("b")}),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
 TEST(ProxyTranscription, AWavIsTranscribedWithTheBackendsTimingsAndOneSummaryLine)
 {
     ManagedBackendHarness h;

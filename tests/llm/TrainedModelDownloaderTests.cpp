@@ -333,6 +333,9 @@ TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressVa
         {"plain http", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("http://models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
         {"a user name", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("https://u@models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
         {"outside the base path", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("../../secret"); }},
+        // Escaped slashes survive the address's own resolving; a server that decodes them climbs.
+        {"an escaped climb", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("Obrasel/..%2F..%2Fsecret"); }},
+        {"an escaped climb with escaped dots", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("Obrasel%2f%2e%2e%2fsecret"); }},
         {"no parts", [](auto& m) { m.files[0].parts.clear(); }},
         {"parts and a whole-file address", [](auto& m) { m.files[0].url = QStringLiteral("Obrasel/whole"); }},
         {"a whole file on another host",
