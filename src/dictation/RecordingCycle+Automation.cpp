@@ -11,6 +11,7 @@
 #include "platform/Workspace.h"
 #include "settings/AccountDataScope.h"
 #include "speech/PloxenTranscriptionResult.h"
+#include "speech/TranscriptText.h"
 
 namespace ploxen {
 
@@ -53,8 +54,9 @@ bool RecordingCycle::completeQAAutomationDictation(const QString& text, const Ru
     ui().setProcessingStatus(QStringLiteral("Formatting dictation..."));
     ui().updateWakeWordListeningState(QStringLiteral("qaAutomationDictation"));
 
+    // The automation's text stands in for a recognizer's and is cleaned the same way.
     PloxenTranscriptionResult result;
-    result.text = text;
+    result.text = TranscriptText::withoutControls(text);
     result.provider = QStringLiteral("qa-dictation");
     handOffTranscript(result, DictationCycleContext::make(cycle));
     return true;

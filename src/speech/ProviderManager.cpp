@@ -7,6 +7,7 @@
 #include "settings/LocalPrivacyPolicy.h"
 #include "speech/ModelRegistry.h"
 #include "speech/SonvaleModelCache.h"
+#include "speech/TranscriptText.h"
 
 #include <QElapsedTimer>
 
@@ -727,11 +728,55 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::transcribeWithSelectedBasePro
 
 // --- Final transcription ------------------------------------------------------------------------
 
+namespace {
+
+TranscriptionProgress progressWithoutControls(TranscriptionProgress progress)
+{
+    if (!progress)
+        return progress;
+    return [progress = std::move(progress)](const QString& partialText, float fraction) {
+        progress(TranscriptText::withoutControls(partialText), fraction);
+    };
+}
+
+TranscriptionOutcome outcomeWithoutControls(TranscriptionOutcome outcome)
+{
+    if (outcome.ok())
+        outcome.value().text = TranscriptText::withoutControls(outcome.value().text);
+    return outcome;
+}
+
+}  // namespace
+
 QCoro::Task<TranscriptionOutcome> ProviderManager::transcribe(QByteArray audioData, std::optional<QUuid> cycleID,
                                                               std::optional<double> recordingDurationSeconds,
                                                               std::optional<DictationVocabularyResolutionContext> vocabularyContext,
                                                               RouteEventCallback routeEvent, TranscriptionProgress progress,
                                                               CancellationToken token)
+{
+    // Named first: a temporary beside co_await is destroyed twice by GCC 12.
+    TranscriptionProgress cleanedProgress = progressWithoutControls(std::move(progress));
+    TranscriptionOutcome outcome = co_await routeTranscription(std::move(audioData), cycleID, recordingDurationSeconds,
+                                                               std::move(vocabularyContext), std::move(routeEvent),
+                                                               std::move(cleanedProgress), std::move(token));
+    co_return outcomeWithoutControls(std::move(outcome));
+}
+
+QCoro::Task<TranscriptionOutcome> ProviderManager::transcribeForLivePreview(QByteArray audioData, std::optional<QUuid> cycleID,
+                                                                            std::optional<QString> languageHint, bool enableTimestamps,
+                                                                            bool allowCompletedChunkCloudFallback,
+                                                                            CancellationToken token)
+{
+    TranscriptionOutcome outcome = co_await routeLivePreview(std::move(audioData), cycleID, std::move(languageHint), enableTimestamps,
+                                                             allowCompletedChunkCloudFallback, std::move(token));
+    co_return outcomeWithoutControls(std::move(outcome));
+}
+
+QCoro::Task<TranscriptionOutcome> ProviderManager::routeTranscription(QByteArray audioData, std::optional<QUuid> cycleID,
+                                                                      std::optional<double> recordingDurationSeconds,
+                                                                      std::optional<DictationVocabularyResolutionContext> vocabularyContext,
+                                                                      RouteEventCallback routeEvent, TranscriptionProgress progress,
+                                                                      CancellationToken token)
 {
     using R = TranscriptionOutcome;
     if (token.isCancelled())
@@ -903,10 +948,9 @@ QCoro::Task<TranscriptionOutcome> ProviderManager::runProviderRoute(SpeechToText
 
 // --- Live preview -------------------------------------------------------------------------------
 
-QCoro::Task<TranscriptionOutcome> ProviderManager::transcribeForLivePreview(QByteArray audioData, std::optional<QUuid> cycleID,
-                                                                            std::optional<QString> languageHint, bool enableTimestamps,
-                                                                            bool allowCompletedChunkCloudFallback,
-                                                                            CancellationToken token)
+QCoro::Task<TranscriptionOutcome> ProviderManager::routeLivePreview(QByteArray audioData, std::optional<QUuid> cycleID,
+                                                                    std::optional<QString> languageHint, bool enableTimestamps,
+                                                                    bool allowCompletedChunkCloudFallback, CancellationToken token)
 {
     using R = TranscriptionOutcome;
     const QString language = normalizedProviderLanguage(languageHint.value_or(deps_.settings->language()));

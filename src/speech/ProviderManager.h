@@ -91,6 +91,8 @@ public:
     bool unloadLocalProviderIfIdle(bool forceRegardlessOfSelection);
 
     // --- Transcription ---
+    // Every text these give, partial or final, from whichever provider, has lost its control
+    // characters first (TranscriptText).
     QCoro::Task<TranscriptionOutcome> transcribe(QByteArray audioData, std::optional<QUuid> cycleID,
                                                  std::optional<double> recordingDurationSeconds,
                                                  std::optional<DictationVocabularyResolutionContext> vocabularyContext,
@@ -144,6 +146,16 @@ Q_SIGNALS:
 
 private:
     struct InitTask;
+    // The routes behind `transcribe` and `transcribeForLivePreview`, whose texts (final and
+    // partial) are not yet cleaned of control characters.
+    QCoro::Task<TranscriptionOutcome> routeTranscription(QByteArray audioData, std::optional<QUuid> cycleID,
+                                                         std::optional<double> recordingDurationSeconds,
+                                                         std::optional<DictationVocabularyResolutionContext> vocabularyContext,
+                                                         RouteEventCallback routeEvent, TranscriptionProgress progress,
+                                                         CancellationToken token);
+    QCoro::Task<TranscriptionOutcome> routeLivePreview(QByteArray audioData, std::optional<QUuid> cycleID,
+                                                       std::optional<QString> languageHint, bool enableTimestamps,
+                                                       bool allowCompletedChunkCloudFallback, CancellationToken token);
     QCoro::Task<TranscriptionOutcome> transcribeWithAdminSonvale(QByteArray audioData, TranscriptionProgress progress,
                                                                  std::optional<QString> languageHint, SonvaleRequestPurpose purpose,
                                                                  std::optional<QUuid> cycleID,

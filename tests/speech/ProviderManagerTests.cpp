@@ -286,6 +286,33 @@ TEST_F(ProviderManagerTests, AForcedEvictionWaitsForTheRunningRequestAndACancell
     EXPECT_FALSE(manager->adminSonvaleProvider().hasResidentRecognizer());
 }
 
+TEST_F(ProviderManagerTests, EveryTranscriptLosesItsControlCharactersBeforeAnyoneReadsIt)
+{
+    const QString raw = QStringLiteral("Hello") + QChar(0) + QStringLiteral(" world\x1b[201~\a\b") + QChar(0x202e) + QStringLiteral("!");
+    const QString clean = QStringLiteral("Hello world[201~!");
+    defaults->setValue(QStringLiteral("selectedSTTProvider"), QStringLiteral("groq-cloud"));
+    settings.selected = STTProviderType::groqCloud;
+    build();
+    cloud->answers = {TranscriptionOutcome(STTTranscriptionResult{raw})};
+    cloud->partialText = raw;
+    QStringList partials;
+    auto fromCloud = test::finishOnNow(manager->transcribe(test::speechTestWav(1), std::nullopt, std::nullopt, std::nullopt, {},
+                                                           [&](const QString& text, float) { partials << text; }));
+    ASSERT_TRUE(fromCloud.ok());
+    EXPECT_EQ(fromCloud.value().text, clean);
+    EXPECT_EQ(partials, QStringList{clean});
+
+    // The device's recognizer, for a dictation and for the live preview.
+    settings.privacy = true;
+    engine.decodeAnswers = {raw};
+    auto onDevice = test::finishOnNow(manager->transcribe(test::speechTestWav(1), std::nullopt, std::nullopt, std::nullopt, {}, {}));
+    ASSERT_TRUE(onDevice.ok());
+    EXPECT_EQ(onDevice.value().text, clean);
+    auto preview = test::finishOnNow(manager->transcribeForLivePreview(test::speechTestWav(1), std::nullopt, std::nullopt, false, false));
+    ASSERT_TRUE(preview.ok());
+    EXPECT_EQ(preview.value().text, clean);
+}
+
 TEST_F(ProviderManagerTests, LivePreviewPrefersTheDeviceAndKeepsItsTimestampChoiceToItself)
 {
     defaults->setValue(QStringLiteral("selectedSTTProvider"), QStringLiteral("groq-cloud"));

@@ -116,6 +116,7 @@ public:
     STTProviderConfig configValue;
     QList<TranscriptionOutcome> answers;  // in order; the last repeats
     QList<STTProviderConfig> requestConfigs;
+    std::optional<QString> partialText;  // reported once before each answer
     bool signalsManaged = false;
     int initializations = 0;
 
@@ -137,10 +138,12 @@ public:
     {
         return transcribe(std::move(audio), configValue, std::move(progress), {}, std::move(token));
     }
-    QCoro::Task<TranscriptionOutcome> transcribe(QByteArray, STTProviderConfig requestConfig, TranscriptionProgress,
+    QCoro::Task<TranscriptionOutcome> transcribe(QByteArray, STTProviderConfig requestConfig, TranscriptionProgress progress,
                                                  std::function<void()> managedRequestStarted, CancellationToken) override
     {
         requestConfigs.append(requestConfig);
+        if (partialText && progress)
+            progress(*partialText, 0.5f);
         if (signalsManaged && managedRequestStarted)
             managedRequestStarted();
         const int index = std::min(int(requestConfigs.size()) - 1, int(answers.size()) - 1);

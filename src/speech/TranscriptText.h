@@ -1,0 +1,17 @@
+#pragma once
+
+// What every recognizer's text goes through before anything else reads it. A transcript is text a
+// person spoke: control characters, broken UTF-16 and bidirectional overrides never belong in it,
+// and pasted into a terminal or a form they act instead of reading (a NUL ends the paste, an
+// escape sequence can end a terminal's bracketed paste, an override reorders what the user sees).
+
+#include <QString>
+
+namespace ploxen::TranscriptText {
+
+// `text` without C0 controls (tab and line feed stay), DEL, C1 controls, unpaired surrogates and
+// the bidirectional embedding, override and isolate characters (U+202A..U+202E, U+2066..U+2069).
+// Everything else, the right-to-left and left-to-right marks included, is kept as it was.
+QString withoutControls(const QString& text);
+
+}  // namespace ploxen::TranscriptText
