@@ -6,6 +6,7 @@
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
-        GTEST_SKIP() << desktop.error().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
     desktop.backend().setSocialProviders(true, false);
     desktop.backend().addUser(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));

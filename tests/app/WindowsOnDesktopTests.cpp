@@ -4,6 +4,7 @@
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreen)
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
         test::PloxenOnDesktop desktop(screen);
         if (!desktop.available())
-            GTEST_SKIP() << desktop.error().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
         // A fresh home: the main window shows itself at launch.
         ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window shown"), 30s)) << desktop.logText().toStdString();

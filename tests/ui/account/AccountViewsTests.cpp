@@ -140,7 +140,7 @@ TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)
         SCOPED_TRACE(configured ? "configured" : "no backend");
         test::AccountHarness h(configured);
         if (!h.backendHarness.unavailable.isEmpty())
-            GTEST_SKIP() << h.backendHarness.unavailable.toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << h.backendHarness.unavailable.toStdString();
         AccountPopoverModel::Options options;
         options.backendConfigFile = QStringLiteral("~/.config/Ploxen/backend.json");
         AccountPopoverModel model(*h.manager, h.backendHarness.notifications, options);
