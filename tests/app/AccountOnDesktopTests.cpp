@@ -86,7 +86,9 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
     ASSERT_TRUE(desktop.clickOwnElement(kAccountButton, QStringLiteral("Sign Out"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Sign out successful"), 30s)) << log();
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("text")}, QStringLiteral("Email"), 20s)) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape")));
+    // Turning to another application puts it away.
+    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !desktop.windowClientArea(QStringLiteral("Ploxen Account")).has_value(); }, 10s));
 
     // E-mail and password typed into the fields, "Sign In" clicked.
     ASSERT_TRUE(desktop.signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("correct horse")))

@@ -35,16 +35,26 @@ Window {
         target: window.popover
         function onCloseRequested() { window.close() }
     }
-    // Only a popover the user has had in front goes away with the application: opened from the
-    // tray menu, the application turns inactive for a moment as the menu closes, before the
-    // popover takes the focus.
+    // Only a popover the user has had in front goes away with the application, and only once the
+    // application stays inactive: as the tray menu closes, focus passes through no window of ours
+    // for a moment, before and after the popover takes it.
     property bool hasBeenActive: false
     onActiveChanged: if (active) hasBeenActive = true
+    Timer {
+        id: leftApplication
+        interval: 300
+        onTriggered: {
+            if (Qt.application.state !== Qt.ApplicationActive && window.visible && window.hasBeenActive && !window.popover.isLoading)
+                window.close()
+        }
+    }
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive && window.visible && window.hasBeenActive && !window.popover.isLoading)
-                window.close()
+            if (Qt.application.state === Qt.ApplicationActive)
+                leftApplication.stop()
+            else
+                leftApplication.restart()
         }
     }
     onVisibleChanged: if (visible) window.popover.appear()

@@ -30,15 +30,25 @@ Window {
         sequences: [StandardKey.Cancel]
         onActivated: window.close()
     }
-    // Only once it has had the focus: as the tray menu closes, the application is inactive for a
-    // moment before the form takes the focus.
+    // Only once it has had the focus, and only once the application stays inactive: as the tray
+    // menu closes, focus passes through no window of ours for a moment.
     property bool hasBeenActive: false
     onActiveChanged: if (active) hasBeenActive = true
+    Timer {
+        id: leftApplication
+        interval: 300
+        onTriggered: {
+            if (Qt.application.state !== Qt.ApplicationActive && window.visible && window.hasBeenActive && !window.feedback.isSending)
+                window.close()
+        }
+    }
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state !== Qt.ApplicationActive && window.visible && window.hasBeenActive && !window.feedback.isSending)
-                window.close()
+            if (Qt.application.state === Qt.ApplicationActive)
+                leftApplication.stop()
+            else
+                leftApplication.restart()
         }
     }
 }
