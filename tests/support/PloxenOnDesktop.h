@@ -44,7 +44,8 @@ public:
     PloxenOnDesktop(const PloxenOnDesktop&) = delete;
     PloxenOnDesktop& operator=(const PloxenOnDesktop&) = delete;
 
-    // False when a server or program this needs is missing here; `error()` says which.
+    // False when a server or program this needs is missing here; `error()` says which. A test then
+    // ends with PLOXEN_MISSING_REAL_COMPONENT() << error() (support/RealComponents.h).
     bool available() const { return available_; }
     const QString& error() const { return error_; }
 
