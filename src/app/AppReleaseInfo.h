@@ -11,12 +11,14 @@ namespace ploxen {
 // version) is an in-process map filled from the build settings.
 namespace AppReleaseInfo {
 
-inline const QString marketingVersion = QStringLiteral("0.9");
+// The version the build declares (the project's version in CMakeLists.txt), the one the
+// application reports everywhere else.
+inline const QString marketingVersion = QStringLiteral(PLOXEN_VERSION);
 inline const QString channelLabel = QStringLiteral("Open Beta");
 
-// "0.9 (Open Beta)".
+// "0.1.0 (Open Beta)" for version 0.1.0.
 QString displayVersion();
-// "Version 0.9 (Open Beta)".
+// "Version 0.1.0 (Open Beta)" for version 0.1.0.
 QString settingsFooterText();
 QString menuBarText();
 

@@ -8,10 +8,13 @@ using namespace ploxen;
 
 namespace {
 
-TEST(AppReleaseInfoTests, VersionTexts)
+TEST(AppReleaseInfoTests, VersionTextsShowTheVersionTheApplicationReports)
 {
-    EXPECT_EQ(AppReleaseInfo::displayVersion(), QStringLiteral("0.9 (Open Beta)"));
-    EXPECT_EQ(AppReleaseInfo::settingsFooterText(), QStringLiteral("Version 0.9 (Open Beta)"));
+    // The menu and the settings footer name the version the build reports to the update check,
+    // not a number of their own.
+    const QString reported = AppReleaseInfo::currentVersionPayload();
+    EXPECT_EQ(AppReleaseInfo::displayVersion(), reported + QStringLiteral(" (Open Beta)"));
+    EXPECT_EQ(AppReleaseInfo::settingsFooterText(), QStringLiteral("Version ") + reported + QStringLiteral(" (Open Beta)"));
     EXPECT_EQ(AppReleaseInfo::menuBarText(), AppReleaseInfo::settingsFooterText());
     EXPECT_EQ(AppReleaseInfo::signingContextSummary(QStringLiteral("/usr/bin/ploxen")), QStringLiteral("unknown"));
 }
@@ -25,9 +28,9 @@ TEST(AppReleaseInfoTests, BuildNumberAndVersionFallBackWhenMissingBlankOrNotText
     };
     const Case cases[] = {
         {QVariant(QStringLiteral(" 42\n")), QStringLiteral("42"), QStringLiteral("42")},
-        {QVariant(QStringLiteral(" \n\t")), QStringLiteral("1"), QStringLiteral("0.9")},
-        {QVariant(42), QStringLiteral("1"), QStringLiteral("0.9")},
-        {QVariant(), QStringLiteral("1"), QStringLiteral("0.9")},
+        {QVariant(QStringLiteral(" \n\t")), QStringLiteral("1"), AppReleaseInfo::marketingVersion},
+        {QVariant(42), QStringLiteral("1"), AppReleaseInfo::marketingVersion},
+        {QVariant(), QStringLiteral("1"), AppReleaseInfo::marketingVersion},
     };
     for (const Case& c : cases) {
         QVariantMap info;

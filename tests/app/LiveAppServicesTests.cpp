@@ -45,6 +45,8 @@
 #include "ui/notch/NotchPresentationService.h"
 #include "speech/SpeechService.h"
 #include "app/shell/MenuBarFakes.h"
+#include "app/shell/TrayStatusItem.h"
+#include "notes/timers/WorkTimerEngine.h"
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
 #include "speech/SpeechService.h"
@@ -76,6 +78,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -84,6 +87,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -590,6 +594,40 @@ TEST(LiveAppServices, TheTrayOpensTheFeedbackFormAndAnAccountRequestThePopoverBe
     h.tray.handlers.action(StatusMenuAction::openAccount);
     ASSERT_TRUE(panels.accountPopover() && panels.accountPopover()->isVisible());
     EXPECT_EQ(panels.accountPopover()->position(), panels.lastPlacement()->topLeft);
+}
+
+TEST(LiveAppServices, TheTrayMenuShowsTheWorkTimerAsItIsAndTheApplicationsVersion)
+{
+    LiveAppServicesHarness h;
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.statusItemFactory = [] { return std::make_unique<TrayStatusItem>(); }; };
+    h.startSignedInWithMicrophone();
+    auto* tray = dynamic_cast<TrayStatusItem*>(h.live->shell().menuBarController().statusItem());
+    ASSERT_NE(tray, nullptr);
+    const QList<QAction*> actions = tray->menu()->actions();
+    ASSERT_EQ(actions.size(), 17);
+    Q_EMIT tray->menu()->aboutToShow();
+    for (QAction* action : actions)
+        EXPECT_TRUE(action->isSeparator() || !action->text().trimmed().isEmpty()) << "a blank row";
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Work Timer: Inactive"));
+    EXPECT_FALSE(actions[3]->isEnabled()) << "nothing to pause";
+    EXPECT_FALSE(actions[4]->isEnabled()) << "nothing to stop";
+    // The version the application reports (its application object's, set from the build).
+    EXPECT_EQ(actions[13]->text(), QStringLiteral("Version %1 (Open Beta)").arg(QStringLiteral(PLOXEN_VERSION)));
+
+    // A work timer started by voice shows in the menu the next time it opens, and stops from it.
+    WorkTimerEngine* work = h.live->services().workTimerEngine;
+    ASSERT_NE(work, nullptr);
+    work->start(QStringLiteral("Write report"), std::nullopt, std::nullopt,
+                Date::fromDateTime(h.settingsHarness.time.clock().wallNow()));
+    Q_EMIT tray->menu()->aboutToShow();
+    EXPECT_TRUE(actions[2]->text().startsWith(QStringLiteral("Work Timer: Write report "))) << actions[2]->text().toStdString();
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Pause Timer"));
+    EXPECT_TRUE(actions[3]->isEnabled());
+    ASSERT_TRUE(actions[4]->isEnabled());
+    actions[4]->trigger();
+    EXPECT_EQ(work->state(), WorkTimerState::idle);
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Work Timer: Inactive"));
+    EXPECT_FALSE(actions[4]->isEnabled());
 }
 
 struct ListenerCase {

@@ -8,13 +8,16 @@
 #include "ui/overlay/PillComponentPreviewWindow.h"
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
+#include "notes/timers/TimerPresentationService.h"
+#include "platform/Clock.h"
+#include "ui/overlay/OverlaySurface.h"
 
 #include <QGuiApplication>
 
 namespace ploxen {
 
 LiveShellService::LiveShellService(Dependencies dependencies)
-    : d_(std::move(dependencies))
+    : d_(std::move(dependencies)), workTimerMenu_(workTimerMenuServices())
 {
     menuBar_ = std::make_unique<MenuBarController>(*this, d_.scheduler, d_.notifications, d_.statusItemFactory, d_.popoverFactory);
 }
@@ -111,6 +114,50 @@ void LiveShellService::toggleRecording()
 {
     if (delegate_)
         delegate_->toggleRecording();
+}
+
+void LiveShellService::togglePauseResumeWorkTimer()
+{
+    workTimerMenu_.togglePauseResume();
+}
+
+void LiveShellService::stopWorkTimerFromMenu()
+{
+    workTimerMenu_.stop();
+}
+
+void LiveShellService::openWorkTimerFromMenu()
+{
+    openSettings(Presentation::standard);
+    d_.notifications.post(QString(AppNotifications::showWorkTimer));
+}
+
+WorkTimerMenuState LiveShellService::workTimerMenuState() const
+{
+    return workTimerMenu_.menuState();
+}
+
+WorkTimerMenu::Services LiveShellService::workTimerMenuServices()
+{
+    WorkTimerMenu::Services s;
+    s.countdown = [this] { return d_.services ? d_.services().countdownTimerEngine : nullptr; };
+    s.work = [this] { return d_.services ? d_.services().workTimerEngine : nullptr; };
+    s.now = [this] { return Date::fromDateTime(d_.scheduler.clock().wallNow()); };
+    // No countdown alert is presented in this build, so none waits for an answer.
+    s.pendingCountdownAlertLabel = [] { return std::optional<QString>(); };
+    s.toast = [this](const QString& message) {
+        if (delegate_ && delegate_->overlayWindow())
+            delegate_->overlayWindow()->showToast(message, std::nullopt);
+    };
+    s.refresh = [this] { refreshWorkTimerUI(); };
+    return s;
+}
+
+void LiveShellService::refreshWorkTimerUI()
+{
+    if (const AppDelegateServices s = d_.services ? d_.services() : AppDelegateServices(); s.timers)
+        s.timers->refreshWorkTimerUI();
+    menuBar_->applyWorkTimerMenuState(workTimerMenu_.menuState());
 }
 
 void LiveShellService::giveFeedback()

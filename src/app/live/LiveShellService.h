@@ -1,9 +1,8 @@
 #pragma once
 
 // The tray item and its menu, the application's windows and the update checks, behind the
-// interfaces the application delegate drives. The menu's actions reach the delegate; the work
-// timer, the pill preview and the transient hints have no subsystem yet and keep their null
-// behaviour. Main thread only.
+// interfaces the application delegate drives. The menu's actions reach the delegate, and its timer
+// entries the countdown and the work timer. Main thread only.
 
 #include "app/AppDelegate.h"
 #include "app/AppDelegateServices.h"
@@ -14,6 +13,7 @@
 #include "app/shell/AppWindowNavigation.h"
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MenuBarHost.h"
+#include "app/shell/WorkTimerMenu.h"
 
 #include <QPointer>
 
@@ -80,15 +80,15 @@ public:
 
     // MenuBarHost
     void toggleRecording() override;
-    void togglePauseResumeWorkTimer() override {}
-    void stopWorkTimerFromMenu() override {}
-    void openWorkTimerFromMenu() override {}
+    void togglePauseResumeWorkTimer() override;
+    void stopWorkTimerFromMenu() override;
+    void openWorkTimerFromMenu() override;
     void giveFeedback() override;
     void openAccount() override;
     void openPloxenHome() override;
     void openSettings() override;
     void quitApp() override;
-    WorkTimerMenuState workTimerMenuState() const override { return {}; }
+    WorkTimerMenuState workTimerMenuState() const override;
     QString releaseMenuBarText() const override;
     QString updateButtonTitle() const override;
     void refreshUpdates(UpdateRefresh kind, std::function<void()> done) override;
@@ -128,8 +128,12 @@ public:
     void refreshIfNeeded(bool force) override;
 
 private:
+    WorkTimerMenu::Services workTimerMenuServices();
+    void refreshWorkTimerUI();
+
     Dependencies d_;
     QPointer<AppDelegate> delegate_;
+    WorkTimerMenu workTimerMenu_;
     std::unique_ptr<MenuBarController> menuBar_;
     std::unique_ptr<AppWindowCoordinator> windows_;
     std::unique_ptr<AppWindowNavigation> navigation_;
