@@ -19,8 +19,8 @@ namespace {
 
 QString agentUnavailableMessage()
 {
-    return QStringLiteral("Tuskel Agent is not available on this system yet. Normal Assistant and Fn+Control answers "
-                          "still work.");
+    // Only what is true here: this build has no assistant or AI command answers to point to either.
+    return QStringLiteral("Tuskel Agent is not available on this system yet.");
 }
 
 QString nativeToolsUnavailableMessage()

@@ -69,6 +69,7 @@
 
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/CommandHintBanner.h"
+#include "ui/overlay/OverlayWindow.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "app/live/LiveAccountService.h"
 #include "records/AppNotifications.h"
@@ -831,6 +832,7 @@ namespace {
 // and keeps what it was asked.
 class RoadScriptedRegistry final : public TranscriptionRegistryService {
 public:
+    explicit RoadScriptedRegistry(QString text = QStringLiteral("the road reaches completion")) : text_(std::move(text)) {}
     std::vector<Request> requests;
     EffectiveSTTProviderSnapshot effectiveProviderSnapshot() const override
     {
@@ -845,10 +847,13 @@ public:
     {
         requests.push_back(request);
         STTTranscriptionResult result;
-        result.text = QStringLiteral("the road reaches completion");
+        result.text = text_;
         result.language = QStringLiteral("en");
         co_return result;
     }
+
+private:
+    QString text_;
 };
 
 struct RoadCompletionRecorder final : TranscriptionCompletionService {
@@ -1064,9 +1069,45 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
     EXPECT_TRUE(banner.isVisible());
     ASSERT_NE(banner.content(), nullptr);
     const QString hint = banner.content()->property("text").toString();
-    EXPECT_FALSE(hint.isEmpty());
+    // Only what is true in this build: no assistant or AI command answers to fall back on.
+    EXPECT_EQ(hint, QStringLiteral("Tuskel Agent is not available on this system yet."));
     EXPECT_EQ(logs.count({QStringLiteral("Agent command not ready: ") + hint}), 1) << "the banner shows the not-ready message";
     EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
+}
+
+TEST(LiveAppServices, AnAICommandSaysTheAssistantIsNotAvailableInsteadOfThinkingAndFailing)
+{
+    // A question (the general assistant's answer road) and a request no command handles (the
+    // universal fallback).
+    for (const QString& spoken : {QStringLiteral("what is the capital of france"), QStringLiteral("make my afternoon less busy")}) {
+        SCOPED_TRACE(spoken.toStdString());
+        test::LogCapture logs;
+        LiveAppServicesHarness h;
+        h.adjustPlatform = [spoken](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(spoken); };
+        h.startSignedInWithMicrophone();
+        auto& time = h.settingsHarness.time;
+        h.live->recordingCycle().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+        time.advance(std::chrono::milliseconds(50));
+        ASSERT_TRUE(h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); }).ok());
+        h.live->recordingCycle().stopRecording();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                time.advance(std::chrono::milliseconds(100));
+                return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
+            },
+            std::chrono::seconds(10)));
+        EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
+        const QString all = logs.texts().join(QLatin1Char('\n'));
+        EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 1) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("failed: assistant_unavailable"))) << "no request was started to fail";
+        // The pill says so.
+        auto* pill = dynamic_cast<OverlayWindow*>(h.delegate->overlayWindow());
+        ASSERT_NE(pill, nullptr);
+        const QString shown = pill->view().processingStatusText();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("isn't available yet. Nothing was sent."))
+                    || shown.endsWith(QStringLiteral("aren't available yet. Nothing was sent.")))
+            << shown.toStdString();
+    }
 }
 
 TEST(LiveAppServices, AHeldTriggerKeyRecordsTheMicrophoneAndHandsItsTranscriptToCompletion)

@@ -13,12 +13,6 @@ namespace ploxen {
 
 namespace {
 
-QCoro::Task<GeneralAssistantFallback::Answer> assistantRequestUnavailable()
-{
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Assistant request unavailable: not part of this build"));
-    co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("assistant_unavailable")));
-}
-
 void logHandOffUnavailable(const QString& what)
 {
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
@@ -32,29 +26,25 @@ QCoro::Task<bool> nativeToolConfirmationUnavailable()
 
 }  // namespace
 
-LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
-    : d_(dependencies), fallback_(operations())
-{
-}
+LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies) : d_(dependencies) {}
 
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
 }
 
-bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
-                                                           const std::optional<QString>& languageHint, bool autoInject,
-                                                           const DictationCycleID& cycle)
+// No assistant is part of this build: the two assistant roads are declined, and the completion
+// driver tells the user so ("AI commands aren't available yet. Nothing was sent.") instead of a
+// "Thinking..." that can only end in a failure.
+bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent&, const QString&,
+                                                           const std::optional<QString>&, bool, const DictationCycleID&)
 {
-    fallback_.handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle);
-    return true;
+    return false;
 }
 
-bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query,
-                                                              const DictationCycleID& cycle)
+bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString&, const QString&, const DictationCycleID&)
 {
-    fallback_.handleUniversalAICommandFallback(rawPrompt, query, cycle);
-    return true;
+    return false;
 }
 
 bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle)
@@ -120,49 +110,6 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.updateWakeWordListeningState = [this](const QString& reason) {
         if (delegate_)
             delegate_->recordingCyclePresentation().updateWakeWordListeningState(reason);
-    };
-    return ops;
-}
-
-GeneralAssistantFallback::Operations LiveCompletionHandOffs::operations()
-{
-    GeneralAssistantFallback::Operations ops;
-    AccountDataScope* scope = &d_.accountScope;
-    ops.currentAccount = [scope] { return scope->current(); };
-    ops.isAccountCurrent = [scope](const AccountDataLease& lease) { return scope->isCurrent(lease); };
-    ops.aiInteractionToken = [this]() -> std::optional<QUuid> {
-        return delegate_ ? delegate_->state().aiInteractionToken : std::nullopt;
-    };
-    ops.aiResearchCancelEpoch = [this]() -> std::uint64_t { return delegate_ ? delegate_->state().aiResearchCancelEpoch : 0; };
-    ops.isCurrentAICommandCycle = [this](const std::optional<QUuid>& token, std::uint64_t epoch) {
-        return delegate_ && delegate_->state().aiInteractionToken == token && delegate_->state().aiResearchCancelEpoch == epoch;
-    };
-    ProcessingStatusService* status = &d_.status;
-    ops.presentStatus = [status](const QString& text, const QString& phase) {
-        status->presentAICommandProcessingStatus(text, phase);
-    };
-    ops.runGeneralAssistantRequest = [](GeneralAssistantRequestIntent, QString, std::optional<QString>) {
-        return assistantRequestUnavailable();
-    };
-    ops.runUniversalRequest = [](QString, QString) { return assistantRequestUnavailable(); };
-    LiveTextDelivery* delivery = &d_.delivery;
-    ops.deliverAnswer = [delivery](const QString& answer, const DictationCycleID&) {
-        TextDeliveryService::Injection injection;
-        injection.text = answer;
-        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
-        const TextDeliveryDisposition disposition = delivery->service().injectTextRespectingAssistantFocus(injection);
-        // Not taken where it was sent: copied for a manual paste; every road ends the cycle.
-        delivery->delivery().completeGeneratedTextDelivery(disposition, answer, QStringLiteral("Assistant"),
-                                                           QStringLiteral("general-assistant-request"),
-                                                           QStringLiteral("general-assistant-panel"), false, false, {});
-    };
-    ops.presentAnswer = [delivery](const QString&, const QString& answer, const DictationCycleID& cycle) {
-        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(answer, QStringLiteral("Assistant"),
-                                                                       QStringLiteral("factual_answer_workspace"));
-        delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
-    };
-    ops.completeWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
-        return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
     };
     return ops;
 }

@@ -1,19 +1,16 @@
 #pragma once
 
-// The command hand-offs of the running application that this build has: the assistant's two
-// entries, a general assistant request and the universal fallback of an AI command, over the
-// account scope, the delegate's AI interaction, the pill's status and text delivery; and the agent
-// command's task over the agent command coordinator, which asks the delegate's alert before a
-// native tool action, and whose presenter shows its statuses on the pill and its answer in the
-// assistant chat. The assistant's request runners, the summary workspace and the research and
-// assistant records are not part of this build: they log that they are unavailable, and the
-// dictation ends with the assistant's failure text or the agent's "not ready" message. The other
-// hand-offs keep the interface's answers of absent subsystems.
+// The command hand-offs of the running application that this build has: the agent command's task
+// over the agent command coordinator, which asks the delegate's alert before a native tool action,
+// and whose presenter shows its statuses on the pill and its answer in the assistant chat. No
+// assistant is part of this build: a general assistant request and the universal fallback of an
+// AI command are declined, and the dictation ends with the driver's "not available yet" text. The
+// summary workspace and the research and assistant records log that they are unavailable; the
+// other hand-offs keep the interface's answers of absent subsystems.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "dictation/completion/AgentCommandTask.h"
 #include "dictation/completion/CompletionHandOffs.h"
-#include "dictation/completion/GeneralAssistantFallback.h"
 
 #include <QPointer>
 
@@ -46,12 +43,10 @@ public:
     std::optional<QString> frontmostApplicationName() override;
 
 private:
-    GeneralAssistantFallback::Operations operations();
     AgentCommandTask::Operations agentCommandOperations();
 
     Dependencies d_;
     QPointer<AppDelegate> delegate_;
-    GeneralAssistantFallback fallback_;
     AgentCommandCoordinator agentCommands_;
 };
 
