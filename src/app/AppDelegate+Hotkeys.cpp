@@ -10,6 +10,7 @@
 #include "app/shell/WindowService.h"
 #include "audio/DictationAudioService.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
+#include "dictation/ListeningHints.h"
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
 #include "speech/SpeechService.h"
@@ -258,7 +259,7 @@ bool AppDelegate::promoteActiveHotkeyRecordingToCommandMode(InputMode mode)
     if (mode == InputMode::translate) {
         const TranslationTargetLanguage target = services_.recordingCycle->configureTranslationTargetPickerForRecording();
         if (overlayWindow_)
-            overlayWindow_->setListeningHint(QStringLiteral("Release to translate to ") + target.name);
+            overlayWindow_->setListeningHint(ListeningHints::text(InputMode::translate, false, target.name));
         services_.notch->cancelAndHide(true);
         cycleLog(QStringLiteral("TRANSLATE_CYCLE"), QStringLiteral("promoted active hotkey recording dictation -> translate target=") + target.code);
         return true;
@@ -272,8 +273,7 @@ bool AppDelegate::promoteActiveHotkeyRecordingToCommandMode(InputMode mode)
     state_.aiCommandPresentationState = AICommandPresentationState::running;
     if (overlayWindow_) {
         overlayWindow_->setModeBadge(agent ? QStringLiteral("Agent") : QStringLiteral("AI Research"), std::nullopt);
-        overlayWindow_->setListeningHint(agent ? QStringLiteral("Release to run Agent • Fn+Shift Meetings")
-                                               : QStringLiteral("Release to run AI command • Fn+Shift Meetings"));
+        overlayWindow_->setListeningHint(ListeningHints::text(mode, false));
     }
     services_.notch->setAIPresentationPinned(false, agent ? QStringLiteral("promoted_from_dictation_hold_agent")
                                                           : QStringLiteral("promoted_from_dictation_hold_ai"));

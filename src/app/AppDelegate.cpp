@@ -10,6 +10,7 @@
 #include "audio/DictationAudioService.h"
 #include "audio/SoundLoopService.h"
 #include "diagnostics/AutomationHooksService.h"
+#include "dictation/ListeningHints.h"
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
 #include "input/capture/RunningApplicationsService.h"
@@ -119,9 +120,7 @@ std::function<void(const QString&)> AppDelegate::makeTranslationTargetSelection(
         const TranslationTargetLanguage target = settings->activeTranslationTargetLanguage();
         self->state_.translateTargetAtRecordingStart = target;
         if (self->overlayWindow_) {
-            const QString prefix = self->state_.isLockedRecording ? QStringLiteral("Press Fn+Command to translate to ")
-                                                                  : QStringLiteral("Release to translate to ");
-            self->overlayWindow_->setListeningHint(prefix + target.name);
+            self->overlayWindow_->setListeningHint(ListeningHints::text(InputMode::translate, self->state_.isLockedRecording, target.name));
         }
     };
 }

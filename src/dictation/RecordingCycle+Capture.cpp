@@ -17,6 +17,7 @@
 #include "records/HistoryEntry.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <QPointer>
 
@@ -361,7 +362,7 @@ void RecordingCycle::recordingFailed(const RecordingError& error)
         logRecordingCycleCapture(QStringLiteral("🧭"), QStringLiteral("Cold-start dictation primer hint shown instead of error"));
         ui().resetPillToMini(false);
         later(Duration::zero(), [this] {
-            ui().showTransientProcessingInfo(QStringLiteral("Ploxen was still waking up. Press Fn once more."), 1.9, HintStyle::notice);
+            ui().showTransientProcessingInfo(QStringLiteral("Ploxen was still waking up. Press %1 once more.").arg(ShortcutCaptions::action(ShortcutAction::pushToTalk)), 1.9, HintStyle::notice);
         });
     } else if (aiCommandWithoutAudio) {
         ui().resetPillToMini(false);

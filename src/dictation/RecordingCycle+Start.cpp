@@ -5,6 +5,7 @@
 #include "dictation/RecordingCycle.h"
 
 #include "audio/DictationAudioService.h"
+#include "dictation/ListeningHints.h"
 #include "dictation/completion/DictationPresentationCoordinator.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
 #include "input/HotkeyService.h"
@@ -18,6 +19,7 @@
 #include "records/SoundScope.h"
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <QPointer>
 
@@ -41,26 +43,6 @@ void logRecordingCycleStart(const QString& emoji, const QString& text)
 double seconds(Duration duration)
 {
     return std::chrono::duration<double>(duration).count();
-}
-
-QString listeningHint(InputMode mode, bool locked, const QString& translateTargetName)
-{
-    switch (mode) {
-    case InputMode::dictation:
-    case InputMode::meeting:
-        return locked ? QStringLiteral("Press Fn again to stop • Fn+Shift Meetings")
-                      : QStringLiteral("Release to transcribe • Fn+Shift Meetings");
-    case InputMode::translate:
-        return (locked ? QStringLiteral("Press Fn+Command to translate to ") : QStringLiteral("Release to translate to "))
-               + translateTargetName;
-    case InputMode::aiCommand:
-        return locked ? QStringLiteral("Press Fn or Fn+Control to run • Fn+Shift Meetings")
-                      : QStringLiteral("Release to run AI command • Fn+Shift Meetings");
-    case InputMode::agentCommand:
-        return locked ? QStringLiteral("Press Fn+Option to run • Fn+Shift Meetings")
-                      : QStringLiteral("Release to run Agent • Fn+Shift Meetings");
-    }
-    return {};
 }
 
 EffectiveProviderHealth providerHealth(const STTProviderStatus& status)
@@ -128,7 +110,7 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
                                                         .arg(toString(mode), toString(trigger)));
         ui().requestMicrophonePermissionsIfNeeded(QStringLiteral("dictation_hotkey_start"));
         later(Duration::zero(), [this] {
-            abortBlockedRecordingStart(QStringLiteral("Startup complete. Press Fn again."), 2.8, HintStyle::notice, true);
+            abortBlockedRecordingStart(QStringLiteral("Startup complete. Press %1 again.").arg(ShortcutCaptions::action(ShortcutAction::pushToTalk)), 2.8, HintStyle::notice, true);
         });
         return;
     }
@@ -211,10 +193,10 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
         s().aiCommandPresentationState = AICommandPresentationState::idle;
         ui().setAIPresentationHidden(false);
         const TranslationTargetLanguage target = configureTranslationTargetPickerForRecording();
-        ui().setListeningHint(listeningHint(mode, locked, target.name));
+        ui().setListeningHint(ListeningHints::text(mode, locked, target.name));
         later(Duration::zero(), [this] { ui().hideNotch(false); });
     } else {
-        ui().setListeningHint(listeningHint(mode, locked, QString()));
+        ui().setListeningHint(ListeningHints::text(mode, locked, QString()));
         s().translateTargetAtRecordingStart.reset();
         ui().clearTranslationTargetPicker();
         if (mode == InputMode::aiCommand || mode == InputMode::agentCommand) {
@@ -344,7 +326,7 @@ TranslationTargetLanguage RecordingCycle::configureTranslationTargetPickerForRec
             return;
         const TranslationTargetLanguage chosen = settings->activeTranslationTargetLanguage();
         self->s().translateTargetAtRecordingStart = chosen;
-        self->ui().setListeningHint(listeningHint(InputMode::translate, self->s().isLockedRecording, chosen.name));
+        self->ui().setListeningHint(ListeningHints::text(InputMode::translate, self->s().isLockedRecording, chosen.name));
     });
     return target;
 }

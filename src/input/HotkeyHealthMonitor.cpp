@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/RawValues.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <chrono>
 
@@ -181,7 +182,8 @@ bool HotkeyHealthMonitor::registerHotkeyRecoveryAttempt(const QString& trigger)
     if (!circuitHintShown_) {
         circuitHintShown_ = true;
         ops_.showPermissionHint(PermissionIssueKind::unknown,
-                                QStringLiteral("Fn recovery paused after repeated failures. Press Fn once to recover."));
+                                QStringLiteral("%1 recovery paused after repeated failures. Press %1 once to recover.")
+                                    .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk)));
     }
     LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🚫"))
         .text(QStringLiteral("Hotkey recovery circuit opened | attempts=%1 window=%2s | trigger=%3")

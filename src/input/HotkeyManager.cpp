@@ -1,6 +1,7 @@
 #include "input/HotkeyManager.h"
 
 #include "settings/ShortcutBindingsPolicy.h"
+#include "settings/ShortcutCaptions.h"
 #include "input/HotkeyEventFlags.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -158,6 +159,8 @@ void HotkeyManager::setHotkey(HotkeyType hotkey)
 void HotkeyManager::setShortcutBindings(const ShortcutBindings& bindings)
 {
     shortcutBindings_ = bindings;
+    // Hints and descriptions name the shortcuts the keys now do.
+    ShortcutCaptions::setCurrentBindings(bindings);
     if (auto push = bindings.constFind(ShortcutAction::pushToTalk); push != bindings.constEnd())
         setHotkey(push->hotkey);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/RawValues.h"
 #include "research/ResearchError.h"
+#include "settings/ShortcutCaptions.h"
 
 #include <QStringList>
 
@@ -109,8 +110,9 @@ QString webVerificationUnavailableMessage()
 FactualAnswer agentWorkflowHandoffAnswer(const QString& question)
 {
     return FactualAnswer{question,
-                         QStringLiteral("This needs the local agent lane.\n\nUse Fn+Option for local files, desktop "
-                                        "actions, app control, calendar checks, notes, or tool workflows."),
+                         QStringLiteral("This needs the local agent lane.\n\nUse %1 for local files, desktop "
+                                        "actions, app control, calendar checks, notes, or tool workflows.")
+                             .arg(ShortcutCaptions::action(ShortcutAction::agentMode)),
                          {},
                          FactualAnswer::Style::warning};
 }

@@ -1,5 +1,7 @@
 #include "settings/ShortcutAction.h"
 
+#include "settings/ShortcutCaptions.h"
+
 namespace ploxen {
 
 QString toString(ShortcutAction action)
@@ -66,9 +68,10 @@ QString description(ShortcutAction action)
 {
     switch (action) {
     case ShortcutAction::pushToTalk:
-        return QStringLiteral("Hold fn to dictate, release to apply");
+        return QStringLiteral("Hold %1 to dictate, release to apply").arg(ShortcutCaptions::action(ShortcutAction::pushToTalk));
     case ShortcutAction::lockRecording:
-        return QStringLiteral("Press fn once to lock dictation, press again to apply");
+        return QStringLiteral("Press %1 once to lock dictation, press again to apply")
+            .arg(ShortcutCaptions::action(ShortcutAction::lockRecording));
     case ShortcutAction::meetingMode:
         return QStringLiteral("Start or stop meeting recording immediately");
     case ShortcutAction::translateMode:

@@ -1,6 +1,7 @@
 #include "app/AppDelegateFakes.h"
 #include "records/AppNotifications.h"
 #include "dictation/InputModeCaptureProfile.h"
+#include "dictation/ListeningHints.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ TEST(AppDelegateCallbacks, TheTranslationPickerStoresTheChoiceAndRetitlesTheHint
     EXPECT_EQ(delegate.state().translateTargetAtRecordingStart, chosen);
     delegate.mutableStateForTesting().isLockedRecording = false;
     select(targets.at(0).code);
-    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Overlay.setListeningHint(Press Fn+Command to translate to %1)").arg(chosen.name),
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Overlay.setListeningHint(%1)").arg(ListeningHints::text(InputMode::translate, true, chosen.name)),
                                             QStringLiteral("Overlay.setListeningHint(Release to translate to %1)").arg(targets.at(0).name)}));
 
     // Gone delegate: the preference still changes.

@@ -1,6 +1,8 @@
 #include "dictation/RecordingCycleFakes.h"
 
 #include "dictation/DictationProcessingRequest.h"
+#include "dictation/ListeningHints.h"
+#include "settings/ShortcutCaptions.h"
 #include "records/AppNotifications.h"
 #include "records/HistoryEntry.h"
 #include "records/RecordJsonCases.h"
@@ -44,9 +46,10 @@ TEST(RecordingCycle, ADictationRunsFromThePressToOneHandOff)
     EXPECT_TRUE(h.state.dictationCycleFinalizer.canApplyEffect(cycle));
     EXPECT_EQ(h.state.recordingSessionCoordinator.phase(), RecordingSessionPhase::recording);
     EXPECT_TRUE(h.state.currentRecordingRequiresPhysicalHotkeyRelease);
-    for (const char* call : {"Pill.state(listening)", "Pill.setListeningHint(Release to transcribe • Fn+Shift Meetings)",
-                             "Pill.badge(Dictating)", "Sound.start", "Media.pause", "Audio.profile(dictation)", "Audio.start",
-                             "Menu.title(Stop Recording)", "Wake.update(startRecording)"})
+    const QString hint = QStringLiteral("Pill.setListeningHint(%1)").arg(ListeningHints::text(InputMode::dictation, false));
+    EXPECT_TRUE(h.journal.contains(hint)) << hint.toStdString();
+    for (const char* call : {"Pill.state(listening)", "Pill.badge(Dictating)", "Sound.start", "Media.pause", "Audio.profile(dictation)",
+                             "Audio.start", "Menu.title(Stop Recording)", "Wake.update(startRecording)"})
         EXPECT_TRUE(h.journal.contains(QString::fromUtf8(call))) << call;
     EXPECT_FALSE(h.journal.contains(QStringLiteral("Audio.lockedMode(true,false)")));
 
@@ -182,6 +185,9 @@ TEST(RecordingCycle, StopDropsRecordingsShorterThanTheirModesThreshold)
         std::optional<DictationCycleOutcome> dismissed;  // none: processed
         bool stopSound;
     };
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"dictation of 1.0 s", InputMode::dictation, 1000ms, std::nullopt, false},
         {"dictation of 0.99 s", InputMode::dictation, 990ms, cancelled("shortDismiss_dictation"), true},
@@ -246,6 +252,9 @@ TEST(RecordingCycle, TheScreeningDismissesOrKeepsWhatItCannotTranscribe)
         bool transcribed;
         const char* pill;
     };
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"a dictation's 40,000 bytes", InputMode::dictation, 1000ms, 40000, false, std::nullopt, true, "Pill.state(processing)"},
         {"an AI command's 4,000 bytes", InputMode::aiCommand, 500ms, 4000, false, cancelled("too_short"), false, "Pill.resetToMini(false)"},
@@ -418,6 +427,9 @@ TEST(RecordingCycle, RetriesAndTheirMessages)
         ScriptedRegistry::failsWith(SpeechError(ProviderError::providerNotReady(QStringLiteral("Loading"))));
     const ScriptedRegistry::Transcription stalled =
         ScriptedRegistry::failsWith(SpeechError::stalled(QStringLiteral("The on-device recognizer stopped responding.")));
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"a dictation retried once succeeds", InputMode::dictation, {fails, works}, 2, true,
          {QStringLiteral("Pill.showProcessingPill(Couldn't catch that. Retry)")}, {}},
@@ -507,6 +519,9 @@ TEST(RecordingCycle, AStartWaitsForTheProviderWhileTheKeyIsHeld)
         bool records;
         bool tellsStillSettingUp;
     };
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"held until ready", true, RecordingTriggerSource::hotkey, STTProviderStatus::ready(), true, false},
         {"released before ready", false, RecordingTriggerSource::hotkey, STTProviderStatus::ready(), false, false},
@@ -542,6 +557,9 @@ TEST(RecordingCycle, LateResultsOfAnEndedReplacedOrForeignCycleAreDropped)
         const char* name;
         std::function<void(RecordingCycleHarness&)> meanwhile;
     };
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"cancelled", [](RecordingCycleHarness& h) { h.c().cancelRecording(); }},
         {"a newer cycle", [](RecordingCycleHarness& h) { h.state.currentDictationCycleID = DictationCycleID(); }},
@@ -575,6 +593,9 @@ TEST(RecordingCycle, EscapeInEachState)
         std::optional<DictationCycleOutcome> outcome;
         const char* expected;
     };
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"while recording", [](RecordingCycleHarness& h) { h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey); },
          cancelled("recording_cancelled"), "Audio.cancel"},
@@ -685,11 +706,14 @@ TEST(RecordingCycle, ACaptureFailureEndsTheCycleWithOneOfItsPresentations)
         const char* shown;
         bool errorSound;
     };
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"no microphone access", AudioError::permissionDenied, InputMode::dictation, 1s, 200s, true,
          "Info(Microphone blocked: choose a working input device in your sound settings,2.8,notice)", true},
         {"cold start", AudioError::tooShort, InputMode::dictation, 1200ms, 30s, false,
-         "Info(Ploxen was still waking up. Press Fn once more.,1.9,notice)", false},
+         wakingUp.c_str(), false},
         {"the same long after launch", AudioError::tooShort, InputMode::dictation, 1200ms, 120s, false, "Pill.resetToMini(false)", true},
         {"an AI command that heard nothing", AudioError::tooQuiet, InputMode::aiCommand, 1s, 200s, true,
          "Info(Still listening... try once more.,1.25,notice)", false},
@@ -721,7 +745,7 @@ TEST(RecordingCycle, ALockedRecordingEndsAtTheCaptureLimit)
     RecordingCycleHarness locked;
     locked.c().startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
     EXPECT_TRUE(locked.journal.contains(QStringLiteral("Audio.lockedMode(true,false)")));
-    EXPECT_TRUE(locked.journal.contains(QStringLiteral("Pill.setListeningHint(Press Fn again to stop • Fn+Shift Meetings)")));
+    EXPECT_TRUE(locked.journal.contains(QStringLiteral("Pill.setListeningHint(%1)").arg(ListeningHints::text(InputMode::dictation, true))));
     locked.advance(600s);
     locked.c().recordingLimitWarning(10);
     EXPECT_TRUE(locked.journal.contains(QStringLiteral("Pill.setProcessingStatus(Ending in 10s...)")));
@@ -880,6 +904,9 @@ TEST(RecordingCycle, TheCleanUpAndTextPipelineAreWarmedWhileTheUserSpeaks)
     const QString atStart = QStringLiteral("model(dictation_start)");
     const QString longer = QStringLiteral("model(long_dictation_cleanup)");
     const QString repair = QStringLiteral("model(repair_dictation_cleanup)");
+    const std::string wakingUp = QStringLiteral("Info(Ploxen was still waking up. Press %1 once more.,1.9,notice)")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::pushToTalk))
+                                     .toStdString();
     const std::vector<Row> rows = {
         {"short cloud dictation", InputMode::dictation, true, false, 3.0, {}, {pipeline, atStart}},
         {"long cloud dictation", InputMode::dictation, true, false, 11.0, {}, {pipeline, atStart, longer}},

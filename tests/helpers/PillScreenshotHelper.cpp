@@ -59,6 +59,13 @@ int main(int argc, char** argv)
         {"permission-hint", [](OverlayWindow& w) {
              w.showPermissionHint(PermissionIssueKind::microphoneMissing, std::nullopt);
          }},
+        // Texts longer than a pill's line: shown whole, on two lines where they need them.
+        {"long-hint", [](OverlayWindow& w) {
+             w.setState(OverlayState::processing);
+             w.setProcessingStatus(QStringLiteral("Virtual audio input detected. Choose your real microphone in the sound "
+                                                  "settings, then dictate again."));
+         }},
+        {"toast", [](OverlayWindow& w) { w.showToast(QStringLiteral("I couldn't finish that yet. Try again."), 4.0); }},
     };
     int failures = 0;
     for (bool light : {false, true}) {

@@ -1,5 +1,6 @@
 #include "input/HotkeyHealthMonitor.h"
 
+#include "settings/ShortcutCaptions.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -82,8 +83,9 @@ TEST_F(HotkeyHealthMonitorTest, RetryTimerOpensTheCircuitAtTheSeventhRestartRequ
     EXPECT_FALSE(monitor->isRetryTimerRunning());
     EXPECT_EQ(logs.count({"🚫 [Tuskel] Hotkey recovery circuit opened | attempts=7 window=120s | trigger=retryTimer"}), 1);
     EXPECT_EQ(logs.count({"🚫 [Tuskel] Hotkey retry timer stopped - recovery circuit is open"}), 1);
-    EXPECT_EQ(hints.filter(QStringLiteral("Fn recovery paused")),
-              QStringList({"unknown: Fn recovery paused after repeated failures. Press Fn once to recover."}));
+    const QString key = ShortcutCaptions::action(ShortcutAction::pushToTalk);
+    EXPECT_EQ(hints.filter(QStringLiteral("recovery paused")),
+              QStringList({QStringLiteral("unknown: %1 recovery paused after repeated failures. Press %1 once to recover.").arg(key)}));
     EXPECT_TRUE(healthFile.contains(QStringLiteral("retryTimer:circuitOpened")));
     EXPECT_TRUE(healthFile.contains(QStringLiteral("retryTimer:circuitBlocked:degraded")));
 
@@ -112,7 +114,7 @@ TEST_F(HotkeyHealthMonitorTest, PressAndReleaseCloseTheCircuitAndReArmTheOneTime
     for (int i = 0; i < 7; ++i)
         monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
     EXPECT_TRUE(monitor->isCircuitOpen());
-    EXPECT_EQ(hints.filter(QStringLiteral("Fn recovery paused")).size(), 2);
+    EXPECT_EQ(hints.filter(QStringLiteral("recovery paused")).size(), 2);
 }
 
 TEST_F(HotkeyHealthMonitorTest, AttemptsOlderThanTheWindowDoNotCount)

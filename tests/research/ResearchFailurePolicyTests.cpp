@@ -1,6 +1,7 @@
 #include "research/ResearchFailurePolicy.h"
 
 #include "research/ResearchError.h"
+#include "settings/ShortcutCaptions.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,9 @@ TEST(ResearchFailurePolicy, TheHandoffAnswerIsAWarningWithoutSourcesForAnyQuesti
     for (const QString& question : {QString(), QStringLiteral("open my downloads folder")}) {
         const FactualAnswer answer = ResearchFailurePolicy::agentWorkflowHandoffAnswer(question);
         EXPECT_EQ(answer.question, question);
-        EXPECT_EQ(answer.answer, QStringLiteral("This needs the local agent lane.\n\nUse Fn+Option for local files, desktop "
-                                                "actions, app control, calendar checks, notes, or tool workflows."));
+        EXPECT_EQ(answer.answer, QStringLiteral("This needs the local agent lane.\n\nUse %1 for local files, desktop "
+                                                "actions, app control, calendar checks, notes, or tool workflows.")
+                                     .arg(ShortcutCaptions::action(ShortcutAction::agentMode)));
         EXPECT_TRUE(answer.sources.isEmpty());
         EXPECT_EQ(answer.style, FactualAnswer::Style::warning);
     }

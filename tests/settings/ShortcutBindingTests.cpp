@@ -1,4 +1,5 @@
 #include "settings/ShortcutBinding.h"
+#include "settings/ShortcutCaptions.h"
 
 #include "support/QtPrinters.h"
 
@@ -30,7 +31,8 @@ TEST(ShortcutAction, TitlesAndDescriptions)
 {
     EXPECT_EQ(ShortcutActions::title(ShortcutAction::aiCommandMode), QStringLiteral("AI Research"));
     EXPECT_EQ(ShortcutActions::description(ShortcutAction::lockRecording),
-              QStringLiteral("Press fn once to lock dictation, press again to apply"));
+              QStringLiteral("Press %1 once to lock dictation, press again to apply")
+                  .arg(ShortcutCaptions::action(ShortcutAction::lockRecording)));
     // Every action has its own title.
     QSet<QString> titles;
     for (ShortcutAction action : ShortcutActions::allCases()) {

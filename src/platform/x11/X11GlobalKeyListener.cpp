@@ -1,5 +1,6 @@
 #include "platform/x11/X11GlobalKeyListener.h"
 
+#include "platform/KeyCaptions.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/x11/X11Connection.h"
@@ -91,6 +92,8 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
             .text(QStringLiteral("No key carries the Fn key's keysym; Fn will not be heard"))
             .kv(QStringLiteral("keysym"), options_.fnKeysymName.isEmpty() ? QStringLiteral("default") : options_.fnKeysymName);
     state->translator.setFnKeycode(state->keyboard.fnKeycode());
+    // The texts that name the fn key name the key chosen for it.
+    KeyCaptions::setFnKeysymName(state->keyboard.fnKeysymName());
     state->onEvent = std::move(onEvent);
     state->onDisabled = std::move(onDisabled);
     state->connection = std::move(connection);
@@ -172,6 +175,7 @@ void X11GlobalKeyListener::setFnKeysymName(const QString& name)
     if (!state_->keyboard.load(state_->connection->display(), name, &error))
         return;
     state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
+    KeyCaptions::setFnKeysymName(state_->keyboard.fnKeysymName());
     takeKeysHeldNow();
     LogLine(kX11GlobalKeyListenerTag).text(QStringLiteral("Fn key chosen")).kv(QStringLiteral("keysym"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
 }

@@ -28,6 +28,11 @@ QFont statusFont()
     return font(11, QFont::Medium);
 }
 
+QFont toastFont()
+{
+    return font(10, QFont::DemiBold);
+}
+
 void setFamilyForTesting(const QString& family)
 {
     pillFontFamilyOverride() = family;

@@ -11,6 +11,8 @@ namespace ploxen::OverlayPillFonts {
 QFont font(double pixelSize, QFont::Weight weight);
 // 11 px medium: the status texts, and what status pill widths are measured in.
 QFont statusFont();
+// 10 px demibold: the toasts.
+QFont toastFont();
 // The family in use; empty: the desktop's general font.
 void setFamilyForTesting(const QString& family);
 

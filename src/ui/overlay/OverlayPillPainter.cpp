@@ -2,6 +2,7 @@
 
 #include "ui/overlay/OverlayPillFonts.h"
 #include "ui/overlay/OverlayPillView.h"
+#include "settings/ShortcutCaptions.h"
 #include "text/TextTools.h"
 #include "ui/theme/CubicBezier.h"
 #include "ui/theme/PlatformVisuals.h"
@@ -60,6 +61,26 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, const QFont&
     p.setPen(color);
     p.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     p.restore();
+}
+
+// A status or toast text centred in a pill of `width`, `inset` from its ends: on one line of 14
+// points, or on two where the pill is tall enough for them and the text needs them.
+QRectF statusTextRect(const QRectF& r, double inset)
+{
+    const bool twoLines = r.height() >= OverlayPillView::twoLineHeight - 0.5;
+    const double height = twoLines ? 2 * OverlayPillView::statusLineHeight : OverlayPillView::statusLineHeight;
+    return QRectF(r.left() + inset, r.center().y() - height / 2, r.width() - 2 * inset, height);
+}
+
+void drawStatusText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color)
+{
+    const QStringList lines = rect.height() > OverlayPillView::statusLineHeight + 0.5
+                                  ? OverlayPillPainter::fittedLines(text, font, rect.width())
+                                  : QStringList{text};
+    const double lineHeight = rect.height() / lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        drawText(p, QRectF(rect.left(), rect.top() + i * lineHeight, rect.width(), lineHeight), lines[i], font, color,
+                 Qt::AlignHCenter);
 }
 
 // The pill surface: two tinted tones top to bottom and a glow at each end.
@@ -266,9 +287,9 @@ void drawStreamingText(QPainter& p, const OverlayPillView& view, const QRectF& r
 void drawProcessingStatus(QPainter& p, const OverlayPillView& view, const QRectF& r)
 {
     const QFont font = OverlayPillFonts::statusFont();
-    const QRectF t(r.left() + 12, r.center().y() - 7, r.width() - 24, 14);
+    const QRectF t = statusTextRect(r, 12);
     const QString text = view.processingStatusText();
-    drawText(p, t, text, font, processingColor, Qt::AlignHCenter);
+    drawStatusText(p, t, text, font, processingColor);
     if (!(t.width() > 8 && t.height() > 4) || text.isEmpty())
         return;
     // The shimmer: a soft white band that sweeps across, shown only inside the glyphs.
@@ -279,7 +300,7 @@ void drawProcessingStatus(QPainter& p, const OverlayPillView& view, const QRectF
     mask.fill(Qt::transparent);
     {
         QPainter maskPainter(&mask);
-        drawText(maskPainter, QRectF(0, 0, t.width(), t.height()), text, font, Qt::white, Qt::AlignHCenter);
+        drawStatusText(maskPainter, QRectF(0, 0, t.width(), t.height()), text, font, Qt::white);
     }
     QImage band(size, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(dpr);
@@ -305,8 +326,8 @@ void drawExpandedContent(QPainter& p, const OverlayPillView& view, const QRectF&
     p.setClipPath(path, Qt::IntersectClip);
     switch (view.state()) {
     case OverlayState::success:
-        drawText(p, QRectF(r.left() + 12, r.center().y() - 6, r.width() - 24, 14), view.successStatusText(),
-                 OverlayPillFonts::font(11, QFont::Normal), successColor, Qt::AlignHCenter);
+        drawStatusText(p, statusTextRect(r, 12).translated(0, 1), view.successStatusText(), OverlayPillFonts::font(11, QFont::Normal),
+                       successColor);
         break;
     case OverlayState::processing:
         drawProcessingStatus(p, view, r);
@@ -357,8 +378,8 @@ void drawToastFullPill(QPainter& p, const OverlayPillView& view, const QRectF& r
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
     p.restore();
-    drawText(p, QRectF(r.left() + 10, r.center().y() - 7, r.width() - 20, 14), toastDisplayText(*view.toastText()),
-             OverlayPillFonts::font(10, QFont::DemiBold), at(Qt::white, 0.9), Qt::AlignHCenter);
+    drawStatusText(p, statusTextRect(r, 10), toastDisplayText(*view.toastText()), OverlayPillFonts::toastFont(),
+                   at(Qt::white, 0.9));
 }
 
 void drawModeBadge(QPainter& p, OverlayPillView& view, const QRectF& r)
@@ -406,14 +427,30 @@ QPainterPath capsulePath(const QRectF& rect)
 
 QString toastDisplayText(const QString& text)
 {
-    if (TextTools::graphemeCount(text) < OverlayPillView::toastCharacterLimit + 1)
-        return text;
-    return TextTools::leadingGraphemes(text, OverlayPillView::toastCharacterLimit) + QChar(0x2026);
+    return text.trimmed();
+}
+
+QStringList fittedLines(const QString& text, const QFont& font, double width)
+{
+    const QFontMetricsF metrics(font);
+    const QString whole = text.trimmed();
+    if (metrics.horizontalAdvance(whole) <= width)
+        return {whole};
+    // The longest head that fits, ended at a space where one lies in it.
+    qsizetype fit = 0;
+    while (fit < whole.size() && metrics.horizontalAdvance(whole.left(fit + 1)) <= width)
+        ++fit;
+    qsizetype cut = whole.lastIndexOf(QLatin1Char(' '), fit);
+    if (cut <= 0)
+        cut = std::max<qsizetype>(fit, 1);
+    const QString first = whole.left(cut).trimmed();
+    const QString rest = whole.mid(cut).trimmed();
+    return {first, metrics.elidedText(rest, Qt::ElideRight, width)};
 }
 
 QString hoverHintText()
 {
-    return QStringLiteral("Fn to record • Click to open");
+    return QStringLiteral("%1 to record • Click to open").arg(ShortcutCaptions::action(ShortcutAction::pushToTalk));
 }
 
 void paint(QPainter& p, OverlayPillView& view, const Options& options)

@@ -9,6 +9,7 @@
 // tests match the screen. The pill's colours are its own fixed dark palette: it floats over any
 // desktop and reads the same in the light and the dark appearance.
 
+#include <QStringList>
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
@@ -54,8 +55,12 @@ struct Options {
 
 void paint(QPainter& painter, OverlayPillView& view, const Options& options = {});
 QPainterPath capsulePath(const QRectF& rect);
-// The toast's text: whole under 33 characters, else its first 32 and "…".
+// The toast's text as shown: the whole of it, trimmed (a long toast wraps, see fittedLines).
 QString toastDisplayText(const QString& text);
+// `text` in at most two lines of `width` in `font`: one line where it fits; else broken after the
+// last space that fits (anywhere where no space does), the rest on a second line cut at its tail
+// where it is still too long.
+QStringList fittedLines(const QString& text, const QFont& font, double width);
 QString hoverHintText();
 
 }  // namespace OverlayPillPainter

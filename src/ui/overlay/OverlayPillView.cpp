@@ -1,5 +1,6 @@
 #include "ui/overlay/OverlayPillView.h"
 
+#include "dictation/ListeningHints.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "ui/overlay/OverlayPillFonts.h"
@@ -68,14 +69,24 @@ QRectF OverlayPillView::pillRect() const
     return {(viewWidth - currentWidth_) * 0.5, (viewHeight - currentHeight_) * 0.5, currentWidth_, currentHeight_};
 }
 
+double OverlayPillView::statusTextWidth(const QString& trimmed) const
+{
+    return services_.measureStatusText ? services_.measureStatusText(trimmed)
+                                       : QFontMetricsF(OverlayPillFonts::statusFont()).horizontalAdvance(trimmed);
+}
+
 double OverlayPillView::statusPillWidth(const QString& text) const
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return statusMinimumWidth;
-    const double width = services_.measureStatusText ? services_.measureStatusText(trimmed)
-                                                     : QFontMetricsF(OverlayPillFonts::statusFont()).horizontalAdvance(trimmed);
-    return std::clamp(std::ceil(width) + 24, statusMinimumWidth, statusMaximumWidth);
+    return std::clamp(std::ceil(statusTextWidth(trimmed)) + 24, statusMinimumWidth, statusMaximumWidth);
+}
+
+double OverlayPillView::statusPillHeight(const QString& text) const
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && std::ceil(statusTextWidth(trimmed)) + 24 > statusMaximumWidth ? twoLineHeight : expandedHeight;
 }
 
 void OverlayPillView::setTarget(double width, double height)
@@ -143,7 +154,7 @@ void OverlayPillView::updateState(OverlayState state)
         stopButtonRect_.reset();
         break;
     case OverlayState::processing:
-        setTarget(statusPillWidth(processingStatusText_), expandedHeight);
+        setTarget(statusPillWidth(processingStatusText_), statusPillHeight(processingStatusText_));
         clearText(false);
         partialProgress_ = 0;
         if (!isBorderDissolving_) {
@@ -156,7 +167,7 @@ void OverlayPillView::updateState(OverlayState state)
         stopRecordingTimer();
         break;
     case OverlayState::success:
-        setTarget(statusPillWidth(successStatusText_), expandedHeight);
+        setTarget(statusPillWidth(successStatusText_), statusPillHeight(successStatusText_));
         clearText(false);
         startWaveAnimation();
         break;
@@ -386,7 +397,7 @@ void OverlayPillView::setProcessingStatus(const QString& text)
     const QString trimmed = text.trimmed();
     processingStatusText_ = trimmed.isEmpty() ? QStringLiteral("Processing...") : trimmed;
     if (state_ == OverlayState::processing)
-        targetWidth_ = statusPillWidth(processingStatusText_);
+        setTarget(statusPillWidth(processingStatusText_), statusPillHeight(processingStatusText_));
     markForDisplay();
 }
 
@@ -395,21 +406,26 @@ void OverlayPillView::setSuccessStatus(const QString& text)
     const QString trimmed = text.trimmed();
     successStatusText_ = trimmed.isEmpty() ? defaultSuccessStatus : trimmed;
     if (state_ == OverlayState::success)
-        targetWidth_ = statusPillWidth(successStatusText_);
+        setTarget(statusPillWidth(successStatusText_), statusPillHeight(successStatusText_));
     markForDisplay();
 }
 
 void OverlayPillView::setListeningHint(const QString& text)
 {
-    listeningHintText_ = text.trimmed().isEmpty() ? defaultListeningHint : text;
+    listeningHintText_ = text.trimmed().isEmpty() ? QString() : text;
     markForDisplay();
+}
+
+QString OverlayPillView::listeningHintText() const
+{
+    return listeningHintText_.isEmpty() ? ListeningHints::text(InputMode::dictation, false) : listeningHintText_;
 }
 
 void OverlayPillView::showAutoLockHint()
 {
     const OverlayState rememberedState = state_;
     const QString rememberedText = transcribedText_;
-    transcribedText_ = autoLockHintText;
+    transcribedText_ = ListeningHints::autoLockText();
     resetTextTransitionState();
     markForDisplay();
     autoLockHintTimer_.cancel();
@@ -431,9 +447,16 @@ bool OverlayPillView::isToastActive() const
 double OverlayPillView::toastPillWidth(const QString& text) const
 {
     // The toast's own font, its 10-point insets and a point of slack against rounding.
-    const QString shown = OverlayPillPainter::toastDisplayText(text.trimmed());
-    const double width = QFontMetricsF(OverlayPillFonts::font(10, QFont::DemiBold)).horizontalAdvance(shown);
+    const QString shown = OverlayPillPainter::toastDisplayText(text);
+    const double width = QFontMetricsF(OverlayPillFonts::toastFont()).horizontalAdvance(shown);
     return std::clamp(std::ceil(width) + 20 + 1, statusMinimumWidth, statusMaximumWidth);
+}
+
+double OverlayPillView::toastPillHeight(const QString& text) const
+{
+    const QString shown = OverlayPillPainter::toastDisplayText(text);
+    const double width = QFontMetricsF(OverlayPillFonts::toastFont()).horizontalAdvance(shown);
+    return std::ceil(width) + 20 + 1 > statusMaximumWidth ? twoLineHeight : expandedHeight;
 }
 
 void OverlayPillView::fitRestingPillToToast()
@@ -443,7 +466,7 @@ void OverlayPillView::fitRestingPillToToast()
         return;
     const QSizeF before = targetSize();
     if (isToastActive()) {
-        setTarget(toastPillWidth(*toastText_), expandedHeight);
+        setTarget(toastPillWidth(*toastText_), toastPillHeight(*toastText_));
     } else if (state_ == OverlayState::idle) {
         setTarget(collapsedWidth, collapsedHeight);
     } else {

@@ -78,16 +78,17 @@ public:
     static constexpr double defaultToastDuration = 1.15;
     static constexpr double autoLockHintDuration = 2.0;
     static constexpr double statusMinimumWidth = 25;
-    static constexpr double statusMaximumWidth = 420;
+    // A status or toast pill stays inside the pill's window with room for its glow; a text that
+    // needs more wraps onto a second line of a taller pill.
+    static constexpr double statusMaximumWidth = viewWidth - 16;
+    static constexpr double statusLineHeight = 14;
+    static constexpr double twoLineHeight = expandedHeight + statusLineHeight;
     static constexpr int barCount = 11;
-    static constexpr int toastCharacterLimit = 32;
 
     inline static const QString defaultProcessingStatus = QStringLiteral("Thinking...");
     inline static const QString defaultSuccessStatus = QStringLiteral("Done");
-    inline static const QString defaultListeningHint = QStringLiteral("Release to transcribe • Fn+Shift Meetings");
     inline static const QString loadingStatus = QStringLiteral("Still setting up");
     inline static const QString recoverableText = QStringLiteral("Recover text");
-    inline static const QString autoLockHintText = QStringLiteral("You can release Fn now ✓");
 
     OverlayPillView();
     explicit OverlayPillView(Services services, QObject* parent = nullptr);
@@ -158,7 +159,8 @@ public:
     double hoverOpacity() const { return hoverOpacity_; }
     const QString& processingStatusText() const { return processingStatusText_; }
     const QString& successStatusText() const { return successStatusText_; }
-    const QString& listeningHintText() const { return listeningHintText_; }
+    // The hint set for this recording, or the dictation's own with the shortcuts configured now.
+    QString listeningHintText() const;
     const std::optional<QString>& modeBadgeText() const { return modeBadgeText_; }
     const std::optional<QImage>& modeBadgeIcon() const { return modeBadgeIcon_; }
     bool suppressModeBadgeWrites() const { return suppressModeBadgeWrites_; }
@@ -168,6 +170,7 @@ public:
     // shows: drawn into the 40-point mini pill it would be cut to its first letter.
     void fitRestingPillToToast();
     double toastPillWidth(const QString& text) const;
+    double toastPillHeight(const QString& text) const;
     bool allowsHoverHint() const { return OverlayStates::isResting(state_); }
     bool supportsModeBadge() const { return OverlayStates::supportsModeBadge(state_); }
     const std::array<double, barCount>& bars() const { return bars_; }
@@ -183,8 +186,12 @@ public:
     const HostedView& orbWaveform() const { return orbWaveform_; }
     const HostedView& miniWaveform() const { return miniWaveform_; }
     bool isProcessingLogoVisible() const { return processingLogoVisible_; }
-    // Width of a status pill for `text`: 25 when blank, else ceil(width) + 24 within 25…420.
+    // Width of a status pill for `text`: 25 when blank, else ceil(width) + 24 within
+    // 25…statusMaximumWidth.
     double statusPillWidth(const QString& text) const;
+    // Its height: one line (expandedHeight), or two (twoLineHeight) for a text wider than the
+    // widest pill.
+    double statusPillHeight(const QString& text) const;
     // Which frame animation runs now.
     enum class FrameAnimation { none, idle, loading, wave };
     FrameAnimation runningAnimation() const { return runningAnimation_; }
@@ -220,6 +227,7 @@ Q_SIGNALS:
 
 private:
     void setTarget(double width, double height);
+    double statusTextWidth(const QString& trimmed) const;
     void clearText(bool keepTransition);
     void resetTextTransitionState();
     void startTextTransition();
@@ -267,7 +275,7 @@ private:
 
     QString processingStatusText_ = defaultProcessingStatus;
     QString successStatusText_ = defaultSuccessStatus;
-    QString listeningHintText_ = defaultListeningHint;
+    QString listeningHintText_;  // empty: the dictation's default hint
     std::optional<QString> modeBadgeText_;
     std::optional<QImage> modeBadgeIcon_;
     std::optional<QRectF> modeBadgeRect_;

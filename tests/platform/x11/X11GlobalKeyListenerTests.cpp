@@ -1,6 +1,7 @@
 // The X11 key listener, modifier probe and synthesizer against a real X server (Xvfb with
 // XInput2 and XTEST): keys sent through XTEST must come back as the listener's events.
 #include "platform/x11/X11GlobalKeyListener.h"
+#include "platform/KeyCaptions.h"
 #include "platform/x11/X11KeyMapping.h"
 #include "platform/x11/X11ModifierProbe.h"
 #include "platform/x11/XTestKeySynthesizer.h"
@@ -109,6 +110,8 @@ TEST_F(X11GlobalKeyListenerTest, RightControlIsTheFnKeyByDefault)
     const quint32 rightControl = XKeysymToKeycode(display, XK_Control_R);
     XCloseDisplay(display);
     ASSERT_EQ(listener_->fnKeycode(), rightControl);
+    // The texts that name the fn key name this one.
+    EXPECT_EQ(KeyCaptions::fnKey(), QStringLiteral("Right Ctrl"));
 
     QString error;
     auto probe = X11ModifierProbe::create({server_->display(), {}}, &error);
@@ -142,9 +145,13 @@ TEST_F(X11GlobalKeyListenerTest, TheFnKeyIsASetting)
     ASSERT_TRUE(waitForEvents(4));
     EXPECT_EQ(described(), (std::vector<std::string>{"keyDown key=63 flags=0x800000", "keyUp key=63 flags=0x0",
                                                      "flagsChanged key=62 flags=0x40000", "flagsChanged key=62 flags=0x0"}));
-    // A keysym no key carries: keys still arrive, none stands for Fn.
+    EXPECT_EQ(KeyCaptions::fnKey(), QStringLiteral("Caps Lock"));
+    // A keysym no key carries: keys still arrive, none stands for Fn, and the texts keep naming
+    // the key they named.
     listener_->setFnKeysymName(QStringLiteral("XF86Fn"));
     EXPECT_EQ(listener_->fnKeycode(), std::nullopt);
+    EXPECT_EQ(KeyCaptions::fnKey(), QStringLiteral("Caps Lock"));
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
 }
 
 TEST_F(X11GlobalKeyListenerTest, DropsAutorepeatedPresses)

@@ -1,5 +1,8 @@
 #include "ui/overlay/OverlayPillView.h"
 
+#include "dictation/ListeningHints.h"
+#include "ui/overlay/OverlayPillFonts.h"
+#include "ui/overlay/OverlayPillPainter.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -64,20 +67,25 @@ TEST_F(OverlayPillTextsTest, StatusTextsDefaultAndResizeTheProcessingPill)
     view->setProcessingStatus(QStringLiteral("   "));
     EXPECT_EQ(view->processingStatusText(), QStringLiteral("Processing..."));
     EXPECT_EQ(view->targetSize().width(), 6 * 13 + 24);
+    // A status wider than the pill's window can hold wraps onto a second line of a taller pill
+    // that stays inside the window.
     view->setProcessingStatus(QString(200, QLatin1Char('x')));
-    EXPECT_EQ(view->targetSize().width(), 420);
+    EXPECT_EQ(view->targetSize(), QSizeF(OverlayPillView::statusMaximumWidth, OverlayPillView::twoLineHeight));
+    EXPECT_LE(view->targetSize().width(), OverlayPillView::viewWidth - 16);
+    view->setProcessingStatus(QStringLiteral("Still setting up"));
+    EXPECT_EQ(view->targetSize().height(), OverlayPillView::expandedHeight);
     EXPECT_EQ(view->statusPillWidth(QString()), 25);
     view->setSuccessStatus(QString());
     EXPECT_EQ(view->successStatusText(), QStringLiteral("Done"));
     view->setListeningHint(QString());
-    EXPECT_EQ(view->listeningHintText(), QStringLiteral("Release to transcribe • Fn+Shift Meetings"));
+    EXPECT_EQ(view->listeningHintText(), ListeningHints::text(InputMode::dictation, false));
 }
 
 TEST_F(OverlayPillTextsTest, TheAutoLockHintShowsTwoSecondsAndRestoresOnlyInTheSameState)
 {
     view->updateState(S::listening);
     view->showAutoLockHint();
-    EXPECT_EQ(view->transcribedText(), QStringLiteral("You can release Fn now ✓"));
+    EXPECT_EQ(view->transcribedText(), ListeningHints::autoLockText());
     advance(2.01);
     EXPECT_TRUE(view->transcribedText().isEmpty());
 
@@ -161,6 +169,40 @@ TEST_F(OverlayPillTextsTest, TheTranslationPickerChoosesFromTheBadge)
 
     view->updateState(S::processing);
     EXPECT_FALSE(view->translationTargetPickerContains(QPointF(160, 75)));
+}
+
+}  // namespace
+}  // namespace ploxen
+
+namespace ploxen {
+namespace {
+
+// With the real fonts: what a hint or toast says is shown whole, inside the pill's window.
+TEST(OverlayPillFit, LongHintsAndToastsWrapInsideThePillsWindowInsteadOfBeingCut)
+{
+    test::VirtualTime time;
+    OverlayPillView::Services s;
+    s.scheduler = &time.scheduler();
+    OverlayPillView view(s);
+    const QString hint = QStringLiteral("Virtual audio input detected. Choose your real microphone in the sound settings, then dictate again.");
+    view.updateState(OverlayState::processing);
+    view.setProcessingStatus(hint);
+    time.advance(std::chrono::seconds(2));
+    const QRectF pill = view.pillRect();
+    EXPECT_TRUE(QRectF(0, 0, OverlayPillView::viewWidth, OverlayPillView::viewHeight).contains(pill))
+        << pill.x() << "," << pill.y() << " " << pill.width() << "x" << pill.height();
+    const QStringList lines = OverlayPillPainter::fittedLines(hint, OverlayPillFonts::statusFont(), pill.width() - 24);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), hint) << "nothing cut";
+    EXPECT_GE(pill.height(), OverlayPillView::twoLineHeight - 0.5);
+
+    // A toast longer than 32 characters reads whole on one line.
+    const QString toast = QStringLiteral("I couldn't finish that yet. Try again.");
+    EXPECT_EQ(OverlayPillPainter::toastDisplayText(toast), toast);
+    EXPECT_LT(view.toastPillWidth(toast), OverlayPillView::statusMaximumWidth);
+    EXPECT_EQ(view.toastPillHeight(toast), OverlayPillView::expandedHeight);
+    // One that cannot fit on a line wraps onto two.
+    EXPECT_EQ(view.toastPillHeight(hint), OverlayPillView::twoLineHeight);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "settings/ShortcutCaptions.h"
+
+#include "platform/KeyCaptions.h"
+#include "settings/ShortcutBindingsPolicy.h"
+
+#include <QStringList>
+
+namespace ploxen::ShortcutCaptions {
+
+namespace {
+
+ShortcutBindings& currentBindings()
+{
+    static ShortcutBindings bindings = ShortcutBindingsPolicy::defaultShortcutBindings();
+    return bindings;
+}
+
+// "Left Ctrl" for "Right Ctrl" and the other way round; none for a key without a side.
+QString otherSide(const QString& caption)
+{
+    if (caption.startsWith(QLatin1String("Right ")))
+        return QStringLiteral("Left ") + caption.mid(6);
+    if (caption.startsWith(QLatin1String("Left ")))
+        return QStringLiteral("Right ") + caption.mid(5);
+    return {};
+}
+
+}  // namespace
+
+QString key(HotkeyType key)
+{
+    switch (key) {
+    case HotkeyType::fn: return KeyCaptions::fnKey();
+    case HotkeyType::control: return QStringLiteral("Ctrl");
+    case HotkeyType::option: return QStringLiteral("Alt");
+    case HotkeyType::command: return QStringLiteral("Super");
+    case HotkeyType::shift: return QStringLiteral("Shift");
+    }
+    return {};
+}
+
+QString binding(const ShortcutBinding& binding)
+{
+    const QString trigger = key(binding.hotkey);
+    QStringList parts{trigger};
+    const auto add = [&](bool held, HotkeyType modifier) {
+        if (!held || modifier == binding.hotkey)
+            return;
+        QString caption = key(modifier);
+        const QString other = otherSide(trigger);
+        if (!other.isEmpty() && other.endsWith(QLatin1Char(' ') + caption))
+            caption = other;
+        parts << caption;
+    };
+    add(binding.withControl, HotkeyType::control);
+    add(binding.withOption, HotkeyType::option);
+    add(binding.withShift, HotkeyType::shift);
+    add(binding.withCommand, HotkeyType::command);
+    return parts.join(QLatin1Char('+'));
+}
+
+QString action(ShortcutAction action)
+{
+    const ShortcutBindings& bindings = currentBindings();
+    const auto found = bindings.constFind(action);
+    if (found != bindings.constEnd())
+        return binding(*found);
+    return binding(ShortcutBindingsPolicy::defaultShortcutBindings().value(action));
+}
+
+void setCurrentBindings(const ShortcutBindings& bindings)
+{
+    currentBindings() = bindings;
+}
+
+}  // namespace ploxen::ShortcutCaptions
