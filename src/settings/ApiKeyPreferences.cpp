@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 #include "records/STTProviderType.h"
 
@@ -154,6 +155,55 @@ bool ApiKeyPreferences::storeApiKey(Published<QString>& key, const QString& valu
     lastKeychainWriteSucceeded_ = true;
     key = value;
     return lastKeychainWriteSucceeded_;
+}
+
+bool ApiKeyPreferences::isAcceptableKeyText(const QString& value)
+{
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
+bool ApiKeyPreferences::storeApiKeyInBackground(Published<QString>& key, const QString& value,
+                                                std::function<void(KeySaveOutcome)> done)
+{
+    if (!isKeyProperty(key) || !isAcceptableKeyText(value))
+        return false;
+    const QString trimmed = value.trimmed();
+    const QString item = key.name();
+    KeychainManager* keychain = store_.isTestHost() ? nullptr : store_.services().keychain;
+    QPointer<SettingsStore> store(&store_);
+    Published<QString>* property = &key;
+    const quint64 generation = ++keySaveGenerations_[item];
+    store_.ioQueue().async([=, done = std::move(done)] {
+        KeySaveOutcome outcome = KeySaveOutcome::unavailable;
+        if (keychain) {
+            const auto result = trimmed.isEmpty() ? keychain->erase(item) : keychain->write(item, trimmed);
+            if (result.ok())
+                outcome = trimmed.isEmpty() ? KeySaveOutcome::removed : KeySaveOutcome::saved;
+            else if (result.error() != SecretStoreError::Unavailable)
+                outcome = KeySaveOutcome::failed;
+        }
+        QMetaObject::invokeMethod(
+            store.data(),
+            [=] {
+                if (!store)
+                    return;
+                // A later commit of the same key decides what the property shows.
+                if (store->keySaveGenerations_[item] == generation && (*property)() != trimmed) {
+                    store->skipKeychainWrite_ = true;
+                    *property = trimmed;
+                    store->skipKeychainWrite_ = false;
+                }
+                if (done)
+                    done(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
 }
 
 bool ApiKeyPreferences::isKeyProperty(const Published<QString>& key) const

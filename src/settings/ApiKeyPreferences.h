@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
+
 #include <optional>
 
 namespace ploxen {
@@ -53,6 +56,22 @@ public:
     // run either way.
     bool storeApiKey(Published<QString>& key, const QString& value);
 
+    // How a key the user committed went to the secret store.
+    enum class KeySaveOutcome {
+        saved,        // the item holds the key
+        removed,      // an empty key: the item is gone
+        unavailable,  // no secret service runs: the key is kept for this run only
+        failed,       // the secret service refused or did not answer: kept for this run only
+    };
+    // Writes `value`, trimmed at its ends, to the key's item on the store's I/O queue (an empty
+    // value removes the item), then back on the main thread assigns it to the property, whose
+    // services hear of it, without writing it again, and calls `done`. Commits of one key land in
+    // the order they were made. A value holding a control character is refused before anything
+    // happens (`done` is not called): it could never travel in a request header.
+    bool storeApiKeyInBackground(Published<QString>& key, const QString& value, std::function<void(KeySaveOutcome)> done = {});
+    // Whether the text may be stored as a key: no control characters.
+    static bool isAcceptableKeyText(const QString& value);
+
     // The trimmed text without trailing slashes when it is an https address with a host; none
     // otherwise.
     static std::optional<QString> validatedHTTPSBaseURL(const std::optional<QString>& text);
@@ -93,6 +112,8 @@ private:
     // While a read-only caller hydrates, loaded agent keys do not reconfigure the agent runtime.
     bool skipAgentRefresh_ = false;
     bool lastKeychainWriteSucceeded_ = true;
+    // Per key item: the number of the latest background commit.
+    std::map<QString, quint64> keySaveGenerations_;
 };
 
 }  // namespace ploxen

@@ -29,19 +29,23 @@ KeychainManager& KeychainManager::shared()
 
 bool KeychainManager::save(const QString& key, const QString& value, const QString& service)
 {
+    return write(key, value, service).ok();
+}
+
+Result<void, SecretStoreError> KeychainManager::write(const QString& key, const QString& value, const QString& service)
+{
     if (isTestHost_)
-        return false;
+        return failure(SecretStoreError::Unavailable);
     writes_.fetch_add(1);
-    const auto result = store_.write(service, key, value);
+    auto result = store_.write(service, key, value);
     if (!result.ok()) {
         LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Failed saving item"))
             .kv(QStringLiteral("service"), service)
             .kv(QStringLiteral("account"), key)
             .kv(QStringLiteral("error"), describe(result.error()));
-        return false;
     }
-    return true;
+    return result;
 }
 
 std::optional<QString> KeychainManager::load(const QString& key, const QString& service)
@@ -66,17 +70,23 @@ bool KeychainManager::remove(const QString& key, const QString& service)
 {
     if (isTestHost_)
         return true;
+    return erase(key, service).ok();
+}
+
+Result<void, SecretStoreError> KeychainManager::erase(const QString& key, const QString& service)
+{
+    if (isTestHost_)
+        return failure(SecretStoreError::Unavailable);
     deletes_.fetch_add(1);
-    const auto result = store_.remove(service, key);
+    auto result = store_.remove(service, key);
     if (!result.ok()) {
         LogLine("[KeychainManager]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Failed deleting item"))
             .kv(QStringLiteral("service"), service)
             .kv(QStringLiteral("account"), key)
             .kv(QStringLiteral("error"), describe(result.error()));
-        return false;
     }
-    return true;
+    return result;
 }
 
 bool KeychainManager::saveData(const QString& key, const QByteArray& value, const QString& service)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Result.h"
+#include "platform/SecretStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,6 +35,9 @@ public:
     static KeychainManager& shared();
 
     bool save(const QString& key, const QString& value, const QString& service = kDefaultService);
+    // `save` telling why it failed (a test host reports Unavailable); `remove` alike.
+    Result<void, SecretStoreError> write(const QString& key, const QString& value, const QString& service = kDefaultService);
+    Result<void, SecretStoreError> erase(const QString& key, const QString& service = kDefaultService);
     // The item's text; none when there is no such item or it cannot be read (logged).
     std::optional<QString> load(const QString& key, const QString& service = kDefaultService);
     bool remove(const QString& key, const QString& service = kDefaultService);

@@ -23,6 +23,7 @@ SettingsStoreCore::SettingsStoreCore(std::shared_ptr<UserDefaults> defaults, Acc
     , services_(std::make_unique<SettingsServices>(services))
     , saveEngine_(std::make_unique<SettingsSaveEngine>(defaults_, saveQueue))
     , scheduler_(scheduler)
+    , ioQueue_(saveQueue)
     , isTestHost_(services.isTestHost)
 {
 }

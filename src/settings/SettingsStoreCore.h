@@ -33,6 +33,9 @@ public:
     SettingsSaveEngine& saveEngine() const { return *saveEngine_; }
     const SettingsServices& services() const { return *services_; }
     Scheduler& scheduler() const { return scheduler_; }
+    // The queue of the store's disk writes; other slow store work (secret-store writes) runs
+    // there too, off the main thread and in order.
+    SerialQueue& ioQueue() const { return ioQueue_; }
     bool synchronizesManagers() const { return synchronizesManagers_; }
     bool isTestHost() const { return isTestHost_; }
     bool isReplacingAccountData() const { return isReplacingAccountData_; }
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<SettingsServices> services_;
     std::unique_ptr<SettingsSaveEngine> saveEngine_;
     Scheduler& scheduler_;
+    SerialQueue& ioQueue_;
     bool isTestHost_;
     struct Step {
         Sequence sequence;
