@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Controls
+
+// The Keyboard section: a combination per recording and special-mode action, the fixed Cancel key
+// and the reason a pick was refused. `page` is the KeyboardSettingsModel.
+Column {
+    id: keyboard
+    required property var page
+    width: parent ? parent.width : 600
+    spacing: 28
+
+    component PickerRow: SettingsRow {
+        id: pickerRow
+        required property var row
+        title: row.title
+        subtitle: row.description
+        trailing: SettingsPicker {
+            objectName: "shortcut-" + pickerRow.row.action
+            Accessible.name: pickerRow.row.title
+            width: 200
+            implicitHeight: 38
+            panelWidth: 220
+            options: keyboard.page.choiceOptions
+            value: pickerRow.row.choice
+            onPicked: (value) => keyboard.page.pick(pickerRow.row.action, value)
+            contentItem: Item {
+                Row {
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Repeater {
+                        model: pickerRow.row.keys
+                        delegate: PloxenKey { required property string modelData; key: modelData }
+                    }
+                }
+            }
+        }
+    }
+
+    SettingsSection {
+        title: "Recording"
+        resettable: true
+        onReset: keyboard.page.resetToDefaults()
+        SettingsGroupCard {
+            Repeater {
+                model: keyboard.page.rows.filter(r => r.section === "recording")
+                delegate: PickerRow { required property var modelData; row: modelData }
+            }
+        }
+    }
+    SettingsSection {
+        title: "Special Modes"
+        SettingsGroupCard {
+            Repeater {
+                model: keyboard.page.rows.filter(r => r.section === "specialModes")
+                delegate: PickerRow { required property var modelData; row: modelData }
+            }
+            Repeater {
+                model: keyboard.page.rows.filter(r => r.section === "cancel")
+                delegate: SettingsRow {
+                    required property var modelData
+                    title: modelData.title
+                    subtitle: modelData.description
+                    trailing: Row {
+                        spacing: 4
+                        Repeater {
+                            model: modelData.keys
+                            delegate: PloxenKey { required property string modelData; key: modelData }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Text {
+        objectName: "shortcutConflict"
+        visible: keyboard.page.conflictMessage.length > 0
+        x: 2
+        width: parent.width - 4
+        text: keyboard.page.conflictMessage
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Theme.ploxenRed
+        wrapMode: Text.Wrap
+    }
+}

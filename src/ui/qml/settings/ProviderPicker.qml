@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+
+// The speech-provider picker: the on-device and the cloud card under their headings, each with its
+// live status; the on-device model's download and removal; the own-key line. `picker` is the
+// ProviderPickerModel.
+Column {
+    id: root
+    required property var picker
+    width: parent ? parent.width : 600
+    spacing: 12
+
+    Repeater {
+        model: root.picker.cards
+        delegate: Column {
+            id: category
+            required property var modelData
+            width: root.width
+            spacing: 6
+            Text {
+                text: category.modelData.category.toUpperCase()
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.6
+                color: Theme.ploxenTextMuted
+            }
+            AbstractButton {
+                id: card
+                objectName: "providerCard-" + category.modelData.type
+                width: parent.width
+                text: category.modelData.title
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: text
+                Accessible.checked: category.modelData.selected
+                Keys.onReturnPressed: clicked()
+                onClicked: root.picker.select(category.modelData.type)
+                implicitHeight: cardBody.implicitHeight + 16
+                readonly property color statusColor: category.modelData.colorRole === "green" ? Theme.ploxenGreen
+                                                   : category.modelData.colorRole === "red" ? Theme.ploxenRed
+                                                   : category.modelData.colorRole === "accent" ? Theme.ploxenAccent
+                                                   : Theme.ploxenTextMuted
+                background: Rectangle {
+                    radius: 8
+                    color: category.modelData.selected ? Theme.ploxenBgLight
+                                                       : (card.hovered ? Theme.alpha(Theme.ploxenBg850, 0.8) : Theme.ploxenBg850)
+                    border.width: card.visualFocus ? 2 : (category.modelData.selected ? 1.5 : 1)
+                    border.color: card.visualFocus ? Theme.ploxenBlue
+                                  : (category.modelData.selected ? Theme.alpha(Theme.ploxenText, 0.3) : Theme.ploxenBorder5)
+                    Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                }
+                contentItem: Item {
+                    Column {
+                        id: cardBody
+                        x: 10
+                        y: 8
+                        width: card.width - 20
+                        spacing: 4
+                        Item {
+                            width: parent.width
+                            height: Math.max(cardTitle.implicitHeight, 14)
+                            Rectangle {
+                                id: dot
+                                width: 8
+                                height: 8
+                                radius: 4
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: category.modelData.selected ? Theme.ploxenText : "transparent"
+                                border.width: 1
+                                border.color: category.modelData.selected ? Theme.ploxenText : Theme.ploxenTextMuted
+                            }
+                            Text {
+                                id: cardTitle
+                                x: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: category.modelData.title
+                                font.pixelSize: 13
+                                font.weight: category.modelData.selected ? Font.DemiBold : Font.Medium
+                                color: Theme.ploxenText
+                            }
+                            Symbol {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: category.modelData.icon
+                                pointSize: 12
+                                color: Theme.ploxenTextMuted
+                            }
+                        }
+                        Item {
+                            width: parent.width
+                            height: Math.max(caption.implicitHeight, status.implicitHeight)
+                            Text {
+                                id: caption
+                                x: 16
+                                width: parent.width - 16 - status.implicitWidth - 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: category.modelData.caption
+                                font.pixelSize: 11
+                                color: Theme.ploxenTextMuted
+                                elide: Text.ElideRight
+                            }
+                            Row {
+                                id: status
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 4
+                                Rectangle {
+                                    visible: category.modelData.statusKind === "ready"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 6
+                                    height: 6
+                                    radius: 3
+                                    color: card.statusColor
+                                }
+                                Text {
+                                    objectName: "providerStatus-" + category.modelData.type
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: category.modelData.statusText
+                                    font.pixelSize: 11
+                                    color: card.statusColor
+                                }
+                            }
+                        }
+                        Rectangle {
+                            visible: category.modelData.progress >= 0
+                            x: 16
+                            width: parent.width - 16
+                            height: 4
+                            radius: 2
+                            color: Theme.alpha(Theme.ploxenTextMuted, 0.2)
+                            Rectangle {
+                                width: parent.width * Math.max(0, category.modelData.progress) / 100
+                                height: parent.height
+                                radius: 2
+                                color: Theme.ploxenAccent
+                            }
+                        }
+                    }
+                }
+            }
+            Row {
+                visible: category.modelData.type !== "groqCloud"
+                         && (root.picker.canDownloadOnDevice || root.picker.canDeleteOnDevice || root.picker.onDeviceMessage.length > 0)
+                x: 16
+                spacing: 8
+                SettingsButton {
+                    visible: root.picker.canDownloadOnDevice
+                    objectName: "downloadSpeechModel"
+                    text: category.modelData.statusKind === "error" ? "Retry download" : "Download model"
+                    onClicked: root.picker.downloadOnDevice()
+                }
+                SettingsButton {
+                    visible: root.picker.canDeleteOnDevice
+                    objectName: "deleteSpeechModel"
+                    text: "Delete model"
+                    onClicked: deleteSpeechModel.open()
+                }
+                Text {
+                    visible: root.picker.onDeviceMessage.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: root.width - 260
+                    text: root.picker.onDeviceMessage
+                    font.pixelSize: 11
+                    color: Theme.ploxenRed
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+    Row {
+        visible: root.picker.showsOwnKeyLine
+        leftPadding: 4
+        spacing: 6
+        Symbol { name: "key.fill"; pointSize: 11; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            objectName: "ownKeyLine"
+            text: "Cloud active via your own API key (BYOK)."
+            font.pixelSize: 11
+            color: Theme.ploxenTextMuted
+        }
+    }
+    SettingsConfirmation {
+        id: deleteSpeechModel
+        title: "Delete the on-device speech model?"
+        message: "On-device transcription needs it downloaded again before it can run."
+        confirmText: "Delete"
+        destructive: true
+        onConfirmed: root.picker.deleteOnDevice()
+    }
+}

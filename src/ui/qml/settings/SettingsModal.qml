@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+
+// The settings modal over the main window (its layer dims the window): a click beside the panel
+// closes it; the panel holds the sections' sidebar with the version and the update button, the
+// shown section's title with the close button, and the section's page, made afresh each time the
+// section is shown. `page` is the SettingsModalModel.
+Item {
+    id: modal
+    required property var page
+
+    readonly property Item host: Overlay.overlay
+    implicitWidth: host ? host.width : 1200
+    implicitHeight: host ? host.height : 800
+
+    Component.onCompleted: page.appear()
+
+    MouseArea {
+        objectName: "settingsBackdrop"
+        anchors.fill: parent
+        onClicked: modal.page.close()
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "settingsPanel"
+        width: Math.min(920, modal.width - 32)
+        height: Math.min(640, modal.height - 32)
+        anchors.centerIn: parent
+        radius: 16
+        color: Theme.ploxenBg
+        clip: true
+        // Clicks on the panel stay on it.
+        MouseArea { anchors.fill: parent }
+
+        Rectangle {
+            id: sidebar
+            objectName: "settingsSidebar"
+            width: 192
+            height: parent.height
+            color: Theme.ploxenBg925
+            radius: 16
+            Rectangle { anchors.right: parent.right; width: 16; height: parent.height; color: parent.color }
+
+            Column {
+                id: navigation
+                x: 10
+                y: 20
+                width: parent.width - 20
+                spacing: 2
+                Text {
+                    leftPadding: 12
+                    topPadding: 6
+                    bottomPadding: 16
+                    text: "Settings"
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenTextMuted
+                }
+                Repeater {
+                    model: modal.page.sections
+                    delegate: ModalNavItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "settingsNav-" + modelData.id
+                        text: modelData.title
+                        symbol: modelData.icon
+                        selected: index === modal.page.selectedSection
+                        onClicked: modal.page.chooseSection(index)
+                    }
+                }
+            }
+            Column {
+                x: 22
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 28
+                width: parent.width - 44
+                spacing: 4
+                Text {
+                    objectName: "settingsVersion"
+                    width: parent.width
+                    text: modal.page.versionText
+                    font.pixelSize: 11
+                    color: Theme.alpha(Theme.ploxenTextMuted, 0.7)
+                    wrapMode: Text.Wrap
+                }
+                AbstractButton {
+                    id: updateButton
+                    objectName: "settingsUpdateButton"
+                    text: modal.page.updateTitle
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: text
+                    leftPadding: modal.page.updateAccent ? 10 : 0
+                    rightPadding: leftPadding
+                    topPadding: modal.page.updateAccent ? 5 : 0
+                    bottomPadding: topPadding
+                    Keys.onReturnPressed: clicked()
+                    onClicked: modal.page.updateButtonClicked()
+                    contentItem: Text {
+                        text: updateButton.text
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: modal.page.updateAccent ? "white" : Theme.ploxenTextMuted
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: modal.page.updateAccent ? Theme.alpha(Theme.ploxenBlue, 0.18) : "transparent"
+                        border.width: updateButton.visualFocus ? 2 : 0
+                        border.color: Theme.ploxenBlue
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: content
+            anchors.left: sidebar.right
+            anchors.right: parent.right
+            height: parent.height
+
+            Item {
+                id: header
+                x: 32
+                y: 28
+                width: parent.width - 64
+                height: 28
+                Text {
+                    objectName: "settingsTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modal.page.title
+                    font.pixelSize: 21
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenText
+                }
+                AbstractButton {
+                    id: closeButton
+                    objectName: "settingsClose"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 28
+                    height: 28
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: "Close settings"
+                    Keys.onReturnPressed: clicked()
+                    onClicked: modal.page.close()
+                    background: Rectangle {
+                        radius: 14
+                        color: Theme.ploxenSidebarHover
+                        border.width: closeButton.visualFocus ? 2 : 0
+                        border.color: Theme.ploxenBlue
+                    }
+                    contentItem: Item {
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: "xmark"
+                            pointSize: 12
+                            color: Theme.ploxenTextMuted
+                        }
+                    }
+                }
+            }
+
+            ScrollView {
+                id: scroller
+                objectName: "settingsScroll"
+                anchors.top: header.bottom
+                anchors.topMargin: 20
+                anchors.bottom: parent.bottom
+                width: parent.width
+                contentWidth: availableWidth
+                ScrollBar.vertical.policy: ScrollBar.AsNeeded
+                clip: true
+
+                Loader {
+                    id: pageLoader
+                    objectName: "settingsPageLoader"
+                    x: 32
+                    y: 4
+                    width: scroller.availableWidth - 64
+                    property url wanted: modal.page.pageSource
+                    property var wantedModel: modal.page.pageModel
+                    function reload() {
+                        if (wanted.toString().length === 0 || !wantedModel)
+                            setSource("")
+                        else
+                            setSource(wanted, { page: wantedModel })
+                    }
+                    onWantedChanged: Qt.callLater(reload)
+                    onWantedModelChanged: Qt.callLater(reload)
+                    Component.onCompleted: reload()
+                    onLoaded: modal.page.pageShown()
+                }
+                // The page's column ends 36 above the bottom.
+                contentHeight: (pageLoader.item ? pageLoader.item.implicitHeight : 0) + 40
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import Ploxen.Theme
+
+// A row of a settings card: the title and, when given, a wrapping subtitle on the leading side;
+// the page's control on the trailing side, vertically centred, never over the text.
+SettingsCardItem {
+    id: row
+    property string title
+    property string subtitle
+    property color subtitleColor: Theme.ploxenTextMuted
+    // The trailing control.
+    property alias trailing: trailingBox.data
+    readonly property real trailingWidth: trailingBox.childrenRect.width
+
+    Item {
+        width: row.contentWidth
+        height: Math.max(texts.implicitHeight, trailingBox.childrenRect.height)
+        Column {
+            id: texts
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, parent.width - row.trailingWidth - 16)
+            spacing: 3
+            Text {
+                objectName: "rowTitle"
+                width: parent.width
+                text: row.title
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Theme.ploxenText
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "rowSubtitle"
+                visible: row.subtitle.length > 0
+                width: parent.width
+                text: row.subtitle
+                font.pixelSize: 12
+                color: row.subtitleColor
+                wrapMode: Text.Wrap
+            }
+        }
+        Item {
+            id: trailingBox
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+}

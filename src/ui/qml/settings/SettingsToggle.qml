@@ -1,0 +1,21 @@
+import QtQuick
+
+// A settings row with a switch on the trailing side. `checked` is the owner's value; a flip
+// reports `toggled(on)` and the owner writes it.
+SettingsRow {
+    id: toggleRow
+    property bool checked: false
+    property bool switchEnabled: true
+    signal toggled(bool on)
+    trailing: SettingsSwitch {
+        objectName: "rowSwitch"
+        Accessible.name: toggleRow.title
+        checked: toggleRow.checked
+        enabled: toggleRow.switchEnabled
+        onToggled: {
+            const wanted = checked
+            checked = Qt.binding(() => toggleRow.checked)
+            toggleRow.toggled(wanted)
+        }
+    }
+}

@@ -1,0 +1,214 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+// The Transcription section: the provider picker, cloud processing, the on-device clean-up model,
+// review audio and the own-key route. `page` is the TranscriptionSettingsModel.
+Column {
+    id: transcription
+    required property var page
+    readonly property var values: page.values
+    readonly property bool privacy: values.localPrivacyModeEnabled
+    width: parent ? parent.width : 600
+    spacing: 28
+
+    SettingsSection {
+        title: "Mode"
+        visible: transcription.page.picker !== null
+        Loader {
+            width: parent.width
+            active: transcription.page.picker !== null
+            sourceComponent: ProviderPicker { picker: transcription.page.picker }
+        }
+    }
+    SettingsSection {
+        title: "Cloud Processing"
+        SettingsGroupCard {
+            SettingsRow {
+                visible: !transcription.values.useOwnApiKey
+                title: "Transcription engine"
+                subtitle: "The other engine is used once if the selected engine is unavailable."
+                trailing: SettingsSegmented {
+                    name: "Transcription engine"
+                    enabled: !transcription.privacy
+                    options: transcription.page.engineOptions
+                    value: transcription.values.managedTranscriptionEngine
+                    onPicked: (value) => transcription.page.set("managedTranscriptionEngine", value)
+                }
+            }
+            SettingsRow {
+                visible: !transcription.values.useOwnApiKey
+                title: "Transcription language"
+                subtitle: "Auto-detect, or prefer the selected language"
+                trailing: SettingsPicker {
+                    Accessible.name: "Transcription language"
+                    enabled: !transcription.privacy
+                    options: transcription.page.languageOptions
+                    value: transcription.values.language
+                    placeholder: transcription.values.language
+                    onPicked: (value) => transcription.page.set("language", value)
+                }
+            }
+            SettingsToggle {
+                title: "Local privacy mode"
+                subtitle: "Forces offline transcription and blocks cloud dictation routes"
+                checked: transcription.privacy
+                onToggled: (on) => transcription.page.set("localPrivacyModeEnabled", on)
+            }
+            SettingsRow {
+                title: "Post-processing brain"
+                subtitle: "Cleans up, polishes, and rewrites your dictation"
+                trailing: SettingsSegmented {
+                    name: "Post-processing brain"
+                    enabled: !transcription.privacy
+                    options: transcription.page.brainOptions
+                    value: transcription.values.brainPreset
+                    onPicked: (value) => transcription.page.set("brainPreset", value)
+                }
+            }
+            SettingsRow {
+                title: "Dictation post-processing"
+                subtitle: transcription.page.postProcessingSubtitle
+                trailing: SettingsSegmented {
+                    name: "Dictation post-processing"
+                    enabled: !transcription.privacy
+                    options: transcription.page.postProcessingOptions
+                    value: transcription.values.cloudDictationPostProcessingMode
+                    onPicked: (value) => transcription.page.set("cloudDictationPostProcessingMode", value)
+                }
+            }
+        }
+    }
+    SettingsSection {
+        title: "On-device post-processing"
+        visible: transcription.page.localModels !== null
+        Loader {
+            width: parent.width
+            active: transcription.page.localModels !== null
+            sourceComponent: LocalModelRows { rows: transcription.page.localModels }
+        }
+    }
+    SettingsSection {
+        title: "Dictation review"
+        SettingsGroupCard {
+            SettingsToggle {
+                title: "Keep source audio for review"
+                subtitle: "Stores each recording on this computer for 72 hours so its processing trace can be checked against what you said."
+                checked: transcription.values.saveAudioRecordings
+                onToggled: (on) => transcription.page.set("saveAudioRecordings", on)
+            }
+        }
+    }
+    SettingsSection {
+        title: "API Key"
+        SettingsGroupCard {
+            SettingsToggle {
+                title: "Use your own API key"
+                subtitle: "Bring your own provider credentials for cloud mode"
+                checked: transcription.values.useOwnApiKey
+                onToggled: (on) => transcription.page.set("useOwnApiKey", on)
+            }
+            SettingsRow {
+                visible: transcription.values.useOwnApiKey
+                title: "Provider"
+                trailing: SettingsPicker {
+                    objectName: "byokPresetPicker"
+                    Accessible.name: "Provider"
+                    options: transcription.page.presetOptions
+                    value: transcription.values.byokPreset
+                    placeholder: transcription.page.presetTitle
+                    onPicked: (value) => transcription.page.choosePreset(value)
+                }
+            }
+            SettingsRow {
+                visible: transcription.values.useOwnApiKey
+                title: "Base URL"
+                subtitle: transcription.page.baseURLError
+                subtitleColor: Theme.ploxenRed
+                trailing: SettingsTextField {
+                    objectName: "byokBaseURL"
+                    name: "Base URL"
+                    width: Math.min(320, transcription.width - 200)
+                    placeholderText: "https://"
+                    text: transcription.values.byokBaseURL
+                    onCommitted: (text) => transcription.page.commitBaseURL(text)
+                }
+            }
+            SettingsRow {
+                visible: transcription.values.useOwnApiKey
+                title: "Model"
+                trailing: SettingsTextField {
+                    objectName: "byokModel"
+                    name: "Model"
+                    width: Math.min(320, transcription.width - 200)
+                    placeholderText: "whisper-large-v3-turbo"
+                    text: transcription.values.byokTranscriptionModel
+                    onCommitted: (text) => transcription.page.set("byokTranscriptionModel", text.trim())
+                }
+            }
+            SettingsRow {
+                visible: transcription.values.useOwnApiKey
+                title: "API key"
+                subtitle: transcription.page.apiKey.message
+                subtitleColor: transcription.page.apiKey.problem ? Theme.ploxenRed : Theme.ploxenTextMuted
+                trailing: Row {
+                    spacing: 10
+                    SettingsTextField {
+                        objectName: "byokApiKey"
+                        name: "API key"
+                        width: Math.min(250, transcription.width - 270)
+                        echoMode: transcription.page.showingApiKey ? TextInput.Normal : TextInput.Password
+                        placeholderText: "sk-..."
+                        text: transcription.page.apiKey.text
+                        onEdited: (text) => transcription.page.apiKey.edit(text)
+                        onCommitted: transcription.page.apiKey.commit()
+                    }
+                    AbstractButton {
+                        id: reveal
+                        objectName: "byokReveal"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: transcription.page.showingApiKey ? "Hide" : "Show"
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: text + " API key"
+                        Keys.onReturnPressed: clicked()
+                        onClicked: transcription.page.showingApiKey = !transcription.page.showingApiKey
+                        contentItem: Text {
+                            text: reveal.text
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Theme.ploxenTextMuted
+                        }
+                        background: Rectangle {
+                            color: "transparent"
+                            radius: 4
+                            border.width: reveal.visualFocus ? 2 : 0
+                            border.color: Theme.ploxenBlue
+                        }
+                    }
+                }
+            }
+            SettingsRow {
+                visible: transcription.values.useOwnApiKey
+                title: "Connection"
+                trailing: Row {
+                    spacing: 10
+                    Text {
+                        objectName: "byokConnectionStatus"
+                        visible: transcription.page.connectionStatus.length > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: transcription.page.connectionStatus
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: transcription.page.connectionOK ? Theme.ploxenGreen : Theme.ploxenRed
+                    }
+                    SettingsButton {
+                        objectName: "byokTest"
+                        text: transcription.page.testInFlight ? "Testing…" : "Test"
+                        enabled: transcription.page.canTest
+                        onClicked: transcription.page.testConnection()
+                    }
+                }
+            }
+        }
+    }
+}

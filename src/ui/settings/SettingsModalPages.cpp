@@ -1,0 +1,65 @@
+#include "ui/settings/SettingsModalPages.h"
+
+#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/KeyboardSettingsModel.h"
+#include "ui/settings/SettingsNavigation.h"
+#include "ui/settings/TranscriptionSettingsModel.h"
+
+namespace ploxen {
+
+namespace C = SettingsNavigationCatalog;
+
+QUrl SettingsModalPages::pageSource(int sectionId)
+{
+    switch (sectionId) {
+    case C::kGeneral:
+        return QUrl(QStringLiteral("qrc:/qml/settings/GeneralSettingsPage.qml"));
+    case C::kKeyboard:
+        return QUrl(QStringLiteral("qrc:/qml/settings/KeyboardSettingsPage.qml"));
+    case C::kTranscription:
+        return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionSettingsPage.qml"));
+    default:
+        return QUrl();
+    }
+}
+
+QObject* SettingsModalPages::makePage(int sectionId, QObject* parent) const
+{
+    switch (sectionId) {
+    case C::kGeneral:
+        return new GeneralSettingsModel(store, standardDefaults, notifications, parent);
+    case C::kKeyboard:
+        return new KeyboardSettingsModel(store, parent);
+    case C::kTranscription: {
+        TranscriptionSettingsModel::Services services{scheduler, http};
+        services.showingApiKey = showingApiKey;
+        services.setShowingApiKey = setShowingApiKey;
+        if (pickerServices) {
+            services.makePicker = [this](QObject* owner) -> QObject* {
+                auto* picker = new ProviderPickerModel(store, pickerServices(), owner);
+                watchPicker(*picker);
+                return picker;
+            };
+        }
+        if (localModelServices) {
+            services.makeLocalModels = [this](QObject* owner) -> QObject* {
+                auto* rows = new LocalModelRowsModel(store, localModelServices(), owner);
+                watchLocalModels(*rows);
+                return rows;
+            };
+        }
+        return new TranscriptionSettingsModel(store, std::move(services), parent);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void SettingsModalPages::install(SettingsModalModel::Services& services) const
+{
+    services.pageSource = &SettingsModalPages::pageSource;
+    // The pages outlive no modal: `this` is kept by whoever made the modal.
+    services.makePage = [this](int id, SettingsModalModel&, QObject* parent) { return makePage(id, parent); };
+}
+
+}  // namespace ploxen

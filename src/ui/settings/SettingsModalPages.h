@@ -1,0 +1,45 @@
+#pragma once
+
+// The pages this build offers in the settings modal and how each is made: the QML file of a
+// section and a fresh model for it each time it is shown.
+
+#include "ui/settings/LocalModelRowsModel.h"
+#include "ui/settings/ProviderPickerModel.h"
+#include "ui/settings/SettingsModalModel.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace ploxen {
+
+class HttpClient;
+class NotificationCenter;
+class Scheduler;
+class SettingsStore;
+class UserDefaults;
+
+struct SettingsModalPages {
+    SettingsStore& store;
+    std::shared_ptr<UserDefaults> standardDefaults;
+    NotificationCenter& notifications;
+    Scheduler& scheduler;
+    HttpClient& http;
+    std::function<bool()> showingApiKey = [] { return false; };
+    std::function<void(bool)> setShowingApiKey = [](bool) {};
+    // The provider picker and the on-device model rows; without services they are not shown.
+    std::function<ProviderPickerModel::Services()> pickerServices;
+    std::function<LocalModelRowsModel::Services()> localModelServices;
+    // Connects a made picker or rows model to what publishes their statuses (its `refresh`).
+    std::function<void(ProviderPickerModel&)> watchPicker = [](ProviderPickerModel&) {};
+    std::function<void(LocalModelRowsModel&)> watchLocalModels = [](LocalModelRowsModel&) {};
+
+    // The page of a section; empty for a section this build does not offer.
+    static QUrl pageSource(int sectionId);
+    QObject* makePage(int sectionId, QObject* parent) const;
+    // Fills the modal's page functions with these.
+    void install(SettingsModalModel::Services& services) const;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,457 @@
+#include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/KeyboardSettingsModel.h"
+#include "ui/settings/LocalModelRowsModel.h"
+#include "ui/settings/ProviderPickerModel.h"
+#include "ui/settings/SecretKeyEditor.h"
+#include "ui/settings/SettingsModalModel.h"
+#include "ui/settings/TranscriptionSettingsModel.h"
+
+#include "platform/HttpClient.h"
+#include "platform/KeyCaptions.h"
+#include "records/AppNotifications.h"
+#include "settings/ShortcutBindingsPolicy.h"
+#include "support/EventLoop.h"
+#include "support/FakeHttpServer.h"
+#include "support/FakeSettingsServices.h"
+#include "support/RealComponents.h"
+#include "ui/theme/PloxenAppearance.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::FakeHttpServer;
+
+class SettingsPages : public ::testing::Test {
+protected:
+    test::SettingsStoreHarness h;
+    SettingsStore& store = h.make();
+    VirtualScheduler& scheduler = h.time.scheduler();
+};
+
+// --- The modal shell ---
+
+class SettingsModal : public SettingsPages {
+protected:
+    int tab = 0;
+    int closes = 0;
+    int hintResets = 0;
+    QList<int> madeFor;
+    std::unique_ptr<SettingsModalModel> make(QList<int> offered = {0, 1, 2, 3, 4, 5})
+    {
+        SettingsModalModel::Services s{h.notifications, scheduler};
+        s.selectedTab = [this] { return tab; };
+        s.setSelectedTab = [this](int t) { tab = t; };
+        s.close = [this] { ++closes; };
+        s.resetLocalModelHintDismissal = [this] { ++hintResets; };
+        s.pageSource = [offered](int id) {
+            return offered.contains(id) ? QUrl(QStringLiteral("qrc:/page%1.qml").arg(id)) : QUrl();
+        };
+        s.makePage = [this](int id, SettingsModalModel&, QObject* parent) {
+            madeFor << id;
+            return new QObject(parent);
+        };
+        return std::make_unique<SettingsModalModel>(std::move(s));
+    }
+};
+
+TEST_F(SettingsModal, OpensOnTheWindowsTabAndKeepsBothInStep)
+{
+    tab = 2;
+    auto modal = make();
+    modal->appear();
+    EXPECT_EQ(modal->title(), QStringLiteral("Transcription"));
+    EXPECT_EQ(modal->selectedSection(), 4);
+    EXPECT_EQ(hintResets, 1);
+    QPointer<QObject> transcriptionPage = modal->pageModel();
+
+    modal->chooseSection(3);
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(modal->title(), QStringLiteral("Keyboard"));
+    // Leaving a section drops its page state: a new model, the old one goes.
+    EXPECT_NE(modal->pageModel(), transcriptionPage.data());
+    test::processEvents();
+    EXPECT_FALSE(transcriptionPage.isNull());
+    modal->pageShown();
+    test::processEvents();
+    EXPECT_TRUE(transcriptionPage.isNull());
+
+    tab = 5;
+    modal->tabChanged();
+    EXPECT_EQ(modal->title(), QStringLiteral("Connections"));
+    EXPECT_EQ(madeFor, (QList<int>{0, 2, 1, 5}));
+}
+
+TEST_F(SettingsModal, ShowAssistantTabSwitchesToAssistant)
+{
+    tab = 1;
+    auto modal = make();
+    modal->appear();
+    h.notifications.post(QString(AppNotifications::showAssistantTab));
+    EXPECT_EQ(modal->title(), QStringLiteral("Assistant"));
+    EXPECT_EQ(tab, 4);
+}
+
+TEST_F(SettingsModal, HandOversCloseAtOnceAndPostAfterAMoment)
+{
+    auto modal = make();
+    QStringList posted;
+    auto token = h.notifications.addObserver(QStringLiteral("showPillComponentPreview"), nullptr,
+                                             [&](const auto&) { posted << QStringLiteral("preview"); });
+    modal->openPillComponentPreview();
+    EXPECT_EQ(closes, 1);
+    // The main window drops the modal when it closes; the notification still comes.
+    modal.reset();
+    scheduler.advance(std::chrono::milliseconds(219));
+    EXPECT_TRUE(posted.isEmpty());
+    scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("preview")});
+}
+
+TEST_F(SettingsModal, ListsOnlyTheSectionsThisBuildOffers)
+{
+    tab = 4;
+    auto modal = make({0, 1, 2});
+    modal->appear();
+    QStringList titles;
+    for (const auto& section : modal->sections())
+        titles << section.title;
+    EXPECT_EQ(titles, (QStringList{"General", "Keyboard", "Transcription"}));
+    // A tab the modal does not list leaves the first section shown.
+    EXPECT_EQ(modal->title(), QStringLiteral("General"));
+}
+
+// --- General ---
+
+TEST_F(SettingsPages, GeneralSwitchesWriteTheStoreAndSnapBackWhenRefused)
+{
+    auto standard = h.standard();
+    GeneralSettingsModel page(store, standard, h.notifications);
+    const QVariantMap initial = page.values();
+    EXPECT_EQ(initial.value(QStringLiteral("ploxenLightModeEnabled")), false);
+    EXPECT_EQ(initial.value(QStringLiteral("autoInject")), true);
+    EXPECT_EQ(initial.value(QStringLiteral("instantSelectedTextRewriteEnabled")), false);
+
+    page.set(QStringLiteral("autoInject"), false);
+    EXPECT_FALSE(store.autoInject());
+
+    // The login-item service refuses: the switch shows the system's state and says why.
+    h.launchAtLogin.failChanges = true;
+    int announced = 0;
+    QObject::connect(&page, &SettingsValues::changed, [&] { ++announced; });
+    page.set(QStringLiteral("launchAtLogin"), true);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(page.values().value(QStringLiteral("launchAtLogin")), false);
+    EXPECT_EQ(page.launchAtLoginError(), QStringLiteral("Ploxen could not be set to start at login."));
+    h.launchAtLogin.failChanges = false;
+    page.set(QStringLiteral("launchAtLogin"), true);
+    EXPECT_TRUE(h.launchAtLogin.enabled);
+    EXPECT_TRUE(page.launchAtLoginError().isEmpty());
+
+    page.set(QStringLiteral("ploxenLightModeEnabled"), true);
+    EXPECT_TRUE(PloxenAppearance::storedLightModeEnabled(*standard));
+    page.set(QStringLiteral("ploxenLightModeEnabled"), false);
+}
+
+TEST_F(SettingsPages, ReRunningOnboardingResetsItsFlagsAndAsksForIt)
+{
+    store.hasCompletedOnboarding = true;
+    store.hasSeenMenuBarWelcomePopover = true;
+    int asked = 0;
+    auto token = h.notifications.addObserver(QString(AppNotifications::showOnboarding), nullptr, [&](const auto&) {
+        // The flags are reset before the main window hears of it.
+        EXPECT_FALSE(store.hasCompletedOnboarding());
+        ++asked;
+    });
+    GeneralSettingsModel page(store, h.standard(), h.notifications);
+    page.resetOnboarding();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(store.hasSeenMenuBarWelcomePopover());
+}
+
+// --- Keys ---
+
+TEST_F(SettingsPages, AKeyIsCommittedToTheKeyringOnceTypingPauses)
+{
+    SecretKeyEditor editor(store, store.byokApiKey, scheduler);
+    editor.edit(QStringLiteral("gsk_"));
+    editor.edit(QStringLiteral("gsk_live "));
+    h.time.advance(std::chrono::milliseconds(799));
+    EXPECT_EQ(h.secrets.writeCount(), 0);
+    h.time.advance(std::chrono::milliseconds(1));
+    h.time.settle();
+    EXPECT_EQ(h.secrets.stored(QStringLiteral("com.ploxen.app.v2"), QStringLiteral("byokApiKey")), QStringLiteral("gsk_live"));
+    EXPECT_EQ(h.secrets.writeCount(), 1);
+    EXPECT_EQ(store.byokApiKey(), QStringLiteral("gsk_live"));
+    EXPECT_EQ(editor.message(), QStringLiteral("Saved in your keyring"));
+    EXPECT_FALSE(editor.problem());
+    // Never in the defaults.
+    EXPECT_FALSE(h.standard()->contains(QStringLiteral("byokApiKey")));
+
+    // Emptied: the item goes.
+    editor.edit(QString());
+    editor.commit();
+    h.time.settle();
+    EXPECT_FALSE(h.secrets.stored(QStringLiteral("com.ploxen.app.v2"), QStringLiteral("byokApiKey")).has_value());
+    EXPECT_EQ(editor.message(), QStringLiteral("Removed from your keyring"));
+}
+
+TEST_F(SettingsPages, WithoutSecureStorageAKeyIsKeptForThisRunOnly)
+{
+    h.secrets.setFailure(SecretStoreError::Unavailable);
+    SecretKeyEditor editor(store, store.proModeGroqApiKey, scheduler);
+    editor.edit(QStringLiteral("gsk_live"));
+    editor.commit();
+    h.time.settle();
+    EXPECT_EQ(editor.message(), QStringLiteral("Secure storage unavailable: kept until you quit"));
+    EXPECT_TRUE(editor.problem());
+    EXPECT_EQ(store.proModeGroqApiKey(), QStringLiteral("gsk_live"));
+    EXPECT_EQ(h.secrets.itemCount(), 0);
+}
+
+TEST_F(SettingsPages, AKeyWithALineBreakIsNeverStored)
+{
+    SecretKeyEditor editor(store, store.byokApiKey, scheduler);
+    editor.edit(QStringLiteral("gsk\r\nX-Injected: 1"));
+    editor.commit();
+    h.time.settle();
+    EXPECT_EQ(h.secrets.writeCount(), 0);
+    EXPECT_TRUE(store.byokApiKey().isEmpty());
+    EXPECT_TRUE(editor.problem());
+}
+
+TEST_F(SettingsPages, ACommitThatEndsAfterItsPageClosedChangesOnlyTheStore)
+{
+    auto editor = std::make_unique<SecretKeyEditor>(store, store.byokApiKey, scheduler);
+    editor->edit(QStringLiteral("gsk_late"));
+    editor->commit();
+    editor.reset();
+    h.time.settle();
+    EXPECT_EQ(store.byokApiKey(), QStringLiteral("gsk_late"));
+}
+
+// --- Transcription ---
+
+class TranscriptionPage : public SettingsPages {
+protected:
+    bool showingKey = false;
+    HttpClient http{scheduler};
+    std::unique_ptr<TranscriptionSettingsModel> make()
+    {
+        TranscriptionSettingsModel::Services s{scheduler, http};
+        s.showingApiKey = [this] { return showingKey; };
+        s.setShowingApiKey = [this](bool on) { showingKey = on; };
+        return std::make_unique<TranscriptionSettingsModel>(store, std::move(s));
+    }
+};
+
+TEST_F(TranscriptionPage, PresetsFillAddressAndModelAndCustomKeepsThem)
+{
+    auto page = make();
+    page->choosePreset(QStringLiteral("openai"));
+    EXPECT_EQ(store.byokBaseURL(), QStringLiteral("https://api.openai.com/v1"));
+    EXPECT_EQ(store.byokTranscriptionModel(), QStringLiteral("whisper-1"));
+    page->choosePreset(QStringLiteral("custom"));
+    EXPECT_EQ(store.byokPreset(), QStringLiteral("custom"));
+    EXPECT_EQ(store.byokBaseURL(), QStringLiteral("https://api.openai.com/v1"));
+    store.byokPreset = QStringLiteral("someone-else");
+    EXPECT_EQ(page->presetTitle(), QStringLiteral("Custom"));
+}
+
+TEST_F(TranscriptionPage, OnlyAnHttpsBaseAddressIsSaved)
+{
+    auto page = make();
+    page->commitBaseURL(QStringLiteral("http://api.example.com/v1"));
+    EXPECT_EQ(store.byokBaseURL(), ApiKeyPreferences::kGroqOpenAICompatibleRoot);
+    EXPECT_EQ(page->baseURLError(), QStringLiteral("Use an https:// address"));
+    page->commitBaseURL(QStringLiteral(" https://api.example.com/v1// "));
+    EXPECT_EQ(store.byokBaseURL(), QStringLiteral("https://api.example.com/v1"));
+    EXPECT_TRUE(page->baseURLError().isEmpty());
+}
+
+TEST_F(TranscriptionPage, PrivacyModeForcesFastAndSaysSo)
+{
+    auto page = make();
+    page->set(QStringLiteral("localPrivacyModeEnabled"), true);
+    int announced = 0;
+    QObject::connect(page.get(), &SettingsValues::changed, [&] { ++announced; });
+    page->set(QStringLiteral("cloudDictationPostProcessingMode"), QStringLiteral("quality"));
+    // Refused by the store: announced anyway, so the picker snaps back to Fast.
+    EXPECT_GE(announced, 1);
+    EXPECT_EQ(page->values().value(QStringLiteral("cloudDictationPostProcessingMode")), QStringLiteral("fast"));
+    EXPECT_EQ(page->postProcessingSubtitle(), QStringLiteral("Forced to Fast while local privacy mode is on"));
+}
+
+TEST_F(TranscriptionPage, AShownKeyIsHiddenWhenThePageCloses)
+{
+    auto page = make();
+    page->setShowingApiKey(true);
+    EXPECT_TRUE(showingKey);
+    page.reset();
+    EXPECT_FALSE(showingKey);
+}
+
+TEST_F(TranscriptionPage, ConnectionTestAsksForTheModelListWithTheKey)
+{
+    if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
+        PLOXEN_MISSING_REAL_COMPONENT() << reason.toStdString();
+    FakeHttpServer server(FakeHttpServer::Scheme::Https);
+    server.route("GET", "/openai/v1/models", QList<FakeHttpServer::Response>{FakeHttpServer::Response::json(200, QByteArray("{}")),
+                                                                             FakeHttpServer::Response::json(401, QByteArray("{}"))});
+    ASSERT_TRUE(server.start());
+    http.setSslConfiguration(FakeHttpServer::clientSslConfiguration());
+    store.byokBaseURL = server.url(QStringLiteral("/openai/v1/")).toString();
+    auto page = make();
+    auto* key = qobject_cast<SecretKeyEditor*>(page->apiKey());
+    EXPECT_FALSE(page->canTest());
+    key->edit(QStringLiteral(" gsk_test "));
+    ASSERT_TRUE(page->canTest());
+
+    page->testConnection();
+    EXPECT_TRUE(page->testInFlight());
+    ASSERT_TRUE(test::waitUntil([&] { return !page->testInFlight(); }));
+    EXPECT_EQ(page->connectionStatus(), QStringLiteral("Connection OK"));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer gsk_test");
+
+    // A changed key makes the old answer say nothing.
+    key->edit(QStringLiteral("gsk_other"));
+    EXPECT_TRUE(page->connectionStatus().isEmpty());
+
+    page->testConnection();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->testInFlight(); }));
+    EXPECT_EQ(page->connectionStatus(), QStringLiteral("Connection failed"));
+
+    // A test still running when the page closes changes nothing.
+    page->testConnection();
+    page.reset();
+    ASSERT_TRUE(server.waitForRequests(3));
+    test::processEvents();
+}
+
+TEST_F(TranscriptionPage, ConnectionTestRefusesWhatItCannotSendSafely)
+{
+    auto page = make();
+    auto* key = qobject_cast<SecretKeyEditor*>(page->apiKey());
+    key->edit(QStringLiteral("gsk_test"));
+    for (const char* base : {"", "http://127.0.0.1:9/v1", "https://example.com/v1?x=1"}) {
+        store.byokBaseURL = QString::fromUtf8(base);
+        page->testConnection();
+        EXPECT_FALSE(page->testInFlight()) << base;
+        EXPECT_EQ(page->connectionStatus(), QStringLiteral("Connection failed")) << base;
+    }
+}
+
+// --- Provider picker ---
+
+TEST_F(SettingsPages, PickerShowsTheOwnKeyLineOnlyForAReadyOwnKeyInCloudMode)
+{
+    int refreshes = 0;
+    ProviderPickerModel::Services s;
+    s.refreshStatus = [&](STTProviderType) { ++refreshes; };
+    ProviderPickerModel picker(store, std::move(s));
+    EXPECT_EQ(refreshes, 1);
+    store.selectedProvider = STTProviderType::groqCloud;
+    store.useOwnApiKey = true;
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_FALSE(picker.showsOwnKeyLine());
+    store.groqApiKey = QStringLiteral("gsk_row7");
+    EXPECT_TRUE(picker.showsOwnKeyLine());
+    store.selectedProvider = STTProviderType::sonvaleParakeet;
+    EXPECT_FALSE(picker.showsOwnKeyLine());
+}
+
+TEST_F(SettingsPages, PickerCardsCarryTheRegistryStatus)
+{
+    ProviderPickerModel::Services s;
+    s.statuses = [] {
+        return QList<std::pair<STTProviderType, STTProviderStatus>>{{STTProviderType::sonvaleParakeet, STTProviderStatus::downloading(0.999)}};
+    };
+    ProviderPickerModel picker(store, std::move(s));
+    const QVariantList cards = picker.cards();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].toMap().value(QStringLiteral("statusText")), QStringLiteral("Downloading 99%"));
+    EXPECT_EQ(cards[0].toMap().value(QStringLiteral("progress")), 99);
+    // The registry reports nothing for the cloud provider.
+    EXPECT_EQ(cards[1].toMap().value(QStringLiteral("statusText")), QStringLiteral("Not installed"));
+    store.localPrivacyModeEnabled = true;
+    picker.select(QStringLiteral("groqCloud"));
+    EXPECT_EQ(store.selectedProvider(), STTProviderType::sonvaleParakeet);
+}
+
+// --- Local model rows ---
+
+TEST_F(SettingsPages, TheTrainedModelSwitchTurnsOffWithoutAReadyModel)
+{
+    std::map<LocalLLMModel, LocalLLMStatus> statuses;
+    LocalModelRowsModel::Services s;
+    s.status = [&](LocalLLMModel m) { return statuses.count(m) ? statuses[m] : LocalLLMStatus::notLoaded(); };
+    LocalModelRowsModel rows(store, std::move(s));
+    ASSERT_TRUE(store.useLocalLLM());
+    EXPECT_TRUE(rows.useLocalLLMEnabled());
+    rows.set(QStringLiteral("useLocalLLM"), false);
+    EXPECT_FALSE(store.useLocalLLM());
+    // Back on only with a ready model.
+    EXPECT_FALSE(rows.useLocalLLMEnabled());
+    rows.set(QStringLiteral("useLocalLLM"), true);
+    EXPECT_FALSE(store.useLocalLLM());
+    statuses[store.localLLMModel()] = LocalLLMStatus::ready();
+    rows.set(QStringLiteral("useLocalLLM"), true);
+    EXPECT_TRUE(store.useLocalLLM());
+    EXPECT_EQ(rows.action(), QStringLiteral("unload"));
+}
+
+TEST_F(SettingsPages, ModelRowsOfferLoadCancelAndDeleteAsTheStatusMoves)
+{
+    std::map<LocalLLMModel, LocalLLMStatus> statuses;
+    bool downloaded = false;
+    QStringList calls;
+    LocalModelRowsModel::Services s;
+    s.status = [&](LocalLLMModel m) { return statuses.count(m) ? statuses[m] : LocalLLMStatus::notLoaded(); };
+    s.isDownloaded = [&](LocalLLMModel) { return downloaded; };
+    s.load = [&](LocalLLMModel) { calls << QStringLiteral("load"); };
+    s.unload = [&](LocalLLMModel) { calls << QStringLiteral("unload"); };
+    s.deleteFiles = [&](LocalLLMModel) {
+        calls << QStringLiteral("delete");
+        return QStringList{QStringLiteral("/models/x")};
+    };
+    LocalModelRowsModel rows(store, std::move(s));
+    const LocalLLMModel model = store.localLLMModel();
+    EXPECT_EQ(rows.statusText(), QStringLiteral("Not downloaded"));
+    EXPECT_EQ(rows.loadButtonTitle(), QStringLiteral("Download & load"));
+    EXPECT_FALSE(rows.canDelete());
+    rows.load();
+    statuses[model] = LocalLLMStatus::loading(0.4567);
+    EXPECT_EQ(rows.action(), QStringLiteral("progress"));
+    EXPECT_EQ(rows.progressPercent(), 45);
+    rows.cancel();
+    statuses[model] = LocalLLMStatus::notLoaded();
+    downloaded = true;
+    EXPECT_EQ(rows.statusText(), QStringLiteral("Downloaded, not loaded"));
+    ASSERT_TRUE(rows.canDelete());
+    rows.deleteFiles();
+    EXPECT_EQ(calls, (QStringList{"load", "unload", "delete"}));
+}
+
+// --- Keyboard ---
+
+TEST_F(SettingsPages, KeyboardRefusesAClashAndResetRestoresTheFactoryTable)
+{
+    KeyCaptions::setFnKeysymName(QStringLiteral("Control_R"));
+    KeyboardSettingsModel page(store);
+    page.pick(QStringLiteral("push_to_talk"), QStringLiteral("control"));
+    EXPECT_EQ(store.hotkey(), HotkeyType::control);
+    page.pick(QStringLiteral("meeting_mode"), QStringLiteral("control"));
+    EXPECT_EQ(page.conflictMessage(), QStringLiteral("\"Meetings\" conflicts with \"Push-to-talk\". Choose a different combination."));
+    EXPECT_EQ(store.shortcutBindings().value(ShortcutAction::meetingMode), ShortcutBindingsPolicy::defaultShortcutBindings().value(ShortcutAction::meetingMode));
+    page.resetToDefaults();
+    EXPECT_TRUE(page.conflictMessage().isEmpty());
+    EXPECT_EQ(store.hotkey(), HotkeyType::fn);
+    test::processEvents();
+    const QVariantMap cancel = page.rows().last().toMap();
+    EXPECT_EQ(cancel.value(QStringLiteral("keys")).toStringList(), QStringList{QStringLiteral("Esc")});
+}
+
+}  // namespace
+}  // namespace ploxen
