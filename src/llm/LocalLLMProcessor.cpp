@@ -870,13 +870,14 @@ LLMInferenceProfile LocalLLMProcessor::profileFor(LocalLLMReasoningMode mode)
     return profile;
 }
 
-QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMModel model, LocalLLMPolishRequest request)
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMModel model, LocalLLMPolishRequest request,
+                                                                      CancellationToken token)
 {
     if (!isModelReady(model))
         co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
     if (!request.task)
         request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
-    co_return co_await performInference(model, std::move(request), {});
+    co_return co_await performInference(model, std::move(request), std::move(token));
 }
 
 Result<LocalLLMModel, LocalLLMError> LocalLLMProcessor::resolvedSelectedModelOrThrow(const QString& action) const
@@ -889,7 +890,8 @@ Result<LocalLLMModel, LocalLLMError> LocalLLMProcessor::resolvedSelectedModelOrT
     return failure(LocalLLMError{LocalLLMError::Kind::selectionRequiresReselection, {}});
 }
 
-QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polishUsingSelectedModel(LocalLLMPolishRequest request)
+QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polishUsingSelectedModel(LocalLLMPolishRequest request,
+                                                                                        CancellationToken token)
 {
     if (!request.task)
         request.task = LLMTaskRouter::detectTask(request.text, std::nullopt);
@@ -898,9 +900,11 @@ QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polishUsingSelect
         co_return failure(selected.error());
     const LocalLLMModel model = selected.value();
     const bool ready = co_await ensureModelLoaded(model);
+    if (token.isCancelled())
+        co_return failure(LocalLLMError{LocalLLMError::Kind::cancelled, {}});
     if (!ready || !isModelReady(model))
         co_return failure(LocalLLMError{LocalLLMError::Kind::modelNotLoaded, {}});
-    co_return co_await performInference(model, std::move(request), {});
+    co_return co_await performInference(model, std::move(request), std::move(token));
 }
 
 QCoro::Task<Result<QString, LocalLLMError>> LocalLLMProcessor::polish(LocalLLMPolishRequest request)

@@ -105,10 +105,13 @@ public:
     explicit LocalLLMProcessor(Dependencies dependencies, QObject* parent = nullptr);
     ~LocalLLMProcessor() override;
 
-    // The given model, which must already be ready.
-    QCoro::Task<Result<QString, LocalLLMError>> polish(LocalLLMModel model, LocalLLMPolishRequest request);
+    // The given model, which must already be ready. A cancelled token stops the generation at its
+    // next token (or its wait for the model) and answers as cancelled.
+    QCoro::Task<Result<QString, LocalLLMError>> polish(LocalLLMModel model, LocalLLMPolishRequest request,
+                                                       CancellationToken token = {});
     // The selected model, loaded when needed.
-    QCoro::Task<Result<QString, LocalLLMError>> polishUsingSelectedModel(LocalLLMPolishRequest request);
+    QCoro::Task<Result<QString, LocalLLMError>> polishUsingSelectedModel(LocalLLMPolishRequest request,
+                                                                         CancellationToken token = {});
     // The selected model, loaded when needed and primed before the run; the router's decision for
     // the task is recorded.
     QCoro::Task<Result<QString, LocalLLMError>> polish(LocalLLMPolishRequest request);

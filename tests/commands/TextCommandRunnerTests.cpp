@@ -1,9 +1,16 @@
-// The text command runner's own bodies answer as a runner without a lane: every job fails with
-// the runner's "no lane" error (or as cancelled, when its caller called it off), never with text.
+// The text command runner's core: its requests and defaults, the execute loop over scripted
+// attempts (availability, models, sanitising, which failure comes back), the lane plan as a table,
+// the time limits and sizes, and the time-limit wrapper on virtual time.
 
 #include "commands/TextCommandRunner.h"
 
+#include "commands/textcommand/TextCommandLanePlan.h"
+#include "commands/textcommand/TextCommandServices.h"
+#include "commands/textcommand/TextCommandTimeLimit.h"
+#include "platform/Async.h"
+
 #include "support/EventLoop.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -12,31 +19,390 @@
 namespace ploxen {
 namespace {
 
+using AttemptLane = TextCommandRunner::AttemptLane;
+using AttemptOutput = TextCommandRunner::AttemptOutput;
+using AttemptResult = TextCommandRunner::AttemptResult;
+using AttemptSpec = TextCommandRunner::AttemptSpec;
+
+const TextCommandError kNoLane{QStringLiteral("TextCommandRunner"), -1, QStringLiteral("No text-command lane succeeded")};
+
 TEST(TextCommandRunner, WithoutALaneEveryJobFails)
 {
     test::VirtualTime time;
     TextCommandRunner runner;
-    const TextCommandError noLane{QStringLiteral("TextCommandRunner"), -1, QStringLiteral("No text-command lane succeeded")};
     const TextCommandOutcome executed = test::finishOn(time, runner.execute(TextCommandRequest{}));
     ASSERT_FALSE(executed.ok());
-    EXPECT_EQ(executed.error(), noLane);
+    EXPECT_EQ(executed.error(), kNoLane);
     const TextCommandOutcome rephrased =
         test::finishOn(time, runner.rephrase(QStringLiteral("send it"), RephraseTonality::formal, DeliveryTarget::replaceSelection, true));
     ASSERT_FALSE(rephrased.ok());
-    EXPECT_EQ(rephrased.error(), noLane);
+    EXPECT_EQ(rephrased.error(), kNoLane);
 
     CancellationToken token;
     token.cancel();
     const TextCommandOutcome cancelled = test::finishOn(time, runner.execute(TextCommandRequest{}, token));
     ASSERT_FALSE(cancelled.ok());
     EXPECT_TRUE(cancelled.error().isCancellation());
-
-    // The last lane's reason, when there was one, is the description.
-    EXPECT_EQ(TextCommandRunner::noLaneSucceeded(QStringLiteral("empty_output")).description, QStringLiteral("empty_output"));
-    EXPECT_EQ(TextCommandRunner::noLaneSucceeded(QString()).description, QStringLiteral("No text-command lane succeeded"));
-    EXPECT_EQ(rephraseTonalityFromString(QStringLiteral("polite")), RephraseTonality::polite);
     EXPECT_EQ(rephraseTonalityFromString(QStringLiteral("Polite")), std::nullopt);
-    EXPECT_EQ(toString(RephraseTonality::kindly), QStringLiteral("kindly"));
+}
+
+TEST(TextCommandRunner, RequestsTakeTheKindsDefaultsAndLaneIdsAreExact)
+{
+    const TextCommandRequest summary = TextCommandRequest::make(TextCommandKind::summarize, std::nullopt, QStringLiteral("s"),
+                                                                QStringLiteral("u"), std::nullopt, DeliveryTarget::assistantChat,
+                                                                std::nullopt);
+    EXPECT_EQ(summary.executionPolicy, TextCommandExecutionPolicy::cloudFirstLongForm);
+    EXPECT_EQ(summary.localTask, LLMTaskType::summarize);
+    EXPECT_EQ(summary.localInputText, QStringLiteral("u"));
+    EXPECT_EQ(summary.temperature, 0.1);
+    EXPECT_EQ(summary.maxTokens, 1024);
+    EXPECT_FALSE(summary.jsonMode);
+    EXPECT_EQ(summary.continuationLimit, 0);
+    EXPECT_TRUE(summary.preferWarmLocalFirst);
+    EXPECT_EQ(summary.fastTransformTimeoutMs, std::nullopt);
+    EXPECT_EQ(summary.sanitizationMode, TextCommandSanitizationMode::userFacing);
+    const TextCommandRequest email = TextCommandRequest::make(TextCommandKind::emailDraft, TextCommandExecutionPolicy::fastTransform,
+                                                              {}, {}, std::nullopt, DeliveryTarget::assistantChat, std::nullopt);
+    EXPECT_EQ(email.executionPolicy, TextCommandExecutionPolicy::fastTransform);
+    EXPECT_EQ(email.localTask, LLMTaskType::rewrite);
+    EXPECT_EQ(TextCommandKinds::defaultLocalTask(TextCommandKind::contentDraft), LLMTaskType::complex);
+
+    for (AttemptLane lane : {AttemptLane::local, AttemptLane::openAIManaged, AttemptLane::groqManaged, AttemptLane::groqByok,
+                             AttemptLane::openAIByok, AttemptLane::claudeAgent, AttemptLane::localFallback})
+        EXPECT_EQ(TextCommandRunner::attemptLane(TextCommandRunner::rawValue(lane)), lane);
+    EXPECT_EQ(TextCommandRunner::attemptLane(QStringLiteral("groq_byok")), std::nullopt);
+    EXPECT_EQ(TextCommandRunner::attemptLane(QStringLiteral("Local")), std::nullopt);
+}
+
+// --- The execute loop -------------------------------------------------------------------------
+
+struct ScriptedAttempt {
+    AttemptLane lane;
+    bool available = true;
+    bool askAvailability = true;
+    // One entry per model: the model's answer or error.
+    QList<AttemptResult> answers;
+};
+
+QCoro::Task<bool> answerBool(bool value)
+{
+    co_return value;
+}
+
+QCoro::Task<AttemptResult> answerResult(AttemptResult value)
+{
+    co_return value;
+}
+
+QList<AttemptSpec> scripted(const QList<ScriptedAttempt>& script, QStringList* ran)
+{
+    QList<AttemptSpec> specs;
+    for (const ScriptedAttempt& s : script) {
+        AttemptSpec spec;
+        spec.lane = s.lane;
+        spec.tokenSource = QStringLiteral("test");
+        spec.timeoutMs = 1000;
+        spec.skipIfUnavailable = s.askAvailability;
+        for (int i = 0; i < s.answers.size(); ++i)
+            spec.models << QStringLiteral("m%1").arg(i + 1);
+        if (spec.models.isEmpty())
+            spec.models << QStringLiteral("m1");
+        spec.isAvailable = [available = s.available] { return answerBool(available); };
+        spec.run = [answers = s.answers, lane = s.lane, ran](QString model, CancellationToken) {
+            ran->append(TextCommandRunner::rawValue(lane) + QLatin1Char('/') + model);
+            const int index = model.mid(1).toInt() - 1;
+            return answerResult(index < answers.size() ? answers[index] : AttemptResult(failure(kNoLane)));
+        };
+        specs << spec;
+    }
+    return specs;
+}
+
+AttemptResult text(const QString& value, std::optional<QString> finish = QStringLiteral("stop"), bool partial = false)
+{
+    return AttemptResult(AttemptOutput{value, 200, std::move(finish), partial});
+}
+
+AttemptResult failed(int code, const QString& description)
+{
+    return AttemptResult(failure(TextCommandError{QStringLiteral("TextCommandRunner"), code, description}));
+}
+
+TEST(TextCommandRunner, TheLoopTakesTheFirstUsableTextAndReportsTheRightFailure)
+{
+    const TextCommandError claude503{QStringLiteral("TextCommandRunner"), 503, QStringLiteral("Claude request failed (503)")};
+    struct Case {
+        const char* name;
+        TextCommandKind kind;
+        QList<ScriptedAttempt> script;
+        std::optional<TextCommandResult> result;
+        std::optional<TextCommandError> error;
+        QStringList ran;
+    };
+    const auto result = [](QString clean, QString lane, QString model, std::optional<QString> reason, bool partial = false) {
+        return TextCommandResult{clean, lane, model, DeliveryTarget::replaceSelection, reason, partial};
+    };
+    const QList<Case> cases = {
+        {"every lane unavailable", TextCommandKind::rephrase,
+         {{AttemptLane::local, false, true, {}}, {AttemptLane::groqManaged, false, true, {}}},
+         std::nullopt, TextCommandError{QStringLiteral("TextCommandRunner"), -1, QStringLiteral("unavailable")}, {}},
+        {"first model 503, second delivers", TextCommandKind::article,
+         {{AttemptLane::groqByok, true, true, {failed(503, QStringLiteral("groq BYOK request failed (503)")), text(QStringLiteral(" Two "))}}},
+         result(QStringLiteral("Two"), QStringLiteral("groq-byok"), QStringLiteral("m2"), QStringLiteral("groq BYOK request failed (503)")),
+         std::nullopt, {QStringLiteral("groq-byok/m1"), QStringLiteral("groq-byok/m2")}},
+        {"an error outlives later unusable text", TextCommandKind::article,
+         {{AttemptLane::claudeAgent, true, true, {AttemptResult(failure(claude503))}},
+          {AttemptLane::localFallback, false, false, {text(QStringLiteral("   "))}}},
+         std::nullopt, claude503, {QStringLiteral("claude-agent/m1"), QStringLiteral("local-fallback/m1")}},
+        {"invalid then empty, last reason wins", TextCommandKind::emailDraft,
+         {{AttemptLane::openAIManaged, true, true, {text(QStringLiteral("Too short"))}},
+          {AttemptLane::groqManaged, true, true, {text(QStringLiteral("<think>x</think>"))}}},
+         std::nullopt, TextCommandError{QStringLiteral("TextCommandRunner"), -1, QStringLiteral("empty_after_sanitize")},
+         {QStringLiteral("openai-managed/m1"), QStringLiteral("groq-managed/m1")}},
+        {"unavailable reason carried into the result, partial kept", TextCommandKind::summarize,
+         {{AttemptLane::local, false, true, {}}, {AttemptLane::openAIManaged, true, true, {text(QStringLiteral("Done."), QStringLiteral("length"), true)}}},
+         result(QStringLiteral("Done."), QStringLiteral("openai-managed"), QStringLiteral("m1"), QStringLiteral("unavailable"), true),
+         std::nullopt, {QStringLiteral("openai-managed/m1")}},
+        {"first try delivers: no fallback reason", TextCommandKind::rephrase,
+         {{AttemptLane::local, true, true, {text(QStringLiteral("Hello there."))}}},
+         result(QStringLiteral("Hello there."), QStringLiteral("local"), QStringLiteral("m1"), std::nullopt), std::nullopt,
+         {QStringLiteral("local/m1")}},
+        {"no attempts at all", TextCommandKind::rephrase, {}, std::nullopt, kNoLane, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::VirtualTime time;
+        QStringList ran;
+        TextCommandRequest request;
+        request.kind = c.kind;
+        request.userPrompt = QStringLiteral("source text");
+        test::LogCapture log;
+        const TextCommandOutcome outcome = test::finishOn(time, TextCommandRunner::runAttempts(request, scripted(c.script, &ran)));
+        EXPECT_EQ(ran, c.ran);
+        if (c.result) {
+            ASSERT_TRUE(outcome.ok()) << outcome.error().description.toStdString();
+            EXPECT_EQ(outcome.value(), *c.result);
+        } else {
+            ASSERT_FALSE(outcome.ok());
+            EXPECT_EQ(outcome.error(), *c.error);
+        }
+        // One line per outcome, never the user's text.
+        EXPECT_FALSE(log.contains(QStringLiteral("source text")));
+    }
+}
+
+TEST(TextCommandRunner, EachAttemptOutcomeIsLoggedInTheLaneFormat)
+{
+    test::VirtualTime time;
+    QStringList ran;
+    TextCommandRequest request;
+    request.kind = TextCommandKind::article;
+    test::LogCapture log;
+    test::finishOn(time, TextCommandRunner::runAttempts(
+                             request, scripted({{AttemptLane::groqManaged, false, true, {}},
+                                                {AttemptLane::groqByok, true, true, {failed(503, QStringLiteral("groq BYOK request failed (503)")),
+                                                                                     text(QStringLiteral("Fine."))}}},
+                                               &ran)));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "lane=groq-managed tokenSource=test model=m1 timeoutMs=1000 httpStatus=- finishReason=- fallbackReason=unavailable")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "lane=groq-byok tokenSource=test model=m1 timeoutMs=1000 httpStatus=503 finishReason=- fallbackReason=groq BYOK request failed (503)")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("lane=groq-byok tokenSource=test model=m2 timeoutMs=1000 httpStatus=200 finishReason=stop fallbackReason=-")));
+}
+
+// --- The lane plan ------------------------------------------------------------------------------
+
+TEST(TextCommandLanePlan, PlansFollowPolicyPresetAndSwitches)
+{
+    struct Case {
+        TextCommandExecutionPolicy policy;
+        QString preset;
+        bool ownKey;
+        bool local;
+        bool warmFirst;
+        QStringList lanes;
+    };
+    const auto fast = TextCommandExecutionPolicy::fastTransform;
+    const auto longForm = TextCommandExecutionPolicy::cloudFirstLongForm;
+    const QString openAI = QStringLiteral("openai-managed-gpt-5.4-mini");
+    const QString byok = QStringLiteral("openai-byok-gpt-5.4-mini");
+    const QString groq = QStringLiteral("groq-gpt-oss-120b");
+    const QList<Case> cases = {
+        {longForm, openAI, false, true, true, {"openai-managed", "groq-managed", "claude-agent", "local-fallback"}},
+        {longForm, byok, true, false, false, {"openai-byok", "openai-managed", "groq-managed", "claude-agent", "local-fallback"}},
+        {longForm, groq, true, true, true, {"groq-managed", "groq-byok", "openai-managed", "claude-agent", "local-fallback"}},
+        {longForm, QStringLiteral("no such preset"), false, false, true,
+         {"groq-managed", "groq-byok", "openai-managed", "claude-agent", "local-fallback"}},
+        {fast, openAI, false, false, true, {"openai-managed", "groq-managed"}},
+        {fast, openAI, true, true, false, {"openai-managed", "local-fallback", "groq-managed"}},
+        // A warm model goes first; the fallback, which may load one, waits behind the primary cloud lane.
+        {fast, openAI, false, true, true, {"local", "openai-managed", "local-fallback", "groq-managed"}},
+        {fast, byok, false, false, false, {"openai-byok", "openai-managed", "groq-managed"}},
+        {fast, byok, true, true, true, {"local", "openai-byok", "local-fallback", "openai-managed", "groq-managed"}},
+        {fast, groq, false, false, true, {"groq-managed", "groq-byok", "openai-managed"}},
+        {fast, groq, true, false, false, {"groq-byok", "groq-managed", "openai-managed"}},
+        {fast, QStringLiteral("llama"), true, true, false, {"groq-byok", "local-fallback", "groq-managed", "openai-managed"}},
+        {fast, QString(), false, true, true, {"local", "groq-managed", "local-fallback", "groq-byok", "openai-managed"}},
+    };
+    for (const Case& c : cases) {
+        TextCommandRequest request;
+        request.executionPolicy = c.policy;
+        request.preferWarmLocalFirst = c.warmFirst;
+        const QStringList lanes = TextCommandRunner::laneOrder(request, {c.preset, c.ownKey, c.local});
+        EXPECT_EQ(lanes, c.lanes) << c.preset.toStdString() << " own=" << c.ownKey << " local=" << c.local
+                                  << " warm=" << c.warmFirst;
+    }
+    EXPECT_EQ(TextCommandLanePlan::directCloudLaneRawValue(QStringLiteral("groq-llama-70b")), QStringLiteral("groq-byok"));
+    EXPECT_EQ(TextCommandLanePlan::plannedLaneOrder(TextCommandExecutionPolicy::fastTransform, true, openAI),
+              (QStringList{"local", "openai-managed"}));
+}
+
+// --- Limits and sizes ---------------------------------------------------------------------------
+
+TEST(TextCommandRunner, AdaptiveLimitsAndTokenBudgets)
+{
+    QString hundredWords;
+    for (int i = 0; i < 100; ++i)
+        hundredWords += QStringLiteral("abcdef ");
+    hundredWords = hundredWords.left(700);
+    struct Case {
+        QString text;
+        TextCommandKind kind;
+        std::optional<int> requested;
+        int limit;
+    };
+    const QList<Case> cases = {
+        {QString(701, QLatin1Char('a')), TextCommandKind::translate, std::nullopt, 5800},
+        {hundredWords, TextCommandKind::translate, std::nullopt, 4500},
+        {hundredWords, TextCommandKind::translate, 3200, 4500},
+        {hundredWords, TextCommandKind::rephrase, 9000, 9000},
+        {QString(1601, QLatin1Char('a')), TextCommandKind::rephrase, std::nullopt, 6500},
+        {QStringLiteral("hi"), TextCommandKind::article, std::nullopt, 8000},
+        // Characters are what a reader counts: a decomposed "é" is one character, not two.
+        {QString(700, QChar(0x00E9)).normalized(QString::NormalizationForm_D), TextCommandKind::grammarCorrect, std::nullopt, 4800},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextCommandRunner::adaptiveFastTransformTimeoutMs(c.text, c.kind, c.requested), c.limit)
+            << c.text.size() << " " << int(c.kind);
+
+    // An explicit limit replaces the adaptive one for the cloud lanes.
+    TextCommandRequest request;
+    request.userPrompt = QString(3000, QLatin1Char('a'));
+    request.fastTransformTimeoutMs = 3000;
+    EXPECT_EQ(TextCommandRunner::fastTransformAttemptTimeoutMs(request), 3000);
+
+    EXPECT_EQ(TextCommandRunner::adaptiveFastTransformTokenLimit(QString(), 512, 200), 200);
+    EXPECT_EQ(TextCommandRunner::adaptiveFastTransformTokenLimit(QString(3000, QLatin1Char('a')), 512, 200), 512);
+    EXPECT_EQ(TextCommandRunner::adaptiveFastTransformTokenLimit(QString(), 100, 300), 100);
+    EXPECT_EQ(TextCommandRunner::adaptiveFastTransformTokenLimit(QString(), 0, 300), 1);
+
+    TextCommandRequest longForm;
+    longForm.executionPolicy = TextCommandExecutionPolicy::cloudFirstLongForm;
+    longForm.maxTokens = 4000;
+    EXPECT_EQ(TextCommandRunner::localPreferredTokenBudget(longForm), 1600);
+    EXPECT_EQ(TextCommandRunner::localReasoningMode(longForm), LocalLLMReasoningMode::thinking);
+    EXPECT_EQ(TextCommandRunner::localAttemptTimeoutMs(longForm, true), 5000);
+    EXPECT_EQ(TextCommandRunner::localAttemptTimeoutMs(longForm, false), 8000);
+    longForm.maxTokens = 900;
+    EXPECT_EQ(TextCommandRunner::localPreferredTokenBudget(longForm), 900);
+    EXPECT_EQ(TextCommandRunner::localPreferredTokenBudget(TextCommandRequest{}), std::nullopt);
+    EXPECT_EQ(TextCommandRunner::localReasoningMode(TextCommandRequest{}), LocalLLMReasoningMode::fast);
+}
+
+TEST(TextCommandRunner, TheFixedJobsSizeTheirRequests)
+{
+    const TextCommandRequest shortTranslation = TextCommandRunner::translateRequest(
+        QString(30, QLatin1Char('a')), QStringLiteral("English"), QString(), DeliveryTarget::assistantChat, 3200);
+    EXPECT_EQ(shortTranslation.maxTokens, 320);
+    EXPECT_EQ(shortTranslation.fastTransformTimeoutMs, 4500);
+    EXPECT_TRUE(shortTranslation.systemPrompt.endsWith(QStringLiteral("The input language is auto; this is context, not output text.")));
+    EXPECT_TRUE(shortTranslation.systemPrompt.contains(TextCommandRunner::translationOutputRules));
+    const TextCommandRequest longTranslation = TextCommandRunner::translateRequest(
+        QString(3000, QLatin1Char('a')), QStringLiteral("English"), std::nullopt, DeliveryTarget::assistantChat, 3200);
+    EXPECT_EQ(longTranslation.maxTokens, 768);
+    EXPECT_EQ(longTranslation.fastTransformTimeoutMs, 6500);
+    const TextCommandRequest grammar = TextCommandRunner::grammarCorrectRequest(
+        QStringLiteral("text"), QStringLiteral("  de\n"), DeliveryTarget::replaceSelection, false);
+    EXPECT_TRUE(grammar.systemPrompt.contains(QStringLiteral("Primary language hint: de.\n")));
+    EXPECT_FALSE(grammar.preferWarmLocalFirst);
+    EXPECT_EQ(grammar.maxTokens, 320);
+    const TextCommandRequest rephrase = TextCommandRunner::rephraseRequest(QString(90, QLatin1Char('a')), QStringLiteral("Be formal."),
+                                                                           DeliveryTarget::replaceSelection, true);
+    EXPECT_EQ(rephrase.maxTokens, 192);
+    EXPECT_EQ(rephrase.temperature, 0.2);
+    EXPECT_TRUE(rephrase.systemPrompt.contains(QStringLiteral("Tonality instruction:\nBe formal.\nDo not explain")));
+}
+
+// --- The time limit -----------------------------------------------------------------------------
+
+QCoro::Task<Result<QString, TextCommandError>> slowAnswer(Scheduler& scheduler, Duration after, bool honourCancel,
+                                                          CancellationToken token, bool* sawCancel)
+{
+    co_await sleepFor(scheduler, after, honourCancel ? token : CancellationToken{});
+    *sawCancel = token.isCancelled();
+    co_return Result<QString, TextCommandError>(QStringLiteral("late"));
+}
+
+TEST(TextCommandTimeLimit, TheLimitEndsTheCallOnTimeEvenWhenTheWorkIgnoresIt)
+{
+    struct Case {
+        int limit;
+        Duration workTakes;
+        bool honourCancel;
+        std::optional<QString> value;
+        std::optional<TextCommandError> error;
+    };
+    const auto timedOut = [](int ms) { return TextCommandError{QStringLiteral("TextCommandRunner"), -30, QStringLiteral("Timed out after %1ms").arg(ms)}; };
+    const QList<Case> cases = {
+        {50, std::chrono::milliseconds(10), true, QStringLiteral("late"), std::nullopt},
+        {50, std::chrono::seconds(60), true, std::nullopt, timedOut(50)},
+        // Work that never looks at its token does not hold the call past the limit.
+        {50, std::chrono::seconds(60), false, std::nullopt, timedOut(50)},
+        {0, std::chrono::seconds(60), false, std::nullopt, timedOut(0)},
+    };
+    for (const Case& c : cases) {
+        test::VirtualTime time;
+        bool sawCancel = false;
+        std::optional<Result<QString, TextCommandError>> out;
+        auto collector = test::storeResult(
+            TextCommandTimeLimit::runWithTimeout(time.scheduler(), c.limit,
+                                                 [&](CancellationToken token) {
+                                                     return slowAnswer(time.scheduler(), c.workTakes, c.honourCancel, token, &sawCancel);
+                                                 }),
+            &out);
+        time.settle();
+        time.advance(std::chrono::milliseconds(std::max(c.limit, 1)));
+        time.settle();
+        if (c.value) {
+            ASSERT_TRUE(out.has_value());
+            ASSERT_TRUE(out->ok());
+            EXPECT_EQ(out->value(), *c.value);
+            continue;
+        }
+        ASSERT_TRUE(out.has_value()) << "the call waited past its limit of " << c.limit;
+        ASSERT_FALSE(out->ok());
+        EXPECT_EQ(out->error(), *c.error);
+        // The late answer, when it comes, is dropped and its work was told to stop.
+        time.advance(std::chrono::seconds(61));
+        time.settle();
+        EXPECT_TRUE(sawCancel);
+        EXPECT_FALSE(out->ok());
+    }
+}
+
+QCoro::Task<Result<QString, TextCommandError>> failsAtOnce()
+{
+    co_return Result<QString, TextCommandError>(failure(TextCommandError{QStringLiteral("LocalLLMProcessor"), 0, QStringLiteral("boom")}));
+}
+
+TEST(TextCommandTimeLimit, AnEarlyFailureIsTheOperationsOwn)
+{
+    test::VirtualTime time;
+    const auto outcome = test::finishOn(
+        time, TextCommandTimeLimit::runWithTimeout(time.scheduler(), 1000, [](CancellationToken) { return failsAtOnce(); }));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().description, QStringLiteral("boom"));
 }
 
 }  // namespace

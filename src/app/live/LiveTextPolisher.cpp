@@ -2,6 +2,9 @@
 
 #include "commands/PromptEnhancer.h"
 #include "commands/TextCommandRunner.h"
+#include "commands/textcommand/TextCommandServices.h"
+#include "settings/CloudTextPreferences.h"
+#include "settings/SettingsStore.h"
 
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "dictation/completion/DictationContextProfileCatalog.h"
@@ -29,9 +32,12 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
       managedChat_(std::make_unique<ProxyManagedChatCompletionService>(managed)),
       promptEnhance_(std::make_unique<ManagedPromptEnhanceCompletion>(*chat_)),
       promptEnhancer_(std::make_unique<PromptEnhancer>(promptEnhance_->route())),
-      // No text command lane exists in this build: the runner's own bodies answer that none did.
-      textCommands_(std::make_unique<TextCommandRunner>())
+      textCommands_(std::make_unique<TextCommandRunner>(std::make_shared<const TextCommandServices>(
+          TextCommandServices::live(settings, managed, *chat_, localModel, HttpClient::shared(), scheduler,
+                                    TextCommandServices::ProviderHosts::fromEnvironment()))))
 {
+    // Every text job of the process (rephrase, translate mode, spoken transforms) runs here.
+    TextCommandRunner::setShared(textCommands_.get());
     if (localModel)
         localRuntime_ = std::make_unique<LocalLLMProcessorPolishRuntime>(*localModel);
     TextPolisher::Services services;
@@ -54,7 +60,8 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
     LogLine("[TextPolisher]", QStringLiteral("🔌"))
         .text(QStringLiteral("Model roads bound"))
         .kv(QStringLiteral("local"), localRuntime_ ? QStringLiteral("on_device_runtime") : QStringLiteral("unavailable"))
-        .kv(QStringLiteral("rephrase"), QStringLiteral("unavailable"))
+        .kv(QStringLiteral("rephrase"), QStringLiteral("text_command_runner"))
+        .kv(QStringLiteral("cloudTextPreset"), CloudTextPresets::rawValue(CloudTextPreferences::cloudTextPresetFor(settings.cloudTextPreset())))
         .kv(QStringLiteral("promptEnhanceConfigured"), QStringLiteral("unavailable"));
 }
 
@@ -62,6 +69,7 @@ LiveTextPolisher::~LiveTextPolisher()
 {
     // The shared polisher outlives this object: it must not keep pointers to the adapters.
     TextPolisher::shared().setServices({});
+    TextCommandRunner::setShared(nullptr);
     TextPolisher::shared().setDevelopmentStepSink({});
 }
 
