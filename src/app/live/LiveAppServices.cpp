@@ -536,7 +536,8 @@ void LiveAppServices::buildRecordingCycle()
         completion.latency = &latencyTelemetry();
         completion.postTask = &postTranscription_->starter();
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
-            d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get()});
+            d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
+            &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }});
         completion.handOffs = completionHandOffs_.get();
         completion.editor = wordEditor();
         TranscriptionCompletionDriver::Operations completionOps;

@@ -2,6 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveTextDelivery.h"
+#include "commands/TextCommandRunner.h"
+#include "dictation/DictationCycle.h"
+#include "dictation/RecordingCyclePresentation.h"
+#include "settings/SettingsStore.h"
 #include "delivery/TextDelivery.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
@@ -45,6 +49,74 @@ bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistan
 bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString&, const QString&, const DictationCycleID&)
 {
     return false;
+}
+
+bool LiveCompletionHandOffs::handleTranslateModeTranscription(const QString& text, const std::optional<QString>& sourceLanguageHint,
+                                                              const DictationCycleID& cycle)
+{
+    if (!delegate_ || !d_.settings)
+        return false;
+    startDetached(
+        [](TranslateMode mode, QString text, std::optional<QString> hint, DictationCycleID cycle) -> QCoro::Task<void> {
+            // Delivery and the effects find the cycle they belong to through the binding.
+            DictationCycleTaskContext::Binding bound(cycle);
+            QCoro::Task<TranslateMode::Outcome> running = mode.handle(std::move(text), std::move(hint));
+            const TranslateMode::Outcome outcome = co_await std::move(running);
+            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🌐")).text(QStringLiteral("Translate mode ended: ") + TranslateMode::toString(outcome));
+        }(TranslateMode(translateModeOperations(cycle)), text, sourceLanguageHint, cycle),
+        QStringLiteral("translate_mode"));
+    return true;
+}
+
+TranslateMode::Operations LiveCompletionHandOffs::translateModeOperations(const DictationCycleID& cycle)
+{
+    TranslateMode::Operations ops;
+    QPointer<AppDelegate> delegate = delegate_;
+    SettingsStore* settings = d_.settings;
+    LiveTextDelivery* delivery = &d_.delivery;
+    ops.mayStart = [delegate, cycle] { return delegate && delegate->state().dictationCycleFinalizer.canApplyEffect(cycle); };
+    ops.takeTargetAtRecordingStart = [delegate]() -> std::optional<TranslationTargetLanguage> {
+        if (!delegate)
+            return std::nullopt;
+        std::optional<TranslationTargetLanguage> captured = delegate->cycleState().translateTargetAtRecordingStart;
+        delegate->cycleState().translateTargetAtRecordingStart.reset();
+        return captured;
+    };
+    ops.activeTarget = [settings] { return settings->activeTranslationTargetLanguage(); };
+    ops.showProcessing = [delegate](const QString& status) {
+        if (!delegate)
+            return;
+        RecordingCyclePresentation& pill = delegate->recordingCyclePresentation();
+        pill.clearTranslationTargetPicker();
+        pill.setProcessingStatus(status);
+        pill.setPillState(RecordingCyclePresentation::PillState::processing);
+    };
+    ops.translate = [](QString text, QString target, std::optional<QString> hint) {
+        return TextCommandRunner::shared().translate(std::move(text), std::move(target), std::move(hint), DeliveryTarget::assistantChat,
+                                                     TranslateMode::requestedTimeoutMs);
+    };
+    ops.applyEffect = [delegate, cycle](const std::function<void()>& effect) { return delegate && delegate->apply(effect, cycle); };
+    ops.noteTranscript = [settings](const QString& translation) {
+        settings->lastRecordingSilent.set(false);
+        settings->lastTranscriptText.set(translation);
+    };
+    ops.deliver = [delivery, cycle](const QString& translation) {
+        DictationCycleTaskContext::Binding bound(cycle);
+        TextDeliveryService::Injection injection;
+        injection.text = translation;
+        injection.allowExternalInjection = true;
+        injection.allowPloxenInputInjection = true;
+        injection.injectionMode = PloxenTextInjectionMode::append;
+        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
+        return delivery->service().injectTextRespectingAssistantFocus(injection);
+    };
+    ops.completeAfterInjection = [delivery] { delivery->completeOverlayAfterFirstInjection(QStringLiteral("translate-mode"), std::nullopt); };
+    ops.showPanel = [delivery](const QString& translation, const QString& target) { delivery->showTranslationResultPanel(translation, target); };
+    ops.finishWithoutInjection = [delivery, cycle](bool success, const std::optional<QString>& message) {
+        delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
+    };
+    ops.playError = d_.playErrorSound;
+    return ops;
 }
 
 bool LiveCompletionHandOffs::runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle)

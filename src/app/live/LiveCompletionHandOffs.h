@@ -1,6 +1,7 @@
 #pragma once
 
-// The command hand-offs of the running application that this build has: the agent command's task
+// The command hand-offs of the running application that this build has: translate mode over the
+// process's text command runner, delivering like dictation; the agent command's task
 // over the agent command coordinator, which asks the delegate's alert before a native tool action,
 // and whose presenter shows its statuses on the pill and its answer in the assistant chat. No
 // assistant is part of this build: a general assistant request and the universal fallback of an
@@ -9,10 +10,13 @@
 // other hand-offs keep the interface's answers of absent subsystems.
 
 #include "agent/AgentCommandCoordinator.h"
+#include "commands/transform/TranslateMode.h"
 #include "dictation/completion/AgentCommandTask.h"
 #include "dictation/completion/CompletionHandOffs.h"
 
 #include <QPointer>
+
+#include <functional>
 
 namespace ploxen {
 
@@ -20,6 +24,7 @@ class AccountDataScope;
 class AppDelegate;
 class LiveTextDelivery;
 class ProcessingStatusService;
+class SettingsStore;
 class Workspace;
 
 class LiveCompletionHandOffs final : public CompletionHandOffs {
@@ -29,6 +34,8 @@ public:
         LiveTextDelivery& delivery;
         ProcessingStatusService& status;
         Workspace* workspace = nullptr;
+        SettingsStore* settings = nullptr;
+        std::function<void()> playErrorSound;
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);
@@ -39,11 +46,14 @@ public:
                                        const std::optional<QString>& languageHint, bool autoInject,
                                        const DictationCycleID& cycle) override;
     bool handleUniversalAICommandFallback(const QString& rawPrompt, const QString& query, const DictationCycleID& cycle) override;
+    bool handleTranslateModeTranscription(const QString& text, const std::optional<QString>& sourceLanguageHint,
+                                          const DictationCycleID& cycle) override;
     bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;
     std::optional<QString> frontmostApplicationName() override;
 
 private:
     AgentCommandTask::Operations agentCommandOperations();
+    TranslateMode::Operations translateModeOperations(const DictationCycleID& cycle);
 
     Dependencies d_;
     QPointer<AppDelegate> delegate_;

@@ -19,6 +19,7 @@
 #include "records/DictationProcessingRecord.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "ui/overlay/TranslationResultPanel.h"
 
 #include <QGuiApplication>
 
@@ -270,9 +271,14 @@ void LiveTextDelivery::showTransientHint(const QString& text, double seconds, De
     d_.notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
 }
 
-void LiveTextDelivery::showTranslationResultPanel(const QString&, const QString&)
+void LiveTextDelivery::showTranslationResultPanel(const QString& text, const QString& targetLanguage)
 {
-    logDeliveryPartUnavailable(QStringLiteral("translation result panel"));
+    if (!translationPanel_) {
+        TranslationResultPanel::Services services;
+        services.clipboard = &d_.clipboard;
+        translationPanel_ = std::make_unique<TranslationResultPanel>(services);
+    }
+    translationPanel_->show(text, targetLanguage);
 }
 
 void LiveTextDelivery::showTranslationInSummaryWorkspace(const QString&, const QString&)

@@ -26,6 +26,7 @@ struct LearnedCorrection;
 class DictationLatencyTelemetry;
 class HotkeyManager;
 class InAppTextInputRouter;
+class TranslationResultPanel;
 class KeySynthesizer;
 class LastInsertionTracker;
 class NotificationCenter;
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<InAppTextInputRouter> inApp_;
     std::unique_ptr<TextDelivery> delivery_;
     std::unique_ptr<CorrectionMonitor> correctionMonitor_;
+    std::unique_ptr<TranslationResultPanel> translationPanel_;
     NotificationCenter::Token accountObserver_;
 };
 

@@ -1,0 +1,148 @@
+// Translate mode over recording operations: which target it takes, what the pill shows, and how
+// each translation and delivery outcome ends the cycle.
+
+#include "commands/transform/TranslateMode.h"
+
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using Outcome = TranslateMode::Outcome;
+using Disposition = TextDeliveryDisposition;
+
+QCoro::Task<TextCommandOutcome> answer(TextCommandOutcome outcome)
+{
+    co_return outcome;
+}
+
+TextCommandOutcome translated(const QString& text)
+{
+    return TextCommandOutcome(TextCommandResult{text, QStringLiteral("groq-managed"), QStringLiteral("m"), DeliveryTarget::assistantChat,
+                                                std::nullopt, false});
+}
+
+struct Recorder {
+    bool mayStart = true;
+    bool cycleCurrent = true;
+    std::optional<TranslationTargetLanguage> captured;
+    TextCommandOutcome answer = translated(QStringLiteral("Good morning"));
+    Disposition disposition = Disposition::injectedIntoExternalApp;
+    QStringList calls;
+    QString requestedTarget;
+    std::optional<QString> lastTranscript;
+
+    TranslateMode mode()
+    {
+        TranslateMode::Operations ops;
+        ops.mayStart = [this] { return mayStart; };
+        ops.takeTargetAtRecordingStart = [this] {
+            std::optional<TranslationTargetLanguage> taken = captured;
+            captured.reset();
+            return taken;
+        };
+        ops.activeTarget = [] { return TranslationTargetLanguage{QStringLiteral("en"), QStringLiteral("English")}; };
+        ops.showProcessing = [this](const QString& status) { calls << QStringLiteral("status:") + status; };
+        ops.translate = [this](QString, QString target, std::optional<QString>) {
+            requestedTarget = target;
+            return ploxen::answer(answer);
+        };
+        ops.applyEffect = [this](const std::function<void()>& effect) {
+            if (!cycleCurrent)
+                return false;
+            effect();
+            return true;
+        };
+        ops.noteTranscript = [this](const QString& text) { lastTranscript = text; };
+        ops.deliver = [this](const QString& text) {
+            calls << QStringLiteral("deliver:") + text;
+            return disposition;
+        };
+        ops.completeAfterInjection = [this] { calls << QStringLiteral("completeAfterInjection"); };
+        ops.showPanel = [this](const QString& text, const QString& target) { calls << QStringLiteral("panel:%1:%2").arg(text, target); };
+        ops.finishWithoutInjection = [this](bool success, const std::optional<QString>& message) {
+            calls << QStringLiteral("finish:%1:%2").arg(success ? QStringLiteral("ok") : QStringLiteral("failed"), message.value_or(QString()));
+        };
+        ops.playError = [this] { calls << QStringLiteral("errorSound"); };
+        return TranslateMode(std::move(ops));
+    }
+
+    Outcome run()
+    {
+        test::VirtualTime time;
+        return test::finishOn(time, mode().handle(QStringLiteral("Guten Morgen, wie geht es dir"), QStringLiteral("de")));
+    }
+};
+
+TEST(TranslateMode, EachOutcomeEndsTheCycleItsWay)
+{
+    const QString status = QStringLiteral("status:Translating to English...");
+    const TextCommandOutcome noLane(failure(TextCommandError{QStringLiteral("TextCommandRunner"), -1, QStringLiteral("unavailable")}));
+    struct Case {
+        const char* name;
+        TextCommandOutcome answer;
+        Disposition disposition;
+        bool cycleCurrent;
+        Outcome outcome;
+        QStringList calls;
+    };
+    const QList<Case> cases = {
+        {"pasted", translated(QStringLiteral(" Good morning \n")), Disposition::injectedIntoExternalApp, true, Outcome::delivered,
+         {status, QStringLiteral("deliver:Good morning"), QStringLiteral("completeAfterInjection")}},
+        {"own input", translated(QStringLiteral("Good morning")), Disposition::injectedIntoPloxenInput, true, Outcome::delivered,
+         {status, QStringLiteral("deliver:Good morning"), QStringLiteral("completeAfterInjection")}},
+        // The tracked delivery finishes the cycle when its paste is known; nothing is ended twice.
+        {"tracked paste", translated(QStringLiteral("Good morning")), Disposition::externalDeliveryPending, true, Outcome::deliveryPending,
+         {status, QStringLiteral("deliver:Good morning")}},
+        {"no target: panel", translated(QStringLiteral("Good morning")), Disposition::fallbackToPanel, true, Outcome::panelShown,
+         {status, QStringLiteral("deliver:Good morning"), QStringLiteral("panel:Good morning:English"), QStringLiteral("finish:ok:")}},
+        // A delivery that failed is no success, although the panel keeps the text reachable.
+        {"delivery failed", translated(QStringLiteral("Good morning")), Disposition::failed, true, Outcome::deliveryFailed,
+         {status, QStringLiteral("deliver:Good morning"), QStringLiteral("panel:Good morning:English"),
+          QStringLiteral("finish:failed:") + TranslateMode::deliveryFailureMessage()}},
+        {"no lane", noLane, Disposition::injectedIntoExternalApp, true, Outcome::translationFailed,
+         {status, QStringLiteral("errorSound"), QStringLiteral("finish:failed:Couldn't translate to English")}},
+        {"only white space", translated(QStringLiteral(" \n ")), Disposition::injectedIntoExternalApp, true, Outcome::translationFailed,
+         {status, QStringLiteral("errorSound"), QStringLiteral("finish:failed:Couldn't translate to English")}},
+        {"cycle replaced meanwhile", translated(QStringLiteral("Good morning")), Disposition::injectedIntoExternalApp, false,
+         Outcome::dropped, {status}},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        recorder.answer = c.answer;
+        recorder.disposition = c.disposition;
+        recorder.cycleCurrent = c.cycleCurrent;
+        test::LogCapture log;
+        EXPECT_EQ(recorder.run(), c.outcome) << c.name;
+        EXPECT_EQ(recorder.calls, c.calls) << c.name;
+        EXPECT_EQ(recorder.lastTranscript.has_value(), c.outcome != Outcome::translationFailed && c.outcome != Outcome::dropped) << c.name;
+        EXPECT_FALSE(log.contains(QStringLiteral("Guten Morgen"))) << c.name;
+        EXPECT_FALSE(log.contains(QStringLiteral("Good morning"))) << c.name;
+    }
+}
+
+TEST(TranslateMode, TheTargetOfTheRecordingWinsOnceAndALateCycleDoesNothing)
+{
+    Recorder recorder;
+    recorder.captured = TranslationTargetLanguage{QStringLiteral("de"), QStringLiteral("German")};
+    EXPECT_EQ(recorder.run(), Outcome::delivered);
+    EXPECT_EQ(recorder.requestedTarget, QStringLiteral("German"));
+    EXPECT_EQ(recorder.calls.first(), QStringLiteral("status:Translating to German..."));
+    EXPECT_FALSE(recorder.captured.has_value());
+    recorder.run();
+    EXPECT_EQ(recorder.requestedTarget, QStringLiteral("English"));
+
+    Recorder late;
+    late.mayStart = false;
+    EXPECT_EQ(late.run(), Outcome::skipped);
+    EXPECT_TRUE(late.calls.isEmpty());
+    EXPECT_TRUE(late.requestedTarget.isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
