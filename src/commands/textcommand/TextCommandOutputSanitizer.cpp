@@ -1,5 +1,7 @@
 #include "commands/textcommand/TextCommandOutputSanitizer.h"
 
+#include <QTextBoundaryFinder>
+
 #include "llm/LLMUserFacingOutputSanitizer.h"
 #include "platform/Regex.h"
 #include "text/TextTools.h"
@@ -169,9 +171,15 @@ std::optional<QString> unwrapSingleQuotedPayload(const QString& text)
     const QString trimmed = TextTools::trimmed(text);
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QStringList characters = TextTools::graphemes(trimmed);
-    if (characters.size() < 2)
-        return std::nullopt;
+    // Only the first and the last character matter: find their boundaries, not every one.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype firstEnd = finder.toNextBoundary();
+    finder.toEnd();
+    const qsizetype lastStart = finder.toPreviousBoundary();
+    if (firstEnd <= 0 || lastStart < firstEnd)
+        return std::nullopt;  // fewer than two characters
+    const QStringView first = QStringView(trimmed).left(firstEnd);
+    const QStringView last = QStringView(trimmed).mid(lastStart);
     static const std::array<std::pair<QString, QString>, 4> pairs{{
         {QStringLiteral("\""), QStringLiteral("\"")},
         {QStringLiteral("\u201C"), QStringLiteral("\u201D")},
@@ -179,10 +187,8 @@ std::optional<QString> unwrapSingleQuotedPayload(const QString& text)
         {QStringLiteral("\u2018"), QStringLiteral("\u2019")},
     }};
     for (const auto& [open, close] : pairs) {
-        if (characters.first() == open && characters.last() == close) {
-            const qsizetype from = characters.first().size();
-            return TextTools::trimmed(trimmed.mid(from, trimmed.size() - from - characters.last().size()));
-        }
+        if (first == open && last == close)
+            return TextTools::trimmed(trimmed.mid(firstEnd, lastStart - firstEnd));
     }
     return std::nullopt;
 }
