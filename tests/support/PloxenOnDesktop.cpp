@@ -457,6 +457,11 @@ bool PloxenOnDesktop::pressKey(const QString& keysym)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym});
 }
 
+bool PloxenOnDesktop::holdKey(const QString& keysym, bool down)
+{
+    return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), keysym});
+}
+
 bool PloxenOnDesktop::play(const QString& wavPath)
 {
     return run(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), wavPath});

@@ -102,6 +102,8 @@ public:
     bool triggerKey(bool down);
     // Presses and releases a key named by its keysym ("Escape") through XTest, as xdotool does.
     bool pressKey(const QString& keysym);
+    // Holds down (or lets go of) the key of `keysym`, e.g. "Super_L" for a chord.
+    bool holdKey(const QString& keysym, bool down);
     // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
     bool play(const QString& wavPath);
 
