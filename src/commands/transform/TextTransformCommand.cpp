@@ -1,0 +1,146 @@
+#include "commands/transform/TextTransformCommand.h"
+
+#include "commands/transform/TextTransformPrompt.h"
+#include "text/TextTools.h"
+
+#include <QStringList>
+
+namespace ploxen::TextTransformCommand {
+
+std::optional<RephraseTonality> intentTone(const ComposedTextCommandIntent& intent)
+{
+    if (!intent.tonality)
+        return std::nullopt;
+    return rephraseTonalityFromString(*intent.tonality);
+}
+
+TextTransformKind kind(const ComposedTextCommandIntent& intent, bool hasMessageIntent)
+{
+    if (hasMessageIntent || intent.wantsEmailStyle)
+        return TextTransformKind::email;
+    if (intent.wantsTranslate)
+        return TextTransformKind::translate;
+    if (intent.wantsGrammarCorrect && !intent.wantsRephrase && !intent.tonality)
+        return TextTransformKind::grammarCorrect;
+    if (intent.wantsContentDraft)
+        return TextTransformKind::generate;
+    if (intent.wantsAnalyze)
+        return TextTransformKind::analyze;
+    if (intent.wantsSummarize)
+        return TextTransformKind::summarize;
+    return TextTransformKind::rewrite;
+}
+
+TextCommandKind commandKind(TextTransformKind kind, const ComposedTextCommandIntent& intent, RephraseTonality effectiveTone)
+{
+    switch (kind) {
+    case TextTransformKind::email: return TextCommandKind::emailDraft;
+    case TextTransformKind::translate: return TextCommandKind::translate;
+    case TextTransformKind::grammarCorrect: return TextCommandKind::grammarCorrect;
+    case TextTransformKind::analyze:
+    case TextTransformKind::summarize: return TextCommandKind::summarize;
+    case TextTransformKind::generate: return TextCommandKind::contentDraft;
+    case TextTransformKind::rewrite: break;
+    }
+    if (intent.wantsRephrase || intent.tonality)
+        return TextCommandKind::rephrase;
+    return effectiveTone == RephraseTonality::neutral ? TextCommandKind::grammarCorrect : TextCommandKind::rephrase;
+}
+
+QString operationsDescription(const ComposedTextCommandIntent& intent, const std::optional<RephraseTonality>& tone)
+{
+    QStringList items;
+    if (intent.wantsTranslate)
+        items << QStringLiteral("translate:") + (intent.targetLanguage && !intent.targetLanguage->isEmpty() ? *intent.targetLanguage
+                                                                                                           : QStringLiteral("auto"));
+    if (intent.wantsContentDraft)
+        items << QStringLiteral("generate");
+    if (intent.wantsAnalyze)
+        items << QStringLiteral("analyze");
+    if (intent.wantsSummarize)
+        items << QStringLiteral("summarize");
+    if (intent.wantsGrammarCorrect)
+        items << QStringLiteral("grammar_correct");
+    if (intent.wantsRephrase || tone)
+        items << QStringLiteral("rephrase:") + (tone ? toString(*tone) : QStringLiteral("neutral"));
+    if (intent.wantsEmailStyle)
+        items << QStringLiteral("email_style");
+    else if (items.isEmpty())
+        items << QStringLiteral("cleanup");
+    return items.join(QLatin1Char(','));
+}
+
+FallbackModelConfiguration fallbackModelConfiguration(TextTransformKind kind)
+{
+    switch (kind) {
+    case TextTransformKind::email: return {LLMTaskType::rewrite, 0.25, 2400};
+    case TextTransformKind::translate: return {LLMTaskType::rewrite, 0.1, 900};
+    case TextTransformKind::grammarCorrect: return {LLMTaskType::rewrite, 0.1, 1200};
+    case TextTransformKind::analyze: return {LLMTaskType::complex, 0.2, 3000};
+    case TextTransformKind::summarize: return {LLMTaskType::summarize, 0.2, 2600};
+    case TextTransformKind::rewrite: return {LLMTaskType::rewrite, 0.2, 1800};
+    case TextTransformKind::generate: return {LLMTaskType::complex, 0.58, 900};
+    }
+    return {};
+}
+
+int fallbackContinuationLimit(TextTransformKind kind)
+{
+    switch (kind) {
+    case TextTransformKind::email: return 1;
+    case TextTransformKind::analyze:
+    case TextTransformKind::summarize: return 2;
+    case TextTransformKind::translate:
+    case TextTransformKind::grammarCorrect:
+    case TextTransformKind::rewrite:
+    case TextTransformKind::generate: break;
+    }
+    return 0;
+}
+
+QCoro::Task<Result<TextTransformResult, TextCommandError>> run(TextCommandRunner& runner, Run job, CancellationToken token)
+{
+    using Transformed = Result<TextTransformResult, TextCommandError>;
+    const std::optional<RephraseTonality> named = job.settledTone ? job.settledTone : intentTone(job.intent);
+    const RephraseTonality tone = named.value_or(RephraseTonality::neutral);
+    const TextCommandKind command = commandKind(job.pending.kind, job.intent, tone);
+    const DeliveryTarget target = TextTransforms::usesSelectionReplacementDelivery(job.pending.kind) ? DeliveryTarget::replaceSelection
+                                                                                                    : DeliveryTarget::assistantChat;
+    const QString& text = job.pending.sourceText;
+    TextCommandOutcome outcome(failure(TextCommandRunner::noLaneSucceeded()));
+    switch (command) {
+    case TextCommandKind::grammarCorrect:
+        outcome = co_await runner.grammarCorrect(text, job.languageHint, target, job.useLocalLLM, token);
+        break;
+    case TextCommandKind::rephrase:
+        outcome = co_await runner.rephrase(text, tone, target, job.useLocalLLM, token);
+        break;
+    case TextCommandKind::translate: {
+        QString language = job.intent.targetLanguage ? TextTools::trimmed(*job.intent.targetLanguage) : QString();
+        if (language.isEmpty())
+            language = QStringLiteral("English");
+        outcome = co_await runner.translate(text, language, job.languageHint, target, 3200, token);
+        break;
+    }
+    case TextCommandKind::emailDraft:
+    case TextCommandKind::contentDraft:
+    case TextCommandKind::article:
+    case TextCommandKind::howTo:
+    case TextCommandKind::summarize: {
+        const FallbackModelConfiguration model = fallbackModelConfiguration(job.pending.kind);
+        const QString system = TextTransformPrompt::buildTextTransformPrompt(job.intent, job.rawCommandText, job.languageHint, named, true,
+                                                                             job.pending.recipientHint, job.pending.kind);
+        TextCommandRequest request = TextCommandRequest::make(
+            command, std::nullopt, system, text, std::nullopt, target, model.localTask, model.temperature, model.maxTokens, false,
+            fallbackContinuationLimit(job.pending.kind), job.pending.kind != TextTransformKind::generate && job.useLocalLLM);
+        outcome = co_await runner.execute(std::move(request), token);
+        break;
+    }
+    }
+    if (!outcome.ok())
+        co_return Transformed(failure(outcome.error()));
+    TextTransformResult result{outcome.value().cleanOutput, TextTransforms::backendPathFromTextCommandLane(outcome.value().laneUsed)};
+    co_return Transformed(std::move(result));
+}
+
+}  // namespace ploxen::TextTransformCommand

@@ -1,0 +1,46 @@
+#pragma once
+
+// How a spoken transform becomes a text command: the transform kind the command's wishes ask for,
+// the runner's command kind, the operations line for logs, the model settings of each kind, and
+// the run itself (a plain translation, correction or rephrase through the runner's fixed jobs,
+// everything else as a general command with the transform prompt). Pure except for the run.
+
+#include "commands/TextCommandRunner.h"
+#include "commands/transform/TextTransformModel.h"
+#include "text/ComposedTextCommandIntent.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+namespace ploxen::TextTransformCommand {
+
+struct FallbackModelConfiguration {
+    LLMTaskType localTask = LLMTaskType::rewrite;
+    double temperature = 0.2;
+    int maxTokens = 1800;
+    friend bool operator==(const FallbackModelConfiguration&, const FallbackModelConfiguration&) = default;
+};
+
+// The tone the intent names, if it names one the runner knows.
+std::optional<RephraseTonality> intentTone(const ComposedTextCommandIntent& intent);
+TextTransformKind kind(const ComposedTextCommandIntent& intent, bool hasMessageIntent);
+TextCommandKind commandKind(TextTransformKind kind, const ComposedTextCommandIntent& intent, RephraseTonality effectiveTone);
+// "translate:German,rephrase:friendly"; "cleanup" when nothing is asked.
+QString operationsDescription(const ComposedTextCommandIntent& intent, const std::optional<RephraseTonality>& tone);
+FallbackModelConfiguration fallbackModelConfiguration(TextTransformKind kind);
+int fallbackContinuationLimit(TextTransformKind kind);
+
+struct Run {
+    PendingTextTransform pending;
+    ComposedTextCommandIntent intent;
+    // The tone the host settled for the command; none: the intent's, else neutral.
+    std::optional<RephraseTonality> settledTone;
+    QString rawCommandText;
+    std::optional<QString> languageHint;
+    // The user's on-device model switch: a warm model may go first.
+    bool useLocalLLM = false;
+};
+
+// The transform as a text command; its clean output and the lane's backend path.
+QCoro::Task<Result<TextTransformResult, TextCommandError>> run(TextCommandRunner& runner, Run job, CancellationToken token = {});
+
+}  // namespace ploxen::TextTransformCommand

@@ -1,0 +1,128 @@
+// A spoken transform as a text command: its kind from the command's wishes, the runner's command
+// kind, the operations line, and the request each kind sends to the runner.
+
+#include "commands/transform/TextTransformCommand.h"
+
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using Kind = TextTransformKind;
+
+ComposedTextCommandIntent wishes(std::initializer_list<const char*> flags, std::optional<QString> tone = std::nullopt)
+{
+    ComposedTextCommandIntent intent;
+    for (const char* flag : flags) {
+        const QString f = QString::fromLatin1(flag);
+        intent.wantsTranslate |= f == QLatin1String("translate");
+        intent.wantsSummarize |= f == QLatin1String("summarize");
+        intent.wantsAnalyze |= f == QLatin1String("analyze");
+        intent.wantsGrammarCorrect |= f == QLatin1String("grammar");
+        intent.wantsRephrase |= f == QLatin1String("rephrase");
+        intent.wantsEmailStyle |= f == QLatin1String("email");
+        intent.wantsContentDraft |= f == QLatin1String("draft");
+    }
+    intent.tonality = tone;
+    return intent;
+}
+
+TEST(TextTransformCommand, KindsCommandKindsAndOperations)
+{
+    struct Case {
+        ComposedTextCommandIntent intent;
+        bool message;
+        Kind kind;
+        TextCommandKind command;
+        QString operations;
+    };
+    const QList<Case> cases = {
+        {wishes({"grammar"}, QStringLiteral("formal")), false, Kind::rewrite, TextCommandKind::rephrase, QStringLiteral("grammar_correct,rephrase:formal")},
+        {wishes({"translate", "email"}), false, Kind::email, TextCommandKind::emailDraft, QStringLiteral("translate:auto,email_style")},
+        {wishes({}), true, Kind::email, TextCommandKind::emailDraft, QStringLiteral("cleanup")},
+        {wishes({"grammar"}), false, Kind::grammarCorrect, TextCommandKind::grammarCorrect, QStringLiteral("grammar_correct")},
+        {wishes({"draft", "summarize"}), false, Kind::generate, TextCommandKind::contentDraft, QStringLiteral("generate,summarize")},
+        {wishes({"analyze"}), false, Kind::analyze, TextCommandKind::summarize, QStringLiteral("analyze")},
+        {wishes({}), false, Kind::rewrite, TextCommandKind::grammarCorrect, QStringLiteral("cleanup")},
+    };
+    for (const Case& c : cases) {
+        const Kind kind = TextTransformCommand::kind(c.intent, c.message);
+        EXPECT_EQ(kind, c.kind) << c.operations.toStdString();
+        EXPECT_EQ(TextTransformCommand::commandKind(kind, c.intent, RephraseTonality::neutral), c.command) << c.operations.toStdString();
+        EXPECT_EQ(TextTransformCommand::operationsDescription(c.intent, TextTransformCommand::intentTone(c.intent)), c.operations);
+    }
+    // A plain rewrite with a settled tone is a rephrase.
+    EXPECT_EQ(TextTransformCommand::commandKind(Kind::rewrite, wishes({}), RephraseTonality::formal), TextCommandKind::rephrase);
+    ComposedTextCommandIntent german = wishes({"translate", "rephrase"}, QStringLiteral("friendly"));
+    german.targetLanguage = QStringLiteral("German");
+    EXPECT_EQ(TextTransformCommand::operationsDescription(german, RephraseTonality::friendly), QStringLiteral("translate:German,rephrase:friendly"));
+    EXPECT_EQ(TextTransformCommand::fallbackModelConfiguration(Kind::generate),
+              (TextTransformCommand::FallbackModelConfiguration{LLMTaskType::complex, 0.58, 900}));
+    EXPECT_EQ(TextTransformCommand::fallbackContinuationLimit(Kind::summarize), 2);
+}
+
+// Records the request each run sends and answers with one lane's text.
+class RecordingRunner final : public TextCommandRunner {
+public:
+    QCoro::Task<TextCommandOutcome> execute(TextCommandRequest request, CancellationToken) override
+    {
+        requests << request;
+        co_return TextCommandOutcome(TextCommandResult{QStringLiteral(" Done "), QStringLiteral("groq-managed"), QStringLiteral("m"),
+                                                       request.deliveryTarget, std::nullopt, false});
+    }
+    QList<TextCommandRequest> requests;
+};
+
+TEST(TextTransformCommand, EachKindSendsItsRequest)
+{
+    struct Case {
+        Kind kind;
+        ComposedTextCommandIntent intent;
+        TextCommandKind sent;
+        DeliveryTarget target;
+        int maxTokens;
+        int continuations;
+        bool warmFirst;
+    };
+    ComposedTextCommandIntent german = wishes({"translate"});
+    german.targetLanguage = QStringLiteral("  ");
+    const QList<Case> cases = {
+        {Kind::rewrite, wishes({"rephrase"}, QStringLiteral("formal")), TextCommandKind::rephrase, DeliveryTarget::replaceSelection, 192, 0, true},
+        {Kind::translate, german, TextCommandKind::translate, DeliveryTarget::replaceSelection, 320, 0, true},
+        {Kind::summarize, wishes({"summarize"}), TextCommandKind::summarize, DeliveryTarget::assistantChat, 2600, 2, true},
+        {Kind::generate, wishes({"draft"}), TextCommandKind::contentDraft, DeliveryTarget::assistantChat, 900, 0, false},
+    };
+    for (const Case& c : cases) {
+        RecordingRunner runner;
+        TextTransformCommand::Run job;
+        job.pending.kind = c.kind;
+        job.pending.sourceText = QStringLiteral("we meet friday");
+        job.intent = c.intent;
+        job.rawCommandText = QStringLiteral("do it");
+        job.useLocalLLM = true;
+        test::VirtualTime time;
+        const auto result = test::finishOn(time, TextTransformCommand::run(runner, job));
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.value().text, QStringLiteral(" Done "));
+        EXPECT_EQ(result.value().backendPath, TextTransformBackendPath::groqManaged);
+        ASSERT_EQ(runner.requests.size(), 1);
+        const TextCommandRequest& sent = runner.requests.first();
+        EXPECT_EQ(sent.kind, c.sent) << int(c.kind);
+        EXPECT_EQ(sent.deliveryTarget, c.target) << int(c.kind);
+        EXPECT_EQ(sent.maxTokens, c.maxTokens) << int(c.kind);
+        EXPECT_EQ(sent.continuationLimit, c.continuations) << int(c.kind);
+        EXPECT_EQ(sent.preferWarmLocalFirst, c.warmFirst) << int(c.kind);
+        EXPECT_EQ(sent.userPrompt, QStringLiteral("we meet friday"));
+        if (c.sent == TextCommandKind::translate)
+            EXPECT_TRUE(sent.systemPrompt.contains(QStringLiteral("into English.\n")));
+        if (c.sent == TextCommandKind::summarize || c.sent == TextCommandKind::contentDraft)
+            EXPECT_TRUE(sent.systemPrompt.startsWith(QStringLiteral("You are a deterministic text transformer")));
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
