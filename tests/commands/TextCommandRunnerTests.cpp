@@ -211,6 +211,44 @@ TEST(TextCommandRunner, EachAttemptOutcomeIsLoggedInTheLaneFormat)
         QStringLiteral("lane=groq-byok tokenSource=test model=m2 timeoutMs=1000 httpStatus=200 finishReason=stop fallbackReason=-")));
 }
 
+// --- runPrompt -------------------------------------------------------------------------------
+
+class CannedRunner final : public TextCommandRunner {
+public:
+    explicit CannedRunner(QString text) : text_(std::move(text)) {}
+    QCoro::Task<TextCommandOutcome> execute(TextCommandRequest request, CancellationToken) override
+    {
+        co_return TextCommandOutcome(TextCommandResult{text_, QStringLiteral("local"), QStringLiteral("m"), request.deliveryTarget,
+                                                       std::nullopt, false});
+    }
+
+private:
+    QString text_;
+};
+
+TEST(TextCommandRunner, RunPromptChecksTheFinalTextOnce)
+{
+    test::VirtualTime time;
+    CannedRunner runner(QStringLiteral("```\n{\"a\": 1}\n```"));
+    TextCommandRunner::PromptJob job;
+    job.sanitizationMode = TextCommandSanitizationMode::passthrough;
+    const auto accepts = [](const QString&) { return true; };
+    const TextCommandOutcome again = test::finishOn(time, runner.runPrompt(job, accepts));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().cleanOutput, QStringLiteral("{\"a\": 1}"));
+    const auto refuses = [](const QString&) { return false; };
+    const TextCommandOutcome structured = test::finishOn(time, runner.runPrompt(job, refuses));
+    ASSERT_FALSE(structured.ok());
+    EXPECT_EQ(structured.error(), (TextCommandError{QStringLiteral("TextCommandRunner"), -32, QStringLiteral("Invalid structured output")}));
+    job.sanitizationMode = TextCommandSanitizationMode::userFacing;
+    const TextCommandOutcome userFacing = test::finishOn(time, runner.runPrompt(job, refuses));
+    ASSERT_FALSE(userFacing.ok());
+    EXPECT_EQ(userFacing.error().code, -33);
+    const TextCommandOutcome unchecked = test::finishOn(time, runner.runPrompt(job, nullptr));
+    ASSERT_TRUE(unchecked.ok());
+    EXPECT_EQ(unchecked.value().cleanOutput, QStringLiteral("```\n{\"a\": 1}\n```"));
+}
+
 // --- The lane plan ------------------------------------------------------------------------------
 
 TEST(TextCommandLanePlan, PlansFollowPolicyPresetAndSwitches)
