@@ -1,6 +1,7 @@
 #include "app/live/LiveTextPolisher.h"
 
 #include "commands/PromptEnhancer.h"
+#include "commands/promptenhance/ConfiguredCloudPromptEnhancer.h"
 #include "commands/TextCommandRunner.h"
 #include "commands/textcommand/TextCommandServices.h"
 #include "settings/CloudTextPreferences.h"
@@ -23,6 +24,38 @@
 
 namespace ploxen {
 
+namespace {
+
+// The agent's provider, model and keys as prompt enhancement's configured rung reads them.
+ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& settings, GroqChatClient& chat)
+{
+    ConfiguredCloudPromptEnhancer::Services services;
+    services.settings = [&settings] {
+        settings.hydrateApiKeysFromKeychainIfNeeded(true, ApiKeyPreferences::KeyHydrationEffect::readOnly);
+        ConfiguredCloudTarget::Settings read;
+        read.provider = settings.proModeLLMProvider();
+        read.model = settings.proModeLLMModel();
+        read.anthropicKey = settings.resolvedProModeAnthropicApiKey();
+        read.openAIKey = settings.resolvedProModeOpenAIApiKey();
+        read.googleKey = settings.resolvedProModeGoogleApiKey();
+        read.groqKey = settings.resolvedProModeGroqApiKey();
+        read.byokBaseURL = settings.byokBaseURL();
+        return read;
+    };
+    services.http = &HttpClient::shared();
+    services.groq = &chat;
+    const TextCommandServices::ProviderHosts hosts = TextCommandServices::ProviderHosts::fromEnvironment();
+    if (hosts.anthropic)
+        services.anthropicBaseURL = *hosts.anthropic;
+    if (hosts.openAI)
+        services.openAIBaseURL = *hosts.openAI;
+    if (hosts.google)
+        services.googleBaseURL = *hosts.google;
+    return services;
+}
+
+}  // namespace
+
 LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings, LocalLLMProcessor* localModel,
                                    ProxyClient& managed, const Workspace& workspace)
     : chat_(std::make_unique<GroqChatClient>(GroqChatClient::Dependencies{
@@ -31,7 +64,8 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
       chatClient_(std::make_unique<GroqPolishChatCompletionClient>(*chat_)),
       managedChat_(std::make_unique<ProxyManagedChatCompletionService>(managed)),
       promptEnhance_(std::make_unique<ManagedPromptEnhanceCompletion>(*chat_)),
-      promptEnhancer_(std::make_unique<PromptEnhancer>(promptEnhance_->route())),
+      promptEnhancer_(std::make_unique<ConfiguredCloudPromptEnhancer>(configuredCloudServices(settings, *chat_),
+                                                                       promptEnhance_->route())),
       textCommands_(std::make_unique<TextCommandRunner>(std::make_shared<const TextCommandServices>(
           TextCommandServices::live(settings, managed, *chat_, localModel, HttpClient::shared(), scheduler,
                                     TextCommandServices::ProviderHosts::fromEnvironment()))))
@@ -62,7 +96,7 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
         .kv(QStringLiteral("local"), localRuntime_ ? QStringLiteral("on_device_runtime") : QStringLiteral("unavailable"))
         .kv(QStringLiteral("rephrase"), QStringLiteral("text_command_runner"))
         .kv(QStringLiteral("cloudTextPreset"), CloudTextPresets::rawValue(CloudTextPreferences::cloudTextPresetFor(settings.cloudTextPreset())))
-        .kv(QStringLiteral("promptEnhanceConfigured"), QStringLiteral("unavailable"));
+        .kv(QStringLiteral("promptEnhanceConfigured"), QStringLiteral("agent_provider_then_managed_cloud"));
 }
 
 LiveTextPolisher::~LiveTextPolisher()

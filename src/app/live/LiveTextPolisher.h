@@ -3,8 +3,8 @@
 // The text polisher of the running application: its model roads reach the on-device model
 // runtime, a chat-completions client over the given settings store (own keys) and the managed
 // backend, with deadlines on the application's scheduler; the short cloud clean-up without a
-// selected cloud model takes prompt enhancement's cloud route (the configured provider, which
-// this build lacks, then the managed cloud); the rephrase goes to the process's text command
+// selected cloud model takes prompt enhancement's cloud route (the agent's configured provider
+// with its own key, then the managed cloud); the rephrase goes to the process's text command
 // runner with its lanes (installed as the shared runner while this object lives); the polisher's timed steps reach the dictation latency recorder, and its
 // prompts carry the dictation profile of the application the workspace reports in front. Bound
 // while this object lives; the polisher answers as without models again once it is gone.

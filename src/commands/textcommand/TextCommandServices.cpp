@@ -84,7 +84,7 @@ TextCommandServices::ProviderHosts TextCommandServices::ProviderHosts::fromEnvir
         const QString value = qEnvironmentVariable(name);
         return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
     };
-    return {read("PLOXEN_ANTHROPIC_API_URL"), read("PLOXEN_OPENAI_API_URL")};
+    return {read("PLOXEN_ANTHROPIC_API_URL"), read("PLOXEN_OPENAI_API_URL"), read("PLOXEN_GOOGLE_API_URL")};
 }
 
 bool TextCommandServices::isAllowedProviderURL(const QUrl& url)

@@ -78,7 +78,8 @@ struct TextCommandServices {
     struct ProviderHosts {
         std::optional<QString> anthropic;
         std::optional<QString> openAI;
-        // From PLOXEN_ANTHROPIC_API_URL and PLOXEN_OPENAI_API_URL.
+        std::optional<QString> google;
+        // From PLOXEN_ANTHROPIC_API_URL, PLOXEN_OPENAI_API_URL and PLOXEN_GOOGLE_API_URL.
         static ProviderHosts fromEnvironment();
     };
 
