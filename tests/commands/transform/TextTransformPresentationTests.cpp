@@ -1,0 +1,98 @@
+// How a finished transform is shown: the first effect for each target, kind and source, the
+// fallback after an injection that did not land, and what the presenter calls.
+
+#include "commands/transform/TextTransformPresentation.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using Kind = TextTransformKind;
+using Source = TextTransformSource;
+namespace Assembly = TextTransformPresentationAssembly;
+
+PendingTextTransform pending(Kind kind, Source source, TextCommandDeliveryTarget target)
+{
+    PendingTextTransform transform;
+    transform.kind = kind;
+    transform.source = source;
+    transform.sourceText = QStringLiteral("text");
+    transform.deliveryTarget = target;
+    return transform;
+}
+
+// What the presenter did with an effect, as one line.
+QString shown(const TextTransformPresentationEffect& effect)
+{
+    QString line;
+    TextTransformEffectPresenter presenter({[&] { line += QStringLiteral("hide;"); },
+                                            [&](const ScreenSummaryDocument& d) { line += QStringLiteral("summary:") + d.title; },
+                                            [&](const QString&, const QString& l, const QString& s) { line += QStringLiteral("workspace:%1:%2").arg(l, s); },
+                                            [&](const QString&, const QString& l, const QString& s) { line += QStringLiteral("panel:%1:%2").arg(l, s); }});
+    if (const auto inject = presenter.apply(effect))
+        line = QStringLiteral("inject:%1:confirmed=%2:selection=%3")
+                   .arg(inject->injectionMode == PloxenTextInjectionMode::replaceSelection ? QStringLiteral("replace") : QStringLiteral("append"))
+                   .arg(inject->requireConfirmedEditableTarget)
+                   .arg(inject->hasStrongSelectionEvidence);
+    return line;
+}
+
+TEST(TextTransformPresentation, FirstEffects)
+{
+    const auto panel = TextCommandDeliveryTarget::panel;
+    const auto inject = TextCommandDeliveryTarget::inject;
+    const TextTransformCoordinatorResult withDocument{QStringLiteral("body"), ScreenSummaryDocument{QStringLiteral("Doc"), QStringLiteral("body")},
+                                                      std::nullopt};
+    const TextTransformCoordinatorResult fromCommand{QStringLiteral("text"), std::nullopt, TextTransformBackendPath::groqManaged};
+    struct Case {
+        TextTransformCoordinatorResult result;
+        PendingTextTransform transform;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {withDocument, pending(Kind::summarize, Source::focusedDocument, panel), QStringLiteral("hide;summary:Doc")},
+        {fromCommand, pending(Kind::summarize, Source::focusedDocument, panel), QStringLiteral("panel:L:fnctrl-transform-panel-direct")},
+        {fromCommand, pending(Kind::translate, Source::selection, panel), QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-panel")},
+        {fromCommand, pending(Kind::translate, Source::spokenBrief, panel), QStringLiteral("panel:L:fnctrl-transform-panel-direct")},
+        {fromCommand, pending(Kind::rewrite, Source::screenOCR, panel), QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-panel")},
+        {fromCommand, pending(Kind::translate, Source::spokenBrief, inject), QStringLiteral("inject:replace:confirmed=1:selection=0")},
+        {fromCommand, pending(Kind::email, Source::selection, inject), QStringLiteral("inject:append:confirmed=0:selection=1")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(Assembly::initialEffect(c.result, c.transform, QStringLiteral("L"))), c.shown) << c.shown.toStdString();
+}
+
+TEST(TextTransformPresentation, FallbacksTextsAndLabels)
+{
+    TextTransformInjectionPresentation grammar;
+    grammar.pendingTransform = pending(Kind::grammarCorrect, Source::selection, TextCommandDeliveryTarget::inject);
+    grammar.panelLanguage = QStringLiteral("L");
+    EXPECT_EQ(shown(Assembly::injectionFallbackEffect(grammar, TextTransformFallbackDisposition::failed)),
+              QStringLiteral("panel:L:fnctrl-transform-injection-failed-panel-fallback"));
+    EXPECT_EQ(shown(Assembly::injectionFallbackEffect(grammar, TextTransformFallbackDisposition::fallbackToPanel)),
+              QStringLiteral("panel:L:fnctrl-transform-panel-fallback"));
+    TextTransformInjectionPresentation rewrite = grammar;
+    rewrite.pendingTransform.kind = Kind::rewrite;
+    EXPECT_EQ(shown(Assembly::injectionFallbackEffect(rewrite, TextTransformFallbackDisposition::failed)),
+              QStringLiteral("workspace:L:fnctrl-transform-summary-workspace-failed"));
+    EXPECT_EQ(shown(Assembly::injectionFallbackEffect(rewrite, TextTransformFallbackDisposition::panelPresented)),
+              QStringLiteral("workspace:L:fnctrl-transform-summary-workspace"));
+
+    using Resolution = TextTransformHostDeliveryResolution;
+    EXPECT_EQ(Assembly::hostDeliveryResolution(TextDeliveryDisposition::externalDeliveryPending),
+              (Resolution{Resolution::Kind::awaitExternalDelivery, std::nullopt}));
+    EXPECT_EQ(Assembly::hostDeliveryResolution(TextDeliveryDisposition::failed),
+              (Resolution{Resolution::Kind::presentFallback, TextTransformFallbackDisposition::failed}));
+
+    EXPECT_EQ(Assembly::panelLanguage(Kind::translate, std::nullopt, std::nullopt), QStringLiteral("Translation"));
+    EXPECT_EQ(Assembly::panelLanguage(Kind::translate, QStringLiteral("German"), QStringLiteral("en")), QStringLiteral("German"));
+    EXPECT_EQ(Assembly::panelLanguage(Kind::rewrite, std::nullopt, QStringLiteral("de")), QStringLiteral("de"));
+    EXPECT_EQ(Assembly::processingStatus(Kind::analyze), QStringLiteral("Analyzing..."));
+    EXPECT_EQ(Assembly::failureMessage(Kind::analyze), QStringLiteral("Couldn't finish summary"));
+}
+
+}  // namespace
+}  // namespace ploxen
