@@ -7,6 +7,77 @@
 
 namespace ploxen::TextTransformCommand {
 
+namespace {
+
+std::optional<QString> usable(const std::optional<CapturedTextSnapshot>& snapshot)
+{
+    if (!snapshot || snapshot->isPloxenOwned)
+        return std::nullopt;
+    const QString text = TextTools::trimmed(snapshot->normalizedText());
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformKind kind, TextTransformSource source,
+                                                     bool instantSelectedTextRewriteEnabled)
+{
+    if (source != TextTransformSource::selection)
+        return proposed;
+    if (proposed == TextCommandDeliveryTarget::panel
+        || (TextTransforms::usesSelectionReplacementDelivery(kind) && !instantSelectedTextRewriteEnabled))
+        return TextCommandDeliveryTarget::panel;
+    return proposed;
+}
+
+std::optional<PendingTextTransform> resolve(const ResolutionInput& input)
+{
+    PendingTextTransform pending;
+    pending.kind = input.kind;
+    pending.recipientHint = input.recipientHint;
+    pending.operations = input.operations;
+    if (const std::optional<QString> selected = usable(input.selectionSnapshot)) {
+        pending.source = TextTransformSource::selection;
+        pending.sourceText = *selected;
+        pending.deliveryTarget = selectedTextDeliveryTarget(input.proposedDeliveryTarget, input.kind, TextTransformSource::selection,
+                                                            input.instantSelectedTextRewriteEnabled);
+        pending.captureMetadata = input.selectionSnapshot;
+        return pending;
+    }
+    const std::optional<QString> screen = usable(input.screenTextSnapshot);
+    if (const std::optional<QString> focused = usable(input.focusedSnapshot)) {
+        const bool summary = input.kind == TextTransformKind::summarize || input.kind == TextTransformKind::analyze;
+        const bool thin = summary && input.focusedSnapshot->prefersOCRSupplementForScreenSummary() && screen;
+        pending.source = thin ? TextTransformSource::screenOCR : TextTransformSource::focusedDocument;
+        pending.sourceText = thin ? *screen : *focused;
+        pending.captureMetadata = thin ? input.screenTextSnapshot : input.focusedSnapshot;
+        pending.deliveryTarget = TextCommandDeliveryTarget::panel;
+        return pending;
+    }
+    if (screen) {
+        pending.source = TextTransformSource::screenOCR;
+        pending.sourceText = *screen;
+        pending.captureMetadata = input.screenTextSnapshot;
+        pending.deliveryTarget = TextCommandDeliveryTarget::panel;
+        return pending;
+    }
+    if (const QString spoken = TextTools::trimmed(input.spokenSource.value_or(QString())); !spoken.isEmpty()) {
+        pending.source = TextTransformSource::spokenBrief;
+        pending.sourceText = spoken;
+        pending.deliveryTarget = input.proposedDeliveryTarget;
+        return pending;
+    }
+    if (const QString context = TextTools::trimmed(input.windowScreenshotContext.value_or(QString())); !context.isEmpty()) {
+        pending.source = TextTransformSource::windowScreenshot;
+        pending.sourceText = context;
+        pending.deliveryTarget = TextCommandDeliveryTarget::panel;
+        return pending;
+    }
+    return std::nullopt;
+}
+
 std::optional<RephraseTonality> intentTone(const ComposedTextCommandIntent& intent)
 {
     if (!intent.tonality)

@@ -20,6 +20,27 @@ struct FallbackModelConfiguration {
     friend bool operator==(const FallbackModelConfiguration&, const FallbackModelConfiguration&) = default;
 };
 
+// What could serve as a transform's source, and the host's proposal for its delivery.
+struct ResolutionInput {
+    std::optional<CapturedTextSnapshot> selectionSnapshot;
+    std::optional<CapturedTextSnapshot> focusedSnapshot;
+    std::optional<CapturedTextSnapshot> screenTextSnapshot;
+    std::optional<QString> windowScreenshotContext;
+    TextTransformKind kind = TextTransformKind::rewrite;
+    std::optional<QString> recipientHint;
+    TextCommandDeliveryTarget proposedDeliveryTarget = TextCommandDeliveryTarget::inject;
+    bool instantSelectedTextRewriteEnabled = false;
+    QString operations;
+    std::optional<QString> spokenSource;
+};
+// The source, first usable wins: the selection, the focused document (screen text instead for a
+// thin document's summary), the screen text, the spoken brief, the screenshot's context. Captures
+// of this application itself are never used. None when nothing usable was captured or said.
+std::optional<PendingTextTransform> resolve(const ResolutionInput& input);
+// A translation, correction or rewrite of selected text replaces it only with instant rewriting on.
+TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformKind kind, TextTransformSource source,
+                                                     bool instantSelectedTextRewriteEnabled);
+
 // The tone the intent names, if it names one the runner knows.
 std::optional<RephraseTonality> intentTone(const ComposedTextCommandIntent& intent);
 TextTransformKind kind(const ComposedTextCommandIntent& intent, bool hasMessageIntent);

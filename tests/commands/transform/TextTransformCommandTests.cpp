@@ -126,3 +126,64 @@ TEST(TextTransformCommand, EachKindSendsItsRequest)
 
 }  // namespace
 }  // namespace ploxen
+
+namespace ploxen {
+namespace {
+
+CapturedTextSnapshot snapshot(const QString& text, CapturedTextPath path, bool own = false)
+{
+    return CapturedTextSnapshot(text, QStringLiteral("Editor"), QStringLiteral("editor"), path,
+                                path == CapturedTextPath::selection ? CapturedTextMethod::accessibilitySelection
+                                                                    : CapturedTextMethod::accessibilityFocusedElement,
+                                own);
+}
+
+TEST(TextTransformCommand, TheSourceAndDeliveryOfATransform)
+{
+    using Target = TextCommandDeliveryTarget;
+    const auto resolved = [](TextTransformCommand::ResolutionInput input) {
+        const auto pending = TextTransformCommand::resolve(input);
+        if (!pending)
+            return QStringLiteral("none");
+        return QStringLiteral("%1:%2:%3").arg(TextTransforms::rawValue(pending->source), pending->sourceText,
+                                             TextTransforms::rawValue(pending->deliveryTarget));
+    };
+    TextTransformCommand::ResolutionInput input;
+    input.kind = Kind::translate;
+    input.proposedDeliveryTarget = Target::inject;
+    input.selectionSnapshot = snapshot(QStringLiteral(" Hallo "), CapturedTextPath::selection);
+    input.focusedSnapshot = snapshot(QStringLiteral("Document"), CapturedTextPath::focusedDocument);
+    EXPECT_EQ(resolved(input), QStringLiteral("selection:Hallo:panel"));
+    input.instantSelectedTextRewriteEnabled = true;
+    EXPECT_EQ(resolved(input), QStringLiteral("selection:Hallo:inject"));
+    // Our own selection and one of only white space are passed over.
+    input.selectionSnapshot = snapshot(QStringLiteral("Hallo"), CapturedTextPath::selection, true);
+    EXPECT_EQ(resolved(input), QStringLiteral("focused_document:Document:panel"));
+    input.selectionSnapshot = snapshot(QStringLiteral("  \n"), CapturedTextPath::selection);
+    input.focusedSnapshot.reset();
+    input.spokenSource = QStringLiteral(" Guten Morgen ");
+    EXPECT_EQ(resolved(input), QStringLiteral("spoken_brief:Guten Morgen:inject"));
+    input.spokenSource.reset();
+    input.windowScreenshotContext = QStringLiteral("Browser window");
+    EXPECT_EQ(resolved(input), QStringLiteral("window_screenshot:Browser window:panel"));
+    input.windowScreenshotContext.reset();
+    EXPECT_EQ(resolved(input), QStringLiteral("none"));
+    // A thin document gives way to the screen's text for a summary, not for a rewrite.
+    input.kind = Kind::summarize;
+    input.focusedSnapshot = snapshot(QStringLiteral("Doc"), CapturedTextPath::focusedDocument);
+    input.screenTextSnapshot = CapturedTextSnapshot(QStringLiteral("Screen text"), std::nullopt, std::nullopt, CapturedTextPath::ocrFallback,
+                                                    CapturedTextMethod::screenOCR, false);
+    EXPECT_EQ(resolved(input), QStringLiteral("screen_ocr:Screen text:panel"));
+    input.kind = Kind::rewrite;
+    EXPECT_EQ(resolved(input), QStringLiteral("focused_document:Doc:panel"));
+    input.focusedSnapshot.reset();
+    input.screenTextSnapshot.reset();
+    // An e-mail from a selection follows the proposal.
+    input.kind = Kind::email;
+    input.instantSelectedTextRewriteEnabled = false;
+    input.selectionSnapshot = snapshot(QStringLiteral("notes"), CapturedTextPath::selection);
+    EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:inject"));
+}
+
+}  // namespace
+}  // namespace ploxen
