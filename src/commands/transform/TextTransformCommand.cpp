@@ -1,6 +1,8 @@
 #include "commands/transform/TextTransformCommand.h"
 
+#include "commands/compose/MessageTemplates.h"
 #include "commands/transform/TextTransformPrompt.h"
+#include "platform/Regex.h"
 #include "text/TextTools.h"
 
 #include <QStringList>
@@ -76,6 +78,86 @@ std::optional<PendingTextTransform> resolve(const ResolutionInput& input)
         return pending;
     }
     return std::nullopt;
+}
+
+namespace {
+
+const QStringList kTranslatePhrases{
+    QStringLiteral(R"((?i)^\s*(?:translate|übersetz(?:e|en|t)?)(?:\s+(?:this|it|that|das|dies|den markierten text|markierten text))?(?:\s+(?:to|two|into|in|zu|auf|ins)\s+[A-Za-zÄÖÜäöüß]+)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:ins|zu|auf)\s+[A-Za-zÄÖÜäöüß]+\s+(?:übersetz(?:e|en|t)?)\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:tradui(?:s|sez))(?:\s+(?:ce|cette|ceci|cela|ce texte|ce message))?(?:\s+en\s+[A-Za-zÀ-ÿ]+)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:tradu(?:ce|zca))(?:\s+(?:esto|este texto|este mensaje))?(?:\s+(?:al|a|en)\s+[A-Za-zÀ-ÿ]+)?\s*[:,-]?\s*)"),
+};
+const QStringList kRewritePhrases{
+    QStringLiteral(R"((?i)^\s*(?:grammar\s+correct|correct\s+grammar|grammar\s+correction|fix\s+grammar|fix\s+the\s+grammar|correct\s+the\s+grammar)(?:\s+(?:this|it|that|the\s+text|this\s+text|this\s+paragraph))?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:korrigiere\s+die\s+grammatik|grammatik\s+korrigieren|verbessere\s+die\s+grammatik|korrigier\s+die\s+grammatik)(?:\s+(?:von|in))?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:rephrase|rewrite|reformulate|formalize)(?:\s+(?:this|it|that|the\s+text|this\s+email))?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:formuliere\s+das(?:\s+neu)?|schreib\s+das\s+um|umformulieren|formulier\s+neu|mach\s+das\s+(?:freundlicher|höflicher|professioneller|formeller|lockerer))\s*[:,-]?\s*)"),
+};
+const QStringList kAnalysisPhrases{
+    QStringLiteral(R"((?i)^\s*(?:analy[sz]e|analysis|analysier(?:e|t)?)(?:\s+(?:this|it|that|das|dies|den markierten text|markierten text))?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:give me|mach mir|erstell(?:e)? mir)?\s*(?:an analysis|eine analyse)\s*(?:of|von)?\s*[:,-]?\s*)"),
+};
+const QStringList kSummaryPhrases{
+    QStringLiteral(R"((?i)^\s*(?:(?:can|could)\s+you\s+|please\s+)?(?:summari[sz]e|summarise|sum up)\s*(?:this|it|that|the text|the screen|the page|the document|the article|the paper|the meeting|das|dies|den text|den bildschirm|die seite|das dokument|diesen artikel|dieses paper|dieses meeting|diese besprechung)?\s*(?:for me)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:summari[sz]e|summary|summarization|fass(?:e)?\s+das\s+zusammen|zusammenfass(?:en|ung)?|kurz\s+zusammen)\s*(?:this|it|das|dies)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:fass(?:e)?\s+zusammen)\s*(?:this|it|das|dies)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:give me|show me|make|create|draft|mach mir|gib mir|erstell(?:e)? mir)?\s*(?:a|eine)?\s*(?:quick|short|brief|kurze?|knappe?)?\s*(?:summary|zusammenfassung|kurzfassung)\s*(?:of|about|von|über)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:fass(?:e)?|zusammenfass(?:e|en)?)\s+(?:mir\s+|bitte\s+)?(?:den\s+|das\s+|diesen?\s+|dieses\s+|aktuellen?\s+)?(?:bildschirm|screen|text|dokument|seite|fenster|artikel|paper|meeting|besprechung)?\s+zusammen\s*[:,-]?\s*)"),
+};
+const QStringList kEmailPhrases{
+    QStringLiteral(R"((?i)^\s*(?:write|schreib(?:e)?)\s+(?:me\s+)?(?:an?\s+)?(?:(?:detailed|long|professional|friendly|formal|casual|polite|brief|short)\s+){0,3}(?:e[\-]?mail|mail|nachricht)\s*(?:about|über|zu|regarding|wegen|to)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:draft|compose|verfass(?:e)?|erstell(?:e)?|schreibe)\s+(?:me\s+)?(?:an?\s+)?(?:(?:ausfuhrliche|ausführliche|lange|formelle|professionelle|freundliche|kurze|knappe)\s+){0,3}(?:e[\-]?mail|mail|nachricht)\s*(?:about|über|zu|regarding|wegen|to)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:ecris|écris|redige|rédige)\s+(?:moi\s+)?(?:un\s+)?(?:(?:long|detaille|détaillé|professionnel|formel|amical|bref)\s+){0,3}(?:e[\-]?mail|courriel|message)\s*(?:sur|concernant|à)?\s*[:,-]?\s*)"),
+    QStringLiteral(R"((?i)^\s*(?:escribe|redacta|crea)\s+(?:me\s+)?(?:un\s+)?(?:(?:detallado|profesional|formal|amable|breve|corto)\s+){0,3}(?:correo|e[\-]?mail|mensaje)\s*(?:sobre|a)?\s*[:,-]?\s*)"),
+};
+
+QString stripLeadingCommandPhrase(const QString& text, const QStringList& patterns)
+{
+    for (const QString& source : patterns) {
+        const Regex pattern(source);
+        if (!pattern.isValid())
+            continue;
+        if (const std::optional<RegexMatch> match = pattern.firstMatch(text)) {
+            const QString rest = TextTools::trimmed(text.mid(match->end()));
+            if (!rest.isEmpty())
+                return rest;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<SpokenSource> spokenSource(const QString& utterance, const ComposedTextCommandIntent& intent,
+                                         const std::optional<QString>& messageRecipient, const std::optional<QString>& messageBody)
+{
+    if (messageRecipient) {
+        const QString body = TextTools::trimmed(messageBody ? *messageBody : MessageTemplates::extractAndCleanBody(utterance, messageRecipient));
+        if (body.isEmpty())
+            return std::nullopt;
+        return SpokenSource{body, messageRecipient};
+    }
+    QString brief;
+    if (intent.wantsTranslate) {
+        brief = stripLeadingCommandPhrase(utterance, kTranslatePhrases);
+    } else if (intent.wantsContentDraft) {
+        // A draft's tone is part of its brief ("write a friendly LinkedIn post about our launch"):
+        // only a leading greeting goes.
+        static const Regex greeting(QStringLiteral(R"((?i)^\s*(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"));
+        brief = TextTools::trimmed(greeting.replaceFirst(utterance, QString()));
+    } else if (intent.wantsGrammarCorrect || intent.wantsRephrase || intent.tonality) {
+        brief = stripLeadingCommandPhrase(utterance, kRewritePhrases);
+    } else if (intent.wantsAnalyze) {
+        brief = stripLeadingCommandPhrase(utterance, kAnalysisPhrases);
+    } else if (intent.wantsSummarize) {
+        brief = stripLeadingCommandPhrase(utterance, kSummaryPhrases);
+    } else if (intent.wantsEmailStyle) {
+        brief = stripLeadingCommandPhrase(utterance, kEmailPhrases);
+    }
+    if (brief.isEmpty())
+        return std::nullopt;
+    return SpokenSource{brief, std::nullopt};
 }
 
 std::optional<RephraseTonality> intentTone(const ComposedTextCommandIntent& intent)

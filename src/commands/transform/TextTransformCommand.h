@@ -41,6 +41,17 @@ std::optional<PendingTextTransform> resolve(const ResolutionInput& input);
 TextCommandDeliveryTarget selectedTextDeliveryTarget(TextCommandDeliveryTarget proposed, TextTransformKind kind, TextTransformSource source,
                                                      bool instantSelectedTextRewriteEnabled);
 
+// The brief the user spoke for a transform with nothing selected: a message's body, or what
+// follows the command words ("translate to German: Guten Morgen" -> "Guten Morgen"); a draft keeps
+// its whole wording bar a leading greeting. None when no command phrase is recognised.
+struct SpokenSource {
+    QString text;
+    std::optional<QString> recipientHint;
+    friend bool operator==(const SpokenSource&, const SpokenSource&) = default;
+};
+std::optional<SpokenSource> spokenSource(const QString& utterance, const ComposedTextCommandIntent& intent,
+                                         const std::optional<QString>& messageRecipient, const std::optional<QString>& messageBody);
+
 // The tone the intent names, if it names one the runner knows.
 std::optional<RephraseTonality> intentTone(const ComposedTextCommandIntent& intent);
 TextTransformKind kind(const ComposedTextCommandIntent& intent, bool hasMessageIntent);

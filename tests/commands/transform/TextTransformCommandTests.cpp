@@ -187,3 +187,45 @@ TEST(TextTransformCommand, TheSourceAndDeliveryOfATransform)
 
 }  // namespace
 }  // namespace ploxen
+
+namespace ploxen {
+namespace {
+
+TEST(TextTransformCommand, TheSpokenBrief)
+{
+    using Source = TextTransformCommand::SpokenSource;
+    ComposedTextCommandIntent translate;
+    translate.wantsTranslate = true;
+    ComposedTextCommandIntent friendlyDraft;
+    friendlyDraft.wantsContentDraft = true;
+    friendlyDraft.tonality = QStringLiteral("friendly");
+    ComposedTextCommandIntent rewrite;
+    rewrite.wantsRephrase = true;
+    struct Case {
+        QString utterance;
+        ComposedTextCommandIntent intent;
+        std::optional<Source> brief;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("translate to German: Guten Morgen allerseits"), translate, Source{QStringLiteral("Guten Morgen allerseits"), std::nullopt}},
+        {QStringLiteral("translate this to French"), translate, std::nullopt},
+        {QStringLiteral("hello world"), translate, std::nullopt},
+        {QStringLiteral("hey write a LinkedIn post about our launch"), friendlyDraft,
+         Source{QStringLiteral("write a LinkedIn post about our launch"), std::nullopt}},
+        // A draft with a tone keeps its brief instead of looking for rewrite words.
+        {QStringLiteral("write a friendly LinkedIn post about our launch"), friendlyDraft,
+         Source{QStringLiteral("write a friendly LinkedIn post about our launch"), std::nullopt}},
+        {QStringLiteral("rephrase this: we meet at ten"), rewrite, Source{QStringLiteral("we meet at ten"), std::nullopt}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextTransformCommand::spokenSource(c.utterance, c.intent, std::nullopt, std::nullopt), c.brief) << c.utterance.toStdString();
+    EXPECT_EQ(TextTransformCommand::spokenSource(QStringLiteral("tell Tim something"), ComposedTextCommandIntent{}, QStringLiteral("Tim"),
+                                                 QStringLiteral(" ")),
+              std::nullopt);
+    EXPECT_EQ(TextTransformCommand::spokenSource(QStringLiteral("schreib an Tim, dass ich komme"), ComposedTextCommandIntent{},
+                                                 QStringLiteral("Tim"), std::nullopt),
+              (Source{QStringLiteral("Ich komme."), QStringLiteral("Tim")}));
+}
+
+}  // namespace
+}  // namespace ploxen
