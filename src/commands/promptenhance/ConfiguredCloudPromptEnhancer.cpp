@@ -299,4 +299,36 @@ QCoro::Task<std::optional<PromptEnhancer::Answer>> ConfiguredCloudPromptEnhancer
     co_return std::optional<Answer>(Answer(std::move(result)));
 }
 
+QCoro::Task<std::optional<PromptEnhancementResult>> ConfiguredCloudPromptEnhancer::rewriteViaConfiguredCloud(QString cleaned, QString systemPrompt,
+                                                                                                               CancellationToken token)
+{
+    if (!services_.settings)
+        co_return std::nullopt;
+    std::optional<ConfiguredCloudTarget> target = ConfiguredCloudTarget::resolve(services_.settings());
+    if (!target)
+        co_return std::nullopt;
+    target->apiKey = TextTools::trimmed(target->apiKey);
+    const QString provider = ConfiguredCloudTarget::code(target->provider);
+    if (target->apiKey.isEmpty()) {
+        LogLine("[PromptEnhancer]", QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("configured cloud unavailable provider=%1 model=%2 reason=missing_key").arg(provider, target->model));
+        co_return std::nullopt;
+    }
+    const qint64 timeoutMs = TextTools::graphemeCount(cleaned) <= 700 ? 16000 : 20000;
+    Completion completion{systemPrompt, cleaned, 0.15, 2400, timeoutMs};
+    const Result<QString, TextCommandError> reply = co_await ask(*target, completion, token);
+    if (!reply.ok()) {
+        QString shown = reply.error().description;
+        if (const qsizetype body = shown.indexOf(QStringLiteral("): ")); body >= 0)
+            shown = shown.left(body + 1);
+        LogLine("[PromptEnhancer]", QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("configured cloud failed provider=%1 model=%2 error=%3").arg(provider, target->model, shown));
+        co_return std::nullopt;
+    }
+    const PromptEnhanceExecutionMetadata metadata{QStringLiteral("pro_configured_cloud"), provider, target->model,
+                                                  target->provider == Provider::groq ? QStringLiteral("pro_mode_groq")
+                                                                                     : directRoute(target->provider)};
+    co_return EnhancedPromptChecks::validatedResult(reply.value(), cleaned, metadata);
+}
+
 }  // namespace ploxen

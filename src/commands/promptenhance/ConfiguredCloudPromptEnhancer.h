@@ -8,6 +8,7 @@
 // key, an address with one, a provider's error body or the user's text.
 
 #include "commands/PromptEnhancer.h"
+#include "commands/promptenhance/EnhancedPromptChecks.h"
 #include "llm/GroqChatClient.h"
 #include "platform/HttpClient.h"
 #include "records/TextCommandError.h"
@@ -56,6 +57,12 @@ public:
     ConfiguredCloudPromptEnhancer(Services services, TextPolisher::PromptEnhanceCloudRoute managedCloud);
 
     QCoro::Task<std::optional<Answer>> completeWithConfiguredCloud(Completion completion, CancellationToken token) override;
+
+    // Prompt enhancement's first rung: the cleaned source rewritten by the configured provider
+    // with the instruction text (0.15, 2400 tokens, 16 s up to 700 characters, else 20 s), kept
+    // only when it passes the enhanced-prompt gate. None when no key is saved or the call fails.
+    QCoro::Task<std::optional<PromptEnhancementResult>> rewriteViaConfiguredCloud(QString cleaned, QString systemPrompt,
+                                                                                 CancellationToken token = {});
 
     // The three direct requests and their answers (the reply text, or the provider's error).
     static std::optional<HttpRequest> anthropicRequest(const QString& base, const QString& model, const QString& key,

@@ -137,5 +137,38 @@ TEST_F(ConfiguredCloudTest, AMissingKeyOrAFailedProviderHandsOverToTheManagedClo
     EXPECT_EQ(status.error(), (TextCommandError{QStringLiteral("PromptEnhancer"), 401, QStringLiteral("OpenAI request failed (401): bad key")}));
 }
 
+TEST_F(ConfiguredCloudTest, TheEnhancementRungKeepsOnlyABriefThatPassesTheGate)
+{
+    QString full;
+    for (const char* title : {"Role", "Goal", "Current Context", "Requested Changes", "Behavioral Rules", "UI / UX Direction",
+                              "Technical Constraints", "Validation", "Done Criteria", "Assumptions"})
+        full += QStringLiteral("## %1\nKeep it.\n").arg(QLatin1String(title));
+    const auto reply = [](const QString& text) {
+        return Response::json(200, QJsonDocument(QJsonObject{
+                                       {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                                                           {QStringLiteral("text"), text}}}}}));
+    };
+    server.route("POST", "/v1/messages", QList<Response>{reply(QStringLiteral("Sure, here you go:\n") + full), reply(QStringLiteral("Just do it."))});
+    ConfiguredCloudPromptEnhancer::Services services;
+    services.settings = [] {
+        ConfiguredCloudTarget::Settings settings;
+        settings.provider = QStringLiteral("claude");
+        settings.anthropicKey = kKey;
+        return settings;
+    };
+    services.http = &http;
+    services.anthropicBaseURL = server.url(QStringLiteral("/")).toString();
+    ConfiguredCloudPromptEnhancer enhancer(services, nullptr);
+    const auto accepted = test::finishOnEventLoop(enhancer.rewriteViaConfiguredCloud(QStringLiteral("make the button blue"), QStringLiteral("INSTRUCTIONS")));
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_TRUE(accepted->text.startsWith(QStringLiteral("## Role")));
+    EXPECT_EQ(accepted->metadata, (PromptEnhanceExecutionMetadata{QStringLiteral("pro_configured_cloud"), QStringLiteral("anthropic"),
+                                                                  QStringLiteral("claude-sonnet-4-20250514"), QStringLiteral("direct_anthropic")}));
+    const QJsonObject body = server.requests().at(0).json().object();
+    EXPECT_EQ(body.value(QStringLiteral("max_tokens")).toInt(), 2400);
+    EXPECT_EQ(body.value(QStringLiteral("temperature")).toDouble(), 0.15);
+    EXPECT_FALSE(test::finishOnEventLoop(enhancer.rewriteViaConfiguredCloud(QStringLiteral("make the button blue"), QStringLiteral("I"))).has_value());
+}
+
 }  // namespace
 }  // namespace ploxen
