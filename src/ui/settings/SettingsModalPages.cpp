@@ -5,6 +5,8 @@
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/TranscriptionSettingsModel.h"
 
+#include <QPointer>
+
 namespace ploxen {
 
 namespace C = SettingsNavigationCatalog;
@@ -18,12 +20,14 @@ QUrl SettingsModalPages::pageSource(int sectionId)
         return QUrl(QStringLiteral("qrc:/qml/settings/KeyboardSettingsPage.qml"));
     case C::kTranscription:
         return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionSettingsPage.qml"));
+    case C::kAdvanced:
+        return QUrl(QStringLiteral("qrc:/qml/settings/AdvancedSettingsPage.qml"));
     default:
         return QUrl();
     }
 }
 
-QObject* SettingsModalPages::makePage(int sectionId, QObject* parent) const
+QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, QObject* parent) const
 {
     switch (sectionId) {
     case C::kGeneral:
@@ -50,6 +54,22 @@ QObject* SettingsModalPages::makePage(int sectionId, QObject* parent) const
         }
         return new TranscriptionSettingsModel(store, std::move(services), parent);
     }
+    case C::kAdvanced: {
+        AdvancedSettingsModel::Services services;
+        services.isAdmin = isAdmin;
+        QPointer<SettingsModalModel> shell(&modal);
+        services.openPillComponentPreview = [shell] {
+            if (shell)
+                shell->openPillComponentPreview();
+        };
+        services.backendURL = backendURL;
+        services.backendFromEnvironment = backendFromEnvironment;
+        services.configFolder = configFolder;
+        services.backendFileForDisplay = backendFileForDisplay;
+        auto* page = new AdvancedSettingsModel(store, std::move(services), parent);
+        watchAccount(*page);
+        return page;
+    }
     default:
         return nullptr;
     }
@@ -59,7 +79,7 @@ void SettingsModalPages::install(SettingsModalModel::Services& services) const
 {
     services.pageSource = &SettingsModalPages::pageSource;
     // The pages outlive no modal: `this` is kept by whoever made the modal.
-    services.makePage = [this](int id, SettingsModalModel&, QObject* parent) { return makePage(id, parent); };
+    services.makePage = [this](int id, SettingsModalModel& modal, QObject* parent) { return makePage(id, modal, parent); };
 }
 
 }  // namespace ploxen

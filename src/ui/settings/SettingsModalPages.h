@@ -3,6 +3,7 @@
 // The pages this build offers in the settings modal and how each is made: the QML file of a
 // section and a fresh model for it each time it is shown.
 
+#include "ui/settings/AdvancedSettingsModel.h"
 #include "ui/settings/LocalModelRowsModel.h"
 #include "ui/settings/ProviderPickerModel.h"
 #include "ui/settings/SettingsModalModel.h"
@@ -35,9 +36,18 @@ struct SettingsModalPages {
     std::function<void(ProviderPickerModel&)> watchPicker = [](ProviderPickerModel&) {};
     std::function<void(LocalModelRowsModel&)> watchLocalModels = [](LocalModelRowsModel&) {};
 
+    // The account's administrator flag, and a hook that tells a made Advanced page of its changes.
+    std::function<bool()> isAdmin = [] { return false; };
+    std::function<void(AdvancedSettingsModel&)> watchAccount = [](AdvancedSettingsModel&) {};
+    // The backend project in force, whether the environment sets it, and the user's config folder.
+    std::function<QString()> backendURL = [] { return QString(); };
+    bool backendFromEnvironment = false;
+    QString configFolder;
+    QString backendFileForDisplay;
+
     // The page of a section; empty for a section this build does not offer.
     static QUrl pageSource(int sectionId);
-    QObject* makePage(int sectionId, QObject* parent) const;
+    QObject* makePage(int sectionId, SettingsModalModel& modal, QObject* parent) const;
     // Fills the modal's page functions with these.
     void install(SettingsModalModel::Services& services) const;
 };

@@ -7,6 +7,7 @@
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/Theme.h"
 
+#include <QDir>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -61,6 +62,8 @@ protected:
         s.versionText = QStringLiteral("Version 0.9 (Open Beta)");
         pages.pickerServices = [] { return ProviderPickerModel::Services{}; };
         pages.localModelServices = [] { return LocalModelRowsModel::Services{}; };
+        pages.isAdmin = [] { return true; };
+        pages.configFolder = QDir::temp().filePath(QStringLiteral("ploxen-settings-view"));
         pages.install(s);
     }
     ~SettingsModalView() override
@@ -145,7 +148,7 @@ TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
             const char* shows;
         };
         for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Local privacy mode"},
-                                 Page{0, "General", "Launch at login"}}) {
+                                 Page{3, "Advanced", "Streaming preview"}, Page{0, "General", "Launch at login"}}) {
             click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(page.id))));
             EXPECT_EQ(tab, page.id);
             EXPECT_EQ(item("settingsTitle")->property("text").toString(), QString::fromUtf8(page.title));

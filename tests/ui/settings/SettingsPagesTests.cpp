@@ -1,3 +1,4 @@
+#include "ui/settings/AdvancedSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
 #include "ui/settings/LocalModelRowsModel.h"
@@ -6,15 +7,22 @@
 #include "ui/settings/SettingsModalModel.h"
 #include "ui/settings/TranscriptionSettingsModel.h"
 
+#include "platform/AppPaths.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyCaptions.h"
 #include "records/AppNotifications.h"
 #include "settings/ShortcutBindingsPolicy.h"
+#include "settings/SupabaseRuntimeConfig.h"
+#include "support/FileHelpers.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/FakeSettingsServices.h"
 #include "support/RealComponents.h"
 #include "ui/theme/PloxenAppearance.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +440,62 @@ TEST_F(SettingsPages, ModelRowsOfferLoadCancelAndDeleteAsTheStatusMoves)
     ASSERT_TRUE(rows.canDelete());
     rows.deleteFiles();
     EXPECT_EQ(calls, (QStringList{"load", "unload", "delete"}));
+}
+
+// --- Advanced ---
+
+TEST_F(SettingsPages, StreamingPreviewAndPartialTextChangeTogetherFromAdvanced)
+{
+    AdvancedSettingsModel page(store, {});
+    page.set(QStringLiteral("enableLiveStreamingDictation"), true);
+    EXPECT_TRUE(store.enableLiveStreamingDictation());
+    EXPECT_TRUE(store.showPartialDuringProcessing());
+    page.set(QStringLiteral("idlePillAutoHideMinutes"), 7);
+    EXPECT_EQ(store.idlePillAutoHideMinutes(), 5);
+    page.addTarget(QStringLiteral("es"));
+    EXPECT_EQ(store.activeTranslationTargetLanguageCode(), QStringLiteral("es"));
+    const QVariantList targets = page.translationTargets();
+    ASSERT_EQ(targets.size(), 3);
+    EXPECT_FALSE(targets.first().toMap().value(QStringLiteral("canMoveUp")).toBool());
+    EXPECT_FALSE(targets.last().toMap().value(QStringLiteral("canMoveDown")).toBool());
+    EXPECT_EQ(page.availableTargets().size(), 17);
+    store.language = QStringLiteral("pt");
+    EXPECT_EQ(page.inputLanguage(), QStringLiteral("auto"));
+}
+
+TEST_F(SettingsPages, TheBackendProjectIsSavedOwnerOnlyAndOnlyOverHttps)
+{
+    QTemporaryDir folder;
+    AdvancedSettingsModel::Services s;
+    s.configFolder = folder.path();
+    AdvancedSettingsModel page(store, std::move(s));
+    const QString file = folder.filePath(QStringLiteral("backend.json"));
+    page.saveBackend(QStringLiteral("http://abcd.supabase.co"), QStringLiteral("anon"));
+    EXPECT_TRUE(page.backendProblem());
+    EXPECT_FALSE(QFile::exists(file));
+    page.saveBackend(QStringLiteral("https://abcd.supabase.co/functions/v1/"), QStringLiteral("anon\nX: y"));
+    EXPECT_TRUE(page.backendProblem());
+
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, R"({"PLOXEN_SITE_URL":"https://example.com"})").ok());
+    page.saveBackend(QStringLiteral(" https://abcd.supabase.co/functions/v1/ "), QStringLiteral(" anon-key "));
+    EXPECT_FALSE(page.backendProblem()) << page.backendMessage().toStdString();
+    EXPECT_EQ(page.backendURL(), QStringLiteral("https://abcd.supabase.co"));
+    const auto values = SupabaseRuntimeConfig::merged({}, test::readAll(file), QProcessEnvironment());
+    EXPECT_EQ(values.value(SupabaseRuntimeConfig::kURLKey), QStringLiteral("https://abcd.supabase.co"));
+    EXPECT_EQ(values.value(SupabaseRuntimeConfig::kAnonKeyKey), QStringLiteral("anon-key"));
+    EXPECT_EQ(values.value(SupabaseRuntimeConfig::kSiteURLKey), QStringLiteral("https://example.com"));
+    EXPECT_EQ(QFile(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST_F(SettingsPages, ABackendSetByTheEnvironmentIsReadOnly)
+{
+    QTemporaryDir folder;
+    AdvancedSettingsModel::Services s;
+    s.configFolder = folder.path();
+    s.backendFromEnvironment = true;
+    AdvancedSettingsModel page(store, std::move(s));
+    page.saveBackend(QStringLiteral("https://abcd.supabase.co"), QStringLiteral("anon"));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("backend.json"))));
 }
 
 // --- Keyboard ---
