@@ -124,6 +124,7 @@ QVariantList ProviderPickerModel::cards() const
         const auto progress = status.progressValue();
         list << QVariantMap{
             {QStringLiteral("type"), STTProvider::persistedRawValue(type)},
+            {QStringLiteral("local"), local},
             {QStringLiteral("category"), local ? QStringLiteral("On-Device (Private)") : QStringLiteral("Cloud (Fast)")},
             {QStringLiteral("title"), local ? QStringLiteral("On-device transcription") : QStringLiteral("Cloud transcription")},
             {QStringLiteral("caption"), local ? QStringLiteral("Private mode on this computer") : QStringLiteral("Fast cloud mode")},
@@ -156,7 +157,7 @@ bool ProviderPickerModel::canDeleteOnDevice() const
 {
     using K = STTProviderStatus::Kind;
     const K kind = statusOf(SettingsStore::canonicalLocalSTTProvider).kind();
-    return s_.deleteOnDevice && !preparing_ && (kind == K::cached || kind == K::ready || kind == K::error);
+    return s_.deleteOnDevice && !preparing_ && (kind == K::cached || kind == K::ready);
 }
 
 void ProviderPickerModel::select(const QString& type)

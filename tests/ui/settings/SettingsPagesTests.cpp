@@ -383,8 +383,11 @@ TEST_F(SettingsPages, PickerCardsCarryTheRegistryStatus)
     EXPECT_EQ(cards[0].toMap().value(QStringLiteral("progress")), 99);
     // The registry reports nothing for the cloud provider.
     EXPECT_EQ(cards[1].toMap().value(QStringLiteral("statusText")), QStringLiteral("Not installed"));
+    picker.select(QStringLiteral("groq-cloud"));
+    EXPECT_EQ(store.selectedProvider(), STTProviderType::groqCloud);
+    // Local privacy mode keeps the on-device provider whatever is tapped.
     store.localPrivacyModeEnabled = true;
-    picker.select(QStringLiteral("groqCloud"));
+    picker.select(QStringLiteral("groq-cloud"));
     EXPECT_EQ(store.selectedProvider(), STTProviderType::sonvaleParakeet);
 }
 

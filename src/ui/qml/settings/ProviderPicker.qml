@@ -141,7 +141,7 @@ Column {
                 }
             }
             Row {
-                visible: category.modelData.type !== "groqCloud"
+                visible: category.modelData.local
                          && (root.picker.canDownloadOnDevice || root.picker.canDeleteOnDevice || root.picker.onDeviceMessage.length > 0)
                 x: 16
                 spacing: 8

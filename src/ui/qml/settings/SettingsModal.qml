@@ -17,10 +17,37 @@ Item {
 
     Component.onCompleted: page.appear()
 
-    MouseArea {
+    Rectangle {
         objectName: "settingsBackdrop"
         anchors.fill: parent
-        onClicked: modal.page.close()
+        color: Qt.rgba(0, 0, 0, 0.5)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: modal.page.close()
+        }
+    }
+
+    // A control the keyboard reaches below or above the visible part of the page scrolls into view.
+    function revealFocused() {
+        const focused = modal.Window.activeFocusItem
+        if (!focused || !pageLoader.item)
+            return
+        let ancestor = focused.parent
+        while (ancestor && ancestor !== pageLoader)
+            ancestor = ancestor.parent
+        if (!ancestor)
+            return
+        const flick = scroller.contentItem
+        const top = focused.mapToItem(pageLoader, 0, 0).y + pageLoader.y
+        const bottom = top + focused.height
+        if (top - 16 < flick.contentY)
+            flick.contentY = Math.max(0, top - 16)
+        else if (bottom + 16 > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom + 16 - flick.height)
+    }
+    Connections {
+        target: modal.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(modal.revealFocused) }
     }
 
     Rectangle {
@@ -190,7 +217,10 @@ Item {
                     onWantedChanged: Qt.callLater(reload)
                     onWantedModelChanged: Qt.callLater(reload)
                     Component.onCompleted: reload()
-                    onLoaded: modal.page.pageShown()
+                    onLoaded: {
+                        scroller.contentItem.contentY = 0
+                        modal.page.pageShown()
+                    }
                 }
                 // The page's column ends 36 above the bottom.
                 contentHeight: (pageLoader.item ? pageLoader.item.implicitHeight : 0) + 40
