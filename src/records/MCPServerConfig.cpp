@@ -145,9 +145,9 @@ std::optional<QString> MCPServerConfig::validationIssue() const
     if (normalized.serverType == MCPServerType::stdio) {
         if (normalized.command.isEmpty())
             return QStringLiteral("Add the command that starts %1.").arg(normalized.name);
-        // A path relative to some folder depends on where the agent runtime happens to start; a
-        // bare program name is looked up on the search path.
-        if (normalized.command.contains(QLatin1Char('/')) && !normalized.command.startsWith(QLatin1Char('/')))
+        // A relative path depends on where the agent runtime happens to start, and a bare program
+        // name on whatever the search path finds first: only an absolute path says what runs.
+        if (!normalized.command.startsWith(QLatin1Char('/')))
             return QStringLiteral("Use an absolute path for the command of %1.").arg(normalized.name);
         return std::nullopt;
     }

@@ -61,7 +61,8 @@ TEST(MCPServerConfig, ValidationNamesWhatIsWrong)
     };
     const std::vector<Case> cases = {
         {MCPServerType::stdio, "tool", "/usr/bin/tool", "", true},
-        {MCPServerType::stdio, "tool", " npx ", "", true},  // looked up on the search path
+        {MCPServerType::stdio, "tool", " npx ", "", false},  // whatever the search path finds first
+        {MCPServerType::stdio, "filesystem", "npx", "", false},  // the starter's name too
         {MCPServerType::stdio, "  ", "/usr/bin/tool", "", false},
         {MCPServerType::stdio, "tool", "  ", "", false},
         {MCPServerType::stdio, "tool", "./bin/tool", "", false},

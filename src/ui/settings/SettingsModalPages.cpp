@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsModalPages.h"
 
+#include "ui/settings/AssistantSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
 #include "ui/settings/SettingsNavigation.h"
@@ -22,6 +23,8 @@ QUrl SettingsModalPages::pageSource(int sectionId)
         return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionSettingsPage.qml"));
     case C::kAdvanced:
         return QUrl(QStringLiteral("qrc:/qml/settings/AdvancedSettingsPage.qml"));
+    case C::kAssistant:
+        return QUrl(QStringLiteral("qrc:/qml/settings/AssistantSettingsPage.qml"));
     default:
         return QUrl();
     }
@@ -34,6 +37,8 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         return new GeneralSettingsModel(store, standardDefaults, notifications, parent);
     case C::kKeyboard:
         return new KeyboardSettingsModel(store, parent);
+    case C::kAssistant:
+        return new AssistantSettingsModel(store, scheduler, parent);
     case C::kTranscription: {
         TranscriptionSettingsModel::Services services{scheduler, http};
         services.showingApiKey = showingApiKey;

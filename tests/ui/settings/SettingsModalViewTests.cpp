@@ -148,7 +148,8 @@ TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
             const char* shows;
         };
         for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Local privacy mode"},
-                                 Page{3, "Advanced", "Streaming preview"}, Page{0, "General", "Launch at login"}}) {
+                                 Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Provider"},
+                                 Page{0, "General", "Launch at login"}}) {
             click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(page.id))));
             EXPECT_EQ(tab, page.id);
             EXPECT_EQ(item("settingsTitle")->property("text").toString(), QString::fromUtf8(page.title));

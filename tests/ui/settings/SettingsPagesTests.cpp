@@ -1,4 +1,5 @@
 #include "ui/settings/AdvancedSettingsModel.h"
+#include "ui/settings/AssistantSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
 #include "ui/settings/LocalModelRowsModel.h"
@@ -11,6 +12,8 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyCaptions.h"
 #include "records/AppNotifications.h"
+#include "records/MCPServerConfig.h"
+#include "records/ProModeRecommendedTools.h"
 #include "settings/ShortcutBindingsPolicy.h"
 #include "settings/SupabaseRuntimeConfig.h"
 #include "support/FileHelpers.h"
@@ -499,6 +502,55 @@ TEST_F(SettingsPages, ABackendSetByTheEnvironmentIsReadOnly)
     AdvancedSettingsModel page(store, std::move(s));
     page.saveBackend(QStringLiteral("https://abcd.supabase.co"), QStringLiteral("anon"));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("backend.json"))));
+}
+
+// --- Assistant ---
+
+TEST_F(SettingsPages, IntegrationsAreEditedInTheStoreAndTheStartersNameIsRefused)
+{
+    AssistantSettingsModel page(store, scheduler);
+    EXPECT_FALSE(page.addIntegration(QStringLiteral(" Filesystem ")));
+    EXPECT_TRUE(store.mcpServerConfigs().isEmpty());
+    ASSERT_TRUE(page.addIntegration(QStringLiteral("notes")));
+    ASSERT_EQ(store.mcpServerConfigs().size(), 1);
+    const QString id = store.mcpServerConfigs().first().id.toString();
+    // Without an absolute command it cannot go live: switched on, it stays off.
+    page.setIntegrationEnabled(id, true);
+    EXPECT_FALSE(store.mcpServerConfigs().first().enabled);
+    page.setIntegrationText(id, QStringLiteral("command"), QStringLiteral("/opt/notes/bin/notes-mcp"));
+    page.setIntegrationText(id, QStringLiteral("args"), QStringLiteral("--root \"/home/me/My Notes\""));
+    page.setIntegrationEnabled(id, true);
+    const MCPServerConfig saved = store.mcpServerConfigs().first();
+    EXPECT_TRUE(saved.enabled);
+    EXPECT_EQ(saved.args, (QStringList{"--root", "/home/me/My Notes"}));
+    EXPECT_EQ(page.integrations().first().toMap().value(QStringLiteral("args")), QStringLiteral("--root \"/home/me/My Notes\""));
+
+    page.addEnvironmentVariable(id);
+    page.addEnvironmentVariable(id);
+    const auto variables = store.mcpServerConfigs().first().envVars;
+    ASSERT_EQ(variables.size(), 2);
+    page.setEnvironmentVariable(id, variables[1].id.toString(), QStringLiteral("TOKEN"), QStringLiteral("secret"));
+    page.removeEnvironmentVariable(id, variables[0].id.toString());
+    ASSERT_EQ(store.mcpServerConfigs().first().envVars.size(), 1);
+    EXPECT_EQ(store.mcpServerConfigs().first().envVars.first().key, QStringLiteral("TOKEN"));
+
+    page.removeIntegration(id);
+    EXPECT_TRUE(store.mcpServerConfigs().isEmpty());
+}
+
+TEST_F(SettingsPages, TheServiceKeyFieldFollowsTheProvider)
+{
+    AssistantSettingsModel page(store, scheduler);
+    store.proModeLLMProvider = QStringLiteral("groq");
+    auto* key = qobject_cast<SecretKeyEditor*>(page.serviceKey());
+    key->edit(QStringLiteral("gsk_agent"));
+    key->commit();
+    h.time.settle();
+    EXPECT_EQ(store.proModeGroqApiKey(), QStringLiteral("gsk_agent"));
+    EXPECT_TRUE(store.proModeAnthropicApiKey().isEmpty());
+    store.proModeLLMProvider = QStringLiteral("anthropic");
+    EXPECT_NE(page.serviceKey(), key);
+    EXPECT_EQ(page.modelPlaceholder(), ProModeRecommendedTools::defaultModel(QStringLiteral("anthropic")));
 }
 
 // --- Keyboard ---

@@ -1,3 +1,4 @@
+#include "ui/settings/IntegrationArguments.h"
 #include "ui/settings/KeyboardSettingsRules.h"
 #include "ui/settings/LocalModelRowsModel.h"
 #include "ui/settings/OwnKeySettingsRules.h"
@@ -136,6 +137,29 @@ TEST(LocalModelRows, SizesStatusesAndButtons)
     EXPECT_EQ(R::loadButtonTitle(true, LocalLLMStatus::error(QStringLiteral("x")), true), QStringLiteral("Retry download"));
     EXPECT_EQ(R::loadButtonTitle(false, LocalLLMStatus::error(QStringLiteral("x")), false), QStringLiteral("Download & load"));
     EXPECT_EQ(R::loadButtonTitle(true, LocalLLMStatus::notLoaded(), true), QStringLiteral("Load model"));
+}
+
+TEST(IntegrationArguments, SplitLikeAShellAndJoinBackUnchanged)
+{
+    struct Case {
+        const char* text;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"-y  @scope/server ", {"-y", "@scope/server"}},
+        {"", {}},
+        {"--root \"/home/me/My Files\"", {"--root", "/home/me/My Files"}},
+        {"'a \"b\"' c\\ d", {"a \"b\"", "c d"}},
+        {"--flag=\"x y\"z", {"--flag=x yz"}},
+        {"\"\"", {""}},
+    };
+    for (const Case& c : cases) {
+        const QStringList split = IntegrationArguments::split(QString::fromUtf8(c.text));
+        EXPECT_EQ(split, c.args) << c.text;
+        // Whatever is shown for a list reads back as the same list.
+        EXPECT_EQ(IntegrationArguments::split(IntegrationArguments::join(split)), split) << c.text;
+    }
+    EXPECT_EQ(IntegrationArguments::join({QStringLiteral("-y"), QStringLiteral("/a b/c")}), QStringLiteral("-y \"/a b/c\""));
 }
 
 class KeyboardRules : public ::testing::Test {

@@ -1,0 +1,208 @@
+#include "ui/settings/AssistantSettingsModel.h"
+
+#include "records/CloudTextPreset.h"
+#include "records/MCPServerConfig.h"
+#include "records/ProModeRecommendedTools.h"
+#include "settings/SettingsStore.h"
+#include "ui/settings/IntegrationArguments.h"
+#include "ui/settings/SecretKeyEditor.h"
+
+#include <QVariantMap>
+
+namespace ploxen {
+
+namespace {
+
+QVariantMap option(const QString& value, const QString& title)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
+}
+
+QString placeholderModel(const QString& provider)
+{
+    if (provider == QStringLiteral("openai"))
+        return QStringLiteral("gpt-5.4-mini");
+    return ProModeRecommendedTools::defaultModel(provider);
+}
+
+}  // namespace
+
+AssistantSettingsModel::AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent)
+    : SettingsValues(parent)
+    , store_(store)
+{
+    add(store.proModeLLMProvider);
+    add(store.proModeLLMModel);
+    add(
+        QStringLiteral("brainPreset"), [&store] { return QVariant(store.brenvikBrainPresetSelection()); },
+        [&store](const QVariant& value) { store.setBrenvikBrainPresetSelection(value.toString()); },
+        observing(store.cloudTextPreset));
+    add(QStringLiteral("integrations"), [] { return QVariant(); }, [](const QVariant&) {}, observing(store.mcpServerConfigs));
+    serviceKeys_[QStringLiteral("anthropic")] = new SecretKeyEditor(store, store.proModeAnthropicApiKey, scheduler, this);
+    serviceKeys_[QStringLiteral("openai")] = new SecretKeyEditor(store, store.proModeOpenAIApiKey, scheduler, this);
+    serviceKeys_[QStringLiteral("google")] = new SecretKeyEditor(store, store.proModeGoogleApiKey, scheduler, this);
+    serviceKeys_[QStringLiteral("groq")] = new SecretKeyEditor(store, store.proModeGroqApiKey, scheduler, this);
+    braveKey_ = new SecretKeyEditor(store, store.proModeBraveApiKey, scheduler, this);
+}
+
+AssistantSettingsModel::~AssistantSettingsModel() = default;
+
+QVariantList AssistantSettingsModel::providerOptions() const
+{
+    return {option(QStringLiteral("anthropic"), QStringLiteral("Claude")), option(QStringLiteral("openai"), QStringLiteral("OpenAI")),
+            option(QStringLiteral("google"), QStringLiteral("Google")), option(QStringLiteral("groq"), QStringLiteral("Groq"))};
+}
+
+QVariantList AssistantSettingsModel::brainOptions() const
+{
+    return {option(QStringLiteral("openai-managed-gpt-5.4-mini"), QStringLiteral("ChatGPT 5.4 mini")),
+            option(QStringLiteral("groq-gpt-oss-120b"), QStringLiteral("Groq OSS 120B"))};
+}
+
+QObject* AssistantSettingsModel::serviceKey() const
+{
+    const auto found = serviceKeys_.find(ProModeRecommendedTools::normalizedProvider(store_.proModeLLMProvider()));
+    return found != serviceKeys_.end() ? found->second : serviceKeys_.at(QStringLiteral("anthropic"));
+}
+
+QObject* AssistantSettingsModel::braveKey() const
+{
+    return braveKey_;
+}
+
+QString AssistantSettingsModel::modelPlaceholder() const
+{
+    return placeholderModel(ProModeRecommendedTools::normalizedProvider(store_.proModeLLMProvider()));
+}
+
+QString AssistantSettingsModel::routeText() const
+{
+    return CloudTextPresets::detailText(store_.normalizedCloudTextPreset());
+}
+
+QString AssistantSettingsModel::routeModel() const
+{
+    return CloudTextPreferences::resolvedCloudTextModel(store_.normalizedCloudTextPreset(), CloudTextTaskProfile::dictationCleanup);
+}
+
+QVariantList AssistantSettingsModel::integrations() const
+{
+    QVariantList list;
+    for (const MCPServerConfig& config : store_.mcpServerConfigs()) {
+        if (config.isStarterManagedServer())
+            continue;
+        QVariantList env;
+        for (const MCPServerEnvVar& variable : config.envVars)
+            env << QVariantMap{{QStringLiteral("id"), variable.id.toString()}, {QStringLiteral("key"), variable.key},
+                               {QStringLiteral("value"), variable.value}};
+        list << QVariantMap{{QStringLiteral("id"), config.id.toString()},
+                            {QStringLiteral("name"), config.name},
+                            {QStringLiteral("type"), toString(config.serverType)},
+                            {QStringLiteral("enabled"), config.enabled},
+                            {QStringLiteral("command"), config.command},
+                            {QStringLiteral("args"), IntegrationArguments::join(config.args)},
+                            {QStringLiteral("url"), config.url},
+                            {QStringLiteral("env"), env},
+                            {QStringLiteral("issue"), config.validationIssue().value_or(QString())}};
+    }
+    return list;
+}
+
+bool AssistantSettingsModel::addIntegration(const QString& name)
+{
+    MCPServerConfig config;
+    config.id = QUuid::createUuid();
+    config.name = name.trimmed();
+    config.serverType = MCPServerType::stdio;
+    if (config.name.isEmpty()) {
+        composerMessage_ = QStringLiteral("Add a name for this integration.");
+    } else if (config.isStarterManagedServer()) {
+        // The starter setup owns this name; a custom server under it would be hidden and kept.
+        composerMessage_ = QStringLiteral("\"%1\" is kept for the built-in file access. Choose another name.").arg(config.name);
+    } else {
+        composerMessage_.clear();
+        store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) { list << config; });
+    }
+    Q_EMIT changed();
+    return composerMessage_.isEmpty();
+}
+
+void AssistantSettingsModel::editIntegration(const QString& id, const std::function<void(MCPServerConfig&)>& change)
+{
+    const QUuid uuid(id);
+    store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) {
+        for (MCPServerConfig& config : list) {
+            if (config.id == uuid)
+                change(config);
+        }
+    });
+    Q_EMIT changed();
+}
+
+void AssistantSettingsModel::removeIntegration(const QString& id)
+{
+    const QUuid uuid(id);
+    store_.mcpServerConfigs.mutate([&](QList<MCPServerConfig>& list) {
+        list.removeIf([&](const MCPServerConfig& config) { return config.id == uuid; });
+    });
+    Q_EMIT changed();
+}
+
+void AssistantSettingsModel::setIntegrationEnabled(const QString& id, bool enabled)
+{
+    editIntegration(id, [enabled](MCPServerConfig& config) { config.enabled = enabled; });
+}
+
+void AssistantSettingsModel::setIntegrationText(const QString& id, const QString& field, const QString& text)
+{
+    editIntegration(id, [&](MCPServerConfig& config) {
+        if (field == QStringLiteral("name"))
+            config.name = text;
+        else if (field == QStringLiteral("command"))
+            config.command = text;
+        else if (field == QStringLiteral("args"))
+            config.args = IntegrationArguments::split(text);
+        else if (field == QStringLiteral("url"))
+            config.url = text;
+    });
+}
+
+void AssistantSettingsModel::setIntegrationType(const QString& id, const QString& type)
+{
+    const auto parsed = mcpServerTypeFromString(type);
+    if (!parsed)
+        return;
+    editIntegration(id, [&](MCPServerConfig& config) { config.serverType = *parsed; });
+}
+
+void AssistantSettingsModel::addEnvironmentVariable(const QString& id)
+{
+    // An entry without a key is dropped when the list is saved, so it starts with a name to edit.
+    editIntegration(id, [](MCPServerConfig& config) {
+        config.envVars << MCPServerEnvVar{QUuid::createUuid(), QStringLiteral("KEY_%1").arg(config.envVars.size() + 1), QString()};
+    });
+}
+
+void AssistantSettingsModel::setEnvironmentVariable(const QString& id, const QString& variableId, const QString& key,
+                                                    const QString& value)
+{
+    const QUuid variable(variableId);
+    editIntegration(id, [&](MCPServerConfig& config) {
+        for (MCPServerEnvVar& entry : config.envVars) {
+            if (entry.id == variable) {
+                entry.key = key;
+                entry.value = value;
+            }
+        }
+    });
+}
+
+void AssistantSettingsModel::removeEnvironmentVariable(const QString& id, const QString& variableId)
+{
+    const QUuid variable(variableId);
+    editIntegration(id, [&](MCPServerConfig& config) {
+        config.envVars.removeIf([&](const MCPServerEnvVar& entry) { return entry.id == variable; });
+    });
+}
+
+}  // namespace ploxen

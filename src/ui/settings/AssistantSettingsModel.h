@@ -1,0 +1,68 @@
+#pragma once
+
+// The Assistant page as far as this build has an assistant to configure: the AI service
+// (provider, its key in the keyring, model override, the managed cloud brain and its route), the
+// Brave Search key, and the integration servers the agent runtime loads as tools.
+
+#include "ui/settings/SettingsValues.h"
+
+#include <QUuid>
+#include <QVariantList>
+
+#include <map>
+
+namespace ploxen {
+
+class Scheduler;
+class SecretKeyEditor;
+class SettingsStore;
+struct MCPServerConfig;
+
+class AssistantSettingsModel final : public SettingsValues {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList providerOptions READ providerOptions CONSTANT)
+    Q_PROPERTY(QVariantList brainOptions READ brainOptions CONSTANT)
+    Q_PROPERTY(QObject* serviceKey READ serviceKey NOTIFY changed)
+    Q_PROPERTY(QObject* braveKey READ braveKey CONSTANT)
+    Q_PROPERTY(QString modelPlaceholder READ modelPlaceholder NOTIFY changed)
+    Q_PROPERTY(QString routeText READ routeText NOTIFY changed)
+    Q_PROPERTY(QString routeModel READ routeModel NOTIFY changed)
+    // Per integration: {id, name, type, enabled, command, args, url, env [{id, key, value}], issue}.
+    Q_PROPERTY(QVariantList integrations READ integrations NOTIFY changed)
+    Q_PROPERTY(QString composerMessage READ composerMessage NOTIFY changed)
+
+public:
+    AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent = nullptr);
+    ~AssistantSettingsModel() override;
+
+    QVariantList providerOptions() const;
+    QVariantList brainOptions() const;
+    QObject* serviceKey() const;
+    QObject* braveKey() const;
+    QString modelPlaceholder() const;
+    QString routeText() const;
+    QString routeModel() const;
+    QVariantList integrations() const;
+    QString composerMessage() const { return composerMessage_; }
+
+    // A new integration by its name; the starter's own name is kept for the starter setup.
+    Q_INVOKABLE bool addIntegration(const QString& name);
+    Q_INVOKABLE void removeIntegration(const QString& id);
+    Q_INVOKABLE void setIntegrationEnabled(const QString& id, bool enabled);
+    // "name", "command", "args" (one line, split like a shell) or "url"; on commit.
+    Q_INVOKABLE void setIntegrationText(const QString& id, const QString& field, const QString& text);
+    Q_INVOKABLE void setIntegrationType(const QString& id, const QString& type);
+    Q_INVOKABLE void addEnvironmentVariable(const QString& id);
+    Q_INVOKABLE void setEnvironmentVariable(const QString& id, const QString& variableId, const QString& key, const QString& value);
+    Q_INVOKABLE void removeEnvironmentVariable(const QString& id, const QString& variableId);
+
+private:
+    void editIntegration(const QString& id, const std::function<void(MCPServerConfig&)>& change);
+
+    SettingsStore& store_;
+    std::map<QString, SecretKeyEditor*> serviceKeys_;
+    SecretKeyEditor* braveKey_ = nullptr;
+    QString composerMessage_;
+};
+
+}  // namespace ploxen
