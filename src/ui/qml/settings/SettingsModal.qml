@@ -17,6 +17,17 @@ Item {
 
     Component.onCompleted: page.appear()
 
+    // Page Up and Page Down, Ctrl+Home and Ctrl+End scroll the page, whichever control has the focus.
+    function scrollPage(to) {
+        const flick = scroller.contentItem
+        const last = Math.max(0, flick.contentHeight - flick.height)
+        flick.contentY = Math.max(0, Math.min(last, to(flick, last)))
+    }
+    Shortcut { sequences: [StandardKey.MoveToNextPage]; onActivated: modal.scrollPage((f) => f.contentY + f.height * 0.9) }
+    Shortcut { sequences: [StandardKey.MoveToPreviousPage]; onActivated: modal.scrollPage((f) => f.contentY - f.height * 0.9) }
+    Shortcut { sequences: ["Ctrl+End"]; onActivated: modal.scrollPage((f, last) => last) }
+    Shortcut { sequences: ["Ctrl+Home"]; onActivated: modal.scrollPage(() => 0) }
+
     Rectangle {
         objectName: "settingsBackdrop"
         anchors.fill: parent
