@@ -35,6 +35,10 @@ public:
     virtual bool isCreated() const = 0;
     virtual bool isEnabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
+    // The physical key that stands for fn, as an X keysym name ("Control_R"); empty: the keyboard's
+    // own Fn key where it has one, else the listener's default. Listeners without such a choice
+    // ignore it.
+    virtual void setFnKeysymName(const QString& /*name*/) {}
 };
 
 }  // namespace ploxen

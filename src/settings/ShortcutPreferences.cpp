@@ -30,6 +30,7 @@ void ShortcutPreferences::resetShortcutBindingsToDefaults()
 void ShortcutPreferences::loadHotkey()
 {
     hotkey.load(ShortcutBindingsPolicy::loadedHotkey(store_.defaults().stringValue(hotkey.name())));
+    fnKeysymName.load(store_.defaults().stringValue(fnKeysymName.name()).value_or(QString()).trimmed());
 }
 
 void ShortcutPreferences::loadShortcutBindings()
@@ -44,6 +45,7 @@ void ShortcutPreferences::loadShortcutBindings()
 
 void ShortcutPreferences::installChangeHandling()
 {
+    fnKeysymName.setDidSet([this](const QString&) { store_.debouncedSave(fnKeysymName.name(), fnKeysymName()); });
     shortcutBindings.setDidSet([this](const ShortcutBindings&) {
         // Written at once, not debounced: the hotkey manager and the stored map must agree.
         store_.defaults().setData(shortcutBindings.name(), ShortcutBindingsPolicy::encodeStoredForm(shortcutBindings()));

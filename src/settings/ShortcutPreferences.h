@@ -14,6 +14,9 @@ class ShortcutPreferences {
 public:
     Published<HotkeyType> hotkey{QStringLiteral("hotkey"), HotkeyType::fn};
     Published<ShortcutBindings> shortcutBindings{QStringLiteral("shortcutBindings"), ShortcutBindings()};
+    // The X keysym name of the key that stands for fn ("Control_R"); empty: chosen by the key
+    // listener (the keyboard's Fn key, else Right Ctrl).
+    Published<QString> fnKeysymName{QStringLiteral("fnKeysymName"), QString()};
 
     void resetShortcutBindingsToDefaults();
 

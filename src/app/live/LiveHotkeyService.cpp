@@ -44,6 +44,10 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
     engine_->manager().setHotkey(settings_.hotkey());
     engine_->manager().setShortcutBindings(settings_.shortcutBindings());
     hotkeyObserver_ = settings_.hotkey.observe([this](const HotkeyType& hotkey) { manager().setHotkey(hotkey); });
+    // The key standing for fn, as chosen on the Keyboard page.
+    if (!settings_.fnKeysymName().isEmpty())
+        platform_.listener->setFnKeysymName(settings_.fnKeysymName());
+    fnKeyObserver_ = settings_.fnKeysymName.observe([this](const QString& name) { platform_.listener->setFnKeysymName(name); });
     bindingsObserver_ =
         settings_.shortcutBindings.observe([this](const ShortcutBindings& bindings) { manager().setShortcutBindings(bindings); });
 
@@ -82,6 +86,7 @@ LiveHotkeyService::~LiveHotkeyService()
 {
     // The panel logs for the manager: it lets go of it before the engine goes.
     settings_.hotkey.removeObserver(hotkeyObserver_);
+    settings_.fnKeysymName.removeObserver(fnKeyObserver_);
     settings_.shortcutBindings.removeObserver(bindingsObserver_);
     debugPanel_->setHotkeyManager(nullptr);
     manager().setDelegate(nullptr);

@@ -141,6 +141,7 @@ private:
     FnSystemActionLaunchWarningCoordinator fnSystemActionWarning_;
     HealthNotingDelegate delegateRelay_;
     quint64 hotkeyObserver_ = 0;
+    quint64 fnKeyObserver_ = 0;
     quint64 bindingsObserver_ = 0;
 };
 

@@ -39,7 +39,7 @@ public:
     std::optional<quint32> fnKeycode() const;
     // Chooses another key to stand for Fn (an X keysym name; empty for the default), at once when
     // listening. Keys held at that moment are read again from the keyboard.
-    void setFnKeysymName(const QString& name);
+    void setFnKeysymName(const QString& name) override;
 
 private:
     struct State;

@@ -1,5 +1,6 @@
 #include "ui/settings/KeyboardSettingsModel.h"
 
+#include "platform/KeyCaptions.h"
 #include "settings/SettingsStore.h"
 #include "ui/settings/KeyboardSettingsRules.h"
 
@@ -31,11 +32,40 @@ KeyboardSettingsModel::KeyboardSettingsModel(SettingsStore& store, QObject* pare
     , store_(store)
 {
     bindingsObserver_ = store_.shortcutBindings.observe([this](const ShortcutBindings&) { storeChanged(); });
+    // The captions follow the key once the key listener has taken it.
+    fnKeyObserver_ = store_.fnKeysymName.observe([this](const QString&) { storeChanged(); });
 }
 
 KeyboardSettingsModel::~KeyboardSettingsModel()
 {
     store_.shortcutBindings.removeObserver(bindingsObserver_);
+    store_.fnKeysymName.removeObserver(fnKeyObserver_);
+}
+
+namespace {
+// Keys a keyboard has on its right side or spare, that no shortcut of the desktop claims alone.
+const QStringList kFnKeyChoices{QStringLiteral("Control_R"), QStringLiteral("Alt_R"), QStringLiteral("ISO_Level3_Shift"),
+                                QStringLiteral("Super_R"), QStringLiteral("Menu"), QStringLiteral("XF86Fn")};
+}  // namespace
+
+QVariantList KeyboardSettingsModel::fnKeyOptions() const
+{
+    QVariantList list{QVariantMap{{QStringLiteral("value"), QString()}, {QStringLiteral("title"), QStringLiteral("Automatic")}}};
+    for (const QString& name : kFnKeyChoices)
+        list << QVariantMap{{QStringLiteral("value"), name}, {QStringLiteral("title"), KeyCaptions::forKeysymName(name)}};
+    return list;
+}
+
+QString KeyboardSettingsModel::fnKey() const
+{
+    return kFnKeyChoices.contains(store_.fnKeysymName()) ? store_.fnKeysymName() : QString();
+}
+
+void KeyboardSettingsModel::chooseFnKey(const QString& keysymName)
+{
+    if (keysymName.isEmpty() || kFnKeyChoices.contains(keysymName))
+        store_.fnKeysymName = keysymName;
+    Q_EMIT changed();
 }
 
 void KeyboardSettingsModel::storeChanged()

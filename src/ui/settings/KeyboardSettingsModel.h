@@ -19,6 +19,9 @@ class KeyboardSettingsModel final : public QObject {
     // {value, title} per choice.
     Q_PROPERTY(QVariantList choiceOptions READ choiceOptions NOTIFY changed)
     Q_PROPERTY(QString conflictMessage READ conflictMessage NOTIFY changed)
+    // The key that stands for fn: {value (a keysym name, "" automatic), title} and the one chosen.
+    Q_PROPERTY(QVariantList fnKeyOptions READ fnKeyOptions CONSTANT)
+    Q_PROPERTY(QString fnKey READ fnKey NOTIFY changed)
 
 public:
     explicit KeyboardSettingsModel(SettingsStore& store, QObject* parent = nullptr);
@@ -28,6 +31,9 @@ public:
     QVariantList choiceOptions() const;
     QString conflictMessage() const { return conflictMessage_; }
 
+    QVariantList fnKeyOptions() const;
+    QString fnKey() const;
+    Q_INVOKABLE void chooseFnKey(const QString& keysymName);
     Q_INVOKABLE void pick(const QString& action, const QString& choiceId);
     Q_INVOKABLE void resetToDefaults();
 
@@ -40,6 +46,7 @@ private:
     SettingsStore& store_;
     QString conflictMessage_;
     quint64 bindingsObserver_ = 0;
+    quint64 fnKeyObserver_ = 0;
     bool refreshQueued_ = false;
 };
 

@@ -568,6 +568,12 @@ TEST_F(SettingsPages, KeyboardRefusesAClashAndResetRestoresTheFactoryTable)
     EXPECT_TRUE(page.conflictMessage().isEmpty());
     EXPECT_EQ(store.hotkey(), HotkeyType::fn);
     test::processEvents();
+    page.chooseFnKey(QStringLiteral("Alt_R"));
+    EXPECT_EQ(store.fnKeysymName(), QStringLiteral("Alt_R"));
+    page.chooseFnKey(QStringLiteral("Shift_L; rm -rf"));
+    EXPECT_EQ(page.fnKey(), QStringLiteral("Alt_R"));
+    page.chooseFnKey(QString());
+    EXPECT_TRUE(store.fnKeysymName().isEmpty());
     const QVariantMap cancel = page.rows().last().toMap();
     EXPECT_EQ(cancel.value(QStringLiteral("keys")).toStringList(), QStringList{QStringLiteral("Esc")});
 }

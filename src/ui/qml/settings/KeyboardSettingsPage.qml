@@ -40,6 +40,23 @@ Column {
     }
 
     SettingsSection {
+        title: "Fn key"
+        SettingsGroupCard {
+            SettingsRow {
+                title: "Key for Fn"
+                subtitle: "The key that plays Fn in every shortcut below"
+                trailing: SettingsPicker {
+                    objectName: "fnKeyPicker"
+                    Accessible.name: "Key for Fn"
+                    width: 200
+                    options: keyboard.page.fnKeyOptions
+                    value: keyboard.page.fnKey
+                    onPicked: (value) => keyboard.page.chooseFnKey(value)
+                }
+            }
+        }
+    }
+    SettingsSection {
         title: "Recording"
         resettable: true
         onReset: keyboard.page.resetToDefaults()
