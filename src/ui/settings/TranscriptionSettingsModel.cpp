@@ -4,6 +4,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Scheduler.h"
 #include "records/CloudTextPreset.h"
+#include "records/PolishSettings.h"
 #include "records/STTProviderType.h"
 #include "settings/SettingsStore.h"
 #include "text/TextPolishingEndpointPolicy.h"
@@ -48,6 +49,10 @@ TranscriptionSettingsModel::TranscriptionSettingsModel(SettingsStore& store, Ser
     add(store.byokPreset);
     add(store.byokBaseURL);
     add(store.byokTranscriptionModel);
+    addRaw(store.polishLevel, &toString, &polishLevelFromString);
+    addRaw(store.contextPreset, &toString, &contextPresetFromString);
+    addRaw(store.appProfile, &toString, &appProfileFromString);
+    addRaw(store.outputMode, &toString, &outputModeFromString);
 
     apiKey_ = new SecretKeyEditor(store, store.byokApiKey, s_.scheduler, this);
     connect(apiKey_, &SecretKeyEditor::textChanged, this, &SettingsValues::changed);
@@ -117,6 +122,50 @@ QVariantList TranscriptionSettingsModel::presetOptions() const
     for (const auto& preset : OwnKeySettingsRules::presets())
         list << option(preset.id, preset.title);
     return list;
+}
+
+QString TranscriptionSettingsModel::cleanUpTitle(const QString& raw)
+{
+    QString title = raw.toLower();
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (i == 0 || title[i - 1] == u'-')
+            title[i] = title[i].toUpper();
+    }
+    return title;
+}
+
+template <typename T, typename List>
+static QVariantList cleanUpOptions(const List& cases)
+{
+    QVariantList list;
+    for (const T value : cases)
+        list << option(toString(value), TranscriptionSettingsModel::cleanUpTitle(toString(value)));
+    return list;
+}
+
+QVariantList TranscriptionSettingsModel::polishLevelOptions() const
+{
+    using P = PolishLevel;
+    return cleanUpOptions<P>(std::initializer_list<P>{P::off, P::light, P::medium, P::heavy});
+}
+
+QVariantList TranscriptionSettingsModel::contextPresetOptions() const
+{
+    using C = ContextPreset;
+    return cleanUpOptions<C>(std::initializer_list<C>{C::autoPreset, C::raw, C::email, C::slack, C::jira, C::notes, C::creative,
+                                                      C::vibecoding, C::coding, C::projectManagement, C::featureRequest,
+                                                      C::formal, C::casual});
+}
+
+QVariantList TranscriptionSettingsModel::appProfileOptions() const
+{
+    using A = AppProfile;
+    return cleanUpOptions<A>(std::initializer_list<A>{A::whatsapp, A::slack, A::gmail, A::linkedin, A::support, A::notes, A::none});
+}
+
+QVariantList TranscriptionSettingsModel::outputModeOptions() const
+{
+    return {option(toString(OutputMode::autoFormat), QStringLiteral("Auto-Format")), option(toString(OutputMode::rewrite), QStringLiteral("Rewrite"))};
 }
 
 QString TranscriptionSettingsModel::postProcessingSubtitle() const

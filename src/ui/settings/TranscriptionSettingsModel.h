@@ -30,6 +30,11 @@ class TranscriptionSettingsModel final : public SettingsValues {
     Q_PROPERTY(QVariantList brainOptions READ brainOptions CONSTANT)
     Q_PROPERTY(QVariantList postProcessingOptions READ postProcessingOptions CONSTANT)
     Q_PROPERTY(QVariantList presetOptions READ presetOptions CONSTANT)
+    // The clean-up choices: {value, title} per option of each.
+    Q_PROPERTY(QVariantList polishLevelOptions READ polishLevelOptions CONSTANT)
+    Q_PROPERTY(QVariantList contextPresetOptions READ contextPresetOptions CONSTANT)
+    Q_PROPERTY(QVariantList appProfileOptions READ appProfileOptions CONSTANT)
+    Q_PROPERTY(QVariantList outputModeOptions READ outputModeOptions CONSTANT)
     Q_PROPERTY(QString postProcessingSubtitle READ postProcessingSubtitle NOTIFY changed)
     Q_PROPERTY(QString presetTitle READ presetTitle NOTIFY changed)
     Q_PROPERTY(bool showingApiKey READ showingApiKey WRITE setShowingApiKey NOTIFY showingApiKeyChanged)
@@ -67,6 +72,13 @@ public:
     QVariantList brainOptions() const;
     QVariantList postProcessingOptions() const;
     QVariantList presetOptions() const;
+    QVariantList polishLevelOptions() const;
+    QVariantList contextPresetOptions() const;
+    QVariantList appProfileOptions() const;
+    QVariantList outputModeOptions() const;
+    // A clean-up option's text: its raw value with the first letter and each letter after a hyphen
+    // in capitals ("project-management" reads "Project-Management").
+    static QString cleanUpTitle(const QString& raw);
     QString postProcessingSubtitle() const;
     QString presetTitle() const;
     bool showingApiKey() const { return s_.showingApiKey(); }

@@ -13,6 +13,7 @@
 #include "platform/KeyCaptions.h"
 #include "records/AppNotifications.h"
 #include "records/MCPServerConfig.h"
+#include "records/PolishSettings.h"
 #include "records/ProModeRecommendedTools.h"
 #include "settings/ShortcutBindingsPolicy.h"
 #include "settings/SupabaseRuntimeConfig.h"
@@ -292,6 +293,23 @@ TEST_F(TranscriptionPage, PrivacyModeForcesFastAndSaysSo)
     EXPECT_GE(announced, 1);
     EXPECT_EQ(page->values().value(QStringLiteral("cloudDictationPostProcessingMode")), QStringLiteral("fast"));
     EXPECT_EQ(page->postProcessingSubtitle(), QStringLiteral("Forced to Fast while local privacy mode is on"));
+}
+
+TEST_F(TranscriptionPage, CleanUpChoicesAreTheStoresAndReadAsTheirNames)
+{
+    auto page = make();
+    const QVariantList contexts = page->contextPresetOptions();
+    ASSERT_EQ(contexts.size(), 13);
+    EXPECT_EQ(contexts.first().toMap().value(QStringLiteral("title")), QStringLiteral("Auto"));
+    EXPECT_EQ(contexts[9].toMap().value(QStringLiteral("title")), QStringLiteral("Project-Management"));
+    EXPECT_EQ(page->appProfileOptions().first().toMap().value(QStringLiteral("title")), QStringLiteral("Whatsapp"));
+    page->set(QStringLiteral("outputMode"), QStringLiteral("autoFormat"));
+    EXPECT_EQ(store.outputMode(), OutputMode::autoFormat);
+    page->set(QStringLiteral("polishLevel"), QStringLiteral("extreme"));
+    EXPECT_EQ(store.polishLevel(), PolishLevel::medium);
+    store.polishLevel = PolishLevel::heavy;
+    test::processEvents();
+    EXPECT_EQ(page->values().value(QStringLiteral("polishLevel")), QStringLiteral("heavy"));
 }
 
 TEST_F(TranscriptionPage, AShownKeyIsHiddenWhenThePageCloses)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Visuals
 
 // The Transcription section: the provider picker, cloud processing, the on-device clean-up model,
 // review audio and the own-key route. `page` is the TranscriptionSettingsModel.
@@ -86,6 +87,58 @@ Column {
             width: parent.width
             active: transcription.page.localModels !== null
             sourceComponent: LocalModelRows { rows: transcription.page.localModels }
+        }
+    }
+    SettingsSection {
+        title: "Polish Controls"
+        Grid {
+            id: cleanUp
+            width: parent.width
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 12
+            readonly property real cardWidth: (width - columnSpacing) / 2
+            component CleanUpCard: Rectangle {
+                id: cleanUpCard
+                required property string title
+                required property string symbol
+                required property string key
+                required property var options
+                width: cleanUp.cardWidth
+                height: cardColumn.implicitHeight + 24
+                radius: 10
+                color: Theme.ploxenBg850
+                border.width: 1
+                border.color: Theme.ploxenBorder5
+                Column {
+                    id: cardColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 8
+                    Row {
+                        spacing: 6
+                        Symbol { name: cleanUpCard.symbol; pointSize: 11; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: cleanUpCard.title
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenTextSecondary
+                        }
+                    }
+                    SettingsPicker {
+                        Accessible.name: cleanUpCard.title
+                        width: parent.width
+                        options: cleanUpCard.options
+                        value: transcription.values[cleanUpCard.key]
+                        onPicked: (value) => transcription.page.set(cleanUpCard.key, value)
+                    }
+                }
+            }
+            CleanUpCard { title: "Polish Level"; symbol: "sparkles"; key: "polishLevel"; options: transcription.page.polishLevelOptions }
+            CleanUpCard { title: "Context"; symbol: "doc.text"; key: "contextPreset"; options: transcription.page.contextPresetOptions }
+            CleanUpCard { title: "App Profile"; symbol: "app.badge"; key: "appProfile"; options: transcription.page.appProfileOptions }
+            CleanUpCard { title: "Output Mode"; symbol: "doc.text.magnifyingglass"; key: "outputMode"; options: transcription.page.outputModeOptions }
         }
     }
     SettingsSection {
