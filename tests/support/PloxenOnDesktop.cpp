@@ -576,7 +576,11 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
     if (!menuOpen)
         return finish(fail(QStringLiteral("the tray menu did not open")));
     for (int step = 0; step < 30; ++step) {
-        if (ax_->name(*focused) == name)
+        // A busy application can miss one accessibility call, after which it is not asked for a few
+        // seconds: the item's name is waited for rather than taken as another item's.
+        std::optional<QString> current;
+        waitUntil([&] { return (current = ax_->name(*focused)).has_value(); }, 10s);
+        if (current == name)
             return finish(pressKey(QStringLiteral("Return")));
         const AccessibleElement before = *focused;
         if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
