@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "ui/theme/PloxenQml.h"
 
+#include <QDeadlineTimer>
 #include <QEasingCurve>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -18,6 +19,10 @@
 namespace ploxen {
 
 namespace {
+
+// How long, and how often, a window's frame is watched once it is first on screen.
+constexpr std::chrono::milliseconds kFrameWatchTime{5000};
+constexpr std::chrono::milliseconds kFrameWatchPoll{100};
 
 LogLine appWindowCoordinatorLog(const char* emoji, LogLevel level = LogLevel::Info)
 {
@@ -213,9 +218,19 @@ void AppWindowCoordinator::placeInsideScreen(QWindow& window)
     window.setPosition(placed.client.topLeft());
     if (!framePending_.count(&window)) {
         window.installEventFilter(this);
-        connect(&window, &QObject::destroyed, this, [this](QObject* gone) { framePending_.erase(static_cast<QWindow*>(gone)); });
+        connect(&window, &QObject::destroyed, this, [this](QObject* gone) { endFrameWatch(*static_cast<QWindow*>(gone)); });
     }
-    framePending_[&window] = frame;
+    framePending_[&window].placedWith = frame;
+}
+
+void AppWindowCoordinator::endFrameWatch(QWindow& window)
+{
+    const auto watch = framePending_.find(&window);
+    if (watch == framePending_.end())
+        return;
+    if (watch->second.poll)
+        watch->second.poll->deleteLater();
+    framePending_.erase(watch);
 }
 
 void AppWindowCoordinator::checkFrameOnceShown(QWindow& window)
@@ -223,10 +238,26 @@ void AppWindowCoordinator::checkFrameOnceShown(QWindow& window)
     const auto pending = framePending_.find(&window);
     if (pending == framePending_.end() || !window.isExposed())
         return;
+    if (!pending->second.poll) {
+        // The margins can change without an event of the window's own (a frame extents property
+        // alone), so they are also looked at on a short poll for the first seconds on screen.
+        auto* poll = new QTimer(this);
+        poll->setInterval(kFrameWatchPoll);
+        const QDeadlineTimer until(kFrameWatchTime);
+        QPointer<QWindow> watched(&window);
+        connect(poll, &QTimer::timeout, this, [this, watched, until] {
+            if (!watched)
+                return;
+            if (until.hasExpired())
+                endFrameWatch(*watched);
+            else
+                checkFrameOnceShown(*watched);
+        });
+        poll->start();
+        pending->second.poll = poll;
+    }
     const QMargins frame = window.frameMargins();
-    const QMargins placedWith = pending->second;
-    framePending_.erase(pending);
-    if (frame.isNull() || frame == placedWith)
+    if (frame.isNull() || frame == pending->second.placedWith)
         return;
     lastFrame_ = frame;
     appWindowCoordinatorLog("📐").text(QStringLiteral("Window placed again inside the screen with its frame"))
@@ -234,7 +265,6 @@ void AppWindowCoordinator::checkFrameOnceShown(QWindow& window)
         .kv(QStringLiteral("frame"), QStringLiteral("%1,%2,%3,%4").arg(frame.left()).arg(frame.top()).arg(frame.right()).arg(frame.bottom()));
     const bool revealing = &window == settingsWindow_.get() && revealRise_ && revealTarget_;
     placeInsideScreen(window);
-    framePending_.erase(&window);
     if (revealing) {
         // The rise goes on, towards the corrected place.
         const QPoint target = window.position();
@@ -260,7 +290,7 @@ void AppWindowCoordinator::stopRevealAnimation()
 
 bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose) {
+    if (event->type() == QEvent::Expose || event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         if (auto* window = qobject_cast<QWindow*>(watched))
             checkFrameOnceShown(*window);
     }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -104,6 +105,7 @@ private:
     // that frame differs from the one it was placed with.
     void placeInsideScreen(QWindow& window);
     void checkFrameOnceShown(QWindow& window);
+    void endFrameWatch(QWindow& window);
     void stopRevealAnimation();
     void restoreSettingsFrame(QWindow& window);
     void saveSettingsFrame();
@@ -120,8 +122,14 @@ private:
     QPointer<QAbstractAnimation> revealAnimation_;
     QPointer<QPropertyAnimation> revealRise_;
     std::optional<QPoint> revealTarget_;
-    // The frame margins each window was last placed with, until it has been seen on screen.
-    std::map<QWindow*, QMargins> framePending_;
+    // The frame margins each window was last placed with, watched for a while once it is on screen:
+    // a window manager can frame a window in steps (its border first, the title bar a moment
+    // later), each step changing the margins.
+    struct FrameWatch {
+        QMargins placedWith;
+        QPointer<QTimer> poll;  // made once the window is first exposed; ends the watch when it stops
+    };
+    std::map<QWindow*, FrameWatch> framePending_;
     // The last frame the window manager gave one of these windows: the estimate for the next.
     QMargins lastFrame_;
     std::vector<NotificationCenter::Token> sectionObservers_;
