@@ -564,30 +564,38 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
         ax_->removeObserver(token);
         return outcome;
     };
-    // The first click on a freshly docked icon can be lost: the menu is asked for again.
-    bool menuOpen = false;
-    for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
-        if (!clickTrayIcon(3))
-            return finish(false);
-        focused.reset();
-        pressKey(QStringLiteral("Down"));
-        menuOpen = waitUntil([&] { return focused.has_value(); }, 3s);
+    // A busy machine can lose a click, a key or a focus announcement on the way: the menu is
+    // opened and walked again from the top, a few times, before the item counts as missing.
+    QStringList seen;
+    for (int round = 0; round < 3; ++round) {
+        // The first click on a freshly docked icon can be lost: the menu is asked for again.
+        bool menuOpen = false;
+        for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
+            if (!clickTrayIcon(3))
+                return finish(false);
+            focused.reset();
+            pressKey(QStringLiteral("Down"));
+            menuOpen = waitUntil([&] { return focused.has_value(); }, 3s);
+        }
+        if (!menuOpen)
+            return finish(fail(QStringLiteral("the tray menu did not open")));
+        for (int step = 0; step < 30; ++step) {
+            // A busy application can miss one accessibility call, after which it is not asked for a
+            // few seconds: the item's name is waited for rather than taken as another item's.
+            std::optional<QString> current;
+            waitUntil([&] { return (current = ax_->name(*focused)).has_value(); }, 10s);
+            if (current == name)
+                return finish(pressKey(QStringLiteral("Return")));
+            seen << current.value_or(QStringLiteral("?"));
+            const AccessibleElement before = *focused;
+            if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
+                break;
+        }
+        pressKey(QStringLiteral("Escape"));
+        seen << QStringLiteral("|");
+        waitUntil([] { return false; }, 500ms);  // the menu closes before it is asked for again
     }
-    if (!menuOpen)
-        return finish(fail(QStringLiteral("the tray menu did not open")));
-    for (int step = 0; step < 30; ++step) {
-        // A busy application can miss one accessibility call, after which it is not asked for a few
-        // seconds: the item's name is waited for rather than taken as another item's.
-        std::optional<QString> current;
-        waitUntil([&] { return (current = ax_->name(*focused)).has_value(); }, 10s);
-        if (current == name)
-            return finish(pressKey(QStringLiteral("Return")));
-        const AccessibleElement before = *focused;
-        if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
-            break;
-    }
-    pressKey(QStringLiteral("Escape"));
-    return finish(fail(QStringLiteral("the tray menu has no \"") + name + QStringLiteral("\"")));
+    return finish(fail(QStringLiteral("the tray menu has no \"") + name + QStringLiteral("\" (walked: ") + seen.join(QStringLiteral(", ")) + QStringLiteral(")")));
 }
 
 bool PloxenOnDesktop::openAccountPopover()
