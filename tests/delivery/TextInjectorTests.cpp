@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ploxen {
 namespace {
 
@@ -127,19 +129,32 @@ TEST_F(TextInjectorTest, AStrictTargetWhoseProcessIdNowBelongsToAnotherApplicati
 TEST_F(TextInjectorTest, TextAlreadyBeforeTheCursorCountsOnlyWhenTheCursorMovedOn)
 {
     struct Case {
+        const char* name;
         bool reportsCaret;
+        Duration pasteDelay;
+        bool dropsPaste;
         TextDeliveryResult expected;
     };
-    for (const Case c : {Case{true, TextDeliveryResult::pastedVerified}, Case{false, TextDeliveryResult::pastedUnverified}}) {
+    // In the last two the text before the cursor is the old one: the cursor has not moved.
+    const Case cases[] = {
+        {"the cursor moved on by the text", true, Duration::zero(), false, TextDeliveryResult::pastedVerified},
+        {"the field reports no cursor", false, Duration::zero(), false, TextDeliveryResult::pastedUnverified},
+        {"the paste arrives after the read-back", true, 10s, false, TextDeliveryResult::pastedUnverified},
+        {"the field took the clipboard but inserted nothing", true, Duration::zero(), true, TextDeliveryResult::pastedUnverified},
+    };
+    for (const Case& c : cases) {
         outcomes.clear();
         desktop.field(kEditor) = {};
         desktop.field(kEditor).text = QStringLiteral("ok");
         desktop.field(kEditor).cursor = 2;
         desktop.field(kEditor).reportsCaret = c.reportsCaret;
+        desktop.field(kEditor).pasteDelay = c.pasteDelay;
+        desktop.field(kEditor).dropsPaste = c.dropsPaste;
         deliver(QStringLiteral("ok"), kEditor);
-        time.advance(1s);
-        EXPECT_EQ(results(), std::vector{c.expected}) << c.reportsCaret;
-        EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("okok"));
+        time.advance(c.pasteDelay + 1s);
+        EXPECT_EQ(results(), std::vector{c.expected}) << c.name;
+        if (c.pasteDelay == Duration::zero() && !c.dropsPaste)
+            EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("okok")) << c.name;
     }
 }
 
@@ -184,6 +199,40 @@ TEST_F(TextInjectorTest, ACopyMadeBeforeTheKeystrokeBlocksTheDeliveryAndIsKept)
     EXPECT_EQ(desktop.field(kEditor).text, QString());
     EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("fresh copy"));
     EXPECT_TRUE(log.contains(QStringLiteral("Clipboard changed before paste")));
+}
+
+TEST_F(TextInjectorTest, ADeliveryGivenUpAfterItsWriteNeverPutsTheOldClipboardOverANewerCopy)
+{
+    struct Case {
+        const char* name;
+        bool strict;
+        // What changes, together with the user's copy, between the clipboard write and the paste.
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the focus moved to a password field", true, [this] { desktop.field(kEditor).password = true; }},
+        {"the strict target's window changed", true, [this] { desktop.field(kEditor).windowTitle = QStringLiteral("Other"); }},
+        {"the target left the front", false, [this] { desktop.setFrontmost(kBrowser); }},
+    };
+    for (const Case& c : cases) {
+        outcomes.clear();
+        desktop.field(kEditor) = {};
+        desktop.setFrontmost(kEditor);
+        desktop.clipboard.copyFromOtherApplication(kUserClipboard);
+        if (c.strict)
+            deliver(QStringLiteral("dictated"), kEditor);
+        else
+            inject(QStringLiteral("dictated"), editor);
+        time.advance(2ms);
+        ASSERT_EQ(desktop.clipboard.text(), QStringLiteral("dictated")) << c.name;
+        c.change();
+        desktop.clipboard.copyFromOtherApplication(QStringLiteral("fresh copy"));
+        time.advance(2s);
+        ASSERT_EQ(outcomes.size(), 1u) << c.name;
+        EXPECT_EQ(outcomes[0], (TextInjectionOutcome{TextDeliveryResult::blocked, true})) << c.name;
+        EXPECT_TRUE(keysSent().empty()) << c.name;
+        EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("fresh copy")) << c.name;
+    }
 }
 
 TEST_F(TextInjectorTest, AClipboardManagerTakingTheClipboardOverIsNoCopyOfTheUser)

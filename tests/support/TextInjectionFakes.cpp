@@ -138,7 +138,7 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
 void FakeInjectionDesktop::insertPasted(qint64 processIdentifier, const QString& pasted)
 {
     FakeTextField& f = fields_[processIdentifier];
-    if (!f.editable || pasted.isEmpty())
+    if (!f.editable || f.dropsPaste || pasted.isEmpty())
         return;
     f.undoStack.emplace_back(f.text, f.cursor);
     f.text.replace(f.cursor, f.selectionLength, pasted);

@@ -33,6 +33,8 @@ struct FakeTextField {
     bool reportsCaret = true;
     // The application reads the clipboard and inserts only this long after the keystroke.
     Duration pasteDelay = Duration::zero();
+    // The application fetches the clipboard on the keystroke but inserts nothing.
+    bool dropsPaste = false;
     QString windowTitle = QStringLiteral("Draft");
     // What the field held before each paste, newest last: undo goes back one.
     std::vector<std::pair<QString, int>> undoStack;
