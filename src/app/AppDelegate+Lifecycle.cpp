@@ -115,10 +115,16 @@ void AppDelegate::quitApp()
 
 void AppDelegate::toggleRecording()
 {
-    if (state_.isRecording)
+    if (state_.isRecording) {
         services_.recordingCycle->stopRecording();
-    else
-        services_.recordingCycle->startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        return;
+    }
+    // No key is held for a recording started from the menu: it runs hands-free until the user
+    // stops it, never taken for a push-to-talk whose key was let go, and its text goes where the
+    // user was typing once the menu has given the focus back.
+    if (overlayWindow_)
+        overlayWindow_->setLockedMode(true);
+    services_.recordingCycle->handleToggleRecording();
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -82,6 +82,12 @@ Date RecordingCycle::wallDate() const
     return Date::fromDateTime(services_.scheduler->clock().wallNow());
 }
 
+namespace {
+// How long, and how often, the place the user types in is looked for again after a menu closed.
+constexpr Duration kFocusReturnInterval = std::chrono::milliseconds(100);
+constexpr int kFocusReturnAttempts = 20;
+}  // namespace
+
 void RecordingCycle::later(Duration delay, std::function<void()> work)
 {
     QPointer<RecordingCycle> self(this);
@@ -124,10 +130,15 @@ void RecordingCycle::handleToggleRecording()
 {
     if (!ready())
         return;
-    if (s().isRecording)
+    // Started from a menu or a button: no key is held, so the recording runs hands-free until
+    // the user stops it.
+    if (s().isRecording) {
         stopRecording();
-    else
-        startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        return;
+    }
+    startRecording(true, InputMode::dictation, RecordingTriggerSource::hotkey);
+    if (s().isRecording && !s().capturedExternalDeliveryTarget)
+        captureDeliveryTargetOnceFocusReturns(s().recordingStartTime, kFocusReturnAttempts);
 }
 
 void RecordingCycle::handleStopLockedRecording()
@@ -205,6 +216,30 @@ void RecordingCycle::captureRecordingTimeDeliveryContext()
     s().capturedExternalDeliveryTarget =
         operations_.captureExactEditableTarget ? operations_.captureExactEditableTarget(preferred) : std::nullopt;
     s().capturedHadEditableFocusAtRecordingStart = s().capturedExternalDeliveryTarget.has_value();
+}
+
+void RecordingCycle::captureDeliveryTargetOnceFocusReturns(std::optional<SteadyTime> recordingStartedAt, int attemptsLeft)
+{
+    later(kFocusReturnInterval, [this, recordingStartedAt, attemptsLeft] {
+        // Only for the same recording, and only until a target is known.
+        if (!s().isRecording || s().recordingStartTime != recordingStartedAt || s().capturedExternalDeliveryTarget)
+            return;
+        // No key press saved the application in front: the one the user was last working in.
+        std::optional<RunningApplicationInfo> preferred = operations_.previousApp ? operations_.previousApp() : std::nullopt;
+        if (!preferred && operations_.preferredExternalAppForInjection)
+            preferred = operations_.preferredExternalAppForInjection();
+        std::optional<ExactTextReplacementTarget> target =
+            operations_.captureExactEditableTarget ? operations_.captureExactEditableTarget(preferred) : std::nullopt;
+        if (target) {
+            s().capturedPreferredExternalAppForInjection = preferred;
+            s().capturedExternalDeliveryTarget = target;
+            s().capturedHadEditableFocusAtRecordingStart = true;
+            logRecordingCycleCore(QStringLiteral("🎯"), QStringLiteral("Delivery target found once the focus came back"));
+            return;
+        }
+        if (attemptsLeft > 1)
+            captureDeliveryTargetOnceFocusReturns(recordingStartedAt, attemptsLeft - 1);
+    });
 }
 
 void RecordingCycle::schedulePostVisualRecordingHydration(InputMode mode, const std::optional<SteadyTime>& recordingStartedAt,

@@ -186,6 +186,9 @@ public:
 
     // --- Recording-time context ----------------------------------------------------------------------
     void captureRecordingTimeDeliveryContext();
+    // A recording started from a menu began while the menu held the keyboard focus: the place the
+    // user types in is looked for again, for a short while, once the menu has let the focus go.
+    void captureDeliveryTargetOnceFocusReturns(std::optional<SteadyTime> recordingStartedAt, int attemptsLeft);
     void schedulePostVisualRecordingHydration(InputMode mode, const std::optional<SteadyTime>& recordingStartedAt,
                                               const std::optional<QUuid>& traceToken);
     void applyCapturedSelectionSnapshot(const std::optional<CapturedTextSnapshot>& snapshot,

@@ -184,7 +184,9 @@ TEST(AppDelegateLifecycle, ReopenToggleMenuAndWindowClosing)
     delegate.menuWillOpen();
     delegate.openPloxenHome();
     EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Windows.openSettings(standard)"),
-                                            QStringLiteral("Cycle.startRecording(false,dictation,hotkey)"),
+                                            // Hands-free: no key is held for a recording started from the menu.
+                                            QStringLiteral("Overlay.setLockedMode(true)"),
+                                            QStringLiteral("Cycle.handleToggleRecording"),
                                             QStringLiteral("Cycle.stopRecording"),
                                             QStringLiteral("MenuBar.dismissMenuBarWelcomePopover(true)"),
                                             QStringLiteral("Timers.refreshWorkTimerUI"),

@@ -996,3 +996,42 @@ TEST(RecordingCycle, ARecoverableFailureIsPresentedOnceAndStoresTheBlockedRecord
         "deliveryResult": "blocked"})"));
     EXPECT_EQ(h.journal.count(QStringLiteral("Pill.state(recoverable)")), 1);
 }
+
+TEST(RecordingCycle, ARecordingStartedFromTheMenuRunsHandsFreeAndFindsItsTargetOnceTheMenuLetsTheFocusGo)
+{
+    struct Case {
+        const char* name;
+        // How many looks find the menu still holding the focus.
+        int looksBeforeTheFocusReturns;
+        bool targetFound;
+    };
+    const Case cases[] = {
+        {"the focus is back at once", 0, true},
+        {"the focus comes back while the recording runs", 5, true},
+        {"the focus never comes back to a field", 1000, false},
+    };
+    for (const Case& c : cases) {
+        const RunningApplicationInfo editor{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), 4242};
+        auto looks = std::make_shared<int>(0);
+        RecordingCycle::Operations ops;
+        // No key press saved the application in front; the one last worked in is known.
+        ops.previousApp = [] { return std::optional<RunningApplicationInfo>(); };
+        ops.preferredExternalAppForInjection = [editor] { return std::optional<RunningApplicationInfo>(editor); };
+        ops.captureExactEditableTarget = [looks, c](const std::optional<RunningApplicationInfo>& app) -> std::optional<ExactTextReplacementTarget> {
+            if ((*looks)++ < c.looksBeforeTheFocusReturns || !app)
+                return std::nullopt;
+            return ExactTextReplacementTarget::make(app->bundleIdentifier, qint32(app->processIdentifier), QStringLiteral("Draft"));
+        };
+        RecordingCycleHarness h(ops);
+        h.c().handleToggleRecording();
+        ASSERT_TRUE(h.state.isRecording) << c.name;
+        EXPECT_TRUE(h.state.isLockedRecording) << c.name;
+        EXPECT_FALSE(h.state.currentRecordingRequiresPhysicalHotkeyRelease) << c.name;
+        h.advance(10s);
+        EXPECT_TRUE(h.state.isRecording) << c.name;  // until the user stops it
+        EXPECT_EQ(h.state.capturedExternalDeliveryTarget.has_value(), c.targetFound) << c.name;
+        EXPECT_LE(*looks, 21) << c.name;  // looked for a while, not for ever
+        h.c().handleToggleRecording();
+        EXPECT_FALSE(h.state.isRecording) << c.name;
+    }
+}

@@ -208,6 +208,30 @@ OpenboxWindowManager::OpenboxWindowManager(const QString& display)
 
 OpenboxWindowManager::~OpenboxWindowManager() = default;
 
+bool isSelectionOwned(const QString& display, const QByteArray& name)
+{
+    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!connection) return false;
+    const bool owned = XGetSelectionOwner(connection, XInternAtom(connection, name.constData(), False)) != None;
+    XCloseDisplay(connection);
+    return owned;
+}
+
+namespace {
+
+// Waits until `selection` is owned on `display` while `process` runs; false with the reason kept.
+bool waitForSelectionOwner(QProcess& process, const QString& display, const QByteArray& selection, QString* reason)
+{
+    const bool owned = waitFor(
+        [&] { return process.state() != QProcess::Running || isSelectionOwned(display, selection); }, kStartTimeoutMs);
+    if (owned && process.state() == QProcess::Running) return true;
+    *reason = QString::fromLatin1(selection) + QStringLiteral(" was never taken: ") +
+              QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).right(400);
+    return false;
+}
+
+}  // namespace
+
 SystemTray::SystemTray(const QString& display)
 {
     Display* watcher = XOpenDisplay(display.toLocal8Bit().constData());
@@ -236,6 +260,21 @@ SystemTray::SystemTray(const QString& display)
 }
 
 SystemTray::~SystemTray() = default;
+
+ClipboardManager::ClipboardManager(QProcessEnvironment environment)
+{
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    if (!launch(QStringLiteral("xfsettingsd"), {QStringLiteral("--disable-wm-check")}, environment))
+        return;
+    QString reason;
+    if (!waitForSelectionOwner(*process_, display, "CLIPBOARD_MANAGER", &reason)) {
+        fail(QStringLiteral("xfsettingsd: ") + reason);
+        stop();
+    }
+}
+
+ClipboardManager::~ClipboardManager() = default;
 
 PulseAudioServer::PulseAudioServer()
 {

@@ -75,12 +75,25 @@ private:
     QTemporaryDir home_;
 };
 
+// Whether some client owns the X selection `name` (e.g. "CLIPBOARD_MANAGER") on `display`.
+bool isSelectionOwned(const QString& display, const QByteArray& name);
+
 // `trayer`, a system tray on the top edge of `display`, as a desktop panel has one: ready once it
 // owns the tray selection (_NET_SYSTEM_TRAY_S0), so a status icon made afterwards docks into it.
 class SystemTray : public HelperServer {
 public:
     explicit SystemTray(const QString& display);
     ~SystemTray() override;
+};
+
+// The desktop's clipboard manager (xfsettingsd, which speaks the clipboard-manager protocol): ready
+// once it owns the CLIPBOARD_MANAGER selection. An application that quits owning the clipboard
+// asks it to keep the contents (SAVE_TARGETS); it then serves them itself. `environment` gives
+// its display, session bus (its settings service is started there) and home.
+class ClipboardManager : public HelperServer {
+public:
+    explicit ClipboardManager(QProcessEnvironment environment);
+    ~ClipboardManager() override;
 };
 
 // A PulseAudio server of this test only (its own runtime and state folders), with a null sink

@@ -27,6 +27,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <numbers>
 
@@ -248,6 +249,16 @@ bool PloxenOnDesktop::clearField()
     return true;
 }
 
+bool PloxenOnDesktop::startClipboardManager()
+{
+    QProcessEnvironment env = desktopEnvironment();
+    // Its settings service keeps what it writes in this desktop's own home.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        env.insert(QString::fromLatin1(name), environment_.value(QString::fromLatin1(name)));
+    clipboardManager_ = std::make_unique<ClipboardManager>(env);
+    return clipboardManager_->available() || fail(QStringLiteral("clipboard manager: ") + clipboardManager_->whyUnavailable());
+}
+
 bool PloxenOnDesktop::setClipboard(const QString& text)
 {
     // xclip keeps serving the selection in the background.
@@ -368,7 +379,10 @@ bool PloxenOnDesktop::signIn()
 
 bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
 {
-    QObject::connect(&ploxen_, &QProcess::readyReadStandardError, [this] { log_ += ploxen_.readAllStandardError(); });
+    // Each run has a log of its own.
+    QObject::disconnect(logConnection_);
+    log_.clear();
+    logConnection_ = QObject::connect(&ploxen_, &QProcess::readyReadStandardError, [this] { log_ += ploxen_.readAllStandardError(); });
     ploxen_.setProcessEnvironment(environment_);
     ploxen_.start(binary_, arguments);
     if (!ploxen_.waitForStarted(10000))
@@ -437,6 +451,15 @@ QList<qint64> PloxenOnDesktop::inferenceWorkers() const
             workers.append(pid);
     }
     return workers;
+}
+
+bool PloxenOnDesktop::killPloxen()
+{
+    ::kill(pid_t(ploxen_.processId()), SIGKILL);
+    if (!ploxen_.waitForFinished(10000))
+        return fail(QStringLiteral("ploxen did not die"));
+    log_ += ploxen_.readAllStandardError();
+    return true;
 }
 
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)

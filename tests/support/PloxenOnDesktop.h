@@ -18,6 +18,7 @@
 #include <QJsonValue>
 #include <QPoint>
 #include <QList>
+#include <QMetaObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -63,6 +64,9 @@ public:
     // Empties the field, as the user would (select all, delete).
     bool clearField();
 
+    // The desktop's clipboard manager, which keeps the clipboard of an application that quits.
+    bool startClipboardManager();
+
     // The X clipboard, set and read through xclip.
     bool setClipboard(const QString& text);
     QString clipboard() const;
@@ -93,6 +97,8 @@ public:
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
     bool stopPloxen();
+    // The process is killed outright (SIGKILL), as a crash or a power cut would end it.
+    bool killPloxen();
     QString logText() const { return QString::fromUtf8(log_); }
     bool waitForLog(const QString& text, std::chrono::milliseconds limit);
     // The process ids of the inference workers the running copy started.
@@ -153,6 +159,7 @@ private:
     std::unique_ptr<SystemTray> tray_;
     std::unique_ptr<PrivateSessionBus> bus_;
     std::unique_ptr<PulseAudioServer> sound_;
+    std::unique_ptr<ClipboardManager> clipboardManager_;
     QString busName_;
     QDBusConnection session_{QString()};
     std::unique_ptr<AtspiAccessibility> ax_;
@@ -165,6 +172,7 @@ private:
     QProcess target_;
     QProcess ploxen_;
     QByteArray log_;
+    QMetaObject::Connection logConnection_;
 };
 
 // Two seconds of a voiced-sounding signal (a 140 Hz buzz with formant-like partials, rising and
