@@ -308,6 +308,7 @@ void TextInjector::runTransaction(const QString& text, const std::optional<TextI
     TextInjectionPasteboardProviding& board = *transaction->board;
 
     const SteadyTime started = now();
+    openTransaction_ = transaction;
     transaction->userContents = board.snapshot();
     if (!board.setString(text)) {
         logInjector(QStringLiteral("❌ Failed to set clipboard contents!"));
@@ -516,6 +517,19 @@ void TextInjector::finishTransaction(const std::shared_ptr<Transaction>& transac
         return;
     transaction->finished = true;
     leaveLane();
+}
+
+void TextInjector::giveClipboardBackBeforeExit()
+{
+    assertMainThread("TextInjector::giveClipboardBackBeforeExit");
+    lane_.clear();
+    const std::shared_ptr<Transaction> transaction = openTransaction_.lock();
+    if (!transaction || transaction->finished)
+        return;
+    logInjector(QStringLiteral("Quitting during a paste: the clipboard's restore runs now"));
+    // A read-back still running ends unverified; its completion is not waited for.
+    transaction->verdictPending = false;
+    restoreStep(transaction);
 }
 
 bool TextInjector::sendPasteCommand(PasteKeystroke keystroke)

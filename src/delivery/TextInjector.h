@@ -114,6 +114,12 @@ public:
     bool deleteLastCharacters(int count, const std::optional<RunningApplicationInfo>& targetApp,
                               CommandCompletion completion);
 
+    // The process is ending, so no deferred step will run again: a paste whose restore step is
+    // still to come puts the user's clipboard back now (unless someone copied something else
+    // meanwhile), and nothing waiting in line is started. A clipboard manager then keeps the
+    // user's contents, not the dictated text.
+    void giveClipboardBackBeforeExit();
+
     // The application of the last paste, and how many pastes into it are not undone yet.
     std::optional<RunningApplicationInfo> lastInjectionTarget() const { return lastInjectionTarget_; }
     int undoablePasteCount() const { return undoablePasteCount_; }
@@ -168,6 +174,8 @@ private:
 
     bool laneBusy_ = false;
     std::deque<std::function<void()>> lane_;
+    // The clipboard transaction whose restore step is still to come, if any.
+    std::weak_ptr<Transaction> openTransaction_;
 
     std::optional<RunningApplicationInfo> lastInjectionTarget_;
     int undoablePasteCount_ = 0;

@@ -259,6 +259,37 @@ TEST_F(TextInjectorTest, ACopyMadeAfterThePasteIsNeverOverwrittenByTheRestore)
     EXPECT_TRUE(log.contains(QStringLiteral("Clipboard restore skipped")));
 }
 
+TEST_F(TextInjectorTest, QuittingDuringAPasteGivesTheClipboardBackAtOnceButNeverOverANewerCopy)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> copiedMeanwhile;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"still holding the dictated text", std::nullopt, kUserClipboard},
+        {"the user copied after the paste", QStringLiteral("copied later"), QStringLiteral("copied later")},
+    };
+    for (const Case& c : cases) {
+        outcomes.clear();
+        desktop.clipboard.copyFromOtherApplication(kUserClipboard);
+        desktop.setFrontmost(kEditor);
+        deliver(QStringLiteral("dictated"), kEditor);
+        deliver(QStringLiteral("never started"), kEditor);
+        time.advance(300ms);  // pasted and read back; the restore step is due at 900 ms
+        ASSERT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified}) << c.name;
+        if (c.copiedMeanwhile)
+            desktop.clipboard.copyFromOtherApplication(*c.copiedMeanwhile);
+        injector->giveClipboardBackBeforeExit();
+        EXPECT_EQ(desktop.clipboard.text(), c.expected) << c.name;
+        time.advance(3s);
+        EXPECT_EQ(desktop.clipboard.text(), c.expected) << c.name;
+        EXPECT_EQ(results().size(), 1u) << c.name;  // what waited in line is not started
+        EXPECT_FALSE(injector->isBusy()) << c.name;
+        desktop.field(kEditor) = {};
+    }
+}
+
 TEST_F(TextInjectorTest, AKeystrokeThatCannotBePostedPutsTheClipboardBackAtOnce)
 {
     desktop.setFrontmost(kEditor);

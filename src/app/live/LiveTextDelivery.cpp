@@ -82,6 +82,12 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     adapters.scheduler = &d_.scheduler;
     adapters.observer = observer_.get();
     injector_ = std::make_unique<TextInjector>(adapters);
+    // A paste's restore step would never run once the event loop has ended: the user's clipboard
+    // comes back before the application hands its clipboard to a clipboard manager and exits.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        quitConnection_ = QObject::connect(application, &QCoreApplication::aboutToQuit,
+                                           [injector = injector_.get()] { injector->giveClipboardBackBeforeExit(); });
+    }
     injecting_ = std::make_unique<TextInjectorDeliveryInjecting>(*injector_);
     manualCopier_ = std::make_unique<SystemManualTextPasteboardCopier>(d_.clipboard);
     coordinator_ = std::make_unique<TextDeliveryCoordinator>(*injecting_, *manualCopier_);
@@ -126,7 +132,7 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     }
 }
 
-LiveTextDelivery::~LiveTextDelivery() = default;
+LiveTextDelivery::~LiveTextDelivery() { QObject::disconnect(quitConnection_); }
 
 TextDeliveryService& LiveTextDelivery::service() { return *delivery_; }
 

@@ -8,6 +8,7 @@
 #include "delivery/TextDeliveryHost.h"
 #include "platform/NotificationCenter.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QProcessEnvironment>
 
@@ -121,6 +122,7 @@ private:
     std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;
 
     Dependencies d_;
+    QMetaObject::Connection quitConnection_;
     QPointer<AppDelegate> delegate_;
     std::unique_ptr<LastInsertionTracker> tracker_;
     std::unique_ptr<SystemTextInjectionAccessibilityChecker> accessibilityAdapter_;

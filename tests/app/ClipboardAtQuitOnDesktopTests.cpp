@@ -1,0 +1,55 @@
+// What the user had copied outlives Ploxen: after a dictation Ploxen holds the clipboard (it put
+// the user's contents back itself), and on X11 a clipboard dies with its owner unless the owner
+// hands it to the desktop's clipboard manager when it quits. The real `ploxen` on the desktop
+// harness, with a real clipboard manager (xfsettingsd) running.
+
+#include "diagnostics/QAAutomationAutorunPolicy.h"
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kClipboardAtQuitEarlierCopy = QStringLiteral("what the user copied before");
+
+TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDuringADelivery)
+{
+    struct Case {
+        const char* name;
+        // What the log says when Ploxen is told to quit.
+        QString quitAfter;
+    };
+    const Case cases[] = {
+        {"after the clipboard came back", QStringLiteral("Clipboard restored")},
+        // As soon as the field has the text: the paste's own restore step is still most of 0.9 s away.
+        {"right after the paste", QStringLiteral("Paste command sent")},
+    };
+    for (const Case& c : cases) {
+        test::PloxenOnDesktop desktop;
+        if (!desktop.available())
+            GTEST_SKIP() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startClipboardManager()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.setClipboard(kClipboardAtQuitEarlierCopy)) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+        desktop.enableAutomation();
+        using namespace QAAutomationAutorunPolicy;
+        desktop.environment().insert(kAutorunDictationText, QStringLiteral("hello before quitting"));
+        desktop.environment().insert(kAutorunTargetPid, QString::number(desktop.targetProcessId()));
+        desktop.environment().insert(kAutorunTargetBundle, QStringLiteral("Zenity"));
+        desktop.environment().insert(kAutorunStartDelaySeconds, QStringLiteral("0.5"));
+        ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.waitForLog(c.quitAfter, 60s)) << c.name << "\n" << desktop.logText().toStdString();
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return desktop.fieldText().contains(QStringLiteral("hello before quitting"), Qt::CaseInsensitive); }, 10s))
+            << c.name;
+        ASSERT_TRUE(desktop.stopPloxen()) << c.name;
+        EXPECT_EQ(desktop.clipboard(), kClipboardAtQuitEarlierCopy) << c.name << "\n" << desktop.logText().toStdString();
+    }
+}
+
+}  // namespace
