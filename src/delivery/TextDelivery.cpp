@@ -7,6 +7,7 @@
 #include "input/capture/SelectionCapture.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
+#include "platform/SharedPromise.h"
 
 #include <algorithm>
 
@@ -257,6 +258,15 @@ void TextDelivery::beginTrackedExternalDelivery(std::shared_ptr<ExternalDelivery
     startDetached(
         [](TextDelivery* self, std::weak_ptr<bool> alive, std::shared_ptr<ExternalDelivery> delivery) -> QCoro::Task<void> {
             TextDeliveryCoordinator* coordinator = self->services_.coordinator;
+            if (delivery->historyEntryId) {
+                SharedPromise<bool> saved;
+                self->services_.host->saveHistoryEntryBeforeDelivery(*delivery->historyEntryId, delivery->text,
+                                                                     [saved]() mutable { saved.resolve(true); });
+                co_await saved.wait();
+                const auto lock = alive.lock();
+                if (!lock || !*lock)
+                    co_return;
+            }
             TextInjectionOutcome outcome;
             if (delivery->strictTarget)
                 outcome = co_await coordinator->deliverStrict(delivery->text, *delivery->strictTarget);

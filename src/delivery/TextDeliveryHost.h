@@ -95,6 +95,13 @@ public:
 
     // --- History, telemetry, learning --------------------------------------------------------
     virtual void recordDeliveryInHistory(const QUuid& /*historyEntryId*/, TextDeliveryResult /*result*/) {}
+    // Before a dictation is pasted: its history entry shows `text` and is on disk when `saved`
+    // runs (once, on the main thread), so a process killed right after the paste loses nothing.
+    virtual void saveHistoryEntryBeforeDelivery(const QUuid& /*historyEntryId*/, const QString& /*text*/,
+                                                std::function<void()> saved)
+    {
+        saved();
+    }
     virtual void noteDeliveryStarted() {}
     virtual void noteDeliveryOutcome(const QString& /*code*/) {}
     virtual void noteDeliveryCompleted(const QDateTime& /*at*/) {}

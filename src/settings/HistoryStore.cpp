@@ -265,6 +265,30 @@ void HistoryStore::updateHistoryEntry(const QUuid& id, const QString& text)
     });
 }
 
+void HistoryStore::saveHistoryEntryBeforeDelivery(const QUuid& id, const QString& deliveredText, std::function<void()> saved)
+{
+    QPointer<SettingsStore> guard(&store_);
+    store_.scheduler().schedule(Duration::zero(), [this, guard, id, deliveredText, saved = std::move(saved)]() mutable {
+        if (!guard) {
+            saved();
+            return;
+        }
+        QList<HistoryEntry> entries = history();
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const HistoryEntry& e) { return e.id == id; });
+        if (it == entries.end() || !store_.currentAccountSuite() || store_.isReplacingAccountData()) {
+            saved();
+            return;
+        }
+        if (it->text != deliveredText) {
+            *it = it->updatingVisibleText(deliveredText);
+            history = entries;
+            saveHistorySnapshotAsync();
+        }
+        // Writes run in order on the save queue: once this runs, the entry's write has ended.
+        store_.saveEngine().enqueueWrite([saved = std::move(saved)] { postToMainThread(saved); });
+    });
+}
+
 void HistoryStore::updateHistoryProcessingRecord(const QUuid& id, ProcessingRecordTransform transform)
 {
     runOnMain(store_.accountScope().current(), false,

@@ -67,6 +67,12 @@ public:
     // later add when there is no such entry yet, or it has no record. At once on the main thread,
     // else queued.
     void updateHistoryProcessingRecord(const QUuid& id, ProcessingRecordTransform transform);
+    // Text about to be pasted into another application is in history on disk first, so that a
+    // process killed right after the paste never loses it: makes the entry with `id` show
+    // `deliveredText` and calls `saved` on the main thread once the list holding it is written.
+    // Queued, so an entry added in this turn of the main thread is found. With no such entry, or
+    // nowhere to write (nobody signed in), `saved` runs as soon as that is known; always once.
+    void saveHistoryEntryBeforeDelivery(const QUuid& id, const QString& deliveredText, std::function<void()> saved);
     // Removes every entry with `id` (and saves, also when none matched). Always queued.
     void deleteHistoryEntry(const QUuid& id);
     // Empties the list; `totalWords` stays. Always queued.

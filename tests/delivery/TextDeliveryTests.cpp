@@ -115,6 +115,18 @@ public:
     bool isExternalInputFieldFocused() const override { return externalFieldFocused; }
     std::optional<QDateTime> lastExternalInputFieldFocusChangedAt() const override { return externalFocusChangedAt; }
     void recordDeliveryInHistory(const QUuid& id, TextDeliveryResult result) override { history.emplace_back(id, result); }
+    // The history write a paste waits for; held until the test lets it end when `holdHistorySaves`.
+    void saveHistoryEntryBeforeDelivery(const QUuid& id, const QString& text, std::function<void()> saved) override
+    {
+        historySaves.emplace_back(id, text);
+        if (holdHistorySaves)
+            heldHistorySave = std::move(saved);
+        else
+            saved();
+    }
+    std::vector<std::pair<QUuid, QString>> historySaves;
+    bool holdHistorySaves = false;
+    std::function<void()> heldHistorySave;
     void noteDeliveryStarted() override { ++deliveriesStarted; }
     void noteDeliveryOutcome(const QString& code) override { outcomes << code; }
     void noteVisiblePanelPresented() override { ++panelsPresented; }
@@ -359,6 +371,35 @@ TEST_F(TextDeliveryTest, AStrictDeliveryLandsInTheRecordedTargetAndFinishesTheDi
     EXPECT_EQ(host.outcomes, (QStringList{QStringLiteral("external_delivery_pending"),
                                           TextDeliveryResults::dictationLatencyOutcomeValue(TextDeliveryResult::pastedVerified)}));
     EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy);
+}
+
+TEST_F(TextDeliveryTest, ADictationIsPastedOnlyOnceItsHistoryEntryIsWrittenWithTheDeliveredText)
+{
+    struct Case {
+        const char* name;
+        bool strict;
+    };
+    for (const Case c : {Case{"strict", true}, Case{"best effort", false}}) {
+        host.historySaves.clear();
+        desktop.field(kDeliveryEditor) = {};
+        host.holdHistorySaves = true;
+        if (c.strict) {
+            recordingIntoEditor();
+        } else {
+            host.inFlight = false;
+            host.preferredApp = editor;
+        }
+        EXPECT_EQ(deliver(dictation(QStringLiteral("kept first"))), TextDeliveryDisposition::externalDeliveryPending) << c.name;
+        EXPECT_EQ(host.historySaves, (std::vector<std::pair<QUuid, QString>>{{historyId, QStringLiteral("kept first")}})) << c.name;
+        EXPECT_TRUE(desktop.keys.shortcuts().empty()) << c.name;
+        EXPECT_EQ(desktop.clipboard.text(), kDeliveryUserCopy) << c.name;
+
+        ASSERT_TRUE(host.heldHistorySave) << c.name;
+        std::exchange(host.heldHistorySave, nullptr)();
+        time.advance(2s);
+        EXPECT_EQ(desktop.field(kDeliveryEditor).text, QStringLiteral("kept first")) << c.name;
+        desktop.keys.clear();
+    }
 }
 
 TEST_F(TextDeliveryTest, ATargetThatLostTheFocusGetsNothingAndTheTextIsCopiedForRecovery)

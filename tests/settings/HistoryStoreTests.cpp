@@ -1,6 +1,7 @@
 #include "settings/HistoryStore.h"
 
 #include "platform/AppPaths.h"
+#include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -577,4 +578,49 @@ TEST(HistoryStore, AnAccountSwitchWritesNothingAndSavesBeforeItGoToTheOldAccount
     t.h.scope.transition(t.account);
     EXPECT_EQ(texts(s.history()), (QStringList{QStringLiteral("a2 words"), QStringLiteral("a1")}));
     EXPECT_EQ(s.totalWords(), 7);
+}
+
+TEST(HistoryStore, AnEntryAboutToBeDeliveredIsWrittenWithTheDeliveredTextBeforeTheDeliveryGoesOn)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool entryExists;
+        // The stored list when the delivery may go on; none: nothing written for it.
+        std::optional<QStringList> storedWhenSaved;
+    };
+    const Case cases[] = {
+        {"the entry holds the transcript", true, true, QStringList{QStringLiteral("Cleaned words.")}},
+        {"no such entry", true, false, std::nullopt},
+        {"nobody signed in", false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        HistoryStoreSignedIn t;
+        if (!c.signedIn)
+            t.h.scope.transition(std::nullopt);
+        auto& s = t.make();
+        const QUuid id = QUuid::createUuid();
+        if (c.entryExists)
+            add(s, QStringLiteral("cleaned words"), std::nullopt, id);
+        int saves = 0;
+        std::optional<QStringList> stored;
+        s.saveHistoryEntryBeforeDelivery(id, QStringLiteral("Cleaned words."), [&] {
+            ++saves;
+            if (const auto list = storedHistory(*t.suite()))
+                stored = texts(*list);
+        });
+        EXPECT_EQ(saves, 0) << c.name;  // an entry added in this turn is found
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                t.h.time.advance(std::chrono::milliseconds(10));
+                return saves > 0;
+            },
+            std::chrono::seconds(5)))
+            << c.name;
+        EXPECT_EQ(saves, 1) << c.name;
+        if (c.storedWhenSaved)
+            EXPECT_EQ(stored, c.storedWhenSaved) << c.name;
+        if (c.entryExists && c.signedIn)
+            EXPECT_EQ(texts(s.history()), QStringList{QStringLiteral("Cleaned words.")}) << c.name;
+    }
 }

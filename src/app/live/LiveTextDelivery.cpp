@@ -318,6 +318,12 @@ void LiveTextDelivery::recordDeliveryInHistory(const QUuid& historyEntryId, Text
     });
 }
 
+void LiveTextDelivery::saveHistoryEntryBeforeDelivery(const QUuid& historyEntryId, const QString& text,
+                                                      std::function<void()> saved)
+{
+    d_.settings.saveHistoryEntryBeforeDelivery(historyEntryId, text, std::move(saved));
+}
+
 void LiveTextDelivery::beginCorrectionMonitoring(const QString& insertedText, const std::optional<AccessibleElement>& element,
                                                  const std::optional<RunningApplicationInfo>& application, bool awaitInjectedBaseline)
 {

@@ -108,6 +108,7 @@ public:
     HotkeyInputState hotkeyInputState() const override;
     bool isFnConflictLikely() const override;
     void recordDeliveryInHistory(const QUuid& historyEntryId, TextDeliveryResult result) override;
+    void saveHistoryEntryBeforeDelivery(const QUuid& historyEntryId, const QString& text, std::function<void()> saved) override;
     void noteDeliveryStarted() override;
     void noteDeliveryOutcome(const QString& code) override;
     void noteDeliveryCompleted(const QDateTime& at) override;
