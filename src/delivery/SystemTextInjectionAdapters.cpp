@@ -7,6 +7,8 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 
+#include <algorithm>
+
 namespace ploxen {
 
 namespace {
@@ -90,15 +92,20 @@ std::optional<TextInjectionApplicationReference> SystemTextInjectionWorkspace::a
 
 // --- Clipboard --------------------------------------------------------------------------------------
 
-bool SystemTextInjectionPasteboard::hasSupportedPastePayload() const
+void SystemTextInjectionPasteboard::checkSupportedPastePayload(std::function<void(bool)> done)
 {
-    if (clipboard_.text())
-        return true;
-    for (const auto& format : clipboard_.snapshot().formats) {
-        if (isPasteableFormat(format.first))
-            return true;
-    }
-    return false;
+    clipboard_.read(readLimit_, [done = std::move(done)](std::optional<ClipboardSnapshot> contents) {
+        if (!contents) {
+            done(false);
+            return;
+        }
+        if (contents->plainText()) {
+            done(true);
+            return;
+        }
+        done(std::any_of(contents->formats.begin(), contents->formats.end(),
+                         [](const auto& format) { return isPasteableFormat(format.first); }));
+    });
 }
 
 bool SystemTextInjectionPasteboard::setString(const QString& text)
@@ -107,11 +114,19 @@ bool SystemTextInjectionPasteboard::setString(const QString& text)
     return clipboard_.text() == text;
 }
 
-bool SystemTextInjectionPasteboard::stillHolds(const QString& text, quint64 /*expectedChangeCount*/) const
+void SystemTextInjectionPasteboard::checkStillHolds(const QString& text, quint64 /*expectedChangeCount*/,
+                                                    std::function<void(bool)> done)
 {
     // The count alone cannot tell a copy from a clipboard manager's re-offer, and on X11 a copy
     // made a moment ago may not be counted yet; the contents tell both. A copy of exactly the same
-    // text is taken for ours.
+    // text is taken for ours. Our own contents are read at once.
+    clipboard_.read(readLimit_, [text, done = std::move(done)](std::optional<ClipboardSnapshot> contents) {
+        done(contents && contents->plainText() == text);
+    });
+}
+
+bool SystemTextInjectionPasteboard::stillHoldsNow(const QString& text, quint64 /*expectedChangeCount*/) const
+{
     return clipboard_.text() == text;
 }
 

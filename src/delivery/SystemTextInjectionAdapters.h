@@ -53,17 +53,22 @@ private:
 
 // One selection through the Clipboard layer. Whether the selection still holds our text is
 // decided by its contents: on X11 a clipboard manager re-owns every write, which moves the change
-// count although nobody copied anything.
+// count although nobody copied anything. Contents of another application are read on the event
+// loop, each answer within `readLimit`.
 class SystemTextInjectionPasteboard final : public TextInjectionPasteboardProviding {
 public:
-    explicit SystemTextInjectionPasteboard(Clipboard& clipboard) : clipboard_(clipboard) {}
+    explicit SystemTextInjectionPasteboard(Clipboard& clipboard, Duration readLimit = Clipboard::readLimit)
+        : clipboard_(clipboard), readLimit_(readLimit)
+    {
+    }
 
     quint64 changeCount() const override { return clipboard_.changeCount(); }
-    bool hasSupportedPastePayload() const override;
-    TextInjectionPasteboardSnapshot snapshot() const override { return clipboard_.snapshot(); }
+    void checkSupportedPastePayload(std::function<void(bool)> done) override;
+    void readSnapshot(SnapshotRead done) override { clipboard_.read(readLimit_, std::move(done)); }
     bool setString(const QString& text) override;
     void restore(const TextInjectionPasteboardSnapshot& snapshot) override { clipboard_.restore(snapshot); }
-    bool stillHolds(const QString& text, quint64 expectedChangeCount) const override;
+    void checkStillHolds(const QString& text, quint64 expectedChangeCount, std::function<void(bool)> done) override;
+    bool stillHoldsNow(const QString& text, quint64 expectedChangeCount) const override;
     quint64 outsideReadCount() const override { return clipboard_.outsideReadCount(); }
     bool mayHaveWaitingReader(quint64 readMark) const override
     {
@@ -72,6 +77,7 @@ public:
 
 private:
     Clipboard& clipboard_;
+    Duration readLimit_;
 };
 
 class SystemTextInjectionKeyboardEventSender final : public TextInjectionKeyboardEventSending {

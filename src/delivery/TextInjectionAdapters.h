@@ -70,23 +70,33 @@ public:
     virtual std::optional<TextInjectionApplicationReference> activatePreferredExternalApplication() = 0;
 };
 
-// One selection of the desktop: the clipboard, or X11's primary selection.
+// One selection of the desktop: the clipboard, or X11's primary selection. Reads of contents that
+// another application holds answer later (on the event loop), or with nothing when that
+// application does not hand them over in time; the injector goes on without them.
 class TextInjectionPasteboardProviding {
 public:
+    using SnapshotRead = std::function<void(std::optional<TextInjectionPasteboardSnapshot>)>;
+
     virtual ~TextInjectionPasteboardProviding() = default;
     // Grows with every write by anyone.
     virtual quint64 changeCount() const = 0;
-    // Whether a paste keystroke would insert something as text (plain text, HTML or RTF).
-    virtual bool hasSupportedPastePayload() const = 0;
-    virtual TextInjectionPasteboardSnapshot snapshot() const = 0;
+    // `done` hears whether a paste keystroke would insert something as text (plain text, HTML or
+    // RTF); false when the contents could not be read.
+    virtual void checkSupportedPastePayload(std::function<void(bool)> done) = 0;
+    // The whole contents, or nothing when they could not be read.
+    virtual void readSnapshot(SnapshotRead done) = 0;
     // Replaces the whole contents by one plain text; whether the write went through.
     virtual bool setString(const QString& text) = 0;
     // Replaces the whole contents by a snapshot (an empty one clears it).
     virtual void restore(const TextInjectionPasteboardSnapshot& snapshot) = 0;
-    // Whether the selection still holds what `setString(text)` wrote: nothing changed since the
-    // count was `expectedChangeCount`, or the contents are still exactly `text` (a clipboard
-    // manager took the selection over and offers it again). False once anyone copied anything else.
-    virtual bool stillHolds(const QString& text, quint64 expectedChangeCount) const = 0;
+    // `done` hears whether the selection still holds what `setString(text)` wrote: nothing changed
+    // since the count was `expectedChangeCount`, or the contents are still exactly `text` (a
+    // clipboard manager took the selection over and offers it again). False once anyone copied
+    // anything else, or when the contents could not be read.
+    virtual void checkStillHolds(const QString& text, quint64 expectedChangeCount, std::function<void(bool)> done) = 0;
+    // The same, answered here: for the process's last moments, when nothing can be waited for.
+    // Contents another application holds may keep the caller for the read limit.
+    virtual bool stillHoldsNow(const QString& text, quint64 expectedChangeCount) const = 0;
     // How many times another application has fetched contents this process put there.
     virtual quint64 outsideReadCount() const = 0;
     // Whether an application that pastes may still be waiting for this process to hand it the

@@ -35,7 +35,8 @@ struct TextInjector::Transaction {
     DeliveryCompletion completion;
     TextInjectionPasteboardProviding* board = nullptr;
     PasteKeystroke keystroke = PasteKeystroke::standard;
-    TextInjectionPasteboardSnapshot userContents;
+    // None when they could not be read: then nothing is put back.
+    std::optional<TextInjectionPasteboardSnapshot> userContents;
     quint64 expectedChangeCount = 0;
     std::optional<AccessibleElement> focusedElement;
     std::optional<ExactTrailingTextSnapshot> prePasteSnapshot;
@@ -43,7 +44,9 @@ struct TextInjector::Transaction {
     quint64 readMark = 0;
     SteadyTime verificationDeadline{};
     bool verdictPending = false;
-    // The restore step came while the read-back still ran: it follows the verdict.
+    // A step waits for a reading of the clipboard; the restore step follows it.
+    bool stepPending = false;
+    // The restore step came while the read-back or another step still ran: it follows them.
     bool restoreDue = false;
     bool shouldRestore = true;
     bool finished = false;
@@ -134,8 +137,17 @@ void TextInjector::inject(const QString& text, const std::optional<RunningApplic
 void TextInjector::runInject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
                              DeliveryCompletion completion)
 {
+    readClipboard(*adapters_.pasteboard,
+                  [this, text, targetApp, completion = std::move(completion)](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
+                      runInjectFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text, targetApp,
+                                    std::move(completion));
+                  });
+}
+
+void TextInjector::runInjectFrom(const ClipboardMark& before, const QString& text,
+                                 const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion)
+{
     TextInjectionWorkspaceProviding& workspace = *adapters_.workspace;
-    const TextInjectionPasteboardSnapshot before = adapters_.pasteboard->snapshot();
     std::optional<TextInjectionApplicationReference> target =
         targetApp ? std::optional(workspace.reference(*targetApp)) : workspace.preferredExternalApplication();
     logInjector(QStringLiteral("Target app: ") + nameOf(target));
@@ -147,8 +159,7 @@ void TextInjector::runInject(const QString& text, const std::optional<RunningApp
     if (!target) {
         // Without a target, whatever happens to be in front would get the text.
         logInjector(QStringLiteral("🛡️ No target application resolved; nothing pasted"));
-        refuseBeforeWrite(before, completion);
-        leaveLane();
+        refuseBeforeWrite(before, std::move(completion));
         return;
     }
     const SteadyTime started = now();
@@ -157,12 +168,11 @@ void TextInjector::runInject(const QString& text, const std::optional<RunningApp
                            if (!inFront) {
                                logInjector(QStringLiteral("⏱️ Activation timeout after %1ms - target not in front, nothing pasted")
                                                .arg(wholeMilliseconds(now() - started)));
-                               refuseBeforeWrite(before, completion);
-                               leaveLane();
+                               refuseBeforeWrite(before, std::move(completion));
                                return;
                            }
                            logInjector(QStringLiteral("✅ App activated in %1ms").arg(wholeMilliseconds(now() - started)));
-                           runTransaction(text, target, std::nullopt, std::move(completion));
+                           runTransaction(text, target, std::nullopt, std::move(completion), before);
                        });
 }
 
@@ -235,17 +245,25 @@ void TextInjector::deliver(const QString& text, const ExactTextReplacementTarget
 
 void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion)
 {
+    readClipboard(*adapters_.pasteboard,
+                  [this, text, target, completion = std::move(completion)](std::optional<TextInjectionPasteboardSnapshot> contents) mutable {
+                      runDeliverFrom(ClipboardMark{std::move(contents), adapters_.pasteboard->changeCount()}, text, target,
+                                     std::move(completion));
+                  });
+}
+
+void TextInjector::runDeliverFrom(const ClipboardMark& before, const QString& text, const ExactTextReplacementTarget& target,
+                                  DeliveryCompletion completion)
+{
     // The target may have quit while this delivery waited for its turn.
-    const TextInjectionPasteboardSnapshot before = adapters_.pasteboard->snapshot();
     const std::optional<TextInjectionApplicationReference> reference = exactRunningApplication(target);
     if (!reference) {
         logInjector(QStringLiteral("🛡️ Strict target is no longer running; blocking delivery"));
-        refuseBeforeWrite(before, completion);
-        leaveLane();
+        refuseBeforeWrite(before, std::move(completion));
         return;
     }
     if (adapters_.workspace->frontmostProcessIdentifier() == target.processIdentifier) {
-        runTransaction(text, reference, target, std::move(completion));
+        runTransaction(text, reference, target, std::move(completion), before);
         return;
     }
     reference->activate();
@@ -253,11 +271,10 @@ void TextInjector::runDeliver(const QString& text, const ExactTextReplacementTar
                            [this, text, target, reference, before, completion = std::move(completion)](bool activated) mutable {
                                if (!activated || !adapters_.selection->isExactEditableTargetReady(target)) {
                                    logInjector(QStringLiteral("🛡️ Strict target not ready in time; blocking delivery"));
-                                   refuseBeforeWrite(before, completion);
-                                   leaveLane();
+                                   refuseBeforeWrite(before, std::move(completion));
                                    return;
                                }
-                               runTransaction(text, reference, target, std::move(completion));
+                               runTransaction(text, reference, target, std::move(completion), before);
                            },
                            [completion] { completion({TextDeliveryResult::blocked}); });
 }
@@ -290,7 +307,8 @@ void TextInjector::pollForExactActivation(const ExactTextReplacementTarget& targ
 // --- The clipboard transaction ----------------------------------------------------------------------
 
 void TextInjector::runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
-                                  const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion)
+                                  const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion,
+                                  const ClipboardMark& before)
 {
     auto transaction = std::make_shared<Transaction>();
     transaction->text = text;
@@ -305,14 +323,30 @@ void TextInjector::runTransaction(const QString& text, const std::optional<TextI
     // The selection the keystroke pastes is the one written, and the one put back.
     transaction->board = transaction->keystroke == PasteKeystroke::terminalPrimarySelection ? adapters_.primarySelection
                                                                                             : adapters_.pasteboard;
-    TextInjectionPasteboardProviding& board = *transaction->board;
+    // The user's contents as they are now (a copy may have come during the activation wait). A
+    // holder that did not answer a moment ago, with nothing copied since, is not asked again.
+    if (transaction->board == adapters_.pasteboard && !before.contents && adapters_.pasteboard->changeCount() == before.changeCount) {
+        writeClipboard(transaction, std::nullopt);
+        return;
+    }
+    readClipboard(*transaction->board, [this, transaction](std::optional<TextInjectionPasteboardSnapshot> contents) {
+        writeClipboard(transaction, std::move(contents));
+    });
+}
 
+void TextInjector::writeClipboard(const std::shared_ptr<Transaction>& transaction,
+                                  std::optional<TextInjectionPasteboardSnapshot> userContents)
+{
+    TextInjectionPasteboardProviding& board = *transaction->board;
+    if (!userContents)
+        logInjector(QStringLiteral("⚠️ The clipboard's contents could not be read; pasting without them (they cannot be put back)"));
+    transaction->userContents = std::move(userContents);
     const SteadyTime started = now();
     openTransaction_ = transaction;
-    transaction->userContents = board.snapshot();
-    if (!board.setString(text)) {
+    if (!board.setString(transaction->text)) {
         logInjector(QStringLiteral("❌ Failed to set clipboard contents!"));
-        board.restore(transaction->userContents);
+        if (transaction->userContents)
+            board.restore(*transaction->userContents);
         transaction->complete({TextDeliveryResult::failedRecoverably});
         finishTransaction(transaction);
         return;
@@ -321,7 +355,7 @@ void TextInjector::runTransaction(const QString& text, const std::optional<TextI
     logInjector(QStringLiteral("📋 Clipboard set in %1ms, sending paste...").arg(wholeMilliseconds(now() - started)));
 
     transaction->focusedElement = adapters_.selection->focusedEditableElement(
-        preferredTarget ? preferredTarget->nativeApplication : std::nullopt);
+        transaction->preferredTarget ? transaction->preferredTarget->nativeApplication : std::nullopt);
     logInjector(transaction->focusedElement
                     ? QStringLiteral("Prepared external correction learning with pre-paste editable target")
                     : QStringLiteral("No editable target captured before paste; correction learning will fall back to post-paste arming"));
@@ -331,23 +365,32 @@ void TextInjector::runTransaction(const QString& text, const std::optional<TextI
     after(timing_.clipboardRestoreDelay, [this, transaction] { restoreStep(transaction); });
 }
 
+void TextInjector::abandonTransaction(const std::shared_ptr<Transaction>& transaction, const QString& why, TextDeliveryResult result)
+{
+    // The user's clipboard comes back at once when it still holds our text; a newer copy stays.
+    logInjector(why);
+    transaction->stepPending = true;
+    checkClipboardHolds(transaction, [this, transaction, result](bool ours) {
+        transaction->stepPending = false;
+        if (transaction->finished)
+            return;
+        if (!ours)
+            noteForeignCopy();
+        else if (transaction->userContents)
+            transaction->board->restore(*transaction->userContents);
+        transaction->complete({result, !ours});
+        finishTransaction(transaction);
+    });
+}
+
 void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
 {
     if (transaction->finished)
         return;
-    TextInjectionPasteboardProviding& board = *transaction->board;
     const QString& text = transaction->text;
 
-    // Put the user's clipboard back at once when it is still ours; a newer copy stays.
-    const auto abandon = [&](const QString& why, TextDeliveryResult result) {
-        logInjector(why);
-        const bool ours = board.stillHolds(text, transaction->expectedChangeCount);
-        if (ours)
-            board.restore(transaction->userContents);
-        else
-            noteForeignCopy();
-        transaction->complete({result, !ours});
-        finishTransaction(transaction);
+    const auto abandon = [this, transaction](const QString& why, TextDeliveryResult result) {
+        abandonTransaction(transaction, why, result);
     };
 
     const std::optional<qint64> targetProcess =
@@ -371,15 +414,30 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
         abandon(QStringLiteral("🛡️ Target left the front before paste; blocking delivery"), TextDeliveryResult::blocked);
         return;
     }
-    if (!board.stillHolds(text, transaction->expectedChangeCount)) {
-        logInjector(QStringLiteral("🛡️ Clipboard changed before paste; blocking delivery"));
-        noteForeignCopy();
-        transaction->shouldRestore = false;
-        transaction->complete({TextDeliveryResult::blocked, true});
-        finishTransaction(transaction);
-        return;
-    }
+    transaction->stepPending = true;
+    checkClipboardHolds(transaction, [this, transaction](bool holds) {
+        transaction->stepPending = false;
+        if (transaction->finished)
+            return;
+        if (!holds) {
+            logInjector(QStringLiteral("🛡️ Clipboard changed before paste; blocking delivery"));
+            noteForeignCopy();
+            transaction->shouldRestore = false;
+            transaction->complete({TextDeliveryResult::blocked, true});
+            finishTransaction(transaction);
+            return;
+        }
+        paste(transaction);
+    });
+}
 
+void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
+{
+    TextInjectionPasteboardProviding& board = *transaction->board;
+    const QString& text = transaction->text;
+    const auto abandon = [this, transaction](const QString& why, TextDeliveryResult result) {
+        abandonTransaction(transaction, why, result);
+    };
     const SteadyTime keystrokeStarted = now();
     transaction->readMark = board.outsideReadCount();
     const bool posted = sendPasteCommand(transaction->keystroke);
@@ -403,6 +461,8 @@ void TextInjector::settle(const std::shared_ptr<Transaction>& transaction)
     if (!transaction->strictTarget) {
         adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
         transaction->complete({TextDeliveryResult::pastedUnverified});
+        if (transaction->restoreDue)
+            restoreStep(transaction);
         return;
     }
     transaction->verdictPending = true;
@@ -473,21 +533,34 @@ void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
 {
     if (transaction->finished)
         return;
-    if (transaction->verdictPending) {
+    if (transaction->verdictPending || transaction->stepPending) {
         transaction->restoreDue = true;
         return;
     }
-    TextInjectionPasteboardProviding& board = *transaction->board;
     if (!transaction->shouldRestore) {
         logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
-    } else if (board.stillHolds(transaction->text, transaction->expectedChangeCount)) {
-        board.restore(transaction->userContents);
-        logInjector(QStringLiteral("📋 Clipboard restored"));
-    } else {
-        noteForeignCopy();
-        logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
+        finishTransaction(transaction);
+        return;
     }
-    finishTransaction(transaction);
+    if (!transaction->userContents) {
+        logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (its earlier contents could not be read)"));
+        finishTransaction(transaction);
+        return;
+    }
+    transaction->stepPending = true;
+    checkClipboardHolds(transaction, [this, transaction](bool ours) {
+        transaction->stepPending = false;
+        if (transaction->finished)
+            return;
+        if (ours) {
+            transaction->board->restore(*transaction->userContents);
+            logInjector(QStringLiteral("📋 Clipboard restored"));
+        } else {
+            noteForeignCopy();
+            logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
+        }
+        finishTransaction(transaction);
+    });
 }
 
 TextInjector::DeliveryCompletion TextInjector::reportingForeignCopies(DeliveryCompletion completion) const
@@ -502,13 +575,41 @@ TextInjector::DeliveryCompletion TextInjector::reportingForeignCopies(DeliveryCo
     };
 }
 
-void TextInjector::refuseBeforeWrite(const TextInjectionPasteboardSnapshot& before, DeliveryCompletion& completion)
+void TextInjector::refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion)
 {
-    const bool changed = adapters_.pasteboard->snapshot() != before;
-    if (changed)
-        noteForeignCopy();
-    if (completion)
-        completion({TextDeliveryResult::blocked, changed});
+    readClipboard(*adapters_.pasteboard, [this, before, completion = std::move(completion)](
+                                             std::optional<TextInjectionPasteboardSnapshot> contents) {
+        // Without both readings the count tells whether anyone wrote meanwhile.
+        const bool changed = before.contents && contents ? *contents != *before.contents
+                                                         : adapters_.pasteboard->changeCount() != before.changeCount;
+        if (changed)
+            noteForeignCopy();
+        if (completion)
+            completion({TextDeliveryResult::blocked, changed});
+        leaveLane();
+    });
+}
+
+void TextInjector::readClipboard(TextInjectionPasteboardProviding& board,
+                                 std::function<void(std::optional<TextInjectionPasteboardSnapshot>)> next)
+{
+    std::weak_ptr<bool> alive = alive_;
+    board.readSnapshot([alive, next = std::move(next)](std::optional<TextInjectionPasteboardSnapshot> contents) {
+        const auto lock = alive.lock();
+        if (lock && *lock)
+            next(std::move(contents));
+    });
+}
+
+void TextInjector::checkClipboardHolds(const std::shared_ptr<Transaction>& transaction, std::function<void(bool)> next)
+{
+    std::weak_ptr<bool> alive = alive_;
+    transaction->board->checkStillHolds(transaction->text, transaction->expectedChangeCount,
+                                        [alive, next = std::move(next)](bool holds) {
+                                            const auto lock = alive.lock();
+                                            if (lock && *lock)
+                                                next(holds);
+                                        });
 }
 
 void TextInjector::finishTransaction(const std::shared_ptr<Transaction>& transaction)
@@ -527,9 +628,16 @@ void TextInjector::giveClipboardBackBeforeExit()
     if (!transaction || transaction->finished)
         return;
     logInjector(QStringLiteral("Quitting during a paste: the clipboard's restore runs now"));
-    // A read-back still running ends unverified; its completion is not waited for.
-    transaction->verdictPending = false;
-    restoreStep(transaction);
+    TextInjectionPasteboardProviding& board = *transaction->board;
+    if (transaction->shouldRestore && transaction->userContents
+        && board.stillHoldsNow(transaction->text, transaction->expectedChangeCount)) {
+        board.restore(*transaction->userContents);
+        logInjector(QStringLiteral("📋 Clipboard restored"));
+    } else {
+        logInjector(QStringLiteral("ℹ️ Clipboard restore skipped (clipboard changed by user/app)"));
+    }
+    transaction->finished = true;
+    laneBusy_ = false;
 }
 
 bool TextInjector::sendPasteCommand(PasteKeystroke keystroke)
@@ -566,11 +674,24 @@ void TextInjector::pasteCurrentClipboard(const std::optional<RunningApplicationI
                                          std::function<void(bool)> completion)
 {
     assertMainThread("TextInjector::pasteCurrentClipboard");
-    if (!adapters_.pasteboard->hasSupportedPastePayload()) {
-        logInjector(QStringLiteral("⚠️ Clipboard has no supported paste payload"));
-        completion(false);
-        return;
-    }
+    std::weak_ptr<bool> alive = alive_;
+    adapters_.pasteboard->checkSupportedPastePayload(
+        [this, alive, targetApp, completion = std::move(completion)](bool supported) mutable {
+            const auto lock = alive.lock();
+            if (!lock || !*lock)
+                return;
+            if (!supported) {
+                logInjector(QStringLiteral("⚠️ Clipboard has no supported paste payload"));
+                completion(false);
+                return;
+            }
+            pasteCurrentClipboardInLane(targetApp, std::move(completion));
+        });
+}
+
+void TextInjector::pasteCurrentClipboardInLane(const std::optional<RunningApplicationInfo>& targetApp,
+                                              std::function<void(bool)> completion)
+{
     enterLane([this, targetApp, completion = std::move(completion)]() mutable {
         std::optional<TextInjectionApplicationReference> target;
         if (targetApp) {

@@ -133,11 +133,33 @@ private:
     void enterLane(std::function<void()> operation);
     void leaveLane();
 
+    // What the clipboard held when an operation began (nothing when it could not be read), and
+    // its change count then.
+    struct ClipboardMark {
+        std::optional<TextInjectionPasteboardSnapshot> contents;
+        quint64 changeCount = 0;
+    };
+
     void runInject(const QString& text, const std::optional<RunningApplicationInfo>& targetApp, DeliveryCompletion completion);
+    void runInjectFrom(const ClipboardMark& before, const QString& text, const std::optional<RunningApplicationInfo>& targetApp,
+                       DeliveryCompletion completion);
     void runDeliver(const QString& text, const ExactTextReplacementTarget& target, DeliveryCompletion completion);
+    void runDeliverFrom(const ClipboardMark& before, const QString& text, const ExactTextReplacementTarget& target,
+                        DeliveryCompletion completion);
     void runTransaction(const QString& text, const std::optional<TextInjectionApplicationReference>& preferredTarget,
-                        const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion);
+                        const std::optional<ExactTextReplacementTarget>& strictTarget, DeliveryCompletion completion,
+                        const ClipboardMark& before);
+    void writeClipboard(const std::shared_ptr<Transaction>& transaction,
+                        std::optional<TextInjectionPasteboardSnapshot> userContents);
     void settle(const std::shared_ptr<Transaction>& transaction);
+    void paste(const std::shared_ptr<Transaction>& transaction);
+    void abandonTransaction(const std::shared_ptr<Transaction>& transaction, const QString& why, TextDeliveryResult result);
+    void pasteCurrentClipboardInLane(const std::optional<RunningApplicationInfo>& targetApp, std::function<void(bool)> completion);
+    // Runs `next` with what `board` holds (nothing when its holder did not answer), while this
+    // injector exists.
+    void readClipboard(TextInjectionPasteboardProviding& board,
+                       std::function<void(std::optional<TextInjectionPasteboardSnapshot>)> next);
+    void checkClipboardHolds(const std::shared_ptr<Transaction>& transaction, std::function<void(bool)> next);
     void finishVerification(const std::shared_ptr<Transaction>& transaction, bool verified);
     void restoreStep(const std::shared_ptr<Transaction>& transaction);
     void finishTransaction(const std::shared_ptr<Transaction>& transaction);
@@ -160,8 +182,9 @@ private:
     void noteForeignCopy() { ++*foreignCopiesSeen_; }
     // Reports `clipboardTakenOver` when a foreign copy was seen between the request and its end.
     DeliveryCompletion reportingForeignCopies(DeliveryCompletion completion) const;
-    // A refusal before this operation wrote the clipboard: taken over when it changed since `before`.
-    void refuseBeforeWrite(const TextInjectionPasteboardSnapshot& before, DeliveryCompletion& completion);
+    // A refusal before this operation wrote the clipboard: taken over when it changed since
+    // `before`. Ends the operation's turn in the lane.
+    void refuseBeforeWrite(const ClipboardMark& before, DeliveryCompletion completion);
 
     // Runs `step` after `delay` on the scheduler, only while this injector exists.
     void after(Duration delay, std::function<void()> step);

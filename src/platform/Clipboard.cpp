@@ -1,5 +1,9 @@
 #include "platform/Clipboard.h"
 
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/x11/X11SelectionReader.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -56,6 +60,15 @@ private:
 };
 }
 
+std::optional<QString> ClipboardSnapshot::plainText() const
+{
+    for (const auto& [format, bytes] : formats) {
+        if (format == kPlainText || format.startsWith(kPlainText + QLatin1Char(';')))
+            return QString::fromUtf8(bytes);
+    }
+    return std::nullopt;
+}
+
 QtClipboard::QtClipboard(QClipboard::Mode mode) : mode_(mode)
 {
     changed_ = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [this](QClipboard::Mode changed) {
@@ -82,7 +95,48 @@ void QtClipboard::put(QMimeData* data)
     bump();
 }
 
+bool QtClipboard::readsOverX11() const
+{
+    if (readersUnavailable_ || QGuiApplication::platformName() != QLatin1String("xcb") || ownsContents())
+        return false;
+    if (!reader_) {
+        QString error;
+        reader_ = X11SelectionReader::open(QString(), Scheduler::main(), &error);
+        waitingReader_ = reader_ ? X11SelectionReader::open(QString(), Scheduler::main(), &error) : nullptr;
+        if (!reader_ || !waitingReader_) {
+            LogLine(QStringLiteral("[Clipboard]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("No connection of our own to read other applications' clipboard: ") + error);
+            reader_.reset();
+            waitingReader_.reset();
+            readersUnavailable_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+static QByteArray selectionName(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? QByteArrayLiteral("PRIMARY") : QByteArrayLiteral("CLIPBOARD");
+}
+
+void QtClipboard::read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done)
+{
+    if (!readsOverX11()) {
+        done(snapshotThroughQt());
+        return;
+    }
+    reader_->read(selectionName(mode_), limit, std::move(done));
+}
+
 ClipboardSnapshot QtClipboard::snapshot() const
+{
+    if (readsOverX11())
+        return waitingReader_->readNow(selectionName(mode_), readLimit).value_or(ClipboardSnapshot{});
+    return snapshotThroughQt();
+}
+
+ClipboardSnapshot QtClipboard::snapshotThroughQt() const
 {
     const OwnClipboardRead own(*readingOurselves_);
     ClipboardSnapshot snapshot;
@@ -122,6 +176,8 @@ void QtClipboard::clear()
 
 std::optional<QString> QtClipboard::text() const
 {
+    if (readsOverX11())
+        return snapshot().plainText();
     const OwnClipboardRead own(*readingOurselves_);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data || !data->hasText())
@@ -138,11 +194,22 @@ void QtClipboard::setText(const QString& text)
 
 std::optional<QString> InMemoryClipboard::text() const
 {
-    for (const auto& [format, bytes] : contents_.formats) {
-        if (format == kPlainText || format.startsWith(kPlainText + QLatin1Char(';')))
-            return QString::fromUtf8(bytes);
+    return ownerAnswers() ? contents_.plainText() : std::nullopt;
+}
+
+void InMemoryClipboard::read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done)
+{
+    if (ownerAnswers()) {
+        done(contents_);
+        return;
     }
-    return std::nullopt;
+    if (scheduler_) {
+        scheduler_->schedule(limit, [done = std::move(done)] {
+            LogLine(QStringLiteral("[Clipboard]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("Going on without the selection's contents: its owner did not answer in time"));
+            done(std::nullopt);
+        });
+    }
 }
 
 void InMemoryClipboard::setText(const QString& text)

@@ -14,6 +14,8 @@
 // answers nothing else, so whoever is about to ask it something blocking first checks whether it
 // has fetched them (`ownsContents`, `outsideReadCount`).
 
+#include "platform/Clock.h"
+
 #include <QByteArray>
 #include <QClipboard>
 #include <QList>
@@ -29,23 +31,37 @@ class QMimeData;
 
 namespace ploxen {
 
+class Scheduler;
+class X11SelectionReader;
+
 struct ClipboardSnapshot {
     // Every format the clipboard offered with its bytes, in the order offered.
     QList<QPair<QString, QByteArray>> formats;
 
     bool isEmpty() const { return formats.isEmpty(); }
+    // The plain text among the formats (text/plain, UTF-8); nullopt when there is none.
+    std::optional<QString> plainText() const;
     friend bool operator==(const ClipboardSnapshot&, const ClipboardSnapshot&) = default;
 };
 
 class Clipboard {
 public:
+    // How long an application holding the clipboard may take over each answer a read needs.
+    static constexpr Duration readLimit = std::chrono::milliseconds(250);
+
     virtual ~Clipboard() = default;
 
+    // Reads the whole clipboard without holding up the event loop: `done` gets the contents, or
+    // nothing (logged) when the application holding them left a request unanswered for `limit`.
+    // Contents this process holds come at once, before the call returns. Main thread.
+    virtual void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) = 0;
+    // The same, waited for here: another application's contents may keep the caller `limit` per
+    // answer, and come back empty when it does not answer. For callers that cannot wait otherwise.
     virtual ClipboardSnapshot snapshot() const = 0;
     // Replaces the clipboard by exactly what `snapshot` held (an empty snapshot clears it).
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
     virtual void clear() = 0;
-    // The plain text on the clipboard; nullopt when it offers none.
+    // The plain text on the clipboard; nullopt when it offers none. Waited for as `snapshot` is.
     virtual std::optional<QString> text() const = 0;
     virtual void setText(const QString& text) = 0;
     // Grows with every change of the contents, whoever made it (this process included).
@@ -65,6 +81,7 @@ public:
     QtClipboard(const QtClipboard&) = delete;
     QtClipboard& operator=(const QtClipboard&) = delete;
 
+    void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) override;
     ClipboardSnapshot snapshot() const override;
     void restore(const ClipboardSnapshot& snapshot) override;
     void clear() override;
@@ -75,6 +92,12 @@ public:
     quint64 outsideReadCount() const override { return *outsideReads_; }
 
 private:
+    // Whether another application's contents are fetched over X11 by our own readers (Qt's own
+    // read waits up to five seconds per format for an owner that does not answer).
+    bool readsOverX11() const;
+    // Contents of this process, or the platform's own in-process clipboard, through Qt.
+    ClipboardSnapshot snapshotThroughQt() const;
+
     // Counts our own writes as well: whether the platform reports them at once or later.
     void bump() const;
     void put(QMimeData* data);
@@ -85,12 +108,20 @@ private:
     // Shared with the contents put on the clipboard, which outlive this object inside Qt.
     std::shared_ptr<quint64> outsideReads_ = std::make_shared<quint64>(0);
     std::shared_ptr<bool> readingOurselves_ = std::make_shared<bool>(false);
+    // One connection for reads on the event loop, one for reads waited for (opened on first use).
+    mutable std::unique_ptr<X11SelectionReader> reader_;
+    mutable std::unique_ptr<X11SelectionReader> waitingReader_;
+    mutable bool readersUnavailable_ = false;
 };
 
-// A clipboard held in memory, for tests. Every write counts as a change.
+// A clipboard held in memory, for tests. Every write counts as a change. With a scheduler, an
+// owner that stopped answering makes reads end without contents after their limit.
 class InMemoryClipboard final : public Clipboard {
 public:
-    ClipboardSnapshot snapshot() const override { return contents_; }
+    explicit InMemoryClipboard(Scheduler* scheduler = nullptr) : scheduler_(scheduler) {}
+
+    void read(Duration limit, std::function<void(std::optional<ClipboardSnapshot>)> done) override;
+    ClipboardSnapshot snapshot() const override { return ownerAnswers() ? contents_ : ClipboardSnapshot{}; }
     void restore(const ClipboardSnapshot& snapshot) override { write(snapshot); }
     void clear() override { write({}); }
     std::optional<QString> text() const override;
@@ -108,6 +139,11 @@ public:
     }
     // Another application copies `text`.
     void copyFromOtherApplication(const QString& text);
+    // The application holding the clipboard stops answering (or answers again): reads of its
+    // contents get none. Contents of this process are always read.
+    void setOwnerFrozen(bool frozen) { ownerFrozen_ = frozen; }
+    // Reads made so far, by `read`, `snapshot` and `text`.
+    int readCount() const { return reads_; }
     // Another application pastes: it fetches the plain text.
     std::optional<QString> readFromOtherApplication();
     // Runs after every write (a test plays the other side of the clipboard with it).
@@ -115,7 +151,15 @@ public:
 
 private:
     void write(ClipboardSnapshot contents, bool ours = true);
+    bool ownerAnswers() const
+    {
+        ++reads_;
+        return ownsContents_ || !ownerFrozen_;
+    }
 
+    Scheduler* scheduler_ = nullptr;
+    bool ownerFrozen_ = false;
+    mutable int reads_ = 0;
     ClipboardSnapshot contents_;
     quint64 changeCount_ = 0;
     bool ownsContents_ = false;

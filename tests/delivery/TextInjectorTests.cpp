@@ -235,6 +235,25 @@ TEST_F(TextInjectorTest, ADeliveryGivenUpAfterItsWriteNeverPutsTheOldClipboardOv
     }
 }
 
+TEST_F(TextInjectorTest, AClipboardHolderThatNeverAnswersCostsOneReadLimitAndTheTextStillLands)
+{
+    desktop.clipboard.copyFromOtherApplication(QStringLiteral("held by a frozen application"));
+    desktop.clipboard.setOwnerFrozen(true);
+    desktop.setFrontmost(kEditor);
+    deliver(QStringLiteral("still delivered"), kEditor);
+    time.advance(Clipboard::readLimit - 1ms);
+    EXPECT_TRUE(outcomes.empty());
+    // One limit, not one per reading: the holder is not asked again when nothing changed since.
+    time.advance(1ms + 20ms);
+    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedVerified});
+    EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("still delivered"));
+    EXPECT_TRUE(log.contains(QStringLiteral("could not be read; pasting without them")));
+    // Nothing to put back: the dictated text stays, and the lane is free for the next delivery.
+    time.advance(2s);
+    EXPECT_TRUE(log.contains(QStringLiteral("Clipboard restore skipped (its earlier contents could not be read)")));
+    EXPECT_FALSE(injector->isBusy());
+}
+
 TEST_F(TextInjectorTest, AClipboardManagerTakingTheClipboardOverIsNoCopyOfTheUser)
 {
     // Every write is re-offered at once by the manager: the count moves, the contents do not.

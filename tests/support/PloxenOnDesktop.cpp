@@ -153,7 +153,9 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen)
 
 PloxenOnDesktop::~PloxenOnDesktop()
 {
-    for (QProcess* process : {&ploxen_, &target_, &keyring_}) {
+    if (frozenHolder_.state() != QProcess::NotRunning)
+        ::kill(pid_t(frozenHolder_.processId()), SIGCONT);
+    for (QProcess* process : {&ploxen_, &target_, &keyring_, &frozenHolder_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -266,6 +268,22 @@ bool PloxenOnDesktop::setClipboard(const QString& text)
         return false;
     // The background xclip takes the selection a moment after the command returns.
     return waitUntil([&] { return clipboard() == text; }, 5s) || fail(QStringLiteral("the clipboard did not take the text"));
+}
+
+bool PloxenOnDesktop::holdClipboardFrozen(const QString& text)
+{
+    frozenHolder_.setProcessEnvironment(desktopEnvironment());
+    // In the foreground, so that it can be stopped.
+    frozenHolder_.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+    if (!frozenHolder_.waitForStarted(5000))
+        return fail(QStringLiteral("xclip did not start"));
+    frozenHolder_.write(text.toUtf8());
+    frozenHolder_.closeWriteChannel();
+    if (!waitUntil([&] { return clipboard() == text; }, 5s))
+        return fail(QStringLiteral("the clipboard did not take the text"));
+    ::kill(pid_t(frozenHolder_.processId()), SIGSTOP);
+    return true;
 }
 
 QString PloxenOnDesktop::clipboard() const

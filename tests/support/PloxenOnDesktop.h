@@ -69,6 +69,9 @@ public:
 
     // The X clipboard, set and read through xclip.
     bool setClipboard(const QString& text);
+    // An application copies `text` and then stops answering (its process stopped): whoever asks
+    // for the clipboard waits in vain.
+    bool holdClipboardFrozen(const QString& text);
     QString clipboard() const;
 
     // The tiny test transducer where the speech stack looks for the on-device model, marked as a
@@ -170,6 +173,7 @@ private:
     FakeSupabaseBackend backend_;
     QProcess keyring_;
     QProcess target_;
+    QProcess frozenHolder_;
     QProcess ploxen_;
     QByteArray log_;
     QMetaObject::Connection logConnection_;

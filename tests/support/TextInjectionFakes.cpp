@@ -2,7 +2,7 @@
 
 namespace ploxen::test {
 
-FakeInjectionDesktop::FakeInjectionDesktop(Scheduler& scheduler) : scheduler_(scheduler)
+FakeInjectionDesktop::FakeInjectionDesktop(Scheduler& scheduler) : clipboard(&scheduler), primary(&scheduler), scheduler_(scheduler)
 {
     keys.setOnSend([this](const RecordingKeySynthesizer::Sent& sent) { keystroke(sent); });
 }

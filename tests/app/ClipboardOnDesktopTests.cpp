@@ -1,7 +1,12 @@
+// The user's clipboard and the real `ploxen` on the desktop harness.
+//
 // What the user had copied outlives Ploxen: after a dictation Ploxen holds the clipboard (it put
 // the user's contents back itself), and on X11 a clipboard dies with its owner unless the owner
-// hands it to the desktop's clipboard manager when it quits. The real `ploxen` on the desktop
-// harness, with a real clipboard manager (xfsettingsd) running.
+// hands it to the desktop's clipboard manager when it quits (a real one, xfsettingsd, runs here).
+//
+// An application that holds the clipboard and never answers (its process stopped) does not hold
+// up a dictation: Ploxen reads the clipboard without waiting on it, goes on without the user's
+// earlier contents after a short limit (and says so), and the text lands in the field.
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
@@ -50,6 +55,29 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
         ASSERT_TRUE(desktop.stopPloxen()) << c.name;
         EXPECT_EQ(desktop.clipboard(), kClipboardAtQuitEarlierCopy) << c.name << "\n" << desktop.logText().toStdString();
     }
+}
+
+TEST(FrozenClipboardOnDesktop, ADictationLandsWhileTheClipboardsHolderNeverAnswers)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        GTEST_SKIP() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.holdClipboardFrozen(QStringLiteral("held by a stopped application"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    desktop.enableAutomation();
+    using namespace QAAutomationAutorunPolicy;
+    desktop.environment().insert(kAutorunDictationText, QStringLiteral("words despite a frozen clipboard"));
+    desktop.environment().insert(kAutorunTargetPid, QString::number(desktop.targetProcessId()));
+    desktop.environment().insert(kAutorunTargetBundle, QStringLiteral("Zenity"));
+    desktop.environment().insert(kAutorunStartDelaySeconds, QStringLiteral("0.5"));
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return desktop.fieldText().contains(QStringLiteral("words despite a frozen clipboard"), Qt::CaseInsensitive); }, 60s))
+        << desktop.logText().toStdString();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Going on without the selection's contents"))) << desktop.logText().toStdString();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("could not be read; pasting without them"))) << desktop.logText().toStdString();
 }
 
 }  // namespace
