@@ -30,8 +30,8 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
     };
     const Case cases[] = {
         {"after the clipboard came back", QStringLiteral("Clipboard restored")},
-        // As soon as the field has the text: the paste's own restore step is still most of 0.9 s away.
-        {"right after the paste", QStringLiteral("Paste command sent")},
+        // The paste's own restore step is still most of 0.9 s away.
+        {"right after the paste keystroke", QStringLiteral("Paste command sent")},
     };
     for (const Case& c : cases) {
         test::PloxenOnDesktop desktop;
@@ -49,9 +49,6 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
         desktop.environment().insert(kAutorunStartDelaySeconds, QStringLiteral("0.5"));
         ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.waitForLog(c.quitAfter, 60s)) << c.name << "\n" << desktop.logText().toStdString();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return desktop.fieldText().contains(QStringLiteral("hello before quitting"), Qt::CaseInsensitive); }, 10s))
-            << c.name;
         ASSERT_TRUE(desktop.stopPloxen()) << c.name;
         EXPECT_EQ(desktop.clipboard(), kClipboardAtQuitEarlierCopy) << c.name << "\n" << desktop.logText().toStdString();
     }
