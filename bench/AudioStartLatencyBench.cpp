@@ -1,8 +1,8 @@
 // Start of capture to the first buffer on the dictation input, over the real stack: Qt
 // Multimedia's PulseAudio backend recording from a private PulseAudio server's null sink (its
-// monitor remapped to an ordinary source, as Qt lists no monitors). Budget for the warm input the
-// application keeps between dictations: over 100 starts a median under 50 ms and no start over
-// 150 ms, with the audio from the press on kept.
+// monitor remapped to an ordinary source, as Qt lists no monitors, and kept ticking in 10 ms steps
+// like a sound card: see PulseAudioServer::addMicrophone). Budget: over 100 starts a median under
+// 50 ms and no start over 150 ms, warm or cold, so that the first words are kept.
 //
 // A start keeps the audio from the press on when its first buffer holds audio that had already
 // arrived before the press: the capture then runs on without a gap from before the press. A start
@@ -10,15 +10,23 @@
 // started again right after a stop has no pre-roll yet, but loses nothing either: the audio since
 // the stop is still waiting in the stream and goes to the new capture.)
 //
-// Variants: warm (the input kept open, as the application runs it) or cold (the device opened at
-// each start, as it was before), with no pause or 300 ms between starts. While nobody records
-// from it the null sink renders 2 s ahead, so a stream opened some time after the last one closed
-// waits up to 2 s for its first audio: the cold variant with a pause shows what a user saw.
+// Variants: warm (the input held open, as the engine holds it for a while after a dictation) or
+// cold (the device opened at the start, as for the first dictation after a pause), with no pause
+// or 300 ms between starts.
+//
+// Measured (8 cores, load average 17): warm 0.08 ms median after a pause (the pre-roll), 19.6 ms
+// right after a stop (the next live buffer; nothing is lost), none over 150 ms; cold 23 ms median,
+// p90 25 ms, at most 42 ms back to back, and 22 ms median, p90 26 ms after a 300 ms pause (one
+// start of 100 at 202 ms). The start call itself: 0.03 ms warm, 1.3 to 2.9 ms cold. Before the
+// microphone ticked, an idle null sink rendered 2 s ahead and a cold start 300 ms after a stop
+// waited 1.75 s (median) for its first audio, 7 of 100 back-to-back cold starts over 150 ms: the
+// virtual device's doing, not the capture's.
 //
 // Counters: median_ms, p90_ms, max_ms (start to first buffer), over_150ms (starts), before_press
 // (share of starts whose first buffer began before the press, judged by when the block's oldest
 // frames arrived: its delivery time less its length), first_live_ms (median time to the first
-// buffer read after the start returned).
+// buffer read after the start returned), start_call_ms (median time the start call itself takes:
+// for a cold start, opening the stream on the sound server).
 #include "platform/QtAudioInput.h"
 #include "support/HelperServers.h"
 
@@ -61,14 +69,10 @@ void setUpSoundServer()
         s.whyUnavailable = s.server->whyUnavailable();
         return;
     }
-    const QString loaded = s.server->pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                            QStringLiteral("master=ploxen_test_sink.monitor"),
-                                            QStringLiteral("source_name=ploxen_test_mic")});
-    if (loaded.trimmed().isEmpty()) {
-        s.whyUnavailable = QStringLiteral("the sound server cannot remap its null sink's monitor");
+    if (!s.server->addMicrophone()) {
+        s.whyUnavailable = s.server->whyUnavailable();
         return;
     }
-    s.server->pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_mic")});
     qputenv("PULSE_SERVER", s.server->serverAddress().toUtf8());
     s.input = std::make_unique<QtAudioInput>();
     QElapsedTimer waited;
@@ -132,6 +136,7 @@ void BM_StartToFirstBuffer(benchmark::State& state)
 
     std::vector<double> firstMillis;
     std::vector<double> liveMillis;
+    std::vector<double> callMillis;
     int beganBeforePress = 0;
     for (auto _ : state) {
         std::atomic<BenchClock::rep> firstAt{0};
@@ -166,6 +171,7 @@ void BM_StartToFirstBuffer(benchmark::State& state)
         state.SetIterationTime(millis / 1000.0);
         firstMillis.push_back(millis);
         liveMillis.push_back(millisBetween(press, liveAt.load()));
+        callMillis.push_back(millisBetween(press, returnedAt.load()));
         if (firstAudioAt.load() <= press.time_since_epoch().count())
             ++beganBeforePress;
     }
@@ -177,6 +183,7 @@ void BM_StartToFirstBuffer(benchmark::State& state)
     state.counters["over_150ms"] = double(std::count_if(firstMillis.begin(), firstMillis.end(), [](double m) { return m > 150.0; }));
     state.counters["before_press"] = double(beganBeforePress) / double(firstMillis.size());
     state.counters["first_live_ms"] = percentile(liveMillis, 0.5);
+    state.counters["start_call_ms"] = percentile(callMillis, 0.5);
 }
 
 void startArguments(benchmark::internal::Benchmark* b)
@@ -189,8 +196,7 @@ void startArguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({1, 0})->Iterations(100);
 BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({1, 300})->Iterations(100);
 BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 0})->Iterations(100);
-// About 2 s a start: fewer of them.
-BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 300})->Iterations(20);
+BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 300})->Iterations(100);
 
 int main(int argc, char** argv)
 {

@@ -95,6 +95,7 @@ void AudioEngine::handleAccountDataChange()
     cancelRecording();
     // Closes the device, so that no audio heard before the change is kept for the next account's
     // recording; the next start rebuilds and opens it again.
+    cancelInputClose();
     input_.release();
     resetCaptureEvidence();
     engineNeedsRebuild_ = true;
@@ -208,18 +209,15 @@ void AudioEngine::setupAudioEngine()
     audioEngine_ = CaptureSetup{*device, *format};
     audioEngineLog("✅", QStringLiteral("Tap installed successfully"));
     audioEngineLog("🔨", QStringLiteral("Calling audioEngine.prepare()..."));
-    // The input stays open from here on, so that a start hands over the audio from the press at
-    // once: opening a device at the press loses what is said while the sound server sets it up
-    // (about 100 ms, and seconds on an idle null sink). Failing here is not fatal: the start opens
-    // the device itself and reports what goes wrong then.
-    if (const auto warmed = input_.prewarm(*device); !warmed)
-        audioEngineLog("⚠️", QStringLiteral("Input not kept open: %1").arg(warmed.error().description), LogLevel::Warning);
+    // The device itself opens at the start: a microphone held open while nobody dictates keeps
+    // the desktop's recording indicator on and wakes this process for every buffer.
     audioEngineLog("✅", QStringLiteral("audioEngine.prepare() completed"));
     engineNeedsRebuild_ = false;
 }
 
 void AudioEngine::cleanup()
 {
+    cancelInputClose();
     input_.release();
     audioEngine_.reset();
     configuredHardwareFormatSignature_.reset();
@@ -350,6 +348,7 @@ AudioEngine::StartResult AudioEngine::startRecording()
     if (services_.logLatencyMark)
         services_.logLatencyMark(QStringLiteral("audio_engine_start_call"), token, {});
 
+    cancelInputClose();
     const auto started = startAudioEngine();
     if (started)
         return {StartResult::Status::started, std::nullopt};
@@ -379,6 +378,36 @@ AudioEngine::StartResult AudioEngine::startRecording()
     engineNeedsRebuild_ = true;
     cancelRecording();
     return reportStartFailure(retried.error(), lease);
+}
+
+void AudioEngine::stopCapture()
+{
+    // A dictation often follows another within seconds: the input stays open for a while, so
+    // that the next start hands over the audio from its press at once instead of waiting for the
+    // sound server to open the device.
+    if (input_.isRunning() && audioEngine_) {
+        if (const auto warmed = input_.prewarm(audioEngine_->device); !warmed)
+            audioEngineLog("⚠️", QStringLiteral("Input not kept open: %1").arg(warmed.error().description), LogLevel::Warning);
+    }
+    input_.stop();
+    cancelInputClose();
+    if (input_.isWarm())
+        inputCloseTimer_ = scheduler_.schedule(inputWarmHold, [this] { closeIdleInput(); });
+}
+
+void AudioEngine::closeIdleInput()
+{
+    inputCloseTimer_ = {};
+    if (isRecording_ || input_.isRunning())
+        return;
+    input_.release();
+    audioEngineLog("🎙️", QStringLiteral("Input closed: no recording for %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(inputWarmHold).count()));
+}
+
+void AudioEngine::cancelInputClose()
+{
+    inputCloseTimer_.cancel();
+    inputCloseTimer_ = {};
 }
 
 AudioEngine::StartResult AudioEngine::reportStartFailure(const RecordingError& error, const AccountDataLease& lease)
@@ -411,7 +440,7 @@ void AudioEngine::stopRecording()
     setLockedMode(false);
     lockedModeStartTime_.reset();
     stopRecordingLimitTimer();
-    input_.stop();
+    stopCapture();
 
     bool conversionFailed = false;
     {
@@ -504,7 +533,7 @@ void AudioEngine::cancelRecording()
     setLockedMode(false);
     lockedModeStartTime_.reset();
     stopRecordingLimitTimer();
-    input_.stop();
+    stopCapture();
     std::lock_guard lock(audioDataLock_);
     audioData_.clear();
     sampleRateConverter_.reset();

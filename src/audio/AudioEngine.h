@@ -72,6 +72,10 @@ public:
     static constexpr qint64 maxWavSampleBytes = 4294967259LL;
     static constexpr Duration permissionPollInterval = std::chrono::seconds(2);
     static constexpr Duration recordingLimitCheckInterval = std::chrono::seconds(1);
+    // How long the input stays open after a recording ends, so that a dictation soon after
+    // starts with the audio from its press; after that nothing records or polls until the next
+    // start opens the device again.
+    static constexpr Duration inputWarmHold = std::chrono::seconds(30);
 
     AudioEngine(AudioInput& input, AccountDataScope& accountScope, Scheduler& scheduler, AudioEngineServices services = {});
     ~AudioEngine();
@@ -110,6 +114,8 @@ public:
     bool isCapturing() const override { return isRecording_.load(); }
     MicrophoneAuthorizationStatus microphoneAuthorizationStatus() const override { return input_.authorizationStatus(); }
     bool isPrewarmed() const { return prewarmed_; }
+    // The input is held open after a recording, until inputWarmHold passes without a start.
+    bool isHoldingInputWarm() const { return inputCloseTimer_.isValid(); }
     bool hasReceivedFirstBuffer() const override { return hasLoggedFirstBuffer_.load(); }
     bool hasActiveEngine() const { return audioEngine_.has_value(); }
     // Set by a device change, an account change or a refused format; the next start sets up again.
@@ -159,6 +165,10 @@ private:
     std::optional<QString> currentHardwareFormatSignature() const;
     void handleAccountDataChange();
     void handleDevicesChanged();
+    // Ends the running capture; the input stays open for inputWarmHold, then closes.
+    void stopCapture();
+    void closeIdleInput();
+    void cancelInputClose();
 
     void processAudioBuffer(const AudioInputBlock& block, const QUuid& tapGeneration);
     bool isCurrentRecording(const AccountDataLease& lease) const;
@@ -218,6 +228,7 @@ private:
     bool isHotkeyHeld_ = false;
     std::optional<SteadyTime> lockedModeStartTime_;
     TimerHandle recordingLimitTimer_;
+    TimerHandle inputCloseTimer_;
     bool warningPlayed_ = false;
     std::atomic<CaptureProfile> captureProfile_{CaptureProfile::dictation};
     std::optional<QString> lastSavedRecordingFileName_;

@@ -429,45 +429,86 @@ TEST_F(AudioEngineTest, ADeviceChangeFlagsARebuildThatTheNextStartCarriesOut)
     EXPECT_FALSE(engine->engineNeedsRebuild());
     EXPECT_EQ(engine->currentInputFormatSignature(), QStringLiteral("44100.0-1-1-headset"));
     EXPECT_EQ(input.runningDevice()->id, QStringLiteral("headset"));
-    EXPECT_EQ(input.warmDevice()->id, QStringLiteral("headset")) << "the rebuilt engine keeps the new device open";
     EXPECT_EQ(logs.count({QStringLiteral("Rebuilding audio engine before recording (needsRebuild=1 configured=48000.0-1-1-mic-1 "
                                          "current=44100.0-1-1-headset)")}),
               1);
 }
 
-// Opening a device at the press loses what is said while the sound server sets it up, so the
-// prewarmed engine keeps the input open between dictations; each start takes the audio from just
-// before the press at once, and the engine closes the device when it goes away.
-TEST_F(AudioEngineTest, APrewarmedEngineKeepsTheInputOpenAndRecordsFromThePressOn)
+// The microphone opens at a start and stays open for a while after the recording ends, so that a
+// dictation soon after takes the audio from just before its press at once; when none comes within
+// the hold the device closes, and the next start opens it again.
+TEST_F(AudioEngineTest, TheInputStaysOpenForAWhileAfterARecordingThenCloses)
 {
     engine->prewarm();
-    EXPECT_TRUE(input.isWarm());
-    EXPECT_FALSE(input.isRunning());
+    EXPECT_FALSE(input.isWarm()) << "nothing is open before the first dictation";
     engine->setHotkeyHeld(true);
-
-    for (int dictation = 0; dictation < 2; ++dictation) {
-        // What the open microphone heard just before the press: 20 ms, kept by the input.
-        AudioInputBlock beforePress;
-        beforePress.frameCount = 960;
-        beforePress.samples.assign(960, 0.1f);
-        EXPECT_FALSE(input.deliver(std::move(beforePress))) << "no recording runs yet";
-        time.advance(5ms);
-
+    const auto dictate = [&] {
         ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
-        EXPECT_TRUE(engine->hasReceivedFirstBuffer()) << "the first buffer is there when the start returns";
         feed(test::tone(48000, 1, 0.6, 440, 0.1f));
         engine->stopRecording();
+    };
 
-        ASSERT_EQ(delegate.completed.size(), size_t(dictation + 1));
-        // The 20 ms before the press and the 600 ms after it.
-        EXPECT_NEAR(double(delegate.completed.back().wav.size() - 44), 0.62 * 32000, 4.0);
-        EXPECT_TRUE(input.isWarm()) << "kept open between dictations";
-        EXPECT_FALSE(input.isRunning());
-    }
+    dictate();
+    ASSERT_EQ(delegate.completed.size(), 1u);
+    EXPECT_NEAR(double(delegate.completed.back().wav.size() - 44), 0.6 * 32000, 4.0) << "a cold start has no audio from before it";
+    EXPECT_TRUE(input.isWarm());
+    EXPECT_FALSE(input.isRunning());
+
+    // A second dictation just inside the hold: what the open microphone heard just before the
+    // press (20 ms) comes first.
+    time.advance(AudioEngine::inputWarmHold - 10ms);
+    AudioInputBlock beforePress;
+    beforePress.frameCount = 960;
+    beforePress.samples.assign(960, 0.1f);
+    EXPECT_FALSE(input.deliver(std::move(beforePress))) << "no recording runs yet";
+    time.advance(5ms);
+    dictate();
+    ASSERT_EQ(delegate.completed.size(), 2u);
+    EXPECT_NEAR(double(delegate.completed.back().wav.size() - 44), 0.62 * 32000, 4.0);
     EXPECT_EQ(input.startCount(), 2);
 
-    engine.reset();
+    // The hold counts again from the second dictation's end, not from the first one's.
+    time.advance(AudioEngine::inputWarmHold - 1ms);
+    EXPECT_TRUE(input.isWarm());
+    EXPECT_TRUE(engine->isHoldingInputWarm());
+    time.advance(1ms);
     EXPECT_FALSE(input.isWarm()) << "the microphone is not left open";
+    EXPECT_FALSE(engine->isHoldingInputWarm());
+    EXPECT_EQ(logs.count({QStringLiteral("Input closed: no recording for 30 s")}), 1);
+
+    // A cancelled recording holds it open too; the engine going away closes it at once.
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
+    EXPECT_EQ(input.startCount(), 3);
+    engine->cancelRecording();
+    EXPECT_TRUE(input.isWarm());
+    engine.reset();
+    EXPECT_FALSE(input.isWarm());
+    EXPECT_EQ(time.scheduler().pendingCount(), 0);
+}
+
+// A long recording started during the hold is not cut by the hold's end.
+TEST_F(AudioEngineTest, TheHoldNeverClosesTheInputUnderARecording)
+{
+    engine->setHotkeyHeld(true);
+    record(test::tone(48000, 1, 0.6, 440, 0.1f));
+    time.advance(AudioEngine::inputWarmHold / 2);
+    ASSERT_EQ(engine->startRecording().status, AudioEngineStatus::started);
+    feed(test::tone(48000, 1, 20.0, 440, 0.1f));
+    EXPECT_TRUE(input.isRunning());
+    EXPECT_TRUE(engine->isCapturing());
+    engine->stopRecording();
+    ASSERT_EQ(delegate.completed.size(), 2u);
+    EXPECT_NEAR(double(delegate.completed.back().wav.size() - 44), 20.0 * 32000, 8.0);
+}
+
+// A start that fails leaves nothing open and no close pending.
+TEST_F(AudioEngineTest, AFailedStartLeavesTheInputClosed)
+{
+    engine->setHotkeyHeld(true);
+    input.failNextStart(AudioInputError{AudioInputError::Kind::openFailed, QStringLiteral("busy")});
+    EXPECT_EQ(engine->startRecording().status, AudioEngineStatus::failed);
+    EXPECT_FALSE(input.isWarm());
+    EXPECT_FALSE(engine->isHoldingInputWarm());
 }
 
 // A change during a recording only marks the engine: the recording goes on untouched.

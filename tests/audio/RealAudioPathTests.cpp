@@ -2,9 +2,8 @@
 // recording from the monitor of a null sink of a private sound server (through a remapped source,
 // as Qt does not list monitors), while `paplay` plays a WAV fixture into that sink.
 //
-// Starts are checked on a warm input, kept open between dictations as the application keeps it:
-// while nobody records from it the null sink renders 2 s ahead, so a stream opened at the press
-// can wait that long for its first audio.
+// Starts are checked cold (the device opened at the press) and on an input held open after a
+// dictation, as the engine holds it for a while.
 //
 // Qt Multimedia connects to the sound server once per process, when it first looks for devices,
 // and reads PULSE_SERVER then. The parent test therefore starts the server and runs the checks in
@@ -53,6 +52,17 @@ bool isChild()
     return qEnvironmentVariableIsSet(kChildMarker);
 }
 
+// The recording streams this process has open on the sound server.
+int ourRecordingStreams()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(pactl.readAllStandardOutput())
+                   .count(QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid())));
+}
+
 TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
 {
     if (isChild())
@@ -61,14 +71,8 @@ TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
     if (!server.available())
         PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
 
-    // Qt Multimedia lists no monitor sources, so the monitor is offered as an ordinary source
-    // that remaps it.
-    const QString loaded = server.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                         QStringLiteral("master=ploxen_test_sink.monitor"),
-                                         QStringLiteral("source_name=ploxen_test_mic")});
-    if (loaded.trimmed().isEmpty())
-        PLOXEN_MISSING_REAL_COMPONENT() << "the sound server cannot remap its null sink's monitor";
-    server.pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_mic")});
+    if (!server.addMicrophone())
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -185,20 +189,21 @@ TEST_F(RealAudioPathInChild, DictationOfThePlayedToneStopsAfterTheSilenceThatFol
                 double(evidence.peakRMS), qPrintable(device->name));
 }
 
-// A dictation on the prewarmed engine begins with what was playing at the press: its first buffer
-// is there when the start returns, and it holds the tone. Opening the device at the press instead
-// hands the first buffer over 100 ms to 2 s later, and what was said meanwhile is gone.
-TEST_F(RealAudioPathInChild, APrewarmedDictationBeginsWithTheSoundAtThePress)
+// After a dictation the engine holds the microphone open for a while: a dictation then begins with
+// what was playing at the press (its first buffer is there when the start returns, and it holds
+// the tone). When the hold passes without a start, the sound server has no stream of ours left.
+TEST_F(RealAudioPathInChild, ADictationSoonAfterAnotherBeginsWithTheSoundAtThePressThenTheMicrophoneCloses)
 {
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
     AccountDataScope scope(domain, notifications);
     scope.transition(kRealAudioPathAccount);
-    AudioEngine engine(*realInput, scope, Scheduler::main());
+    test::VirtualTime time;
+    AudioEngine engine(*realInput, scope, time.scheduler());
     test::AudioEngineDelegateFake delegate;
     engine.setDelegate(&delegate);
     engine.prewarm();
-    ASSERT_TRUE(realInput->isWarm());
+    EXPECT_EQ(ourRecordingStreams(), 0) << "nothing records before the first dictation";
     engine.setHotkeyHeld(true);
 
     QProcess player;
@@ -227,6 +232,11 @@ TEST_F(RealAudioPathInChild, APrewarmedDictationBeginsWithTheSoundAtThePress)
     }
     player.kill();
     player.waitForFinished(5000);
+    EXPECT_EQ(ourRecordingStreams(), 1);
+
+    time.advance(AudioEngine::inputWarmHold);
+    EXPECT_FALSE(realInput->isWarm());
+    EXPECT_TRUE(test::waitUntil([&] { return ourRecordingStreams() == 0; }, 5s)) << "the microphone stayed open";
 }
 
 // A warm input hands each capture its first buffer before the start returns, start after start,

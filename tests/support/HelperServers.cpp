@@ -317,7 +317,42 @@ PulseAudioServer::PulseAudioServer()
     pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_sink.monitor")});
 }
 
-PulseAudioServer::~PulseAudioServer() = default;
+PulseAudioServer::~PulseAudioServer()
+{
+    if (clockReader_.state() != QProcess::NotRunning) {
+        clockReader_.kill();
+        clockReader_.waitForFinished(5000);
+    }
+}
+
+bool PulseAudioServer::addMicrophone()
+{
+    if (!available())
+        return false;
+    if (pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"), QStringLiteral("master=ploxen_test_sink.monitor"),
+               QStringLiteral("source_name=ploxen_test_mic")})
+            .trimmed()
+            .isEmpty()) {
+        fail(QStringLiteral("the sound server cannot remap its null sink's monitor"));
+        return false;
+    }
+    pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_mic")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), serverAddress_);
+    clockReader_.setProcessEnvironment(environment);
+    clockReader_.setStandardOutputFile(QProcess::nullDevice());
+    clockReader_.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=ploxen_test_sink.monitor"),
+                                                 QStringLiteral("--client-name=ploxen-test-clock")});
+    const bool reading = clockReader_.waitForStarted(5000) && waitFor([&] {
+        return pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}).contains(QStringLiteral("ploxen-test-clock"))
+               || clockReader_.state() == QProcess::NotRunning;
+    }, kStartTimeoutMs) && clockReader_.state() == QProcess::Running;
+    if (!reading) {
+        fail(QStringLiteral("parec could not keep the null sink ticking"));
+        return false;
+    }
+    return true;
+}
 
 QString PulseAudioServer::pactl(const QStringList& arguments) const
 {

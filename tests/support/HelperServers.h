@@ -97,9 +97,8 @@ public:
 };
 
 // A PulseAudio server of this test only (its own runtime and state folders), with a null sink
-// "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source. Qt Multimedia
-// does not list monitor sources as inputs; a test that records through Qt remaps the monitor to
-// an ordinary source first (pactl load-module module-remap-source). `serverAddress()` is what
+// "ploxen_test_sink" whose monitor "ploxen_test_sink.monitor" is the default source. A test that
+// records through Qt adds the microphone (`addMicrophone`). `serverAddress()` is what
 // PULSE_SERVER should hold for clients.
 class PulseAudioServer : public HelperServer {
 public:
@@ -108,10 +107,18 @@ public:
     const QString& serverAddress() const { return serverAddress_; }
     // Runs `pactl` against this server; its standard output, or an empty text on failure.
     QString pactl(const QStringList& arguments) const;
+    // The null sink's monitor as the default input "ploxen_test_mic", as Qt Multimedia can record
+    // it (it lists no monitor sources), and ticking like a sound card's: an idle null sink renders
+    // 2 s ahead of time, so a stream opened on its monitor would wait up to 2 s for its first
+    // audio, where capture hardware delivers a period (tens of milliseconds) after the stream
+    // opens. A reader kept on the monitor at 10 ms makes the sink render in 10 ms steps. False
+    // (with the reason in `whyUnavailable`) when the source or the reader cannot be set up.
+    bool addMicrophone();
 
 private:
     QTemporaryDir folder_;
     QString serverAddress_;
+    QProcess clockReader_;
 };
 
 // The accessible line-edit window the desktop tests drive: a real Qt program on `xvfb`, reached

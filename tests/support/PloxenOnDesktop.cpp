@@ -103,15 +103,10 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen)
         fail(QStringLiteral("sound server: ") + sound_->whyUnavailable());
         return;
     }
-    // Qt Multimedia lists no monitor sources: the sink's monitor becomes an ordinary source.
-    if (sound_->pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                       QStringLiteral("master=ploxen_test_sink.monitor"), QStringLiteral("source_name=ploxen_test_mic")})
-            .trimmed()
-            .isEmpty()) {
-        fail(QStringLiteral("the sound server cannot remap its null sink's monitor"));
+    if (!sound_->addMicrophone()) {
+        fail(sound_->whyUnavailable());
         return;
     }
-    sound_->pactl({QStringLiteral("set-default-source"), QStringLiteral("ploxen_test_mic")});
 
     session_ = QDBusConnection::connectToBus(bus_->address(), busName_);
     QString reason;
@@ -506,6 +501,11 @@ bool PloxenOnDesktop::holdKey(const QString& keysym, bool down)
 bool PloxenOnDesktop::play(const QString& wavPath)
 {
     return run(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), wavPath});
+}
+
+QString PloxenOnDesktop::pactl(const QStringList& arguments) const
+{
+    return sound_->pactl(arguments);
 }
 
 bool PloxenOnDesktop::startTray()

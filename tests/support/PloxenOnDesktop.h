@@ -115,6 +115,9 @@ public:
     bool holdKey(const QString& keysym, bool down);
     // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
     bool play(const QString& wavPath);
+    qint64 ploxenProcessId() const { return ploxen_.processId(); }
+    // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
+    QString pactl(const QStringList& arguments) const;
 
     // --- What the user sees and clicks -----------------------------------------------------------
     // A system tray on the top edge for Ploxen's status icon; start it before Ploxen.
