@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -71,6 +72,24 @@ void typeIntoAccountWindow(QQuickWindow* window, const QString& text)
         QGuiApplication::sendEvent(window, &press);
         QGuiApplication::sendEvent(window, &release);
     }
+}
+
+// Whether anything under `root` is a render-thread animator (the kind a hidden window never lets
+// finish).
+bool holdsAnimator(QObject* root)
+{
+    if (root->inherits("QQuickAnimator"))
+        return true;
+    const QObjectList children = root->children();
+    if (std::any_of(children.begin(), children.end(), holdsAnimator))
+        return true;
+    QQuickItem* item = qobject_cast<QQuickItem*>(root);
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        item = window->contentItem();
+    if (!item)
+        return false;
+    const QList<QQuickItem*> items = item->childItems();
+    return std::any_of(items.begin(), items.end(), [](QQuickItem* child) { return holdsAnimator(child); });
 }
 
 void clickAccountViewButton(QObject* root, const char* name)
@@ -132,6 +151,12 @@ TEST(AccountViews, TheSignInWindowSignsInFromWhatWasTypedAndThenShowsTheAccount)
     clickAccountViewButton(window, "signOutButton");
     ASSERT_TRUE(test::waitUntil([&] { return accountViewShows(window, "form"); }));
     EXPECT_FALSE(h.manager->isSignedIn());
+
+    // Nothing is left to animate once the requests are done, and nothing in the window animates
+    // on the render thread: such an animation never finishes once the window is hidden.
+    EXPECT_FALSE(accountViewShows(window, "loadingIndicator"));
+    EXPECT_FALSE(accountViewChild(window, "loadingIndicator")->property("item").value<QObject*>());
+    EXPECT_FALSE(holdsAnimator(window));
 }
 
 TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)

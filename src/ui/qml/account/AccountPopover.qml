@@ -77,13 +77,38 @@ Item {
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
-                BusyIndicator {
+                // A dot turning round a ring, made only while loading and turned by a main-thread
+                // animation: the style's busy indicator runs render-thread animators, which never
+                // finish in a window that has been hidden, and kept the main thread's animation
+                // timer ticking 60 times a second for good after a sign-in.
+                Loader {
                     objectName: "loadingIndicator"
-                    visible: root.popover.isLoading
-                    running: visible
-                    scale: 0.7
-                    implicitWidth: 24
-                    implicitHeight: 24
+                    active: root.popover.isLoading
+                    visible: active
+                    Layout.preferredWidth: 16
+                    Layout.preferredHeight: 16
+                    sourceComponent: Item {
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Qt.rgba(1, 1, 1, 0.18)
+                        }
+                        Rectangle {
+                            x: (parent.width - width) / 2
+                            width: 4
+                            height: 4
+                            radius: 2
+                            color: root.textColor
+                        }
+                        RotationAnimation on rotation {
+                            from: 0
+                            to: 360
+                            duration: 900
+                            loops: Animation.Infinite
+                        }
+                    }
                 }
             }
 
