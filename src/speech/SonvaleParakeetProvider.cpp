@@ -1,15 +1,14 @@
 #include "speech/SonvaleParakeetProvider.h"
 
 #include "platform/AppPaths.h"
-#include "platform/FileRemoval.h"
 #include "platform/Log.h"
 #include "platform/WavFile.h"
 #include "speech/SonvaleModelCache.h"
 #include "speech/TranscriptionSnapshots.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QtEndian>
@@ -61,10 +60,21 @@ int graphemeCount(const QString& text)
     return count;
 }
 
-// 16-bit mono samples of a recording, for the engine.
-Result<QByteArray, SpeechError> pcm16FromWavFile(const QString& path, qint64* frames = nullptr)
+// The 16-bit mono samples of a 16 kHz recording, for the engine. The recording code's own WAV
+// image (a plain 44-byte header over 16-bit mono PCM) hands its data over as it is; any other
+// image is decoded and converted.
+Result<QByteArray, SpeechError> pcm16FromWav(const QByteArray& wav, qint64* frames = nullptr)
 {
-    const auto audio = WavFile::read(path);
+    const bool plainPcm16Mono16k = wav.size() >= 44 && wav.startsWith("RIFF") && wav.mid(8, 8) == "WAVEfmt "
+                                   && readLittle32(wav, 16) == 16 && readLittle16(wav, 20) == 1 && readLittle16(wav, 22) == 1
+                                   && readLittle32(wav, 24) == 16000 && readLittle16(wav, 34) == 16 && wav.mid(36, 4) == "data";
+    if (plainPcm16Mono16k) {
+        const qsizetype bytes = std::min<qsizetype>(readLittle32(wav, 40), wav.size() - 44) & ~qsizetype(1);
+        if (frames)
+            *frames = bytes / 2;
+        return wav.mid(44, bytes);
+    }
+    const auto audio = WavFile::decode(wav);
     if (!audio.ok())
         return failure(SpeechError::other(QStringLiteral("AudioFileError"), audio.error()));
     if (audio.value().sampleRate != 16000 || audio.value().channelCount() < 1)
@@ -107,13 +117,6 @@ QStringList SonvaleParakeetProvider::supportedLanguages() const
 bool SonvaleParakeetProvider::needsDownload() const
 {
     return !deps_.modelCache->isParakeetReady();
-}
-
-QString SonvaleParakeetProvider::temporaryFolder() const
-{
-    if (!deps_.temporaryFolder.isEmpty())
-        return deps_.temporaryFolder;
-    return QDir(AppPaths::runtime()).filePath(QStringLiteral("ploxen-sonvale"));
 }
 
 // --- Preparation --------------------------------------------------------------------------------
@@ -418,17 +421,6 @@ QCoro::Task<TranscriptionOutcome> SonvaleParakeetProvider::transcribe(QByteArray
     co_return observed.value().result;
 }
 
-Result<QString, SpeechError> SonvaleParakeetProvider::writeTempWAV(const QByteArray& audioData) const
-{
-    const QString folder = temporaryFolder();
-    AppPaths::ensurePrivateFolder(folder);
-    const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav"));
-    const auto written = AppPaths::writeFileAtomically(path, audioData);
-    if (!written.ok())
-        return failure(SpeechError::other(QStringLiteral("FileWriteError"), written.error()));
-    return path;
-}
-
 QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetProvider::transcribeObserved(
     QByteArray audioData, SonvaleTranscriptionRequestSnapshot request, TranscriptionProgress progress,
     FailureMetricsCallback failureMetrics, CancellationToken token)
@@ -506,20 +498,18 @@ QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetPr
     if (progress)
         progress(QStringLiteral("Transcribing..."), 0.12f);
 
+    // The recognizer takes the samples from memory: no request file is written and read back.
+    // The stage that wrote one now only takes the samples out of the WAV image.
     QElapsedTimer step;
     step.start();
-    const Result<QString, SpeechError> written = writeTempWAV(audioData);
-    if (!written.ok())
-        co_return fail(written.error(), written.error().typeName(),
+    qint64 totalFrames = 0;
+    const Result<QByteArray, SpeechError> pcm = pcm16FromWav(audioData, &totalFrames);
+    if (!pcm.ok())
+        co_return fail(pcm.error(), pcm.error().typeName(),
                        metricsFor(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("failed_before_completion"), false));
-    const QString audioPath = written.value();
     stage->tempWAVMs = roundedMs(step);
-    // The request's audio never outlives the request.
-    struct TempFileRemover {
-        explicit TempFileRemover(QString p) : path(std::move(p)) {}
-        ~TempFileRemover() { FileRemoval::removeFile(QFileInfo(path).absolutePath(), path); }
-        QString path;
-    } remover(audioPath);
+    LogLine(kSonvaleASRTag, QStringLiteral("⏱️"))
+        .text(QStringLiteral("[TIMING] Recognizer START at %1").arg(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 0, 'f', 3));
 
     step.restart();
     const VocabularyBoostResolution vocabulary = vocabularyBoostRuntime(request.vocabularyHints);
@@ -537,12 +527,12 @@ QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetPr
                        QStringLiteral("ProviderError"),
                        metricsFor(std::nullopt, std::nullopt, std::nullopt, QStringLiteral("failed_before_completion"), false));
     case SonvaleASRMode::batchWarm:
-        text = co_await transcribeBatch(audioPath, *base, vocabulary.runtime, stage, token);
+        text = co_await transcribeBatch(pcm.value(), *base, vocabulary.runtime, stage, token);
         if (text.ok())
             completed = SonvaleASRMode::batchWarm;
         break;
     case SonvaleASRMode::streamingReplay: {
-        text = co_await transcribeWithStreamingReplay(audioPath, progress, vocabulary.runtime,
+        text = co_await transcribeWithStreamingReplay(pcm.value(), totalFrames, progress, vocabulary.runtime,
                                                       request.streamConfig.value_or(SonvaleStreamConfigMetrics::current()), stage, token);
         if (text.ok()) {
             completed = SonvaleASRMode::streamingReplay;
@@ -558,7 +548,7 @@ QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetPr
             .kv(QStringLiteral("errorType"), text.error().typeName());
         fallbackMode = SonvaleASRMode::batchWarm;
         fallbackReason = text.error().typeName();
-        text = co_await transcribeBatch(audioPath, *base, vocabulary.runtime, stage, token);
+        text = co_await transcribeBatch(pcm.value(), *base, vocabulary.runtime, stage, token);
         if (text.ok())
             completed = SonvaleASRMode::batchWarm;
         break;
@@ -603,7 +593,7 @@ QCoro::Task<Result<SonvaleObservedTranscription, SpeechError>> SonvaleParakeetPr
     co_return SonvaleObservedTranscription{result, metrics};
 }
 
-QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeBatch(QString audioPath, OnDeviceModelSet base,
+QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeBatch(QByteArray pcm, OnDeviceModelSet base,
                                                                                    std::optional<VocabularyBoostRuntime> vocabulary,
                                                                                    std::shared_ptr<SonvaleASRStageRecorder> stage,
                                                                                    CancellationToken token)
@@ -611,13 +601,10 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeBat
     using R = Result<QString, SpeechError>;
     QElapsedTimer step;
     step.start();
-    const Result<QByteArray, SpeechError> pcm = pcm16FromWavFile(audioPath);
-    if (!pcm.ok())
-        co_return R(failure(pcm.error()));
     if (vocabulary && loadedModels_) {
         SonvaleASRStageRecorder::add(stage->managerSetupMs, 0);
         step.restart();
-        R boosted = co_await deps_.engine->transcribeSamples(*loadedModels_, pcm.value(), vocabulary->hotwords, token);
+        R boosted = co_await deps_.engine->transcribeSamples(*loadedModels_, pcm, vocabulary->hotwords, token);
         SonvaleASRStageRecorder::add(stage->decodeMs, roundedMs(step));
         if (boosted.ok()) {
             LogLine(kParakeetProviderTag, QStringLiteral("✅")).text(QStringLiteral("vocabulary_boost=batch_applied"));
@@ -635,7 +622,7 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeBat
         stage->managerSetupMs = 0;
     }
     step.restart();
-    R plain = co_await deps_.engine->transcribeSamples(base, pcm.value(), {}, token);
+    R plain = co_await deps_.engine->transcribeSamples(base, pcm, {}, token);
     SonvaleASRStageRecorder::add(stage->decodeMs, roundedMs(step));
     if (!plain.ok())
         co_return plain;
@@ -643,7 +630,7 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeBat
 }
 
 QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeWithStreamingReplay(
-    QString audioPath, TranscriptionProgress progress, std::optional<VocabularyBoostRuntime> vocabulary,
+    QByteArray pcm, qint64 totalFrames, TranscriptionProgress progress, std::optional<VocabularyBoostRuntime> vocabulary,
     SonvaleStreamConfigMetrics streamConfig, std::shared_ptr<SonvaleASRStageRecorder> stage, CancellationToken token)
 {
     using R = Result<QString, SpeechError>;
@@ -664,12 +651,6 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeWit
 
     if (token.isCancelled())
         co_return R(failure(SpeechError::cancelled()));
-    step.restart();
-    qint64 totalFrames = 0;
-    const Result<QByteArray, SpeechError> pcm = pcm16FromWavFile(audioPath, &totalFrames);
-    if (!pcm.ok())
-        co_return R(failure(pcm.error()));
-    SonvaleASRStageRecorder::add(stage->decodeMs, roundedMs(step));
     if (totalFrames < 1)
         co_return R(failure(SpeechError(ProviderError::transcriptionFailed(QStringLiteral("Streaming audio file contains no frames")))));
     stage->streamingWindowCount = estimatedStreamingWindowCount(totalFrames, 16000.0, streamConfig.chunkSeconds);
@@ -690,7 +671,7 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeWit
             // A window of the stream with its left context: an interim hypothesis.
             const qint64 windowStart = std::max<qint64>(0, nextWindowEnd - chunkFrames - leftFrames);
             const qint64 windowEnd = std::min(framesRead, nextWindowEnd);
-            R update = co_await deps_.engine->transcribeSamples(models, pcm.value().mid(windowStart * 2, (windowEnd - windowStart) * 2),
+            R update = co_await deps_.engine->transcribeSamples(models, pcm.mid(windowStart * 2, (windowEnd - windowStart) * 2),
                                                                 hotwords, token);
             if (!update.ok())
                 co_return update;
@@ -707,7 +688,7 @@ QCoro::Task<Result<QString, SpeechError>> SonvaleParakeetProvider::transcribeWit
     if (token.isCancelled())
         co_return R(failure(SpeechError::cancelled()));
     step.restart();
-    R finished = co_await deps_.engine->transcribeSamples(models, pcm.value(), hotwords, token);
+    R finished = co_await deps_.engine->transcribeSamples(models, pcm, hotwords, token);
     SonvaleASRStageRecorder::add(stage->finishMs, roundedMs(step));
     if (!finished.ok())
         co_return finished;

@@ -46,8 +46,6 @@ public:
         SonvaleModelCache* modelCache = nullptr;
         // The "enableLiveStreamingDictation" setting.
         std::function<bool()> liveStreamingEnabled = [] { return false; };
-        // Request files go here: owner-only, in the user's runtime folder. Empty: the default.
-        QString temporaryFolder;
         // Seconds since boot, for request snapshots.
         std::function<double()> systemUptime;
     };
@@ -106,19 +104,18 @@ public:
     QCoro::Task<SpeechOutcome> installVocabularyBoost(std::function<void(double)> progress);
 
     bool hasResidentRecognizer() const { return asrManager_.has_value(); }
-    QString temporaryFolder() const;
 
 private:
-    QCoro::Task<Result<QString, SpeechError>> transcribeBatch(QString audioPath, OnDeviceModelSet base,
+    QCoro::Task<Result<QString, SpeechError>> transcribeBatch(QByteArray pcm, OnDeviceModelSet base,
                                                               std::optional<VocabularyBoostRuntime> vocabulary,
                                                               std::shared_ptr<SonvaleASRStageRecorder> stage,
                                                               CancellationToken token);
-    QCoro::Task<Result<QString, SpeechError>> transcribeWithStreamingReplay(QString audioPath, TranscriptionProgress progress,
+    QCoro::Task<Result<QString, SpeechError>> transcribeWithStreamingReplay(QByteArray pcm, qint64 totalFrames,
+                                                                            TranscriptionProgress progress,
                                                                             std::optional<VocabularyBoostRuntime> vocabulary,
                                                                             SonvaleStreamConfigMetrics streamConfig,
                                                                             std::shared_ptr<SonvaleASRStageRecorder> stage,
                                                                             CancellationToken token);
-    Result<QString, SpeechError> writeTempWAV(const QByteArray& audioData) const;
 
     Dependencies deps_;
     std::optional<QString> vocabularyBoostDirectoryOverride_;

@@ -24,7 +24,6 @@ protected:
         SonvaleParakeetProvider::Dependencies local;
         local.engine = &engine;
         local.modelCache = &cache;
-        local.temporaryFolder = folder.filePath(QStringLiteral("tmp"));
         auto cloudProvider = std::make_unique<test::FakeCloudProvider>();
         cloud = cloudProvider.get();
         ProviderManager::Dependencies deps;

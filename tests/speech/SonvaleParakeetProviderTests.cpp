@@ -2,6 +2,7 @@
 
 #include "inference/InferenceClient.h"
 #include "platform/Scheduler.h"
+#include "platform/WavFile.h"
 #include "speech/SpeechTestFakes.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
@@ -9,13 +10,12 @@
 #include "support/TinyTransducerModel.h"
 #include "support/TaskResult.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 namespace ploxen {
 namespace {
@@ -33,7 +33,6 @@ protected:
         deps.engine = &engine;
         deps.modelCache = &cache;
         deps.liveStreamingEnabled = [this] { return liveStreaming; };
-        deps.temporaryFolder = folder.filePath(QStringLiteral("runtime/ploxen-sonvale"));
         deps.systemUptime = [] { return 100.0; };
         return std::make_unique<SonvaleParakeetProvider>(std::move(deps), std::nullopt, mode);
     }
@@ -43,7 +42,7 @@ protected:
     bool liveStreaming = false;
 };
 
-TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDecodesWithoutLeavingAudioBehind)
+TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDecodes)
 {
     if (!QFileInfo::exists(test::sherpaOnnxTestLibraryPath()))
         PLOXEN_MISSING_REAL_COMPONENT() << "the sherpa-onnx package is not installed (scripts/bootstrap installs it)";
@@ -76,13 +75,6 @@ TEST_F(SonvaleParakeetProviderTests, TheRealRecognizerInTheWorkerPreparesAndDeco
               (ProviderInfo{QStringLiteral("sonvale-parakeet"), QStringLiteral("parakeet-tdt-0.6b-v3"), QStringLiteral("v3"),
                             QStringLiteral("Sonvale"), true}));
     EXPECT_EQ(result->value().latencyDiagnostics->route, QStringLiteral("local_sonvale_batch_warm"));
-
-    // Request audio lives owner-only in the runtime folder and is gone once the request ends.
-    const QString temporary = provider->temporaryFolder();
-    struct stat info {};
-    ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(QDir(temporary).entryList(QDir::Files).isEmpty());
 
     // A worker that dies between requests costs nothing: the next request loads the model again.
     client.stopWorker();
@@ -147,6 +139,44 @@ TEST_F(SonvaleParakeetProviderTests, AFailedStreamingReplayFallsBackToOneBatchDe
     ASSERT_FALSE(cancelled.ok());
     EXPECT_TRUE(cancelled.error().isTaskCancellation());
     EXPECT_EQ(engine.decodes.size(), 1) << "a cancelled replay must not be decoded again as a batch";
+}
+
+// The recognizer gets the recording's samples from memory: the recording code's own image hands
+// its data over byte for byte, another image is converted to 16-bit samples, a broken one fails
+// before any decode.
+TEST_F(SonvaleParakeetProviderTests, TheRecognizerGetsTheRecordingsSamplesFromMemory)
+{
+    const QByteArray plain = test::speechTestWav(0.5);
+    WavAudio floats;
+    floats.sampleRate = 16000;
+    floats.channels = {{0.0f, 0.5f, -0.5f, 1.0f, -1.0f}};
+    const QByteArray asFloat = WavFile::encodeFloat32(floats);
+    QByteArray converted(10, Qt::Uninitialized);
+    for (int i = 0; i < 5; ++i)
+        qToLittleEndian<qint16>(static_cast<qint16>(std::lround(floats.channels[0][size_t(i)] * 32767.0f)), converted.data() + 2 * i);
+    // A data chunk that claims more than the image holds is read as far as it goes.
+    QByteArray truncated = plain.left(44 + 400);
+
+    const struct {
+        const char* name;
+        QByteArray wav;
+        std::optional<QByteArray> decoded;
+    } cases[] = {
+        {"plain 16-bit mono", plain, plain.mid(44)},
+        {"truncated data chunk", truncated, truncated.mid(44)},
+        {"32-bit float", asFloat, converted},
+        {"not a WAV image", QByteArray("RIFF\0\0\0\0WAVEjunk"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        InMemorySpeechEngine engine;
+        auto provider = makeProvider(engine, SonvaleASRMode::batchWarm);
+        ASSERT_TRUE(test::finishOnNow(provider->initialize()).ok());
+        auto outcome = test::finishOnNow(provider->transcribe(c.wav, {}, {}));
+        EXPECT_EQ(outcome.ok(), c.decoded.has_value()) << c.name;
+        ASSERT_EQ(engine.decodes.size(), c.decoded ? 1 : 0) << c.name;
+        if (c.decoded)
+            EXPECT_EQ(engine.decodes.first().pcm16, *c.decoded) << c.name;
+    }
 }
 
 TEST_F(SonvaleParakeetProviderTests, TheStreamingReplayReportsPartialsAndFeedProgressAndReturnsTheWholeDecode)
