@@ -2,20 +2,27 @@
 // text in a GTK field, on a headless desktop of its own (Xvfb, openbox, a private session bus with
 // the accessibility bus, PulseAudio whose null sink plays into the microphone) with the on-device
 // recognizer on the tiny test model. Each round clears the field, holds the key while two seconds
-// of speech-like sound play, releases it and waits for the field to fill. Its parts come from the
-// application's own log: recognition ("[TIMING] Transcription START/COMPLETE"), the fast path's
-// clean-up ("[DictationFastPath] ... total_ms") and delivery ("[TIMING] Injection START/COMPLETE").
-// Measured (7 rounds, all delivered, load average about 14 on 8 cores): release to text in the
-// field 145 ms median; of it recognition 38 ms, clean-up under 1 ms, recognised text to the start
-// of delivery 2 ms, delivery (paste and strict read-back) 7 ms; the rest is the recording's end
-// (the engine drains its last buffers and writes the WAV) and this program's 10 ms field polls.
+// of speech-like sound play, releases it (XTest from this process, timed to the millisecond) and
+// waits for the field to fill. Its parts come from the application's own log, whose marks carry
+// the wall clock: the recording's end and the hand-over of its audio ("[TIMING] Recognizer START",
+// when the samples go to the recognizer), recognition ("[TIMING] Transcription START/COMPLETE"),
+// the fast path's clean-up ("[DictationFastPath] ... total_ms") and delivery ("[TIMING] Injection
+// START/COMPLETE"); delivered_to_field_seen_ms is from the end of delivery until this program reads
+// the text back over AT-SPI (the field taking the paste, and this program's 10 ms polls).
+// Measured (7 rounds, all delivered, load average 11 to 19 on 8 cores): release to the
+// recognizer's start 8 to 10 ms median (12 ms while the audio went through a request WAV file
+// written and read back), recognition 9 to 21 ms, delivery 15 to 21 ms, release to text in the
+// field 104 to 184 ms, of which 65 ms and more after delivery ended. Earlier figures that started
+// the clock before launching xdotool counted its start-up too (90 to 700 ms on a busy machine).
 //
-// Run: build/bench/MainRoadBench (prints why it cannot run when a server or program is missing)
+// Run: build/bench/MainRoadBench (prints why it cannot run when a server or program is missing);
+// PLOXEN_BENCH_LOG=<file> keeps the application's log there.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -89,6 +96,7 @@ void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
             return skip("play");
         QElapsedTimer released;
         released.start();
+        const double releasedAtMs = double(QDateTime::currentMSecsSinceEpoch());
         if (!desktop.triggerKey(false))
             return skip("release");
         const bool arrived = test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 60s);
@@ -106,14 +114,25 @@ void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
         const auto recognitionEnd = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Transcription COMPLETE"));
         const auto injectionStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Injection START"));
         const auto injectionEnd = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Injection COMPLETE"));
+        if (const auto recognizerStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Recognizer START")))
+            parts["release_to_recognizer_start_ms"].push_back(*recognizerStart - releasedAtMs);
+        if (recognitionStart)
+            parts["release_to_transcription_start_ms"].push_back(*recognitionStart - releasedAtMs);
         if (recognitionStart && recognitionEnd)
             parts["recognition_ms"].push_back(*recognitionEnd - *recognitionStart);
         if (const auto cleanup = mainRoadNumber(log, QStringLiteral("\\[DictationFastPath\\][^\\n]* total_ms=([0-9.]+)")))
             parts["cleanup_ms"].push_back(*cleanup);
         if (injectionStart && injectionEnd)
             parts["delivery_ms"].push_back(*injectionEnd - *injectionStart);
+        if (injectionEnd)
+            parts["delivered_to_field_seen_ms"].push_back(releasedAtMs + total - *injectionEnd);
         if (recognitionEnd && injectionStart)
             parts["recognised_to_delivery_start_ms"].push_back(*injectionStart - *recognitionEnd);
+    }
+    if (qEnvironmentVariableIsSet("PLOXEN_BENCH_LOG")) {
+        QFile log(qEnvironmentVariable("PLOXEN_BENCH_LOG"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(desktop.logText().toUtf8());
     }
     for (const auto& [name, values] : parts)
         state.counters[name] = mainRoadMedian(values);

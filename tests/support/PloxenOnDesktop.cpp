@@ -11,6 +11,7 @@
 #include "support/EventLoop.h"
 #include "support/RealExecutable.h"
 #include "support/TinyTransducerModel.h"
+#include "support/XTestKeys.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -397,7 +398,12 @@ bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
     log_.clear();
     logConnection_ = QObject::connect(&ploxen_, &QProcess::readyReadStandardError, [this] { log_ += ploxen_.readAllStandardError(); });
     ploxen_.setProcessEnvironment(environment_);
-    ploxen_.start(binary_, arguments);
+    // PLOXEN_RUN_UNDER runs it under a profiler ("heaptrack -o /tmp/ploxen").
+    QStringList under = qEnvironmentVariable("PLOXEN_RUN_UNDER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!under.isEmpty())
+        ploxen_.start(under.takeFirst(), under + QStringList{binary_} + arguments);
+    else
+        ploxen_.start(binary_, arguments);
     if (!ploxen_.waitForStarted(10000))
         return fail(QStringLiteral("ploxen did not start"));
     return waitForLog(QStringLiteral("Started successfully!"), 60s);
@@ -484,8 +490,11 @@ bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds 
 
 bool PloxenOnDesktop::triggerKey(bool down)
 {
-    // Right Control by its keycode: the keysym's name would make xdotool press Left Control too.
-    return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), QStringLiteral("105")});
+    // Right Control by its keycode, sent from this process: starting xdotool took from 90 ms to
+    // 700 ms on a busy machine, and the key's moment must be known to time what follows it.
+    if (!sendXTestKey(xvfb_->display(), 105, down))
+        return fail(QStringLiteral("XTest could not send the trigger key"));
+    return true;
 }
 
 bool PloxenOnDesktop::pressKey(const QString& keysym)

@@ -96,6 +96,7 @@ public:
     // hands back the callback.
     bool signIn();
 
+    // Started under the command PLOXEN_RUN_UNDER names, when set (a profiler: "heaptrack -o <file>").
     bool startPloxen(const QStringList& arguments = {});
     // A second launch with an address hands it to the running instance.
     bool openUrl(const QString& url);
