@@ -156,6 +156,7 @@ void AccountPanels::showAccountPopover()
     replace();
     connect(window, &QWindow::heightChanged, window, replace);
     keepMaskedToBubbleAndTail(*window);
+    letGoOnceClosed(window);
     popover_->show();
     replace();
     popover_->requestActivate();
@@ -171,8 +172,33 @@ void AccountPanels::showCentralSignIn(const std::optional<AccountAuthLaunchInten
     central_ = makeWindow(AccountViews::windowUrl(), "popover", centralModel_.get());
     if (!central_)
         return;
+    letGoOnceClosed(central_.get());
     central_->show();
     bringToFront();
+}
+
+// A closed panel is dropped, with its form: the next opening builds a fresh one anyway, and a
+// hidden window kept for nothing holds its memory and, with a field focused, blinks that field's
+// cursor on a timer for as long as the process runs.
+void AccountPanels::letGoOnceClosed(QQuickWindow* window)
+{
+    connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+        // Later: the window may be closing from one of its own handlers.
+        if (!visible)
+            QMetaObject::invokeMethod(this, [this, window] { letGoIfClosed(window); }, Qt::QueuedConnection);
+    });
+}
+
+void AccountPanels::letGoIfClosed(QQuickWindow* window)
+{
+    // Compared before any use: a newer window may have replaced it already.
+    if (popover_.get() == window && !popover_->isVisible()) {
+        popover_.reset();
+        popoverModel_.reset();
+    } else if (central_.get() == window && !central_->isVisible()) {
+        central_.reset();
+        centralModel_.reset();
+    }
 }
 
 void AccountPanels::showFeedbackForm()

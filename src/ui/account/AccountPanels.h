@@ -70,6 +70,8 @@ private:
     std::unique_ptr<QQuickWindow> makeWindow(const QUrl& url, const char* property, QObject* model);
     TrayPopoverPlacement placeAtTray(QQuickWindow& window);
     std::unique_ptr<AccountPopoverModel> makePopoverModel(bool atTray, const std::optional<AccountAuthLaunchIntent>& intent);
+    void letGoOnceClosed(QQuickWindow* window);
+    void letGoIfClosed(QQuickWindow* window);
 
     Dependencies d_;
     std::unique_ptr<QQmlEngine> engine_;

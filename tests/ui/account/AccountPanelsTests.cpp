@@ -10,6 +10,7 @@
 #include "ui/account/AccountPanels.h"
 #include "ui/account/TrayPopoverPlacement.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -83,7 +84,7 @@ TEST(AccountPanels, TheAccountRequestOpensTheTailedPopoverAtTheTrayAndASignInClo
     p.h.finish(p.h.manager->checkSession());
 
     p.h.backendHarness.notifications.post(QString(AppNotifications::tuskelShowAccountAuth));
-    QQuickWindow* popover = p.panels->accountPopover();
+    QPointer<QQuickWindow> popover = p.panels->accountPopover();
     ASSERT_TRUE(popover);
     ASSERT_TRUE(test::waitUntil([&] { return popover->isVisible(); }));
     // Another window of ours taking the focus (the main window opening as the application
@@ -127,7 +128,10 @@ TEST(AccountPanels, TheAccountRequestOpensTheTailedPopoverAtTheTrayAndASignInClo
     model->setProperty("email", QStringLiteral("ada@example.com"));
     model->setProperty("password", QStringLiteral("correct horse"));
     QMetaObject::invokeMethod(model, "submit");
-    ASSERT_TRUE(test::waitUntil([&] { return p.h.manager->isSignedIn() && !popover->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return p.h.manager->isSignedIn() && (!popover || !popover->isVisible()); }));
+    // Closed, it is let go: a hidden window would hold its memory, and its focused field would
+    // blink its cursor on a timer for good.
+    EXPECT_TRUE(test::waitUntil([&] { return !popover && !p.panels->accountPopover(); }));
 }
 
 TEST(AccountPanels, WithoutATrayThePopoverGoesToThePointerAndACentralRequestReplacesIt)
@@ -140,7 +144,7 @@ TEST(AccountPanels, WithoutATrayThePopoverGoesToThePointerAndACentralRequestRepl
     p.pointer = QPoint(900, 700);
 
     p.panels->showAccountPopover();
-    QQuickWindow* popover = p.panels->accountPopover();
+    QPointer<QQuickWindow> popover = p.panels->accountPopover();
     ASSERT_TRUE(popover && popover->isVisible());
     // Low on the screen: above the pointer, the tail below the bubble.
     EXPECT_FALSE(p.panels->lastPlacement()->tailOnTop);
@@ -150,8 +154,8 @@ TEST(AccountPanels, WithoutATrayThePopoverGoesToThePointerAndACentralRequestRepl
     AccountAuthLaunchIntent intent;
     intent.mode = AccountAuthLaunchIntent::Mode::signUp;
     p.h.backendHarness.notifications.post(QString(AppNotifications::tuskelShowCentralAccountAuth), nullptr, intent.userInfo());
-    EXPECT_FALSE(popover->isVisible());
-    QQuickWindow* central = p.panels->centralSignIn();
+    EXPECT_TRUE(!popover || !popover->isVisible());
+    QPointer<QQuickWindow> central = p.panels->centralSignIn();
     ASSERT_TRUE(central && central->isVisible());
     EXPECT_TRUE(p.item(central, "brandLogo")->isVisible());
     EXPECT_FALSE(p.item(central, "anchorTail")->isVisible());
@@ -160,6 +164,7 @@ TEST(AccountPanels, WithoutATrayThePopoverGoesToThePointerAndACentralRequestRepl
 
     p.h.backendHarness.notifications.post(QString(AppNotifications::tuskelAuthDidComplete));
     EXPECT_FALSE(central->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !central && !popover; }));
 }
 
 TEST(AccountPanels, TheFeedbackFormOpensAtTheTrayWithTheLastTranscriptOnOffer)
