@@ -1,0 +1,187 @@
+// What the real `ploxen` costs while the user does nothing, after one dictation, on the headless
+// desktop of support/PloxenOnDesktop with the on-device recognizer on the tiny test model: its
+// resident memory and its worker's once the text is in the field, whether the microphone closes
+// after the short warm hold that follows a dictation, and the processor time it takes while idle
+// (the pill at rest, no capture) over five minutes.
+//
+// Counters: rss_mb and worker_rss_mb (resident memory a few seconds after the text arrived),
+// idle_rss_mb (at the end of the idle window), mic_closed_after_s (from the text's arrival until the
+// sound server lists no recording stream of ours; -1 when it never closed), idle_cpu_percent (user
+// and system time of every thread of `ploxen` over the idle window, as a share of one core).
+// The threads that used the most time are printed.
+//
+// Measured (load average 16 to 30 on 8 cores): before, the microphone stayed open for good and
+// idle took 5.1 % (main thread 1.8 %: an animator of a hidden window's busy indicator that never
+// finished; PulseAudio's client thread 1.7 % and the capture thread 1.6 %: the open input), with
+// 222 MB resident, 56 MB of it the LLVM library of Mesa's software OpenGL and 59 MB anonymous
+// memory mostly its buffers and render threads. After: the microphone closes 30 s after the
+// dictation, idle takes 0.27 % (main thread 0.05 %, the memory-pressure poll most of the rest),
+// 107 MB resident with Qt Quick's software renderer; the worker 36 MB.
+//
+// Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
+// PLOXEN_BENCH_LOG=<file> keeps the application's log there)
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString idleRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Resident memory of a process in MB, from /proc/<pid>/status.
+double residentMb(qint64 pid)
+{
+    for (const QString& line : idleRead(QStringLiteral("/proc/%1/status").arg(pid)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("VmRSS:")))
+            return line.mid(6).trimmed().split(QLatin1Char(' ')).value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The fields after the command name of a /proc stat line (the name may hold spaces).
+QStringList statFields(const QString& stat)
+{
+    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+}
+
+// Clock ticks of user and system time.
+qint64 cpuTicks(const QString& stat)
+{
+    const QStringList fields = statFields(stat);
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// Ticks per thread ("<name> <tid>"), and in all under "".
+std::map<QString, qint64> threadTicks(qint64 pid)
+{
+    std::map<QString, qint64> ticks;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString name = idleRead(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm")).trimmed();
+        ticks[name + QLatin1Char(' ') + tid] = cpuTicks(idleRead(tasks + QLatin1Char('/') + tid + QStringLiteral("/stat")));
+    }
+    ticks[QString()] = cpuTicks(idleRead(QStringLiteral("/proc/%1/stat").arg(pid)));
+    return ticks;
+}
+
+// The inference worker: the child of `parent` named after it.
+qint64 workerOf(qint64 parent)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QString stat = idleRead(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.contains(QStringLiteral("(ploxen-inferenc")) && statFields(stat).value(1).toLongLong() == parent)
+            return pid;
+    }
+    return 0;
+}
+
+void BM_IdleAfterADictation(benchmark::State& state)
+{
+    const int idleSeconds = qEnvironmentVariableIsSet("PLOXEN_IDLE_BENCH_SECONDS")
+                                ? qEnvironmentVariableIntValue("PLOXEN_IDLE_BENCH_SECONDS")
+                                : 300;
+    test::PloxenOnDesktop desktop;
+    const auto skip = [&](const char* step) {
+        state.SkipWithError(qPrintable(QString::fromUtf8(step) + QStringLiteral(": ") + desktop.error()));
+    };
+    if (!desktop.available())
+        return skip("desktop");
+    if (!desktop.startTarget() || !desktop.installTinyModel() || !desktop.prepareSignIn())
+        return skip("set-up");
+    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.focusTarget())
+        return skip("launch and sign-in");
+    if (!desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s))
+        return skip("model");
+    const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
+    QFile wav(speech);
+    if (!wav.open(QIODevice::WriteOnly) || wav.write(test::speechLikeWav(48000)) < 0)
+        return skip("fixture");
+    wav.close();
+    const qint64 pid = desktop.ploxenProcessId();
+    const auto ourStreams = [&] {
+        return desktop.pactl({QStringLiteral("list"), QStringLiteral("source-outputs")})
+            .count(QStringLiteral("application.process.id = \"%1\"").arg(pid));
+    };
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+
+    for (auto _ : state) {
+        const qsizetype mark = desktop.logText().size();
+        if (!desktop.triggerKey(true)
+            || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Recording started")); }, 15s))
+            return skip("start");
+        if (!desktop.play(speech) || !desktop.triggerKey(false))
+            return skip("play and release");
+        if (!test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 60s))
+            return skip("no text in the field");
+        QElapsedTimer sinceText;
+        sinceText.start();
+        test::waitUntil([] { return false; }, 5s);
+        state.counters["rss_mb"] = residentMb(pid);
+        state.counters["worker_rss_mb"] = residentMb(workerOf(pid));
+
+        const bool closed = test::waitUntil([&] { return ourStreams() == 0; }, 120s);
+        state.counters["mic_closed_after_s"] = closed ? double(sinceText.elapsed()) / 1000.0 : -1.0;
+
+        const std::map<QString, qint64> before = threadTicks(pid);
+        QElapsedTimer idle;
+        idle.start();
+        test::waitUntil([] { return false; }, std::chrono::seconds(idleSeconds));
+        const std::map<QString, qint64> after = threadTicks(pid);
+        const double seconds = double(idle.elapsed()) / 1000.0;
+        const auto share = [&](qint64 ticks) { return 100.0 * double(ticks) / double(ticksPerSecond) / seconds; };
+        state.counters["idle_cpu_percent"] = share(after.at(QString()) - before.at(QString()));
+        state.counters["idle_rss_mb"] = residentMb(pid);
+        state.SetIterationTime(seconds);
+
+        std::vector<std::pair<qint64, QString>> busiest;
+        for (const auto& [thread, ticks] : after) {
+            const auto was = before.find(thread);
+            if (!thread.isEmpty() && ticks > (was == before.end() ? 0 : was->second))
+                busiest.emplace_back(ticks - (was == before.end() ? 0 : was->second), thread);
+        }
+        std::sort(busiest.rbegin(), busiest.rend());
+        if (qEnvironmentVariableIsSet("PLOXEN_BENCH_LOG")) {
+            QFile log(qEnvironmentVariable("PLOXEN_BENCH_LOG"));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(desktop.logText().toUtf8());
+        }
+        for (size_t i = 0; i < std::min<size_t>(busiest.size(), 8); ++i)
+            std::fprintf(stderr, "IdleFootprintBench: thread %s %.3f %%\n", qPrintable(busiest[i].second), share(busiest[i].first));
+    }
+}
+
+BENCHMARK(BM_IdleAfterADictation)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
