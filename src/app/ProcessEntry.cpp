@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 
 #include <chrono>
@@ -206,6 +208,14 @@ int run(int argc, char** argv, Hooks hooks)
     }
 
     // The application object. A tray application keeps running with no window open.
+    // Qt Quick draws with its software renderer unless the user chose a backend: the windows are
+    // small, flat and mostly still, while an OpenGL scene graph holds the GL driver in every
+    // process (Mesa's llvmpipe with LLVM where there is no GPU: about 70 MB resident) and a render
+    // thread per window. Shader effects (drop shadows, the shimmer's mask) then draw nothing; the
+    // controls keep their flat look.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
