@@ -181,7 +181,7 @@ void PsiMemoryPressureMonitor::poll(const std::shared_ptr<State>& state)
         if (auto locked = weak.lock())
             poll(locked);
     });
-    state->queue->asyncAfter(kPollInterval, state->pending);
+    state->queue->asyncAfter(state->last == SystemMemoryPressure::normal ? kRestingPollInterval : kPollInterval, state->pending);
 }
 
 }  // namespace ploxen

@@ -51,7 +51,12 @@ public:
 // it stops polling and reports nothing.
 class PsiMemoryPressureMonitor final : public MemoryPressureSource {
 public:
+    // While the pressure is up: a return to normal is seen within this.
     static constexpr Duration kPollInterval = std::chrono::seconds(2);
+    // While all is normal. The figures read are ten-second averages, so reading them more often
+    // sees little more, and each reading wakes the process: at rest this poll was most of what
+    // the application did.
+    static constexpr Duration kRestingPollInterval = std::chrono::seconds(10);
 
     // `queue` is where the file is read and the handler called; not owned, outlives the monitor.
     explicit PsiMemoryPressureMonitor(SerialQueue& queue,

@@ -302,10 +302,14 @@ TEST(PsiMemoryPressureMonitorTests, ReportsChangesOfLevelOnly)
     PsiMemoryPressureMonitor monitor(queue, path);
     std::vector<SystemMemoryPressure> seen;
     monitor.start([&](SystemMemoryPressure level) { seen.push_back(level); });
-    time.advance(2s);
+    time.advance(10s);
     EXPECT_TRUE(seen.empty());
+    // At rest the file is read every 10 s; once the pressure is up, every 2 s.
     write("20.00", "0.00");
-    time.advance(2s);
+    time.advance(9s);
+    EXPECT_TRUE(seen.empty());
+    time.advance(1s);
+    EXPECT_EQ(seen, std::vector{SystemMemoryPressure::warning});
     write("25.00", "1.00");
     time.advance(2s);
     write("60.00", "30.00");
