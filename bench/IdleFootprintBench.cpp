@@ -10,13 +10,20 @@
 // and system time of every thread of `ploxen` over the idle window, as a share of one core).
 // The threads that used the most time are printed.
 //
+// Budget: the microphone closed about 30 s after the dictation, idle under 0.2 % of a core, the
+// application under 120 MB resident.
+//
 // Measured (load average 16 to 30 on 8 cores): before, the microphone stayed open for good and
 // idle took 5.1 % (main thread 1.8 %: an animator of a hidden window's busy indicator that never
 // finished; PulseAudio's client thread 1.7 % and the capture thread 1.6 %: the open input), with
 // 222 MB resident, 56 MB of it the LLVM library of Mesa's software OpenGL and 59 MB anonymous
-// memory mostly its buffers and render threads. After: the microphone closes 30 s after the
-// dictation, idle takes 0.27 % (main thread 0.05 %, the memory-pressure poll most of the rest),
-// 107 MB resident with Qt Quick's software renderer; the worker 36 MB.
+// memory mostly its buffers and render threads. With the microphone closing 30 s after the
+// dictation and Qt Quick's software renderer: idle 0.27 % (main thread 0.05 %, the memory-pressure
+// poll most of the rest), 107 MB resident; the worker 36 MB. With the memory-pressure poll at 10 s
+// while all is normal: idle 0.14 % over five minutes (main thread, memory-pressure poll and
+// diagnostics snapshot writer about 0.05 % each: what wakes at rest is the diagnostics snapshot
+// every 15 s and the memory-pressure reading every 10 s), 107 MB resident (35 MB private, the rest
+// shared libraries), the worker 36 MB, the microphone closed 29.7 s after the text arrived.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)

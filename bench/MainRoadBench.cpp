@@ -8,12 +8,17 @@
 // when the samples go to the recognizer), recognition ("[TIMING] Transcription START/COMPLETE"),
 // the fast path's clean-up ("[DictationFastPath] ... total_ms") and delivery ("[TIMING] Injection
 // START/COMPLETE"); delivered_to_field_seen_ms is from the end of delivery until this program reads
-// the text back over AT-SPI (the field taking the paste, and this program's 10 ms polls).
+// the text back over AT-SPI (the paste keystroke after the clipboard settles, the field asking for
+// the clipboard and taking it, and this program's polls of the field, about 10 ms apart).
+// Budget: release to the recognizer's start under 30 ms median.
 // Measured (7 rounds, all delivered, load average 11 to 19 on 8 cores): release to the
 // recognizer's start 8 to 10 ms median (12 ms while the audio went through a request WAV file
-// written and read back), recognition 9 to 21 ms, delivery 15 to 21 ms, release to text in the
-// field 104 to 184 ms, of which 65 ms and more after delivery ended. Earlier figures that started
-// the clock before launching xdotool counted its start-up too (90 to 700 ms on a busy machine).
+// written and read back), recognition 9 to 21 ms, delivery 15 to 21 ms, release to text in the field 104 to 184 ms.
+// Earlier figures that started the clock before launching xdotool counted its start-up too (90 to 700 ms on a busy
+// machine). With the field read directly once found (load average 26): release to the
+// recognizer's start 9 ms, recognition 23 ms, delivery 22 ms, release to text in the field 162 ms,
+// of which 64 ms after delivery ended (100 to 150 ms while every poll searched the accessibility
+// trees for the field).
 //
 // Run: build/bench/MainRoadBench (prints why it cannot run when a server or program is missing);
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there.

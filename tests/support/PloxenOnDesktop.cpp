@@ -199,6 +199,7 @@ bool PloxenOnDesktop::run(const QString& program, const QStringList& arguments, 
 
 bool PloxenOnDesktop::startTarget()
 {
+    field_.reset();
     target_.setProcessEnvironment(desktopEnvironment());
     target_.start(QStringLiteral("zenity"),
                   {QStringLiteral("--entry"), QStringLiteral("--title=") + kDesktopTargetTitle, QStringLiteral("--text=Message")});
@@ -211,11 +212,20 @@ bool PloxenOnDesktop::startTarget()
 
 QString PloxenOnDesktop::fieldText() const
 {
+    // The field found once is read directly: finding it walks the accessibility trees of every
+    // application, dozens of round trips that a poll for a paste's arrival would count as latency.
+    if (field_) {
+        if (const auto text = AXTextInputDetector::valueText(*ax_, *field_))
+            return *text;
+        field_.reset();
+    }
     for (const AccessibleElement& root : ax_->applications()) {
         if (ax_->processIdentifier(root) != target_.processId())
             continue;
-        if (const auto field = AXTextInputDetector::bestEditableDescendant(*ax_, root))
+        if (const auto field = AXTextInputDetector::bestEditableDescendant(*ax_, root)) {
+            field_ = *field;
             return AXTextInputDetector::valueText(*ax_, *field).value_or(QString());
+        }
     }
     return QString();
 }

@@ -170,6 +170,8 @@ private:
     QString busName_;
     QDBusConnection session_{QString()};
     std::unique_ptr<AtspiAccessibility> ax_;
+    // The GTK field's entry once found.
+    mutable std::optional<AccessibleElement> field_;
     QTemporaryDir home_;
     QTemporaryDir work_;
     QString binary_;
