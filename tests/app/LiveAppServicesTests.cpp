@@ -436,6 +436,15 @@ TEST(LiveAppServices, TheCommandHintBannerIsRealWhileTheNotchIsNot)
     EXPECT_TRUE(banner.isHideScheduled());
     ASSERT_NE(banner.content(), nullptr);
     EXPECT_EQ(banner.content()->property("text").toString(), QStringLiteral("The trigger key isn't responding"));
+
+    // A banner with a retry keeps its button, which runs the retry.
+    int retried = 0;
+    s.notch->showCommandHintBannerWithAction(QStringLiteral("The speech model download failed"), 10, QStringLiteral("Retry"),
+                                             [&retried] { ++retried; });
+    EXPECT_EQ(banner.content()->property("actionTitle").toString(), QStringLiteral("Retry"));
+    EXPECT_TRUE(banner.takesClicks());
+    QMetaObject::invokeMethod(banner.content(), "action");
+    EXPECT_EQ(retried, 1);
 }
 
 TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)

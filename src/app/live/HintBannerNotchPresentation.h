@@ -15,6 +15,11 @@ public:
     explicit HintBannerNotchPresentation(CommandHintBanner& banner) : banner_(banner) {}
 
     void showCommandHintBanner(const QString& text, double durationSeconds) override { banner_.show(text, durationSeconds); }
+    void showCommandHintBannerWithAction(const QString& text, double durationSeconds, const QString& actionTitle,
+                                         std::function<void()> action) override
+    {
+        banner_.show(text, durationSeconds, actionTitle, std::move(action));
+    }
     void show(const QString& text, double durationSeconds) override { banner_.show(text, durationSeconds); }
 
 private:
