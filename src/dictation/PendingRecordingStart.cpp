@@ -75,6 +75,37 @@ QString warmupFailedLogText(const QString& description)
     return QStringLiteral("Background transcription warmup failed: ") + description;
 }
 
+std::optional<LocalTranscriptionSetupSnapshot> failedLocalSetup(const EffectiveSTTProviderSnapshot& snapshot)
+{
+    const STTProviderStatus::Kind kind = snapshot.status.kind();
+    if (!snapshot.usesAdminSonvale || (kind != STTProviderStatus::Kind::error && kind != STTProviderStatus::Kind::unavailable))
+        return std::nullopt;
+    LocalTranscriptionSetupSnapshot setup;
+    setup.state = LocalTranscriptionSetupState::failed(snapshot.status.text());
+    setup.cachePresent = snapshot.parakeetCachePresent;
+    return setup;
+}
+
+QString waitingPillText(const EffectiveSTTProviderSnapshot& snapshot)
+{
+    if (!failedLocalSetup(snapshot))
+        return snapshot.loadingPillText();
+    // As the new attempt begins: with the files on disk it loads them, else it downloads.
+    EffectiveSTTProviderSnapshot retrying = snapshot;
+    retrying.status = snapshot.parakeetCachePresent ? STTProviderStatus::cached() : STTProviderStatus::downloading(0);
+    return retrying.loadingPillText();
+}
+
+QString failedLocalSetupPillText(const LocalTranscriptionSetupSnapshot& setup)
+{
+    return setup.cachePresent ? QStringLiteral("Speech model failed to load") : QStringLiteral("Speech model download failed");
+}
+
+QString localSetupFailedLogText(const QString& reason)
+{
+    return QStringLiteral("Local transcription setup failed: ") + reason;
+}
+
 }  // namespace PendingRecordingStartPolicy
 
 bool ModelReloadFlag::tryAcquire(Date now)

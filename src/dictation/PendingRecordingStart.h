@@ -7,6 +7,7 @@
 #include "dictation/DictationCycle.h"
 #include "dictation/DictationLifecycleStage.h"
 #include "platform/Date.h"
+#include "speech/TranscriptionSnapshots.h"
 
 #include <QString>
 #include <QUuid>
@@ -87,6 +88,22 @@ QString queuedLogText(const QString& mode, const QString& trigger, const QString
 QString warmupCompletedLogText(const QString& effectiveProvider, const QString& statusText);
 // "Background transcription warmup failed: <description>".
 QString warmupFailedLogText(const QString& description);
+
+// A failed on-device setup (its model could not be downloaded or loaded) is shown as what it is:
+// the pill names the failure and the banner gives the reason with a retry, for this long.
+inline const QString kRetryLocalSetupTitle = QStringLiteral("Retry");
+inline constexpr double kLocalSetupFailureSeconds = 10.0;
+// The failed setup of the on-device recognizer a dictation would use (its title and its reason);
+// none when the recognizer in use is another one or has not failed.
+std::optional<LocalTranscriptionSetupSnapshot> failedLocalSetup(const EffectiveSTTProviderSnapshot& snapshot);
+// The pill text while a start waits for the provider. Waiting after a failed on-device setup is a
+// new attempt, so it reads as the download starting, not as the old failure.
+QString waitingPillText(const EffectiveSTTProviderSnapshot& snapshot);
+// The pill's words for a failed setup, short enough for the pill's toast: the download failed, or
+// the files on disk failed to load.
+QString failedLocalSetupPillText(const LocalTranscriptionSetupSnapshot& setup);
+// "Local transcription setup failed: <reason>".
+QString localSetupFailedLogText(const QString& reason);
 }  // namespace PendingRecordingStartPolicy
 
 // At most one provider warm-up runs from the recording path. Whoever sets the flag owns it and

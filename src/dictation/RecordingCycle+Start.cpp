@@ -341,9 +341,10 @@ void RecordingCycle::queuePendingRecordingStart(bool locked, InputMode mode, Rec
                                                          STTProvider::persistedRawValue(snapshot.selectedProviderType),
                                                          snapshot.effectiveProviderID, snapshot.status.displayText()));
     const QUuid requestID = newUuid();
+    const QString waiting = PendingRecordingStartPolicy::waitingPillText(snapshot);
     s().pendingRecordingStart = PendingRecordingStart<InputMode, RecordingTriggerSource>{
-        requestID, locked, mode, trigger, wallDate(), snapshot.loadingPillText()};
-    ui().showProcessingPill(snapshot.loadingPillText());
+        requestID, locked, mode, trigger, wallDate(), waiting};
+    ui().showProcessingPill(waiting);
     const bool ownsReloadFlag = s().modelReload.tryAcquire(wallDate());
     services_.health->updateRuntimeHealthFile(RuntimeHealthTriggers::kPendingRecordingQueued);
     startDetached(waitForPendingRecordingStart(requestID, ownsReloadFlag), QStringLiteral("pendingRecordingStart"));
@@ -395,14 +396,71 @@ QCoro::Task<void> RecordingCycle::waitForPendingRecordingStart(QUuid requestID, 
         s().lastTranscriptionFailureAt = wallDate();
         s().lastTranscriptionFailureMessage = error.localizedDescription();
         s().pendingRecordingStart.reset();
-        ui().showTransientProcessingInfo(PendingRecordingStartPolicy::kStillSettingUpNotice,
-                                         PendingRecordingStartPolicy::kStillSettingUpNoticeSeconds, HintStyle::processing);
+        presentProviderReadinessFailure();
         services_.health->updateRuntimeHealthFile(RuntimeHealthTriggers::kPendingRecordingFailed);
     }
     if (ownsReloadFlag) {
         s().modelReload.release(true);
         services_.health->updateRuntimeHealthFile(RuntimeHealthTriggers::kPendingRecordingWarmupFinished);
     }
+}
+
+void RecordingCycle::presentProviderReadinessFailure()
+{
+    const auto failed = PendingRecordingStartPolicy::failedLocalSetup(services_.registry->effectiveProviderSnapshot());
+    if (!failed) {
+        ui().showTransientProcessingInfo(PendingRecordingStartPolicy::kStillSettingUpNotice,
+                                         PendingRecordingStartPolicy::kStillSettingUpNoticeSeconds, HintStyle::processing);
+        return;
+    }
+    LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(PendingRecordingStartPolicy::localSetupFailedLogText(failed->subtitle()));
+    // The pill first: showing it clears the other transient surfaces.
+    ui().showTransientProcessingInfo(PendingRecordingStartPolicy::failedLocalSetupPillText(*failed),
+                                     PendingRecordingStartPolicy::kLocalSetupFailureSeconds, HintStyle::failure);
+    QPointer<RecordingCycle> self(this);
+    ui().showCommandHintBanner(failed->subtitle(), PendingRecordingStartPolicy::kLocalSetupFailureSeconds,
+                               PendingRecordingStartPolicy::kRetryLocalSetupTitle, [self] {
+                                   if (self)
+                                       self->retryLocalTranscriptionSetup();
+                               });
+}
+
+void RecordingCycle::retryLocalTranscriptionSetup()
+{
+    if (!ready() || s().isRecording || s().pendingRecordingStart)
+        return;
+    logRecordingCycleStart(QStringLiteral("🔁"), QStringLiteral("Retrying local transcription setup"));
+    ui().showProcessingPill(PendingRecordingStartPolicy::waitingPillText(services_.registry->effectiveProviderSnapshot()));
+    startDetached(retryLocalSetup(), QStringLiteral("localTranscriptionSetupRetry"));
+}
+
+QCoro::Task<void> RecordingCycle::retryLocalSetup()
+{
+    QPointer<RecordingCycle> self(this);
+    TranscriptionRegistryService::ReadinessProgress progress = [self](double, const QString& message) {
+        postToMainThread([self, message] {
+            // Progress only while nothing else took the pill.
+            if (self && self->ready() && !self->s().isRecording && !self->s().pendingRecordingStart)
+                self->ui().showProcessingPill(message);
+        });
+    };
+    TranscriptionRegistryService* registry = services_.registry;
+    const Result<EffectiveSTTProviderSnapshot, SpeechError> readiness =
+        co_await registry->ensureEffectiveProviderReady(std::move(progress), CancellationToken());
+    if (!self || !self->ready() || s().isRecording || s().pendingRecordingStart)
+        co_return;
+    if (readiness.ok() && readiness.value().status.isUsable()) {
+        LocalTranscriptionSetupSnapshot done;
+        done.state = LocalTranscriptionSetupState::ready();
+        ui().showTransientProcessingInfo(done.title(), PendingRecordingStartPolicy::kStillSettingUpNoticeSeconds, HintStyle::success);
+        services_.health->updateRuntimeHealthFile(RuntimeHealthTriggers::kTranscriptionWarmupReady);
+        co_return;
+    }
+    s().lastTranscriptionFailureAt = wallDate();
+    s().lastTranscriptionFailureMessage = readiness.ok() ? readiness.value().status.displayText() : readiness.error().localizedDescription();
+    presentProviderReadinessFailure();
+    services_.health->updateRuntimeHealthFile(RuntimeHealthTriggers::kTranscriptionWarmupFailed);
 }
 
 void RecordingCycle::cancelPendingRecordingStart(const QString& reason)

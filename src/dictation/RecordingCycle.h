@@ -145,6 +145,7 @@ public:
     void stopRecording() override;
     void cancelRecording() override;
     void retryTranscription(const QUuid& audioFileId) override;
+    void retryLocalTranscriptionSetup() override;
     bool handOffTranscribedUtterance(const PloxenTranscriptionResult& result, InputMode mode) override;
     void showStillProcessingHintIfNeeded(const QString& source) override;
     void cancelPendingRecordingStart(const QString& reason) override;
@@ -270,6 +271,10 @@ private:
 
     QCoro::Task<void> waitForPendingRecordingStart(QUuid requestID, bool ownsReloadFlag);
     QCoro::Task<void> warmProvider();
+    QCoro::Task<void> retryLocalSetup();
+    // After a readiness wait failed: a failed on-device setup with its reason and a retry, else
+    // the short "still setting up" notice.
+    void presentProviderReadinessFailure();
     QCoro::Task<void> runTranscription(QByteArray audioData, DictationCycleContext context, double duration, QUuid taskToken);
     QCoro::Task<void> waitForProvider(DictationCycleContext context);
 

@@ -24,6 +24,9 @@ public:
     virtual void stopRecording() {}
     virtual void cancelRecording() {}
     virtual void retryTranscription(const QUuid& /*audioFileId*/) {}
+    // Prepares the recognizer a dictation would use again after its setup failed, with its
+    // progress and outcome on the pill; nothing while a recording runs or waits to start.
+    virtual void retryLocalTranscriptionSetup() {}
     // Words that are already text (said after the wake phrase, or finished by the transcription
     // manager) go on as a finished transcript of `mode` in a cycle of their own. False when they
     // were not taken (no cycle, or a dictation runs).

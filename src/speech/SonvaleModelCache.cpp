@@ -75,19 +75,33 @@ QNetworkRequest hubRequest(const QUrl& url)
     return request;
 }
 
+// Every failure of the download says so first: the user sees it as the reason local
+// transcription needs attention.
+const QString kDownloadFailed = QStringLiteral("The speech model download failed: ");
+
 SpeechError hubStatusError(int status)
 {
     if (status == 429)
-        return SpeechError::network(QStringLiteral("The model hub answered HTTP 429 (rate limit); try again later."));
+        return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP 429 (rate limit); try again later."));
     if (status == 503)
-        return SpeechError::network(QStringLiteral("The model hub answered HTTP 503 (service unavailable); try again later."));
-    return SpeechError::network(QStringLiteral("The model hub answered HTTP %1.").arg(status));
+        return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP 503 (service unavailable); try again later."));
+    return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP %1.").arg(status));
 }
 
 SpeechError hubUnreachable(QNetworkReply* reply)
 {
-    // errorString() carries the whole address; the error code's name says enough.
-    return SpeechError::network(QStringLiteral("The model hub is unreachable (network error %1).").arg(int(reply->error())));
+    // errorString() carries the whole address; the kind of failure says enough.
+    QString why;
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError: why = QStringLiteral("the connection was refused"); break;
+    case QNetworkReply::HostNotFoundError: why = QStringLiteral("its host name was not found"); break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: why = QStringLiteral("it stopped answering"); break;
+    case QNetworkReply::RemoteHostClosedError: why = QStringLiteral("it closed the connection"); break;
+    case QNetworkReply::SslHandshakeFailedError: why = QStringLiteral("its secure connection failed"); break;
+    default: why = QStringLiteral("network error %1").arg(int(reply->error())); break;
+    }
+    return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub is unreachable (%1).").arg(why));
 }
 
 void logDownloadFailure(const SpeechError& error)
@@ -220,7 +234,7 @@ QCoro::Task<Result<void, SpeechError>> SonvaleModelCache::downloadFile(QString r
     auto file = std::make_shared<QFile>(destination);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         co_return R(failure(SpeechError::other(QStringLiteral("FileError"),
-                                               QStringLiteral("Cannot write the model file (disk full or no permission)."))));
+                                               kDownloadFailed + QStringLiteral("the model file cannot be written (disk full or no permission)."))));
     QNetworkRequest request = hubRequest(
         hubUrl(options_.hubEndpoint, QStringLiteral("/%1/resolve/%2/%3").arg(repository, options_.revision, path)));
     if (have > 0)
@@ -258,13 +272,13 @@ QCoro::Task<Result<void, SpeechError>> SonvaleModelCache::downloadFile(QString r
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (*writeFailed)
         co_return R(failure(SpeechError::other(QStringLiteral("FileError"),
-                                               QStringLiteral("Writing the model file failed (disk full, or more data than announced)."))));
+                                               kDownloadFailed + QStringLiteral("writing the model file failed (disk full, or more data than announced)."))));
     if (status != 0 && status != 200 && status != 206)
         co_return R(failure(hubStatusError(status)));
     if (reply->error() != QNetworkReply::NoError)
         co_return R(failure(hubUnreachable(reply)));
     if (*written != expectedSize)
-        co_return R(failure(SpeechError::network(QStringLiteral("The model download of %1 ended early.").arg(path))));
+        co_return R(failure(SpeechError::network(kDownloadFailed + QStringLiteral("%1 ended early.").arg(path))));
     co_return R();
 }
 
@@ -324,14 +338,14 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
         const HubFile file = published.value(name);
         if (!published.contains(name) || file.size < 1 || (file.sha256.isEmpty() && file.gitOid.isEmpty()))
             co_return R(failure(SpeechError::other(QStringLiteral("ModelRepositoryIncomplete"),
-                                                   QStringLiteral("The model hub lists no digest for %1.").arg(name))));
+                                                   kDownloadFailed + QStringLiteral("the model hub lists no digest for %1.").arg(name))));
         totalBytes += file.size;
     }
     ParakeetInstallMetrics metrics;
     metrics.listFilesMs = elapsedMs(timer);
 
     if (!QDir().mkpath(directory))
-        co_return R(failure(SpeechError::other(QStringLiteral("FileError"), QStringLiteral("Cannot create the model folder (disk)."))));
+        co_return R(failure(SpeechError::other(QStringLiteral("FileError"), kDownloadFailed + QStringLiteral("the model folder cannot be created (disk)."))));
     const QStorageInfo volume(directory);
     if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < totalBytes)
         LogLine(kModelCacheTag, QStringLiteral("⚠️"), LogLevel::Warning)

@@ -551,6 +551,69 @@ TEST(RecordingCycle, AStartWaitsForTheProviderWhileTheKeyIsHeld)
     }
 }
 
+// A start that finds the on-device setup failed tries it again; when that fails too, the pill
+// names the failure and the banner gives its reason with a retry, which prepares the recognizer
+// again with its progress on the pill. Other providers that stay unready keep the short notice.
+TEST(RecordingCycle, AFailedOnDeviceSetupSaysWhyAndOffersARetry)
+{
+    const QString reason = QStringLiteral("The speech model download failed: the model hub answered HTTP 503 (service unavailable); try again later.");
+    struct Row {
+        const char* name;
+        bool onDevice;
+        bool filesOnDisk;
+        const char* waiting;
+        QStringList shown;
+    };
+    const std::vector<Row> rows = {
+        {"its download failed", true, false, "Getting ready",
+         {QStringLiteral("Info(Speech model download failed,10,failure)"), QStringLiteral("Banner(%1,10,Retry)").arg(reason)}},
+        {"its files failed to load", true, true, "Still setting up",
+         {QStringLiteral("Info(Speech model failed to load,10,failure)"), QStringLiteral("Banner(%1,10,Retry)").arg(reason)}},
+        {"a cloud provider not ready", false, false, nullptr, {QStringLiteral("Info(Still setting up,1.8,processing)")}},
+    };
+    for (const Row& row : rows) {
+        RecordingCycleHarness h;
+        h.registry.snapshot.usesAdminSonvale = row.onDevice;
+        h.registry.snapshot.parakeetCachePresent = row.filesOnDisk;
+        h.registry.snapshot.status = STTProviderStatus::error(reason);
+        h.registry.readiness = {ScriptedRegistry::ready(2s, std::nullopt)};
+        h.hotkeys.keyDown = true;
+        h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+        h.settle();
+        const QString waiting = row.waiting ? QString::fromLatin1(row.waiting) : reason;
+        EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(%1)").arg(waiting))) << row.name;
+        h.advance(2s);
+        EXPECT_FALSE(h.state.isRecording) << row.name;
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Info(")) + h.journal.matching(QStringLiteral("Banner(")), row.shown) << row.name;
+        EXPECT_EQ(h.registry.readinessCalls, 1) << row.name;
+    }
+
+    // The retry: progress on the pill, then the setup is ready.
+    RecordingCycleHarness h;
+    h.registry.snapshot.usesAdminSonvale = true;
+    h.registry.snapshot.status = STTProviderStatus::error(reason);
+    h.registry.readiness = {ScriptedRegistry::ready(2s, std::nullopt),
+                            ScriptedRegistry::ready(3s, std::nullopt),
+                            ScriptedRegistry::ready(3s, STTProviderStatus::ready(), {QStringLiteral("Downloading model files (50%).")})};
+    h.hotkeys.keyDown = true;
+    h.c().startRecording(false, InputMode::dictation, RecordingTriggerSource::hotkey);
+    h.advance(2s);
+    ASSERT_TRUE(h.presentation.bannerAction);
+    h.journal.clear();
+    h.presentation.bannerAction();  // fails again: the same failure, told again
+    h.advance(3s);
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Banner(")), QStringList{QStringLiteral("Banner(%1,10,Retry)").arg(reason)});
+    h.journal.clear();
+    h.presentation.bannerAction();
+    h.settle();
+    EXPECT_TRUE(h.journal.contains(QStringLiteral("Pill.showProcessingPill(Downloading model files (50%).)")));
+    h.advance(3s);
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Info(")), QStringList{QStringLiteral("Info(Local transcription is ready,1.8,success)")});
+    EXPECT_TRUE(h.journal.matching(QStringLiteral("Banner(")).isEmpty());
+    EXPECT_EQ(h.registry.readinessCalls, 3);
+    EXPECT_FALSE(h.state.isRecording);
+}
+
 TEST(RecordingCycle, LateResultsOfAnEndedReplacedOrForeignCycleAreDropped)
 {
     struct Row {

@@ -64,11 +64,11 @@ const AppDelegateState& stateOf(const AppDelegate* app)
 
 }  // namespace
 
-LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& selected,
+LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& effective,
                                               const std::optional<STTProviderStatus>& onDevice, bool preparing)
 {
     const QString absent = preparing ? QStringLiteral("Loading 0%") : QStringLiteral("Unavailable: Not registered");
-    return {selected ? selected->displayText() : absent, onDevice ? onDevice->displayText() : absent};
+    return {effective ? effective->displayText() : absent, onDevice ? onDevice->displayText() : absent};
 }
 
 QString liveHealthLocalAssistantState(bool useLocalLLM, std::optional<LocalLLMModel> resolved,
@@ -169,17 +169,23 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         p.selected_transcription_provider = selected;
         p.effective_transcription_provider = selected;
         const bool preparing = s.speech && s.speech->isEffectiveProviderPreparing();
-        std::optional<STTProviderStatus> selectedStatus;
+        std::optional<STTProviderStatus> effectiveStatus;
         std::optional<STTProviderStatus> onDeviceStatus;
-        if (const ProviderManager* registry = SpeechRecognitionStack::current()) {
-            if (const SpeechToTextProvider* provider = registry->getProvider(settings->selectedProvider()))
-                selectedStatus = provider->status();
-            onDeviceStatus = registry->adminSonvaleStatus();
-        }
-        const LiveHealthSpeechStatus speech = liveHealthSpeechStatus(selectedStatus, onDeviceStatus, preparing);
-        p.effective_transcription_status = speech.effectiveStatus;
         p.active_transcription_mode = settings->selectedProvider() == STTProviderType::sonvaleParakeet ? QStringLiteral("Local") : QStringLiteral("Cloud");
         p.local_transcription_setup_phase = QStringLiteral("Preparing");
+        if (const ProviderManager* registry = SpeechRecognitionStack::current()) {
+            // The registry's view: a failed on-device setup is its error, while the provider
+            // itself still shows the step it failed at.
+            const EffectiveTranscriptionModeSnapshot mode = registry->effectiveTranscriptionModeSnapshot();
+            p.effective_transcription_provider = mode.effectiveProvider.effectiveProviderID;
+            effectiveStatus = mode.effectiveProvider.status;
+            onDeviceStatus = registry->adminSonvaleStatus();
+            p.active_transcription_mode = mode.routeTagText();
+            p.local_transcription_setup_phase = mode.localSetup.chipText();
+            p.temporary_cloud_transcription_fallback = mode.usesTemporaryCloudFallback;
+        }
+        const LiveHealthSpeechStatus speech = liveHealthSpeechStatus(effectiveStatus, onDeviceStatus, preparing);
+        p.effective_transcription_status = speech.effectiveStatus;
         p.parakeet_init_state = speech.parakeetInitState;
         p.local_assistant_state =
             liveHealthLocalAssistantState(settings->useLocalLLM(), settings->resolvedSelectedLLMModel(), localModelStatus);

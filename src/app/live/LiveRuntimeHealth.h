@@ -39,14 +39,14 @@ struct LiveRuntimeHealthSources {
     std::function<LocalLLMStatus(LocalLLMModel)> localModelStatus;
 };
 
-// The health file's speech fields: the display texts of the selected provider's and the on-device
+// The health file's speech fields: the display texts of the effective provider's and the on-device
 // recognizer's statuses as the registry holds them (absent before the registry exists or for a
 // type it has not registered).
 struct LiveHealthSpeechStatus {
     QString effectiveStatus;
     QString parakeetInitState;
 };
-LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& selected,
+LiveHealthSpeechStatus liveHealthSpeechStatus(const std::optional<STTProviderStatus>& effective,
                                               const std::optional<STTProviderStatus>& onDevice, bool preparing);
 
 // The health file's on-device model field: "disabled" with local models switched off,

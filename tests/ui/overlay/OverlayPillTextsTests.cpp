@@ -1,6 +1,7 @@
 #include "ui/overlay/OverlayPillView.h"
 
 #include "dictation/ListeningHints.h"
+#include "dictation/PendingRecordingStart.h"
 #include "ui/overlay/OverlayPillFonts.h"
 #include "ui/overlay/OverlayPillPainter.h"
 #include "support/EventLoop.h"
@@ -169,6 +170,18 @@ TEST_F(OverlayPillTextsTest, TheTranslationPickerChoosesFromTheBadge)
 
     view->updateState(S::processing);
     EXPECT_FALSE(view->translationTargetPickerContains(QPointF(160, 75)));
+}
+
+// The words the pill shows for a failed speech model setup fit its toast whole.
+TEST(OverlayPillToastTexts, AFailedSpeechSetupIsToldWithoutClipping)
+{
+    for (bool filesOnDisk : {false, true}) {
+        LocalTranscriptionSetupSnapshot setup;
+        setup.state = LocalTranscriptionSetupState::failed(QStringLiteral("The speech model download failed: the model hub is unreachable."));
+        setup.cachePresent = filesOnDisk;
+        const QString text = PendingRecordingStartPolicy::failedLocalSetupPillText(setup);
+        EXPECT_EQ(OverlayPillPainter::toastDisplayText(text), text);
+    }
 }
 
 }  // namespace
