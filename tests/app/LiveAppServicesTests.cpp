@@ -22,6 +22,7 @@
 #include "app/live/LiveHotkeyService.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
+#include "app/live/LiveSpeechService.h"
 #include "audio/SoundManager.h"
 #include "diagnostics/BenchmarkRunner.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
@@ -50,6 +51,7 @@
 #include "audio/SavedDictationRecordings.h"
 #include "records/HistoryEntry.h"
 #include "speech/SpeechService.h"
+#include "speech/SonvaleModelCache.h"
 #include "speech/TranscriptionRegistryService.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
@@ -364,6 +366,34 @@ TEST(LiveAppServices, ALocalModelDownloadsFromTheHubIsVerifiedAndLoadsInTheWorke
     EXPECT_EQ(hub.downloads(), (QStringList{QStringLiteral("tiny-q4_k_m.gguf@0"), QStringLiteral("tiny-q4_k_m.gguf@0")}));
 }
 
+// The tray's speech model line follows the on-device setup: a failed download shows with its
+// reason in the icon's tooltip, and choosing the line prepares the model again.
+TEST(LiveAppServices, TheTraysSpeechModelLineShowsAFailedDownloadAndRetriesIt)
+{
+    test::FakeModelHub hub;
+    hub.addFile(SonvaleModelCache::Options{}.v3Repository, QStringLiteral("encoder.int8.onnx"), QByteArray(10, 'e'));
+    hub.setListingStatus(503);
+    ASSERT_TRUE(hub.start());
+    QTemporaryDir cache;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
+    environment.insert(QStringLiteral("HF_HUB_CACHE"), cache.path());
+    LiveAppServicesHarness h;
+    h.start(environment);
+    ASSERT_TRUE(h.tray.menu);
+    const auto line = [&h] { return h.tray.menu->entry(StatusMenuModel::Slot::speechModel); };
+    h.live->speech().registry().startBackgroundLocalTranscriptionPreparationIfNeeded(QStringLiteral("home_retry"));
+    ASSERT_TRUE(test::waitUntil([&] { return line().enabled; }, std::chrono::seconds(10))) << line().title.toStdString();
+    EXPECT_EQ(line().title, QStringLiteral("Speech model download failed – Retry"));
+    EXPECT_TRUE(h.tray.toolTip.contains(QStringLiteral("the model hub answered HTTP 503"))) << h.tray.toolTip.toStdString();
+
+    test::LogCapture log;
+    const int asked = hub.server().requestCount();
+    h.tray.handlers.action(StatusMenuAction::retrySpeechModelSetup);
+    EXPECT_TRUE(test::waitUntil([&] { return hub.server().requestCount() > asked; }, std::chrono::seconds(10)));
+    EXPECT_EQ(log.count({QStringLiteral("Retrying local transcription setup")}), 1);
+}
+
 TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictationsOnAnAccountSwitch)
 {
     LiveAppServicesHarness h;
@@ -614,15 +644,15 @@ TEST(LiveAppServices, TheTrayMenuShowsTheWorkTimerAsItIsAndTheApplicationsVersio
     auto* tray = dynamic_cast<TrayStatusItem*>(h.live->shell().menuBarController().statusItem());
     ASSERT_NE(tray, nullptr);
     const QList<QAction*> actions = tray->menu()->actions();
-    ASSERT_EQ(actions.size(), 17);
+    ASSERT_EQ(actions.size(), 18);
     Q_EMIT tray->menu()->aboutToShow();
     for (QAction* action : actions)
         EXPECT_TRUE(action->isSeparator() || !action->text().trimmed().isEmpty()) << "a blank row";
-    EXPECT_EQ(actions[2]->text(), QStringLiteral("Work Timer: Inactive"));
-    EXPECT_FALSE(actions[3]->isEnabled()) << "nothing to pause";
-    EXPECT_FALSE(actions[4]->isEnabled()) << "nothing to stop";
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Work Timer: Inactive"));
+    EXPECT_FALSE(actions[4]->isEnabled()) << "nothing to pause";
+    EXPECT_FALSE(actions[5]->isEnabled()) << "nothing to stop";
     // The version the application reports (its application object's, set from the build).
-    EXPECT_EQ(actions[13]->text(), QStringLiteral("Version %1 (Open Beta)").arg(QStringLiteral(PLOXEN_VERSION)));
+    EXPECT_EQ(actions[14]->text(), QStringLiteral("Version %1 (Open Beta)").arg(QStringLiteral(PLOXEN_VERSION)));
 
     // A work timer started by voice shows in the menu the next time it opens, and stops from it.
     WorkTimerEngine* work = h.live->services().workTimerEngine;
@@ -630,14 +660,14 @@ TEST(LiveAppServices, TheTrayMenuShowsTheWorkTimerAsItIsAndTheApplicationsVersio
     work->start(QStringLiteral("Write report"), std::nullopt, std::nullopt,
                 Date::fromDateTime(h.settingsHarness.time.clock().wallNow()));
     Q_EMIT tray->menu()->aboutToShow();
-    EXPECT_TRUE(actions[2]->text().startsWith(QStringLiteral("Work Timer: Write report "))) << actions[2]->text().toStdString();
-    EXPECT_EQ(actions[3]->text(), QStringLiteral("Pause Timer"));
-    EXPECT_TRUE(actions[3]->isEnabled());
-    ASSERT_TRUE(actions[4]->isEnabled());
-    actions[4]->trigger();
+    EXPECT_TRUE(actions[3]->text().startsWith(QStringLiteral("Work Timer: Write report "))) << actions[3]->text().toStdString();
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("Pause Timer"));
+    EXPECT_TRUE(actions[4]->isEnabled());
+    ASSERT_TRUE(actions[5]->isEnabled());
+    actions[5]->trigger();
     EXPECT_EQ(work->state(), WorkTimerState::idle);
-    EXPECT_EQ(actions[2]->text(), QStringLiteral("Work Timer: Inactive"));
-    EXPECT_FALSE(actions[4]->isEnabled());
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Work Timer: Inactive"));
+    EXPECT_FALSE(actions[5]->isEnabled());
 }
 
 struct ListenerCase {

@@ -45,6 +45,8 @@ QProcessEnvironment isolatedPloxenEnvironment(const QString& root)
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No test reaches the public model hub: a model is downloaded only from a test's own fake hub.
+    environment.insert(QStringLiteral("HF_ENDPOINT"), QStringLiteral("http://127.0.0.1:9"));
     return environment;
 }
 

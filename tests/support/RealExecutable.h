@@ -14,8 +14,9 @@ namespace ploxen::test {
 QString ploxenUnderOwnPath(const QString& folder);
 
 // This process's environment without automation, test-host and display variables, with HOME and
-// the XDG folders under `root` (created; the runtime folder owner-only) and the offscreen
-// platform; empty when the folders cannot be made.
+// the XDG folders under `root` (created; the runtime folder owner-only), the offscreen platform
+// and a model hub address that refuses (a test serving models sets HF_ENDPOINT to its own fake
+// hub); empty when the folders cannot be made.
 QProcessEnvironment isolatedPloxenEnvironment(const QString& root);
 
 }  // namespace ploxen::test

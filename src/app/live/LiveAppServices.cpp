@@ -475,6 +475,18 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         if (StatusItem* item = shell->menuBarController().statusItem())
             item->showMessage(QStringLiteral("Ploxen"), text);
     });
+    // The tray's speech model line follows the on-device setup: its progress, a failure with its
+    // reason and a retry, or ready.
+    {
+        ProviderManager& registry = speech_->registry();
+        MenuBarController& menu = shell->menuBarController();
+        const auto showSpeechModel = [&registry, &menu] {
+            menu.applySpeechModelState(SpeechModelMenuState::from(registry.effectiveTranscriptionModeSnapshot()));
+        };
+        QObject::connect(&registry, &ProviderManager::adminSonvaleStatusChanged, &menu, showSpeechModel);
+        QObject::connect(&registry, &ProviderManager::selectedProviderTypeChanged, &menu, showSpeechModel);
+        showSpeechModel();
+    }
     // Speech's managed route goes to the backend client for the signed-in account from now on.
     managedTranscription_ = std::make_unique<LiveManagedCloudTranscription>(ProxyClient::shared(), account_->manager());
     ManagedCloudTranscription::setLiveImplementation(managedTranscription_.get());

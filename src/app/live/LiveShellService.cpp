@@ -263,6 +263,13 @@ bool LiveShellService::isOnboardingPromptOwnerActive() const
     return d_.isOnboardingPromptOwnerActive();
 }
 
+void LiveShellService::retrySpeechModelSetup()
+{
+    LogLine("[Tuskel]", QStringLiteral("🔁")).text(QStringLiteral("Speech model setup retry chosen from the menu"));
+    if (const AppDelegateServices s = d_.services(); s.recordingCycle)
+        s.recordingCycle->retryLocalTranscriptionSetup();
+}
+
 void LiveShellService::retryTranscription(const QUuid& dictationId)
 {
     if (const AppDelegateServices s = d_.services(); s.recordingCycle)

@@ -88,6 +88,7 @@ public:
     void openPloxenHome() override;
     void openSettings() override;
     void quitApp() override;
+    void retrySpeechModelSetup() override;
     WorkTimerMenuState workTimerMenuState() const override;
     QString releaseMenuBarText() const override;
     QString updateButtonTitle() const override;

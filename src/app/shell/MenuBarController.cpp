@@ -150,6 +150,8 @@ void MenuBarController::setupMenuBar()
     }
 
     applyWorkTimerMenuState(host_.workTimerMenuState());
+    if (speechModel_)
+        applySpeechModelState(*speechModel_);
     refreshUpdateMenuItems();
     tryPresentPendingMenuBarWelcomePopover(QStringLiteral("setupMenuBar"));
 
@@ -185,6 +187,7 @@ void MenuBarController::perform(StatusMenuAction action)
     case StatusMenuAction::openSettingsAction: host_.openSettings(); return;
     case StatusMenuAction::checkForUpdates: checkForUpdates(); return;
     case StatusMenuAction::quitApp: host_.quitApp(); return;
+    case StatusMenuAction::retrySpeechModelSetup: host_.retrySpeechModelSetup(); return;
     }
 }
 
@@ -222,6 +225,17 @@ void MenuBarController::applyWorkTimerMenuState(const WorkTimerMenuState& state)
     if (!model_)
         return;
     model_->applyWorkTimer(state);
+    renderMenu();
+}
+
+void MenuBarController::applySpeechModelState(const SpeechModelMenuState& state)
+{
+    speechModel_ = state;
+    if (statusItem_)
+        statusItem_->setToolTip(state.toolTip);
+    if (!model_)
+        return;
+    model_->applySpeechModel(state);
     renderMenu();
 }
 

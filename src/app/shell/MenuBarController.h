@@ -47,6 +47,8 @@ public:
     // The recording cycle retitles the first entry.
     void setRecordingMenuTitle(bool isRecording);
     void applyWorkTimerMenuState(const WorkTimerMenuState& state);
+    // The speech model's line and the icon's tooltip; kept for a menu built later.
+    void applySpeechModelState(const SpeechModelMenuState& state);
     // The menu is about to open: records the popover as seen, then refreshes the work-timer entries.
     void menuWillOpen();
 
@@ -77,6 +79,7 @@ private:
     void cancelPendingPopoverWork();
     void renderMenu();
 
+    std::optional<SpeechModelMenuState> speechModel_;
     MenuBarHost& host_;
     Scheduler& scheduler_;
     NotificationCenter& center_;

@@ -34,6 +34,8 @@ public:
     // Opens the main window in the standard presentation.
     virtual void openSettings() = 0;
     virtual void quitApp() = 0;
+    // Prepares the on-device speech model again after its setup failed.
+    virtual void retrySpeechModelSetup() = 0;
 
     virtual WorkTimerMenuState workTimerMenuState() const = 0;
 

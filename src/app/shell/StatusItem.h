@@ -33,6 +33,8 @@ public:
     virtual void setHandlers(Handlers handlers) = 0;
     // A short message from the item (the desktop shows it as a notification or a balloon).
     virtual void showMessage(const QString& title, const QString& text) = 0;
+    // What the icon says when the pointer rests on it.
+    virtual void setToolTip(const QString& text) = 0;
 };
 
 // The one-time welcome popover shown under the status item after onboarding.

@@ -1,5 +1,10 @@
 #include "app/shell/StatusMenuModel.h"
 
+#include "speech/TranscriptionSnapshots.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace ploxen {
 
 namespace {
@@ -30,6 +35,7 @@ QString toString(StatusMenuAction action)
     case StatusMenuAction::openSettingsAction: return QStringLiteral("openSettingsAction");
     case StatusMenuAction::checkForUpdates: return QStringLiteral("checkForUpdates");
     case StatusMenuAction::quitApp: return QStringLiteral("quitApp");
+    case StatusMenuAction::retrySpeechModelSetup: return QStringLiteral("retrySpeechModelSetup");
     }
     return QStringLiteral("none");
 }
@@ -47,6 +53,7 @@ StatusMenuModel::StatusMenuModel(const QString& versionText, const QString& upda
     using A = StatusMenuAction;
     entries_ = {
         item(QStringLiteral("Start Recording"), QStringLiteral("r"), A::toggleRecording),
+        item(QStringLiteral("Speech model not downloaded yet"), {}, A::retrySpeechModelSetup, false),
         StatusMenuEntry::separator(),
         item(QStringLiteral("Work Timer: Inactive"), {}, A::none, false),
         item(QStringLiteral("Pause Timer"), {}, A::togglePauseResumeWorkTimer),
@@ -71,11 +78,12 @@ int StatusMenuModel::indexOf(Slot slot) const
 {
     switch (slot) {
     case Slot::recording: return 0;
-    case Slot::workTimerStatus: return 2;
-    case Slot::workTimerPauseResume: return 3;
-    case Slot::workTimerStop: return 4;
-    case Slot::version: return 13;
-    case Slot::update: return 14;
+    case Slot::speechModel: return 1;
+    case Slot::workTimerStatus: return 3;
+    case Slot::workTimerPauseResume: return 4;
+    case Slot::workTimerStop: return 5;
+    case Slot::version: return 14;
+    case Slot::update: return 15;
     }
     return 0;
 }
@@ -102,6 +110,38 @@ void StatusMenuModel::setVersionTitle(const QString& title)
 void StatusMenuModel::setUpdateTitle(const QString& title)
 {
     entries_[indexOf(Slot::update)].title = title;
+}
+
+void StatusMenuModel::applySpeechModel(const SpeechModelMenuState& state)
+{
+    StatusMenuEntry& entry = entries_[indexOf(Slot::speechModel)];
+    entry.title = state.title;
+    entry.enabled = state.retryEnabled;
+}
+
+SpeechModelMenuState SpeechModelMenuState::from(const EffectiveTranscriptionModeSnapshot& mode)
+{
+    using Kind = LocalTranscriptionSetupState::Kind;
+    const QString app = QStringLiteral("Tuskel");
+    if (mode.usesCloud)
+        return {QStringLiteral("Transcription in the cloud"), false, app};
+    const LocalTranscriptionSetupSnapshot& setup = mode.localSetup;
+    const auto percent = [&setup](const QString& text) {
+        const std::optional<double> p = setup.progress();
+        return p ? text + QStringLiteral(" (%1%)").arg(static_cast<int>(std::trunc(std::clamp(*p, 0.0, 1.0) * 100))) : text;
+    };
+    switch (setup.state.kind()) {
+    case Kind::downloadingAssets: return {percent(QStringLiteral("Downloading speech model…")), false, app};
+    case Kind::verifyingAssets: return {percent(QStringLiteral("Verifying speech model…")), false, app};
+    case Kind::initializingRuntime: return {percent(QStringLiteral("Loading speech model…")), false, app};
+    case Kind::missingAssets: return {QStringLiteral("Speech model not downloaded yet"), false, app};
+    case Kind::ready: return {QStringLiteral("Speech model ready"), false, app};
+    case Kind::failed:
+        return {setup.cachePresent ? QStringLiteral("Speech model failed to load – Retry")
+                                   : QStringLiteral("Speech model download failed – Retry"),
+                true, app + QStringLiteral(": ") + setup.subtitle()};
+    }
+    return {};
 }
 
 }  // namespace ploxen

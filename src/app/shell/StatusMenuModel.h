@@ -4,6 +4,10 @@
 #include <QString>
 
 namespace ploxen {
+struct EffectiveTranscriptionModeSnapshot;
+}
+
+namespace ploxen {
 
 // What a status-menu entry does when chosen; `none` for entries that only show text.
 enum class StatusMenuAction {
@@ -18,6 +22,7 @@ enum class StatusMenuAction {
     openSettingsAction,
     checkForUpdates,
     quitApp,
+    retrySpeechModelSetup,
 };
 
 QString toString(StatusMenuAction action);
@@ -47,14 +52,28 @@ struct WorkTimerMenuState {
     friend bool operator==(const WorkTimerMenuState&, const WorkTimerMenuState&) = default;
 };
 
+// How the on-device speech model stands, as the tray shows it: the menu line (which retries the
+// setup when it failed) and the icon's tooltip.
+struct SpeechModelMenuState {
+    QString title;
+    bool retryEnabled = false;
+    QString toolTip;
+
+    // From how transcription stands: the cloud in use, or the on-device setup's progress, failure
+    // (with its reason in the tooltip) or readiness.
+    static SpeechModelMenuState from(const EffectiveTranscriptionModeSnapshot& mode);
+    friend bool operator==(const SpeechModelMenuState&, const SpeechModelMenuState&) = default;
+};
+
 // The status menu as data: the tray renders it, tests read it. The structure is fixed when built;
 // later changes only retitle or enable the entries kept in a slot.
 class StatusMenuModel {
 public:
     // The entries the application retitles after the menu is built.
-    enum class Slot { recording, workTimerStatus, workTimerPauseResume, workTimerStop, version, update };
+    enum class Slot { recording, speechModel, workTimerStatus, workTimerPauseResume, workTimerStop, version, update };
 
-    // The seventeen entries in their order and state at creation.
+    // The entries in their order and state at creation: the recording entry, the speech model's
+    // line, the work timer, feedback, account, home, settings, version, updates and quit.
     explicit StatusMenuModel(const QString& versionText = {}, const QString& updateTitle = {});
 
     const QList<StatusMenuEntry>& entries() const { return entries_; }
@@ -66,6 +85,7 @@ public:
     void applyWorkTimer(const WorkTimerMenuState& state);
     void setVersionTitle(const QString& title);
     void setUpdateTitle(const QString& title);
+    void applySpeechModel(const SpeechModelMenuState& state);
 
     friend bool operator==(const StatusMenuModel&, const StatusMenuModel&) = default;
 

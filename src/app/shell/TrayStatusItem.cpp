@@ -109,6 +109,11 @@ void TrayStatusItem::setHandlers(Handlers handlers)
     handlers_ = std::move(handlers);
 }
 
+void TrayStatusItem::setToolTip(const QString& text)
+{
+    tray_->setToolTip(text);
+}
+
 void TrayStatusItem::showMessage(const QString& title, const QString& text)
 {
     tray_->showMessage(title, text, QSystemTrayIcon::Warning);

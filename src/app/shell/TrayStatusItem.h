@@ -26,6 +26,7 @@ public:
     std::optional<QRect> anchorGeometry() const override;
     void setHandlers(Handlers handlers) override;
     void showMessage(const QString& title, const QString& text) override;
+    void setToolTip(const QString& text) override;
 
     QMenu* menu() const { return menu_.get(); }
 

@@ -1,5 +1,7 @@
 #include "app/shell/MenuBarController.h"
 
+#include "speech/TranscriptionSnapshots.h"
+
 #include "MenuBarFakes.h"
 #include "records/AppNotifications.h"
 #include "support/EventLoop.h"
@@ -25,6 +27,7 @@ TEST(StatusMenuModel, EntriesAtCreationInOrder)
     using A = StatusMenuAction;
     const ExpectedEntry expected[] = {
         {"Start Recording", "r", A::toggleRecording, true},
+        {"Speech model not downloaded yet", "", A::retrySpeechModelSetup, false},
         {nullptr, "", A::none, false},
         {"Work Timer: Inactive", "", A::none, false},
         {"Pause Timer", "", A::togglePauseResumeWorkTimer, true},
@@ -93,7 +96,7 @@ TEST_P(StatusMenuModelStates, SlotsFollowTheState)
     EXPECT_TRUE(model.entry(S::update).enabled) << "the update entry stays enabled in every state";
     // Nothing else moves.
     const StatusMenuModel fresh;
-    for (int i : {1, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16})
+    for (int i : {1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17})
         EXPECT_EQ(model.entries()[i], fresh.entries()[i]) << "entry " << i + 1;
 }
 
@@ -393,6 +396,67 @@ TEST_F(MenuBarControllerTest, RetryNeedsAUuidAndPillPreviewNeedsTheSetting)
     post(ShellNotifications::showPillComponentPreview);
     controller->hidePillComponentPreview();
     EXPECT_EQ(host.calls, (QStringList{QStringLiteral("showPillPreview"), QStringLiteral("hidePillPreview")}));
+}
+
+// The speech model's line in the tray: what the on-device setup is doing, and a retry only when
+// it failed, with the reason in the icon's tooltip.
+TEST(SpeechModelMenuState, FollowsTheOnDeviceSetup)
+{
+    using State = LocalTranscriptionSetupState;
+    const QString reason = QStringLiteral("The speech model download failed: the model hub is unreachable (the connection was refused).");
+    struct Case {
+        const char* name;
+        bool cloud;
+        State state;
+        bool filesOnDisk;
+        const char* title;
+        bool retry;
+        QString toolTip;
+    };
+    const std::vector<Case> cases{
+        {"cloud", true, State::failed(reason), false, "Transcription in the cloud", false, QStringLiteral("Tuskel")},
+        {"not yet", false, State::missingAssets(), false, "Speech model not downloaded yet", false, QStringLiteral("Tuskel")},
+        {"downloading", false, State::downloadingAssets(0.429), false, "Downloading speech model… (42%)", false, QStringLiteral("Tuskel")},
+        {"download starting", false, State::downloadingAssets(std::nullopt), false, "Downloading speech model…", false, QStringLiteral("Tuskel")},
+        {"verifying", false, State::verifyingAssets(0.95), false, "Verifying speech model… (95%)", false, QStringLiteral("Tuskel")},
+        {"loading", false, State::initializingRuntime(0.98), true, "Loading speech model… (98%)", false, QStringLiteral("Tuskel")},
+        {"ready", false, State::ready(), true, "Speech model ready", false, QStringLiteral("Tuskel")},
+        {"download failed", false, State::failed(reason), false, "Speech model download failed – Retry", true,
+         QStringLiteral("Tuskel: ") + reason},
+        {"load failed", false, State::failed(QStringLiteral("The model set could not be loaded.")), true,
+         "Speech model failed to load – Retry", true, QStringLiteral("Tuskel: The model set could not be loaded.")},
+        {"failed without a reason", false, State::failed(QString()), false, "Speech model download failed – Retry", true,
+         QStringLiteral("Tuskel: Retry local setup to continue using local transcription.")},
+    };
+    for (const Case& c : cases) {
+        EffectiveTranscriptionModeSnapshot mode;
+        mode.usesCloud = c.cloud;
+        mode.localSetup.state = c.state;
+        mode.localSetup.cachePresent = c.filesOnDisk;
+        const SpeechModelMenuState state = SpeechModelMenuState::from(mode);
+        EXPECT_EQ(state.title, QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(state.retryEnabled, c.retry) << c.name;
+        EXPECT_EQ(state.toolTip, c.toolTip) << c.name;
+    }
+}
+
+TEST_F(MenuBarControllerTest, TheSpeechModelLineIsShownWithItsTooltipAndRetries)
+{
+    SpeechModelMenuState failed{QStringLiteral("Speech model download failed – Retry"), true, QStringLiteral("Tuskel: the hub refused")};
+    // Told before the menu exists: the menu shows it once built.
+    controller->applySpeechModelState(failed);
+    setUpMenu();
+    EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::speechModel).title, failed.title);
+    EXPECT_TRUE(item.menu->entry(StatusMenuModel::Slot::speechModel).enabled);
+    EXPECT_EQ(item.toolTip, failed.toolTip);
+    host.calls.clear();
+    item.handlers.action(StatusMenuAction::retrySpeechModelSetup);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("retrySpeechModelSetup")});
+
+    controller->applySpeechModelState({QStringLiteral("Downloading speech model… (10%)"), false, QStringLiteral("Tuskel")});
+    EXPECT_EQ(item.menu->entry(StatusMenuModel::Slot::speechModel).title, QStringLiteral("Downloading speech model… (10%)"));
+    EXPECT_FALSE(item.menu->entry(StatusMenuModel::Slot::speechModel).enabled);
+    EXPECT_EQ(item.toolTip, QStringLiteral("Tuskel"));
 }
 
 }  // namespace

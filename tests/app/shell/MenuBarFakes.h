@@ -40,6 +40,7 @@ public:
     void openPloxenHome() override { calls << QStringLiteral("openPloxenHome"); }
     void openSettings() override { calls << QStringLiteral("openSettings"); }
     void quitApp() override { calls << QStringLiteral("quitApp"); }
+    void retrySpeechModelSetup() override { calls << QStringLiteral("retrySpeechModelSetup"); }
     WorkTimerMenuState workTimerMenuState() const override { return workTimer; }
     QString releaseMenuBarText() const override { return releaseText; }
     QString updateButtonTitle() const override { return updateTitle; }
@@ -77,6 +78,7 @@ struct FakeStatusItemState {
     int menuRenders = 0;
     StatusItem::Handlers handlers;
     QStringList messages;  // "title: text"
+    QString toolTip;
 };
 
 class FakeStatusItem final : public StatusItem {
@@ -96,6 +98,7 @@ public:
     std::optional<QRect> anchorGeometry() const override { return state_->anchor; }
     void setHandlers(Handlers handlers) override { state_->handlers = std::move(handlers); }
     void showMessage(const QString& title, const QString& text) override { state_->messages << title + QStringLiteral(": ") + text; }
+    void setToolTip(const QString& text) override { state_->toolTip = text; }
 
 private:
     FakeStatusItemState* state_;

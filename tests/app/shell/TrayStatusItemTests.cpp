@@ -38,20 +38,20 @@ TEST(TrayStatusItem, DrawsTheMenuFromTheModelAndRetitlesInPlace)
         EXPECT_EQ(actions[i]->isEnabled(), entry.enabled);
     }
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    EXPECT_EQ(actions[11]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(actions[16]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(actions[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(actions[17]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     model.setRecording(true);
     model.applyWorkTimer({QStringLiteral("Work Timer: 00:05:00"), QStringLiteral("Resume Timer"), true, false});
     item.setMenu(model);
     EXPECT_EQ(item.menu()->actions(), actions) << "same entries, retitled in place";
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Stop Recording"));
-    EXPECT_EQ(actions[3]->text(), QStringLiteral("Resume Timer"));
-    EXPECT_FALSE(actions[4]->isEnabled());
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("Resume Timer"));
+    EXPECT_FALSE(actions[5]->isEnabled());
 
-    actions[14]->trigger();
+    actions[15]->trigger();
     actions[0]->trigger();
-    actions[13]->trigger();  // the version line does nothing
+    actions[14]->trigger();  // the version line does nothing
     EXPECT_EQ(chosen, (std::vector<StatusMenuAction>{StatusMenuAction::checkForUpdates, StatusMenuAction::toggleRecording}));
     Q_EMIT item.menu()->aboutToShow();
     EXPECT_EQ(opened, 1);
@@ -68,11 +68,11 @@ TEST(TrayStatusItem, TheMenuBarOverTheRealTrayReachesTheApplication)
     auto* tray = dynamic_cast<TrayStatusItem*>(controller.statusItem());
     ASSERT_NE(tray, nullptr);
     const QList<QAction*> actions = tray->menu()->actions();
-    ASSERT_EQ(actions.size(), 17);
-    EXPECT_EQ(actions[13]->text(), host.releaseText);
+    ASSERT_EQ(actions.size(), 18);
+    EXPECT_EQ(actions[14]->text(), host.releaseText);
     controller.setRecordingMenuTitle(true);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Stop Recording"));
-    actions[16]->trigger();
+    actions[17]->trigger();
     EXPECT_EQ(host.calls, QStringList{QStringLiteral("quitApp")});
 }
 
