@@ -172,18 +172,6 @@ TEST_F(OverlayPillTextsTest, TheTranslationPickerChoosesFromTheBadge)
     EXPECT_FALSE(view->translationTargetPickerContains(QPointF(160, 75)));
 }
 
-// The words the pill shows for a failed speech model setup fit its toast whole.
-TEST(OverlayPillToastTexts, AFailedSpeechSetupIsToldWithoutClipping)
-{
-    for (bool filesOnDisk : {false, true}) {
-        LocalTranscriptionSetupSnapshot setup;
-        setup.state = LocalTranscriptionSetupState::failed(QStringLiteral("The speech model download failed: the model hub is unreachable."));
-        setup.cachePresent = filesOnDisk;
-        const QString text = PendingRecordingStartPolicy::failedLocalSetupPillText(setup);
-        EXPECT_EQ(OverlayPillPainter::toastDisplayText(text), text);
-    }
-}
-
 }  // namespace
 }  // namespace ploxen
 
@@ -216,6 +204,25 @@ TEST(OverlayPillFit, LongHintsAndToastsWrapInsideThePillsWindowInsteadOfBeingCut
     EXPECT_EQ(view.toastPillHeight(toast), OverlayPillView::expandedHeight);
     // One that cannot fit on a line wraps onto two.
     EXPECT_EQ(view.toastPillHeight(hint), OverlayPillView::twoLineHeight);
+}
+
+// The pill names a failed speech model setup in words that fit one line of its toast, with the
+// real fonts; the reason, which would wrap there, goes to the banner.
+TEST(OverlayPillFit, AFailedSpeechSetupIsNamedOnOneLineOfTheToast)
+{
+    test::VirtualTime time;
+    OverlayPillView::Services s;
+    s.scheduler = &time.scheduler();
+    const OverlayPillView view(s);
+    const QString reason = QStringLiteral("The speech model download failed: the model hub answered HTTP 503 (service unavailable); try again later.");
+    for (bool filesOnDisk : {false, true}) {
+        LocalTranscriptionSetupSnapshot setup;
+        setup.state = LocalTranscriptionSetupState::failed(reason);
+        setup.cachePresent = filesOnDisk;
+        const QString text = PendingRecordingStartPolicy::failedLocalSetupPillText(setup);
+        EXPECT_EQ(view.toastPillHeight(text), OverlayPillView::expandedHeight) << text.toStdString();
+    }
+    EXPECT_EQ(view.toastPillHeight(reason), OverlayPillView::twoLineHeight);
 }
 
 }  // namespace
