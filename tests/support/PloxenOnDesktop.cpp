@@ -610,6 +610,16 @@ std::optional<QRect> PloxenOnDesktop::windowClientArea(const QString& title) con
     return window ? std::optional<QRect>(window->client) : std::nullopt;
 }
 
+QString PloxenOnDesktop::activeWindowTitle() const
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(desktopEnvironment());
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
 bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
 {
     // The accessibility tree leaves popup menus out, but a menu announces the item it moves onto:

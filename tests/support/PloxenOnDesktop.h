@@ -139,6 +139,8 @@ public:
     QImage screenshot() const;
     std::optional<QRect> windowFrame(const QString& title) const;
     std::optional<QRect> windowClientArea(const QString& title) const;
+    // The title of the window that has the keyboard focus (empty when none does).
+    QString activeWindowTitle() const;
     QSize screenSize() const { return screenSize_; }
     // Opens the tray icon's menu and chooses the entry `name`, as with the keyboard.
     bool chooseTrayMenuItem(const QString& name);
