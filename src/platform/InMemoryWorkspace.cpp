@@ -14,6 +14,15 @@ bool InMemoryWorkspace::activate(qint64 processIdentifier)
     return false;
 }
 
+bool InMemoryWorkspace::requestClose(const RunningApplicationInfo& application)
+{
+    closeRequests_.push_back(application);
+    if (closeRefused_ || !isRunning(application.processIdentifier))
+        return false;
+    removeRunningApplication(application.processIdentifier);
+    return true;
+}
+
 void InMemoryWorkspace::removeRunningApplication(qint64 processIdentifier)
 {
     std::erase_if(running_, [&](const RunningApplicationInfo& application) {

@@ -17,6 +17,10 @@ public:
     // Brings a running application (by process id) to the front and sends the activation notice;
     // false for a process not in the running list or while activation is refused.
     bool activate(qint64 processIdentifier) override;
+    // Records the request; the application quits unless closing is refused.
+    bool requestClose(const RunningApplicationInfo& application) override;
+    void setCloseRefused(bool refused) { closeRefused_ = refused; }
+    const std::vector<RunningApplicationInfo>& closeRequests() const { return closeRequests_; }
 
     Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override
     {
@@ -51,6 +55,8 @@ private:
     std::vector<RunningApplicationInfo> running_;
     std::optional<RunningApplicationInfo> frontmost_;
     bool activationRefused_ = false;
+    bool closeRefused_ = false;
+    std::vector<RunningApplicationInfo> closeRequests_;
     std::vector<qint64> activationRequests_;
     WorkspaceObserverList observers_;
 };

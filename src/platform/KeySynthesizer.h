@@ -13,6 +13,8 @@ public:
         copy,
         paste,
         undo,
+        redo,
+        cut,
         selectAll,
         pasteInTerminal,           // the clipboard, into a terminal
         pasteSelectionInTerminal,  // the primary selection, into a classic X terminal

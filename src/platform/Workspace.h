@@ -32,6 +32,10 @@ public:
     virtual std::vector<RunningApplicationInfo> runningApplications() const = 0;
     // Brings the application with this process id to the front; false when it cannot.
     virtual bool activate(qint64 processIdentifier) = 0;
+    // Asks every window of the application to close, as its close button does (it may ask the
+    // user to save first); nothing is ever killed. False when it has no window or the request
+    // could not be sent.
+    virtual bool requestClose(const RunningApplicationInfo& application) = 0;
 
     // Handlers run on the main thread; the token removes them.
     virtual Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) = 0;

@@ -1,6 +1,6 @@
 #include "research/ResearchAnswerCoordinator.h"
 
-#include "commands/AnswerRouter.h"
+#include "assistant/AnswerRouter.h"
 #include "research/FinanceAnswerService.h"
 #include "research/MathAnswerService.h"
 #include "research/TimeAnswerService.h"

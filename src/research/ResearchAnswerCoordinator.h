@@ -6,7 +6,7 @@
 // the operations record, the utility ladder, the two last-resort fallbacks, `recoverAnswer` and
 // `retryAnswer`. A value type; every call runs on the main thread and keeps no state.
 
-#include "commands/AnswerRouterResult.h"
+#include "assistant/AnswerRouterResult.h"
 #include "research/MathAnswerResolution.h"
 #include "research/ResearchError.h"
 #include "research/ResearchRecords.h"

@@ -1,5 +1,7 @@
 #include "research/ResearchIntentDetector.h"
 
+#include "research/UtilityIntentRouter.h"
+
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
 #include "text/Diacritics.h"
@@ -187,8 +189,7 @@ ResearchIntentDetector::Operations ResearchIntentDetector::Operations::live()
     // The research conversation context does not exist in this build yet: no remembered exchange,
     // so no text counts as a follow-up question.
     operations.hasConversationContext = [] { return false; };
-    // The utility request parser does not exist in this build yet: no text is a utility request.
-    operations.parseUtilityRequest = [](const QString&) { return UtilityIntentRouterResult{}; };
+    operations.parseUtilityRequest = [](const QString& text) { return UtilityIntentRouter::shared().parse(text); };
     operations.userFullName = [] { return systemFullName(); };
     return operations;
 }

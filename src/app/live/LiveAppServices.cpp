@@ -24,6 +24,7 @@
 #include "app/live/LiveShellService.h"
 #include "app/live/LiveSpeechService.h"
 #include "app/live/LiveCompletionHandOffs.h"
+#include "app/live/LiveVoiceCommands.h"
 #include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
 #include "app/live/LiveDictionaryPage.h"
@@ -551,6 +552,10 @@ void LiveAppServices::buildRecordingCycle()
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
             &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }});
         completion.handOffs = completionHandOffs_.get();
+        voiceCommands_ = std::make_unique<LiveVoiceCommands>(LiveVoiceCommands::Dependencies{
+            d_.settings, d_.scheduler, *delivery_, *platform_.workspace, *platform_.accessibility, *platform_.clipboard,
+            platform_.keySynthesizer.get(), pressCapture_.get(), sound_.get(), &localLLM_->processor(), d_.environment, nullptr});
+        completion.voiceCommands = &voiceCommands_->service();
         completion.editor = wordEditor();
         TranscriptionCompletionDriver::Operations completionOps;
         SoundManager* errorSound = sound_.get();
@@ -676,6 +681,7 @@ LiveAppServices::~LiveAppServices()
     // Open alerts answer no while the agent commands waiting for them can still finish.
     toolConfirmation_.reset();
     completionHandOffs_.reset();
+    voiceCommands_.reset();
     postTranscription_.reset();
     delivery_.reset();
     hotkeys_.reset();

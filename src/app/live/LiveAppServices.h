@@ -54,6 +54,7 @@ class LocalLLMRuntimeStack;
 class LiveTextDelivery;
 class LivePostTranscription;
 class LiveCompletionHandOffs;
+class LiveVoiceCommands;
 class QuickNativeToolConfirmation;
 class PostTranscriptionTaskStarter;
 class MediaController;
@@ -217,6 +218,7 @@ private:
     std::unique_ptr<LiveTextDelivery> delivery_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
     std::unique_ptr<LiveCompletionHandOffs> completionHandOffs_;
+    std::unique_ptr<LiveVoiceCommands> voiceCommands_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAccountService> account_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;

@@ -5,12 +5,16 @@
 #include "commands/TextCommandRunner.h"
 #include "dictation/DictationCycle.h"
 #include "dictation/RecordingCyclePresentation.h"
-#include "settings/SettingsStore.h"
+#include "commands/CommandParser.h"
+#include "commands/CountdownTimerIntentDetector.h"
+#include "commands/TimerIntentDetector.h"
+#include "commands/TranscriptionCommandRouting.h"
 #include "delivery/TextDelivery.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "settings/AccountDataScope.h"
+#include "settings/SettingsStore.h"
 #include "ui/overlay/ProcessingStatusService.h"
 
 namespace ploxen {
@@ -35,6 +39,166 @@ LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies) : d_(d
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
+}
+
+// --- Command routing ------------------------------------------------------------------------------------
+
+namespace {
+
+TranscriptionCommandRoutingRequest routingRequestOf(const QString& text, DictationJobInputMode mode,
+                                                   const CompletionHandOffs::CommandPreflight& preflight, bool hasSelection,
+                                                   const SettingsStore* settings, bool hasActiveResearchSession)
+{
+    TranscriptionCommandRoutingRequest request;
+    request.rawText = text;
+    request.inputMode = mode;
+    request.hasSelection = hasSelection;
+    request.selectionCaptureDirective = preflight.selectionCaptureDirectiveCandidate;
+    if (!settings || settings->enableWorkTimer()) {
+        request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(text);
+        request.preflightTimerIntent = TimerIntentDetector::shared().parse(text);
+    }
+    if (settings) {
+        request.savedTranslationTargetLanguage = settings->activeTranslationTargetLanguage().name;
+        request.commandModeSplitEnabled = settings->enableCommandModeSplit();
+    }
+    request.hasActiveResearchSession = hasActiveResearchSession;
+    request.mentionsVisibleContent = preflight.mentionsVisibleContent;
+    return request;
+}
+
+QString followUpActionName(const ResearchFollowUpAction& action)
+{
+    switch (action.kind()) {
+    case ResearchFollowUpAction::Kind::summarizeResult: return QStringLiteral("summarizeResult(%1)").arg(action.index().value_or(0));
+    case ResearchFollowUpAction::Kind::summarizeFirst: return QStringLiteral("summarizeFirst(%1)").arg(action.count().value_or(0));
+    case ResearchFollowUpAction::Kind::howToFromResult: return QStringLiteral("howToFromResult(%1)").arg(action.index().value_or(0));
+    case ResearchFollowUpAction::Kind::summarizeAll: return QStringLiteral("summarizeAll");
+    case ResearchFollowUpAction::Kind::summarizeSelection: return QStringLiteral("summarizeSelection");
+    case ResearchFollowUpAction::Kind::augmentSelectionWithResearch: return QStringLiteral("augmentSelectionWithResearch");
+    case ResearchFollowUpAction::Kind::saveAllToNotes: return QStringLiteral("saveAllToNotes");
+    }
+    return {};
+}
+
+CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const TranscriptionCommandRoutingSnapshot>& shared)
+{
+    const TranscriptionCommandRoutingSnapshot& s = *shared;
+    CompletionHandOffs::CommandRouting r;
+    r.hasMessageIntent = s.hasMessageIntent();
+    r.hasResearchIntent = s.hasResearchIntent();
+    r.hasResearchFollowUpIntent = s.hasResearchFollowUpIntent();
+    r.hasTranslateIntent = s.hasTranslateIntent();
+    r.hasGrammarCorrectIntent = s.hasGrammarCorrectIntent();
+    r.canRunRephraseIntent = s.canRunRephraseIntent();
+    r.hasPromptEnhanceIntent = s.hasPromptEnhanceIntent;
+    r.hasSelectionCaptureDirective = s.hasSelectionCaptureDirective();
+    r.hasReminderIntent = s.hasReminderIntent();
+    r.hasCountdownIntent = s.hasCountdownIntent();
+    r.hasTimerIntent = s.hasTimerIntent();
+    r.hasCodingIntent = s.hasCodingIntent;
+    r.hasAnyUtilityIntent = s.hasAnyUtilityIntent();
+    r.hasNonCaptureStructuredUtilityIntent = s.hasNonCaptureStructuredUtilityIntent();
+    r.initialProcessingStatusText = s.initialProcessingStatusText();
+    r.hasMessageRecipient = s.resolvedMessageIntent.recipient.has_value();
+    r.messageConfidence = s.detectedIntent.category == IntentCategory::message ? s.detectedIntent.confidence : 0;
+    r.codingConfidence = s.detectedIntent.category == IntentCategory::coding ? s.detectedIntent.confidence : 0;
+    if (s.hasTranslateIntent())
+        r.translateTargetLanguage = s.composedTextCommandIntent.targetLanguage;
+    if (s.composedTextCommandIntent.hasAnyTransform())
+        r.composedTextCommand = s.composedTextCommandIntent;
+    r.promptEnhanceRouteMode = s.promptEnhanceMatch.extractedBody ? QStringLiteral("body") : QStringLiteral("selection");
+    r.promptEnhanceAllowsAI = s.allowAICommandRouting;
+    r.hasPromptEnhanceKeyword = s.hasPromptEnhanceKeyword;
+    if (const std::optional<ResearchIntent>& intent = s.effectiveResearchIntent()) {
+        CompletionHandOffs::CommandRouting::Research research;
+        research.source = toString(intent->source);
+        research.topicChars = int(intent->topic.size());
+        research.commandChars = int(s.normalizedCommandText.size());
+        research.limit = intent->limit;
+        research.fromFallbackIntent = !s.researchDecision.primaryIntent && s.researchDecision.fallbackIntent.has_value();
+        research.wasRescued = s.researchDecision.wasRescued;
+        research.forcedWebSource = s.researchDecision.forcedWebSource;
+        r.research = research;
+    }
+    if (const std::optional<ResearchFollowUpIntent>& followUp = s.researchFollowUpIntent())
+        r.researchFollowUpAction = followUpActionName(followUp->action);
+    r.composeSuppressesResearch = s.suppressResearchForCompose;
+    r.detectedIntentCategory = toString(s.detectedIntent.category);
+    r.detectedIntentConfidence = s.detectedIntent.confidence;
+    r.allowResearchHotkeyRouting = s.allowResearchHotkeyRouting;
+    r.soundsLikeResearchFollowUp = s.soundsLikeResearchFollowUp;
+    r.isLikelyAICommandPhrase = s.isLikelyAICommandPhrase;
+    r.generalAssistantRequest = s.generalAssistantRequest;
+    r.countdownIntent = s.countdownIntent;
+    r.reminderIntent = s.reminderIntent;
+    r.timerIntent = s.timerIntent;
+    r.snapshot = shared;
+    return r;
+}
+
+}  // namespace
+
+CompletionHandOffs::CommandPreflight LiveCompletionHandOffs::commandPreflight(const QString& text, DictationJobInputMode mode,
+                                                                              bool externalSelectionAtPress, bool thoughtAwareActive)
+{
+    TranscriptionCommandPreflightRequest request;
+    request.rawText = text;
+    request.inputMode = mode;
+    request.hasExternalSelectionAtPress = externalSelectionAtPress;
+    request.isThoughtAwareAnalysisActive = thoughtAwareActive;
+    if (d_.settings) {
+        request.commandPrefixes = CommandParser::SettingsSnapshot(*d_.settings).prefixes;
+        request.commandModeWithoutPrefix = d_.settings->commandModeEnabled() && !d_.settings->commandRequirePrefix();
+    }
+    const TranscriptionCommandPreflightSnapshot snapshot = TranscriptionCommandRoutingCoordinator::preflight(request);
+    CommandPreflight preflight;
+    preflight.isPlainFnDictation = snapshot.isPlainFnDictation;
+    preflight.normalizedCommandText = snapshot.normalizedCommandText;
+    preflight.mentionsVisibleContent = snapshot.mentionsVisibleContent;
+    preflight.selectionCaptureDirectiveCandidate = snapshot.selectionCaptureDirectiveCandidate;
+    preflight.hasExplicitDictationUtilityTrigger = snapshot.hasExplicitDictationUtilityTrigger;
+    preflight.shouldRunCommandParser = snapshot.shouldRunCommandParser;
+    preflight.shouldPreferSelectionCaptureRouting = snapshot.shouldPreferSelectionCaptureRouting;
+    return preflight;
+}
+
+CompletionHandOffs::CommandRouting LiveCompletionHandOffs::routeCommand(const QString& text, DictationJobInputMode mode,
+                                                                        const CommandPreflight& preflight, bool hasSelection)
+{
+    const TranscriptionCommandRoutingRequest request = routingRequestOf(
+        text, mode, preflight, hasSelection, d_.settings, d_.hasActiveResearchSession && d_.hasActiveResearchSession());
+    TranscriptionCommandPreflightSnapshot snapshot;
+    snapshot.isPlainFnDictation = preflight.isPlainFnDictation;
+    snapshot.normalizedCommandText = preflight.normalizedCommandText;
+    snapshot.mentionsVisibleContent = preflight.mentionsVisibleContent;
+    snapshot.selectionCaptureDirectiveCandidate = preflight.selectionCaptureDirectiveCandidate;
+    snapshot.hasExplicitDictationUtilityTrigger = preflight.hasExplicitDictationUtilityTrigger;
+    snapshot.shouldRunCommandParser = preflight.shouldRunCommandParser;
+    snapshot.shouldPreferSelectionCaptureRouting = preflight.shouldPreferSelectionCaptureRouting;
+    auto routed = std::make_shared<const TranscriptionCommandRoutingSnapshot>(
+        TranscriptionCommandRoutingCoordinator::route(request, snapshot));
+    lastRoutingRequest_ = request;
+    return routingOf(routed);
+}
+
+CompletionHandOffs::PostRoute LiveCompletionHandOffs::postRouteDisposition(const QString& text, DictationJobInputMode mode,
+                                                                           const CommandRouting& routing)
+{
+    if (!routing.snapshot)
+        return CompletionHandOffs::postRouteDisposition(text, mode, routing);
+    TranscriptionCommandRoutingRequest request = lastRoutingRequest_.value_or(TranscriptionCommandRoutingRequest{});
+    request.rawText = text;
+    request.inputMode = mode;
+    const TranscriptionCommandPostRouteDisposition disposition =
+        TranscriptionCommandRoutingCoordinator::postRouteDisposition(request, *routing.snapshot);
+    switch (disposition.kind) {
+    case TranscriptionCommandPostRouteDisposition::Kind::generalAssistant: return PostRoute::generalAssistant;
+    case TranscriptionCommandPostRouteDisposition::Kind::universalFallback: return PostRoute::universalFallback;
+    case TranscriptionCommandPostRouteDisposition::Kind::unrecognized: return PostRoute::unrecognized;
+    case TranscriptionCommandPostRouteDisposition::Kind::continueRouting: break;
+    }
+    return PostRoute::continueRouting;
 }
 
 // No assistant is part of this build: the two assistant roads are declined, and the completion

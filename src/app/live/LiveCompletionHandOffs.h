@@ -13,12 +13,15 @@
 #include "commands/transform/TranslateMode.h"
 #include "dictation/completion/AgentCommandTask.h"
 #include "dictation/completion/CompletionHandOffs.h"
+#include "commands/TranscriptionCommandRouting.h"
 
 #include <QPointer>
 
 #include <functional>
 
 namespace ploxen {
+
+class SettingsStore;
 
 class AccountDataScope;
 class AppDelegate;
@@ -36,11 +39,19 @@ public:
         Workspace* workspace = nullptr;
         SettingsStore* settings = nullptr;
         std::function<void()> playErrorSound;
+        // Research results of an earlier command are still open (follow-ups may refer to them).
+        std::function<bool()> hasActiveResearchSession = {};
     };
 
     explicit LiveCompletionHandOffs(Dependencies dependencies);
     // The AI interaction is the delegate's; until it is attached no interaction is current.
     void attach(AppDelegate& delegate);
+
+    CommandPreflight commandPreflight(const QString& text, DictationJobInputMode mode, bool externalSelectionAtPress,
+                                      bool thoughtAwareActive) override;
+    CommandRouting routeCommand(const QString& text, DictationJobInputMode mode, const CommandPreflight& preflight,
+                                bool hasSelection) override;
+    PostRoute postRouteDisposition(const QString& text, DictationJobInputMode mode, const CommandRouting& routing) override;
 
     bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
                                        const std::optional<QString>& languageHint, bool autoInject,
@@ -56,6 +67,8 @@ private:
     TranslateMode::Operations translateModeOperations(const DictationCycleID& cycle);
 
     Dependencies d_;
+    // The request the last routing was for: its settings answer the post-route question.
+    std::optional<TranscriptionCommandRoutingRequest> lastRoutingRequest_;
     QPointer<AppDelegate> delegate_;
     AgentCommandCoordinator agentCommands_;
 };

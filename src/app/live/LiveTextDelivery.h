@@ -82,6 +82,8 @@ public:
     TextDeliveryService& service();
     TextDelivery& delivery() { return *delivery_; }
     TextInjector& injector() { return *injector_; }
+    // What the last dictation insertion left in the application that received it.
+    LastInsertionTracker& tracker() { return *tracker_; }
     void attach(AppDelegate& delegate);
 
     // --- TextDeliveryHost ----------------------------------------------------------------------

@@ -10,15 +10,21 @@
 #include "dictation/DictationCycle.h"
 #include "dictation/PendingTranscriptionJob.h"
 #include "dictation/completion/GeneralAssistantRequestIntent.h"
+#include "dictation/completion/SelectionCaptureRoutingPolicy.h"
+#include "notes/timers/TimeCommandIntents.h"
 #include "text/ComposedTextCommandIntent.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace ploxen {
 
 struct AgentCommandRequest;
+// Intent detection's full answer for one transcript; the completion flow carries it to the work
+// of other subsystems without reading it.
+struct TranscriptionCommandRoutingSnapshot;
 
 class CompletionHandOffs {
 public:
@@ -27,6 +33,8 @@ public:
         bool isPlainFnDictation = false;
         QString normalizedCommandText;
         bool mentionsVisibleContent = false;
+        // The save-as directive inferred for a command recording; none for plain dictation.
+        std::optional<SelectionCaptureDirective> selectionCaptureDirectiveCandidate;
         bool hasExplicitDictationUtilityTrigger = false;
         bool shouldRunCommandParser = false;
         bool shouldPreferSelectionCaptureRouting = false;
@@ -82,6 +90,11 @@ public:
         bool routesAsMath = false;
         // The request a general assistant answer was chosen for.
         std::optional<GeneralAssistantRequestIntent> generalAssistantRequest;
+        // The time commands the transcript carries.
+        std::optional<CountdownTimerIntent> countdownIntent;
+        std::optional<ReminderIntent> reminderIntent;
+        std::optional<TimerIntent> timerIntent;
+        std::shared_ptr<const TranscriptionCommandRoutingSnapshot> snapshot;
     };
 
     // What happens after routing.
@@ -100,8 +113,9 @@ public:
         preflight.normalizedCommandText = text;
         return preflight;
     }
+    // `hasSelection`: text was selected in the target application when the recording began.
     virtual CommandRouting routeCommand(const QString& /*text*/, DictationJobInputMode /*mode*/,
-                                        const CommandPreflight& /*preflight*/)
+                                        const CommandPreflight& /*preflight*/, bool /*hasSelection*/)
     {
         return {};
     }

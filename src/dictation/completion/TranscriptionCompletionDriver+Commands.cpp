@@ -147,7 +147,13 @@ void TranscriptionCompletionDriver::startVoiceCommandTask(TranscriptionCompletio
     const std::weak_ptr<int> alive = alive_;
     TextDelivery* delivery = services_.delivery;
     VoiceCommandTask::Operations ops;
-    ops.executeAsync = [&commands](VoiceCommand c) { return commands.executeAsync(std::move(c)); };
+    // The cycle's teardown (Escape, a new recording) calls off a command that is still waiting.
+    DictationCycleState& s = cycle_->control().state();
+    const CancellationToken token;
+    if (s.polishTask)
+        s.polishTask->cancel();
+    s.polishTask = token;
+    ops.executeAsync = [&commands, token](VoiceCommand c) { return commands.executeAsync(std::move(c), token); };
     // The driver, the cycle or the delivery gone means the application is going away.
     ops.mayApplyEffect = [cycle, alive](const DictationCycleID& id) {
         return !alive.expired() && cycle && cycle->control().apply([] {}, id);

@@ -356,7 +356,8 @@ bool TranscriptionCompletionDriver::continueAfterPreflight(TranscriptionCompleti
     }
 
     const SteadyTime routingStart = now();
-    run.routing = handOffs.routeCommand(text, mode, run.preflight);
+    const bool hasSelection = s.capturedSelection && !s.capturedSelection->isEmpty();
+    run.routing = handOffs.routeCommand(text, mode, run.preflight, hasSelection);
     noteStep(QStringLiteral("command_routing"), routingStart);
     run.routingEndedAt = now();
     noteCommandRouting(run);

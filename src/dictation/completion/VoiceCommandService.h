@@ -6,6 +6,7 @@
 // because the commands build on dictation's records. Main thread.
 
 #include "dictation/completion/VoiceCommand.h"
+#include "platform/CancellationToken.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -27,8 +28,12 @@ public:
     virtual std::optional<Parsed> parse(const QString& /*text*/) { return std::nullopt; }
     // Runs a status-only command at once.
     virtual CommandExecutionResult execute(const VoiceCommand& /*command*/) { return unavailableResult(); }
-    // Runs any other command; it may wait for other applications or services.
-    virtual QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command) { co_return execute(command); }
+    // Runs any other command; it may wait for other applications or services. A cancelled token
+    // ends the wait early.
+    virtual QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command, CancellationToken /*token*/)
+    {
+        co_return execute(command);
+    }
 
     static CommandExecutionResult unavailableResult()
     {

@@ -8,6 +8,8 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 
 namespace ploxen {
@@ -187,6 +189,59 @@ bool X11Workspace::activate(qint64 processIdentifier)
         XRaiseWindow(display, target);
         XSetInputFocus(display, target, RevertToParent, CurrentTime);
     }
+    return connection.syncAndTakeError() == 0;
+}
+
+bool X11Workspace::requestClose(const RunningApplicationInfo& application)
+{
+    assertMainThread("X11Workspace::requestClose");
+    X11Connection& connection = *state_->connection;
+    if (connection.isBroken())
+        return false;
+    Display* display = connection.display();
+    const Window root = DefaultRootWindow(display);
+    const bool hasWindowManager = !X11Properties::longs(connection, root, "_NET_SUPPORTING_WM_CHECK").empty();
+    const unsigned long closeAtom = X11Properties::atom(connection, "_NET_CLOSE_WINDOW");
+    const unsigned long protocolsAtom = X11Properties::atom(connection, "WM_PROTOCOLS");
+    const unsigned long deleteAtom = X11Properties::atom(connection, "WM_DELETE_WINDOW");
+    std::vector<unsigned long> windows = X11Properties::longs(connection, root, "_NET_CLIENT_LIST");
+    if (windows.empty()) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+            windows.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    int asked = 0;
+    for (unsigned long window : windows) {
+        const auto owner = applicationOfWindow(window);
+        if (!owner || owner->bundleIdentifier != application.bundleIdentifier
+            || owner->processIdentifier != application.processIdentifier)
+            continue;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.format = 32;
+        if (hasWindowManager) {
+            event.xclient.message_type = closeAtom;
+            event.xclient.data.l[0] = CurrentTime;
+            event.xclient.data.l[1] = 2;  // source: a pager-like tool acting for the user
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            ++asked;
+        } else if (const auto protocols = X11Properties::longs(connection, window, "WM_PROTOCOLS");
+                   std::find(protocols.begin(), protocols.end(), deleteAtom) != protocols.end()) {
+            event.xclient.message_type = protocolsAtom;
+            event.xclient.data.l[0] = long(deleteAtom);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+            ++asked;
+        }
+    }
+    if (asked == 0)
+        return false;
     return connection.syncAndTakeError() == 0;
 }
 

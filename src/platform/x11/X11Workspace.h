@@ -33,6 +33,9 @@ public:
 
     std::optional<RunningApplicationInfo> frontmostApplication() const override;
     bool activate(qint64 processIdentifier) override;
+    // _NET_CLOSE_WINDOW to the window manager for each of the application's windows; without a
+    // window manager, WM_DELETE_WINDOW to windows that take it.
+    bool requestClose(const RunningApplicationInfo& application) override;
     // From the window manager's client list; without a window manager, the root's mapped children.
     std::vector<RunningApplicationInfo> runningApplications() const override;
     Token onDidActivateApplication(std::function<void(const RunningApplicationInfo&)> handler) override;

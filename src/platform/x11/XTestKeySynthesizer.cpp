@@ -86,6 +86,10 @@ bool XTestKeySynthesizer::send(Shortcut shortcut)
         return sendKey(0x09, MacModifierFlag::control);
     case Shortcut::undo:
         return sendKey(0x06, MacModifierFlag::control);
+    case Shortcut::redo:
+        return sendKey(0x06, MacModifierFlag::control | MacModifierFlag::shift);
+    case Shortcut::cut:
+        return sendKey(0x07, MacModifierFlag::control);
     case Shortcut::selectAll:
         return sendKey(0x00, MacModifierFlag::control);
     case Shortcut::pasteInTerminal:

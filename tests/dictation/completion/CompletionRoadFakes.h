@@ -148,7 +148,7 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
         externalSelections.push_back(externalSelectionAtPress);
         return preflight ? *preflight : CompletionHandOffs::commandPreflight(text, mode, externalSelectionAtPress, thoughtAwareActive);
     }
-    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&) override { return routing; }
+    CommandRouting routeCommand(const QString&, DictationJobInputMode, const CommandPreflight&, bool) override { return routing; }
     // Agent commands are taken and kept when `takesAgentCommands`.
     bool takesAgentCommands = false;
     std::vector<std::pair<AgentCommandRequest, bool>> agentCommands;
@@ -177,6 +177,22 @@ struct CompletionHandOffsScript final : CompletionHandOffs {
 
 // Voice commands as a test scripts them: what the parser finds, and what running it gives after
 // `executionTakes` of virtual time.
+// The parse facts the completion logs: the rule, whether a prefix was spoken, the word count.
+inline CommandParseMeta commandMetaOfCompletion(const QString& rule, bool usedPrefix, int wordCount)
+{
+    CommandParseMeta meta;
+    meta.matchedRule = rule;
+    meta.usedPrefix = usedPrefix;
+    meta.wordCount = wordCount;
+    return meta;
+}
+
+// A command's payload as the journal names it: its text, or the text of its Markdown.
+inline QString commandLabelOfCompletion(const VoiceCommand& command)
+{
+    return command.markdownCommand() ? command.markdownCommand()->text() : command.text();
+}
+
 struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     explicit ScriptedVoiceCommandsOfCompletion(Scheduler& s) : scheduler(s) {}
     Scheduler& scheduler;
@@ -188,12 +204,12 @@ struct ScriptedVoiceCommandsOfCompletion final : VoiceCommandService {
     std::optional<Parsed> parse(const QString&) override { return parsed; }
     CommandExecutionResult execute(const VoiceCommand& command) override
     {
-        ran << QStringLiteral("execute(%1)").arg(command.text());
+        ran << QStringLiteral("execute(%1)").arg(commandLabelOfCompletion(command));
         return result;
     }
-    QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command) override
+    QCoro::Task<CommandExecutionResult> executeAsync(VoiceCommand command, CancellationToken) override
     {
-        ran << QStringLiteral("executeAsync(%1)").arg(command.text());
+        ran << QStringLiteral("executeAsync(%1)").arg(commandLabelOfCompletion(command));
         co_await sleepFor(scheduler, executionTakes);
         co_return result;
     }

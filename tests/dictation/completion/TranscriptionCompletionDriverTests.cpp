@@ -508,20 +508,20 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
     };
     const QString noteText = QStringLiteral("buy milk and eggs");
     const std::vector<Case> cases{
-        {"a saved note previews and opens the note", VoiceCommand(VoiceCommand::Kind::note, noteText),
+        {"a saved note previews and opens the note", VoiceCommand::note(noteText),
          CommandExecutionResult{true, QStringLiteral("Note saved"), std::nullopt, noteId.toString(QUuid::WithoutBraces)}, InputMode::dictation,
          DictationCycleOutcome::completedWithoutInjection(true),
          {QStringLiteral("Pill.notePreview(%1,%2,4)").arg(NoteCommandNormalizer::normalizeForCapture(noteText), noteId.toString(QUuid::WithoutBraces)),
           QStringLiteral("Pill.toast(Note saved,4)"), QStringLiteral("Status.compose(Note saved,voice_command_status)"), QStringLiteral("Pill.poof"),
           QStringLiteral("Pill.state(success)"), QStringLiteral("Wake.update(transcriptionCompleted:statusOnlyCommand)")},
          QStringLiteral("Pill.resetToMini(true)"), 1150, 0},
-        {"an AI command's status goes to the AI status", VoiceCommand(VoiceCommand::Kind::toggleCommandMode),
+        {"an AI command's status goes to the AI status", VoiceCommand::toggleCommandMode(true),
          CommandExecutionResult{true, QStringLiteral("Command mode on"), std::nullopt, std::nullopt}, InputMode::aiCommand,
          DictationCycleOutcome::completedWithoutInjection(true),
          {QStringLiteral("Pill.toast(Command mode on,1.15)"), QStringLiteral("Status.aiCommand(Command mode on,voice_command_status)"),
           QStringLiteral("Pill.state(success)")},
          QStringLiteral("Pill.resetToMini(false)"), 1150, 0},
-        {"a command that did not run fails with the error sound", VoiceCommand(VoiceCommand::Kind::toggleDeveloperDictationMode),
+        {"a command that did not run fails with the error sound", VoiceCommand::toggleDeveloperDictationMode(true),
          CommandExecutionResult{false, QString(), std::nullopt, std::nullopt}, InputMode::dictation,
          DictationCycleOutcome::failed(QStringLiteral("status_only_command_failed")),
          {QStringLiteral("Pill.state(error)"), QStringLiteral("Wake.update(transcriptionCompleted:statusOnlyCommand)")},
@@ -531,7 +531,7 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
         CompletionRoad road;
         road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
         road.handOffs.preflight->shouldRunCommandParser = true;
-        road.voiceCommands.parsed = VoiceCommandService::Parsed{c.command, CommandParseMeta{QStringLiteral("scripted_rule"), true, 3}};
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{c.command, commandMetaOfCompletion(QStringLiteral("scripted_rule"), true, 3)};
         road.voiceCommands.result = c.result;
         road.h.registry.transcriptions = {test::ScriptedRegistry::hangingTranscription()};
         road.h.dictate(2.0, std::nullopt, c.mode);
@@ -569,12 +569,12 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
 // to the selection, stays dictation.
 TEST(CompletionRoad, AVoiceCommandTaskDeliversItsTextUnlessItsCycleEndedWhileItRan)
 {
-    const VoiceCommand insert(VoiceCommand::Kind::markdown, QStringLiteral("bold"));
+    const VoiceCommand insert = VoiceCommand::markdown(MarkdownCommand::bold(QStringLiteral("bold")));
     {
         CompletionRoad road;
         road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
         road.handOffs.preflight->shouldRunCommandParser = true;
-        road.voiceCommands.parsed = VoiceCommandService::Parsed{insert, CommandParseMeta{QStringLiteral("markdown_bold"), false, 2}};
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{insert, commandMetaOfCompletion(QStringLiteral("markdown_bold"), false, 2)};
         road.voiceCommands.result = CommandExecutionResult{true, QString(), QStringLiteral("**bold**"), std::nullopt};
         road.dictate(QStringLiteral("make bold"));
         EXPECT_EQ(road.voiceCommands.ran, QStringList{QStringLiteral("executeAsync(bold)")});
@@ -587,7 +587,7 @@ TEST(CompletionRoad, AVoiceCommandTaskDeliversItsTextUnlessItsCycleEndedWhileItR
         CompletionRoad road;
         road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
         road.handOffs.preflight->shouldRunCommandParser = true;
-        road.voiceCommands.parsed = VoiceCommandService::Parsed{insert, CommandParseMeta{QStringLiteral("markdown_bold"), false, 2}};
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{insert, commandMetaOfCompletion(QStringLiteral("markdown_bold"), false, 2)};
         road.voiceCommands.result = CommandExecutionResult{true, QStringLiteral("Done"), QStringLiteral("**bold**"), std::nullopt};
         road.voiceCommands.executionTakes = std::chrono::seconds(5);
         road.h.registry.transcriptions = {test::ScriptedRegistry::says(QStringLiteral("make bold"))};
@@ -610,8 +610,8 @@ TEST(CompletionRoad, AVoiceCommandTaskDeliversItsTextUnlessItsCycleEndedWhileItR
         CompletionRoad road;
         road.handOffs.preflight = CompletionHandOffs::CommandPreflight{};
         road.handOffs.preflight->shouldRunCommandParser = true;
-        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand(VoiceCommand::Kind::openApp, QStringLiteral("Files")),
-                                                                CommandParseMeta{QStringLiteral("open_app"), false, 2}};
+        road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::openApp(QStringLiteral("Files")),
+                                                                commandMetaOfCompletion(QStringLiteral("open_app"), false, 2)};
         road.voiceCommands.result = CommandExecutionResult{false, QStringLiteral("Files isn't installed"), std::nullopt, std::nullopt};
         road.dictate(QStringLiteral("open files"));
         EXPECT_EQ(road.h.outcome(), DictationCycleOutcome::completedWithoutInjection(false));
@@ -625,8 +625,8 @@ TEST(CompletionRoad, AVoiceCommandTaskDeliversItsTextUnlessItsCycleEndedWhileItR
         road.handOffs.preflight->shouldRunCommandParser = true;
         road.handOffs.preflight->shouldPreferSelectionCaptureRouting = selectionAtPress;
         if (selectionAtPress)
-            road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand(VoiceCommand::Kind::note, QStringLiteral("this")),
-                                                                    CommandParseMeta{QStringLiteral("note"), false, 3}};
+            road.voiceCommands.parsed = VoiceCommandService::Parsed{VoiceCommand::note(QStringLiteral("this")),
+                                                                    commandMetaOfCompletion(QStringLiteral("note"), false, 3)};
         road.dictate(QStringLiteral("note this down"));
         EXPECT_TRUE(road.voiceCommands.ran.isEmpty()) << selectionAtPress;
         ASSERT_EQ(road.history().size(), 1) << selectionAtPress;

@@ -112,7 +112,7 @@ TEST(VoiceCommandTask, EachResultEndsTheCycleOnceByItsOwnRoad)
         app.currentMode = c.currentMode;
         app.disposition = c.disposition;
         app.copies = c.copies;
-        startDetached(VoiceCommandTask::run(app.operations(), DictationCycleID(), VoiceCommand(VoiceCommand::Kind::markdown, QStringLiteral("x")),
+        startDetached(VoiceCommandTask::run(app.operations(), DictationCycleID(), VoiceCommand::vibeCodingPrompt(QStringLiteral("x")),
                                             c.mode),
                       QStringLiteral("test"));
         EXPECT_EQ(app.journal, QStringList{QStringLiteral("execute(x)")}) << c.name << ": nothing before the command ran";
@@ -127,7 +127,7 @@ TEST(VoiceCommandTask, AResultForACycleThatEndedMeanwhileIsDropped)
     test::LogCapture log;
     VoiceCommandTaskApp app;
     app.result = {true, QStringLiteral("Opened"), QStringLiteral("text"), std::nullopt};
-    startDetached(VoiceCommandTask::run(app.operations(), DictationCycleID(), VoiceCommand(VoiceCommand::Kind::openApp, QStringLiteral("Files")),
+    startDetached(VoiceCommandTask::run(app.operations(), DictationCycleID(), VoiceCommand::openApp(QStringLiteral("Files")),
                                         DictationJobInputMode::dictation),
                   QStringLiteral("test"));
     app.cycleCurrent = false;
@@ -141,7 +141,7 @@ TEST(VoiceCommandTask, APlainTriggerKeyDictationNotesWhereTheCommandTextWent)
     VoiceCommandTaskApp app;
     app.result = {true, QString(), QStringLiteral("four"), std::nullopt};
     app.disposition = TextDeliveryDisposition::failed;
-    startDetached(VoiceCommandTask::run(app.operations(), DictationCycleID(), VoiceCommand(VoiceCommand::Kind::edit), DictationJobInputMode::dictation),
+    startDetached(VoiceCommandTask::run(app.operations(), DictationCycleID(), VoiceCommand::edit(EditCommand::undo), DictationJobInputMode::dictation),
                   QStringLiteral("test"));
     app.time.advance(2s);
     EXPECT_EQ(log.texts().filter(QStringLiteral("trigger=plain_fn_delivery outcome=failed panelAllowed=0 panelLanguage=Command textLength=4")).size(), 1);

@@ -1,4 +1,4 @@
-#include "commands/AnswerRouterResult.h"
+#include "assistant/AnswerRouterResult.h"
 
 #include "platform/RawValues.h"
 

@@ -1,4 +1,4 @@
-#include "commands/AnswerRouter.h"
+#include "assistant/AnswerRouter.h"
 
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"

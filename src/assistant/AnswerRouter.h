@@ -7,7 +7,7 @@
 
 #include "agent/AgentVoiceControlPlan.h"
 #include "platform/Result.h"
-#include "commands/AnswerRouterResult.h"
+#include "assistant/AnswerRouterResult.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 

@@ -1,4 +1,4 @@
-#include "commands/AnswerRouter.h"
+#include "assistant/AnswerRouter.h"
 
 #include "platform/Async.h"
 #include "platform/MainThread.h"

@@ -1,0 +1,312 @@
+#include "commands/TranscriptionCommandRouting.h"
+
+#include "assistant/AnswerRouter.h"
+#include "commands/MessageComposeRoutingPolicy.h"
+#include "commands/ReminderIntentDetector.h"
+#include "commands/TextTransformRequestAssembly.h"
+#include "dictation/completion/DictationProcessingPolicy.h"
+#include "platform/Regex.h"
+#include "research/ResearchIntentDetector.h"
+#include "text/TextTools.h"
+
+namespace ploxen {
+
+namespace {
+
+bool hasComposedUtility(const ComposedTextCommandIntent& intent)
+{
+    return intent.hasAnyTransform() || intent.wantsHashtags || intent.wantsEmojis || intent.wantsQuotedPhrases || intent.wantsListFormatting;
+}
+
+bool isAICommandModeOf(DictationJobInputMode mode)
+{
+    return mode == DictationJobInputMode::aiCommand || mode == DictationJobInputMode::agentCommand;
+}
+
+}  // namespace
+
+// --- Snapshot --------------------------------------------------------------------------------------------
+
+bool TranscriptionCommandRoutingSnapshot::hasComposedTextUtilityIntent() const
+{
+    return hasComposedUtility(composedTextCommandIntent);
+}
+
+bool TranscriptionCommandRoutingSnapshot::hasAnyUtilityIntent() const
+{
+    return hasResearchIntent() || hasResearchFollowUpIntent()
+        || (allowAICommandRouting && (composedTextCommandIntent.wantsTranslate || composedTextCommandIntent.wantsGrammarCorrect))
+        || hasPromptEnhanceIntent || hasRephraseIntent || hasReminderIntent() || hasCountdownIntent() || hasTimerIntent()
+        || hasMessageIntent() || hasCodingIntent || hasSelectionCaptureDirective();
+}
+
+bool TranscriptionCommandRoutingSnapshot::hasStructuredAICommandIntent() const
+{
+    return hasAnyUtilityIntent() || hasComposedTextUtilityIntent();
+}
+
+bool TranscriptionCommandRoutingSnapshot::hasNonCaptureStructuredUtilityIntent() const
+{
+    const bool withoutCapture = hasResearchIntent() || hasResearchFollowUpIntent()
+                                || (allowAICommandRouting
+                                    && (composedTextCommandIntent.wantsTranslate || composedTextCommandIntent.wantsGrammarCorrect))
+                                || hasPromptEnhanceIntent || hasRephraseIntent || hasReminderIntent() || hasCountdownIntent()
+                                || hasTimerIntent() || hasMessageIntent() || hasCodingIntent;
+    return withoutCapture || hasComposedTextUtilityIntent();
+}
+
+bool TranscriptionCommandRoutingSnapshot::shouldPreferGeneralAssistantRequest() const
+{
+    return IntentRouter::isStandaloneDraftRequest(composedTextCommandIntent) && !hasAnyUtilityIntent();
+}
+
+QString TranscriptionCommandRoutingSnapshot::initialProcessingStatusText() const
+{
+    const ComposedTextCommandIntent& c = composedTextCommandIntent;
+    if (resolvedMessageIntent.isMessage)
+        return QStringLiteral("Preparing email...");
+    if (hasResearchIntent() || hasResearchFollowUpIntent())
+        return QStringLiteral("Researching...");
+    if (allowAICommandRouting && c.wantsTranslate) {
+        const QString language = TextTools::trimmed(c.targetLanguage.value_or(QString()));
+        return QStringLiteral("Translating to ") + (language.isEmpty() ? QStringLiteral("English") : language) + QStringLiteral("...");
+    }
+    if (c.wantsAnalyze)
+        return QStringLiteral("Analyzing...");
+    if (allowAICommandRouting && c.wantsGrammarCorrect)
+        return QStringLiteral("Correcting grammar...");
+    if (hasPromptEnhanceIntent)
+        return QStringLiteral("Enhancing prompt...");
+    if (hasRephraseIntent)
+        return QStringLiteral("Rephrasing selection...");
+    if (hasReminderIntent())
+        return QStringLiteral("Setting reminder...");
+    if (hasCountdownIntent())
+        return QStringLiteral("Starting timer...");
+    if (hasTimerIntent())
+        return QStringLiteral("Updating timer...");
+    if (hasCodingIntent)
+        return QStringLiteral("Building coding prompt...");
+    return QStringLiteral("Processing...");
+}
+
+// --- Policies ---------------------------------------------------------------------------------------------
+
+namespace CommandRoutingPolicy {
+
+bool shouldAllowAICommandRouting(bool isAICommandMode, bool hasSelection, bool hasSelectionCaptureDirectiveCandidate,
+                                 bool hasTextTransformIntentCandidate, bool hasTimerIntentCandidate, bool hasCountdownIntentCandidate)
+{
+    return isAICommandMode || hasSelection || hasSelectionCaptureDirectiveCandidate || hasTextTransformIntentCandidate
+        || hasTimerIntentCandidate || hasCountdownIntentCandidate;
+}
+
+bool isLikelyAICommandPhrase(const QString& text, bool promptEnhanceMatched)
+{
+    if (promptEnhanceMatched)
+        return true;
+    static const char* const prefixes[] = {
+        "research", "find ", "nearest ", "summarize", "summarise", "summary ", "fass ", "fasse ", "translate", "übersetze", "übersetz",
+        "grammar", "correct grammar", "fix grammar", "korrigiere die grammatik", "grammatik korrigieren", "verbessere die grammatik",
+        "analyze", "analyse", "analysiere", "rephrase", "write ", "reply ", "what is the latest news", "latest news", "news today",
+        "how to ", "how do i ", "how can i ", "remind me ", "erinnere mich ", "reminder for ", "reminder to ", "set reminder ",
+        "set a reminder ", "erinnerung an ", "timer ", "start timer", "start work timer", "start worktracker", "start work tracker",
+        "worktimer ", "work timer ", "work tracker ", "set a timer", "setze einen timer", "pause timer", "resume timer", "stop timer"};
+    for (const char* prefix : prefixes) {
+        if (text.startsWith(QString::fromUtf8(prefix)))
+            return true;
+    }
+    static const char* const phrases[] = {"near me", "screen summary", "screen analysis", "what do you see on the screen",
+                                          "what is on the screen", "what's on the screen", "bullet points", "top 3", "top three",
+                                          "action points", "key points", " timer"};
+    for (const char* phrase : phrases) {
+        if (text.contains(QString::fromUtf8(phrase)))
+            return true;
+    }
+    return false;
+}
+
+ComposedTextCommandIntent resolvedComposedTextCommandIntent(const ComposedTextCommandIntent& base, const TranslateIntent& directTranslate,
+                                                            const RephraseIntent& rephrase, bool allowRouting)
+{
+    if (!allowRouting)
+        return ComposedTextCommandIntent{};
+    ComposedTextCommandIntent out = base;
+    out.wantsTranslate = base.wantsTranslate || directTranslate.isTranslate;
+    if (out.wantsTranslate)
+        out.targetLanguage = base.targetLanguage && !base.targetLanguage->isEmpty() ? base.targetLanguage
+                                                                                    : std::optional(directTranslate.targetLanguage);
+    else
+        out.targetLanguage.reset();
+    out.wantsRephrase = base.wantsRephrase || rephrase.isRephrase;
+    out.tonality = base.tonality ? base.tonality : (rephrase.isRephrase ? std::optional(toString(rephrase.tonality)) : std::nullopt);
+    return out;
+}
+
+}  // namespace CommandRoutingPolicy
+
+// --- Coordinator ------------------------------------------------------------------------------------------
+
+namespace TranscriptionCommandRoutingCoordinator {
+
+Detectors Detectors::live()
+{
+    Detectors d;
+    d.detectPromptEnhance = [](const QString& text) { return PromptEnhanceIntentDetector::shared().detect(text); };
+    d.detectIntent = [](const QString& text) { return IntentRouter::shared().detectIntent(text); };
+    d.parseResearchIntent = [](const QString& text) { return ResearchIntentDetector::shared().parse(text); };
+    d.parseResearchFollowUp = [](const QString& text, bool heuristic) { return ResearchIntentDetector::shared().parseFollowUp(text, heuristic); };
+    d.parseReminder = [](const QString& text) { return ReminderIntentDetector::shared().parse(text); };
+    d.cleanUniversalQuery = [](const QString& text) { return AnswerRouter::cleanedUniversalCommandQuery(text); };
+    return d;
+}
+
+QString normalizeCommandText(const QString& text)
+{
+    static const Regex whatIs(QStringLiteral(R"(\bwhat's\b)"), Regex::CaseInsensitive);
+    static const Regex whats(QStringLiteral(R"(\bwhats\b)"), Regex::CaseInsensitive);
+    static const Regex others(QStringLiteral(R"([^a-z0-9äöüß\s])"));
+    static const Regex spaces(QStringLiteral(R"(\s+)"));
+    QString out = text.toLower();
+    out = whats.replace(whatIs.replace(out, QStringLiteral("what is")), QStringLiteral("what is"));
+    out = others.replace(out, QStringLiteral(" "));
+    return TextTools::trimmed(spaces.replace(out, QStringLiteral(" ")));
+}
+
+TranscriptionCommandPreflightSnapshot preflight(const TranscriptionCommandPreflightRequest& request, const Detectors& detectors)
+{
+    TranscriptionCommandPreflightSnapshot snapshot;
+    snapshot.isPlainFnDictation = request.inputMode == DictationJobInputMode::dictation;
+    snapshot.mentionsVisibleContent = TextTransformRequestAssembly::mentionsVisibleContent(request.rawText);
+    if (!snapshot.isPlainFnDictation)
+        snapshot.selectionCaptureDirectiveCandidate = SelectionCaptureRoutingPolicy::inferredDirective(
+            request.rawText, request.explicitSelectionCaptureDirective, request.hasExternalSelectionAtPress);
+    snapshot.normalizedCommandText = normalizeCommandText(request.rawText);
+    const PromptEnhanceIntentMatch match = detectors.detectPromptEnhance(snapshot.normalizedCommandText);
+    snapshot.hasExplicitDictationUtilityTrigger = DictationProcessingPolicy::hasExplicitDictationUtilityTrigger(
+        snapshot.normalizedCommandText, match.isMatch, snapshot.selectionCaptureDirectiveCandidate.has_value());
+    bool spokenCommand = request.commandModeWithoutPrefix;
+    for (const QString& prefix : request.commandPrefixes)
+        spokenCommand = spokenCommand || snapshot.normalizedCommandText.startsWith(prefix.toLower() + QLatin1Char(' '));
+    snapshot.shouldRunCommandParser =
+        (DictationProcessingPolicy::shouldRunPlainFnCommandParser(snapshot.isPlainFnDictation, snapshot.hasExplicitDictationUtilityTrigger)
+         || spokenCommand)
+        && !request.isThoughtAwareAnalysisActive;
+    snapshot.shouldPreferSelectionCaptureRouting =
+        snapshot.selectionCaptureDirectiveCandidate.has_value() || (snapshot.mentionsVisibleContent && !snapshot.isPlainFnDictation);
+    return snapshot;
+}
+
+TranscriptionCommandRoutingSnapshot plainDictationSnapshot(const QString& normalizedCommandText)
+{
+    TranscriptionCommandRoutingSnapshot snapshot;
+    snapshot.normalizedCommandText = normalizedCommandText;
+    snapshot.normalizedIntentCommandText = normalizedCommandText;
+    return snapshot;
+}
+
+TranscriptionCommandRoutingSnapshot route(const TranscriptionCommandRoutingRequest& request,
+                                          const std::optional<TranscriptionCommandPreflightSnapshot>& preflight,
+                                          const Detectors& detectors)
+{
+    const QString& raw = request.rawText;
+    const QString normalized = preflight ? preflight->normalizedCommandText : normalizeCommandText(raw);
+    const bool explicitCompose = MessageComposeRoutingPolicy::hasExplicitComposePrefix(raw);
+    ComposedTextCommandIntent composed = IntentRouter::shared().detectComposedTextCommand(raw, request.savedTranslationTargetLanguage);
+    const bool dictationMode = request.inputMode == DictationJobInputMode::dictation;
+    // In plain dictation a tone word alone ("what kind of day") asks for nothing: only an explicit
+    // rewrite, translation or correction makes a dictation a command.
+    ComposedTextCommandIntent exitCandidate = composed;
+    if (dictationMode && composed.tonality && !RephraseIntentDetector::shared().parse(raw).isRephrase) {
+        exitCandidate.tonality.reset();
+        exitCandidate.wantsRephrase = false;
+    }
+
+    if (preflight && preflight->isPlainFnDictation && !preflight->hasExplicitDictationUtilityTrigger && !preflight->shouldRunCommandParser
+        && dictationMode && !request.hasSelection && !request.selectionCaptureDirective && !request.preflightCountdownIntent
+        && !request.preflightTimerIntent && !request.mentionsVisibleContent && !explicitCompose && !hasComposedUtility(exitCandidate))
+        return plainDictationSnapshot(normalized);
+
+    TranscriptionCommandRoutingSnapshot s;
+    s.normalizedCommandText = normalized;
+    s.detectedIntent = detectors.detectIntent(raw);
+    s.suppressResearchForCompose = MessageComposeRoutingPolicy::shouldSuppressResearchRoutingForCompose(raw);
+    bool textTransform = exitCandidate.wantsTranslate || exitCandidate.wantsGrammarCorrect || exitCandidate.wantsRephrase
+                         || exitCandidate.tonality.has_value();
+    if (request.mentionsVisibleContent)
+        textTransform = textTransform || composed.wantsSummarize || composed.wantsAnalyze;
+    const bool aiMode = isAICommandModeOf(request.inputMode);
+    s.allowAICommandRouting =
+        CommandRoutingPolicy::shouldAllowAICommandRouting(aiMode, request.hasSelection, request.selectionCaptureDirective.has_value(),
+                                                          textTransform, request.preflightTimerIntent.has_value(),
+                                                          request.preflightCountdownIntent.has_value())
+        || explicitCompose;
+    s.allowResearchHotkeyRouting = aiMode;
+
+    static const Regex greeting(QStringLiteral(R"(^(?:hey|hi|hello|yo|ok|okay|please|bitte|tuskel)\s+)"), Regex::CaseInsensitive);
+    s.normalizedIntentCommandText = TextTools::trimmed(greeting.replaceFirst(normalized, QString()));
+    const PromptEnhanceIntentMatch rawMatch = detectors.detectPromptEnhance(raw);
+    s.promptEnhanceMatch = rawMatch.isMatch ? rawMatch : detectors.detectPromptEnhance(s.normalizedIntentCommandText);
+    s.hasPromptEnhanceKeyword = s.promptEnhanceMatch.isMatch;
+    s.hasPromptEnhanceIntent =
+        s.hasPromptEnhanceKeyword || (s.detectedIntent.category == IntentCategory::promptEnhance && s.detectedIntent.isConfident());
+
+    ResearchCommandRoutingRequest research;
+    research.rawText = raw;
+    research.normalizedCommandText = s.normalizedIntentCommandText;
+    research.commandModeSplitEnabled = request.commandModeSplitEnabled;
+    research.isAICommandMode = request.inputMode == DictationJobInputMode::aiCommand;
+    research.allowAICommandRouting = s.allowAICommandRouting;
+    research.allowResearchHotkeyRouting = s.allowResearchHotkeyRouting;
+    research.suppressResearchForCompose = s.suppressResearchForCompose;
+    research.hasPromptEnhanceIntent = s.hasPromptEnhanceIntent;
+    research.hasActiveResearchSession = request.hasActiveResearchSession;
+    s.researchDecision = ResearchCommandCoordinator::route(research, detectors.parseResearchIntent, detectors.parseResearchFollowUp);
+
+    if (s.allowAICommandRouting) {
+        s.translateIntent = TranslateIntentDetector::shared().parse(raw, request.savedTranslationTargetLanguage);
+        s.rephraseIntent = RephraseIntentDetector::shared().parse(raw);
+        s.hasRephraseIntent = s.rephraseIntent.isRephrase && !composed.wantsGrammarCorrect;
+    } else {
+        composed = ComposedTextCommandIntent{};
+    }
+    s.composedTextCommandIntent = CommandRoutingPolicy::resolvedComposedTextCommandIntent(
+        composed, s.translateIntent, s.hasRephraseIntent ? s.rephraseIntent : RephraseIntent::none(), s.allowAICommandRouting);
+    s.resolvedMessageIntent = MessageComposeRoutingPolicy::resolvedIntent(raw, s.detectedIntent, s.allowAICommandRouting, dictationMode);
+
+    if (s.allowAICommandRouting) {
+        s.countdownIntent = request.preflightCountdownIntent;
+        if (!s.countdownIntent) {
+            s.timerIntent = request.preflightTimerIntent;
+            if (!request.selectionCaptureDirective)
+                s.reminderIntent = detectors.parseReminder(raw);
+        }
+        s.hasCodingIntent = s.detectedIntent.category == IntentCategory::coding && s.detectedIntent.isConfident();
+        s.generalAssistantRequest = IntentRouter::shared().detectGeneralAssistantRequest(raw);
+    }
+    s.soundsLikeResearchFollowUp = ResearchCommandCoordinator::soundsLikeFollowUp(raw);
+    s.isLikelyAICommandPhrase = CommandRoutingPolicy::isLikelyAICommandPhrase(s.normalizedIntentCommandText, s.hasPromptEnhanceKeyword);
+    s.selectionCaptureDirective = request.selectionCaptureDirective;
+    return s;
+}
+
+TranscriptionCommandPostRouteDisposition postRouteDisposition(const TranscriptionCommandRoutingRequest& request,
+                                                              const TranscriptionCommandRoutingSnapshot& snapshot, const Detectors& detectors)
+{
+    using Kind = TranscriptionCommandPostRouteDisposition::Kind;
+    if (!request.commandModeSplitEnabled || request.inputMode != DictationJobInputMode::aiCommand)
+        return {Kind::continueRouting, std::nullopt, {}};
+    if (snapshot.generalAssistantRequest
+        && (snapshot.shouldPreferGeneralAssistantRequest() || !snapshot.hasStructuredAICommandIntent()))
+        return {Kind::generalAssistant, snapshot.generalAssistantRequest, {}};
+    if (snapshot.hasStructuredAICommandIntent())
+        return {Kind::continueRouting, std::nullopt, {}};
+    const QString query = detectors.cleanUniversalQuery(request.rawText);
+    if (query.isEmpty())
+        return {Kind::unrecognized, std::nullopt, {}};
+    return {Kind::universalFallback, std::nullopt, query};
+}
+
+}  // namespace TranscriptionCommandRoutingCoordinator
+
+}  // namespace ploxen

@@ -1,0 +1,144 @@
+#include "platform/DesktopApplications.h"
+
+#include "platform/MainThread.h"
+
+// GIO's headers define macros Qt's headers use as names: this file is compiled on its own.
+#include <gio/gdesktopappinfo.h>
+
+#include <memory>
+
+namespace ploxen {
+
+namespace {
+
+struct GObjectDeleter {
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+using AppInfoPtr = std::unique_ptr<GDesktopAppInfo, GObjectDeleter>;
+
+QString fromUtf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+InstalledApplication describe(GDesktopAppInfo* info)
+{
+    GAppInfo* app = G_APP_INFO(info);
+    return InstalledApplication{fromUtf8(g_app_info_get_id(app)), fromUtf8(g_app_info_get_name(app)),
+                                fromUtf8(g_desktop_app_info_get_filename(info))};
+}
+
+AppInfoPtr appInfo(const QString& id)
+{
+    return AppInfoPtr(g_desktop_app_info_new(id.toUtf8().constData()));
+}
+
+}  // namespace
+
+std::vector<InstalledApplication> GioDesktopApplications::installedApplications() const
+{
+    assertMainThread("GioDesktopApplications::installedApplications");
+    std::vector<InstalledApplication> out;
+    GList* all = g_app_info_get_all();
+    for (GList* item = all; item; item = item->next) {
+        GAppInfo* app = G_APP_INFO(item->data);
+        if (G_IS_DESKTOP_APP_INFO(app) && g_app_info_should_show(app))
+            out.push_back(describe(G_DESKTOP_APP_INFO(app)));
+    }
+    g_list_free_full(all, g_object_unref);
+    return out;
+}
+
+std::optional<InstalledApplication> GioDesktopApplications::application(const QString& id) const
+{
+    assertMainThread("GioDesktopApplications::application");
+    const AppInfoPtr info = appInfo(id);
+    if (!info)
+        return std::nullopt;
+    return describe(info.get());
+}
+
+std::vector<InstalledApplication> GioDesktopApplications::search(const QString& query) const
+{
+    assertMainThread("GioDesktopApplications::search");
+    std::vector<InstalledApplication> out;
+    gchar*** groups = g_desktop_app_info_search(query.toUtf8().constData());
+    for (gchar*** group = groups; group && *group; ++group) {
+        for (gchar** id = *group; *id; ++id) {
+            if (const AppInfoPtr info = appInfo(QString::fromUtf8(*id)); info && g_app_info_should_show(G_APP_INFO(info.get())))
+                out.push_back(describe(info.get()));
+        }
+        g_strfreev(*group);
+    }
+    g_free(groups);
+    return out;
+}
+
+Result<void, QString> GioDesktopApplications::launch(const QString& id)
+{
+    assertMainThread("GioDesktopApplications::launch");
+    const AppInfoPtr info = appInfo(id);
+    if (!info)
+        return failure(QStringLiteral("No application %1").arg(id));
+    GError* error = nullptr;
+    // GIO runs the entry's Exec line as an argument vector, never through a shell.
+    if (!g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error)) {
+        const QString message = error ? fromUtf8(error->message) : QStringLiteral("launch failed");
+        g_clear_error(&error);
+        return failure(message);
+    }
+    return {};
+}
+
+// --- In memory -------------------------------------------------------------------------------------
+
+void InMemoryDesktopApplications::setSearchResults(const QString& query, std::vector<QString> ids)
+{
+    searches_.emplace_back(query.toLower(), std::move(ids));
+}
+
+void InMemoryDesktopApplications::setLaunchFailure(const QString& id, const QString& error)
+{
+    failures_.emplace_back(id, error);
+}
+
+std::optional<InstalledApplication> InMemoryDesktopApplications::application(const QString& id) const
+{
+    for (const InstalledApplication& app : installed_) {
+        if (app.id == id)
+            return app;
+    }
+    return std::nullopt;
+}
+
+std::vector<InstalledApplication> InMemoryDesktopApplications::search(const QString& query) const
+{
+    std::vector<InstalledApplication> out;
+    for (const auto& [key, ids] : searches_) {
+        if (key != query.toLower())
+            continue;
+        for (const QString& id : ids) {
+            if (const auto app = application(id))
+                out.push_back(*app);
+        }
+    }
+    return out;
+}
+
+Result<void, QString> InMemoryDesktopApplications::launch(const QString& id)
+{
+    launches_.push_back(id);
+    for (const auto& [failing, error] : failures_) {
+        if (failing == id)
+            return failure(error);
+    }
+    if (!application(id))
+        return failure(QStringLiteral("No application %1").arg(id));
+    return {};
+}
+
+}  // namespace ploxen

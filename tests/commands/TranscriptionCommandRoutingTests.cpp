@@ -1,0 +1,192 @@
+#include "commands/TranscriptionCommandRouting.h"
+
+#include "commands/CountdownTimerIntentDetector.h"
+#include "commands/TimerIntentDetector.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+namespace Routing = ploxen::TranscriptionCommandRoutingCoordinator;
+
+namespace {
+
+// The request the completion driver builds: time commands recognised first, the command-mode
+// split on, nothing selected.
+TranscriptionCommandRoutingRequest routingRequest(const QString& text, DictationJobInputMode mode)
+{
+    TranscriptionCommandRoutingRequest request;
+    request.rawText = text;
+    request.inputMode = mode;
+    request.preflightCountdownIntent = CountdownTimerIntentDetector::shared().parse(text);
+    request.preflightTimerIntent = TimerIntentDetector::shared().parse(text);
+    request.commandModeSplitEnabled = true;
+    return request;
+}
+
+struct RoutedTranscript {
+    TranscriptionCommandPreflightSnapshot preflight;
+    TranscriptionCommandRoutingSnapshot snapshot;
+    TranscriptionCommandPostRouteDisposition disposition;
+};
+
+RoutedTranscript routed(const QString& text, DictationJobInputMode mode)
+{
+    TranscriptionCommandPreflightRequest preflightRequest;
+    preflightRequest.rawText = text;
+    preflightRequest.inputMode = mode;
+    preflightRequest.commandPrefixes = {QStringLiteral("command"), QStringLiteral("tuskel"), QStringLiteral("ploxen")};
+    RoutedTranscript out;
+    out.preflight = Routing::preflight(preflightRequest);
+    TranscriptionCommandRoutingRequest request = routingRequest(text, mode);
+    request.mentionsVisibleContent = out.preflight.mentionsVisibleContent;
+    out.snapshot = Routing::route(request, out.preflight);
+    out.disposition = Routing::postRouteDisposition(request, out.snapshot);
+    return out;
+}
+
+// What a routed transcript amounts to, compared as one value.
+struct RoutingFacts {
+    bool nothingFound = false;  // equal to the snapshot of plain dictation
+    bool runsParser = false;
+    bool allowAI = false;
+    QString status;
+    bool anyUtility = false;
+    TranscriptionCommandPostRouteDisposition::Kind disposition = TranscriptionCommandPostRouteDisposition::Kind::continueRouting;
+    friend bool operator==(const RoutingFacts&, const RoutingFacts&) = default;
+};
+
+void PrintTo(const RoutingFacts& f, std::ostream* os)
+{
+    *os << "{nothingFound=" << f.nothingFound << " runsParser=" << f.runsParser << " allowAI=" << f.allowAI << " status=" << f.status.toStdString()
+        << " anyUtility=" << f.anyUtility << " disposition=" << int(f.disposition) << "}";
+}
+
+RoutingFacts factsOf(const RoutedTranscript& r)
+{
+    const bool nothingFound = r.snapshot == Routing::plainDictationSnapshot(r.preflight.normalizedCommandText);
+    return RoutingFacts{nothingFound, r.preflight.shouldRunCommandParser, r.snapshot.allowAICommandRouting,
+                        r.snapshot.initialProcessingStatusText(), r.snapshot.hasAnyUtilityIntent(), r.disposition.kind};
+}
+
+struct RoutingCase {
+    const char* name;
+    DictationJobInputMode mode;
+    QString text;
+    RoutingFacts facts;
+};
+
+void PrintTo(const RoutingCase& c, std::ostream* os) { *os << c.name; }
+
+class TranscriptRoutingTableTest : public ::testing::TestWithParam<RoutingCase> {};
+
+TEST_P(TranscriptRoutingTableTest, RoutesTheTranscript)
+{
+    const RoutingCase& c = GetParam();
+    EXPECT_EQ(factsOf(routed(c.text, c.mode)), c.facts);
+}
+
+using Mode = DictationJobInputMode;
+using Kind = TranscriptionCommandPostRouteDisposition::Kind;
+const QString processing = QStringLiteral("Processing...");
+
+INSTANTIATE_TEST_SUITE_P(
+    Transcripts, TranscriptRoutingTableTest,
+    ::testing::Values(
+        // Plain dictation keeps its fast exit: no word of it is a command.
+        RoutingCase{"cant_make_it_tonight", Mode::dictation, QStringLiteral("I can't make it tonight"), {true, false, false, processing, false}},
+        RoutingCase{"tone_word_in_dictation", Mode::dictation, QStringLiteral("What kind of day was it?"), {true, false, false, processing, false}},
+        RoutingCase{"europe", Mode::dictation, QStringLiteral("The best restaurant in Europe"), {true, false, false, processing, false}},
+        RoutingCase{"time_for_lunch", Mode::dictation, QStringLiteral("Time for lunch"), {true, false, false, processing, false}},
+        // The spoken prefix offers plain dictation to the voice-command grammar.
+        RoutingCase{"spoken_prefix", Mode::dictation, QStringLiteral("command open terminal"), {true, true, false, processing, false}},
+        RoutingCase{"note_trigger", Mode::dictation, QStringLiteral("take a note call the plumber"), {true, true, false, processing, false}},
+        RoutingCase{"countdown_in_dictation", Mode::dictation, QStringLiteral("set a timer for two minutes"),
+                    {false, false, true, QStringLiteral("Starting timer..."), true}},
+        RoutingCase{"explicit_rewrite_in_dictation", Mode::dictation, QStringLiteral("make it more professional"),
+                    {false, false, true, QStringLiteral("Rephrasing selection..."), true}},
+        RoutingCase{"translate_command", Mode::aiCommand, QStringLiteral("Translate this into German"),
+                    {false, true, true, QStringLiteral("Translating to German..."), true}},
+        RoutingCase{"policy_is_no_tone", Mode::aiCommand, QStringLiteral("rewrite this policy"),
+                    {false, true, true, QStringLiteral("Rephrasing selection..."), true}},
+        RoutingCase{"standalone_draft", Mode::aiCommand, QStringLiteral("write a linkedin post with hashtags"),
+                    {false, true, true, processing, false, Kind::generalAssistant}},
+        RoutingCase{"unknown_command", Mode::aiCommand, QStringLiteral("purple elephants dancing"),
+                    {false, true, true, processing, false, Kind::universalFallback}},
+        RoutingCase{"agent_command_continues", Mode::agentCommand, QStringLiteral("purple elephants dancing"),
+                    {false, true, true, processing, false, Kind::continueRouting}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TranscriptRouting, TheSnapshotNamesTheIntentsItFound)
+{
+    const RoutedTranscript timer = routed(QStringLiteral("set a timer for two minutes"), Mode::dictation);
+    ASSERT_TRUE(timer.snapshot.countdownIntent);
+    EXPECT_EQ(timer.snapshot.countdownIntent->seconds, 120);
+    EXPECT_FALSE(timer.snapshot.reminderIntent) << "a countdown suppresses reminder parsing";
+
+    const RoutedTranscript policy = routed(QStringLiteral("rewrite this policy"), Mode::aiCommand);
+    EXPECT_TRUE(policy.snapshot.hasRephraseIntent);
+    EXPECT_EQ(policy.snapshot.composedTextCommandIntent.tonality, QStringLiteral("neutral")) << "\"policy\" holds no \"poli\"";
+
+    const RoutedTranscript both = routed(QStringLiteral("fix the grammar and rephrase it"), Mode::aiCommand);
+    EXPECT_FALSE(both.snapshot.hasRephraseIntent) << "grammar correction wins";
+    EXPECT_TRUE(both.snapshot.rephraseIntent.isRephrase) << "the parsed rephrase is kept";
+    EXPECT_TRUE(both.snapshot.hasGrammarCorrectIntent());
+
+    const RoutedTranscript greeted = routed(QStringLiteral("Hey, translate this into German"), Mode::aiCommand);
+    EXPECT_EQ(greeted.snapshot.normalizedIntentCommandText, QStringLiteral("translate this into german"));
+    EXPECT_TRUE(greeted.snapshot.isLikelyAICommandPhrase);
+
+    const RoutedTranscript unknown = routed(QStringLiteral("purple elephants dancing"), Mode::aiCommand);
+    EXPECT_FALSE(unknown.disposition.query.isEmpty());
+}
+
+TEST(TranscriptRouting, WithoutAPreflightPlainDictationIsRoutedInFull)
+{
+    TranscriptionCommandRoutingRequest request = routingRequest(QStringLiteral("I can't make it tonight"), Mode::dictation);
+    const TranscriptionCommandRoutingSnapshot snapshot = Routing::route(request, std::nullopt);
+    EXPECT_EQ(snapshot.normalizedCommandText, QStringLiteral("i can t make it tonight"));
+    EXPECT_EQ(snapshot.detectedIntent.category, IntentCategory::none) << "\"tonight\" holds no \"tell\"";
+    EXPECT_FALSE(snapshot.allowAICommandRouting);
+}
+
+TEST(TranscriptRouting, PoliciesAndNormalisation)
+{
+    EXPECT_EQ(Routing::normalizeCommandText(QStringLiteral("What's the weather in Zürich?")), QStringLiteral("what is the weather in zürich"));
+    EXPECT_EQ(Routing::normalizeCommandText(QStringLiteral("Café!")), QStringLiteral("caf"));
+    EXPECT_FALSE(CommandRoutingPolicy::isLikelyAICommandPhrase(QStringLiteral("timer"), false));
+    EXPECT_TRUE(CommandRoutingPolicy::isLikelyAICommandPhrase(QStringLiteral("set a timer"), false));
+    EXPECT_TRUE(CommandRoutingPolicy::isLikelyAICommandPhrase(QStringLiteral("anything"), true));
+
+    TranslateIntent direct{true, QStringLiteral("French"), QStringLiteral("x")};
+    ComposedTextCommandIntent base;
+    base.wantsHashtags = true;
+    const ComposedTextCommandIntent resolved =
+        CommandRoutingPolicy::resolvedComposedTextCommandIntent(base, direct, RephraseIntent{true, RephraseTonality::formal, {}}, true);
+    EXPECT_TRUE(resolved.wantsTranslate);
+    EXPECT_EQ(resolved.targetLanguage, QStringLiteral("French"));
+    EXPECT_EQ(resolved.tonality, QStringLiteral("formal"));
+    EXPECT_TRUE(resolved.wantsHashtags);
+    EXPECT_EQ(CommandRoutingPolicy::resolvedComposedTextCommandIntent(base, direct, {}, false), ComposedTextCommandIntent{});
+}
+
+TEST(TranscriptRouting, StatusLineLadder)
+{
+    TranscriptionCommandRoutingSnapshot s;
+    s.allowAICommandRouting = true;
+    s.composedTextCommandIntent.wantsTranslate = true;
+    s.composedTextCommandIntent.targetLanguage = QStringLiteral("  ");
+    EXPECT_EQ(s.initialProcessingStatusText(), QStringLiteral("Translating to English..."));
+    s.resolvedMessageIntent.isMessage = true;
+    EXPECT_EQ(s.initialProcessingStatusText(), QStringLiteral("Preparing email..."));
+    TranscriptionCommandRoutingSnapshot analysis;
+    analysis.composedTextCommandIntent.wantsAnalyze = true;
+    analysis.composedTextCommandIntent.wantsGrammarCorrect = true;
+    EXPECT_EQ(analysis.initialProcessingStatusText(), QStringLiteral("Analyzing...")) << "analysis shows without AI routing";
+    TranscriptionCommandRoutingSnapshot capture;
+    capture.selectionCaptureDirective = SelectionCaptureDirective::note;
+    EXPECT_TRUE(capture.hasAnyUtilityIntent());
+    EXPECT_FALSE(capture.hasNonCaptureStructuredUtilityIntent());
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "research/UtilityIntentRouter.h"
+
+#include "research/ResearchCommandCoordinator.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct UtilityCase {
+    const char* text;
+    std::optional<ResearchIntent> intent;
+};
+
+ResearchIntent expected(const char* topic, int limit, ResearchSource source, ResearchIntentKind kind)
+{
+    return ResearchIntent{QString::fromUtf8(topic), limit, source, kind, ResearchIntentOutputMode::panel};
+}
+
+TEST(UtilityIntentRouter, ReadsEachKindOfQuickRequest)
+{
+    using S = ResearchSource;
+    using K = ResearchIntentKind;
+    // Arithmetic is accepted wherever the math answers would be asked.
+    const UtilityIntentRouter router([](const QString& expression) { return expression.contains(QLatin1Char('*')); });
+    const UtilityCase cases[] = {
+        {"What's the weather in Berlin?", expected("weather in berlin", 5, S::web, K::answer)},
+        {"Weather Germany Berlin", expected("weather in berlin, germany", 5, S::web, K::answer)},
+        {"Weather data", expected("weather today", 5, S::web, K::answer)},
+        {"weather temperature", expected("weather today", 5, S::web, K::answer)},
+        {"What's the weather like in Paris?", expected("weather in paris", 5, S::web, K::answer)},
+        {"wetterdaten berlin", expected("weather in berlin", 5, S::web, K::answer)},
+        {"Time in Tokyo", expected("current time in tokyo", 5, S::web, K::answer)},
+        {"What time is it", expected("current local time", 5, S::web, K::answer)},
+        {"what time is it atlanta", expected("current time in atlanta", 5, S::web, K::answer)},
+        {"uhrzeit innsbruck", expected("current time in innsbruck", 5, S::web, K::answer)},
+        {"Latest news", expected("top stories", 5, S::news, K::answer)},
+        {"News about climate policy", expected("climate policy", 5, S::news, K::answer)},
+        {"latest news formula 1", expected("formula 1", 5, S::news, K::answer)},
+        {"Top five papers on graph neural networks", expected("graph neural networks", 5, S::papers, K::lookup)},
+        {"top 50 papers on x", expected("x", 10, S::papers, K::lookup)},
+        {"Top 5 papers deep learning", expected("deep learning", 5, S::papers, K::lookup)},
+        {"Convert 100 usd to eur", expected("convert 100 usd to eur", 5, S::web, K::answer)},
+        {"100 euros", expected("100 euros", 5, S::web, K::answer)},
+        {"What is 12 times 7", expected("what is 12 * 7", 3, S::web, K::answer)},
+        {"Bitcoin price", expected("bitcoin price", 5, S::web, K::answer)},
+        {"Please find me the nearest cinema", expected("the nearest cinema", 5, S::places, K::lookup)},
+        {"Look up quantum entanglement", expected("quantum entanglement", 5, S::web, K::lookup)},
+        {"How to bake bread", expected("bake bread", 5, S::web, K::lookup)},
+        {"I love the euro", std::nullopt},
+        {"   ", std::nullopt},
+        // Whole words only: none of these is a quick answer.
+        {"The best restaurant in Europe", std::nullopt},
+        {"Where is the supermarket?", std::nullopt},
+        {"time for lunch", std::nullopt},
+        {"News about today", std::nullopt},
+    };
+    for (const UtilityCase& c : cases)
+        EXPECT_EQ(router.parse(QString::fromUtf8(c.text)).intent, c.intent) << c.text;
+}
+
+TEST(ResearchCommandCoordinator, FallbacksOverridesAndRescues)
+{
+    const auto nothing = [](const QString&) -> std::optional<ResearchIntent> { return std::nullopt; };
+    const auto noFollowUp = [](const QString&, bool) -> std::optional<ResearchFollowUpIntent> { return std::nullopt; };
+    ResearchCommandRoutingRequest request;
+    request.commandModeSplitEnabled = true;
+    request.isAICommandMode = true;
+    request.allowAICommandRouting = true;
+    request.allowResearchHotkeyRouting = true;
+
+    const struct {
+        const char* normalized;
+        std::optional<ResearchIntent> effective;
+        bool forcedWeb;
+    } cases[] = {
+        {"write an article about solar power",
+         ResearchIntent{QStringLiteral("solar power"), 5, ResearchSource::web, ResearchIntentKind::lookup,
+                        ResearchIntentOutputMode::assistantChatArticle},
+         false},
+        {"how do i reset my router", expected("reset my router", 5, ResearchSource::web, ResearchIntentKind::howTo), false},
+        {"learn how to", std::nullopt, false},
+        {"news", expected("top stories", 5, ResearchSource::news, ResearchIntentKind::lookup), false},
+        {"web search best espresso machines", expected("best espresso machines", 5, ResearchSource::web, ResearchIntentKind::lookup), true},
+        {"web search", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        request.rawText = QString::fromUtf8(c.normalized);
+        request.normalizedCommandText = request.rawText;
+        const ResearchCommandRoutingDecision decision = ResearchCommandCoordinator::route(request, nothing, noFollowUp);
+        EXPECT_EQ(decision.effectiveIntent, c.effective) << c.normalized;
+        EXPECT_EQ(decision.forcedWebSource, c.forcedWeb) << c.normalized;
+    }
+
+    request.suppressResearchForCompose = true;
+    request.rawText = request.normalizedCommandText = QStringLiteral("write an article about solar power");
+    EXPECT_EQ(ResearchCommandCoordinator::route(request, nothing, noFollowUp), ResearchCommandRoutingDecision{});
+
+    EXPECT_TRUE(ResearchCommandCoordinator::shouldPreferStructuredResearch(QStringLiteral("latest news")));
+    EXPECT_FALSE(ResearchCommandCoordinator::shouldPreferStructuredResearch(QStringLiteral("latest tesla news")));
+    EXPECT_EQ(ResearchCommandCoordinator::normalizedNewsTopic(QStringLiteral("tesla news")), QStringLiteral("latest tesla news today"));
+    EXPECT_EQ(ResearchCommandCoordinator::normalizedNewsTopic(QStringLiteral("News")), QStringLiteral("latest global news today"));
+    EXPECT_TRUE(ResearchCommandCoordinator::soundsLikeFollowUp(QStringLiteral("Please save all to notes")));
+    EXPECT_FALSE(ResearchCommandCoordinator::soundsLikeFollowUp(QStringLiteral("summarize this page")));
+}
+
+}  // namespace
