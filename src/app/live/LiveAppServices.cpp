@@ -403,7 +403,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry()});
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
-        LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr});
+        LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr, [this](const QString& word) {
+                                                if (automation_)
+                                                    automation_->writeQAAutomationStatusIfNeeded(word);
+                                            }});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();

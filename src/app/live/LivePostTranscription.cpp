@@ -5,7 +5,12 @@
 #include "delivery/TextDelivery.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "records/DictationProcessingRecord.h"
+#include "commands/FormatIntentDetector.h"
+#include "dictation/DictationCycleState.h"
+#include "notes/timers/TimeCommandEffectPresenter.h"
 #include "settings/SettingsStore.h"
+#include "text/SentenceStreamPolisher.h"
+#include "ui/overlay/OverlaySurface.h"
 #include "platform/Clock.h"
 
 namespace ploxen {
@@ -29,9 +34,61 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         return delegate_ && delegate_->finishCycle(outcome, cycle);
     };
     LiveTextDelivery* delivery = &d_.delivery;
-    ops.completeWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
-        return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
+    ops.completeWithoutInjection = [delivery](bool success, const std::optional<QString>& message, bool preserveNodePreview,
+                                              const DictationCycleID& cycle) {
+        return delivery->completeOverlayWithoutInjection(success, message, preserveNodePreview, cycle.rawValue());
     };
+    ops.writeStatus = [write = d_.writeStatus](const QString& word) {
+        if (write)
+            write(word);
+    };
+    ops.endSentenceSession = [](const QString& reason) { SentenceStreamPolisher::shared().endSession(reason); };
+    ops.showToast = [this](const QString& text, double seconds) {
+        if (delegate_ && delegate_->overlayWindow())
+            delegate_->overlayWindow()->showToast(text, seconds);
+    };
+    ops.showTranscribedText = [this](const QString& text) {
+        if (delegate_ && delegate_->overlayWindow())
+            delegate_->overlayWindow()->setTranscribedText(text);
+    };
+    ops.showPolishingStatus = [this] {
+        if (!delegate_)
+            return;
+        const InputMode mode = delegate_->cycleState().currentInputMode;
+        RecordingCyclePresentation& ui = delegate_->recordingCyclePresentation();
+        if (mode == InputMode::aiCommand || mode == InputMode::agentCommand)
+            ui.presentAICommandProcessingStatus(QStringLiteral("Polishing..."), QStringLiteral("polishing"));
+        else
+            ui.presentDeterministicLoadingStatus(QStringLiteral("Polishing..."), QStringLiteral("polishing"), QStringLiteral("message"));
+    };
+    ops.detectsFormatIntent = [](const QString& text) { return FormatIntentDetector::shared().detectsFormatIntent(text); };
+    ops.executeTimeCommand = [this](const std::optional<CountdownTimerIntent>& countdown, const std::optional<ReminderIntent>& reminder,
+                                    const std::optional<TimerIntent>& timer) -> std::optional<TimeCommandOutcome> {
+        if (!delegate_)
+            return std::nullopt;
+        return delegate_->timeCommandCoordinator().executeFirst(countdown, reminder, timer);
+    };
+    ops.presentTimeCommand = [this](const TimeCommandPresentation& presentation) {
+        if (!delegate_)
+            return;
+        TimeCommandEffectPresenter::Operations effects;
+        QPointer<AppDelegate> delegate = delegate_;
+        effects.markOverlaySuccess = [delegate] {
+            if (delegate)
+                delegate->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::success);
+        };
+        effects.showToast = [delegate](const QString& message) {
+            if (delegate && delegate->overlayWindow())
+                delegate->overlayWindow()->showToast(message, TimeCommandEffectPresenter::kToastDurationSeconds);
+        };
+        effects.showReminderPreview = [delegate](const QString& text, double seconds, std::function<void()>) {
+            if (delegate && delegate->overlayWindow())
+                delegate->overlayWindow()->showReminderPreview(text, seconds, {});
+        };
+        TimeCommandEffectPresenter(std::move(effects)).apply(presentation);
+    };
+    // No other subsystem's branch is part of this build yet.
+    ops.runBranch = [](PostTranscriptionTask::Branch, const PostTranscriptionTaskRequest&) { return false; };
 
     ops.process = [coordinator = DictationPostProcessingCoordinator(d_.processing)](
                       DictationPostProcessingCoordinatorRequest request, CancellationToken token) {
@@ -39,6 +96,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     };
     DictationLatencyTelemetry* latency = &d_.latency;
     ops.notePostProcessingRoute = [latency](const QString& route) { latency->notePostProcessingRoute(route); };
+    ops.notePostProcessingCompleted = [latency] { latency->notePostProcessingCompleted(); };
 
     ops.deliver = [delivery](const TextDeliveryService::Injection& injection) {
         return delivery->service().injectTextRespectingAssistantFocus(injection);
@@ -46,7 +104,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     ops.completeDelivery = [delivery](TextDeliveryDisposition disposition, const QString& text, const QString& panelLanguage) {
         return delivery->delivery().completeGeneratedTextDelivery(disposition, text, panelLanguage,
                                                                   PostTranscriptionTask::kDeliverySource,
-                                                                  QStringLiteral("post-processing-panel"), false, false, {});
+                                                                  QStringLiteral("polish-panel"), false, false, {});
     };
     ops.verifyAndRecordRecentDelivery = [delivery](const QString& text, const RecentExternalDictationContext& context) {
         delivery->delivery().verifyAndRecordRecentExternalDictationDelivery(text, context);

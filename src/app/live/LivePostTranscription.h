@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace ploxen {
@@ -26,6 +27,8 @@ public:
         DictationLatencyTelemetry& latency;
         // The clean-up engine; null: the processing service's default.
         std::shared_ptr<DictationProcessingService> processing;
+        // The automation status words (a no-op unless automation asked for them).
+        std::function<void(const QString& word)> writeStatus = {};
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

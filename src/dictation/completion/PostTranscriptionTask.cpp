@@ -1,9 +1,11 @@
 #include "dictation/completion/PostTranscriptionTask.h"
 
+#include "dictation/completion/DictationProcessingPolicy.h"
 #include "records/DictationProcessingRecord.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "text/TextTools.h"
 
 #include <utility>
 
@@ -31,10 +33,33 @@ std::optional<QString> PostTranscriptionTask::utilityIntent(const CompletionHand
     return std::nullopt;
 }
 
+QString PostTranscriptionTask::toString(Branch branch)
+{
+    switch (branch) {
+    case Branch::researchFollowUp: return QStringLiteral("research_follow_up");
+    case Branch::research: return QStringLiteral("research");
+    case Branch::textTransform: return QStringLiteral("text_transform");
+    case Branch::selectionCapture: return QStringLiteral("selection_capture");
+    case Branch::promptEnhance: return QStringLiteral("prompt_enhance");
+    case Branch::messageCompose: return QStringLiteral("message");
+    }
+    return {};
+}
+
 namespace {
 
 using PostTaskOperations = PostTranscriptionTask::Operations;
 using PostTaskOutcome = DictationPostProcessingCoordinatorOutcome;
+
+QString truthOf(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void logTask(const QString& emoji, const QString& text)
+{
+    LogLine(QStringLiteral("[Tuskel]"), emoji).text(text);
+}
 
 void logPostTranscriptionDrop(const DictationCycleID& cycle, const QString& reason)
 {
@@ -42,6 +67,30 @@ void logPostTranscriptionDrop(const DictationCycleID& cycle, const QString& reas
         .text(QStringLiteral("Post-transcription result dropped"))
         .kv(QStringLiteral("reason"), reason)
         .kv(QStringLiteral("cycle"), cycle.logText());
+}
+
+// Whether the task may still act for its dictation: not cancelled, the same cycle and account.
+bool stillWanted(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const QString& where)
+{
+    if (request.token.isCancelled()) {
+        logPostTranscriptionDrop(request.cycleID, QStringLiteral("cancelled_") + where);
+        return false;
+    }
+    if (!ops.canApplyEffect(request.cycleID)) {
+        logPostTranscriptionDrop(request.cycleID, QStringLiteral("stale_") + where);
+        return false;
+    }
+    return true;
+}
+
+bool endsSentenceSessionOnCancel(const PostTranscriptionTaskRequest& request)
+{
+    return request.shouldRunLocalLongCleanup && request.sentenceSessionID.has_value();
+}
+
+int wordCountOf(const QString& text)
+{
+    return int(TextTools::words(text).size());
 }
 
 DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const PostTranscriptionTaskRequest& request)
@@ -58,7 +107,7 @@ DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const Post
     if (request.laterDecisionReplacement)
         execution.laterDecisionReplacementText = request.laterDecisionReplacement->second;
     // The long clean-up takes over the live sentence session only when one runs.
-    execution.shouldRetainSentencePipeline = request.shouldRunLocalLongCleanup && request.sentenceSessionID.has_value();
+    execution.shouldRetainSentencePipeline = endsSentenceSessionOnCancel(request);
 
     DictationPostProcessingCoordinatorRequest processing;
     processing.executionRequest = std::move(execution);
@@ -70,38 +119,75 @@ DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const Post
     return processing;
 }
 
-// What the clean-up leaves in the history entry's processing record: its draft, its time under the
-// road that produced it, and the fallback it took.
-PostTranscriptionTask::RecordTransform postTranscriptionRecordUpdate(const PostTaskOutcome& outcome, qint64 milliseconds)
+// Adds a fallback reason to the history entry's processing record, when there is an entry.
+void recordFallback(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const QString& fallback)
 {
-    return [outcome, milliseconds](const DictationProcessingRecord& record) {
-        DictationProcessingRecord updated = record;
-        switch (outcome.kind) {
-        case PostTaskOutcome::Kind::processed:
-            updated = updated.recordingDraft(*outcome.draft)
-                          .recordingStageDuration(QStringLiteral("post_processing:") + outcome.source, milliseconds);
-            if (outcome.fallbackReason)
-                updated = updated.recordingFallback(*outcome.fallbackReason);
-            break;
-        case PostTaskOutcome::Kind::deterministicFallback:
-            updated = updated.recordingDraft(*outcome.draft)
-                          .recordingStageDuration(QStringLiteral("post_processing:deterministic_fallback"), milliseconds)
-                          .recordingFallback(QStringLiteral("polish_error_") + outcome.reason);
-            break;
-        case PostTaskOutcome::Kind::blocked:
-        case PostTaskOutcome::Kind::skippedAfterFailure:
-            updated = updated.recordingFallback(QStringLiteral("post_processing_") + outcome.reason);
-            break;
-        case PostTaskOutcome::Kind::cancelled:
-            break;
-        }
-        return updated;
-    };
+    if (!request.historyEntryId)
+        return;
+    ops.updateProcessingRecord(*request.historyEntryId,
+                               [fallback](const DictationProcessingRecord& record) { return record.recordingFallback(fallback); });
 }
 
-// Delivers `text` as the dictation's final words; the delivery's own ending ends the cycle.
-void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const QString& text)
+// The task's state across its steps.
+struct TaskProgress {
+    Date startedAt;
+    // When the clean-up began: its stage durations count from here.
+    Date polishStartedAt;
+    QString workingText;
+    bool didResearch = false;
+    bool preserveNodePreview = false;
+    // The task, not a pending external delivery, completes the overlay at the end.
+    bool taskOwnsCompletion = true;
+};
+
+// Hands the transcript to another subsystem's branch; when this build has none, the dictation
+// ends without injection and keeps its transcript in history.
+void handOffBranch(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, PostTranscriptionTask::Branch branch)
 {
+    if (ops.runBranch(branch, request))
+        return;
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
+        .text(QStringLiteral("Post-transcription work unavailable in this build"))
+        .kv(QStringLiteral("intent"), PostTranscriptionTask::toString(branch))
+        .kv(QStringLiteral("cycle"), request.cycleID.logText());
+    ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(), false, request.cycleID);
+}
+
+// The common end after the completion finalizer: the performance line and the overlay completion
+// the task still owes.
+void completeAfterFinalizer(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const TaskProgress& progress,
+                            const DictationCompletionFinalizationResult& result)
+{
+    logTask(QStringLiteral("⚡"), QStringLiteral("Post-processing completed in %1ms (Transcription: %2ms + Polish: %3ms)")
+                                      .arg(result.totalPostProcessingMilliseconds)
+                                      .arg(qint64(request.result.latencyMs))
+                                      .arg(result.totalPostProcessingMilliseconds));
+    if (endsSentenceSessionOnCancel(request))
+        ops.endSentenceSession(QStringLiteral("post_processing_complete"));
+    if (progress.taskOwnsCompletion)
+        ops.completeWithoutInjection(true, std::nullopt, progress.preserveNodePreview, request.cycleID);
+    logTask(QStringLiteral("🎉"), QStringLiteral("Complete flow finished (post-injection work)"));
+}
+
+DictationCompletionFinalizationRequest finalizationOf(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request,
+                                                      const TaskProgress& progress, const QString& finalText)
+{
+    DictationCompletionFinalizationRequest bookkeeping;
+    bookkeeping.rawText = request.text;
+    bookkeeping.finalText = finalText;
+    bookkeeping.historyEntryID = request.historyEntryId.value_or(QUuid());
+    bookkeeping.finalizedTextOrigin = PostTranscriptionTask::finalizedTextOrigin(request);
+    bookkeeping.shouldExtractActions = ops.shouldExtractActions();
+    bookkeeping.postProcessingStartedAt = progress.startedAt;
+    bookkeeping.allowsTranscriptPersistence = request.allowsTranscriptPersistence && request.historyEntryId.has_value();
+    return bookkeeping;
+}
+
+// Delivers the final text of the clean-up; the delivery's own ending ends the cycle.
+void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const QString& text,
+                                  TaskProgress& progress)
+{
+    ops.writeStatus(QStringLiteral("dictation_delivery_started"));
     TextDeliveryService::Injection injection;
     injection.text = text;
     injection.allowExternalInjection = true;
@@ -111,6 +197,9 @@ void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTrans
     injection.recentExternalDictationContext = request.recentExternalDictationContext;
     injection.externalDeliveryPolicy = ExternalDeliveryPolicy::terminalResultRequired;
     const TextDeliveryDisposition disposition = ops.deliver(injection);
+    // A paste still on its way completes the overlay itself when it has a result.
+    progress.taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
+    ops.writeStatus(QStringLiteral("dictation_delivery_") + ploxen::toString(disposition));
 
     if (const auto& context = request.recentExternalDictationContext) {
         if (disposition == TextDeliveryDisposition::injectedIntoExternalApp)
@@ -129,18 +218,37 @@ void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTrans
     }
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("💉"))
         .text(QStringLiteral("Post-processed text handed to delivery"))
-        .kv(QStringLiteral("outcome"), toString(disposition))
+        .kv(QStringLiteral("outcome"), ploxen::toString(disposition))
         .kv(QStringLiteral("cycle"), request.cycleID.logText());
 }
 
-// Acts on the clean-up's outcome with the cycle bound: records it, delivers or completes without
-// injection. The text the dictation settled on, or none when the result was dropped.
+// The blocked road: nothing is pasted, the user is told why in a toast.
+void endBlocked(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const QString& reason)
+{
+    ops.writeStatus(QStringLiteral("dictation_polish_failed"));
+    logTask(QStringLiteral("⚠️"), QStringLiteral("❌ POLISH FAILED: unsafe fallback (%1)").arg(reason));
+    recordFallback(ops, request, QStringLiteral("polish_error_unsafe_fallback_") + reason);
+    LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
+        .text(QStringLiteral("finalSource=thought_aware_blocked_fallback reason=%1").arg(reason));
+    ops.notePostProcessingRoute(QStringLiteral("thought_aware_blocked_fallback"));
+    ops.showToast(reason.contains(QLatin1String("selectionStateUnverified"))
+                      ? QStringLiteral("Text unchanged. Check the active selection before typing.")
+                      : QStringLiteral("Couldn’t safely separate context. Nothing was pasted."),
+                  3.0);
+    ops.completeWithoutInjection(false, std::nullopt, false, request.cycleID);
+}
+
+// Turns the clean-up's outcome into the final text, or ends the dictation. The final text, or
+// none when the task ended here.
 std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request,
-                                               const PostTaskOutcome& outcome, Date startedAt)
+                                               const PostTaskOutcome& outcome, const TaskProgress& progress)
 {
     const DictationCycleID& cycle = request.cycleID;
     if (request.token.isCancelled() || outcome.kind == PostTaskOutcome::Kind::cancelled) {
+        logTask(QStringLiteral("🚫"), QStringLiteral("Polish task cancelled during post-processing"));
         logPostTranscriptionDrop(cycle, QStringLiteral("cancelled"));
+        if (endsSentenceSessionOnCancel(request))
+            ops.endSentenceSession(QStringLiteral("polish_cancelled_after_cleanup"));
         // Refused when a newer cycle or another finish came first; otherwise this cycle still
         // needs its end.
         ops.finishCycle(DictationCycleOutcome::cancelled(QStringLiteral("post_processing_cancelled")), cycle);
@@ -151,51 +259,108 @@ std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, co
         return std::nullopt;
     }
 
-    const qint64 processingMilliseconds = DictationCompletionFinalizer::elapsedMilliseconds(startedAt, ops.now());
-    if (request.historyEntryId)
-        ops.updateProcessingRecord(*request.historyEntryId, postTranscriptionRecordUpdate(outcome, processingMilliseconds));
-
-    if (outcome.kind == PostTaskOutcome::Kind::blocked || outcome.kind == PostTaskOutcome::Kind::skippedAfterFailure) {
+    const qint64 milliseconds = std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(progress.polishStartedAt, ops.now()));
+    QString finalSource;
+    switch (outcome.kind) {
+    case PostTaskOutcome::Kind::processed: {
+        if (request.shouldPreferSmartStructuredDictation && !request.laterDecisionReplacement)
+            ops.writeStatus(QStringLiteral("dictation_smart_format_completed"));
+        LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️")).text(QStringLiteral("finalSource=") + outcome.source);
+        const QString& finalText = outcome.draft->finalText;
+        if (request.mode == DictationJobInputMode::dictation) {
+            LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
+                .text(QStringLiteral("selfCorrectionCut=off words=%1->%2").arg(wordCountOf(request.text)).arg(wordCountOf(finalText)));
+            logTask(QStringLiteral("✨"), QStringLiteral("✅ SMART DICTATION FORMAT in %1ms (%2 chars)").arg(milliseconds).arg(finalText.size()));
+        } else {
+            logTask(QStringLiteral("✨"), QStringLiteral("✅ POLISH COMPLETE! %1 in %2ms (%3 chars)")
+                                              .arg(request.processingRequest.useLocalLLM ? QStringLiteral("LOCAL") : QStringLiteral("CLOUD"))
+                                              .arg(milliseconds)
+                                              .arg(finalText.size()));
+        }
+        if (outcome.fallbackReason)
+            recordFallback(ops, request, QStringLiteral("post_processing_") + *outcome.fallbackReason);
+        finalSource = outcome.source;
+        break;
+    }
+    case PostTaskOutcome::Kind::deterministicFallback:
+        ops.writeStatus(QStringLiteral("dictation_polish_failed"));
+        recordFallback(ops, request, QStringLiteral("polish_error_") + outcome.reason);
+        LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️")).text(QStringLiteral("finalSource=stage0-fallback"));
+        ops.notePostProcessingRoute(QStringLiteral("stage0_fallback"));
+        finalSource = QStringLiteral("deterministic_fallback");
+        break;
+    case PostTaskOutcome::Kind::blocked:
+        endBlocked(ops, request, outcome.reason);
+        return std::nullopt;
+    case PostTaskOutcome::Kind::skippedAfterFailure:
+        // Nothing was produced: the pill says so instead of showing a success.
+        ops.writeStatus(QStringLiteral("dictation_polish_failed"));
+        recordFallback(ops, request, QStringLiteral("polish_error_") + outcome.reason);
+        ops.notePostProcessingRoute(QStringLiteral("no_injection_fallback"));
+        ops.notePostProcessingCompleted();
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🛡️"))
             .text(QStringLiteral("Post-processing delivered nothing"))
-            .kv(QStringLiteral("outcome"), toString(outcome.kind))
+            .kv(QStringLiteral("outcome"), ploxen::toString(outcome.kind))
             .kv(QStringLiteral("reason"), outcome.reason)
             .kv(QStringLiteral("cycle"), cycle.logText());
-        ops.completeWithoutInjection(false, std::nullopt, cycle);
-        return request.text;
+        ops.completeWithoutInjection(false, std::nullopt, false, cycle);
+        return std::nullopt;
+    case PostTaskOutcome::Kind::cancelled:
+        return std::nullopt;
     }
 
-    const QString finalText = outcome.draft->finalText;
-    if (finalText.trimmed().isEmpty()) {
-        ops.completeWithoutInjection(false, std::nullopt, cycle);
-    } else if (!request.autoInject) {
-        ops.completeWithoutInjection(true, std::nullopt, cycle);
-    } else {
-        deliverPostTranscriptionText(ops, request, finalText);
+    const TranscriptDraft draft = *outcome.draft;
+    if (request.historyEntryId) {
+        ops.updateProcessingRecord(*request.historyEntryId, [draft, finalSource, milliseconds](const DictationProcessingRecord& record) {
+            return record.recordingDraft(draft).recordingStageDuration(QStringLiteral("post_processing:") + finalSource, milliseconds);
+        });
     }
-    return finalText;
+    ops.notePostProcessingCompleted();
+    if (request.mode != DictationJobInputMode::dictation)
+        ops.showTranscribedText(draft.finalText);
+    return draft.finalText;
 }
 
-QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscriptionTaskRequest request)
+// The pre-polish gate and both of its roads.
+QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTaskRequest request, TaskProgress progress)
 {
-    assertMainThread("PostTranscriptionTask::run");
     const DictationCycleID cycle = request.cycleID;
     const CancellationToken token = request.token;
-    {
+    ops.writeStatus(QStringLiteral("dictation_pre_polish_reached"));
+
+    if (PostTranscriptionTask::shouldSkipCleanup(request, progress.didResearch)) {
+        logTask(QStringLiteral("⚠️"), QStringLiteral("Polish SKIPPED - polishLevel=%1, rawText.isEmpty=%2, rawText.count=%3")
+                                          .arg(ploxen::toString(request.polishLevel), truthOf(request.text.isEmpty()))
+                                          .arg(request.text.size()));
+        // Nothing reaches history or the overlay for a dictation nobody wants any more.
+        {
+            DictationCycleTaskContext::Binding bound(cycle);
+            if (!stillWanted(ops, request, QStringLiteral("skip_road")))
+                co_return;
+        }
+        QCoro::Task<DictationCompletionFinalizationResult> finalizing =
+            ops.finalize(finalizationOf(ops, request, progress, progress.workingText));
+        const DictationCompletionFinalizationResult result = co_await std::move(finalizing);
         DictationCycleTaskContext::Binding bound(cycle);
-        if (token.isCancelled() || !ops.canApplyEffect(cycle)) {
-            logPostTranscriptionDrop(cycle, QStringLiteral("stale_before_start"));
-            co_return;
-        }
-        if (const std::optional<QString> intent = PostTranscriptionTask::utilityIntent(request.routing)) {
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
-                .text(QStringLiteral("Post-transcription work unavailable in this build"))
-                .kv(QStringLiteral("intent"), *intent)
-                .kv(QStringLiteral("cycle"), cycle.logText());
-            ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(), cycle);
-            co_return;
-        }
+        completeAfterFinalizer(ops, request, progress, result);
+        co_return;
     }
+
+    const bool formatIntent = ops.detectsFormatIntent(request.text);
+    const PolishLevel effective =
+        request.routing.hasCodingIntent && request.effectivePolishLevel == PolishLevel::off ? PolishLevel::medium : request.effectivePolishLevel;
+    logTask(QStringLiteral("🧠"), QStringLiteral("Polish check PASSED - level: %1, enforcedMin=%2, formatIntent: %3, effective: %4")
+                                      .arg(ploxen::toString(request.polishLevel),
+                                           truthOf(request.polishLevel != request.effectivePolishLevel), truthOf(formatIntent),
+                                           ploxen::toString(effective)));
+    logTask(QStringLiteral("🔍"), QStringLiteral("Step 1: About to update overlay..."));
+    ops.showPolishingStatus();
+    logTask(QStringLiteral("🔍"), QStringLiteral("Step 2: Overlay update dispatched; using cycle settings snapshot"));
+    logTask(QStringLiteral("🔍"), QStringLiteral("Step 3: Cycle settings snapshot loaded"));
+    logTask(QStringLiteral("🧠"), QStringLiteral("Polishing with %1 LLM (level: %2)...")
+                                      .arg(request.processingRequest.useLocalLLM ? QStringLiteral("LOCAL") : QStringLiteral("CLOUD"),
+                                           ploxen::toString(effective)));
+    logTask(QStringLiteral("🔍"), QStringLiteral("Polish input length: %1").arg(request.text.size()));
 
     if (request.laterDecisionReplacement) {
         // Rewriting earlier dictations in place is not built here: this dictation's own words are
@@ -205,10 +370,18 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
             .kv(QStringLiteral("cycle"), cycle.logText());
         request.laterDecisionReplacement.reset();
     }
+    if (token.isCancelled()) {
+        logTask(QStringLiteral("🚫"), QStringLiteral("Polish task cancelled before polishAuto"));
+        if (endsSentenceSessionOnCancel(request))
+            ops.endSentenceSession(QStringLiteral("polish_cancelled_before_cleanup"));
+        co_return;
+    }
 
-    const Date startedAt = ops.now();
     DictationPostProcessingCoordinatorRequest processing = postTranscriptionProcessing(request);
     ops.notePostProcessingRoute(DictationProcessingService::telemetryRoute(processing.executionRequest));
+    if (request.shouldPreferSmartStructuredDictation && !request.laterDecisionReplacement)
+        ops.writeStatus(QStringLiteral("dictation_smart_format_started"));
+    progress.polishStartedAt = ops.now();
     QCoro::Task<PostTaskOutcome> pending = ops.process(std::move(processing), token);
     const PostTaskOutcome outcome = co_await std::move(pending);
 
@@ -216,24 +389,166 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
     std::optional<QString> finalText;
     {
         DictationCycleTaskContext::Binding bound(cycle);
-        finalText = settlePostTranscription(ops, request, outcome, startedAt);
+        finalText = settlePostTranscription(ops, request, outcome, progress);
+        if (finalText) {
+            if (finalText->trimmed().isEmpty())
+                ops.completeWithoutInjection(false, std::nullopt, false, cycle);
+            else if (!request.autoInject)
+                ops.completeWithoutInjection(true, std::nullopt, false, cycle);
+            else
+                deliverPostTranscriptionText(ops, request, *finalText, progress);
+        }
     }
     if (!finalText)
         co_return;
 
-    DictationCompletionFinalizationRequest bookkeeping;
-    bookkeeping.rawText = request.text;
-    bookkeeping.finalText = *finalText;
-    bookkeeping.historyEntryID = request.historyEntryId.value_or(QUuid());
-    bookkeeping.finalizedTextOrigin = FinalizedTextOrigin::dictation;
-    bookkeeping.shouldExtractActions = ops.shouldExtractActions();
-    bookkeeping.postProcessingStartedAt = startedAt;
-    bookkeeping.allowsTranscriptPersistence = request.historyEntryId.has_value();
-    QCoro::Task<DictationCompletionFinalizationResult> finalizing = ops.finalize(std::move(bookkeeping));
-    co_await std::move(finalizing);
+    QCoro::Task<DictationCompletionFinalizationResult> finalizing = ops.finalize(finalizationOf(ops, request, progress, *finalText));
+    const DictationCompletionFinalizationResult result = co_await std::move(finalizing);
+    DictationCycleTaskContext::Binding bound(cycle);
+    completeAfterFinalizer(ops, request, progress, result);
+}
+
+QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscriptionTaskRequest request)
+{
+    using Branch = PostTranscriptionTask::Branch;
+    assertMainThread("PostTranscriptionTask::run");
+    const DictationCycleID cycle = request.cycleID;
+    const CancellationToken token = request.token;
+    const CompletionHandOffs::CommandRouting& routing = request.routing;
+    TaskProgress progress;
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        ops.writeStatus(PostTranscriptionTask::entryMark(request));
+        if (token.isCancelled()) {
+            ops.writeStatus(QStringLiteral("dictation_polish_task_cancelled"));
+            logTask(QStringLiteral("🚫"), QStringLiteral("Polish task cancelled"));
+            if (endsSentenceSessionOnCancel(request))
+                ops.endSentenceSession(QStringLiteral("polish_task_cancelled"));
+            co_return;
+        }
+        if (!ops.canApplyEffect(cycle)) {
+            logPostTranscriptionDrop(cycle, QStringLiteral("stale_before_start"));
+            co_return;
+        }
+        if (request.shouldBlockMixedThoughtAwareUtility) {
+            QString mark = QStringLiteral("dictation_mixed_utility_blocked");
+            const std::pair<const char*, bool> flags[] = {
+                {"translate", routing.hasTranslateIntent}, {"grammar", routing.hasGrammarCorrectIntent},
+                {"prompt", routing.hasPromptEnhanceIntent}, {"rephrase", routing.canRunRephraseIntent},
+                {"selection", routing.hasSelectionCaptureDirective}, {"reminder", routing.hasReminderIntent},
+                {"countdown", routing.hasCountdownIntent}, {"timer", routing.hasTimerIntent},
+                {"message", routing.hasMessageIntent}, {"coding", routing.hasCodingIntent},
+            };
+            for (const auto& [key, value] : flags)
+                mark += QStringLiteral("_%1_%2").arg(QString::fromLatin1(key), truthOf(value));
+            ops.writeStatus(mark);
+            LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️")).text(QStringLiteral("mixedUtility=blocked reason=thought_aware_controls"));
+            ops.resetRecentDictations();
+            ops.endSentenceSession(QStringLiteral("thought_aware_utility_blocked"));
+            ops.notePostProcessingRoute(QStringLiteral("thought_aware_utility_blocked"));
+            ops.notePostProcessingCompleted();
+            ops.showToast(QStringLiteral("Thought notes cannot be mixed with a command. Nothing was sent."), 3.0);
+            ops.completeWithoutInjection(false, std::nullopt, false, cycle);
+            co_return;
+        }
+        logTask(QStringLiteral("🔧"), QStringLiteral("Polish task started - rawText.count=%1, polishLevel=%2")
+                                          .arg(request.text.size())
+                                          .arg(ploxen::toString(request.polishLevel)));
+        progress.startedAt = ops.now();
+        progress.workingText = request.text;
+
+        // Research: a follow-up on the last results first, then a new research request.
+        if (routing.hasResearchFollowUpIntent) {
+            handOffBranch(ops, request, Branch::researchFollowUp);
+            co_return;
+        }
+        if (routing.hasResearchIntent) {
+            handOffBranch(ops, request, Branch::research);
+            co_return;
+        }
+        if (!stillWanted(ops, request, QStringLiteral("time_commands")))
+            co_return;
+
+        // Time commands: a countdown, then a reminder, then a work-timer command.
+        if (routing.countdownIntent || routing.reminderIntent || routing.timerIntent) {
+            if (const std::optional<TimeCommandOutcome> outcome =
+                    ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent)) {
+                progress.preserveNodePreview = outcome->preserveNodePreview;
+                ops.presentTimeCommand(outcome->presentation);
+                progress.workingText = outcome->finalText;
+                progress.didResearch = true;
+            }
+        }
+
+        const ComposedTextCommandIntent composed = routing.composedTextCommand.value_or(ComposedTextCommandIntent{});
+        if (DictationProcessingPolicy::shouldAttemptSelectedTextTransform(
+                {request.isThoughtAwareSmartDictation, progress.didResearch, routing.hasPromptEnhanceIntent, routing.hasCodingIntent},
+                composed)) {
+            handOffBranch(ops, request, Branch::textTransform);
+            co_return;
+        }
+        if (!progress.didResearch && !routing.hasReminderIntent && routing.hasSelectionCaptureDirective) {
+            handOffBranch(ops, request, Branch::selectionCapture);
+            co_return;
+        }
+        if (!progress.didResearch && routing.hasPromptEnhanceIntent) {
+            handOffBranch(ops, request, Branch::promptEnhance);
+            co_return;
+        }
+        if (!progress.didResearch && !routing.hasTranslateIntent && routing.hasMessageIntent) {
+            handOffBranch(ops, request, Branch::messageCompose);
+            co_return;
+        }
+    }
+    co_await polishOrFinalize(std::move(ops), std::move(request), std::move(progress));
 }
 
 }  // namespace
+
+bool PostTranscriptionTask::shouldSkipCleanup(const PostTranscriptionTaskRequest& request, bool didResearch)
+{
+    const CompletionHandOffs::CommandRouting& r = request.routing;
+    if (didResearch || r.hasResearchIntent || r.hasResearchFollowUpIntent || r.hasTranslateIntent || request.text.isEmpty())
+        return true;
+    return request.effectivePolishLevel == PolishLevel::off && !r.hasCodingIntent && !request.hasActiveCleanupTrigger
+        && !request.runsAutomaticCloudCleanup && !request.shouldPreferSmartStructuredDictation;
+}
+
+FinalizedTextOrigin PostTranscriptionTask::finalizedTextOrigin(const PostTranscriptionTaskRequest& request)
+{
+    if (request.routing.hasResearchIntent || request.routing.hasResearchFollowUpIntent)
+        return FinalizedTextOrigin::research;
+    if (request.mode == DictationJobInputMode::aiCommand || request.mode == DictationJobInputMode::agentCommand)
+        return FinalizedTextOrigin::assistantCommand;
+    if (request.hasUtilityIntent || request.mode != DictationJobInputMode::dictation)
+        return FinalizedTextOrigin::utilityCommand;
+    return FinalizedTextOrigin::dictation;
+}
+
+QString PostTranscriptionTask::entryMark(const PostTranscriptionTaskRequest& request)
+{
+    const CompletionHandOffs::CommandRouting& r = request.routing;
+    const std::pair<const char*, bool> flags[] = {
+        {"research", r.hasResearchIntent},
+        {"followup", r.hasResearchFollowUpIntent},
+        {"translate", r.hasTranslateIntent},
+        {"grammar", r.hasGrammarCorrectIntent},
+        {"prompt", r.hasPromptEnhanceIntent},
+        {"rephrase", r.canRunRephraseIntent},
+        {"selection", r.hasSelectionCaptureDirective},
+        {"reminder", r.hasReminderIntent},
+        {"countdown", r.hasCountdownIntent},
+        {"timer", r.hasTimerIntent},
+        {"message", r.hasMessageIntent},
+        {"coding", r.hasCodingIntent},
+        {"thought", request.isThoughtAwareSmartDictation},
+        {"smart", request.shouldPreferSmartStructuredDictation},
+    };
+    QString mark = QStringLiteral("dictation_polish_task_entered");
+    for (const auto& [key, value] : flags)
+        mark += QStringLiteral("_%1_%2").arg(QString::fromLatin1(key), truthOf(value));
+    return mark;
+}
 
 PostTranscriptionTask::PostTranscriptionTask(Operations operations) : operations_(std::move(operations)) {}
 

@@ -1,19 +1,23 @@
 #pragma once
 
-// The post-transcription task of a dictation on a model route: it runs the clean-up through the
-// post-processing coordinator (processing service, output guards, deterministic fallback),
-// delivers the settled text through the delivery entry, records the draft, the clean-up's
-// fallbacks and the delivery in the history entry by its id, hands the bookkeeping to the
-// completion finalizer, and ends the cycle.
+// The post-transcription task of a dictation that leaves the deterministic fast path. It checks
+// that it is still wanted, blocks a command mixed into thought notes, and tries the command
+// branches in a fixed order: research follow-up, research, time commands, transforms of the
+// selected or on-screen text, selection capture, prompt enhancement and message composition. A
+// transcript that takes none of them reaches the pre-polish gate: it is finalised unpolished (the
+// skip road) or cleaned up through the post-processing coordinator (processing service, output
+// guards, deterministic fallback) and delivered through the delivery entry. The history entry's
+// processing record, the completion finalizer and the automation status words follow each road.
 //
-// Every effect passes the cycle's guards: after each wait the task asks whether its cycle may
-// still take effects and drops a late result silently otherwise (one log line naming the cycle).
-// The cycle ends through its finish guard only (the delivery's own ending, a completion without
-// injection, or a cancellation), so at most one terminal outcome is applied.
+// Every effect passes the cycle's guards: after each wait the task asks whether it is cancelled
+// and whether its cycle may still take effects (same cycle, same account), and drops a late result
+// silently otherwise (one log line naming the cycle). Nothing is delivered, saved or written to
+// history after a cancellation or an account switch, on any road. The cycle ends through its
+// finish guard only, so at most one terminal outcome is applied.
 //
-// Work of intents that belong to other subsystems (messages, research, translation, reminders,
-// timers, rewrites) is not built here: such a dictation ends completed without injection, not
-// successful, and keeps its transcript in history.
+// Branches of work this build does not have (research, text transforms, selection capture, prompt
+// enhancement, message composition) end the dictation completed without injection, not
+// successful, and keep its transcript in history.
 //
 // A value type over its operations; each run keeps its own copy of them. Main thread only.
 
@@ -21,6 +25,7 @@
 #include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
 #include "delivery/TextDeliveryService.h"
+#include "notes/timers/TimeCommandCoordinator.h"
 #include "platform/CancellationToken.h"
 #include "platform/Date.h"
 
@@ -37,6 +42,10 @@ class PostTranscriptionTask final : public PostTranscriptionTaskStarter {
 public:
     using RecordTransform = std::function<DictationProcessingRecord(const DictationProcessingRecord&)>;
 
+    // The branches of other subsystems the task hands a transcript to.
+    enum class Branch { researchFollowUp, research, textTransform, selectionCapture, promptEnhance, messageCompose };
+    static QString toString(Branch branch);
+
     // Every member must be set; all are called on the main thread.
     struct Operations {
         // --- The cycle ---------------------------------------------------------------------
@@ -44,16 +53,40 @@ public:
         std::function<bool(const DictationCycleID& cycle)> canApplyEffect;
         // The cycle's finish guard; true when this call ended it.
         std::function<bool(const DictationCycleOutcome& outcome, const DictationCycleID& cycle)> finishCycle;
-        // Ends the cycle completed without injection and completes the overlay with the message;
-        // true when this call ended it.
-        std::function<bool(bool success, const std::optional<QString>& message, const DictationCycleID& cycle)>
+        // Ends the cycle completed without injection and completes the overlay with the message,
+        // keeping a preview card when asked; true when this call ended it.
+        std::function<bool(bool success, const std::optional<QString>& message, bool preserveNodePreview, const DictationCycleID& cycle)>
             completeWithoutInjection;
+        // The automation status word of the moment (a no-op unless automation asked for it).
+        std::function<void(const QString& word)> writeStatus;
+        std::function<void(const QString& reason)> endSentenceSession;
+        std::function<void(const QString& text, double seconds)> showToast;
+        // The final text on the pill (command modes).
+        std::function<void(const QString& text)> showTranscribedText;
+        // "Polishing..." on the pill while the clean-up runs.
+        std::function<void()> showPolishingStatus;
+        // Whether the transcript asks for its content to be formatted (reported, not acted on).
+        std::function<bool(const QString& text)> detectsFormatIntent;
+
+        // --- Branches ----------------------------------------------------------------------
+        // Runs the first time command present; none when the transcript carries none.
+        std::function<std::optional<TimeCommandOutcome>(const std::optional<CountdownTimerIntent>& countdown,
+                                                        const std::optional<ReminderIntent>& reminder,
+                                                        const std::optional<TimerIntent>& timer)>
+            executeTimeCommand;
+        std::function<void(const TimeCommandPresentation& presentation)> presentTimeCommand;
+        // Hands the transcript to another subsystem's branch, which then ends the cycle; false when
+        // this build has no such branch.
+        std::function<bool(Branch branch, const PostTranscriptionTaskRequest& request)> runBranch;
+        // Thought notes with a command in them: the recent decisions are forgotten.
+        std::function<void()> resetRecentDictations;
 
         // --- Clean-up ----------------------------------------------------------------------
         std::function<QCoro::Task<DictationPostProcessingCoordinatorOutcome>(DictationPostProcessingCoordinatorRequest request,
                                                                              CancellationToken token)>
             process;
         std::function<void(const QString& route)> notePostProcessingRoute;
+        std::function<void()> notePostProcessingCompleted;
 
         // --- Delivery ----------------------------------------------------------------------
         std::function<TextDeliveryDisposition(const TextDeliveryService::Injection& injection)> deliver;
@@ -64,7 +97,6 @@ public:
                                                         const QString& panelLanguage)>
             completeDelivery;
         std::function<void(const QString& text, const RecentExternalDictationContext& context)> verifyAndRecordRecentDelivery;
-        std::function<void()> resetRecentDictations;
 
         // --- History and bookkeeping -------------------------------------------------------
         std::function<void(const QUuid& historyEntryID, RecordTransform transform)> updateProcessingRecord;
@@ -85,13 +117,18 @@ public:
     // The first intent routing found whose work is not dictation, by its log name ("message",
     // "research", "translate", ...); none when the processing service finishes the transcript.
     static std::optional<QString> utilityIntent(const CompletionHandOffs::CommandRouting& routing);
+    // The automation mark of the task's entry: each routing flag with its truth value.
+    static QString entryMark(const PostTranscriptionTaskRequest& request);
+    // Whether the pre-polish gate finalises unpolished, and why not otherwise.
+    static bool shouldSkipCleanup(const PostTranscriptionTaskRequest& request, bool didResearch);
+    static FinalizedTextOrigin finalizedTextOrigin(const PostTranscriptionTaskRequest& request);
 
     const Operations& operations() const { return operations_; }
 
     // Shown when a dictation asked for work this build does not have.
     static QString unavailableMessage();
     // The success source the delivery reports for text this task delivered.
-    static inline const QString kDeliverySource = QStringLiteral("post-processing");
+    static inline const QString kDeliverySource = QStringLiteral("polish");
 
 private:
     Operations operations_;

@@ -33,6 +33,8 @@ struct PostTranscriptionTaskRequest {
     PloxenTranscriptionResult result;
     QString text;  // the trimmed transcript
     DictationJobInputMode mode = DictationJobInputMode::dictation;
+    // The polish level setting, and the level after the minimum is enforced for command modes.
+    PolishLevel polishLevel = PolishLevel::medium;
     PolishLevel effectivePolishLevel = PolishLevel::medium;
     bool autoInject = true;
     CompletionHandOffs::CommandRouting routing;
@@ -50,6 +52,13 @@ struct PostTranscriptionTaskRequest {
     // A later decision's replacement of recently delivered text: the expected visible text and its
     // replacement.
     std::optional<std::pair<QString, QString>> laterDecisionReplacement;
+    // A clean-up trigger still stands, and the automatic cloud clean-up runs for this transcript:
+    // either keeps the clean-up road open although polishing is off.
+    bool hasActiveCleanupTrigger = false;
+    bool runsAutomaticCloudCleanup = false;
+    // The transcript carries a utility intent; it may be written to history and learned from.
+    bool hasUtilityIntent = false;
+    bool allowsTranscriptPersistence = true;
     // Why a long clean-up runs, and the formatting decision the smart routes finalise with.
     DictationCleanupTrigger cleanupTrigger = DictationCleanupTrigger::none;
     DictationFormattingDecision formattingDecision;

@@ -349,7 +349,12 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         request.result = run.result;
         request.text = text;
         request.mode = run.snapshot.inputMode;
+        request.polishLevel = services_.settings->polishLevel();
         request.effectivePolishLevel = run.effectivePolishLevel;
+        request.hasActiveCleanupTrigger = run.longCleanupTrigger;
+        request.runsAutomaticCloudCleanup = run.cloudCleanup;
+        request.hasUtilityIntent = run.utilityDispatch;
+        request.allowsTranscriptPersistence = run.recordHistory && run.historyEntryId.has_value();
         request.autoInject = run.autoInject;
         request.routing = run.routing;
         request.isThoughtAwareSmartDictation = run.thoughtAwareSmart;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -67,7 +69,10 @@ struct PostTaskHarness {
     std::vector<std::optional<QUuid>> deliveryCycles;  // the cycle bound while delivering
     TextDeliveryDisposition disposition = TextDeliveryDisposition::injectedIntoExternalApp;
     QStringList journal;
+    QStringList statuses;
     QStringList routes;
+    // Whether the other subsystems' branches take the transcripts handed to them.
+    bool branchesTaken = false;
     std::map<QUuid, DictationProcessingRecord> records;
     QUuid historyID = QUuid::createUuid();
     std::shared_ptr<PostTaskScriptedService> service;
@@ -90,10 +95,34 @@ struct PostTaskHarness {
         PostTranscriptionTask::Operations ops;
         ops.canApplyEffect = [this](const DictationCycleID& id) { return cycles.canApplyEffect(id); };
         ops.finishCycle = [this](const DictationCycleOutcome& outcome, const DictationCycleID& id) { return finish(outcome, id); };
-        ops.completeWithoutInjection = [this](bool success, const std::optional<QString>& message, const DictationCycleID& id) {
+        ops.completeWithoutInjection = [this](bool success, const std::optional<QString>& message, bool preserve,
+                                              const DictationCycleID& id) {
             messages.push_back(message);
+            if (preserve)
+                journal << QStringLiteral("preserve-preview");
             return finish(DictationCycleOutcome::completedWithoutInjection(success), id);
         };
+        ops.writeStatus = [this](const QString& word) { statuses << word; };
+        ops.endSentenceSession = [this](const QString& reason) { journal << QStringLiteral("end-session(%1)").arg(reason); };
+        ops.showToast = [this](const QString& text, double) { journal << QStringLiteral("toast(%1)").arg(text); };
+        ops.showTranscribedText = [this](const QString& text) { journal << QStringLiteral("pill-text(%1)").arg(text); };
+        ops.showPolishingStatus = [this] { journal << QStringLiteral("polishing"); };
+        ops.detectsFormatIntent = [](const QString&) { return false; };
+        ops.executeTimeCommand = [this](const std::optional<CountdownTimerIntent>& countdown, const std::optional<ReminderIntent>& reminder,
+                                        const std::optional<TimerIntent>& timer) -> std::optional<TimeCommandOutcome> {
+            if (!countdown && !reminder && !timer)
+                return std::nullopt;
+            journal << QStringLiteral("time-command(%1)").arg(countdown ? QStringLiteral("countdown") : reminder ? QStringLiteral("reminder")
+                                                                                                                  : QStringLiteral("timer"));
+            return TimeCommandOutcome{QStringLiteral("Timer 2:00"), reminder.has_value(),
+                                      TimeCommandPresentation::toast(QStringLiteral("Timer started"))};
+        };
+        ops.presentTimeCommand = [this](const TimeCommandPresentation&) { journal << QStringLiteral("present-time-command"); };
+        ops.runBranch = [this](PostTranscriptionTask::Branch branch, const PostTranscriptionTaskRequest&) {
+            journal << QStringLiteral("branch(%1)").arg(PostTranscriptionTask::toString(branch));
+            return branchesTaken;
+        };
+        ops.notePostProcessingCompleted = [this] { journal << QStringLiteral("post-processing-completed"); };
         // The real coordinator and the polisher's deterministic road over the scripted engine. The
         // output guard lets the candidate through: its own tests judge candidates.
         auto coordination = DictationPostProcessingCoordinator::Operations::live(service);
@@ -236,7 +265,6 @@ TEST_F(PostTranscriptionTaskTest, LaterDecisionIsDeliveredAsThisDictationWhenInP
     EXPECT_EQ(harness.injections.front().text, kPostTaskModelText);
     EXPECT_EQ(harness.injections.front().injectionMode, PloxenTextInjectionMode::append);
     EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::delivered()});
-    EXPECT_TRUE(harness.messages.empty());
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("recent-verify(%1)").arg(kPostTaskModelText)));
 }
 
@@ -323,7 +351,8 @@ TEST_F(PostTranscriptionTaskTest, LateResultOfAnEndedOrReplacedCycleIsDropped)
         EXPECT_TRUE(h.injections.empty());
         EXPECT_EQ(h.endings, endingsBefore);
         EXPECT_TRUE(h.records.empty());
-        EXPECT_TRUE(h.journal.isEmpty());
+        EXPECT_TRUE(h.journal.filter(QRegularExpression(QStringLiteral("^(history-text|complete\\(|recent-|telemetry)"))).isEmpty())
+            << h.journal.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(logs.contains(QStringLiteral("Post-transcription result dropped reason=stale")));
 }
@@ -339,17 +368,171 @@ TEST_F(PostTranscriptionTaskTest, CancelledTaskDeliversNothingAndEndsItsCycleAsC
               std::vector<DictationCycleOutcome>{DictationCycleOutcome::cancelled(QStringLiteral("post_processing_cancelled"))});
 }
 
-TEST_F(PostTranscriptionTaskTest, IntentWorkOfAnotherSubsystemEndsUnavailableWithoutRunningTheModel)
+// The branch order over scripted operations: what the routing found decides which branch takes
+// the transcript, in a fixed order, and what is left reaches the pre-polish gate.
+struct PostTaskBranchCase {
+    const char* name;
+    std::function<void(PostTranscriptionTaskRequest&)> setUp;
+    QStringList journal;  // branch and time-command steps, in order
+    bool cleanedUp;       // the clean-up engine ran
+    std::optional<DictationCycleOutcome> ending;
+};
+
+void PrintTo(const PostTaskBranchCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionBranchTest : public PostTranscriptionTaskTest, public ::testing::WithParamInterface<PostTaskBranchCase> {};
+
+TEST_P(PostTranscriptionBranchTest, TheFirstBranchThatAppliesTakesTheTranscript)
+{
+    const PostTaskBranchCase& c = GetParam();
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    c.setUp(request);
+    run(request);
+
+    const QStringList steps = harness.journal.filter(QRegularExpression(QStringLiteral("^(branch|time-command|present-time-command)")));
+    EXPECT_EQ(steps, c.journal);
+    EXPECT_EQ(!harness.service->requests.empty(), c.cleanedUp);
+    EXPECT_EQ(harness.endings.empty() ? std::nullopt : std::optional(harness.endings.front()), c.ending);
+}
+
+const DictationCycleOutcome kUnavailableEnding = DictationCycleOutcome::completedWithoutInjection(false);
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, PostTranscriptionBranchTest,
+    ::testing::Values(
+        PostTaskBranchCase{"follow_up_before_research",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.routing.hasResearchFollowUpIntent = true;
+                               r.routing.hasResearchIntent = true;
+                           },
+                           {QStringLiteral("branch(research_follow_up)")}, false, kUnavailableEnding},
+        PostTaskBranchCase{"research_before_time_commands",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.routing.hasResearchIntent = true;
+                               r.routing.countdownIntent = CountdownTimerIntent{60};
+                           },
+                           {QStringLiteral("branch(research)")}, false, kUnavailableEnding},
+        PostTaskBranchCase{"countdown_then_gate_skips_clean_up",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.routing.hasCountdownIntent = true;
+                               r.routing.countdownIntent = CountdownTimerIntent{120};
+                               r.routing.hasMessageIntent = true;
+                           },
+                           {QStringLiteral("time-command(countdown)"), QStringLiteral("present-time-command")}, false,
+                           DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskBranchCase{"transform_of_the_selection",
+                           [](PostTranscriptionTaskRequest& r) {
+                               ComposedTextCommandIntent translate;
+                               translate.wantsTranslate = true;
+                               r.routing.composedTextCommand = translate;
+                               r.routing.hasTranslateIntent = true;
+                           },
+                           {QStringLiteral("branch(text_transform)")}, false, kUnavailableEnding},
+        PostTaskBranchCase{"selection_capture",
+                           [](PostTranscriptionTaskRequest& r) { r.routing.hasSelectionCaptureDirective = true; },
+                           {QStringLiteral("branch(selection_capture)")}, false, kUnavailableEnding},
+        PostTaskBranchCase{"reminder_drops_the_selection_capture",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.routing.hasSelectionCaptureDirective = true;
+                               r.routing.hasReminderIntent = true;
+                               r.routing.reminderIntent = ReminderIntent{QStringLiteral("call Bob"), Date{}, std::nullopt};
+                           },
+                           {QStringLiteral("time-command(reminder)"), QStringLiteral("present-time-command")}, false,
+                           DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskBranchCase{"prompt_enhancement", [](PostTranscriptionTaskRequest& r) { r.routing.hasPromptEnhanceIntent = true; },
+                           {QStringLiteral("branch(prompt_enhance)")}, false, kUnavailableEnding},
+        PostTaskBranchCase{"message", [](PostTranscriptionTaskRequest& r) { r.routing.hasMessageIntent = true; },
+                           {QStringLiteral("branch(message)")}, false, kUnavailableEnding},
+        PostTaskBranchCase{"plain_dictation_is_cleaned_up", [](PostTranscriptionTaskRequest&) {}, {}, true,
+                           DictationCycleOutcome::delivered()},
+        PostTaskBranchCase{"polish_off_skips_clean_up",
+                           [](PostTranscriptionTaskRequest& r) { r.effectivePolishLevel = PolishLevel::off; }, {}, false,
+                           DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskBranchCase{"a_trigger_keeps_clean_up_open",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.effectivePolishLevel = PolishLevel::off;
+                               r.hasActiveCleanupTrigger = true;
+                           },
+                           {}, true, DictationCycleOutcome::delivered()},
+        PostTaskBranchCase{"empty_transcript_skips_clean_up",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.text.clear();
+                               r.hasActiveCleanupTrigger = true;
+                           },
+                           {}, false, DictationCycleOutcome::completedWithoutInjection(true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostTranscriptionTaskTest, ATimeCommandIsFinalisedWithItsOwnTextAndNothingIsPasted)
 {
     harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
     PostTranscriptionTaskRequest request = harness.request();
-    request.routing.hasReminderIntent = true;
+    request.text = QStringLiteral("set a timer for two minutes");
+    request.routing.hasCountdownIntent = true;
+    request.routing.countdownIntent = CountdownTimerIntent{120};
     run(request);
 
-    EXPECT_TRUE(harness.service->requests.empty());
     EXPECT_TRUE(harness.injections.empty());
-    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(false)});
-    EXPECT_EQ(harness.messages, std::vector<std::optional<QString>>{PostTranscriptionTask::unavailableMessage()});
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(Timer 2:00)")));
+    EXPECT_EQ(harness.statuses.last(), QStringLiteral("dictation_pre_polish_reached"));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Polish SKIPPED - polishLevel=medium, rawText.isEmpty=false, rawText.count=27")));
+}
+
+TEST_F(PostTranscriptionTaskTest, TheSkipRoadWritesNothingAfterACancelOrAnAccountSwitch)
+{
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "account switched");
+        PostTaskHarness h(time);
+        h.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        PostTranscriptionTaskRequest request = h.request();
+        request.effectivePolishLevel = PolishLevel::off;
+        PostTranscriptionTask task = h.task();
+        // The time command runs, then the user cancels or switches account before the gate.
+        request.routing.countdownIntent = CountdownTimerIntent{60};
+        auto ops = task.operations();
+        const CancellationToken token = request.token;
+        ops.presentTimeCommand = [&](const TimeCommandPresentation&) {
+            if (cancelled)
+                token.cancel();
+            else
+                h.cycles.begin(DictationCycleID());
+        };
+        auto running = PostTranscriptionTask(ops).run(request);
+        time.advance(60s);
+        EXPECT_TRUE(running.isReady());
+        EXPECT_TRUE(h.journal.filter(QStringLiteral("history-text")).isEmpty());
+        EXPECT_TRUE(h.endings.empty());
+    }
+}
+
+TEST_F(PostTranscriptionTaskTest, EntryMarksACancelledStartAndAMixedUtilityBlock)
+{
+    PostTranscriptionTaskRequest request = harness.request();
+    request.routing.hasTimerIntent = true;
+    request.shouldPreferSmartStructuredDictation = true;
+    EXPECT_EQ(PostTranscriptionTask::entryMark(request),
+              QStringLiteral("dictation_polish_task_entered_research_false_followup_false_translate_false_grammar_false_prompt_false"
+                             "_rephrase_false_selection_false_reminder_false_countdown_false_timer_true_message_false_coding_false"
+                             "_thought_false_smart_true"));
+
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest cancelled = harness.request();
+    cancelled.token.cancel();
+    run(cancelled);
+    EXPECT_EQ(harness.statuses.last(), QStringLiteral("dictation_polish_task_cancelled"));
+    EXPECT_TRUE(harness.endings.empty()) << "whoever cancelled owns the cycle's outcome";
+
+    PostTaskHarness blocked(time);
+    blocked.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest mixed = blocked.request();
+    mixed.shouldBlockMixedThoughtAwareUtility = true;
+    mixed.routing.hasTranslateIntent = true;
+    auto running = blocked.task().run(mixed);
+    time.advance(10s);
+    EXPECT_TRUE(blocked.statuses.last().startsWith(QStringLiteral("dictation_mixed_utility_blocked_translate_true_grammar_false")));
+    EXPECT_TRUE(blocked.journal.contains(QStringLiteral("toast(Thought notes cannot be mixed with a command. Nothing was sent.)")));
+    EXPECT_EQ(blocked.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(false)});
+    EXPECT_TRUE(blocked.service->requests.empty());
 }
 
 struct PostTaskUndeliveredCase {
