@@ -473,6 +473,10 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
         if (routing.countdownIntent || routing.reminderIntent || routing.timerIntent) {
             if (const std::optional<TimeCommandOutcome> outcome =
                     ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent)) {
+                const char* shown = std::holds_alternative<TimeCommandPresentation::Toast>(outcome->presentation.value())        ? "toast"
+                                    : std::holds_alternative<TimeCommandPresentation::ReminderPreview>(outcome->presentation.value()) ? "reminder_preview"
+                                                                                                                                      : "timer_panel";
+                logTask(QStringLiteral("⏱️"), QStringLiteral("Time command ran presentation=%1").arg(QLatin1String(shown)));
                 progress.preserveNodePreview = outcome->preserveNodePreview;
                 ops.presentTimeCommand(outcome->presentation);
                 progress.workingText = outcome->finalText;
