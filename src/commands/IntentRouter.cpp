@@ -68,19 +68,36 @@ bool routerAnyMatches(const std::vector<Regex>& routerPatterns, const QString& t
     return false;
 }
 
-std::optional<QString> routerFirstKeyword(const QString& lowered, std::initializer_list<const char*> keywords)
+QStringList routerWords(std::initializer_list<const char*> words)
 {
-    for (const char* keyword : keywords) {
-        const QString phrase = QString::fromUtf8(keyword);
+    QStringList out;
+    for (const char* word : words)
+        out << QString::fromUtf8(word);
+    return out;
+}
+
+std::optional<QString> routerFirstKeyword(const QString& lowered, const QStringList& keywords)
+{
+    for (const QString& phrase : keywords) {
         if (TextMetrics::containsWholePhrase(lowered, phrase))
             return phrase;
     }
     return std::nullopt;
 }
 
-bool routerContainsAnyKeyword(const QString& lowered, std::initializer_list<const char*> keywords)
+bool routerContainsAnyKeyword(const QString& lowered, const QStringList& keywords)
 {
     return routerFirstKeyword(lowered, keywords).has_value();
+}
+
+// A cheap literal test in front of a pattern group: each pattern of the group needs one of these.
+bool routerMentionsAny(const QString& lowered, const QStringList& literals)
+{
+    for (const QString& literal : literals) {
+        if (TextTools::containsLiteral(lowered, literal))
+            return true;
+    }
+    return false;
 }
 
 QString routerLoweredComposed(const QString& text)
@@ -183,42 +200,44 @@ const RouterPatterns& routerPatterns()
 
 std::optional<ScreenSummaryStructure> routerStructureHint(const QString& normalized)
 {
-    if (routerContainsAnyKeyword(normalized, {"action points", "action point", "action items", "next steps", "to do", "todo", "todos",
-                                        "task list", "aktionspunkte", "aktionspunkt", "nächste schritte", "naechste schritte"}))
+    if (routerContainsAnyKeyword(normalized, [] { static const QStringList words = routerWords({"action points", "action point", "action items", "next steps", "to do", "todo", "todos",
+                                        "task list", "aktionspunkte", "aktionspunkt", "nächste schritte", "naechste schritte"}); return words; }()))
         return ScreenSummaryStructure::actionPoints;
-    if (routerContainsAnyKeyword(normalized, {"top 3", "top three", "three key points", "3 key points", "three points", "3 points",
+    if (routerContainsAnyKeyword(normalized, [] { static const QStringList words = routerWords({"top 3", "top three", "three key points", "3 key points", "three points", "3 points",
                                         "three top points", "3 top points", "drei top punkte", "drei top punkten", "3 top punkte",
                                         "3 top punkten", "drei wichtigsten punkte", "3 wichtigsten punkte", "top punkte", "top punkten",
-                                        "kernpunkte", "hauptpunkte", "top points", "key points"})
-        || routerAnyMatches(routerPatterns().topThree, normalized))
+                                        "kernpunkte", "hauptpunkte", "top points", "key points"}); return words; }())
+        || ((TextTools::containsLiteral(normalized, u"top") || TextTools::containsLiteral(normalized, u"3")
+             || TextTools::containsLiteral(normalized, u"drei"))
+            && routerAnyMatches(routerPatterns().topThree, normalized)))
         return ScreenSummaryStructure::topThree;
-    if (routerContainsAnyKeyword(normalized, {"bullet points", "bullet point", "bullet list", "bullets", "stichpunkte", "stichpunkten",
-                                        "auflistung", "aufzählung", "aufzaehlung", "as bullets"}))
+    if (routerContainsAnyKeyword(normalized, [] { static const QStringList words = routerWords({"bullet points", "bullet point", "bullet list", "bullets", "stichpunkte", "stichpunkten",
+                                        "auflistung", "aufzählung", "aufzaehlung", "as bullets"}); return words; }()))
         return ScreenSummaryStructure::bullets;
     return std::nullopt;
 }
 
 std::optional<ScreenSummaryDetailLevel> routerDetailHint(const QString& lowered)
 {
-    if (routerContainsAnyKeyword(lowered, {"detailed", "detailliert", "detaillierte", "ausführlich", "ausfuehrlich", "more detailed", "in detail",
-                                     "more detail", "deep dive"}))
+    if (routerContainsAnyKeyword(lowered, [] { static const QStringList words = routerWords({"detailed", "detailliert", "detaillierte", "ausführlich", "ausfuehrlich", "more detailed", "in detail",
+                                     "more detail", "deep dive"}); return words; }()))
         return ScreenSummaryDetailLevel::detailed;
-    if (routerContainsAnyKeyword(lowered, {"concise", "brief", "short", "kurz", "knapp", "compact", "kompakt", "tl;dr", "tldr"}))
+    if (routerContainsAnyKeyword(lowered, [] { static const QStringList words = routerWords({"concise", "brief", "short", "kurz", "knapp", "compact", "kompakt", "tl;dr", "tldr"}); return words; }()))
         return ScreenSummaryDetailLevel::concise;
     return std::nullopt;
 }
 
 bool routerScreenSummaryCue(const QString& lowered)
 {
-    return routerContainsAnyKeyword(lowered, {"screen", "screenshot", "screen shot", "window", "page", "document", "article", "paper", "meeting",
+    return routerContainsAnyKeyword(lowered, [] { static const QStringList words = routerWords({"screen", "screenshot", "screen shot", "window", "page", "document", "article", "paper", "meeting",
                                         "visible", "what do you see", "what is on", "what's on", "current screen", "current window",
                                         "my screen", "bildschirm", "bildschirminhalt", "fenster", "seite", "dokument", "sichtbar",
-                                        "was siehst du", "was ist auf dem bildschirm"});
+                                        "was siehst du", "was ist auf dem bildschirm"}); return words; }());
 }
 
 bool routerSummarizeHint(const QString& lowered, bool hasStructureOrDetail)
 {
-    static const std::initializer_list<const char*> phrases = {
+    static const QStringList phrases = routerWords({
         "summarize", "summarise", "summary", "summarization", "please summarize", "can you summarize", "could you summarize",
         "give me a summary", "give me a quick summary", "give me a brief summary", "quick summary", "brief summary",
         "summarize what you see", "summarize this current screen", "summarize this screen", "summarize the screen", "summarize my screen",
@@ -236,8 +255,11 @@ bool routerSummarizeHint(const QString& lowered, bool hasStructureOrDetail)
         "fasse dieses paper zusammen", "fasse dieses meeting zusammen", "fasse diese besprechung zusammen",
         "zusammenfassung dieses artikels", "zusammenfassung dieses papers", "zusammenfassung dieses meetings",
         "zusammenfassung dieser besprechung", "kurz zusammen", "kurzfassung", "resume", "resumer", "résume", "résumer", "fais un resume",
-        "fais un résumé", "resumen", "resume esto", "resumir", "haz un resumen"};
-    if (routerContainsAnyKeyword(lowered, phrases) || routerAnyMatches(routerPatterns().summary, lowered))
+        "fais un résumé", "resumen", "resume esto", "resumir", "haz un resumen"});
+    static const QStringList summaryLiterals = {QStringLiteral("summar"), QStringLiteral("sum up"), QStringLiteral("zusammen"),
+                                                QStringLiteral("kurzfassung")};
+    if (routerContainsAnyKeyword(lowered, phrases)
+        || (routerMentionsAny(lowered, summaryLiterals) && routerAnyMatches(routerPatterns().summary, lowered)))
         return true;
     return routerScreenSummaryCue(lowered) && hasStructureOrDetail;
 }
@@ -245,7 +267,8 @@ bool routerSummarizeHint(const QString& lowered, bool hasStructureOrDetail)
 std::optional<RephraseTonality> routerToneHint(const QString& lowered)
 {
     using T = RephraseTonality;
-    static const std::pair<const char*, T> lexicon[] = {
+    static const std::vector<std::pair<QString, T>> lexicon = [] {
+        const std::pair<const char*, T> table[] = {
         {"casual", T::casual},          {"locker", T::casual},         {"informal", T::casual},
         {"entspannt", T::casual},       {"kind", T::kind},             {"kindly", T::kindly},
         {"nett", T::kind},              {"lieb", T::kind},             {"friendly", T::friendly},
@@ -258,9 +281,14 @@ std::optional<RephraseTonality> routerToneHint(const QString& lowered)
         {"professionnel", T::professional}, {"poli", T::polite},       {"informal", T::casual},
         {"informalmente", T::casual},   {"amable", T::kind},           {"cordial", T::friendly},
         {"formalmente", T::formal},     {"profesional", T::professional}, {"educado", T::polite},
-    };
+        };
+        std::vector<std::pair<QString, T>> out;
+        for (const auto& [phrase, tonality] : table)
+            out.emplace_back(QString::fromUtf8(phrase), tonality);
+        return out;
+    }();
     for (const auto& [phrase, tonality] : lexicon) {
-        if (TextMetrics::containsWholePhrase(lowered, QString::fromUtf8(phrase)))
+        if (TextMetrics::containsWholePhrase(lowered, phrase))
             return tonality;
     }
     return std::nullopt;
@@ -268,7 +296,10 @@ std::optional<RephraseTonality> routerToneHint(const QString& lowered)
 
 bool routerContentDraftHint(const QString& normalized)
 {
-    const bool asked = routerContainsAnyKeyword(normalized, {
+    // Every draft pattern names a post, caption, tweet, thread, hashtag or emoji.
+    static const QStringList draftLiterals = {QStringLiteral("post"), QStringLiteral("caption"), QStringLiteral("tweet"),
+                                              QStringLiteral("thread"), QStringLiteral("hashtag"), QStringLiteral("emoji")};
+    const bool asked = routerContainsAnyKeyword(normalized, [] { static const QStringList words = routerWords({
                            "social media post", "social post", "viral post", "viral tweet", "viral thread", "linkedin post",
                            "twitter post", "x post", "x.com", "x.com post", "instagram caption", "instagram post",
                            "instagram reel caption", "social media platform", "social platform", "write copy for", "draft copy for",
@@ -280,16 +311,16 @@ bool routerContentDraftHint(const QString& normalized)
                            "verfasse einen post für", "erstelle einen post für", "für social media", "mit emojis und hashtags",
                            "mit hashtag und emoji", "mit emoji", "mit emojis", "mit hashtags", "with emojis", "with hashtags",
                            "social-media-post", "social media caption", "post für x", "post for x", "post auf x", "thread for x",
-                           "thread für x", "tweet für x", "tweet for x"})
-                       || routerAnyMatches(routerPatterns().draft, normalized);
+                           "thread für x", "tweet für x", "tweet for x"}); return words; }())
+                       || (routerMentionsAny(normalized, draftLiterals) && routerAnyMatches(routerPatterns().draft, normalized));
     if (!asked)
         return false;
     // "übersetz" is the stem of every form of the German verb.
     if (normalized.contains(QLatin1String("übersetz")))
         return false;
-    return !routerContainsAnyKeyword(normalized, {"email", "e-mail", "mail", "summary", "summarize", "summarise", "zusammenfassung",
+    return !routerContainsAnyKeyword(normalized, [] { static const QStringList words = routerWords({"email", "e-mail", "mail", "summary", "summarize", "summarise", "zusammenfassung",
                                             "zusammenfassen", "analyse", "analysis", "analyze", "translate", "translation", "timer",
-                                            "reminder", "erinnerung"});
+                                            "reminder", "erinnerung"}); return words; }());
 }
 
 std::optional<QString> routerContentDraftPlatform(const QString& lowered)
@@ -302,7 +333,7 @@ std::optional<QString> routerContentDraftPlatform(const QString& lowered)
         if (TextMetrics::containsWholePhrase(lowered, QString::fromUtf8(keyword)))
             return QString::fromUtf8(platform);
     }
-    if (routerContainsAnyKeyword(lowered, {"social media", "social-media", "social platform", "social media platform", "social media plattform"}))
+    if (routerContainsAnyKeyword(lowered, [] { static const QStringList words = routerWords({"social media", "social-media", "social platform", "social media platform", "social media plattform"}); return words; }()))
         return QStringLiteral("social media");
     return std::nullopt;
 }
@@ -407,11 +438,11 @@ DetectedIntent IntentRouter::detectIntent(const QString& transcript) const
         return DetectedIntent{IntentCategory::rephrase, 0.9, std::nullopt, std::nullopt, hit->source};
     if (const NamedPattern* hit = routerFirstMatching(p.coding, lowered))
         return DetectedIntent{IntentCategory::coding, 0.9, std::nullopt, std::nullopt, hit->source};
-    if (const auto keyword = routerFirstKeyword(lowered, {"formell", "casual", "professionell", "freundlich", "höflich", "direkter"}))
+    if (const auto keyword = routerFirstKeyword(lowered, [] { static const QStringList words = routerWords({"formell", "casual", "professionell", "freundlich", "höflich", "direkter"}); return words; }()))
         return DetectedIntent{IntentCategory::tone, 0.85, keyword, std::nullopt, keyword};
-    if (const auto keyword = routerFirstKeyword(lowered, {"lösche", "undo", "rückgängig", "stopp", "pause", "weiter"}))
+    if (const auto keyword = routerFirstKeyword(lowered, [] { static const QStringList words = routerWords({"lösche", "undo", "rückgängig", "stopp", "pause", "weiter"}); return words; }()))
         return DetectedIntent{IntentCategory::meta, 0.9, keyword, std::nullopt, keyword};
-    if (const auto keyword = routerFirstKeyword(lowered, {"aufzählung", "neue zeile", "neuer absatz", "liste", "bullet"}))
+    if (const auto keyword = routerFirstKeyword(lowered, [] { static const QStringList words = routerWords({"aufzählung", "neue zeile", "neuer absatz", "liste", "bullet"}); return words; }()))
         return DetectedIntent{IntentCategory::format, 0.85, keyword, std::nullopt, keyword};
     return DetectedIntent::none();
 }
@@ -497,10 +528,10 @@ ComposedTextCommandIntent IntentRouter::detectComposedTextCommand(const QString&
                   "write me an email", "write an email", "compose an email", "draft an email", "courriel", "e-mailer", "correo", "mensaje"});
     intent.wantsContentDraft = routerContentDraftHint(normalized);
     intent.contentDraftPlatform = routerContentDraftPlatform(lowered);
-    intent.wantsHashtags = routerContainsAnyKeyword(lowered, {"hashtag", "hashtags", "with hashtag", "with hashtags", "mit hashtag", "mit hashtags",
-                                                        "use hashtags", "using hashtags", "nutze hashtags", "verwende hashtags"});
-    intent.wantsEmojis = routerContainsAnyKeyword(lowered, {"emoji", "emojis", "with emoji", "with emojis", "mit emoji", "mit emojis", "use emojis",
-                                                      "using emojis", "nutze emojis", "verwende emojis"});
+    intent.wantsHashtags = routerContainsAnyKeyword(lowered, [] { static const QStringList words = routerWords({"hashtag", "hashtags", "with hashtag", "with hashtags", "mit hashtag", "mit hashtags",
+                                                        "use hashtags", "using hashtags", "nutze hashtags", "verwende hashtags"}); return words; }());
+    intent.wantsEmojis = routerContainsAnyKeyword(lowered, [] { static const QStringList words = routerWords({"emoji", "emojis", "with emoji", "with emojis", "mit emoji", "mit emojis", "use emojis",
+                                                      "using emojis", "nutze emojis", "verwende emojis"}); return words; }());
     intent.wantsQuotedPhrases = routerContainsAnyKeyword(
         lowered, {"in quotes", "put in quotes", "put that in quotes", "put this in quotes", "put the hook in quotes", "quoted",
                   "quotation marks", "in quotation marks", "double quotes", "anführungszeichen", "in anführungszeichen",

@@ -116,6 +116,10 @@ PromptEnhanceIntentMatch PromptEnhanceIntentDetector::detect(const QString& inpu
     const QString text = TextTools::trimmed(input);
     if (text.isEmpty())
         return PromptEnhanceIntentMatch::none();
+    // Every trigger and prompt signal names a prompt or a version.
+    const QString lowered = text.toLower();
+    if (!lowered.contains(QLatin1String("prompt")) && !lowered.contains(QLatin1String("version")))
+        return PromptEnhanceIntentMatch::none();
     const PromptEnhancePatterns& p = promptPatterns();
 
     for (const Regex& regex : p.bodyCapture) {

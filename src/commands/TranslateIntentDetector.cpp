@@ -69,8 +69,11 @@ const QStringList& prepositions()
 
 bool isTranslation(const QString& lower)
 {
+    // Every pattern names the verb in one of its languages: a text without it skips them all.
+    const bool namesTheVerb = lower.contains(QLatin1String("transla")) || lower.contains(QStringLiteral("übersetz"))
+                              || lower.contains(QLatin1String("uebersetz")) || lower.contains(QLatin1String("tradu"));
     for (const Regex& pattern : translationPatterns()) {
-        if (pattern.matches(lower))
+        if (namesTheVerb && pattern.matches(lower))
             return true;
     }
     bool hasTrigger = false;
