@@ -2,6 +2,7 @@
 
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
+#include "text/TextMetrics.h"
 
 namespace ploxen {
 
@@ -64,11 +65,14 @@ bool FormatIntentDetector::detectsFormatIntent(const QString& transcript) const
         QStringLiteral("schreibe das um"),
     };
     const QString lower = lowered(transcript);
-    // A request to reword goes to the rephrase path, whatever structure it names.
-    if (formatIntentDetectorContainsAny(lower, kRewordingPhrases))
-        return false;
+    // A request to reword goes to the rephrase path, whatever structure it names. Words count
+    // whole: "multitasking" names no task, "the listener" no list.
+    for (const QString& phrase : kRewordingPhrases) {
+        if (TextMetrics::containsWholePhrase(lower, phrase))
+            return false;
+    }
     for (const QString& keyword : formatKeywords()) {
-        if (lower.contains(keyword.toLower())) {
+        if (TextMetrics::containsWholePhrase(lower, keyword)) {
             LogLine(kFormatIntentDetectorTag, {}, LogLevel::Debug)
                 .text(QStringLiteral("✅ Format intent DETECTED"))
                 .kv(QStringLiteral("chars"), UserPerceivedCharacters::count(transcript));

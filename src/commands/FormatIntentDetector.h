@@ -2,7 +2,7 @@
 
 // Tells whether a dictation asks for its content to be formatted into a structure (a list, a
 // checklist, an e-mail, a message) rather than inserted as spoken. Requests to reword a text belong
-// to the rephrase path and are answered no. Keyword tests are plain substring tests of the
+// to the rephrase path and are answered no. Keywords are whole words or phrases of the
 // lower-cased transcript; the detector holds only constant tables.
 
 #include <QString>

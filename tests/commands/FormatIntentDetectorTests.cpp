@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Transcripts, FormatIntentDetectorTest, testing::Values(
     FormatIntentDetectorCase{"Ich mo\xcc\x88" "chte eine Tabelle", true, true},  // decomposed umlaut
     FormatIntentDetectorCase{"Format this as bullet points", true, true},
     FormatIntentDetectorCase{"Create an agenda for Monday", true, true},
-    // Plain dictation.
+    // Plain dictation: keywords count as whole words only.
+    FormatIntentDetectorCase{"Multitasking is hard", false, false},
+    FormatIntentDetectorCase{"Thanks to every listener of the show", false, false},
+    FormatIntentDetectorCase{"Make items of this shopping list", true, false},
     FormatIntentDetectorCase{"Hello, how are you today", false, false},
     FormatIntentDetectorCase{"Formally speaking we agree", false, false},
     FormatIntentDetectorCase{"", false, false}));
