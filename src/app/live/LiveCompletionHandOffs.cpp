@@ -105,7 +105,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.codingConfidence = s.detectedIntent.category == IntentCategory::coding ? s.detectedIntent.confidence : 0;
     if (s.hasTranslateIntent())
         r.translateTargetLanguage = s.composedTextCommandIntent.targetLanguage;
-    if (s.composedTextCommandIntent.hasAnyTransform())
+    if (s.hasComposedTextUtilityIntent())
         r.composedTextCommand = s.composedTextCommandIntent;
     r.promptEnhanceRouteMode = s.promptEnhanceMatch.extractedBody ? QStringLiteral("body") : QStringLiteral("selection");
     r.promptEnhanceAllowsAI = s.allowAICommandRouting;

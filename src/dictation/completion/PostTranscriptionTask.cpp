@@ -321,6 +321,39 @@ std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, co
     return draft.finalText;
 }
 
+// What plain dictation's clean-up keeps to and what it ignores: the report names the wishes a
+// dictation carried that clean-up does not act on.
+void reportSmartFormatPolicy(const PostTranscriptionTaskRequest& request)
+{
+    if (request.outputMode != OutputMode::autoFormat)
+        logTask(QStringLiteral("📝"), QStringLiteral("Dictation smart-format policy overriding outputMode %1 → autoFormat")
+                                          .arg(ploxen::toString(request.outputMode)));
+    const DictionaryMode dictionary = request.processingRequest.polishRequest.dictionaryMode;
+    LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
+        .text(QStringLiteral("dictionary=%1 nearMiss=%2 smartFormatting=on")
+                  .arg(dictionary == DictionaryMode::preserveAndNearMiss ? QStringLiteral("exact+nearMiss")
+                       : dictionary == DictionaryMode::preserveExactOnly ? QStringLiteral("exact")
+                                                                         : QStringLiteral("none"),
+                       dictionary == DictionaryMode::preserveAndNearMiss ? QStringLiteral("on") : QStringLiteral("off")));
+    if (!request.routing.composedTextCommand)
+        return;
+    const ComposedTextCommandIntent& c = *request.routing.composedTextCommand;
+    const std::pair<bool, const char*> wishes[] = {
+        {c.wantsTranslate, "translate"}, {c.wantsSummarize, "summarize"},     {c.wantsAnalyze, "analyze"},
+        {c.wantsGrammarCorrect, "grammarCorrect"}, {c.wantsRephrase, "rephrase"}, {c.tonality.has_value(), "tone"},
+        {c.wantsEmailStyle, "emailStyle"}, {c.wantsContentDraft, "contentDraft"}, {c.wantsHashtags, "hashtags"},
+        {c.wantsEmojis, "emojis"},
+    };
+    QStringList suppressed;
+    for (const auto& [wanted, name] : wishes) {
+        if (wanted)
+            suppressed << QString::fromLatin1(name);
+    }
+    if (!suppressed.isEmpty())
+        LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
+            .text(QStringLiteral("suppressedHigherLevelIntents=") + suppressed.join(QLatin1Char(',')));
+}
+
 // The pre-polish gate and both of its roads.
 QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTaskRequest request, TaskProgress progress)
 {
@@ -361,6 +394,8 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
                                       .arg(request.processingRequest.useLocalLLM ? QStringLiteral("LOCAL") : QStringLiteral("CLOUD"),
                                            ploxen::toString(effective)));
     logTask(QStringLiteral("🔍"), QStringLiteral("Polish input length: %1").arg(request.text.size()));
+    if (request.mode == DictationJobInputMode::dictation)
+        reportSmartFormatPolicy(request);
 
     if (request.laterDecisionReplacement) {
         // Rewriting earlier dictations in place is not built here: this dictation's own words are

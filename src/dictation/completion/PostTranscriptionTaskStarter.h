@@ -59,6 +59,8 @@ struct PostTranscriptionTaskRequest {
     // The transcript carries a utility intent; it may be written to history and learned from.
     bool hasUtilityIntent = false;
     bool allowsTranscriptPersistence = true;
+    // The user's output-mode setting when the transcript was routed.
+    OutputMode outputMode = OutputMode::rewrite;
     // Why a long clean-up runs, and the formatting decision the smart routes finalise with.
     DictationCleanupTrigger cleanupTrigger = DictationCleanupTrigger::none;
     DictationFormattingDecision formattingDecision;

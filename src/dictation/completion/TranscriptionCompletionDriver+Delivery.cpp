@@ -354,6 +354,7 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         request.hasActiveCleanupTrigger = run.longCleanupTrigger;
         request.runsAutomaticCloudCleanup = run.cloudCleanup;
         request.hasUtilityIntent = run.utilityDispatch;
+        request.outputMode = services_.settings->outputMode();
         request.allowsTranscriptPersistence = run.recordHistory && run.historyEntryId.has_value();
         request.autoInject = run.autoInject;
         request.routing = run.routing;

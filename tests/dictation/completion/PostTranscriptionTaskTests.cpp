@@ -505,6 +505,32 @@ TEST_F(PostTranscriptionTaskTest, TheSkipRoadWritesNothingAfterACancelOrAnAccoun
     }
 }
 
+TEST_F(PostTranscriptionTaskTest, PlainDictationReportsItsSmartFormatPolicy)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.outputMode = OutputMode::rewrite;
+    request.processingRequest.polishRequest.dictionaryMode = DictionaryMode::preserveAndNearMiss;
+    ComposedTextCommandIntent wishes;
+    // Wishes no transform takes: clean-up goes on and reports them.
+    wishes.wantsHashtags = true;
+    wishes.wantsContentDraft = true;
+    request.routing.composedTextCommand = wishes;
+    run(request);
+    EXPECT_TRUE(logs.contains(QStringLiteral("Dictation smart-format policy overriding outputMode rewrite → autoFormat")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("dictionary=exact+nearMiss nearMiss=on smartFormatting=on")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("suppressedHigherLevelIntents=contentDraft,hashtags")));
+
+    test::LogCapture commandLogs;
+    PostTaskHarness command(time);
+    command.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest aiCommand = command.request();
+    aiCommand.mode = DictationJobInputMode::aiCommand;
+    auto running = command.task().run(aiCommand);
+    time.advance(60s);
+    EXPECT_TRUE(commandLogs.texts().filter(QStringLiteral("smartFormatting=on")).isEmpty()) << "only plain dictation reports it";
+}
+
 TEST_F(PostTranscriptionTaskTest, EntryMarksACancelledStartAndAMixedUtilityBlock)
 {
     PostTranscriptionTaskRequest request = harness.request();
