@@ -406,6 +406,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr, [this](const QString& word) {
                                                 if (automation_)
                                                     automation_->writeQAAutomationStatusIfNeeded(word);
+                                            },
+                                            [this](const QString& text) {
+                                                if (automation_)
+                                                    automation_->writeQAAutomationCapturedOutputIfNeeded(text, delivery_ && delivery_->isAutomationRecording());
                                             }});
 
     // Tray, windows, updates.

@@ -5,7 +5,9 @@
 #include "commands/TextCommandRunner.h"
 #include "dictation/DictationCycle.h"
 #include "dictation/RecordingCyclePresentation.h"
+#include "commands/AICommandClarificationPolicy.h"
 #include "commands/CommandParser.h"
+#include "commands/TuskelIntentRouter.h"
 #include "commands/CountdownTimerIntentDetector.h"
 #include "commands/TimerIntentDetector.h"
 #include "commands/TranscriptionCommandRouting.h"
@@ -34,7 +36,27 @@ QCoro::Task<bool> nativeToolConfirmationUnavailable()
 
 }  // namespace
 
-LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies) : d_(dependencies) {}
+namespace {
+
+// The agent command flow with the language-model classifier of native operations. The text
+// command runner of this build has no lane, so the classifier finds no plan and the flow goes on
+// with its other routes.
+AgentCommandCoordinator::Operations agentCoordinatorOperations()
+{
+    AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live();
+    ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
+        static TextCommandRunner runner;
+        return TuskelIntentRouter::classify(runner, std::move(text), hasSelection, std::move(frontApp));
+    };
+    return ops;
+}
+
+}  // namespace
+
+LiveCompletionHandOffs::LiveCompletionHandOffs(Dependencies dependencies)
+    : d_(dependencies), agentCommands_(agentCoordinatorOperations())
+{
+}
 
 void LiveCompletionHandOffs::attach(AppDelegate& delegate)
 {
@@ -199,6 +221,23 @@ CompletionHandOffs::PostRoute LiveCompletionHandOffs::postRouteDisposition(const
     case TranscriptionCommandPostRouteDisposition::Kind::continueRouting: break;
     }
     return PostRoute::continueRouting;
+}
+
+bool LiveCompletionHandOffs::presentUnrecognizedAICommandSuggestions(const QString& rawTranscription,
+                                                                     const QString& normalizedCommandText, const DictationCycleID& cycle)
+{
+    const AICommandClarificationDecision decision = AICommandClarificationPolicy::decision(rawTranscription, normalizedCommandText);
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+        .text(QStringLiteral("AI command clarification"))
+        .kv(QStringLiteral("kind"), decision.kind == AICommandClarificationDecision::Kind::clarify      ? QStringLiteral("clarify")
+                                    : decision.kind == AICommandClarificationDecision::Kind::suppressed ? QStringLiteral("suppressed")
+                                                                                                        : QStringLiteral("emptyInput"))
+        .kv(QStringLiteral("suggestions"), int(decision.suggestions.size()));
+    const QString message = decision.kind == AICommandClarificationDecision::Kind::clarify && !decision.suggestions.isEmpty()
+                                ? QStringLiteral("Try: ") + decision.suggestions.join(QStringLiteral(" · "))
+                                : QStringLiteral("I couldn't catch that command. Try again.");
+    d_.delivery.completeOverlayWithoutInjection(false, message, false, cycle.rawValue());
+    return true;
 }
 
 // No assistant is part of this build: the two assistant roads are declined, and the completion

@@ -52,6 +52,10 @@ public:
     CommandRouting routeCommand(const QString& text, DictationJobInputMode mode, const CommandPreflight& preflight,
                                 bool hasSelection) override;
     PostRoute postRouteDisposition(const QString& text, DictationJobInputMode mode, const CommandRouting& routing) override;
+    // Asks back with what was heard and up to three commands to say instead, or says that
+    // nothing usable was heard.
+    bool presentUnrecognizedAICommandSuggestions(const QString& rawTranscription, const QString& normalizedCommandText,
+                                                 const DictationCycleID& cycle) override;
 
     bool handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
                                        const std::optional<QString>& languageHint, bool autoInject,

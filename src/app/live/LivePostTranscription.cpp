@@ -11,7 +11,9 @@
 #include "settings/SettingsStore.h"
 #include "text/SentenceStreamPolisher.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "delivery/TextInjector.h"
 #include "platform/Clock.h"
+#include "platform/SharedPromise.h"
 
 namespace ploxen {
 
@@ -109,6 +111,24 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     ops.verifyAndRecordRecentDelivery = [delivery](const QString& text, const RecentExternalDictationContext& context) {
         delivery->delivery().verifyAndRecordRecentExternalDictationDelivery(text, context);
     };
+    ops.replaceExactTrailingText = [delivery](QString expected, QString replacement,
+                                              ExactTextReplacementTarget target) -> QCoro::Task<ExactTextReplacementResult> {
+        SharedPromise<ExactTextReplacementResult> done;
+        delivery->injector().replaceExactTrailingText(expected, replacement, target,
+                                                      [done](ExactTextReplacementResult result) mutable { done.resolve(result); });
+        co_return co_await done.wait();
+    };
+    ops.recordRecentTurn = [this](const QString& text, const RecentDictationDecisionBuffer::Scope& scope) {
+        if (delegate_)
+            delegate_->recentDictationDecisionBuffer().recordExternalDelivery(text, scope, true, true);
+    };
+    ops.completeAfterInjection = [delivery](const QString& source) { delivery->delivery().completeOverlayAfterFirstInjection(source); };
+    ops.writeCapturedOutput = [write = d_.writeCapturedOutput](const QString& text) {
+        if (write)
+            write(text);
+    };
+    ops.noteDeliveryStarted = [latency = &d_.latency] { latency->noteDeliveryStarted(); };
+    ops.noteDeliveryOutcome = [latency = &d_.latency](const QString& outcome) { latency->noteDeliveryOutcome(outcome); };
     ops.resetRecentDictations = [this] {
         if (delegate_)
             delegate_->recentDictationDecisionBuffer().reset();

@@ -29,6 +29,8 @@ public:
         std::shared_ptr<DictationProcessingService> processing;
         // The automation status words (a no-op unless automation asked for them).
         std::function<void(const QString& word)> writeStatus = {};
+        // The automation capture file (a no-op unless automation asked for it).
+        std::function<void(const QString& text)> writeCapturedOutput = {};
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

@@ -1,6 +1,7 @@
 #include "dictation/completion/PostTranscriptionTask.h"
 
 #include "dictation/completion/DictationProcessingPolicy.h"
+#include "records/DeliveryResults.h"
 #include "records/DictationProcessingRecord.h"
 #include "platform/Async.h"
 #include "platform/Log.h"
@@ -321,6 +322,42 @@ std::optional<QString> settlePostTranscription(const PostTaskOperations& ops, co
     return draft.finalText;
 }
 
+// A later decision replaces the earlier turns' text in the target field instead of appending;
+// false when it did not happen (the user was told and nothing was pasted).
+QCoro::Task<bool> replaceWithLaterDecision(PostTaskOperations ops, PostTranscriptionTaskRequest request, QString finalText)
+{
+    const RecentExternalDictationContext context = *request.recentExternalDictationContext;
+    ops.writeCapturedOutput(finalText);
+    ops.noteDeliveryStarted();
+    QCoro::Task<ExactTextReplacementResult> replacing =
+        ops.replaceExactTrailingText(request.laterDecisionReplacement->first, finalText, context.replacementTarget);
+    const ExactTextReplacementResult result = co_await std::move(replacing);
+    DictationCycleTaskContext::Binding bound(request.cycleID);
+    ops.noteDeliveryOutcome(ExactTextReplacementResults::dictationLatencyOutcomeValue(result));
+    if (ExactTextReplacementResults::succeeded(result)) {
+        const bool verified = ExactTextReplacementResults::isVerifiedSuccess(result);
+        if (request.historyEntryId) {
+            const TextDeliveryResult delivered = verified ? TextDeliveryResult::pastedVerified : TextDeliveryResult::pastedUnverified;
+            ops.updateProcessingRecord(*request.historyEntryId,
+                                       [delivered](const DictationProcessingRecord& record) { return record.recordingDelivery(delivered); });
+        }
+        ops.resetRecentDictations();
+        if (verified)
+            ops.recordRecentTurn(finalText, context.scope);
+        else
+            ops.showToast(QStringLiteral("Decision applied. Check the selection before typing."), 3.0);
+        ops.completeAfterInjection(QStringLiteral("later-decision-replacement"));
+        co_return true;
+    }
+    if (request.historyEntryId)
+        ops.updateProcessingRecord(*request.historyEntryId, [](const DictationProcessingRecord& record) {
+            return record.recordingDelivery(TextDeliveryResult::blocked);
+        });
+    ops.resetRecentDictations();
+    endBlocked(ops, request, QStringLiteral("later_decision_replacement_") + ploxen::toString(result));
+    co_return false;
+}
+
 // What plain dictation's clean-up keeps to and what it ignores: the report names the wishes a
 // dictation carried that clean-up does not act on.
 void reportSmartFormatPolicy(const PostTranscriptionTaskRequest& request)
@@ -397,11 +434,11 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
     if (request.mode == DictationJobInputMode::dictation)
         reportSmartFormatPolicy(request);
 
-    if (request.laterDecisionReplacement) {
-        // Rewriting earlier dictations in place is not built here: this dictation's own words are
-        // cleaned up and delivered like any other, so nothing the user said is lost.
+    if (request.laterDecisionReplacement && !request.recentExternalDictationContext) {
+        // Without the exact target the earlier turns cannot be replaced: this dictation's own
+        // words are cleaned up and delivered like any other, so nothing the user said is lost.
         LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("Later-decision replacement unavailable; delivering as plain dictation"))
+            .text(QStringLiteral("Later-decision target unknown; delivering as plain dictation"))
             .kv(QStringLiteral("cycle"), cycle.logText());
         request.laterDecisionReplacement.reset();
     }
@@ -422,6 +459,7 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
 
     // Many turns may have passed: the cycle is bound again, for the synchronous steps only.
     std::optional<QString> finalText;
+    bool replaceEarlierTurns = false;
     {
         DictationCycleTaskContext::Binding bound(cycle);
         finalText = settlePostTranscription(ops, request, outcome, progress);
@@ -430,12 +468,19 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
                 ops.completeWithoutInjection(false, std::nullopt, false, cycle);
             else if (!request.autoInject)
                 ops.completeWithoutInjection(true, std::nullopt, false, cycle);
+            else if (request.laterDecisionReplacement)
+                replaceEarlierTurns = true;
             else
                 deliverPostTranscriptionText(ops, request, *finalText, progress);
         }
     }
     if (!finalText)
         co_return;
+    if (replaceEarlierTurns) {
+        QCoro::Task<bool> replacing = replaceWithLaterDecision(ops, request, *finalText);
+        if (!co_await std::move(replacing))
+            co_return;
+    }
 
     QCoro::Task<DictationCompletionFinalizationResult> finalizing = ops.finalize(finalizationOf(ops, request, progress, *finalText));
     const DictationCompletionFinalizationResult result = co_await std::move(finalizing);

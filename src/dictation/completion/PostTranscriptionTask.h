@@ -25,6 +25,7 @@
 #include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
 #include "delivery/TextDeliveryService.h"
+#include "records/ExactTextReplacementResult.h"
 #include "notes/timers/TimeCommandCoordinator.h"
 #include "platform/CancellationToken.h"
 #include "platform/Date.h"
@@ -97,6 +98,18 @@ public:
                                                         const QString& panelLanguage)>
             completeDelivery;
         std::function<void(const QString& text, const RecentExternalDictationContext& context)> verifyAndRecordRecentDelivery;
+
+        // --- Later decisions ---------------------------------------------------------------
+        // Replaces `expected`, which must end at the target's cursor, by `replacement`.
+        std::function<QCoro::Task<ExactTextReplacementResult>(QString expected, QString replacement, ExactTextReplacementTarget target)>
+            replaceExactTrailingText;
+        // Records a delivered text as the newest turn a later decision may replace.
+        std::function<void(const QString& text, const RecentDictationDecisionBuffer::Scope& scope)> recordRecentTurn;
+        // Finishes the cycle as delivered after a text went in and collapses the pill.
+        std::function<void(const QString& source)> completeAfterInjection;
+        std::function<void(const QString& text)> writeCapturedOutput;
+        std::function<void()> noteDeliveryStarted;
+        std::function<void(const QString& outcome)> noteDeliveryOutcome;
 
         // --- History and bookkeeping -------------------------------------------------------
         std::function<void(const QUuid& historyEntryID, RecordTransform transform)> updateProcessingRecord;

@@ -73,6 +73,7 @@ struct PostTaskHarness {
     QStringList routes;
     // Whether the other subsystems' branches take the transcripts handed to them.
     bool branchesTaken = false;
+    ExactTextReplacementResult replacementResult = ExactTextReplacementResult::success;
     std::map<QUuid, DictationProcessingRecord> records;
     QUuid historyID = QUuid::createUuid();
     std::shared_ptr<PostTaskScriptedService> service;
@@ -123,11 +124,32 @@ struct PostTaskHarness {
             return branchesTaken;
         };
         ops.notePostProcessingCompleted = [this] { journal << QStringLiteral("post-processing-completed"); };
+        ops.replaceExactTrailingText = [this](QString expected, QString replacement,
+                                              ExactTextReplacementTarget) -> QCoro::Task<ExactTextReplacementResult> {
+            journal << QStringLiteral("replace(%1 -> %2)").arg(expected, replacement);
+            co_await sleepFor(time.scheduler(), 300ms);
+            co_return replacementResult;
+        };
+        ops.recordRecentTurn = [this](const QString& text, const RecentDictationDecisionBuffer::Scope&) {
+            journal << QStringLiteral("recent-turn(%1)").arg(text);
+        };
+        ops.completeAfterInjection = [this](const QString& source) {
+            journal << QStringLiteral("injected(%1)").arg(source);
+            if (const auto bound = DictationCycleTaskContext::cycleID())
+                finish(DictationCycleOutcome::delivered(), *bound);
+        };
+        ops.writeCapturedOutput = [this](const QString& text) { journal << QStringLiteral("capture(%1)").arg(text); };
+        ops.noteDeliveryStarted = [this] { journal << QStringLiteral("delivery-started"); };
+        ops.noteDeliveryOutcome = [this](const QString& outcome) { journal << QStringLiteral("delivery-outcome(%1)").arg(outcome); };
         // The real coordinator and the polisher's deterministic road over the scripted engine. The
         // output guard lets the candidate through: its own tests judge candidates.
         auto coordination = DictationPostProcessingCoordinator::Operations::live(service);
         coordination.guardPlainOutput = [](const QString&, const QString& candidate, const PolishRequest&, bool) {
             return PlainDictationOutputGuardResult{candidate, std::nullopt};
+        };
+        coordination.thoughtAwareSafetyFallbackReason = [](const QString&, const QString&, const QString&,
+                                                           const std::optional<QMap<QString, QString>>&) -> std::optional<QString> {
+            return std::nullopt;
         };
         ops.process = [coordinator = DictationPostProcessingCoordinator(nullptr, coordination)](
                           DictationPostProcessingCoordinatorRequest request, CancellationToken token) {
@@ -248,10 +270,26 @@ TEST_F(PostTranscriptionTaskTest, CleanupRoadDeliversTheModelTextRecordsItAndEnd
     EXPECT_TRUE(harness.journal.contains(QStringLiteral("telemetry-completed")));
 }
 
-TEST_F(PostTranscriptionTaskTest, LaterDecisionIsDeliveredAsThisDictationWhenInPlaceReplacementIsUnavailable)
+// "I changed my mind. Final decision: green." after an earlier "The colour is blue.": the earlier
+// turn is rewritten in place, never appended again; a replacement that did not happen pastes nothing
+// and says why.
+struct PostTaskLaterDecisionCase {
+    const char* name;
+    ExactTextReplacementResult result;
+    std::optional<TextDeliveryResult> recorded;
+    QStringList shown;  // toasts and the turn kept for the next decision
+    DictationCycleOutcome ending;
+};
+
+void PrintTo(const PostTaskLaterDecisionCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionLaterDecisionTest : public PostTranscriptionTaskTest,
+                                           public ::testing::WithParamInterface<PostTaskLaterDecisionCase> {};
+
+TEST_P(PostTranscriptionLaterDecisionTest, TheEarlierTurnsAreReplacedInPlaceOrNothingIsPasted)
 {
-    // "I changed my mind. Final decision: green." after an earlier "The colour is blue.": the
-    // planned rewrite of the earlier text cannot be applied, so this dictation's own words go out.
+    const PostTaskLaterDecisionCase& c = GetParam();
+    harness.replacementResult = c.result;
     harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("short_cloud_llm")));
     PostTranscriptionTaskRequest request = harness.request();
     request.isThoughtAwareSmartDictation = true;
@@ -259,14 +297,29 @@ TEST_F(PostTranscriptionTaskTest, LaterDecisionIsDeliveredAsThisDictationWhenInP
     request.laterDecisionReplacement = std::pair(QStringLiteral("The colour is blue."), QStringLiteral("The colour is green."));
     run(request);
 
-    ASSERT_EQ(harness.service->requests.size(), 1u);
-    EXPECT_FALSE(harness.service->requests.front().laterDecisionReplacementText.has_value());
-    ASSERT_EQ(harness.injections.size(), 1u);
-    EXPECT_EQ(harness.injections.front().text, kPostTaskModelText);
-    EXPECT_EQ(harness.injections.front().injectionMode, PloxenTextInjectionMode::append);
-    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::delivered()});
-    EXPECT_TRUE(harness.journal.contains(QStringLiteral("recent-verify(%1)").arg(kPostTaskModelText)));
+    EXPECT_TRUE(harness.injections.empty()) << "nothing is appended";
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("replace(The colour is blue. -> The colour is green.)")));
+    EXPECT_EQ(harness.record().deliveryResult, c.recorded);
+    EXPECT_EQ(harness.journal.filter(QRegularExpression(QStringLiteral("^(toast|recent-turn)"))), c.shown);
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{c.ending});
+    EXPECT_EQ(harness.service->requests.front().laterDecisionReplacementText, QStringLiteral("The colour is green."));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, PostTranscriptionLaterDecisionTest,
+    ::testing::Values(
+        PostTaskLaterDecisionCase{"verified", ExactTextReplacementResult::success, TextDeliveryResult::pastedVerified,
+                                  {QStringLiteral("recent-turn(The colour is green.)")}, DictationCycleOutcome::delivered()},
+        PostTaskLaterDecisionCase{"unverified", ExactTextReplacementResult::appliedUnverified, TextDeliveryResult::pastedUnverified,
+                                  {QStringLiteral("toast(Decision applied. Check the selection before typing.)")},
+                                  DictationCycleOutcome::delivered()},
+        PostTaskLaterDecisionCase{"selection_unverified", ExactTextReplacementResult::selectionStateUnverified,
+                                  TextDeliveryResult::blocked, {QStringLiteral("toast(Text unchanged. Check the active selection before typing.)")},
+                                  DictationCycleOutcome::completedWithoutInjection(false)},
+        PostTaskLaterDecisionCase{"target_gone", ExactTextReplacementResult::targetUnavailable, TextDeliveryResult::blocked,
+                                  {QStringLiteral("toast(Couldn’t safely separate context. Nothing was pasted.)")},
+                                  DictationCycleOutcome::completedWithoutInjection(false)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PostTaskDeliveryCase {
     const char* name;
