@@ -1,5 +1,6 @@
 #include "commands/CommandExecutor.h"
 
+#include "llm/GroqChatClient.h"
 #include "platform/Async.h"
 #include "platform/DesktopApplications.h"
 #include "platform/Log.h"
@@ -427,6 +428,21 @@ ExecutionResult CommandExecutor::closeApplication(const QString& name) const
 }
 
 // --- Questions -----------------------------------------------------------------------------------------
+
+std::function<QCoro::Task<Result<QString, QString>>(QString, QString, QString)> CommandExecutor::groqAnswerOperation(GroqChatClient& client)
+{
+    return [&client](QString key, QString question, QString systemPrompt) -> QCoro::Task<Result<QString, QString>> {
+        QList<GroqChatClient::Message> messages{GroqChatClient::Message{GroqChatClient::Role::system, systemPrompt},
+                                                GroqChatClient::Message{GroqChatClient::Role::user, question}};
+        const GroqChatClient::ChatResult<GroqChatClient::CompletionPayload> answer = co_await client.completeDetailed(
+            QStringLiteral("llama-3.3-70b-versatile"), std::move(messages), 0.1, 1024, false, std::nullopt, 60000,
+            GroqChatClient::CompletionRoute::direct(std::move(key), std::nullopt, QStringLiteral("groqApiKey")));
+        if (!answer.ok())
+            co_return failure(answer.error().description.isEmpty() ? QStringLiteral("Groq %1").arg(answer.error().code)
+                                                                   : answer.error().description);
+        co_return answer.value().text;
+    };
+}
 
 QCoro::Task<ExecutionResult> CommandExecutor::executeAskAIAuto(QString query, CancellationToken token) const
 {

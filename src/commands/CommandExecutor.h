@@ -30,6 +30,7 @@
 namespace ploxen {
 
 class DesktopApplications;
+class GroqChatClient;
 class Scheduler;
 struct InstalledApplication;
 struct RunningApplicationInfo;
@@ -103,6 +104,11 @@ public:
     // The question of askAIAuto is answered in place; every other command runs as `execute`.
     // Cancelling the token ends a running answer early, without a result.
     QCoro::Task<ExecutionResult> executeAsync(VoiceCommand command, CancellationToken token = {}) const;
+
+    // Groq's chat answer through `client`'s direct route with the given key: the model, token limit
+    // and time limit of a spoken question.
+    static std::function<QCoro::Task<Result<QString, QString>>(QString apiKey, QString question, QString systemPrompt)>
+    groqAnswerOperation(GroqChatClient& client);
 
     static QString renderMarkdown(const MarkdownCommand& command);
     static QString renderVibeCodingPrompt(const QString& request);

@@ -138,17 +138,7 @@ CommandExecutor::Operations LiveVoiceCommands::operations()
         if (local)
             local->cancelActiveInferenceForDeadline();
     };
-    ops.groqAnswer = [groq](QString key, QString question, QString systemPrompt) -> QCoro::Task<Result<QString, QString>> {
-        QList<GroqChatClient::Message> messages{GroqChatClient::Message{GroqChatClient::Role::system, systemPrompt},
-                                                GroqChatClient::Message{GroqChatClient::Role::user, question}};
-        const GroqChatClient::ChatResult<GroqChatClient::CompletionPayload> answer = co_await groq->completeDetailed(
-            QStringLiteral("llama-3.3-70b-versatile"), std::move(messages), 0.1, 1024, false, std::nullopt, 60000,
-            GroqChatClient::CompletionRoute::direct(std::move(key), std::nullopt, QStringLiteral("groqApiKey")));
-        if (!answer.ok())
-            co_return failure(answer.error().description.isEmpty() ? QStringLiteral("Groq %1").arg(answer.error().code)
-                                                                   : answer.error().description);
-        co_return answer.value().text;
-    };
+    ops.groqAnswer = CommandExecutor::groqAnswerOperation(*groq);
     ops.scheduler = &d_.scheduler;
     return ops;
 }
