@@ -13,7 +13,7 @@
 #include "commands/TranslateIntentDetector.h"
 #include "dictation/PendingTranscriptionJob.h"
 #include "dictation/completion/GeneralAssistantRequestIntent.h"
-#include "dictation/completion/SelectionCaptureRoutingPolicy.h"
+#include "agent/SelectionCaptureRoutingPolicy.h"
 #include "notes/timers/TimeCommandIntents.h"
 #include "platform/Date.h"
 #include "research/ResearchCommandCoordinator.h"

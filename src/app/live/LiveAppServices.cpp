@@ -410,6 +410,15 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             [this](const QString& text) {
                                                 if (automation_)
                                                     automation_->writeQAAutomationCapturedOutputIfNeeded(text, delivery_ && delivery_->isAutomationRecording());
+                                            },
+                                            &scheduler, selectionCapture_.get(), press, platform_.workspace.get(), &d_.accountScope,
+                                            [this](const std::optional<QUuid>& noteId) {
+                                                if (shell_)
+                                                    shell_->windowNavigation().openNotes(noteId);
+                                            },
+                                            [this] {
+                                                if (shell_)
+                                                    shell_->windowNavigation().openReminders(std::nullopt);
                                             }});
 
     // Tray, windows, updates.

@@ -115,6 +115,7 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.canRunRephraseIntent = s.canRunRephraseIntent();
     r.hasPromptEnhanceIntent = s.hasPromptEnhanceIntent;
     r.hasSelectionCaptureDirective = s.hasSelectionCaptureDirective();
+    r.selectionCaptureDirective = s.selectionCaptureDirective;
     r.hasReminderIntent = s.hasReminderIntent();
     r.hasCountdownIntent = s.hasCountdownIntent();
     r.hasTimerIntent = s.hasTimerIntent();

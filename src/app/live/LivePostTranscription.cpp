@@ -12,8 +12,17 @@
 #include "text/SentenceStreamPolisher.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "delivery/TextInjector.h"
+#include "agent/AssistantActionRouter.h"
+#include "dictation/completion/CaptureSavePresenter.h"
+#include "input/capture/PressTimeCapture.h"
+#include "input/capture/SelectionCapture.h"
+#include "platform/Async.h"
 #include "platform/Clock.h"
 #include "platform/SharedPromise.h"
+#include "platform/Workspace.h"
+#include "settings/AccountDataScope.h"
+
+#include <QCoreApplication>
 
 namespace ploxen {
 
@@ -83,11 +92,100 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             if (delegate && delegate->overlayWindow())
                 delegate->overlayWindow()->showToast(message, TimeCommandEffectPresenter::kToastDurationSeconds);
         };
-        effects.showReminderPreview = [delegate](const QString& text, double seconds, std::function<void()>) {
+        effects.showReminderPreview = [delegate](const QString& text, double seconds, std::function<void()> onOpen) {
             if (delegate && delegate->overlayWindow())
-                delegate->overlayWindow()->showReminderPreview(text, seconds, {});
+                delegate->overlayWindow()->showReminderPreview(text, seconds, std::move(onOpen));
+        };
+        effects.openReminders = [delegate, open = d_.openReminders] {
+            if (delegate && open)
+                open();
         };
         TimeCommandEffectPresenter(std::move(effects)).apply(presentation);
+    };
+    ops.currentSelectionSnapshot = [this]() -> std::optional<CapturedTextSnapshot> {
+        if (delegate_ && delegate_->cycleState().capturedSelectionSnapshot)
+            return delegate_->cycleState().capturedSelectionSnapshot;
+        return d_.press ? d_.press->capturedSelectionAtPress() : std::nullopt;
+    };
+    ops.captureSelectionSnapshot = [capture = d_.selectionCapture]() -> std::optional<CapturedTextSnapshot> {
+        return capture ? capture->captureSelectionSnapshot(std::nullopt, true) : std::nullopt;
+    };
+    ops.reactivatePreviousWorkApp = [this]() -> QCoro::Task<void> {
+        if (!d_.press || !d_.workspace || !d_.scheduler)
+            co_return;
+        const qint64 self = QCoreApplication::applicationPid();
+        const std::optional<RunningApplicationInfo> front = d_.workspace->frontmostApplication();
+        const std::optional<RunningApplicationInfo> previous = d_.press->previousApp();
+        bool previousRuns = false;
+        if (previous) {
+            for (const RunningApplicationInfo& app : d_.workspace->runningApplications())
+                previousRuns = previousRuns || app.processIdentifier == previous->processIdentifier;
+        }
+        const bool ownInFront = front && front->processIdentifier == self;
+        const bool previousBehind = previousRuns && previous->processIdentifier != self
+                                    && (!front || front->processIdentifier != previous->processIdentifier);
+        if (!ownInFront && !previousBehind)
+            co_return;
+        d_.press->activatePreviousApp();
+        co_await sleepFor(*d_.scheduler, std::chrono::milliseconds(200));
+    };
+    ops.sleep = [scheduler = d_.scheduler](Duration delay) -> QCoro::Task<void> {
+        if (scheduler)
+            co_await sleepFor(*scheduler, delay);
+    };
+    SettingsStore* notes = &d_.settings;
+    AccountDataScope* scope = d_.accountScope;
+    ops.executeAssistantAction = [notes, scope](AssistantActionRequest request, AccountDataLease lease) -> QCoro::Task<ActionResult> {
+        AssistantActionRouter::Operations actions;
+        actions.addNote = [notes, scope](const QString& text, std::optional<NoteSection> section, bool asTask,
+                                         const AccountDataLease& owner) -> std::optional<QUuid> {
+            // Saved only for the account the dictation belongs to.
+            if (!scope || !scope->isCurrent(owner))
+                return std::nullopt;
+            return notes->addNoteReturningId(text, std::nullopt, section, asTask, true);
+        };
+        co_return AssistantActionRouter(std::move(actions)).execute(request, lease);
+    };
+    // This build reads no text off the screen: a save of the screen says so.
+    ops.captureScreenSavePreviewText = [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    ops.executeScreenCaptureSaveDirective = [](SelectionCaptureDirective, std::optional<QString>) -> QCoro::Task<ActionResult> {
+        co_return ActionResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
+                               std::nullopt, QStringLiteral("Select the text to save, then ask again.")};
+    };
+    ops.presentCaptureSaveResult = [this, notes](const ActionResult& result, const std::optional<QString>& previewText) {
+        if (!delegate_)
+            return;
+        QPointer<AppDelegate> delegate = delegate_;
+        CaptureSavePresenter::Operations shown;
+        shown.showToast = [delegate](const QString& text, double seconds) {
+            if (delegate && delegate->overlayWindow())
+                delegate->overlayWindow()->showToast(text, seconds);
+        };
+        shown.markOverlaySuccess = [delegate] {
+            if (delegate)
+                delegate->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::success);
+        };
+        shown.dismissHintPill = [delegate] {
+            if (delegate && delegate->overlayWindow())
+                delegate->overlayWindow()->dismissHintPill(false);
+        };
+        shown.noteText = [notes](const QUuid& id) -> std::optional<QString> {
+            for (const NoteEntry& note : notes->notes.get()) {
+                if (note.id == id)
+                    return note.text;
+            }
+            return std::nullopt;
+        };
+        shown.showNotePreview = [delegate](const QString& text, const std::optional<QUuid>& noteId, double seconds,
+                                           std::function<void()> onOpen) {
+            if (delegate && delegate->overlayWindow())
+                delegate->overlayWindow()->showNotePreview(text, noteId, seconds, std::move(onOpen));
+        };
+        shown.openNotes = [delegate, open = d_.openNotes](const std::optional<QUuid>& noteId) {
+            if (delegate && open)
+                open(noteId);
+        };
+        CaptureSavePresenter(std::move(shown)).present(result, previewText);
     };
     // No other subsystem's branch is part of this build yet.
     ops.runBranch = [](PostTranscriptionTask::Branch, const PostTranscriptionTaskRequest&) { return false; };

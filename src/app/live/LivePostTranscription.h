@@ -9,15 +9,23 @@
 
 #include <QPointer>
 
+#include <QUuid>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ploxen {
 
+class AccountDataScope;
 class AppDelegate;
 class DictationLatencyTelemetry;
 class LiveTextDelivery;
+class PressTimeCapture;
+class Scheduler;
+class SelectionCapture;
 class SettingsStore;
+class Workspace;
 
 class LivePostTranscription {
 public:
@@ -31,6 +39,16 @@ public:
         std::function<void(const QString& word)> writeStatus = {};
         // The automation capture file (a no-op unless automation asked for it).
         std::function<void(const QString& text)> writeCapturedOutput = {};
+        // Saving the selection: where it is read, the application to bring back, the account
+        // it is saved for, and the pages a saved note and the reminders open. Null: no selection
+        // is read again, no application brought back; every saved capture is refused.
+        Scheduler* scheduler = nullptr;
+        SelectionCapture* selectionCapture = nullptr;
+        PressTimeCapture* press = nullptr;
+        Workspace* workspace = nullptr;
+        AccountDataScope* accountScope = nullptr;
+        std::function<void(const std::optional<QUuid>& noteId)> openNotes = {};
+        std::function<void()> openReminders = {};
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

@@ -10,7 +10,7 @@
 #include "dictation/DictationCycle.h"
 #include "dictation/PendingTranscriptionJob.h"
 #include "dictation/completion/GeneralAssistantRequestIntent.h"
-#include "dictation/completion/SelectionCaptureRoutingPolicy.h"
+#include "agent/SelectionCaptureRoutingPolicy.h"
 #include "notes/timers/TimeCommandIntents.h"
 #include "text/ComposedTextCommandIntent.h"
 
@@ -50,6 +50,8 @@ public:
         bool canRunRephraseIntent = false;
         bool hasPromptEnhanceIntent = false;
         bool hasSelectionCaptureDirective = false;
+        // What a selection or screen capture is saved as, when the transcript asks for one.
+        std::optional<SelectionCaptureDirective> selectionCaptureDirective;
         bool hasReminderIntent = false;
         bool hasCountdownIntent = false;
         bool hasTimerIntent = false;

@@ -1,5 +1,6 @@
 #include "dictation/completion/PostTranscriptionTask.h"
 
+#include "agent/AssistantActionRouter.h"
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "records/DeliveryResults.h"
 #include "records/DictationProcessingRecord.h"
@@ -40,7 +41,6 @@ QString PostTranscriptionTask::toString(Branch branch)
     case Branch::researchFollowUp: return QStringLiteral("research_follow_up");
     case Branch::research: return QStringLiteral("research");
     case Branch::textTransform: return QStringLiteral("text_transform");
-    case Branch::selectionCapture: return QStringLiteral("selection_capture");
     case Branch::promptEnhance: return QStringLiteral("prompt_enhance");
     case Branch::messageCompose: return QStringLiteral("message");
     }
@@ -136,6 +136,10 @@ struct TaskProgress {
     Date polishStartedAt;
     QString workingText;
     bool didResearch = false;
+    // A save of the selection or the screen was presented: it succeeded, or it did not (then
+    // nothing is pasted and the dictation does not end as a success).
+    bool captureSucceeded = false;
+    bool captureFailed = false;
     bool preserveNodePreview = false;
     // The task, not a pending external delivery, completes the overlay at the end.
     bool taskOwnsCompletion = true;
@@ -166,7 +170,7 @@ void completeAfterFinalizer(const PostTaskOperations& ops, const PostTranscripti
     if (endsSentenceSessionOnCancel(request))
         ops.endSentenceSession(QStringLiteral("post_processing_complete"));
     if (progress.taskOwnsCompletion)
-        ops.completeWithoutInjection(true, std::nullopt, progress.preserveNodePreview, request.cycleID);
+        ops.completeWithoutInjection(!progress.captureFailed, std::nullopt, progress.preserveNodePreview, request.cycleID);
     logTask(QStringLiteral("🎉"), QStringLiteral("Complete flow finished (post-injection work)"));
 }
 
@@ -398,7 +402,7 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
     const CancellationToken token = request.token;
     ops.writeStatus(QStringLiteral("dictation_pre_polish_reached"));
 
-    if (PostTranscriptionTask::shouldSkipCleanup(request, progress.didResearch)) {
+    if (PostTranscriptionTask::shouldSkipCleanup(request, progress.didResearch || progress.captureSucceeded || progress.captureFailed)) {
         logTask(QStringLiteral("⚠️"), QStringLiteral("Polish SKIPPED - polishLevel=%1, rawText.isEmpty=%2, rawText.count=%3")
                                           .arg(ploxen::toString(request.polishLevel), truthOf(request.text.isEmpty()))
                                           .arg(request.text.size()));
@@ -488,6 +492,107 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
     completeAfterFinalizer(ops, request, progress, result);
 }
 
+// The selection a save works on, and the request that saves it.
+struct SelectionToSave {
+    std::optional<QString> candidate;
+    std::optional<AssistantActionRequest> request;
+};
+
+// Settles on the selection to save: the one taken at the key press, else the cycle's, never this
+// application's own text nor a mere echo of the spoken command; when none is usable the previous
+// application is brought back and the selection read again a few times.
+QCoro::Task<SelectionToSave> findSelectionToSave(PostTaskOperations ops, PostTranscriptionTaskRequest request)
+{
+    const QString raw = request.text;
+    const auto isEcho = [&raw](const QString& text) { return AssistantActionRouter::selectionCaptureLooksLikeCommandEcho(text, raw); };
+    const auto route = [&raw](const std::optional<QString>& candidate) {
+        return AssistantActionRouter::routeSelectionCaptureIntent(raw, candidate.value_or(QString()));
+    };
+    const std::optional<CapturedTextSnapshot>& start = request.capturedSelectionSnapshot;
+    const std::optional<CapturedTextSnapshot> live = ops.currentSelectionSnapshot();
+
+    std::optional<QString> candidate;
+    if (start && !start->normalizedText().isEmpty())
+        candidate = start->normalizedText();
+    else if (live)
+        candidate = live->normalizedText();
+    if ((start && start->isPloxenOwned) || (live && live->isPloxenOwned))
+        candidate.reset();
+    if ((!candidate || candidate->isEmpty()) && request.capturedSelection)
+        candidate = TextTools::trimmed(*request.capturedSelection);
+    if (candidate && isEcho(*candidate))
+        candidate.reset();
+    if (candidate && !candidate->isEmpty())
+        co_return SelectionToSave{candidate, route(candidate)};
+
+    co_await ops.reactivatePreviousWorkApp();
+    candidate.reset();
+    for (int attempt = 1; attempt <= PostTranscriptionTask::kSelectionCaptureAttempts && !request.token.isCancelled(); ++attempt) {
+        const std::optional<CapturedTextSnapshot> snapshot = ops.captureSelectionSnapshot();
+        if (snapshot && !snapshot->isPloxenOwned && !isEcho(snapshot->normalizedText())) {
+            candidate = snapshot->normalizedText();
+            break;
+        }
+        if (attempt < PostTranscriptionTask::kSelectionCaptureAttempts)
+            co_await ops.sleep(PostTranscriptionTask::kSelectionCaptureRetryDelay);
+    }
+    if ((!candidate || candidate->isEmpty()) && live && !live->isPloxenOwned && !isEcho(live->normalizedText()))
+        candidate = live->normalizedText();
+    logTask(QStringLiteral("📎"), QStringLiteral("Selection capture retried found=%1 chars=%2")
+                                      .arg(truthOf(candidate && !candidate->isEmpty()))
+                                      .arg(candidate ? candidate->size() : 0));
+    co_return SelectionToSave{candidate, route(candidate)};
+}
+
+// Saves the selection as the transcript asks, or the screen when there is no selection, and
+// presents the result. False when the task must stop (cancelled, or its cycle or account is gone).
+QCoro::Task<bool> saveSelectionOrScreen(PostTaskOperations ops, PostTranscriptionTaskRequest request, TaskProgress* progress)
+{
+    const SelectionCaptureDirective directive = *request.routing.selectionCaptureDirective;
+    const SelectionToSave found = co_await findSelectionToSave(ops, request);
+    {
+        DictationCycleTaskContext::Binding bound(request.cycleID);
+        if (!stillWanted(ops, request, QStringLiteral("selection_capture")))
+            co_return false;
+    }
+    // The selection is still looked for with a reminder or after research, but nothing is saved.
+    if (progress->didResearch || request.routing.hasReminderIntent)
+        co_return true;
+
+    std::optional<ActionResult> saved;
+    std::optional<QString> preview;
+    if (found.request) {
+        saved = co_await ops.executeAssistantAction(*found.request, request.accountLease);
+        const QString payloadText = found.request->payload.value(AssistantActionRouter::kTextKey);
+        preview = !payloadText.isEmpty() ? payloadText : found.candidate && !found.candidate->isEmpty() ? *found.candidate : request.text;
+    } else if (!found.candidate || found.candidate->isEmpty()) {
+        preview = co_await ops.captureScreenSavePreviewText(request.result.language);
+        {
+            DictationCycleTaskContext::Binding bound(request.cycleID);
+            if (!stillWanted(ops, request, QStringLiteral("screen_capture")))
+                co_return false;
+        }
+        saved = co_await ops.executeScreenCaptureSaveDirective(directive, request.result.language);
+    }
+    if (!saved)
+        co_return true;
+
+    DictationCycleTaskContext::Binding bound(request.cycleID);
+    if (!stillWanted(ops, request, QStringLiteral("capture_saved")))
+        co_return false;
+    logTask(QStringLiteral("📎"), QStringLiteral("Capture saved directive=%1 status=%2 source=%3")
+                                      .arg(ploxen::toString(directive), ploxen::toString(saved->status),
+                                           found.request ? QStringLiteral("selection") : QStringLiteral("screen")));
+    ops.presentCaptureSaveResult(*saved, preview);
+    progress->preserveNodePreview = true;
+    progress->workingText = saved->userMessage;
+    if (saved->status == AssistantActionResultStatus::success)
+        progress->captureSucceeded = true;
+    else
+        progress->captureFailed = true;
+    co_return true;
+}
+
 QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscriptionTaskRequest request)
 {
     using Branch = PostTranscriptionTask::Branch;
@@ -571,15 +676,22 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
             handOffBranch(ops, request, Branch::textTransform);
             co_return;
         }
-        if (!progress.didResearch && !routing.hasReminderIntent && routing.hasSelectionCaptureDirective) {
-            handOffBranch(ops, request, Branch::selectionCapture);
+    }
+
+    if (routing.selectionCaptureDirective) {
+        QCoro::Task<bool> saving = saveSelectionOrScreen(ops, request, &progress);
+        if (!co_await std::move(saving))
             co_return;
-        }
-        if (!progress.didResearch && routing.hasPromptEnhanceIntent) {
+    }
+
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        const bool captured = progress.captureSucceeded;
+        if (!progress.didResearch && !captured && routing.hasPromptEnhanceIntent) {
             handOffBranch(ops, request, Branch::promptEnhance);
             co_return;
         }
-        if (!progress.didResearch && !routing.hasTranslateIntent && routing.hasMessageIntent) {
+        if (!progress.didResearch && !captured && !routing.hasTranslateIntent && routing.hasMessageIntent) {
             handOffBranch(ops, request, Branch::messageCompose);
             co_return;
         }
@@ -589,10 +701,10 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
 
 }  // namespace
 
-bool PostTranscriptionTask::shouldSkipCleanup(const PostTranscriptionTaskRequest& request, bool didResearch)
+bool PostTranscriptionTask::shouldSkipCleanup(const PostTranscriptionTaskRequest& request, bool handled)
 {
     const CompletionHandOffs::CommandRouting& r = request.routing;
-    if (didResearch || r.hasResearchIntent || r.hasResearchFollowUpIntent || r.hasTranslateIntent || request.text.isEmpty())
+    if (handled || r.hasResearchIntent || r.hasResearchFollowUpIntent || r.hasTranslateIntent || request.text.isEmpty())
         return true;
     return request.effectivePolishLevel == PolishLevel::off && !r.hasCodingIntent && !request.hasActiveCleanupTrigger
         && !request.runsAutomaticCloudCleanup && !request.shouldPreferSmartStructuredDictation;

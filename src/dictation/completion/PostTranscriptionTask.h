@@ -3,7 +3,8 @@
 // The post-transcription task of a dictation that leaves the deterministic fast path. It checks
 // that it is still wanted, blocks a command mixed into thought notes, and tries the command
 // branches in a fixed order: research follow-up, research, time commands, transforms of the
-// selected or on-screen text, selection capture, prompt enhancement and message composition. A
+// selected or on-screen text, the save of the selection (or of the screen) as a note, to-do or
+// memory, prompt enhancement and message composition. A
 // transcript that takes none of them reaches the pre-polish gate: it is finalised unpolished (the
 // skip road) or cleaned up through the post-processing coordinator (processing service, output
 // guards, deterministic fallback) and delivered through the delivery entry. The history entry's
@@ -15,12 +16,16 @@
 // history after a cancellation or an account switch, on any road. The cycle ends through its
 // finish guard only, so at most one terminal outcome is applied.
 //
-// Branches of work this build does not have (research, text transforms, selection capture, prompt
-// enhancement, message composition) end the dictation completed without injection, not
-// successful, and keep its transcript in history.
+// Branches of work this build does not have (research, text transforms, prompt enhancement,
+// message composition) end the dictation completed without injection, not successful, and keep
+// its transcript in history. A save of the selection that did not succeed is shown as such and
+// pastes nothing: the command's words never land in the document as dictation.
 //
 // A value type over its operations; each run keeps its own copy of them. Main thread only.
 
+#include "agent/ActionResult.h"
+#include "agent/AssistantActionRequest.h"
+#include "agent/SelectionCaptureDirective.h"
 #include "dictation/DictationPostProcessingCoordinator.h"
 #include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
@@ -28,6 +33,7 @@
 #include "records/ExactTextReplacementResult.h"
 #include "notes/timers/TimeCommandCoordinator.h"
 #include "platform/CancellationToken.h"
+#include "platform/Clock.h"
 #include "platform/Date.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
@@ -44,7 +50,7 @@ public:
     using RecordTransform = std::function<DictationProcessingRecord(const DictationProcessingRecord&)>;
 
     // The branches of other subsystems the task hands a transcript to.
-    enum class Branch { researchFollowUp, research, textTransform, selectionCapture, promptEnhance, messageCompose };
+    enum class Branch { researchFollowUp, research, textTransform, promptEnhance, messageCompose };
     static QString toString(Branch branch);
 
     // Every member must be set; all are called on the main thread.
@@ -79,6 +85,23 @@ public:
         // Hands the transcript to another subsystem's branch, which then ends the cycle; false when
         // this build has no such branch.
         std::function<bool(Branch branch, const PostTranscriptionTaskRequest& request)> runBranch;
+        // --- Saving the selection or the screen ---------------------------------------------
+        // The selection the cycle holds now, else the one taken at the key press.
+        std::function<std::optional<CapturedTextSnapshot>()> currentSelectionSnapshot;
+        // A fresh capture of the selection, with the clipboard fallback.
+        std::function<std::optional<CapturedTextSnapshot>()> captureSelectionSnapshot;
+        // Brings the application that was in front before the command back, when it is not.
+        std::function<QCoro::Task<void>()> reactivatePreviousWorkApp;
+        std::function<QCoro::Task<void>(Duration delay)> sleep;
+        // Saves the selection as the request asks, for the lease's account.
+        std::function<QCoro::Task<ActionResult>(AssistantActionRequest request, AccountDataLease lease)> executeAssistantAction;
+        // The visible screen's text, condensed for a save; none when nothing usable was read.
+        std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> languageHint)> captureScreenSavePreviewText;
+        std::function<QCoro::Task<ActionResult>(SelectionCaptureDirective directive, std::optional<QString> languageHint)>
+            executeScreenCaptureSaveDirective;
+        // The saved capture's preview, or its message.
+        std::function<void(const ActionResult& result, const std::optional<QString>& previewText)> presentCaptureSaveResult;
+
         // Thought notes with a command in them: the recent decisions are forgotten.
         std::function<void()> resetRecentDictations;
 
@@ -132,8 +155,14 @@ public:
     static std::optional<QString> utilityIntent(const CompletionHandOffs::CommandRouting& routing);
     // The automation mark of the task's entry: each routing flag with its truth value.
     static QString entryMark(const PostTranscriptionTaskRequest& request);
-    // Whether the pre-polish gate finalises unpolished, and why not otherwise.
-    static bool shouldSkipCleanup(const PostTranscriptionTaskRequest& request, bool didResearch);
+    // Whether the pre-polish gate finalises unpolished: after research, a time command or a
+    // save of the selection (`handled`), for research and translations, an empty transcript, or
+    // when nothing asks for the clean-up.
+    static bool shouldSkipCleanup(const PostTranscriptionTaskRequest& request, bool handled);
+
+    // How often, and how far apart, the selection is read again when none was found.
+    static constexpr int kSelectionCaptureAttempts = 3;
+    static constexpr Duration kSelectionCaptureRetryDelay = std::chrono::milliseconds(90);
     static FinalizedTextOrigin finalizedTextOrigin(const PostTranscriptionTaskRequest& request);
 
     const Operations& operations() const { return operations_; }

@@ -11,6 +11,7 @@
 #include "dictation/DictationProcessingRequest.h"
 #include "dictation/PendingTranscriptionJob.h"
 #include "dictation/completion/CompletionHandOffs.h"
+#include "input/capture/CapturedTextSnapshot.h"
 #include "records/DictationFormatting.h"
 #include "records/PolishSettings.h"
 #include "settings/AccountDataScope.h"
@@ -43,6 +44,9 @@ struct PostTranscriptionTaskRequest {
     bool shouldRunLocalLongCleanup = false;
     bool shouldBlockMixedThoughtAwareUtility = false;
     bool notchOwnsResearchStatus = false;
+    // The selection taken at the key press, as text and as a snapshot with its source.
+    std::optional<QString> capturedSelection;
+    std::optional<CapturedTextSnapshot> capturedSelectionSnapshot;
     DictationProcessingRequest processingRequest;
     DictationProcessingResult processingResult{DictationProcessingRequest{}};
     std::optional<QUuid> historyEntryId;

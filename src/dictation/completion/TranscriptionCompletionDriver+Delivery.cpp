@@ -363,6 +363,8 @@ void TranscriptionCompletionDriver::writeHistoryAndHandOver(TranscriptionComplet
         request.shouldRunLocalLongCleanup = run.localLongCleanup;
         request.shouldBlockMixedThoughtAwareUtility = run.mixedUtilityBlock;
         request.notchOwnsResearchStatus = run.notchOwnsResearchStatus;
+        request.capturedSelection = s.capturedSelection;
+        request.capturedSelectionSnapshot = s.capturedSelectionSnapshot;
         request.processingRequest = *run.request;
         request.processingResult = *run.processing;
         request.historyEntryId = run.historyEntryId;

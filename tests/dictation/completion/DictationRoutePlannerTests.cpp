@@ -1,6 +1,6 @@
 #include "dictation/completion/DictationProcessingPolicy.h"
 #include "dictation/completion/DictationRoutePlanner.h"
-#include "dictation/completion/SelectionCaptureRoutingPolicy.h"
+#include "agent/SelectionCaptureRoutingPolicy.h"
 
 #include "records/CloudTextPreset.h"
 #include "records/DictationFormatting.h"

@@ -76,6 +76,14 @@ struct PostTaskHarness {
     ExactTextReplacementResult replacementResult = ExactTextReplacementResult::success;
     std::map<QUuid, DictationProcessingRecord> records;
     QUuid historyID = QUuid::createUuid();
+    // Saving the selection: the cycle's selection now, what each fresh capture finds (none once
+    // the list runs out), and what the saves answer.
+    std::optional<CapturedTextSnapshot> currentSelection;
+    std::vector<std::optional<CapturedTextSnapshot>> captures;
+    ActionResult actionResult = ActionResult::success(QStringLiteral("Saved to Notes"), QStringLiteral("0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b"));
+    std::optional<QString> screenPreview;
+    ActionResult screenResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
+                              std::nullopt, std::nullopt};
     std::shared_ptr<PostTaskScriptedService> service;
 
     bool finish(const DictationCycleOutcome& outcome, const DictationCycleID& id)
@@ -124,6 +132,39 @@ struct PostTaskHarness {
             return branchesTaken;
         };
         ops.notePostProcessingCompleted = [this] { journal << QStringLiteral("post-processing-completed"); };
+        ops.currentSelectionSnapshot = [this] { return currentSelection; };
+        ops.captureSelectionSnapshot = [this]() -> std::optional<CapturedTextSnapshot> {
+            journal << QStringLiteral("capture-selection");
+            if (captures.empty())
+                return std::nullopt;
+            const std::optional<CapturedTextSnapshot> next = captures.front();
+            captures.erase(captures.begin());
+            return next;
+        };
+        ops.reactivatePreviousWorkApp = [this]() -> QCoro::Task<void> {
+            journal << QStringLiteral("reactivate");
+            co_await sleepFor(time.scheduler(), 200ms);
+        };
+        ops.sleep = [this](Duration delay) -> QCoro::Task<void> {
+            journal << QStringLiteral("sleep(%1)").arg(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
+            co_await sleepFor(time.scheduler(), delay);
+        };
+        ops.executeAssistantAction = [this](AssistantActionRequest request, AccountDataLease) -> QCoro::Task<ActionResult> {
+            journal << QStringLiteral("save-selection(%1,%2)").arg(request.payload.value(QStringLiteral("selectionCaptureDirective")),
+                                                                   request.payload.value(QStringLiteral("text")));
+            co_return actionResult;
+        };
+        ops.captureScreenSavePreviewText = [this](std::optional<QString> language) -> QCoro::Task<std::optional<QString>> {
+            journal << QStringLiteral("screen-preview(%1)").arg(language.value_or(QStringLiteral("-")));
+            co_return screenPreview;
+        };
+        ops.executeScreenCaptureSaveDirective = [this](SelectionCaptureDirective directive, std::optional<QString>) -> QCoro::Task<ActionResult> {
+            journal << QStringLiteral("save-screen(%1)").arg(toString(directive));
+            co_return screenResult;
+        };
+        ops.presentCaptureSaveResult = [this](const ActionResult& result, const std::optional<QString>& preview) {
+            journal << QStringLiteral("present-capture(%1,%2)").arg(toString(result.status), preview.value_or(QStringLiteral("-")));
+        };
         ops.replaceExactTrailingText = [this](QString expected, QString replacement,
                                               ExactTextReplacementTarget) -> QCoro::Task<ExactTextReplacementResult> {
             journal << QStringLiteral("replace(%1 -> %2)").arg(expected, replacement);
@@ -429,6 +470,7 @@ struct PostTaskBranchCase {
     QStringList journal;  // branch and time-command steps, in order
     bool cleanedUp;       // the clean-up engine ran
     std::optional<DictationCycleOutcome> ending;
+    std::optional<ActionResult> saveAnswer = std::nullopt;  // what a save of the selection answers
 };
 
 void PrintTo(const PostTaskBranchCase& c, std::ostream* os) { *os << c.name; }
@@ -441,9 +483,12 @@ TEST_P(PostTranscriptionBranchTest, TheFirstBranchThatAppliesTakesTheTranscript)
     harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
     PostTranscriptionTaskRequest request = harness.request();
     c.setUp(request);
+    if (c.saveAnswer)
+        harness.actionResult = *c.saveAnswer;
     run(request);
 
-    const QStringList steps = harness.journal.filter(QRegularExpression(QStringLiteral("^(branch|time-command|present-time-command)")));
+    const QStringList steps = harness.journal.filter(QRegularExpression(
+        QStringLiteral("^(branch|time-command|present-time-command|reactivate|capture-selection|sleep|save-|present-capture)")));
     EXPECT_EQ(steps, c.journal);
     EXPECT_EQ(!harness.service->requests.empty(), c.cleanedUp);
     EXPECT_EQ(harness.endings.empty() ? std::nullopt : std::optional(harness.endings.front()), c.ending);
@@ -482,17 +527,35 @@ INSTANTIATE_TEST_SUITE_P(
                                r.routing.hasTranslateIntent = true;
                            },
                            {QStringLiteral("branch(text_transform)")}, false, kUnavailableEnding},
-        PostTaskBranchCase{"selection_capture",
-                           [](PostTranscriptionTaskRequest& r) { r.routing.hasSelectionCaptureDirective = true; },
-                           {QStringLiteral("branch(selection_capture)")}, false, kUnavailableEnding},
-        PostTaskBranchCase{"reminder_drops_the_selection_capture",
+        PostTaskBranchCase{"saved_selection_skips_the_composing_branches",
                            [](PostTranscriptionTaskRequest& r) {
-                               r.routing.hasSelectionCaptureDirective = true;
+                               r.text = QStringLiteral("save this as a note");
+                               r.routing.selectionCaptureDirective = SelectionCaptureDirective::note;
+                               r.routing.hasMessageIntent = true;
+                               r.capturedSelection = QStringLiteral("Buy oat milk");
+                           },
+                           {QStringLiteral("save-selection(note,Buy oat milk)"), QStringLiteral("present-capture(success,Buy oat milk)")},
+                           false, DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskBranchCase{"a_failed_save_still_lets_the_message_branch_run",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.text = QStringLiteral("save this as a note");
+                               r.routing.selectionCaptureDirective = SelectionCaptureDirective::note;
+                               r.routing.hasMessageIntent = true;
+                               r.capturedSelection = QStringLiteral("Buy oat milk");
+                           },
+                           {QStringLiteral("save-selection(note,Buy oat milk)"), QStringLiteral("present-capture(failed,Buy oat milk)"),
+                            QStringLiteral("branch(message)")},
+                           false, kUnavailableEnding, ActionResult::failure(QStringLiteral("I couldn't save the selection."))},
+        PostTaskBranchCase{"reminder_looks_for_the_selection_but_saves_nothing",
+                           [](PostTranscriptionTaskRequest& r) {
+                               r.routing.selectionCaptureDirective = SelectionCaptureDirective::todo;
                                r.routing.hasReminderIntent = true;
                                r.routing.reminderIntent = ReminderIntent{QStringLiteral("call Bob"), Date{}, std::nullopt};
                            },
-                           {QStringLiteral("time-command(reminder)"), QStringLiteral("present-time-command")}, false,
-                           DictationCycleOutcome::completedWithoutInjection(true)},
+                           {QStringLiteral("time-command(reminder)"), QStringLiteral("present-time-command"), QStringLiteral("reactivate"),
+                            QStringLiteral("capture-selection"), QStringLiteral("sleep(90)"), QStringLiteral("capture-selection"),
+                            QStringLiteral("sleep(90)"), QStringLiteral("capture-selection")},
+                           false, DictationCycleOutcome::completedWithoutInjection(true)},
         PostTaskBranchCase{"prompt_enhancement", [](PostTranscriptionTaskRequest& r) { r.routing.hasPromptEnhanceIntent = true; },
                            {QStringLiteral("branch(prompt_enhance)")}, false, kUnavailableEnding},
         PostTaskBranchCase{"message", [](PostTranscriptionTaskRequest& r) { r.routing.hasMessageIntent = true; },
@@ -656,3 +719,127 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Saving the selection: which text is saved, when the previous application is brought back and
+// the selection read again, and when the screen is saved instead.
+CapturedTextSnapshot postTaskSelection(const char* text, bool ownWindow = false)
+{
+    return CapturedTextSnapshot(QString::fromUtf8(text), QStringLiteral("Editor"), QStringLiteral("org.example.editor"),
+                                CapturedTextPath::selection, CapturedTextMethod::accessibilitySelection, ownWindow);
+}
+
+struct PostTaskSelectionCase {
+    const char* name;
+    std::function<void(PostTranscriptionTaskRequest&, PostTaskHarness&)> setUp;
+    QStringList steps;
+    DictationCycleOutcome ending;
+};
+
+void PrintTo(const PostTaskSelectionCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionSelectionTest : public PostTranscriptionTaskTest,
+                                       public ::testing::WithParamInterface<PostTaskSelectionCase> {};
+
+TEST_P(PostTranscriptionSelectionTest, SavesTheSelectionItFindsOrTheScreen)
+{
+    const PostTaskSelectionCase& c = GetParam();
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.text = QStringLiteral("save this as a note");
+    request.routing.selectionCaptureDirective = SelectionCaptureDirective::note;
+    c.setUp(request, harness);
+    run(request);
+
+    EXPECT_EQ(harness.journal.filter(QRegularExpression(QStringLiteral("^(reactivate|capture-selection|sleep|save-|screen-|present-capture)"))),
+              c.steps);
+    EXPECT_TRUE(harness.service->requests.empty()) << "a save is never cleaned up";
+    EXPECT_TRUE(harness.injections.empty()) << "nothing is pasted";
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{c.ending});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, PostTranscriptionSelectionTest,
+    ::testing::Values(
+        PostTaskSelectionCase{"selection_at_the_key_press",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness&) { r.capturedSelectionSnapshot = postTaskSelection(" Buy oat milk\n"); },
+                              {QStringLiteral("save-selection(note,Buy oat milk)"), QStringLiteral("present-capture(success,Buy oat milk)")},
+                              DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskSelectionCase{"own_window_text_is_never_saved_and_the_second_read_finds_it",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.capturedSelectionSnapshot = postTaskSelection("Ploxen settings: polish level medium", true);
+                                  h.captures = {std::nullopt, postTaskSelection("Quarterly numbers")};
+                              },
+                              {QStringLiteral("reactivate"), QStringLiteral("capture-selection"), QStringLiteral("sleep(90)"),
+                               QStringLiteral("capture-selection"), QStringLiteral("save-selection(note,Quarterly numbers)"),
+                               QStringLiteral("present-capture(success,Quarterly numbers)")},
+                              DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskSelectionCase{"an_empty_read_ends_the_retries_and_the_cycles_selection_is_taken",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.capturedSelectionSnapshot = postTaskSelection("Ploxen history", true);
+                                  h.currentSelection = postTaskSelection("Draft agenda");
+                                  h.captures = {postTaskSelection("   ")};
+                              },
+                              {QStringLiteral("reactivate"), QStringLiteral("capture-selection"),
+                               QStringLiteral("save-selection(note,Draft agenda)"), QStringLiteral("present-capture(success,Draft agenda)")},
+                              DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskSelectionCase{"an_echo_of_the_command_is_no_selection_so_the_screen_is_saved",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.capturedSelection = QStringLiteral("Save this as a note.");
+                                  h.screenPreview = QStringLiteral("Weekly report");
+                                  h.screenResult = ActionResult::success(QStringLiteral("Saved to Notes"));
+                              },
+                              {QStringLiteral("reactivate"), QStringLiteral("capture-selection"), QStringLiteral("sleep(90)"),
+                               QStringLiteral("capture-selection"), QStringLiteral("sleep(90)"), QStringLiteral("capture-selection"),
+                               QStringLiteral("screen-preview(en)"), QStringLiteral("save-screen(note)"),
+                               QStringLiteral("present-capture(success,Weekly report)")},
+                              DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskSelectionCase{"an_unreadable_screen_is_shown_and_ends_unsuccessful",
+                              [](PostTranscriptionTaskRequest&, PostTaskHarness&) {},
+                              {QStringLiteral("reactivate"), QStringLiteral("capture-selection"), QStringLiteral("sleep(90)"),
+                               QStringLiteral("capture-selection"), QStringLiteral("sleep(90)"), QStringLiteral("capture-selection"),
+                               QStringLiteral("screen-preview(en)"), QStringLiteral("save-screen(note)"),
+                               QStringLiteral("present-capture(unavailable,-)")},
+                              DictationCycleOutcome::completedWithoutInjection(false)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostTranscriptionTaskTest, AFailedSaveIsShownAndTheCommandIsNeverPastedAsDictation)
+{
+    harness.script(postTaskModelAnswer(QStringLiteral("Save this as a to-do."), QStringLiteral("long_llm")));
+    harness.actionResult = ActionResult::failure(QStringLiteral("I couldn't save the selection."));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.text = QStringLiteral("save this as a to-do");
+    request.effectivePolishLevel = PolishLevel::heavy;
+    request.routing.selectionCaptureDirective = SelectionCaptureDirective::todo;
+    request.capturedSelection = QStringLiteral("Call the plumber");
+    run(request);
+
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("present-capture(failed,Call the plumber)")));
+    EXPECT_TRUE(harness.service->requests.empty());
+    EXPECT_TRUE(harness.injections.empty());
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(false)});
+}
+
+TEST_F(PostTranscriptionTaskTest, NothingIsSavedWhenTheUserCancelsOrSwitchesAccountWhileTheSelectionIsReadAgain)
+{
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "account switched");
+        PostTaskHarness h(time);
+        h.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        h.captures = {std::nullopt, postTaskSelection("Quarterly numbers")};
+        PostTranscriptionTaskRequest request = h.request();
+        request.text = QStringLiteral("save this as a note");
+        request.routing.selectionCaptureDirective = SelectionCaptureDirective::note;
+        PostTranscriptionTask task = h.task();
+        auto running = task.run(request);
+        time.advance(250ms);  // brought back, first read done, waiting to read again
+        if (cancelled)
+            request.token.cancel();
+        else
+            h.cycles.begin(DictationCycleID());
+        time.advance(60s);
+        EXPECT_TRUE(running.isReady());
+        EXPECT_TRUE(h.journal.filter(QRegularExpression(QStringLiteral("^(save-|present-capture|history-text)"))).isEmpty())
+            << h.journal.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(h.endings.empty());
+    }
+}

@@ -10,6 +10,7 @@ namespace ploxen {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace ploxen::test;
 using test::FakeInjectionDesktop;
 
 using test::CompletionRoad;

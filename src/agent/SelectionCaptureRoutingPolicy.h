@@ -3,15 +3,13 @@
 // What a spoken request to save the selection or the screen is saved as, judged from its words.
 // Pure; no state, no logging.
 
+#include "agent/SelectionCaptureDirective.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace ploxen {
-
-// What a selection or screen capture is saved as.
-enum class SelectionCaptureDirective { note, todo, remember };
-QString toString(SelectionCaptureDirective value);
 
 namespace SelectionCaptureRoutingPolicy {
 

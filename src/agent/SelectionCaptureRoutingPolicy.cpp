@@ -1,6 +1,5 @@
-#include "dictation/completion/SelectionCaptureRoutingPolicy.h"
+#include "agent/SelectionCaptureRoutingPolicy.h"
 
-#include "platform/RawValues.h"
 #include "text/TextTools.h"
 
 #include <initializer_list>
@@ -8,12 +7,6 @@
 namespace ploxen {
 
 namespace {
-
-constexpr std::array<std::pair<SelectionCaptureDirective, const char*>, 3> kSelectionCaptureDirectives{{
-    {SelectionCaptureDirective::note, "note"},
-    {SelectionCaptureDirective::todo, "todo"},
-    {SelectionCaptureDirective::remember, "remember"},
-}};
 
 bool containsAnyCaptureWord(const QString& text, std::initializer_list<const char*> words)
 {
@@ -44,8 +37,6 @@ QString normalizedCaptureRequest(const QString& rawText)
 }
 
 }  // namespace
-
-QString toString(SelectionCaptureDirective value) { return rawValue(kSelectionCaptureDirectives, value); }
 
 namespace SelectionCaptureRoutingPolicy {
 
