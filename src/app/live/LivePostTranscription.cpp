@@ -194,6 +194,20 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
                       DictationPostProcessingCoordinatorRequest request, CancellationToken token) {
         return coordinator.process(std::move(request), std::move(token));
     };
+    // The current account's notes, reminders and earlier dictations, the records that may say who
+    // a described person is.
+    ops.nameGroundingEvidence = [notes](std::optional<QUuid> excluding) -> QCoro::Task<QList<AssistantKnowledgeRecord>> {
+        QList<AssistantKnowledgeRecord> records;
+        for (const NoteEntry& note : notes->notes.get())
+            records.append({AssistantKnowledgeSourceType::note, QString(), note.text, std::nullopt, AssistantKnowledgeDomain::local});
+        for (const ReminderEntry& reminder : notes->reminders.get())
+            records.append({AssistantKnowledgeSourceType::reminder, QString(), reminder.text, std::nullopt, AssistantKnowledgeDomain::local});
+        for (const HistoryEntry& entry : notes->history.get()) {
+            if (entry.id != excluding)
+                records.append({AssistantKnowledgeSourceType::dictation, QString(), entry.text, std::nullopt, AssistantKnowledgeDomain::local});
+        }
+        co_return records;
+    };
     DictationLatencyTelemetry* latency = &d_.latency;
     ops.notePostProcessingRoute = [latency](const QString& route) { latency->notePostProcessingRoute(route); };
     ops.notePostProcessingCompleted = [latency] { latency->notePostProcessingCompleted(); };

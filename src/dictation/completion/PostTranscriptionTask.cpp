@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "text/TextTools.h"
+#include "text/ThoughtAwareDictationPolicy.h"
 
 #include <utility>
 
@@ -94,11 +95,12 @@ int wordCountOf(const QString& text)
     return int(TextTools::words(text).size());
 }
 
-DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const PostTranscriptionTaskRequest& request)
+DictationPostProcessingCoordinatorRequest postTranscriptionProcessing(const PostTranscriptionTaskRequest& request,
+                                                                      const QStringList& groundedNameCandidates)
 {
     DictationProcessingExecutionRequest execution;
     execution.processingRequest = request.processingRequest;
-    execution.polishRequest = request.processingRequest.polishRequest;
+    execution.polishRequest = request.processingRequest.polishRequest.withGroundedNameCandidates(groundedNameCandidates);
     execution.tinyPreCleanupText = request.preCleanupText;
     // Plain dictation gets its route's clean-up; the other modes the full polish.
     execution.isPlainDictation = request.mode == DictationJobInputMode::dictation;
@@ -134,6 +136,8 @@ struct TaskProgress {
     Date startedAt;
     // When the clean-up began: its stage durations count from here.
     Date polishStartedAt;
+    // How long the clean-up took; zero when the task finalised without one.
+    qint64 polishMilliseconds = 0;
     QString workingText;
     bool didResearch = false;
     // A save of the selection or the screen was presented: it succeeded, or it did not (then
@@ -163,10 +167,12 @@ void handOffBranch(const PostTaskOperations& ops, const PostTranscriptionTaskReq
 void completeAfterFinalizer(const PostTaskOperations& ops, const PostTranscriptionTaskRequest& request, const TaskProgress& progress,
                             const DictationCompletionFinalizationResult& result)
 {
-    logTask(QStringLiteral("⚡"), QStringLiteral("Post-processing completed in %1ms (Transcription: %2ms + Polish: %3ms)")
-                                      .arg(result.totalPostProcessingMilliseconds)
-                                      .arg(qint64(request.result.latencyMs))
-                                      .arg(result.totalPostProcessingMilliseconds));
+    // The polish figure is the clean-up's own span, not the whole task again.
+    LogLine(QStringLiteral("[Performance]"), QStringLiteral("⚡"))
+        .text(QStringLiteral("Post-processing completed in %1ms (Transcription: %2ms + Polish: %3ms)")
+                  .arg(result.totalPostProcessingMilliseconds)
+                  .arg(qint64(request.result.latencyMs))
+                  .arg(progress.polishMilliseconds));
     if (endsSentenceSessionOnCancel(request))
         ops.endSentenceSession(QStringLiteral("post_processing_complete"));
     if (progress.taskOwnsCompletion)
@@ -427,6 +433,8 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
                                       .arg(ploxen::toString(request.polishLevel),
                                            truthOf(request.polishLevel != request.effectivePolishLevel), truthOf(formatIntent),
                                            ploxen::toString(effective)));
+    // The clean-up's span starts here: it includes the name recall and the coordinator.
+    progress.polishStartedAt = ops.now();
     logTask(QStringLiteral("🔍"), QStringLiteral("Step 1: About to update overlay..."));
     ops.showPolishingStatus();
     logTask(QStringLiteral("🔍"), QStringLiteral("Step 2: Overlay update dispatched; using cycle settings snapshot"));
@@ -435,6 +443,23 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
                                       .arg(request.processingRequest.useLocalLLM ? QStringLiteral("LOCAL") : QStringLiteral("CLOUD"),
                                            ploxen::toString(effective)));
     logTask(QStringLiteral("🔍"), QStringLiteral("Polish input length: %1").arg(request.text.size()));
+
+    // A thought-aware dictation that asks for a forgotten name ("what was the name of our
+    // designer from Berlin?") may get it from the user's own records.
+    QStringList groundedNames;
+    if (request.isThoughtAwareSmartDictation && ThoughtAwareDictationPolicy::analyze(request.text).requestsGroundedNameRecall()) {
+        QCoro::Task<QList<AssistantKnowledgeRecord>> recalling = ops.nameGroundingEvidence(request.historyEntryId);
+        const QList<AssistantKnowledgeRecord> records = co_await std::move(recalling);
+        // A cancellation is handled below, before the clean-up; a replaced cycle or account ends here.
+        if (!token.isCancelled() && !ops.canApplyEffect(cycle)) {
+            logPostTranscriptionDrop(cycle, QStringLiteral("stale_name_recall"));
+            co_return;
+        }
+        groundedNames = ThoughtAwareDictationPolicy::groundedDescriptiveNameCandidates(
+            request.text, request.processingRequest.polishRequest.dictionary, records);
+        LogLine(QStringLiteral("[DICTATION_POLICY]"), QStringLiteral("🛡️"))
+            .text(QStringLiteral("groundedNameEvidence records=%1 resolved=%2").arg(records.size()).arg(groundedNames.size()));
+    }
     if (request.mode == DictationJobInputMode::dictation)
         reportSmartFormatPolicy(request);
 
@@ -453,13 +478,13 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
         co_return;
     }
 
-    DictationPostProcessingCoordinatorRequest processing = postTranscriptionProcessing(request);
+    DictationPostProcessingCoordinatorRequest processing = postTranscriptionProcessing(request, groundedNames);
     ops.notePostProcessingRoute(DictationProcessingService::telemetryRoute(processing.executionRequest));
     if (request.shouldPreferSmartStructuredDictation && !request.laterDecisionReplacement)
         ops.writeStatus(QStringLiteral("dictation_smart_format_started"));
-    progress.polishStartedAt = ops.now();
     QCoro::Task<PostTaskOutcome> pending = ops.process(std::move(processing), token);
     const PostTaskOutcome outcome = co_await std::move(pending);
+    progress.polishMilliseconds = std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(progress.polishStartedAt, ops.now()));
 
     // Many turns may have passed: the cycle is bound again, for the synchronous steps only.
     std::optional<QString> finalText;

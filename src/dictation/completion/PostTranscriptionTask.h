@@ -30,6 +30,7 @@
 #include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
 #include "delivery/TextDeliveryService.h"
+#include "records/AssistantKnowledgeRecord.h"
 #include "records/ExactTextReplacementResult.h"
 #include "notes/timers/TimeCommandCoordinator.h"
 #include "platform/CancellationToken.h"
@@ -109,6 +110,10 @@ public:
         std::function<QCoro::Task<DictationPostProcessingCoordinatorOutcome>(DictationPostProcessingCoordinatorRequest request,
                                                                              CancellationToken token)>
             process;
+        // The account's own records that may say who a described person is (notes, earlier
+        // dictations), leaving out this dictation's history entry.
+        std::function<QCoro::Task<QList<AssistantKnowledgeRecord>>(std::optional<QUuid> excludingHistoryEntryID)>
+            nameGroundingEvidence;
         std::function<void(const QString& route)> notePostProcessingRoute;
         std::function<void()> notePostProcessingCompleted;
 

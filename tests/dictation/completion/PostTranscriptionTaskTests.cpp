@@ -82,6 +82,8 @@ struct PostTaskHarness {
     std::vector<std::optional<CapturedTextSnapshot>> captures;
     ActionResult actionResult = ActionResult::success(QStringLiteral("Saved to Notes"), QStringLiteral("0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b"));
     std::optional<QString> screenPreview;
+    // What the user's own records say, for a dictation that asks for a forgotten name.
+    QList<AssistantKnowledgeRecord> nameEvidence;
     ActionResult screenResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
                               std::nullopt, std::nullopt};
     std::shared_ptr<PostTaskScriptedService> service;
@@ -195,6 +197,11 @@ struct PostTaskHarness {
         ops.process = [coordinator = DictationPostProcessingCoordinator(nullptr, coordination)](
                           DictationPostProcessingCoordinatorRequest request, CancellationToken token) {
             return coordinator.process(std::move(request), std::move(token));
+        };
+        ops.nameGroundingEvidence = [this](std::optional<QUuid> excluding) -> QCoro::Task<QList<AssistantKnowledgeRecord>> {
+            journal << QStringLiteral("name-evidence(%1)").arg(excluding == historyID ? QStringLiteral("this-entry") : QStringLiteral("-"));
+            co_await sleepFor(time.scheduler(), 200ms);
+            co_return nameEvidence;
         };
         ops.notePostProcessingRoute = [this](const QString& route) { routes << route; };
         ops.deliver = [this](const TextDeliveryService::Injection& injection) {
@@ -404,6 +411,71 @@ INSTANTIATE_TEST_SUITE_P(
                              {DictationCycleOutcome::completedWithoutInjection(true)}, TextDeliveryResult::copiedForManualPaste,
                              QStringLiteral("recent-reset")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The performance line's polish figure is the clean-up alone: 2.5 s of model, then 0.3 s of
+// replacing the earlier turn that belong to the whole task only.
+TEST_F(PostTranscriptionTaskTest, PerformanceLineSeparatesThePolishFromTheWholeTask)
+{
+    harness.replacementResult = ExactTextReplacementResult::success;
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("short_cloud_llm")), 2500ms);
+    PostTranscriptionTaskRequest request = harness.request();
+    request.result.latencyMs = 640;
+    request.recentExternalDictationContext = RecentExternalDictationContext{};
+    request.laterDecisionReplacement = std::pair(QStringLiteral("The colour is blue."), QStringLiteral("The colour is green."));
+    run(request);
+    EXPECT_EQ(logs.texts().filter(QStringLiteral("Post-processing completed in")),
+              QStringList{QStringLiteral("⚡ [Performance] Post-processing completed in 2800ms (Transcription: 640ms + Polish: 2500ms)")});
+}
+
+// "What was the name of our designer from Berlin?" in a thought-aware dictation: the clean-up is
+// given the one name the user's own records affirm; other dictations never read the records, and a
+// cycle replaced while they are read is not cleaned up at all.
+TEST_F(PostTranscriptionTaskTest, AForgottenNameIsRecalledFromTheUsersOwnRecords)
+{
+    const QString question = QStringLiteral("What was the name of our designer from Berlin?");
+    const AssistantKnowledgeRecord affirming{AssistantKnowledgeSourceType::note, QString(), QStringLiteral("Mara Voss is our designer from Berlin."),
+                                             std::nullopt, AssistantKnowledgeDomain::local};
+    const struct {
+        const char* name;
+        bool thoughtAware;
+        bool replacedMeanwhile;
+        QStringList asked;
+        std::optional<QStringList> candidates;  // none: the clean-up never ran
+    } cases[] = {
+        {"thought_aware_recalls", true, false, {QStringLiteral("name-evidence(this-entry)")}, QStringList{QStringLiteral("Mara Voss")}},
+        {"plain_dictation_does_not_ask", false, false, {}, QStringList{}},
+        {"replaced_cycle_stops", true, true, {QStringLiteral("name-evidence(this-entry)")}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostTaskHarness h(time);
+        h.script(postTaskModelAnswer(question, QStringLiteral("short_cloud_llm")), 1s);
+        h.nameEvidence = {affirming};
+        PostTranscriptionTaskRequest request = h.request();
+        request.text = question;
+        request.processingRequest.rawTranscript = question;
+        request.processingRequest.polishRequest.dictionary =
+            QMap<QString, QString>{{QStringLiteral("mara voss"), QStringLiteral("Mara Voss")}, {QStringLiteral("jon ek"), QStringLiteral("Jon Ek")}};
+        request.isThoughtAwareSmartDictation = c.thoughtAware;
+        PostTranscriptionTask task = h.task();
+        auto running = task.run(request);
+        time.advance(100ms);
+        if (c.replacedMeanwhile)
+            h.cycles.begin(DictationCycleID());
+        time.advance(60s);
+        EXPECT_TRUE(running.isReady());
+
+        EXPECT_EQ(h.journal.filter(QStringLiteral("name-evidence")), c.asked);
+        if (!c.candidates) {
+            EXPECT_TRUE(h.service->requests.empty());
+            EXPECT_TRUE(h.injections.empty());
+            continue;
+        }
+        ASSERT_EQ(h.service->requests.size(), 1u);
+        EXPECT_EQ(h.service->requests.front().polishRequest.groundedNameCandidates, *c.candidates);
+    }
+    EXPECT_EQ(logs.count({QStringLiteral("groundedNameEvidence records=1 resolved=1")}), 1);
+}
 
 TEST_F(PostTranscriptionTaskTest, ModelFailureDeliversTheDeterministicTextAndRecordsWhy)
 {
