@@ -6,6 +6,7 @@
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         if (!desktop.available())
-            GTEST_SKIP() << desktop.error().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(installTerminalEntry());
         ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
