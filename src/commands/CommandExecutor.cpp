@@ -2,7 +2,7 @@
 
 #include "llm/GroqChatClient.h"
 #include "platform/Async.h"
-#include "platform/DesktopApplications.h"
+#include "platform/InstalledApplications.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Workspace.h"

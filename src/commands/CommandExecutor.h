@@ -29,7 +29,7 @@
 
 namespace ploxen {
 
-class DesktopApplications;
+class InstalledApplications;
 class GroqChatClient;
 class Scheduler;
 struct InstalledApplication;
@@ -53,7 +53,7 @@ public:
     struct Operations {
         // --- Desktop -------------------------------------------------------------------------
         // Installed applications (search and launch) and the running ones (close requests).
-        DesktopApplications* applications = nullptr;
+        InstalledApplications* applications = nullptr;
         std::function<std::vector<RunningApplicationInfo>()> runningApplications;
         // Asks the application's windows to close; whether the request was sent.
         std::function<bool(const RunningApplicationInfo& application)> requestClose;

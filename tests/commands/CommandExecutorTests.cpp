@@ -1,7 +1,7 @@
 #include "commands/CommandExecutor.h"
 
 #include "platform/Async.h"
-#include "platform/DesktopApplications.h"
+#include "platform/InstalledApplications.h"
 #include "platform/InMemoryWorkspace.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
@@ -18,7 +18,7 @@ namespace {
 // The desktop and services around the executor, each call written to one journal.
 struct ExecutorDesktop {
     test::VirtualTime time;
-    InMemoryDesktopApplications applications;
+    InMemoryInstalledApplications applications;
     InMemoryWorkspace workspace;
     QStringList journal;
     bool copies = true;

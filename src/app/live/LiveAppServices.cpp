@@ -57,6 +57,7 @@
 #include "input/FnPillLatencyTrace.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/Clipboard.h"
+#include "platform/InstalledApplications.h"
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryModifierProbe.h"
 #include "platform/InMemoryWorkspace.h"

@@ -12,7 +12,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
-#include "platform/DesktopApplications.h"
+#include "platform/InstalledApplications.h"
 #include "platform/HttpClient.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Workspace.h"
@@ -44,7 +44,7 @@ std::optional<KeySynthesizer::Shortcut> shortcutOf(EditCommand command)
 LiveVoiceCommands::LiveVoiceCommands(Dependencies dependencies) : d_(std::move(dependencies))
 {
     if (!d_.applications)
-        d_.applications = std::make_unique<GioDesktopApplications>();
+        d_.applications = std::make_unique<GioInstalledApplications>();
     const bool automation = d_.environment.value(QAAutomationAutorunPolicy::kMasterSwitch) == QLatin1String("1");
     const QString endpoint = d_.environment.value(kGroqEndpointVariable);
     if (automation && !endpoint.isEmpty()) {

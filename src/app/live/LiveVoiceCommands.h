@@ -16,7 +16,7 @@ namespace ploxen {
 
 class Accessibility;
 class Clipboard;
-class DesktopApplications;
+class InstalledApplications;
 class GroqChatClient;
 class KeySynthesizer;
 class LiveTextDelivery;
@@ -42,7 +42,7 @@ public:
         LocalLLMProcessor* localModel = nullptr;
         QProcessEnvironment environment;
         // Null: the installed applications of this desktop.
-        std::unique_ptr<DesktopApplications> applications;
+        std::unique_ptr<InstalledApplications> applications;
     };
 
     explicit LiveVoiceCommands(Dependencies dependencies);

@@ -22,9 +22,9 @@ struct InstalledApplication {
     friend bool operator==(const InstalledApplication&, const InstalledApplication&) = default;
 };
 
-class DesktopApplications {
+class InstalledApplications {
 public:
-    virtual ~DesktopApplications() = default;
+    virtual ~InstalledApplications() = default;
 
     // The applications that desktops show, in the order of the XDG data folders.
     virtual std::vector<InstalledApplication> installedApplications() const = 0;
@@ -36,7 +36,7 @@ public:
 };
 
 // Over GIO's desktop-entry support (GDesktopAppInfo), which reads XDG_DATA_HOME and XDG_DATA_DIRS.
-class GioDesktopApplications final : public DesktopApplications {
+class GioInstalledApplications final : public InstalledApplications {
 public:
     std::vector<InstalledApplication> installedApplications() const override;
     std::optional<InstalledApplication> application(const QString& id) const override;
@@ -45,7 +45,7 @@ public:
 };
 
 // Applications a test lists; launches are recorded and succeed unless an id is made to fail.
-class InMemoryDesktopApplications final : public DesktopApplications {
+class InMemoryInstalledApplications final : public InstalledApplications {
 public:
     void setInstalled(std::vector<InstalledApplication> applications) { installed_ = std::move(applications); }
     // What `search` answers for a query (lower-cased), in order.

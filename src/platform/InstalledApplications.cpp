@@ -1,4 +1,4 @@
-#include "platform/DesktopApplications.h"
+#include "platform/InstalledApplications.h"
 
 #include "platform/MainThread.h"
 
@@ -39,9 +39,9 @@ AppInfoPtr appInfo(const QString& id)
 
 }  // namespace
 
-std::vector<InstalledApplication> GioDesktopApplications::installedApplications() const
+std::vector<InstalledApplication> GioInstalledApplications::installedApplications() const
 {
-    assertMainThread("GioDesktopApplications::installedApplications");
+    assertMainThread("GioInstalledApplications::installedApplications");
     std::vector<InstalledApplication> out;
     GList* all = g_app_info_get_all();
     for (GList* item = all; item; item = item->next) {
@@ -53,18 +53,18 @@ std::vector<InstalledApplication> GioDesktopApplications::installedApplications(
     return out;
 }
 
-std::optional<InstalledApplication> GioDesktopApplications::application(const QString& id) const
+std::optional<InstalledApplication> GioInstalledApplications::application(const QString& id) const
 {
-    assertMainThread("GioDesktopApplications::application");
+    assertMainThread("GioInstalledApplications::application");
     const AppInfoPtr info = appInfo(id);
     if (!info)
         return std::nullopt;
     return describe(info.get());
 }
 
-std::vector<InstalledApplication> GioDesktopApplications::search(const QString& query) const
+std::vector<InstalledApplication> GioInstalledApplications::search(const QString& query) const
 {
-    assertMainThread("GioDesktopApplications::search");
+    assertMainThread("GioInstalledApplications::search");
     std::vector<InstalledApplication> out;
     gchar*** groups = g_desktop_app_info_search(query.toUtf8().constData());
     for (gchar*** group = groups; group && *group; ++group) {
@@ -78,9 +78,9 @@ std::vector<InstalledApplication> GioDesktopApplications::search(const QString& 
     return out;
 }
 
-Result<void, QString> GioDesktopApplications::launch(const QString& id)
+Result<void, QString> GioInstalledApplications::launch(const QString& id)
 {
-    assertMainThread("GioDesktopApplications::launch");
+    assertMainThread("GioInstalledApplications::launch");
     const AppInfoPtr info = appInfo(id);
     if (!info)
         return failure(QStringLiteral("No application %1").arg(id));
@@ -96,17 +96,17 @@ Result<void, QString> GioDesktopApplications::launch(const QString& id)
 
 // --- In memory -------------------------------------------------------------------------------------
 
-void InMemoryDesktopApplications::setSearchResults(const QString& query, std::vector<QString> ids)
+void InMemoryInstalledApplications::setSearchResults(const QString& query, std::vector<QString> ids)
 {
     searches_.emplace_back(query.toLower(), std::move(ids));
 }
 
-void InMemoryDesktopApplications::setLaunchFailure(const QString& id, const QString& error)
+void InMemoryInstalledApplications::setLaunchFailure(const QString& id, const QString& error)
 {
     failures_.emplace_back(id, error);
 }
 
-std::optional<InstalledApplication> InMemoryDesktopApplications::application(const QString& id) const
+std::optional<InstalledApplication> InMemoryInstalledApplications::application(const QString& id) const
 {
     for (const InstalledApplication& app : installed_) {
         if (app.id == id)
@@ -115,7 +115,7 @@ std::optional<InstalledApplication> InMemoryDesktopApplications::application(con
     return std::nullopt;
 }
 
-std::vector<InstalledApplication> InMemoryDesktopApplications::search(const QString& query) const
+std::vector<InstalledApplication> InMemoryInstalledApplications::search(const QString& query) const
 {
     std::vector<InstalledApplication> out;
     for (const auto& [key, ids] : searches_) {
@@ -129,7 +129,7 @@ std::vector<InstalledApplication> InMemoryDesktopApplications::search(const QStr
     return out;
 }
 
-Result<void, QString> InMemoryDesktopApplications::launch(const QString& id)
+Result<void, QString> InMemoryInstalledApplications::launch(const QString& id)
 {
     launches_.push_back(id);
     for (const auto& [failing, error] : failures_) {
