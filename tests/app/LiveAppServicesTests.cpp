@@ -160,6 +160,7 @@ struct LiveAppServicesHarness {
     std::unique_ptr<AppDelegate> delegate;
     // Replaces platform forms before the services are built.
     std::function<void(LiveAppPlatform&)> adjustPlatform;
+    InMemoryAccessibility* accessibility = nullptr;
 
     LiveAppPlatform platform(const std::optional<QString>& listenerFailure)
     {
@@ -176,7 +177,9 @@ struct LiveAppServicesHarness {
         auto desktop = std::make_unique<InMemoryWorkspace>();
         workspace = desktop.get();
         p.workspace = std::move(desktop);
-        p.accessibility = std::make_unique<InMemoryAccessibility>();
+        auto ax = std::make_unique<InMemoryAccessibility>();
+        accessibility = ax.get();
+        p.accessibility = std::move(ax);
         p.clipboard = std::make_unique<InMemoryClipboard>();
         p.keySynthesizer = std::make_unique<RecordingKeySynthesizer>();
         p.accessibilityTrust = std::make_unique<TrustedAccessibility>();
@@ -407,6 +410,24 @@ TEST(LiveAppServices, TextIsDeliveredByTheRealDeliveryWhichForgetsRecentDictatio
     h.settingsHarness.settle();
     EXPECT_TRUE(buffer.turns().isEmpty());
     EXPECT_FALSE(buffer.scope());
+}
+
+// A generated text goes into the application only on the desktop's evidence of an editable field;
+// without it, or with automatic insertion off, it stays in a panel.
+TEST(LiveAppServices, GeneratedTextsGoWhereTheDesktopsEvidenceSays)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    LiveTextDelivery& delivery = h.live->textDelivery();
+    EXPECT_EQ(delivery.resolveTextCommandDeliveryTarget(true, false), TextCommandDeliveryTarget::panel);
+    EXPECT_EQ(delivery.resolveMessageComposeDeliveryTarget(true), TextCommandDeliveryTarget::panel);
+
+    const AccessibleElement window = h.accessibility->addApplicationWindow(4242, QStringLiteral("Draft"));
+    h.accessibility->focus(h.accessibility->addTextField(window, QStringLiteral("Dear team,")));
+    EXPECT_EQ(delivery.resolveTextCommandDeliveryTarget(true, false), TextCommandDeliveryTarget::inject);
+    EXPECT_EQ(delivery.resolveMessageComposeDeliveryTarget(true), TextCommandDeliveryTarget::inject);
+    EXPECT_EQ(delivery.resolveTextCommandDeliveryTarget(false, true), TextCommandDeliveryTarget::panel);
+    EXPECT_EQ(delivery.resolveMessageComposeDeliveryTarget(false), TextCommandDeliveryTarget::panel);
 }
 
 // A later "I changed my mind" dictation is projected onto the recent one by the thought-aware policy.

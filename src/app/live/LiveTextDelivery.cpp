@@ -14,6 +14,7 @@
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "input/HotkeyManager.h"
 #include "input/HotkeyService.h"
+#include "input/capture/SelectionCapture.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "records/DictationProcessingRecord.h"
@@ -167,6 +168,41 @@ bool LiveTextDelivery::isDictationInFlight() const
     const bool pendingCycle = state.overlayCompletionState == OverlayCompletionState::pending && state.currentDictationCycleID
                               && state.dictationCycleFinalizer.canApplyEffect(*state.currentDictationCycleID);
     return state.isRecording || (manager && manager->isProcessing()) || pendingCycle;
+}
+
+TextCommandDeliveryEvidence LiveTextDelivery::deliveryTargetEvidence()
+{
+    TextCommandDeliveryEvidence evidence;
+    evidence.currentHotkey = currentHotkey();
+    evidence.hotkeyInputState = hotkeyInputState();
+    evidence.hotkeyConflictLikely = isFnConflictLikely();
+    // What the recording captured still describes the present while it records, is processed or
+    // awaits its overlay completion.
+    evidence.recordingCaptureIsCurrent = isDictationInFlight();
+    if (delegate_) {
+        evidence.capturedHadEditableFocusAtRecordingStart = delegate_->state().capturedHadEditableFocusAtRecordingStart;
+        evidence.capturedPreferredExternalApp = delegate_->state().capturedPreferredExternalAppForInjection;
+    }
+    SelectionCapture* capture = &d_.capture;
+    evidence.focusedElementEditable = [capture] { return capture->isFocusedElementEditable(std::nullopt); };
+    evidence.preferredExternalAppForInjection = [this] { return preferredExternalApp(); };
+    TextDelivery* delivery = delivery_.get();
+    evidence.hasRecentExternalEditableFocus = [delivery] { return delivery->hasRecentExternalEditableFocus(); };
+    evidence.hasLikelyExternalInjectionTarget = [delivery](const std::optional<RunningApplicationInfo>& app) {
+        return delivery->hasLikelyExternalInjectionTarget(app);
+    };
+    evidence.shouldInjectIntoActivePloxenInput = [delivery] { return delivery->shouldInjectIntoActivePloxenInput(); };
+    return evidence;
+}
+
+TextCommandDeliveryTarget LiveTextDelivery::resolveTextCommandDeliveryTarget(bool autoInject, bool hasStrongSelectionEvidence)
+{
+    return TextCommandDeliveryTargets::forTextCommand(deliveryTargetEvidence(), autoInject, hasStrongSelectionEvidence);
+}
+
+TextCommandDeliveryTarget LiveTextDelivery::resolveMessageComposeDeliveryTarget(bool autoInject)
+{
+    return TextCommandDeliveryTargets::forMessageCompose(deliveryTargetEvidence(), autoInject);
 }
 
 std::optional<RunningApplicationInfo> LiveTextDelivery::capturedPreferredExternalApp() const

@@ -6,6 +6,7 @@
 // (recording state, cycle, overlay, history), which it gets once the delegate exists.
 
 #include "delivery/TextDeliveryHost.h"
+#include "dictation/completion/TextCommandDeliveryTarget.h"
 #include "platform/NotificationCenter.h"
 
 #include <QMetaObject>
@@ -86,6 +87,11 @@ public:
     LastInsertionTracker& tracker() { return *tracker_; }
     void attach(AppDelegate& delegate);
 
+    // Where a transform's result (inject into the application or keep in a panel) and a composed
+    // message go, on the evidence of this moment and of the running recording.
+    TextCommandDeliveryTarget resolveTextCommandDeliveryTarget(bool autoInject, bool hasStrongSelectionEvidence);
+    TextCommandDeliveryTarget resolveMessageComposeDeliveryTarget(bool autoInject);
+
     // --- TextDeliveryHost ----------------------------------------------------------------------
     bool isApplicationActive() const override;
     bool isAutomationRecording() const override;
@@ -123,6 +129,7 @@ public:
 
 private:
     std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;
+    TextCommandDeliveryEvidence deliveryTargetEvidence();
 
     Dependencies d_;
     QMetaObject::Connection quitConnection_;
