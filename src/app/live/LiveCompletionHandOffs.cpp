@@ -156,6 +156,11 @@ CompletionHandOffs::CommandRouting routingOf(const std::shared_ptr<const Transcr
     r.countdownIntent = s.countdownIntent;
     r.reminderIntent = s.reminderIntent;
     r.timerIntent = s.timerIntent;
+    r.normalizedCommandText = s.normalizedCommandText;
+    r.promptEnhanceConfidence = s.promptEnhanceMatch.confidence;
+    r.promptEnhanceBody = s.promptEnhanceMatch.extractedBody;
+    r.messageRecipient = s.resolvedMessageIntent.recipient;
+    r.messageBody = s.resolvedMessageIntent.body;
     r.snapshot = shared;
     return r;
 }

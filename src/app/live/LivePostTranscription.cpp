@@ -8,9 +8,11 @@
 #include "commands/FormatIntentDetector.h"
 #include "dictation/DictationCycleState.h"
 #include "notes/timers/TimeCommandEffectPresenter.h"
+#include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
 #include "text/SentenceStreamPolisher.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/overlay/OverlayHintPillStyle.h"
 #include "delivery/TextInjector.h"
 #include "agent/AssistantActionRouter.h"
 #include "dictation/completion/CaptureSavePresenter.h"
@@ -71,6 +73,31 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             ui.presentAICommandProcessingStatus(QStringLiteral("Polishing..."), QStringLiteral("polishing"));
         else
             ui.presentDeterministicLoadingStatus(QStringLiteral("Polishing..."), QStringLiteral("polishing"), QStringLiteral("message"));
+    };
+    ops.showProcessingStatus = [this](const QString& text, const QString& phase, bool commandStyle) {
+        if (!delegate_)
+            return;
+        RecordingCyclePresentation& ui = delegate_->recordingCyclePresentation();
+        if (commandStyle)
+            ui.presentAICommandProcessingStatus(text, phase);
+        else
+            ui.presentDeterministicLoadingStatus(text, phase, QStringLiteral("message"));
+    };
+    ops.showHint = [this](const QString& text, double seconds) {
+        if (delegate_ && delegate_->overlayWindow())
+            delegate_->overlayWindow()->showDetachedStatusPill(text, OverlayHintPillStyle::notice, seconds);
+    };
+    // The prompt enhancer and the message composer belong to the text transforms, which this build
+    // does not have yet: with `enhancePrompt` and `composeMessage` unset, those branches say so.
+    ops.resolveMessageComposeDeliveryTarget = [delivery](bool autoInject) { return delivery->resolveMessageComposeDeliveryTarget(autoInject); };
+    ops.presentGeneratedTextPanel = [delivery](const QString& text, const QString& panelLanguage, const QString& source) {
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(text, panelLanguage, source);
+    };
+    ops.updateHistoryText = [settings = &d_.settings](const QUuid& id, const QString& text) { settings->updateHistoryEntry(id, text); };
+    ops.recordMemoryEvent = [settings = &d_.settings](const QString& source, const QString& title, const QString& body,
+                                                      const QMap<QString, QString>& metadata) {
+        if (AssistantMemoryEvents* memory = settings->services().assistantMemory)
+            memory->recordEvent(source, title, body, metadata);
     };
     ops.detectsFormatIntent = [](const QString& text) { return FormatIntentDetector::shared().detectsFormatIntent(text); };
     ops.executeTimeCommand = [this](const std::optional<CountdownTimerIntent>& countdown, const std::optional<ReminderIntent>& reminder,
@@ -215,10 +242,10 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     ops.deliver = [delivery](const TextDeliveryService::Injection& injection) {
         return delivery->service().injectTextRespectingAssistantFocus(injection);
     };
-    ops.completeDelivery = [delivery](TextDeliveryDisposition disposition, const QString& text, const QString& panelLanguage) {
-        return delivery->delivery().completeGeneratedTextDelivery(disposition, text, panelLanguage,
-                                                                  PostTranscriptionTask::kDeliverySource,
-                                                                  QStringLiteral("polish-panel"), false, false, {});
+    ops.completeDelivery = [delivery](TextDeliveryDisposition disposition, const QString& text,
+                                      const PostTranscriptionTask::GeneratedTextDelivery& how) {
+        return delivery->delivery().completeGeneratedTextDelivery(disposition, text, how.panelLanguage, how.successSource, how.panelSource,
+                                                                  how.allowPanelFallback, how.copyOnPanelFallback, {});
     };
     ops.verifyAndRecordRecentDelivery = [delivery](const QString& text, const RecentExternalDictationContext& context) {
         delivery->delivery().verifyAndRecordRecentExternalDictationDelivery(text, context);

@@ -96,6 +96,12 @@ public:
         std::optional<CountdownTimerIntent> countdownIntent;
         std::optional<ReminderIntent> reminderIntent;
         std::optional<TimerIntent> timerIntent;
+        // What the composing branches hand the prompt enhancer and the message composer.
+        QString normalizedCommandText;
+        double promptEnhanceConfidence = 0;
+        std::optional<QString> promptEnhanceBody;
+        std::optional<QString> messageRecipient;
+        std::optional<QString> messageBody;
         std::shared_ptr<const TranscriptionCommandRoutingSnapshot> snapshot;
     };
 

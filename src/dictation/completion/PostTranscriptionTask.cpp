@@ -147,6 +147,8 @@ struct TaskProgress {
     bool preserveNodePreview = false;
     // The task, not a pending external delivery, completes the overlay at the end.
     bool taskOwnsCompletion = true;
+    // A composing branch delivered its text, which is finalised without clean-up.
+    bool composed = false;
 };
 
 // Hands the transcript to another subsystem's branch; when this build has none, the dictation
@@ -155,11 +157,17 @@ void handOffBranch(const PostTaskOperations& ops, const PostTranscriptionTaskReq
 {
     if (ops.runBranch(branch, request))
         return;
-    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
-        .text(QStringLiteral("Post-transcription work unavailable in this build"))
+    using Branch = PostTranscriptionTask::Branch;
+    const QString work = branch == Branch::researchFollowUp ? QStringLiteral("Research follow-up")
+                         : branch == Branch::research       ? QStringLiteral("Research")
+                         : branch == Branch::textTransform  ? QStringLiteral("Text transforms")
+                         : branch == Branch::promptEnhance  ? QStringLiteral("Prompt enhancement")
+                                                            : QStringLiteral("Message composing");
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️"))
+        .text(work + QStringLiteral(" unavailable: not part of this build"))
         .kv(QStringLiteral("intent"), PostTranscriptionTask::toString(branch))
         .kv(QStringLiteral("cycle"), request.cycleID.logText());
-    ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(), false, request.cycleID);
+    ops.completeWithoutInjection(false, PostTranscriptionTask::unavailableMessage(branch), false, request.cycleID);
 }
 
 // The common end after the completion finalizer: the performance line and the overlay completion
@@ -220,7 +228,8 @@ void deliverPostTranscriptionText(const PostTaskOperations& ops, const PostTrans
     }
 
     const QString panelLanguage = request.result.language.value_or(QStringLiteral("Dictation"));
-    const std::optional<TextDeliveryResult> result = ops.completeDelivery(disposition, text, panelLanguage);
+    const std::optional<TextDeliveryResult> result = ops.completeDelivery(
+        disposition, text, {panelLanguage, PostTranscriptionTask::kDeliverySource, QStringLiteral("polish-panel"), false, false});
     if (result && request.historyEntryId) {
         const TextDeliveryResult delivered = *result;
         ops.updateProcessingRecord(*request.historyEntryId, [delivered](const DictationProcessingRecord& record) {
@@ -408,12 +417,14 @@ QCoro::Task<void> polishOrFinalize(PostTaskOperations ops, PostTranscriptionTask
     const CancellationToken token = request.token;
     ops.writeStatus(QStringLiteral("dictation_pre_polish_reached"));
 
-    if (PostTranscriptionTask::shouldSkipCleanup(request, progress.didResearch || progress.captureSucceeded || progress.captureFailed)) {
+    if (PostTranscriptionTask::shouldSkipCleanup(
+            request, progress.didResearch || progress.captureSucceeded || progress.captureFailed || progress.composed)) {
         logTask(QStringLiteral("⚠️"), QStringLiteral("Polish SKIPPED - polishLevel=%1, rawText.isEmpty=%2, rawText.count=%3")
                                           .arg(ploxen::toString(request.polishLevel), truthOf(request.text.isEmpty()))
                                           .arg(request.text.size()));
-        // Nothing reaches history or the overlay for a dictation nobody wants any more.
-        {
+        // Nothing reaches history or the overlay for a dictation nobody wants any more. A composed
+        // text was checked just before its delivery, which may have ended the cycle already.
+        if (!progress.composed) {
             DictationCycleTaskContext::Binding bound(cycle);
             if (!stillWanted(ops, request, QStringLiteral("skip_road")))
                 co_return;
@@ -618,6 +629,191 @@ QCoro::Task<bool> saveSelectionOrScreen(PostTaskOperations ops, PostTranscriptio
     co_return true;
 }
 
+// --- Composing branches ------------------------------------------------------------------------------
+
+using GeneratedTextDelivery = PostTranscriptionTask::GeneratedTextDelivery;
+
+// A status update asked for while a composing branch waits: shown only while the cycle may
+// still take effects.
+bool mayShowComposingStatus(const PostTaskOperations& ops, const DictationCycleID& cycle)
+{
+    if (ops.canApplyEffect(cycle))
+        return true;
+    logPostTranscriptionDrop(cycle, QStringLiteral("stale_status"));
+    return false;
+}
+
+TextDeliveryService::Injection composedInjection(const PostTranscriptionTaskRequest& request, const QString& text,
+                                                 PloxenTextInjectionMode mode, ExternalDeliveryPolicy policy)
+{
+    TextDeliveryService::Injection injection;
+    injection.text = text;
+    injection.allowExternalInjection = true;
+    injection.allowPloxenInputInjection = true;
+    injection.requireConfirmedEditableTarget = true;
+    injection.hasStrongSelectionEvidence = false;
+    injection.injectionMode = mode;
+    injection.historyEntryId = request.historyEntryId;
+    injection.externalDeliveryPolicy = policy;
+    return injection;
+}
+
+// The enhanced prompt replaces the selection (or goes where the dictation would), and the task
+// goes on to finalise it; false when the task ended here.
+QCoro::Task<bool> runPromptEnhanceBranch(PostTaskOperations ops, PostTranscriptionTaskRequest request, TaskProgress* progress)
+{
+    using Kind = PostTranscriptionTask::PromptEnhancement::Kind;
+    const DictationCycleID cycle = request.cycleID;
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        if (!stillWanted(ops, request, QStringLiteral("prompt_enhance")))
+            co_return false;
+    }
+    const CompletionHandOffs::CommandRouting& routing = request.routing;
+    PostTranscriptionTask::PromptEnhanceRequest enhance;
+    enhance.confidence = routing.promptEnhanceConfidence;
+    enhance.extractedBody = routing.promptEnhanceBody;
+    enhance.rawText = request.text;
+    enhance.normalizedCommandText = routing.normalizedCommandText.isEmpty() ? request.text : routing.normalizedCommandText;
+    enhance.selectedText = request.capturedSelectionSnapshot ? std::optional(request.capturedSelectionSnapshot->normalizedText())
+                                                             : request.capturedSelection;
+    enhance.outputLanguageHint = request.result.language;
+    const bool showStatus = !request.notchOwnsResearchStatus;
+    auto onEnhancing = [ops, cycle, showStatus] {
+        DictationCycleTaskContext::Binding bound(cycle);
+        if (mayShowComposingStatus(ops, cycle) && showStatus)
+            ops.showProcessingStatus(QStringLiteral("Enhancing prompt..."), QStringLiteral("prompt_enhance"), true);
+    };
+    QCoro::Task<PostTranscriptionTask::PromptEnhancement> enhancing = ops.enhancePrompt(std::move(enhance), std::move(onEnhancing));
+    const PostTranscriptionTask::PromptEnhancement outcome = co_await std::move(enhancing);
+
+    DictationCycleTaskContext::Binding bound(cycle);
+    if (!stillWanted(ops, request, QStringLiteral("prompt_enhanced")))
+        co_return false;
+    switch (outcome.kind) {
+    case Kind::missingSource:
+        if (request.allowsTranscriptPersistence && request.historyEntryId)
+            ops.updateHistoryText(*request.historyEntryId, QStringLiteral("Prompt enhance requested but no source text was available."));
+        ops.showToast(QStringLiteral("Select text or say prompt content after the enhancer trigger"), 1.15);
+        ops.showHint(QStringLiteral("Try: prompt enhance refactor this task description"), 2.8);
+        // Nothing was enhanced: the pill does not show a success.
+        ops.completeWithoutInjection(false, std::nullopt, false, cycle);
+        co_return false;
+    case Kind::failed:
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Prompt enhance failed: ") + outcome.failure);
+        ops.showToast(QStringLiteral("Local Prompt Enhancer unavailable. Check local model."), 1.15);
+        ops.completeWithoutInjection(false, std::nullopt, false, cycle);
+        co_return false;
+    case Kind::enhanced: break;
+    }
+    LogLine(QStringLiteral("[Tuskel][PROMPT_ENHANCE]"), QStringLiteral("🪄"))
+        .text(QStringLiteral("backend=%1 provider=%2 model=%3 route=%4").arg(outcome.backend, outcome.provider, outcome.model, outcome.route));
+    const TextDeliveryDisposition disposition = ops.deliver(
+        composedInjection(request, outcome.text, PloxenTextInjectionMode::replaceSelection, ExternalDeliveryPolicy::bestEffortTracked));
+    progress->taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
+    ops.completeDelivery(disposition, outcome.text,
+                         GeneratedTextDelivery{QStringLiteral("Prompt"), QStringLiteral("prompt-enhance"),
+                                               QStringLiteral("prompt-enhance-panel-fallback"), true, true});
+    LogLine(QStringLiteral("[PROCESSING_PATH]"), QStringLiteral("🧭"))
+        .text(QStringLiteral("source=prompt_enhancer backend=%1 provider=%2 model=%3 route=%4 delivery=%5")
+                  .arg(outcome.backend, outcome.provider, outcome.model, outcome.route, ploxen::toString(disposition)));
+    if (request.allowsTranscriptPersistence) {
+        ops.recordMemoryEvent(QStringLiteral("prompt_enhance"), QStringLiteral("Prompt enhanced"), outcome.text,
+                              {{QStringLiteral("backend"), outcome.backend},
+                               {QStringLiteral("provider"), outcome.provider},
+                               {QStringLiteral("model"), outcome.model},
+                               {QStringLiteral("route"), outcome.route}});
+    }
+    progress->workingText = outcome.text;
+    progress->composed = true;
+    co_return true;
+}
+
+// How the delivery of a composed message ended, for its log line and its recovery panel.
+std::pair<QString, QString> composedMessageOutcome(TextDeliveryDisposition disposition)
+{
+    switch (disposition) {
+    case TextDeliveryDisposition::injectedIntoPloxenInput:
+    case TextDeliveryDisposition::injectedIntoExternalApp:
+        return {QStringLiteral("delivery succeeded: ") + ploxen::toString(disposition), QStringLiteral("message-composer-panel")};
+    case TextDeliveryDisposition::externalDeliveryPending:
+        return {QStringLiteral("delivery awaiting target verification"), QStringLiteral("message-composer-panel")};
+    case TextDeliveryDisposition::panelPresented:
+    case TextDeliveryDisposition::fallbackToPanel:
+        return {QStringLiteral("delivery rerouted to panel"), QStringLiteral("message-composer-panel")};
+    case TextDeliveryDisposition::failed: break;
+    }
+    return {QStringLiteral("delivery failed"), QStringLiteral("message-composer-recovery")};
+}
+
+// The composed message goes into the focused input or a panel, and the task goes on to finalise
+// it; false when the task ended here.
+QCoro::Task<bool> runMessageComposeBranch(PostTaskOperations ops, PostTranscriptionTaskRequest request, TaskProgress* progress)
+{
+    using Phase = PostTranscriptionTask::ComposePhase;
+    const DictationCycleID cycle = request.cycleID;
+    const bool commandStyle = request.mode == DictationJobInputMode::aiCommand || request.mode == DictationJobInputMode::agentCommand;
+    Date startedAt;
+    PostTranscriptionTask::MessageComposeRequest compose;
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        if (!stillWanted(ops, request, QStringLiteral("message_compose")))
+            co_return false;
+        startedAt = ops.now();
+        compose.rawText = request.text;
+        compose.recipient = request.routing.messageRecipient;
+        compose.body = request.routing.messageBody;
+        compose.languageHint = request.result.language.value_or(QStringLiteral("auto"));
+        compose.recordingDurationSeconds = request.result.recordingDurationSeconds;
+    }
+    auto onPhase = [ops, cycle, commandStyle](Phase phase) {
+        DictationCycleTaskContext::Binding bound(cycle);
+        if (!mayShowComposingStatus(ops, cycle))
+            return;
+        if (phase == Phase::gatheringDetails)
+            ops.showProcessingStatus(QStringLiteral("Gathering details..."), QStringLiteral("email_gathering"), commandStyle);
+        else
+            ops.showProcessingStatus(QStringLiteral("Writing email..."), QStringLiteral("email_writing"), commandStyle);
+    };
+    QCoro::Task<PostTranscriptionTask::ComposedMessage> composing = ops.composeMessage(std::move(compose), std::move(onPhase));
+    const PostTranscriptionTask::ComposedMessage message = co_await std::move(composing);
+
+    DictationCycleTaskContext::Binding bound(cycle);
+    if (!stillWanted(ops, request, QStringLiteral("message_composed")))
+        co_return false;
+    if (!message.composed) {
+        logTask(QStringLiteral("📨"), QStringLiteral("MESSAGE COMPOSER: failed (%1)").arg(message.debugLabel));
+        ops.showToast(message.failureMessage, 1.15);
+        // Nothing was composed: the transcript is not pasted and the pill shows no success.
+        ops.completeWithoutInjection(false, std::nullopt, false, cycle);
+        co_return false;
+    }
+    logTask(QStringLiteral("📨"), QStringLiteral("MESSAGE COMPOSER: using composed output"));
+    logTask(QStringLiteral("⚡"), QStringLiteral("Message generated in %1ms")
+                                      .arg(std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(startedAt, ops.now()))));
+    const TextCommandDeliveryTarget target = ops.resolveMessageComposeDeliveryTarget(request.autoInject);
+    ops.showProcessingStatus(QStringLiteral("Finalizing email..."), QStringLiteral("email_finalizing"), commandStyle);
+    LogLine(QStringLiteral("[PROCESSING_PATH]"), QStringLiteral("🧭"))
+        .text(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=%1 backend=local_or_cloud result=success")
+                  .arg(ploxen::toString(target)));
+    if (target == TextCommandDeliveryTarget::panel) {
+        ops.presentGeneratedTextPanel(message.text, QStringLiteral("Email"), QStringLiteral("message-composer-panel-direct"));
+    } else {
+        const TextDeliveryDisposition disposition = ops.deliver(
+            composedInjection(request, message.text, PloxenTextInjectionMode::append, ExternalDeliveryPolicy::terminalResultRequired));
+        progress->taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
+        const auto [logSuffix, panelSource] = composedMessageOutcome(disposition);
+        logTask(QStringLiteral("🧭"), QStringLiteral("Message composer ") + logSuffix);
+        ops.completeDelivery(disposition, message.text,
+                             GeneratedTextDelivery{QStringLiteral("Email"), QStringLiteral("message-composer"), panelSource, true, false});
+    }
+    if (message.hasEnrichmentFailures)
+        ops.showToast(QStringLiteral("Some live data could not be resolved"), 1.15);
+    progress->workingText = message.text;
+    progress->composed = true;
+    co_return true;
+}
+
 QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscriptionTaskRequest request)
 {
     using Branch = PostTranscriptionTask::Branch;
@@ -709,17 +905,26 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
             co_return;
     }
 
-    {
-        DictationCycleTaskContext::Binding bound(cycle);
-        const bool captured = progress.captureSucceeded;
-        if (!progress.didResearch && !captured && routing.hasPromptEnhanceIntent) {
+    // The composing branches: a prompt enhancement first, then a message.
+    const bool mayCompose = !progress.didResearch && !progress.captureSucceeded;
+    if (mayCompose && routing.hasPromptEnhanceIntent) {
+        if (!ops.enhancePrompt) {
+            DictationCycleTaskContext::Binding bound(cycle);
             handOffBranch(ops, request, Branch::promptEnhance);
             co_return;
         }
-        if (!progress.didResearch && !captured && !routing.hasTranslateIntent && routing.hasMessageIntent) {
+        QCoro::Task<bool> enhancing = runPromptEnhanceBranch(ops, request, &progress);
+        if (!co_await std::move(enhancing))
+            co_return;
+    } else if (mayCompose && !routing.hasTranslateIntent && routing.hasMessageIntent) {
+        if (!ops.composeMessage) {
+            DictationCycleTaskContext::Binding bound(cycle);
             handOffBranch(ops, request, Branch::messageCompose);
             co_return;
         }
+        QCoro::Task<bool> composing = runMessageComposeBranch(ops, request, &progress);
+        if (!co_await std::move(composing))
+            co_return;
     }
     co_await polishOrFinalize(std::move(ops), std::move(request), std::move(progress));
 }
@@ -784,9 +989,16 @@ QCoro::Task<void> PostTranscriptionTask::run(PostTranscriptionTaskRequest reques
     return runPostTranscription(operations_, std::move(request));
 }
 
-QString PostTranscriptionTask::unavailableMessage()
+QString PostTranscriptionTask::unavailableMessage(Branch branch)
 {
-    return QStringLiteral("That isn't available yet.");
+    switch (branch) {
+    case Branch::researchFollowUp:
+    case Branch::research: return QStringLiteral("Research isn't available yet. Nothing was sent.");
+    case Branch::textTransform: return QStringLiteral("Text transforms aren't available yet. Nothing was sent.");
+    case Branch::promptEnhance: return QStringLiteral("Prompt enhancement isn't available yet. Nothing was sent.");
+    case Branch::messageCompose: return QStringLiteral("Writing messages isn't available yet. Nothing was sent.");
+    }
+    return {};
 }
 
 }  // namespace ploxen

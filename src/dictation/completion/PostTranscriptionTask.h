@@ -16,9 +16,10 @@
 // history after a cancellation or an account switch, on any road. The cycle ends through its
 // finish guard only, so at most one terminal outcome is applied.
 //
-// Branches of work this build does not have (research, text transforms, prompt enhancement,
-// message composition) end the dictation completed without injection, not successful, and keep
-// its transcript in history. A save of the selection that did not succeed is shown as such and
+// A prompt enhancement or a composed message is delivered in place of the transcript and
+// finalised without clean-up. Branches of work this build does not have (research, text
+// transforms, and the enhancer or composer while they are absent) end the dictation completed
+// without injection, not successful, and keep its transcript in history. A save of the selection that did not succeed is shown as such and
 // pastes nothing: the command's words never land in the document as dictation.
 //
 // A value type over its operations; each run keeps its own copy of them. Main thread only.
@@ -29,6 +30,7 @@
 #include "dictation/DictationPostProcessingCoordinator.h"
 #include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
+#include "dictation/completion/TextCommandDeliveryTarget.h"
 #include "delivery/TextDeliveryService.h"
 #include "records/AssistantKnowledgeRecord.h"
 #include "records/ExactTextReplacementResult.h"
@@ -38,6 +40,8 @@
 #include "platform/Date.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
+
+#include <QMap>
 
 #include <functional>
 #include <optional>
@@ -53,6 +57,50 @@ public:
     // The branches of other subsystems the task hands a transcript to.
     enum class Branch { researchFollowUp, research, textTransform, promptEnhance, messageCompose };
     static QString toString(Branch branch);
+
+    // How a generated text's delivery ends: its panel language, the source a success reports, the
+    // panel that shows it when it cannot go in, and whether it is also copied then.
+    struct GeneratedTextDelivery {
+        QString panelLanguage;
+        QString successSource;
+        QString panelSource;
+        bool allowPanelFallback = false;
+        bool copyOnPanelFallback = false;
+    };
+
+    // What the prompt enhancer of the text transforms is asked and answers.
+    struct PromptEnhanceRequest {
+        // The match routing found: its confidence and the prompt spoken after the trigger.
+        double confidence = 0;
+        std::optional<QString> extractedBody;
+        QString rawText;
+        QString normalizedCommandText;
+        std::optional<QString> selectedText;
+        std::optional<QString> outputLanguageHint;
+    };
+    struct PromptEnhancement {
+        enum class Kind { enhanced, failed, missingSource };
+        Kind kind = Kind::failed;
+        QString text;     // the enhanced prompt
+        QString failure;  // why it failed
+        QString backend, provider, model, route;
+    };
+    // What the message composer of the text transforms is asked, reports and answers.
+    struct MessageComposeRequest {
+        QString rawText;
+        std::optional<QString> recipient;
+        std::optional<QString> body;
+        QString languageHint;  // "auto" when the recogniser named none
+        double recordingDurationSeconds = 0;
+    };
+    enum class ComposePhase { gatheringDetails, writing };
+    struct ComposedMessage {
+        bool composed = false;
+        QString text;
+        bool hasEnrichmentFailures = false;
+        QString failureMessage;  // user-facing, when not composed
+        QString debugLabel;
+    };
 
     // Every member must be set; all are called on the main thread.
     struct Operations {
@@ -73,6 +121,10 @@ public:
         std::function<void(const QString& text)> showTranscribedText;
         // "Polishing..." on the pill while the clean-up runs.
         std::function<void()> showPolishingStatus;
+        // A composing branch's status on the pill: the command style in command modes or when
+        // asked, the dictation style otherwise.
+        std::function<void(const QString& text, const QString& phase, bool commandStyle)> showProcessingStatus;
+        std::function<void(const QString& text, double seconds)> showHint;
         // Whether the transcript asks for its content to be formatted (reported, not acted on).
         std::function<bool(const QString& text)> detectsFormatIntent;
 
@@ -86,6 +138,18 @@ public:
         // Hands the transcript to another subsystem's branch, which then ends the cycle; false when
         // this build has no such branch.
         std::function<bool(Branch branch, const PostTranscriptionTaskRequest& request)> runBranch;
+        // --- Composing branches -------------------------------------------------------------
+        // The prompt enhancer and the message composer; unset while this build has none, and the
+        // branch then ends unavailable. The callbacks are called on the main thread meanwhile.
+        std::function<QCoro::Task<PromptEnhancement>(PromptEnhanceRequest request, std::function<void()> onEnhancing)> enhancePrompt;
+        std::function<QCoro::Task<ComposedMessage>(MessageComposeRequest request, std::function<void(ComposePhase phase)> onPhase)>
+            composeMessage;
+        std::function<TextCommandDeliveryTarget(bool autoInject)> resolveMessageComposeDeliveryTarget;
+        std::function<void(const QString& text, const QString& panelLanguage, const QString& source)> presentGeneratedTextPanel;
+        std::function<void(const QUuid& historyEntryID, const QString& text)> updateHistoryText;
+        std::function<void(const QString& source, const QString& title, const QString& body, const QMap<QString, QString>& metadata)>
+            recordMemoryEvent;
+
         // --- Saving the selection or the screen ---------------------------------------------
         // The selection the cycle holds now, else the one taken at the key press.
         std::function<std::optional<CapturedTextSnapshot>()> currentSelectionSnapshot;
@@ -123,7 +187,7 @@ public:
         // is copied for manual paste and the cycle ends without injection; none while an external
         // paste is still on its way (its own finishing step ends the cycle then).
         std::function<std::optional<TextDeliveryResult>(TextDeliveryDisposition disposition, const QString& text,
-                                                        const QString& panelLanguage)>
+                                                        const GeneratedTextDelivery& how)>
             completeDelivery;
         std::function<void(const QString& text, const RecentExternalDictationContext& context)> verifyAndRecordRecentDelivery;
 
@@ -172,8 +236,8 @@ public:
 
     const Operations& operations() const { return operations_; }
 
-    // Shown when a dictation asked for work this build does not have.
-    static QString unavailableMessage();
+    // Shown when a dictation asked for a branch's work this build does not have.
+    static QString unavailableMessage(Branch branch);
     // The success source the delivery reports for text this task delivered.
     static inline const QString kDeliverySource = QStringLiteral("polish");
 

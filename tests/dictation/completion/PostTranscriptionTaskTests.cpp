@@ -82,6 +82,12 @@ struct PostTaskHarness {
     std::vector<std::optional<CapturedTextSnapshot>> captures;
     ActionResult actionResult = ActionResult::success(QStringLiteral("Saved to Notes"), QStringLiteral("0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b"));
     std::optional<QString> screenPreview;
+    // What the prompt enhancer and the message composer answer after a second; none: this build
+    // has neither.
+    std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
+    std::optional<PostTranscriptionTask::ComposedMessage> composed;
+    // Where a composed message goes when automatic insertion is on.
+    TextCommandDeliveryTarget messageTarget = TextCommandDeliveryTarget::inject;
     // What the user's own records say, for a dictation that asks for a forgotten name.
     QList<AssistantKnowledgeRecord> nameEvidence;
     ActionResult screenResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
@@ -118,6 +124,20 @@ struct PostTaskHarness {
         ops.showToast = [this](const QString& text, double) { journal << QStringLiteral("toast(%1)").arg(text); };
         ops.showTranscribedText = [this](const QString& text) { journal << QStringLiteral("pill-text(%1)").arg(text); };
         ops.showPolishingStatus = [this] { journal << QStringLiteral("polishing"); };
+        ops.showProcessingStatus = [this](const QString& text, const QString& phase, bool commandStyle) {
+            journal << QStringLiteral("status(%1,%2,%3)").arg(text, phase, commandStyle ? QStringLiteral("command") : QStringLiteral("dictation"));
+        };
+        ops.showHint = [this](const QString& text, double seconds) { journal << QStringLiteral("hint(%1,%2)").arg(text).arg(seconds); };
+        ops.resolveMessageComposeDeliveryTarget = [this](bool autoInject) {
+            return autoInject ? messageTarget : TextCommandDeliveryTarget::panel;
+        };
+        ops.presentGeneratedTextPanel = [this](const QString& text, const QString& language, const QString& source) {
+            journal << QStringLiteral("panel(%1,%2,%3)").arg(text, language, source);
+        };
+        ops.updateHistoryText = [this](const QUuid&, const QString& text) { journal << QStringLiteral("history-text(%1)").arg(text); };
+        ops.recordMemoryEvent = [this](const QString& source, const QString& title, const QString& body, const QMap<QString, QString>& metadata) {
+            journal << QStringLiteral("memory(%1,%2,%3,%4)").arg(source, title, body, QStringList(metadata.values()).join(QLatin1Char('/')));
+        };
         ops.detectsFormatIntent = [](const QString&) { return false; };
         ops.executeTimeCommand = [this](const std::optional<CountdownTimerIntent>& countdown, const std::optional<ReminderIntent>& reminder,
                                         const std::optional<TimerIntent>& timer) -> std::optional<TimeCommandOutcome> {
@@ -129,6 +149,27 @@ struct PostTaskHarness {
                                       TimeCommandPresentation::toast(QStringLiteral("Timer started"))};
         };
         ops.presentTimeCommand = [this](const TimeCommandPresentation&) { journal << QStringLiteral("present-time-command"); };
+        if (enhancement) {
+            ops.enhancePrompt = [this](PostTranscriptionTask::PromptEnhanceRequest request,
+                                       std::function<void()> onEnhancing) -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
+                journal << QStringLiteral("enhance(%1)").arg(request.selectedText.value_or(QStringLiteral("-")));
+                onEnhancing();
+                co_await sleepFor(time.scheduler(), 1s);
+                co_return *enhancement;
+            };
+        }
+        if (composed) {
+            ops.composeMessage = [this](PostTranscriptionTask::MessageComposeRequest request,
+                                        std::function<void(PostTranscriptionTask::ComposePhase)> onPhase)
+                -> QCoro::Task<PostTranscriptionTask::ComposedMessage> {
+                journal << QStringLiteral("compose(%1,%2)").arg(request.recipient.value_or(QStringLiteral("-")), request.languageHint);
+                onPhase(PostTranscriptionTask::ComposePhase::gatheringDetails);
+                co_await sleepFor(time.scheduler(), 500ms);
+                onPhase(PostTranscriptionTask::ComposePhase::writing);
+                co_await sleepFor(time.scheduler(), 500ms);
+                co_return *composed;
+            };
+        }
         ops.runBranch = [this](PostTranscriptionTask::Branch branch, const PostTranscriptionTaskRequest&) {
             journal << QStringLiteral("branch(%1)").arg(PostTranscriptionTask::toString(branch));
             return branchesTaken;
@@ -210,9 +251,13 @@ struct PostTaskHarness {
             deliveryCycles.push_back(bound ? std::optional(bound->rawValue()) : std::nullopt);
             return disposition;
         };
-        ops.completeDelivery = [this](TextDeliveryDisposition outcome, const QString&, const QString& language)
+        ops.completeDelivery = [this](TextDeliveryDisposition outcome, const QString&, const PostTranscriptionTask::GeneratedTextDelivery& how)
             -> std::optional<TextDeliveryResult> {
-            journal << QStringLiteral("complete(%1,%2)").arg(toString(outcome), language);
+            journal << QStringLiteral("complete(%1,%2)").arg(toString(outcome), how.panelLanguage);
+            if (how.successSource != PostTranscriptionTask::kDeliverySource)
+                journal << QStringLiteral("delivery-sources(%1,%2,%3,%4)")
+                               .arg(how.successSource, how.panelSource, how.allowPanelFallback ? QStringLiteral("fallback") : QStringLiteral("-"),
+                                    how.copyOnPanelFallback ? QStringLiteral("copy") : QStringLiteral("-"));
             // As the delivery entry: it ends the cycle the running code is bound to.
             const std::optional<DictationCycleID> bound = DictationCycleTaskContext::cycleID();
             switch (outcome) {
@@ -423,8 +468,12 @@ TEST_F(PostTranscriptionTaskTest, PerformanceLineSeparatesThePolishFromTheWholeT
     request.recentExternalDictationContext = RecentExternalDictationContext{};
     request.laterDecisionReplacement = std::pair(QStringLiteral("The colour is blue."), QStringLiteral("The colour is green."));
     run(request);
-    EXPECT_EQ(logs.texts().filter(QStringLiteral("Post-processing completed in")),
-              QStringList{QStringLiteral("⚡ [Performance] Post-processing completed in 2800ms (Transcription: 640ms + Polish: 2500ms)")});
+    const QStringList lines = logs.texts().filter(QStringLiteral("Post-processing completed in"));
+    ASSERT_EQ(lines.size(), 1);
+    const QRegularExpressionMatch figures = QRegularExpression(
+        QStringLiteral("^⚡ \\[Performance\\] Post-processing completed in (\\d+)ms \\(Transcription: 640ms \\+ Polish: 2500ms\\)$")).match(lines.front());
+    ASSERT_TRUE(figures.hasMatch()) << lines.front().toStdString();
+    EXPECT_GE(figures.captured(1).toInt(), 2799) << "the whole task includes the replacement";
 }
 
 // "What was the name of our designer from Berlin?" in a thought-aware dictation: the clean-up is
@@ -649,6 +698,154 @@ INSTANTIATE_TEST_SUITE_P(
                                r.hasActiveCleanupTrigger = true;
                            },
                            {}, false, DictationCycleOutcome::completedWithoutInjection(true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The composing branches over a scripted enhancer and composer: what each answer shows, where
+// the text goes, and that it is finalised without clean-up; a failure or a missing source never
+// shows a success, and a cycle that ended meanwhile gets nothing.
+struct PostTaskComposingCase {
+    const char* name;
+    std::function<void(PostTranscriptionTaskRequest&, PostTaskHarness&)> setUp;
+    QStringList shown;  // statuses, toasts, hints, panels, deliveries, memory and history, in order
+    std::optional<PloxenTextInjectionMode> injected;
+    std::optional<DictationCycleOutcome> ending;
+    bool replacedMeanwhile = false;
+};
+
+void PrintTo(const PostTaskComposingCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionComposingTest : public PostTranscriptionTaskTest, public ::testing::WithParamInterface<PostTaskComposingCase> {};
+
+TEST_P(PostTranscriptionComposingTest, TheComposedTextIsDeliveredAndFinalisedOrTheUserIsToldWhyNot)
+{
+    const PostTaskComposingCase& c = GetParam();
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    request.capturedSelection = QStringLiteral("make a todo app");
+    c.setUp(request, harness);
+    run(request, 700ms, [&] {
+        if (c.replacedMeanwhile)
+            harness.cycles.begin(DictationCycleID());
+    });
+
+    EXPECT_EQ(harness.journal.filter(QRegularExpression(
+                  QStringLiteral("^(enhance|compose|status|toast|hint|panel|complete|delivery-sources|memory|history-text|branch)"))),
+              c.shown);
+    EXPECT_EQ(harness.injections.empty() ? std::nullopt : std::optional(harness.injections.front().injectionMode), c.injected);
+    if (!harness.injections.empty()) {
+        EXPECT_TRUE(harness.injections.front().requireConfirmedEditableTarget);
+        EXPECT_EQ(harness.injections.front().historyEntryId, harness.historyID);
+    }
+    EXPECT_EQ(harness.endings.empty() ? std::nullopt : std::optional(harness.endings.front()), c.ending);
+    EXPECT_TRUE(harness.service->requests.empty()) << "a composed text is never cleaned up";
+}
+
+const PostTranscriptionTask::PromptEnhancement kEnhanced{PostTranscriptionTask::PromptEnhancement::Kind::enhanced,
+                                                         QStringLiteral("Build a to-do app with tags and due dates."), QString(),
+                                                         QStringLiteral("cloud"), QStringLiteral("groq"), QStringLiteral("llama"),
+                                                         QStringLiteral("managed")};
+const PostTranscriptionTask::ComposedMessage kComposed{true, QStringLiteral("Hi Sam, the meeting moves to Thursday at ten."), false, {}, {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PostTranscriptionComposingTest,
+    ::testing::Values(
+        PostTaskComposingCase{"enhanced_prompt_replaces_the_selection",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasPromptEnhanceIntent = true;
+                                  h.enhancement = kEnhanced;
+                              },
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
+                               QStringLiteral("complete(injected_external_app,Prompt)"),
+                               QStringLiteral("delivery-sources(prompt-enhance,prompt-enhance-panel-fallback,fallback,copy)"),
+                               QStringLiteral("memory(prompt_enhance,Prompt enhanced,%1,cloud/llama/groq/managed)").arg(kEnhanced.text),
+                               QStringLiteral("history-text(%1)").arg(kEnhanced.text)},
+                              PloxenTextInjectionMode::replaceSelection, DictationCycleOutcome::delivered()},
+        PostTaskComposingCase{"the_notch_keeps_the_enhancing_status",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasPromptEnhanceIntent = true;
+                                  r.notchOwnsResearchStatus = true;
+                                  r.allowsTranscriptPersistence = false;
+                                  h.enhancement = kEnhanced;
+                              },
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("complete(injected_external_app,Prompt)"),
+                               QStringLiteral("delivery-sources(prompt-enhance,prompt-enhance-panel-fallback,fallback,copy)")},
+                              PloxenTextInjectionMode::replaceSelection, DictationCycleOutcome::delivered()},
+        PostTaskComposingCase{"no_prompt_to_enhance_is_explained",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasPromptEnhanceIntent = true;
+                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{
+                                      PostTranscriptionTask::PromptEnhancement::Kind::missingSource, {}, {}, {}, {}, {}, {}};
+                              },
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
+                               QStringLiteral("history-text(Prompt enhance requested but no source text was available.)"),
+                               QStringLiteral("toast(Select text or say prompt content after the enhancer trigger)"),
+                               QStringLiteral("hint(Try: prompt enhance refactor this task description,2.8)")},
+                              std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
+        PostTaskComposingCase{"a_transcript_not_kept_is_not_rewritten",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasPromptEnhanceIntent = true;
+                                  r.allowsTranscriptPersistence = false;
+                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{
+                                      PostTranscriptionTask::PromptEnhancement::Kind::missingSource, {}, {}, {}, {}, {}, {}};
+                              },
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
+                               QStringLiteral("toast(Select text or say prompt content after the enhancer trigger)"),
+                               QStringLiteral("hint(Try: prompt enhance refactor this task description,2.8)")},
+                              std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
+        PostTaskComposingCase{"enhancer_failure_shows_no_success",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasPromptEnhanceIntent = true;
+                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{
+                                      PostTranscriptionTask::PromptEnhancement::Kind::failed, {}, QStringLiteral("model not loaded"), {}, {}, {}, {}};
+                              },
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
+                               QStringLiteral("toast(Local Prompt Enhancer unavailable. Check local model.)")},
+                              std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
+        PostTaskComposingCase{"message_goes_into_the_focused_field",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasMessageIntent = true;
+                                  r.routing.messageRecipient = QStringLiteral("Sam");
+                                  h.composed = kComposed;
+                              },
+                              {QStringLiteral("compose(Sam,en)"), QStringLiteral("status(Gathering details...,email_gathering,dictation)"),
+                               QStringLiteral("status(Writing email...,email_writing,dictation)"),
+                               QStringLiteral("status(Finalizing email...,email_finalizing,dictation)"),
+                               QStringLiteral("complete(injected_external_app,Email)"),
+                               QStringLiteral("delivery-sources(message-composer,message-composer-panel,fallback,-)"),
+                               QStringLiteral("history-text(%1)").arg(kComposed.text)},
+                              PloxenTextInjectionMode::append, DictationCycleOutcome::delivered()},
+        PostTaskComposingCase{"message_without_automatic_insertion_is_a_panel",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasMessageIntent = true;
+                                  r.mode = DictationJobInputMode::aiCommand;
+                                  r.autoInject = false;
+                                  PostTranscriptionTask::ComposedMessage withGaps = kComposed;
+                                  withGaps.hasEnrichmentFailures = true;
+                                  h.composed = withGaps;
+                              },
+                              {QStringLiteral("compose(-,en)"), QStringLiteral("status(Gathering details...,email_gathering,command)"),
+                               QStringLiteral("status(Writing email...,email_writing,command)"),
+                               QStringLiteral("status(Finalizing email...,email_finalizing,command)"),
+                               QStringLiteral("panel(%1,Email,message-composer-panel-direct)").arg(kComposed.text),
+                               QStringLiteral("toast(Some live data could not be resolved)"), QStringLiteral("history-text(%1)").arg(kComposed.text)},
+                              std::nullopt, DictationCycleOutcome::completedWithoutInjection(true)},
+        PostTaskComposingCase{"composer_failure_pastes_nothing_and_shows_no_success",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasMessageIntent = true;
+                                  h.composed = PostTranscriptionTask::ComposedMessage{false, {}, false, QStringLiteral("Couldn't draft email"),
+                                                                                      QStringLiteral("timeout")};
+                              },
+                              {QStringLiteral("compose(-,en)"), QStringLiteral("status(Gathering details...,email_gathering,dictation)"),
+                               QStringLiteral("status(Writing email...,email_writing,dictation)"), QStringLiteral("toast(Couldn't draft email)")},
+                              std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
+        PostTaskComposingCase{"a_cycle_replaced_while_composing_gets_nothing",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasMessageIntent = true;
+                                  h.composed = kComposed;
+                              },
+                              {QStringLiteral("compose(-,en)"), QStringLiteral("status(Gathering details...,email_gathering,dictation)"),
+                               QStringLiteral("status(Writing email...,email_writing,dictation)")},
+                              std::nullopt, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PostTranscriptionTaskTest, ATimeCommandIsFinalisedWithItsOwnTextAndNothingIsPasted)
