@@ -38,15 +38,14 @@ QCoro::Task<bool> nativeToolConfirmationUnavailable()
 
 namespace {
 
-// The agent command flow with the language-model classifier of native operations. The text
-// command runner of this build has no lane, so the classifier finds no plan and the flow goes on
-// with its other routes.
+// The agent command flow with the language-model classifier of native operations over the
+// process's text command runner; without a usable lane it finds no plan and the flow goes on with
+// its other routes.
 AgentCommandCoordinator::Operations agentCoordinatorOperations()
 {
     AgentCommandCoordinator::Operations ops = AgentCommandCoordinator::Operations::live();
     ops.classify = [](QString text, bool hasSelection, std::optional<QString> frontApp) {
-        static TextCommandRunner runner;
-        return TuskelIntentRouter::classify(runner, std::move(text), hasSelection, std::move(frontApp));
+        return TuskelIntentRouter::classify(TextCommandRunner::shared(), std::move(text), hasSelection, std::move(frontApp));
     };
     return ops;
 }

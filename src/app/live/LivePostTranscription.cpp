@@ -89,7 +89,9 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     };
     // The prompt enhancer and the message composer belong to the text transforms, which this build
     // does not have yet: with `enhancePrompt` and `composeMessage` unset, those branches say so.
-    ops.resolveMessageComposeDeliveryTarget = [delivery](bool autoInject) { return delivery->resolveMessageComposeDeliveryTarget(autoInject); };
+    ops.messageGoesIntoAnInput = [delivery](bool autoInject) {
+        return delivery->resolveMessageComposeDeliveryTarget(autoInject) == TextCommandDeliveryTarget::inject;
+    };
     ops.presentGeneratedTextPanel = [delivery](const QString& text, const QString& panelLanguage, const QString& source) {
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(text, panelLanguage, source);
     };

@@ -6,7 +6,7 @@
 // (recording state, cycle, overlay, history), which it gets once the delegate exists.
 
 #include "delivery/TextDeliveryHost.h"
-#include "dictation/completion/TextCommandDeliveryTarget.h"
+#include "commands/transform/TextCommandDeliveryTargets.h"
 #include "platform/NotificationCenter.h"
 
 #include <QMetaObject>

@@ -791,12 +791,12 @@ QCoro::Task<bool> runMessageComposeBranch(PostTaskOperations ops, PostTranscript
     logTask(QStringLiteral("📨"), QStringLiteral("MESSAGE COMPOSER: using composed output"));
     logTask(QStringLiteral("⚡"), QStringLiteral("Message generated in %1ms")
                                       .arg(std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(startedAt, ops.now()))));
-    const TextCommandDeliveryTarget target = ops.resolveMessageComposeDeliveryTarget(request.autoInject);
+    const bool intoAnInput = ops.messageGoesIntoAnInput(request.autoInject);
     ops.showProcessingStatus(QStringLiteral("Finalizing email..."), QStringLiteral("email_finalizing"), commandStyle);
     LogLine(QStringLiteral("[PROCESSING_PATH]"), QStringLiteral("🧭"))
         .text(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=%1 backend=local_or_cloud result=success")
-                  .arg(ploxen::toString(target)));
-    if (target == TextCommandDeliveryTarget::panel) {
+                  .arg(intoAnInput ? QStringLiteral("inject") : QStringLiteral("panel")));
+    if (!intoAnInput) {
         ops.presentGeneratedTextPanel(message.text, QStringLiteral("Email"), QStringLiteral("message-composer-panel-direct"));
     } else {
         const TextDeliveryDisposition disposition = ops.deliver(

@@ -30,7 +30,6 @@
 #include "dictation/DictationPostProcessingCoordinator.h"
 #include "dictation/completion/DictationCompletionFinalizer.h"
 #include "dictation/completion/PostTranscriptionTaskStarter.h"
-#include "dictation/completion/TextCommandDeliveryTarget.h"
 #include "delivery/TextDeliveryService.h"
 #include "records/AssistantKnowledgeRecord.h"
 #include "records/ExactTextReplacementResult.h"
@@ -144,7 +143,9 @@ public:
         std::function<QCoro::Task<PromptEnhancement>(PromptEnhanceRequest request, std::function<void()> onEnhancing)> enhancePrompt;
         std::function<QCoro::Task<ComposedMessage>(MessageComposeRequest request, std::function<void(ComposePhase phase)> onPhase)>
             composeMessage;
-        std::function<TextCommandDeliveryTarget(bool autoInject)> resolveMessageComposeDeliveryTarget;
+        // Whether a composed message goes into an input (this application's or the focused field)
+        // rather than a panel.
+        std::function<bool(bool autoInject)> messageGoesIntoAnInput;
         std::function<void(const QString& text, const QString& panelLanguage, const QString& source)> presentGeneratedTextPanel;
         std::function<void(const QUuid& historyEntryID, const QString& text)> updateHistoryText;
         std::function<void(const QString& source, const QString& title, const QString& body, const QMap<QString, QString>& metadata)>

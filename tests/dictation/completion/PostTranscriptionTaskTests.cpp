@@ -86,8 +86,6 @@ struct PostTaskHarness {
     // has neither.
     std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
     std::optional<PostTranscriptionTask::ComposedMessage> composed;
-    // Where a composed message goes when automatic insertion is on.
-    TextCommandDeliveryTarget messageTarget = TextCommandDeliveryTarget::inject;
     // What the user's own records say, for a dictation that asks for a forgotten name.
     QList<AssistantKnowledgeRecord> nameEvidence;
     ActionResult screenResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
@@ -128,9 +126,7 @@ struct PostTaskHarness {
             journal << QStringLiteral("status(%1,%2,%3)").arg(text, phase, commandStyle ? QStringLiteral("command") : QStringLiteral("dictation"));
         };
         ops.showHint = [this](const QString& text, double seconds) { journal << QStringLiteral("hint(%1,%2)").arg(text).arg(seconds); };
-        ops.resolveMessageComposeDeliveryTarget = [this](bool autoInject) {
-            return autoInject ? messageTarget : TextCommandDeliveryTarget::panel;
-        };
+        ops.messageGoesIntoAnInput = [](bool autoInject) { return autoInject; };
         ops.presentGeneratedTextPanel = [this](const QString& text, const QString& language, const QString& source) {
             journal << QStringLiteral("panel(%1,%2,%3)").arg(text, language, source);
         };

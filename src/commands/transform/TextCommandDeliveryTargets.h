@@ -5,6 +5,7 @@
 // key is likely taken by another program, and never into a browser guessed without any editable
 // evidence; every uncertain case keeps the text in a panel. Main thread.
 
+#include "commands/transform/TextTransformModel.h"
 #include "input/HotkeyInputState.h"
 #include "platform/Workspace.h"
 #include "settings/HotkeyType.h"
@@ -15,9 +16,6 @@
 #include <optional>
 
 namespace ploxen {
-
-enum class TextCommandDeliveryTarget { inject, panel };
-QString toString(TextCommandDeliveryTarget target);  // "inject", "panel"
 
 // The evidence the rules read, each asked only when a rule needs it.
 struct TextCommandDeliveryEvidence {

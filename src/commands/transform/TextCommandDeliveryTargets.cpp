@@ -1,14 +1,9 @@
-#include "dictation/completion/TextCommandDeliveryTarget.h"
+#include "commands/transform/TextCommandDeliveryTargets.h"
 
 #include "delivery/ExternalInjectionPolicy.h"
 #include "platform/Log.h"
 
 namespace ploxen {
-
-QString toString(TextCommandDeliveryTarget target)
-{
-    return target == TextCommandDeliveryTarget::inject ? QStringLiteral("inject") : QStringLiteral("panel");
-}
 
 namespace TextCommandDeliveryTargets {
 

@@ -2,7 +2,7 @@
 // otherwise into a panel; the trigger-key conflict and a browser guessed without evidence keep it
 // in a panel.
 
-#include "dictation/completion/TextCommandDeliveryTarget.h"
+#include "commands/transform/TextCommandDeliveryTargets.h"
 
 #include "support/LogCapture.h"
 
@@ -118,8 +118,6 @@ TEST(TextCommandDeliveryTarget, MessageGoesIntoOurInputOrAnEditableField)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextCommandDeliveryTargets::forMessageCompose(evidenceOf(c.evidence), c.autoInject), c.expected) << c.name;
-    EXPECT_EQ(toString(inject), QStringLiteral("inject"));
-    EXPECT_EQ(toString(panel), QStringLiteral("panel"));
 }
 
 }  // namespace
