@@ -1,7 +1,7 @@
 // The final normalisation runs on every delivered dictation, between the transcript and the
 // paste. Budget: a 100-word dictation under 2 ms median, a 2,000-word dictation under 40 ms.
 // Patterns that hit the match time limit count as not matching, which would change the text, so
-// the counter must stay 0.
+// the counter must stay 0 at every size.
 #include "text/TextPolisher.h"
 
 #include "platform/Log.h"
@@ -69,7 +69,8 @@ static void StageZeroCleanup(benchmark::State& state)
         benchmark::DoNotOptimize(polisher.applyDeterministicCleanup(text, true, false));
     state.counters["regexTimeouts"] = regexTimeouts.load();
 }
-BENCHMARK(StageZeroCleanup)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// 1,000 and 4,000 words beside the budgeted sizes show that the time grows with the text's length.
+BENCHMARK(StageZeroCleanup)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -94,15 +96,15 @@ public:
             entry_ = std::move(it->second);
             pool.erase(it);
             entry_.matcher->reset(subject);
-            return;
+        } else {
+            entry_.pattern = compiled;
+            entry_.matcher.reset(compiled->pattern->matcher(subject, status));
+            if (U_FAILURE(status)) {
+                entry_.matcher.reset();
+                return;
+            }
         }
-        entry_.pattern = compiled;
-        entry_.matcher.reset(compiled->pattern->matcher(subject, status));
-        if (U_FAILURE(status)) {
-            entry_.matcher.reset();
-            return;
-        }
-        entry_.matcher->setTimeLimit(Regex::kTimeLimitSteps, status);
+        entry_.matcher->setTimeLimit(Regex::timeLimitSteps(subject.length()), status);
     }
     ~MatcherLease()
     {
@@ -276,6 +278,12 @@ QString Regex::replaceFirst(const QString& text, const QString& replacement) con
 std::optional<QString> Regex::tryReplace(const QString& text, const QString& replacement) const
 {
     return replaceImpl(text, replacement, true);
+}
+
+int Regex::timeLimitSteps(qsizetype textLength)
+{
+    const qsizetype steps = kTimeLimitSteps + textLength / kCharactersPerExtraStep;
+    return static_cast<int>(std::min<qsizetype>(steps, std::numeric_limits<int>::max()));
 }
 
 QString Regex::escapedPattern(const QString& text)

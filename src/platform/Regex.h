@@ -25,9 +25,10 @@ struct RegexMatch {
 };
 
 // The system's patterns are ICU patterns. A Regex is compiled once per pattern and options and
-// shared from a process-wide cache; matching is thread-safe. Every match runs under a small time
-// limit: a pattern that backtracks too long on some text counts as not matching there (and is
-// logged), so no pattern can stall its caller.
+// shared from a process-wide cache; matching is thread-safe. Every call runs under a time limit in
+// proportion to the length of its text: a pattern that backtracks too long on some text counts as
+// not matching there (and is logged), so no pattern can stall its caller, while an ordinary
+// pattern over a long dictation is never cut short.
 class Regex {
 public:
     enum Option {
@@ -63,9 +64,14 @@ public:
     static QString escapedPattern(const QString& text);
     static QString escapedTemplate(const QString& text);
 
-    // The match-time limit in the matcher's steps (of the order of milliseconds). It covers one call:
-    // all the matches of `allMatches` or `replace` together.
+    // The match-time limit in the matcher's steps (one step is 10,000 backtracking states, of the
+    // order of a millisecond). It covers one call: all the matches of `allMatches` or `replace`
+    // together, which is why it grows with the text: a fixed budget spent over the whole text cut
+    // ordinary patterns short on long dictations (matches past the first few thousand words were
+    // silently lost). Backtracking that explodes is still stopped within a time linear in the text.
     static constexpr int kTimeLimitSteps = 10;
+    static constexpr qsizetype kCharactersPerExtraStep = 200;
+    static int timeLimitSteps(qsizetype textLength);
 
 private:
     std::optional<QString> replaceImpl(const QString& text, const QString& replacement, bool all) const;

@@ -291,9 +291,16 @@ QString applyNearCorrectionMarkers(const QString& text, const std::function<QStr
         else
             windows.emplace_back(windowStart, windowEnd);
     }
-    QString result = text;
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        result.replace(it->first, it->second - it->first, rules(text.mid(it->first, it->second - it->first)));
+    // Built front to back: replacing in place would move the rest of a long text once per window.
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (const auto& [from, to] : windows) {
+        result += QStringView(text).mid(copied, from - copied);
+        result += rules(text.mid(from, to - from));
+        copied = to;
+    }
+    result += QStringView(text).mid(copied);
     return result;
 }
 

@@ -60,31 +60,63 @@ const StageZeroRegexes& stageZeroRegexes()
     return r;
 }
 
-// Whether a word may be said twice in a row, as the repetition pattern needs: the end of one
-// blank-separated piece, from a lower-case letter on, also begins the next piece. Most dictations
-// have no such pair, and the pattern is costly to search.
-bool mayRepeatAWord(const QString& text)
+// The repetition pattern run only where it can match. A match is the end of one blank-separated
+// piece, from a lower-case letter on, and the same letters beginning the next piece; so the text
+// is cut into runs of pieces joined by such a pair, and the pattern searches only those runs,
+// each a few words long. The result is the pattern's own over the whole text (no match crosses a
+// cut, and a cut falls where a blank is on both sides of it), but a long dictation costs time in
+// proportion to its length and never reaches the match time limit, which one search over the
+// whole text did.
+QString collapseRepeatedWords(const Regex& repetition, const QString& text)
 {
     static const QString lowerStarts = QString::fromUtf16(u"äöüß");
-    QStringView previous;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text.at(i).isSpace())
-            ++i;
-        const qsizetype start = i;
-        while (i < text.size() && !text.at(i).isSpace())
-            ++i;
-        const QStringView piece = QStringView(text).mid(start, i - start);
-        if (piece.isEmpty())
-            break;
+    const auto joined = [](QStringView previous, QStringView piece) {
         for (qsizetype s = 0; s < previous.size(); ++s) {
             const QChar c = previous.at(s);
             if (((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || lowerStarts.contains(c)) && piece.startsWith(previous.mid(s)))
                 return true;
         }
-        previous = piece;
+        return false;
+    };
+    struct Piece {
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < text.size();) {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !text.at(i).isSpace())
+            ++i;
+        if (i > start)
+            pieces.append({start, i});
     }
-    return false;
+    const QStringView view(text);
+    const auto pieceAt = [&](qsizetype index) { return view.mid(pieces[index].start, pieces[index].end - pieces[index].start); };
+    QString out;
+    qsizetype copied = 0;  // the text before this offset is in `out`
+    for (qsizetype first = 0; first < pieces.size();) {
+        qsizetype last = first;
+        while (last + 1 < pieces.size() && joined(pieceAt(last), pieceAt(last + 1)))
+            ++last;
+        if (last > first) {
+            const qsizetype from = pieces[first].start;
+            const qsizetype to = pieces[last].end;
+            const QString run = text.mid(from, to - from);
+            const QString collapsed = repetition.replace(run, QStringLiteral("$1"));
+            if (collapsed != run) {
+                out += view.mid(copied, from - copied);
+                out += collapsed;
+                copied = to;
+            }
+        }
+        first = last + 1;
+    }
+    if (copied == 0)
+        return text;
+    out += view.mid(copied);
+    return out;
 }
 
 }  // namespace
@@ -275,8 +307,7 @@ QString TextPolisher::applyDeterministicCleanup(const QString& text, bool allowS
         result = r.filler.replace(result, QString());
     result = r.separatorRuns.replace(result, QStringLiteral("$1 "));
     result = r.leadingSeparator.replace(result, QStringLiteral("$1"));
-    if (mayRepeatAWord(result))
-        result = r.repetition.replace(result, QStringLiteral("$1"));
+    result = collapseRepeatedWords(r.repetition, result);
     result = normalizeWhitespacePreservingLayout(result);
     if (!developerDictationModeEnabled)
         result = applyQuibboStyleDictationRepairs(result);

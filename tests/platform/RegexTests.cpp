@@ -259,6 +259,23 @@ TEST(Regex, CatastrophicBacktrackingStopsAtTheTimeLimit)
     EXPECT_EQ(log.lines().front().level, LogLevel::Warning);
 }
 
+TEST(Regex, AnOrdinaryPatternFindsEveryMatchOfALongText)
+{
+    test::LogCapture log;
+    // Some 7,000 words with an address in every sentence: cheap to search at every place, but
+    // more work in all than one fixed budget allowed.
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("anna@example.com is here and there. ");
+    const Regex address(QStringLiteral("(?i)([A-Z0-9._%+-]+)\\s*@\\s*([A-Z0-9.-]+\\.[A-Z]{2,})"));
+    EXPECT_EQ(address.allMatches(text).size(), 1000);
+    EXPECT_EQ(address.replace(text, QStringLiteral("<$1 at $2>")).count(QStringLiteral("<anna at example.com>")), 1000);
+    EXPECT_EQ(log.count({QStringLiteral("Match time limit reached")}), 0);
+    // The limit grows with the text, from the fixed budget of a short one.
+    EXPECT_EQ(Regex::timeLimitSteps(0), Regex::kTimeLimitSteps);
+    EXPECT_GT(Regex::timeLimitSteps(text.size()), Regex::timeLimitSteps(text.size() / 2));
+}
+
 TEST(Regex, ReplaceCutShortByTheTimeLimitChangesNothing)
 {
     test::LogCapture log;

@@ -1,6 +1,7 @@
 #include "text/TextPolisher.h"
 
 #include "TextCaseTable.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,11 @@ TEST(TextPolisherStageZero, CleansTranscripts)
         {"[Music] hallo zusammen", "Hallo zusammen."},
         {"ich ich bin da", "Ich bin da."},
         {"Die Die Sonne", "Die Die Sonne."},
+        {"ich ich ich bin da", "Ich ich bin da."},
+        {"das war war gut und und fertig", "Das war gut und fertig."},
+        {"bitte re-read read it", "Bitte re-read it."},
+        {"the weekend end is near", "The weekend end is near."},
+        {"wir \n wir gehen", "Wir gehen."},
         // A repeated number word is a value, not a stutter.
         {"the launch was in twenty twenty four", "The launch was in 2024."},
         {"call one one two now", "Call 1 1 2 now."},
@@ -236,6 +242,34 @@ TEST(TextPolisherStageZero, CleansTranscripts)
     });
     EXPECT_EQ(polisher.applyDeterministicCleanup(QStringLiteral("Reserve it for Friday, no, Saturday"), false, false),
               QStringLiteral("Reserve it for Friday, no, Saturday."));
+}
+
+TEST(TextPolisherStageZero, ALongDictationRunsEveryRuleWithoutReachingTheMatchTimeLimit)
+{
+    // About 2,000 words of mixed German and English prose with a stutter in every eighth sentence.
+    const QStringList sentences{
+        QStringLiteral("Ich komme um 15 Uhr ins Büro und bringe zwanzig Unterlagen mit."),
+        QStringLiteral("Please send the quarterly figures to the team before Friday and ask whether the venue has room."),
+        QStringLiteral("Wir brauchen noch Milch, Eier und Brot für das Frühstück am dritten März."),
+        QStringLiteral("The launch was in twenty twenty four and the numbers were one hundred and twenty three percent up."),
+        QStringLiteral("Das Buch das ich lese ist spannend, aber die Zeit reicht nicht für alles."),
+        QStringLiteral("Visit https://example.com/docs or write to anna at example.com if anything is unclear."),
+        QStringLiteral("My first car was red and my second car was blue, which I still remember."),
+        QStringLiteral("Okay aber das geht so nicht, wir wir müssen das Budget prüfen."),
+    };
+    QStringList text;
+    for (int i = 0; i < 150; ++i)
+        text << sentences.at(i % sentences.size());
+    const QString dictation = text.join(QLatin1Char(' '));
+    ASSERT_GT(dictation.split(QLatin1Char(' ')).size(), 2000);
+
+    test::LogCapture log;
+    const QString cleaned = TextPolisher::shared().applyDeterministicCleanup(dictation, true, false);
+    TextPolisher::shared().normalizeDictationOutput(cleaned, false, false);
+    EXPECT_EQ(log.count({QStringLiteral("Match time limit")}), 0);
+    // The last stutter is collapsed like the first.
+    EXPECT_FALSE(cleaned.contains(QStringLiteral("wir wir")));
+    EXPECT_EQ(cleaned.count(QStringLiteral("wir müssen das Budget")), 18);
 }
 
 }  // namespace
