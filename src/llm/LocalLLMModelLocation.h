@@ -2,7 +2,8 @@
 
 // Where a trained local model lives on disk and when its folder counts as present. The models are
 // GGUF files: a folder is complete when it holds the model file and the downloader's install
-// record, every recorded file there with its recorded size.
+// record, every recorded file there with the size and time of change it had when its digest was
+// checked (a file changed since is checked again by the downloader, off the main thread).
 
 #include "records/LocalLLMModel.h"
 

@@ -1,5 +1,6 @@
 #include "llm/TrainedModelDownloader.h"
 
+#include "platform/AppPaths.h"
 #include "platform/FileRemoval.h"
 #include "platform/Log.h"
 
@@ -14,7 +15,6 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QStorageInfo>
-
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro6/qcoro/qcorofuture.h>
@@ -58,6 +58,12 @@ QCoro::Task<std::optional<QString>> digestOf(QString path)
     co_return digest;
 }
 
+// When a file last changed, as the install record keeps it.
+double modifiedStamp(const QFileInfo& file)
+{
+    return static_cast<double>(file.lastModified().toMSecsSinceEpoch());
+}
+
 QString partFileName(const QString& staging, const TrainedModelManifest::File& file, int index)
 {
     return QDir(staging).filePath(QStringLiteral(".%1.part%2").arg(file.path).arg(index));
@@ -94,10 +100,44 @@ bool TrainedModelDownloader::isInstalled(const QString& folder)
     for (const QJsonValue& value : files) {
         const QJsonObject entry = value.toObject();
         const QFileInfo file(QDir(folder).filePath(entry.value(QStringLiteral("path")).toString()));
-        if (!file.isFile() || file.size() != static_cast<qint64>(entry.value(QStringLiteral("sizeBytes")).toDouble(-1)))
+        // Checked against its digest when it had this size and this time of change, and not
+        // touched since.
+        if (!file.isFile() || file.size() != static_cast<qint64>(entry.value(QStringLiteral("sizeBytes")).toDouble(-1))
+            || !entry.value(QStringLiteral("modifiedMs")).isDouble() || entry.value(QStringLiteral("modifiedMs")).toDouble() != modifiedStamp(file))
             return false;
     }
     return true;
+}
+
+bool TrainedModelDownloader::verifyInstalled(const QString& folder)
+{
+    const QString recordPath = QDir(folder).filePath(QLatin1String(kInstallRecordName));
+    QFile record(recordPath);
+    if (!record.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject recordJson = QJsonDocument::fromJson(record.readAll()).object();
+    record.close();
+    const QJsonArray files = recordJson.value(QStringLiteral("files")).toArray();
+    if (files.isEmpty())
+        return false;
+    QJsonArray stamped;
+    for (const QJsonValue& value : files) {
+        QJsonObject entry = value.toObject();
+        const QString name = entry.value(QStringLiteral("path")).toString();
+        const QFileInfo file(QDir(folder).filePath(name));
+        const QString recorded = entry.value(QStringLiteral("sha256")).toString();
+        if (!file.isFile() || file.size() != static_cast<qint64>(entry.value(QStringLiteral("sizeBytes")).toDouble(-1))
+            || recorded.isEmpty() || fileDigest(file.filePath()) != std::optional<QString>(recorded)) {
+            LogLine(QStringLiteral("[TrainedModelDownloader]"), QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("A model file no longer matches its recorded digest"))
+                .kv(QStringLiteral("file"), name);
+            return false;
+        }
+        entry.insert(QStringLiteral("modifiedMs"), modifiedStamp(file));
+        stamped.append(entry);
+    }
+    recordJson.insert(QStringLiteral("files"), stamped);
+    return AppPaths::writeFileAtomically(recordPath, QJsonDocument(recordJson).toJson()).ok();
 }
 
 QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString partFile, qint64 expectedSize,
@@ -198,6 +238,15 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
     if (QFileInfo::exists(destination)) {
         if (isInstalled(destination))
             co_return R(destination);
+        // Its files changed since they were checked (or were never stamped): their recorded
+        // digests decide, read off the main thread. Intact files are kept, not fetched again.
+        QFuture<bool> checked = QtConcurrent::run([destination] { return verifyInstalled(destination); });
+        if (co_await checked) {
+            LogLine(QStringLiteral("[TrainedModelDownloader]"), QStringLiteral("✅"))
+                .text(QStringLiteral("Model files changed on disk still match their digests"))
+                .kv(QStringLiteral("model"), manifest.modelID);
+            co_return R(destination);
+        }
         // An incomplete folder (an interrupted copy, a file lost or cut short) is ours to repair.
         LogLine(QStringLiteral("[TrainedModelDownloader]"), QStringLiteral("🧰"))
             .text(QStringLiteral("Replacing an incomplete model folder"))
@@ -328,7 +377,8 @@ QCoro::Task<Result<QString, TrainedModelDownloadError>> TrainedModelDownloader::
         }
         installed.append(QJsonObject{{QStringLiteral("path"), file.path},
                                      {QStringLiteral("sizeBytes"), static_cast<double>(file.sizeBytes)},
-                                     {QStringLiteral("sha256"), file.sha256}});
+                                     {QStringLiteral("sha256"), file.sha256},
+                                     {QStringLiteral("modifiedMs"), modifiedStamp(QFileInfo(target))}});
     }
     if (token.isCancelled())
         co_return fail(TrainedModelDownloadError::Kind::cancelled);

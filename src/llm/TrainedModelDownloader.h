@@ -6,9 +6,10 @@
 // hidden staging folder beside the destination, so an interrupted download resumes where it
 // stopped (a part cut short continues with a range request). Each file is assembled from its parts
 // and checked against its own digest; the staging folder, with an install record listing every verified file,
-// becomes the destination in one move. A destination that is there but incomplete (no install
-// record, a file missing or of the wrong size) is removed and downloaded again: it is repaired,
-// never reported as a permanent error. Main thread.
+// becomes the destination in one move. A destination whose files changed since they were checked
+// is checked again against the recorded digests; one that is incomplete or no longer matches (no
+// install record, a file missing, of the wrong size or with other bytes) is removed and
+// downloaded again: it is repaired, never reported as a permanent error. Main thread.
 
 #include "llm/TrainedModelManifest.h"
 #include "platform/CancellationToken.h"
@@ -50,8 +51,13 @@ public:
                                                                      Progress progress, CancellationToken token);
 
     // Whether `folder` holds a verified install of some manifest: its record and every file it
-    // lists with the recorded size.
+    // lists with the size and time of change it had when its digest was checked. Cheap: reads no
+    // file's content.
     static bool isInstalled(const QString& folder);
+    // Checks every file the record lists against its recorded SHA-256 and, when all match, records
+    // their present times of change (so `isInstalled` holds again). Reads every byte: never on the
+    // main thread.
+    static bool verifyInstalled(const QString& folder);
     // "<parent>/.<name>.download"
     static QString stagingFolder(const QString& destination);
 

@@ -132,6 +132,44 @@ QString fileDigest(const QString& path, bool gitObject)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// When a file last changed, as the marker keeps it.
+double modifiedStamp(const QFileInfo& file)
+{
+    return static_cast<double>(file.lastModified().toMSecsSinceEpoch());
+}
+
+// Reads every file the marker in `directory` lists against its recorded digest and, when all
+// match, records their present times of change. Reads every byte: never on the main thread.
+bool restampVerifiedFiles(const QString& directory, const QStringList& names)
+{
+    const QDir dir(directory);
+    const QString markerPath = dir.filePath(kVerifiedMarkerName);
+    QFile marker(markerPath);
+    if (!marker.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject files = QJsonDocument::fromJson(marker.readAll()).object().value(QStringLiteral("files")).toObject();
+    marker.close();
+    for (const QString& name : names) {
+        QJsonObject entry = files.value(name).toObject();
+        const QString digest = entry.value(QStringLiteral("digest")).toString().toLower();
+        const QFileInfo info(dir.filePath(name));
+        // SHA-256 of large files, the git object id of small ones.
+        const bool gitObject = digest.size() == 40;
+        if ((!gitObject && digest.size() != 64) || !info.isFile()
+            || info.size() != static_cast<qint64>(entry.value(QStringLiteral("size")).toDouble(-1))
+            || fileDigest(info.filePath(), gitObject) != digest) {
+            LogLine(kModelCacheTag, QStringLiteral("⚠️"), LogLevel::Warning)
+                .text(QStringLiteral("A model file no longer matches its recorded digest"))
+                .kv(QStringLiteral("file"), name);
+            return false;
+        }
+        entry.insert(QStringLiteral("modified"), modifiedStamp(info));
+        files.insert(name, entry);
+    }
+    return AppPaths::writeFileAtomically(markerPath, QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact))
+        .ok();
+}
+
 QCoro::Task<bool> digestMatches(QString path, HubFile expected)
 {
     const bool gitObject = expected.sha256.isEmpty();
@@ -206,6 +244,10 @@ bool SonvaleModelCache::isParakeetReady() const
         const qint64 size = static_cast<qint64>(entry.value(QStringLiteral("size")).toDouble(-1));
         const QFileInfo info(dir.filePath(name));
         if (size < 1 || !info.isFile() || info.size() != size)
+            return false;
+        // Changed since its digest was checked (or never stamped): not ready until checked again.
+        const QJsonValue modified = entry.value(QStringLiteral("modified"));
+        if (!modified.isDouble() || modified.toDouble() != modifiedStamp(info))
             return false;
     }
     return true;
@@ -291,6 +333,10 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
     };
     const QString directory = parakeetDirectory();
     if (isParakeetReady()) {
+        report(1.0, QStringLiteral("ready:Model already downloaded"));
+        co_return ParakeetInstallResult{directory, {}};
+    }
+    if (co_await reverifyParakeet()) {
         report(1.0, QStringLiteral("ready:Model already downloaded"));
         co_return ParakeetInstallResult{directory, {}};
     }
@@ -394,7 +440,8 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
         }
         doneBytes += expected.size;
         verified.insert(name, QJsonObject{{QStringLiteral("size"), static_cast<double>(expected.size)},
-                                          {QStringLiteral("digest"), expected.sha256.isEmpty() ? expected.gitOid : expected.sha256}});
+                                          {QStringLiteral("digest"), expected.sha256.isEmpty() ? expected.gitOid : expected.sha256},
+                                          {QStringLiteral("modified"), modifiedStamp(QFileInfo(finalPath))}});
     }
     metrics.downloadMs = std::max(0, elapsedMs(downloadTimer) - static_cast<int>(verifyNs / 1000000));
     metrics.verifyMs = static_cast<int>(verifyNs / 1000000);
@@ -411,6 +458,21 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
         .kv(QStringLiteral("download_ms"), metrics.downloadMs)
         .kv(QStringLiteral("verify_ms"), metrics.verifyMs);
     co_return ParakeetInstallResult{directory, metrics};
+}
+
+QCoro::Task<bool> SonvaleModelCache::reverifyParakeet() const
+{
+    if (!isSafeRepositoryId(options_.v3Repository) || !isSafeRevision(options_.revision))
+        co_return false;
+    const QString directory = parakeetDirectory();
+    if (!QFileInfo::exists(QDir(directory).filePath(kVerifiedMarkerName)))
+        co_return false;
+    const QStringList names = parakeetFiles();
+    QFuture<bool> checked = QtConcurrent::run([directory, names] { return restampVerifiedFiles(directory, names); });
+    const bool intact = co_await checked;
+    if (intact)
+        LogLine(kModelCacheTag, QStringLiteral("✅")).text(QStringLiteral("Model files changed on disk still match their digests"));
+    co_return intact;
 }
 
 QStringList SonvaleModelCache::pruneObsoleteASRCache(ParakeetVersion keeping) const

@@ -6,7 +6,9 @@
 // A model counts as installed only after every file was downloaded completely and its content
 // matched the digest the hub publishes for it (SHA-256 of large files; the git object id of small
 // text files, the only digest the hub gives for them). A marker written after that check records
-// each file's size, so a file truncated later is noticed before anything loads it. Downloads go to
+// each file's digest, size and time of change: a file changed later (cut short, or bytes changed
+// in place) no longer counts as ready, and is read again against its recorded digest (off the
+// main thread) before it does, or downloaded again when it no longer matches. Downloads go to
 // ".incomplete" files, resume where an earlier attempt stopped, and only a verified file takes its
 // final name. Main thread.
 
@@ -58,14 +60,15 @@ public:
 
     // Virtual so that tests can stand in a cache with chosen answers.
     virtual QString parakeetDirectory(ParakeetVersion version = ParakeetVersion::v3) const;
-    // Every file verified and still of its verified size.
+    // Every file verified and unchanged since (same size, same time of change). Reads no content.
     virtual bool isParakeetReady() const;
     // Vocabulary boosting biases the transducer itself; its "vocabulary model" is the transducer's
     // token table, so it is ready exactly where the Parakeet model is.
     virtual QString vocabularyBoostDirectory() const { return parakeetDirectory(); }
     virtual bool isVocabularyBoostReady(const std::optional<QString>& folder = std::nullopt) const;
 
-    // Downloads and verifies what is missing. Fails with a clear reason: the hub unreachable or
+    // Checks files changed since their check against the recorded digests, then downloads and
+    // verifies what is missing or no longer matches. Fails with a clear reason: the hub unreachable or
     // refusing (429, 503), a digest mismatch (verificationFailed), a repository name that is not
     // one, or the disk.
     virtual QCoro::Task<Result<ParakeetInstallResult, SpeechError>> ensureParakeetDownloaded(Progress progress = {});
@@ -80,6 +83,9 @@ public:
     static bool isSafeRevision(const QString& revision);
 
 private:
+    // The marker's files read against their recorded digests off the main thread; when all match
+    // their new times of change are recorded and the model is ready again.
+    QCoro::Task<bool> reverifyParakeet() const;
     QString repositoryFolder(const QString& repository) const;
     QCoro::Task<Result<void, SpeechError>> downloadFile(QString repository, QString path, QString destination,
                                                          qint64 expectedSize, std::function<void(qint64)> received);

@@ -270,12 +270,19 @@ TEST(LiveAppServices, TheMemoryManagerCountsTheLocalModelsWorker)
     const QString folder = models.filePath(QStringLiteral("tuskel-trained/Obrasel"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(test::writeTinyGgufModel(folder + QStringLiteral("/model.gguf"))) << test::tinyGgufUnavailableReason().toStdString();
+    // The install record of a verified download: digest, size and time of change.
+    QFile modelFile(folder + QStringLiteral("/model.gguf"));
+    ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
+    const QByteArray modelBytes = modelFile.readAll();
+    const QFileInfo modelInfo(modelFile.fileName());
     QFile record(folder + QStringLiteral("/.install.json"));
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
     record.write(QJsonDocument(QJsonObject{{QStringLiteral("files"),
                                             QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("model.gguf")},
-                                                                   {QStringLiteral("sizeBytes"),
-                                                                    double(QFileInfo(folder + QStringLiteral("/model.gguf")).size())}}}}})
+                                                                   {QStringLiteral("sizeBytes"), double(modelInfo.size())},
+                                                                   {QStringLiteral("sha256"), test::FakeModelHub::sha256Hex(modelBytes)},
+                                                                   {QStringLiteral("modifiedMs"),
+                                                                    double(modelInfo.lastModified().toMSecsSinceEpoch())}}}}})
                      .toJson());
     record.close();
     const QByteArray previousWorker = qgetenv("PLOXEN_INFERENCE_WORKER");

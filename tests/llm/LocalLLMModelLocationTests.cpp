@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,22 +28,27 @@ TEST(LocalLLMModelLocationTests, AFolderIsCompleteWithItsModelFileAndAMatchingIn
         const char* name;
         QByteArray model;         // empty: no model file
         QByteArray recordedSize;  // empty: no install record
+        qint64 recordedChangeOffsetMs;  // the recorded time of change, relative to the file's
         bool complete;
     };
     const std::vector<Case> cases{
-        {"nothing", {}, {}, false},
-        {"a model file without its record", "GGUF....", {}, false},
-        {"a model file cut short", "GGUF", "8", false},
-        {"a verified install", "GGUF....", "8", true},
+        {"nothing", {}, {}, 0, false},
+        {"a model file without its record", "GGUF....", {}, 0, false},
+        {"a model file cut short", "GGUF", "8", 0, false},
+        {"a model file changed since it was checked", "GGUF....", "8", -1000, false},
+        {"a verified install", "GGUF....", "8", 0, true},
     };
     for (const Case& c : cases) {
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
+        const QString modelPath = QDir(folder).filePath(QStringLiteral("model.gguf"));
         if (!c.model.isEmpty())
-            writeLocationTestFile(QDir(folder).filePath(QStringLiteral("model.gguf")), c.model);
+            writeLocationTestFile(modelPath, c.model);
+        const qint64 changed = QFileInfo(modelPath).lastModified().toMSecsSinceEpoch() + c.recordedChangeOffsetMs;
         if (!c.recordedSize.isEmpty())
             writeLocationTestFile(QDir(folder).filePath(QStringLiteral(".install.json")),
-                                  R"({"files":[{"path":"model.gguf","sizeBytes":)" + c.recordedSize + "}]}");
+                                  R"({"files":[{"path":"model.gguf","sizeBytes":)" + c.recordedSize + R"(,"sha256":"x","modifiedMs":)"
+                                      + QByteArray::number(changed) + "}]}");
         const auto found = LocalLLMModelLocation::availableModelFile(LocalLLMModel::qwen3_5_2b_4bit, root.path());
         EXPECT_EQ(found.has_value(), c.complete) << c.name;
         if (found)

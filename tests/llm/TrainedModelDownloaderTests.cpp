@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -277,6 +278,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"OnePartOfThreeAndAHalfChunks", {{3 * kMiB + kMiB / 2}}, {0, kMiB, 2 * kMiB, 3 * kMiB, 3 * kMiB + kMiB / 2}},
                       ProgressCase{"APartOfWholeChunksEndsOnItsLastChunk", {{2 * kMiB}, {10}}, {0, kMiB, 2 * kMiB, 2 * kMiB + 10}}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TrainedModelDownloaderTests, AModelWhoseFilesChangedIsCheckedAgainstItsDigestsBeforeItCountsAsInstalled)
+{
+    TrainedModelDownloader d = downloader();
+    ASSERT_TRUE(run(d, model.manifest()).ok());
+    const QString modelPath = QDir(destination).filePath(QStringLiteral("model.gguf"));
+    const auto changeTimeBy = [&](qint64 ms) {
+        QFile file(modelPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addMSecs(ms), QFileDevice::FileModificationTime));
+    };
+
+    // Only touched: not installed until its digest was read again, which fetches nothing.
+    changeTimeBy(2000);
+    EXPECT_FALSE(TrainedModelDownloader::isInstalled(destination));
+    int requests = server.requestCount();
+    ASSERT_TRUE(run(d, model.manifest()).ok());
+    EXPECT_EQ(server.requestCount(), requests);
+    EXPECT_TRUE(TrainedModelDownloader::isInstalled(destination));
+
+    // 64 bytes changed in place, same size: no longer installed, and downloaded again.
+    {
+        QFile file(modelPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(1000));
+        ASSERT_EQ(file.write(QByteArray(64, 'x')), 64);
+    }
+    changeTimeBy(2000);
+    EXPECT_EQ(QFileInfo(modelPath).size(), model.partA.size() + model.partB.size());
+    EXPECT_FALSE(TrainedModelDownloader::isInstalled(destination));
+    EXPECT_FALSE(TrainedModelDownloader::verifyInstalled(destination));
+    requests = server.requestCount();
+    ASSERT_TRUE(run(d, model.manifest()).ok());
+    EXPECT_GT(server.requestCount(), requests);
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+    EXPECT_TRUE(TrainedModelDownloader::isInstalled(destination));
+}
 
 TEST_F(TrainedModelDownloaderTests, AnIncompleteFolderBehindALinkedParentIsNeverRemoved)
 {

@@ -83,6 +83,45 @@ TEST_F(SonvaleModelCacheTests, AnInterruptedDownloadResumesWhereItStoppedAndOnly
     EXPECT_FALSE(cache.isParakeetReady());
 }
 
+TEST_F(SonvaleModelCacheTests, AFileChangedAfterItsCheckIsReadAgainstItsDigestAndReplacedWhenItNoLongerMatches)
+{
+    SonvaleModelCache cache = makeCache();
+    auto installed = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
+    ASSERT_TRUE(installed && installed->ok());
+    const struct {
+        const char* file;
+        QByteArray published;
+        bool corrupt;  // 64 bytes changed in place, the same size; else only its time of change
+    } cases[] = {
+        {"encoder.int8.onnx", QByteArray(200000, 'e'), false},
+        {"tokens.txt", QByteArray("a 0\nb 1\n<blk> 2\n"), false},
+        {"encoder.int8.onnx", QByteArray(200000, 'e'), true},
+        {"tokens.txt", QByteArray("a 0\nb 1\n<blk> 2\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.corrupt ? " corrupt" : " touched"));
+        const QString path = QDir(cache.parakeetDirectory()).filePath(QString::fromLatin1(c.file));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            if (c.corrupt)
+                ASSERT_EQ(file.write(QByteArray(std::min<qsizetype>(64, file.size()), 'x')), std::min<qsizetype>(64, file.size()));
+            ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(5), QFileDevice::FileModificationTime));
+        }
+        EXPECT_FALSE(cache.isParakeetReady());
+
+        const int requests = hub.server().requestCount();
+        auto again = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
+        ASSERT_TRUE(again && again->ok());
+        EXPECT_TRUE(cache.isParakeetReady());
+        // An intact file is kept without asking the hub; a corrupt one is fetched again.
+        EXPECT_EQ(hub.server().requestCount() > requests, c.corrupt);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.published);
+    }
+}
+
 TEST_F(SonvaleModelCacheTests, AFileWhoseContentDoesNotMatchItsPublishedDigestIsNeverInstalled)
 {
     SonvaleModelCache cache = makeCache();

@@ -13,6 +13,7 @@
 #include "support/TinyTransducerModel.h"
 #include "support/XTestKeys.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -312,7 +313,14 @@ bool PloxenOnDesktop::installTinyModel()
         const QFileInfo info(QDir(folder).filePath(name));
         if (!info.isFile())
             return fail(QStringLiteral("the tiny model has no ") + name);
-        files.insert(name, QJsonObject{{QStringLiteral("size"), double(info.size())}, {QStringLiteral("digest"), QStringLiteral("test")}});
+        // What a verified download records: the digest, the size and the time of change.
+        QFile file(info.filePath());
+        QCryptographicHash sha256(QCryptographicHash::Sha256);
+        if (!file.open(QIODevice::ReadOnly) || !sha256.addData(&file))
+            return fail(QStringLiteral("cannot read the tiny model's ") + name);
+        files.insert(name, QJsonObject{{QStringLiteral("size"), double(info.size())},
+                                       {QStringLiteral("digest"), QString::fromLatin1(sha256.result().toHex())},
+                                       {QStringLiteral("modified"), double(info.lastModified().toMSecsSinceEpoch())}});
     }
     if (!desktopWrite(QDir(folder).filePath(QStringLiteral(".ploxen-verified.json")),
                       QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact)))
