@@ -3,7 +3,8 @@
 // dictation through the automation autorun, a WAV fixture through the automation address with the
 // on-device recognizer on the tiny test model, and the trigger key held through XTest while the
 // null sink plays speech into the microphone. Each reads the field back over AT-SPI and checks the
-// user's clipboard came back.
+// user's clipboard came back. A transcript with control characters goes into the field, and is
+// pasted into an xterm whose program reads its input raw.
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
@@ -75,6 +76,61 @@ TEST_F(MainRoadOnDesktop, TextDictationThroughTheAutorunLandsInTheGtkField)
     ASSERT_TRUE(desktop.stopPloxen());
     // Automation dictations leave no transcript behind.
     EXPECT_TRUE(desktop.historyEntries().isEmpty());
+}
+
+TEST_F(MainRoadOnDesktop, ATranscriptsControlCharactersReachNeitherTheGtkFieldNorTheTerminal)
+{
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    desktop.enableAutomation();
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    // NUL, bell, backspace, the end of a bracketed paste with a command after it, and a
+    // right-to-left override.
+    const QString spoken = QStringLiteral("hello%00%20world%07%08%20%1B%5B201~echo%20pwned%20%E2%80%AE%20done");
+    const auto controlIn = [](const QString& text) {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f) || c.unicode() == 0x202e)
+                return true;
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(desktop.openUrl(QStringLiteral("ploxen://qa/dictation?targetBundle=Zenity&text=") + spoken))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(waitForField()) << log();
+    const QString field = desktop.fieldText();
+    EXPECT_FALSE(controlIn(field)) << field.toStdString();
+    // The paste did not stop at the NUL: everything after it is there too.
+    EXPECT_TRUE(field.contains(QStringLiteral("world")) && field.contains(QStringLiteral("pwned"))
+                && field.contains(QStringLiteral("done")))
+        << field.toStdString();
+
+    // The paste's own step puts the user's clipboard back before the next dictation.
+    expectTheClipboardCameBack();
+
+    const QString typed = desktop.workPath(QStringLiteral("typed"));
+    ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.openUrl(QStringLiteral("ploxen://qa/dictation?targetBundle=XTerm&text=") + spoken))
+        << desktop.error().toStdString();
+    // A terminal offers no accessible field to paste into and read back: the text is left on the
+    // clipboard, and the user pastes it.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("copied for manual paste"), 60s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("pwned")); }, 10s))
+        << desktop.clipboard().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
+    QByteArray bytes;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QFile file(typed);
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.contains("done") && bytes.endsWith("\x1b[201~");
+        },
+        60s))
+        << bytes.toPercentEncoding().toStdString() << "\n" << log();
+    // One bracketed paste: it opens, holds the words without a control character, and ends once.
+    ASSERT_TRUE(bytes.startsWith("\x1b[200~")) << bytes.toPercentEncoding().toStdString();
+    const QString inside = QString::fromUtf8(bytes.mid(6, bytes.size() - 12));
+    EXPECT_FALSE(controlIn(inside)) << bytes.toPercentEncoding().toStdString();
+    EXPECT_TRUE(inside.contains(QStringLiteral("pwned"))) << inside.toStdString();
 }
 
 TEST_F(MainRoadOnDesktop, WavFixtureThroughTheAutomationUrlIsRecognisedOnDeviceAndLandsInTheGtkField)

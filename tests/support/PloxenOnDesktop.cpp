@@ -152,7 +152,7 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         ::kill(pid_t(frozenHolder_.processId()), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &keyring_, &frozenHolder_}) {
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &keyring_, &frozenHolder_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -209,6 +209,34 @@ bool PloxenOnDesktop::startTarget()
     if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))
         return fail(QStringLiteral("the GTK field never got the focus"));
     return true;
+}
+
+bool PloxenOnDesktop::startTerminal(const QString& output)
+{
+    const QString title = QStringLiteral("Terminal");
+    terminal_.setProcessEnvironment(desktopEnvironment());
+    // xterm drops control characters from a paste by itself; here it passes them on, as terminals
+    // that do not filter do, and Shift+Insert pastes the clipboard.
+    terminal_.start(QStringLiteral("xterm"),
+                    {QStringLiteral("-title"), title, QStringLiteral("-xrm"), QStringLiteral("XTerm*allowPasteControls: true"),
+                     QStringLiteral("-xrm"),
+                     QStringLiteral("XTerm*VT100.translations: #override Shift <Key>Insert: insert-selection(CLIPBOARD)"),
+                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("printf '\\033[?2004h'; stty raw -echo; exec cat > '%1'").arg(output)});
+    if (!terminal_.waitForStarted(10000))
+        return fail(QStringLiteral("xterm did not start"));
+    // The file exists once the program reads; only then is the terminal brought to the front.
+    if (!waitUntil([&] { return QFileInfo::exists(output); }, 30s))
+        return fail(QStringLiteral("the terminal's program never started"));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                            QString::number(terminal_.processId()), QStringLiteral("--name"),
+                                            QLatin1Char('^') + title + QLatin1Char('$'), QStringLiteral("windowactivate"),
+                                            QStringLiteral("--sync")}))
+            return true;
+        waitUntil([] { return false; }, 500ms);
+    }
+    return fail(QStringLiteral("the terminal never came to the front"));
 }
 
 QString PloxenOnDesktop::fieldText() const

@@ -64,6 +64,11 @@ public:
     // Empties the field, as the user would (select all, delete).
     bool clearField();
 
+    // An xterm brought to the front whose program, like a shell, asks for bracketed paste and
+    // reads its input raw: every byte the terminal hands it is written to `output` unchanged.
+    // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
+    bool startTerminal(const QString& output);
+
     // The desktop's clipboard manager, which keeps the clipboard of an application that quits.
     bool startClipboardManager();
 
@@ -181,6 +186,7 @@ private:
     FakeSupabaseBackend backend_;
     QProcess keyring_;
     QProcess target_;
+    QProcess terminal_;
     QProcess frozenHolder_;
     QProcess ploxen_;
     QByteArray log_;
