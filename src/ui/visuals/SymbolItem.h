@@ -1,14 +1,17 @@
 #pragma once
 
-// The small symbol images of the controls and panels ("chevron.down", "checkmark", "note.text",
-// "bell.badge" ...), drawn as vector paths in the caller's colour at a point size like a glyph of
-// the system font. Names follow the design's symbol names; an unknown name draws nothing.
+// The small symbol images of the controls, pages and panels ("house", "chevron.down",
+// "gearshape", "bell.badge" ...), named by the design's symbol names and drawn as glyphs of the
+// Material Icons font (fonts-material-design-icons-iconfont) in the caller's colour, at a point
+// size like a glyph of the text font. One table maps every design name to its glyph; a name
+// outside it draws nothing (and is logged once), so a view never shows a wrong picture.
 
 #include <QColor>
-#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace ploxen {
 
@@ -18,10 +21,22 @@ class SymbolItem : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
     // The glyph size in points; the item is that size square unless sized otherwise.
     Q_PROPERTY(double pointSize READ pointSize WRITE setPointSize NOTIFY changed)
-    // Stroke weight: 1 regular, 1.25 medium/semibold, 1.5 bold.
+    // The design's stroke weight (1 regular ... 1.5 bold, or a font weight). The icon font has one
+    // weight, so it changes nothing; kept so views can say what the design asks.
     Q_PROPERTY(double weight READ weight WRITE setWeight NOTIFY changed)
+    // Whether `name` has a glyph.
+    Q_PROPERTY(bool known READ known NOTIFY changed)
 
 public:
+    // The family of the icon font.
+    static constexpr const char* kFontFamily = "Material Icons";
+
+    struct Glyph {
+        const char* designName;    // the design's symbol name
+        const char* materialName;  // the icon font's own name for the glyph
+        char32_t codepoint;
+    };
+
     explicit SymbolItem(QQuickItem* parent = nullptr);
 
     QString name() const { return name_; }
@@ -32,11 +47,12 @@ public:
     void setPointSize(double size);
     double weight() const { return weight_; }
     void setWeight(double weight);
+    bool known() const { return glyphFor(name_).has_value(); }
 
-    // Every name that draws something.
+    // The whole table, sorted by design name.
+    static const QList<Glyph>& glyphs();
+    static std::optional<Glyph> glyphFor(const QString& designName);
     static QStringList knownNames();
-    // The symbol in a unit square (0…1), as strokes (`filled` false) or a filled shape.
-    static QPainterPath unitPath(const QString& name, bool* filled);
 
     void paint(QPainter* painter) override;
 
