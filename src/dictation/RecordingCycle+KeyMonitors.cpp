@@ -98,8 +98,10 @@ bool RecordingCycle::escapeTearsSomethingDown() const
 {
     if (!ready())
         return false;
-    return s().isRecording || ui().isResearchPanelVisible() || hasActiveAIPresentationState()
-           || ui().isShowingTransientResultState();
+    // A pill whose AI presentation is merely hidden shows nothing to end: on a desktop without a
+    // notch it stays hidden at idle, and counting it kept every Escape from the application's own
+    // popovers and dialogs. Escape still runs the teardown.
+    return s().isRecording || ui().isResearchPanelVisible() || hasAIPresentationWork() || ui().isShowingTransientResultState();
 }
 
 bool RecordingCycle::handleTextEditingKey(const MonitoredKeyEvent& event)

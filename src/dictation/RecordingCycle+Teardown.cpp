@@ -37,12 +37,19 @@ void cancelTask(std::optional<TaskHandle>& task)
 
 bool RecordingCycle::hasActiveAIPresentationState() const
 {
+    return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden());
+}
+
+bool RecordingCycle::hasAIPresentationWork() const
+{
     if (!ready())
         return false;
+    // A completion can be pending only for a cycle that was opened: before the first one nothing
+    // is pending, and an Escape then belongs to the window it was pressed in.
+    const bool completionPending = s().overlayCompletionState == OverlayCompletionState::pending && s().currentDictationCycleID;
     return s().aiCommandPresentationState != AICommandPresentationState::idle || s().activeResearchSessionId
-           || s().currentResearchSessionId || services_.hotkeys->isProcessing()
-           || s().overlayCompletionState == OverlayCompletionState::pending || s().aiUIOwner == AIUIOwner::notch
-           || ui().isAIPresentationHidden();
+           || s().currentResearchSessionId || services_.hotkeys->isProcessing() || completionPending
+           || s().aiUIOwner == AIUIOwner::notch;
 }
 
 void RecordingCycle::handleEscAction()

@@ -225,6 +225,8 @@ public:
     void handleEscAction();
     void cancelActiveAIResearch(const QString& reason);
     bool hasActiveAIPresentationState() const;
+    // The same without the pill's hidden AI presentation: something under way to end.
+    bool hasAIPresentationWork() const;
     bool shouldPreserveNotchForActiveAICycle() const;
 
 private:

@@ -112,6 +112,15 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
     const std::vector<Row> rows = {
         {"nothing active", [](RecordingCycleHarness& h) { h.state.overlayCompletionState = OverlayCompletionState::finished; }, false,
          true},
+        {"no dictation yet since launch", [](RecordingCycleHarness&) {}, false, true},
+        {"the pill's AI presentation hidden at idle",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.aiPresentationHidden = true;
+         },
+         false, false},
+        {"a cycle's completion pending",
+         [](RecordingCycleHarness& h) { h.state.currentDictationCycleID = DictationCycleID(); }, true, false},
         {"a result showing",
          [](RecordingCycleHarness& h) {
              h.state.overlayCompletionState = OverlayCompletionState::finished;
