@@ -645,6 +645,8 @@ TEST(LiveAppServices, StartUpBuildsTheTrayMenuAndPushesTheSoundSettings)
 TEST(LiveAppServices, TheTrayOpensTheFeedbackFormAndAnAccountRequestThePopoverBesideItsIcon)
 {
     LiveAppServicesHarness h;
+    // Onboarded, so no main window shows: the account's windows at the tray answer.
+    h.settings.hasCompletedOnboarding = true;
     h.start();
     h.settings.lastTranscriptText = QStringLiteral("the last dictation");
     ASSERT_TRUE(h.tray.handlers.action);
@@ -662,6 +664,13 @@ TEST(LiveAppServices, TheTrayOpensTheFeedbackFormAndAnAccountRequestThePopoverBe
     h.tray.handlers.action(StatusMenuAction::openAccount);
     ASSERT_TRUE(panels.accountPopover() && panels.accountPopover()->isVisible());
     EXPECT_EQ(panels.accountPopover()->position(), panels.lastPlacement()->topLeft);
+
+    // With the main window showing, the window's own popover answers, not the one at the tray.
+    panels.closeAccountSurfaces();
+    h.live->shell().openSettings();
+    ASSERT_TRUE(h.live->shell().windowCoordinator().isSettingsVisible());
+    h.tray.handlers.action(StatusMenuAction::openAccount);
+    EXPECT_FALSE(panels.accountPopover()->isVisible());
 }
 
 TEST(LiveAppServices, TheTrayMenuShowsTheWorkTimerAsItIsAndTheApplicationsVersion)

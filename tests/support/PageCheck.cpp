@@ -173,7 +173,12 @@ bool PageCheck::launch(QStringList& faults)
         },
         20s);
     if (!shown) {
-        faults << QStringLiteral("the main window did not show after \"Settings...\"\n") + desktop.logText();
+        // What went wrong is in the log's errors, or near its end.
+        QStringList lines = desktop.logText().split(QLatin1Char('\n'));
+        QStringList errors = lines.filter(QStringLiteral("❌")) + qmlWarnings(desktop.logText());
+        if (errors.isEmpty())
+            errors = lines.mid(std::max<qsizetype>(0, lines.size() - 30));
+        faults << QStringLiteral("the main window did not show after \"Settings...\":\n") + errors.join(QLatin1Char('\n'));
         return false;
     }
     return true;
@@ -196,9 +201,14 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
             return true;
         break;
     case PageStep::Kind::click: {
+        // Clicked once it stands still (a sliding or growing control would take the click
+        // elsewhere): the same place in two looks in a row.
         std::optional<QPoint> target;
+        std::optional<QPoint> previous;
         waitUntil(
             [&] {
+                previous = target;
+                target.reset();
                 const auto snapshot = inspect();
                 if (!snapshot)
                     return false;
@@ -215,7 +225,10 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
                     if (!found.isEmpty()) {
                         // The topmost match: the last in painting order.
                         target = w->client.topLeft() + w->visibleRect(*found.last()).center().toPoint();
-                        return true;
+                        if (target == previous)
+                            return true;
+                        pause(100ms);
+                        return false;
                     }
                 }
                 return false;
@@ -291,6 +304,8 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
             return;
         }
         const QString key = seen->key(*focused);
+        if (key == previousKey && candidates.size() == 1)
+            return;  // the only control keeps the focus, as it should
         if (key == previousKey) {
             faults << page.name + QStringLiteral(": Tab stays on ") + seen->describe(*focused);
             return;

@@ -26,6 +26,7 @@ LiveAccountService::LiveAccountService(Dependencies dependencies)
     panels.lastTranscript = d_.lastTranscript;
     panels.automationEnabled = d_.automationEnabled;
     panels.backendConfigFile = SupabaseRuntimeConfig::liveFileForDisplay();
+    panels.mainWindowShowsAccount = d_.mainWindowShowsAccount;
     panels_ = std::make_unique<AccountPanels>(std::move(panels));
     d_.manager.setBringToFront([this] { panels_->bringToFront(); });
 }

@@ -36,6 +36,8 @@ public:
         std::function<std::optional<QString>()> lastTranscript = [] { return std::nullopt; };
         // The live feedback store when null.
         FeedbackManager* feedback = nullptr;
+        // While the main window shows, its own layers answer the account requests.
+        std::function<bool()> mainWindowShowsAccount = [] { return false; };
     };
 
     explicit LiveAccountService(Dependencies dependencies);

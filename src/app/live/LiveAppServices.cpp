@@ -28,6 +28,8 @@
 #include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
 #include "app/live/LiveDictionaryPage.h"
+#include "app/live/LiveMainWindow.h"
+#include "account/FeedbackManager.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
 #include "llm/LocalLLMProcessor.h"
@@ -429,9 +431,6 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
-    shell_->setDictionaryPageFactory([this](QObject* parent) {
-        return LiveDictionaryPage::makeModel(d_.settings, d_.notifications, parent);
-    });
 
     // The recording pill and the status words the delegate puts on it.
     pillStatus_ = std::make_unique<PillStatusSequencer>(pillStatusOperations(), scheduler);
@@ -484,7 +483,19 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             StatusItem* item = shell->menuBarController().statusItem();
             return item && item->hasButton() ? item->anchorGeometry() : std::nullopt;
         },
-        [settingsStore] { return settingsStore->lastTranscriptText(); }});
+        [settingsStore] { return settingsStore->lastTranscriptText(); }, nullptr,
+        [shell] { return shell->isMainWindowVisible(); }});
+    // The main window: its pages, and the account and feedback as layers of its own.
+    shell->setMainWindowControllerFactory([this, shell, environment](QObject* parent) {
+        LiveMainWindow::Dependencies window{d_.notifications, d_.scheduler, d_.settings};
+        window.account = &account_->manager();
+        window.feedback = &FeedbackManager::shared();
+        window.automationEnabled = [environment] { return QAAutomationAutorunPolicy::isMasterSwitchOn(environment); };
+        window.window = [shell]() -> QWindow* {
+            return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
+        };
+        return LiveMainWindow::makeController(std::move(window), parent);
+    });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());

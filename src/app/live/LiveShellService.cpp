@@ -30,7 +30,7 @@ AppWindowCoordinator& LiveShellService::windowCoordinator()
         windows_ = std::make_unique<AppWindowCoordinator>(d_.notifications, std::move(retry), d_.settingsWindowFactory,
                                                           d_.meetingWindowFactory);
         windows_->setFrameAutosaveDefaults(d_.settings.accountScope().defaultsDomain().standard());
-        windows_->setDictionaryPageFactory(dictionaryPage_);
+        windows_->setMainWindowControllerFactory(mainWindow_);
     }
     return *windows_;
 }

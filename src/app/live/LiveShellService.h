@@ -57,10 +57,12 @@ public:
     void attach(AppDelegate* delegate) { delegate_ = delegate; }
     // What "Give Feedback" opens; until set, the request is only logged.
     void setGiveFeedbackHandler(std::function<void()> handler) { giveFeedback_ = std::move(handler); }
-    // The main window's dictionary page; set before the window is first made.
-    void setDictionaryPageFactory(AppWindowCoordinator::PageModelFactory factory) { dictionaryPage_ = std::move(factory); }
+    // The main window's controller with its pages; set before the window is first made.
+    void setMainWindowControllerFactory(AppWindowCoordinator::MainWindowControllerFactory factory) { mainWindow_ = std::move(factory); }
 
     MenuBarController& menuBarController() { return *menuBar_; }
+    // Whether the main window shows now (false before it is made).
+    bool isMainWindowVisible() const { return windows_ && windows_->isSettingsVisible(); }
     AppWindowCoordinator& windowCoordinator();
     AppWindowNavigation& windowNavigation();
     // The pill preview window, made the first time it is shown; none before.
@@ -140,7 +142,7 @@ private:
     std::unique_ptr<AppWindowNavigation> navigation_;
     std::unique_ptr<PillComponentPreviewWindow> pillPreview_;
     std::function<void()> giveFeedback_;
-    AppWindowCoordinator::PageModelFactory dictionaryPage_;
+    AppWindowCoordinator::MainWindowControllerFactory mainWindow_;
 };
 
 }  // namespace ploxen

@@ -5,7 +5,10 @@
 #include "app/shell/ResearchRetryBridge.h"
 #include "app/shell/WindowPlacement.h"
 #include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "ui/account/AccountViews.h"
 #include "ui/theme/PloxenQml.h"
+#include "ui/window/MainWindowController.h"
 
 #include <QDeadlineTimer>
 #include <QEasingCurve>
@@ -37,9 +40,9 @@ QEasingCurve easeOut()
     return curve;
 }
 
-std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, const char* what)
+std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, const char* what, const QVariantMap& properties = {})
 {
-    auto loaded = loadQmlWindow(engine, shellQmlUrl(file));
+    auto loaded = loadQmlWindow(engine, shellQmlUrl(file), properties);
     if (!loaded) {
         appWindowCoordinatorLog("❌", LogLevel::Error).text(QStringLiteral("%1 could not be made").arg(QString::fromUtf8(what)))
             .kv(QStringLiteral("error"), loaded.error());
@@ -78,36 +81,21 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
                 engine_ = std::make_unique<QQmlEngine>();
             // The pages use the shared controls and theme.
             PloxenQml::prepareEngine(*engine_);
-            auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window");
+            // The window's state and the notifications that steer it live in its controller.
+            if (!controller_)
+                controller_ = controllerFactory_ ? controllerFactory_(this)
+                                                 : new MainWindowController({center_, Scheduler::main()}, this);
+            auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window",
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)},
+                                     {QStringLiteral("accountPopoverSource"), AccountViews::popoverUrl()},
+                                     {QStringLiteral("feedbackFormSource"), AccountViews::feedbackFormUrl()}});
             if (!window)
                 return nullptr;
-            if (dictionaryPageFactory_)
-                window->setProperty("dictionaryPage", QVariant::fromValue<QObject*>(dictionaryPageFactory_(window.get())));
             // The pages reach the retry handler through the window, e.g.
             // `researchRetry.retryAnswer(question)` on the research history page.
             if (!researchRetryBridge_)
                 researchRetryBridge_ = new ResearchRetryBridge(researchRetryHandler_, this);
             window->setProperty("researchRetry", QVariant::fromValue<QObject*>(researchRetryBridge_));
-            // Until the main window's pages exist, its frame follows the navigation notifications
-            // itself: section and the note or reminder to open.
-            QPointer<QWindow> target(window.get());
-            auto follow = [this, target](QLatin1StringView name, const char* section, QLatin1StringView idKey) {
-                sectionObservers_.push_back(center_.addObserver(
-                    QString(name), nullptr,
-                    [target, section, idKey](const Notification& n) {
-                        if (!target)
-                            return;
-                        target->setProperty("section", QString::fromUtf8(section));
-                        const auto id = idKey.isEmpty() ? std::nullopt : AppNotifications::uuidValue(n.userInfo, idKey);
-                        target->setProperty("selectedItemId",
-                                            id ? id->toString(QUuid::WithoutBraces).toUpper() : QString());
-                    },
-                    target.data()));
-            };
-            follow(AppNotifications::showNotes, "notes", AppNotifications::Key::noteId);
-            follow(AppNotifications::showReminders, "reminders", AppNotifications::Key::reminderId);
-            follow(AppNotifications::showAssistantTab, "assistant", {});
-            follow(AppNotifications::showWorkTimer, "workTimer", {});
             return window;
         };
     }
@@ -132,7 +120,6 @@ AppWindowCoordinator::~AppWindowCoordinator()
 {
     stopRevealAnimation();
     saveSettingsFrame();
-    sectionObservers_.clear();
     meetingRecordingWindow_.reset();
     settingsWindow_.reset();
 }

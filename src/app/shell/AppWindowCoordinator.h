@@ -24,6 +24,7 @@ class QWindow;
 
 namespace ploxen {
 
+class MainWindowController;
 class ResearchRetryBridge;
 
 // Hears about the main window's life; the application delegate is one. It outlives the
@@ -67,10 +68,13 @@ public:
     static constexpr QLatin1StringView kSettingsFrameAutosaveName{"PloxenSettingsWindow"};
     void setFrameAutosaveDefaults(std::shared_ptr<UserDefaults> defaults) { frameDefaults_ = std::move(defaults); }
 
-    // Makes the dictionary page's model for the main window, which owns it (given as the parent);
-    // set before the window is made. Without one the page is not offered.
-    using PageModelFactory = std::function<QObject*(QObject* parent)>;
-    void setDictionaryPageFactory(PageModelFactory factory) { dictionaryPageFactory_ = std::move(factory); }
+    // Makes the main window's controller (its pages and layers registered, its observers in
+    // place), set before the window is made; the coordinator owns it (given as the parent).
+    // Without one the window has no pages.
+    using MainWindowControllerFactory = std::function<MainWindowController*(QObject* parent)>;
+    void setMainWindowControllerFactory(MainWindowControllerFactory factory) { controllerFactory_ = std::move(factory); }
+    // The controller of the window made by the default factory; null before it is made.
+    MainWindowController* mainWindowController() const { return controller_; }
 
     bool hasSettingsWindow() const { return settingsWindow_ != nullptr; }
     bool isSettingsVisible() const;
@@ -132,10 +136,10 @@ private:
     std::map<QWindow*, FrameWatch> framePending_;
     // The last frame the window manager gave one of these windows: the estimate for the next.
     QMargins lastFrame_;
-    std::vector<NotificationCenter::Token> sectionObservers_;
     std::function<void()> meetingCloseRequested_;
     std::shared_ptr<UserDefaults> frameDefaults_;
-    PageModelFactory dictionaryPageFactory_;
+    MainWindowControllerFactory controllerFactory_;
+    MainWindowController* controller_ = nullptr;  // a child
 };
 
 QString toString(AppWindowCoordinator::SettingsPresentation presentation);

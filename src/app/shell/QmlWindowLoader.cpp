@@ -19,12 +19,12 @@ QUrl shellQmlUrl(const QString& fileName)
     return QUrl(QStringLiteral("qrc:/qml/") + fileName);
 }
 
-Result<std::unique_ptr<QQuickWindow>, QString> loadQmlWindow(QQmlEngine& engine, const QUrl& url)
+Result<std::unique_ptr<QQuickWindow>, QString> loadQmlWindow(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialProperties)
 {
     QQmlComponent component(&engine, url, QQmlComponent::PreferSynchronous);
     if (component.isError())
         return failure(component.errorString().trimmed());
-    std::unique_ptr<QObject> object(component.create());
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
     if (!object)
         return failure(component.errorString().trimmed());
     auto* window = qobject_cast<QQuickWindow*>(object.get());

@@ -72,10 +72,19 @@ AccountPanels::AccountPanels(Dependencies dependencies, QObject* parent)
     , d_(std::move(dependencies))
 {
     showToken_ = d_.notifications.addObserver(
-        QString(AppNotifications::tuskelShowAccountAuth), nullptr, [this](const Notification&) { showAccountPopover(); }, this);
+        QString(AppNotifications::tuskelShowAccountAuth), nullptr,
+        [this](const Notification&) {
+            if (!d_.mainWindowShowsAccount())
+                showAccountPopover();
+        },
+        this);
     centralToken_ = d_.notifications.addObserver(
         QString(AppNotifications::tuskelShowCentralAccountAuth), nullptr,
         [this](const Notification& notification) {
+            if (d_.mainWindowShowsAccount()) {
+                closeAccountSurfaces();
+                return;
+            }
             const auto intent = AccountAuthLaunchIntent::fromUserInfo(
                 notification.userInfo.isEmpty() ? std::nullopt : std::optional<QVariantMap>(notification.userInfo));
             showCentralSignIn(intent);

@@ -4,9 +4,9 @@
 // logo), the central sign-in panel a sign-in launch request opens (logo, no tail, the request
 // applied once), and the feedback form at the tray. Each showing starts with a fresh form.
 //
-// It answers the account notifications as the main window would: "tuskelShowAccountAuth" opens
-// the popover, "tuskelShowCentralAccountAuth" closes it and opens the central panel with the
-// request, "tuskelAuthDidComplete" closes both. Main thread only.
+// While the main window is hidden it answers the account notifications as the main window does:
+// "tuskelShowAccountAuth" opens the popover, "tuskelShowCentralAccountAuth" closes it and opens
+// the central panel with the request, "tuskelAuthDidComplete" closes both. Main thread only.
 
 #include "account/AccountAuthLaunchIntent.h"
 #include "platform/NotificationCenter.h"
@@ -48,6 +48,8 @@ public:
         QString backendConfigFile;
         // The automation switch: a launch request's provider then starts without a click.
         std::function<bool()> automationEnabled = [] { return false; };
+        // While the main window shows, it answers the account requests with layers of its own.
+        std::function<bool()> mainWindowShowsAccount = [] { return false; };
     };
 
     explicit AccountPanels(Dependencies dependencies, QObject* parent = nullptr);

@@ -1,32 +1,25 @@
 import QtQuick
 import QtQuick.Window
-import "dictionary"
+import QtQuick.Controls
+import Ploxen.Theme
+import "window"
 
-// The main window's frame: a navigation column and the selected section's page. Sections
-// without a page yet show which section was asked for, so that navigation can be seen working. It can go full screen (F11 or Ctrl+Meta+F toggles)
-// and, like any ordinary window, moves only by its title bar, never by dragging its background.
+// The main window: the sidebar beside the page of the selected section, and above them, bottom
+// to top, the settings modal or onboarding, the central sign-in card and the account popover.
+// Everything it shows and does comes from `controller` (MainWindowController). It goes full
+// screen with F11 or Ctrl+Meta+F and, like any ordinary window, moves only by its title bar.
 Window {
     id: root
-    // "home", "notes", "reminders", "assistant", "workTimer" or "dictionary".
-    property string section: "home"
-    // The note or reminder to open in that section; empty for none.
-    property string selectedItemId: ""
+    required property var controller
+
     // Retries a research history question: `researchRetry.retryAnswer(question)` returns a request
     // id; the answer comes later through its `answerRetried(requestId, answer)` signal, a failure
     // through `answerRetryFailed(requestId, message)`. Set by the application.
     property QtObject researchRetry: null
-    // The dictionary page's model (a DictionaryPageModel), set by the application; without one the
-    // section has no page.
-    property QtObject dictionaryPage: null
-    readonly property color ploxenBg: "#111216"
+    // The account.s views (AccountPopover.qml, FeedbackForm.qml), set by the application.
+    property url accountPopoverSource
+    property url feedbackFormSource
 
-    // Shows a section's page (the navigation's entries call it).
-    function openSection(name) {
-        selectedItemId = ""
-        section = name
-    }
-
-    // Full screen and back to the size it had before.
     function toggleFullScreen() {
         visibility = visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
     }
@@ -37,84 +30,205 @@ Window {
     minimumWidth: 1040
     minimumHeight: 720
     visible: false
-    color: ploxenBg
+    color: Theme.ploxenBg
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
            | Qt.WindowCloseButtonHint | Qt.WindowFullscreenButtonHint
+
+    onVisibleChanged: controller.setWindowVisible(visible)
+    Component.onCompleted: if (visible) controller.setWindowVisible(true)
 
     Shortcut {
         sequences: ["F11", "Ctrl+Meta+F"]
         onActivated: root.toggleFullScreen()
     }
 
-    Column {
-        id: navigation
-        objectName: "navigation"
-        width: 200
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; topMargin: 20 }
-        spacing: 4
+    Sidebar {
+        id: sidebar
+        objectName: "sidebar"
+        controller: root.controller
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        covered: modalLayer.visible || centralLayer.visible || accountLayer.visible || feedbackPopover.visible
+        onFeedbackRequested: (anchor) => feedbackPopover.openAt(anchor)
+    }
 
-        Repeater {
-            model: [
-                { section: "home", title: "Home" },
-                { section: "notes", title: "Notes" },
-                { section: "reminders", title: "Reminders" },
-                { section: "assistant", title: "Assistant" },
-                { section: "workTimer", title: "Work timer" },
-                { section: "dictionary", title: "Dictionary" }
-            ]
-            delegate: Rectangle {
-                required property var modelData
-                objectName: "nav_" + modelData.section
-                x: 10
-                width: navigation.width - 20
-                height: 32
-                radius: 8
-                color: root.section === modelData.section ? "#24262c" : (navArea.containsMouse ? "#1b1c21" : "transparent")
-                Text {
-                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                    text: modelData.title
-                    color: root.section === modelData.section ? "#f4f4f6" : "#a8a9b0"
-                    font.pixelSize: 13
-                    font.weight: root.section === modelData.section ? Font.DemiBold : Font.Normal
-                }
-                MouseArea {
-                    id: navArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    onClicked: root.openSection(modelData.section)
-                }
+    // The page of the selected section, made anew on every entry; it grows from 0.98 and fades in.
+    Rectangle {
+        id: content
+        objectName: "contentArea"
+        anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+        color: Theme.ploxenPageBase
+        clip: true
+
+        ContentLoader {
+            id: pageLoader
+            objectName: "pageLoader"
+            anchors.fill: parent
+            wanted: root.controller.pageSource
+            properties: ({ page: root.controller.pageModel })
+            onLoaded: {
+                item.scale = 0.98
+                item.opacity = 0
+                pageEntrance.restart()
             }
+        }
+        ParallelAnimation {
+            id: pageEntrance
+            NumberAnimation { target: pageLoader.item; property: "scale"; to: 1; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+            NumberAnimation { target: pageLoader.item; property: "opacity"; to: 1; duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut }
         }
     }
 
-    Item {
-        id: content
-        anchors { left: navigation.right; right: parent.right; top: parent.top; bottom: parent.bottom }
-
-        Loader {
-            id: dictionaryLoader
-            objectName: "dictionaryPageLoader"
-            anchors.fill: parent
-            active: root.section === "dictionary" && root.dictionaryPage !== null
-            sourceComponent: Component {
-                DictionaryPage {
-                    page: root.dictionaryPage
-                    // Enters scaling up from 0.98 with a fade.
-                    scale: 0.98
-                    opacity: 0
-                    Component.onCompleted: { scale = 1; opacity = 1 }
-                    Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
-                    Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
-                }
+    // Settings modal or onboarding: pages of their own subsystems, over a dimmed window.
+    Popup {
+        id: modalLayer
+        objectName: "modalLayer"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 0
+        visible: root.controller.settingsModalOpen || root.controller.onboardingOpen
+        closePolicy: Popup.CloseOnEscape
+        onClosed: {
+            root.controller.onboardingOpen = false
+            root.controller.settingsModalOpen = false
+        }
+        background: null
+        contentItem: Item {
+            implicitWidth: Math.max(settingsLoader.implicitWidth, onboardingLoader.implicitWidth)
+            implicitHeight: Math.max(settingsLoader.implicitHeight, onboardingLoader.implicitHeight)
+            ContentLoader {
+                id: settingsLoader
+                anchors.fill: parent
+                wanted: root.controller.settingsSource
+                properties: ({ page: root.controller.settingsModel })
+            }
+            ContentLoader {
+                id: onboardingLoader
+                anchors.fill: parent
+                wanted: root.controller.onboardingSource
+                properties: ({ page: root.controller.onboardingModel })
             }
         }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 }
+            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 }
+            NumberAnimation { property: "scale"; from: 1; to: 0.96; duration: 200 }
+        }
+    }
 
-        Text {
-            anchors.centerIn: parent
-            visible: !dictionaryLoader.active
-            color: "#e8e8ec"
-            font.pixelSize: 18
-            text: root.selectedItemId.length > 0 ? root.section + " · " + root.selectedItemId : root.section
+    // The central sign-in card over a dark backdrop; a tap on the backdrop, Escape or the card's
+    // own close closes it and forgets its launch request.
+    Popup {
+        id: centralLayer
+        objectName: "centralAccountLayer"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 96, 430)
+        modal: true
+        focus: true
+        padding: 0
+        visible: root.controller.centralAccountAuthOpen && root.controller.centralAccount !== null
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: root.controller.closeCentralAccountAuth()
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.82) }
+        background: null
+        contentItem: ContentLoader {
+            objectName: "centralAccountCard"
+            wanted: centralLayer.visible && root.controller.centralAccount ? root.accountPopoverSource : ""
+            properties: ({ popover: root.controller.centralAccount })
+            // The card's form starts afresh and applies its launch request as it shows.
+            onLoaded: if (root.controller.centralAccount) root.controller.centralAccount.appear()
+            Connections {
+                target: root.controller.centralAccount
+                ignoreUnknownSignals: true
+                function onCloseRequested() { root.controller.closeCentralAccountAuth() }
+            }
+        }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 150 }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+            NumberAnimation { property: "scale"; from: 1; to: 0.96; duration: 150 }
+        }
+    }
+
+    // The account popover above the sidebar's account button: 16 from the left (72 with the
+    // sidebar collapsed) and 52 from the bottom. A tap anywhere outside closes it.
+    Popup {
+        id: accountLayer
+        objectName: "accountPopoverLayer"
+        parent: Overlay.overlay
+        x: root.controller.sidebarCollapsed ? 72 : 16
+        y: parent.height - 52 - height
+        modal: true
+        dim: false
+        focus: true
+        padding: 0
+        visible: root.controller.accountPopoverOpen && !root.controller.centralAccountAuthOpen
+                 && root.controller.accountPopover !== null
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: root.controller.accountPopoverOpen = false
+        background: null
+        contentItem: ContentLoader {
+            objectName: "accountPopoverContent"
+            wanted: accountLayer.visible && root.controller.accountPopover ? root.accountPopoverSource : ""
+            properties: ({ popover: root.controller.accountPopover })
+            onLoaded: if (root.controller.accountPopover) root.controller.accountPopover.appear()
+            Connections {
+                target: root.controller.accountPopover
+                ignoreUnknownSignals: true
+                function onCloseRequested() { root.controller.accountPopoverOpen = false }
+            }
+        }
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 } }
+    }
+
+    // The feedback form, above the sidebar's feedback button; made afresh each time it opens.
+    Popup {
+        id: feedbackPopover
+        objectName: "feedbackPopover"
+        parent: Overlay.overlay
+        modal: true
+        dim: false
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        property var form: null
+        // Centred over the button and above it, kept inside the window as its height settles.
+        property point anchorCentre
+        property real anchorTop: 0
+        x: Math.max(8, Math.min(anchorCentre.x - width / 2, parent.width - width - 8))
+        y: Math.max(8, anchorTop - height - 8)
+        function openAt(anchor) {
+            if (visible) {
+                close()
+                return
+            }
+            form = root.controller.makeFeedbackForm(feedbackPopover)
+            if (!form)
+                return
+            const place = anchor.mapToItem(parent, 0, 0)
+            anchorCentre = Qt.point(place.x + anchor.width / 2, place.y)
+            anchorTop = place.y
+            open()
+        }
+        onClosed: form = null
+        background: Rectangle {
+            radius: 12
+            color: Theme.ploxenBg
+            border.width: 1
+            border.color: Theme.alpha(Theme.ploxenBorder, 0.5)
+        }
+        contentItem: ContentLoader {
+            wanted: feedbackPopover.form !== null ? root.feedbackFormSource : ""
+            properties: ({ feedback: feedbackPopover.form })
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "app/shell/AppWindowCoordinator.h"
+#include "ui/window/MainWindowController.h"
 #include "app/shell/AppWindowNavigation.h"
 
 #include "records/AppNotifications.h"
@@ -230,9 +231,11 @@ TEST_F(NavigationTest, SectionsAreOpenedByALaterNotification)
     EXPECT_EQ(posted[0].name, QStringLiteral("showNotes"));
     const QString upper = note.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_EQ(posted[0].info, (QVariantMap{{QStringLiteral("noteId"), upper}}));
-    QWindow* window = coordinator.settingsWindow();
-    EXPECT_EQ(window->property("section").toString(), QStringLiteral("notes"));
-    EXPECT_EQ(window->property("selectedItemId").toString(), upper);
+    // The window's controller follows them; with no notes page registered, Home shows.
+    MainWindowController* window = coordinator.mainWindowController();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->pendingNotesDeepLinkId(), upper);
+    EXPECT_EQ(window->currentViewId(), QStringLiteral("home"));
 
     const struct {
         std::function<void()> open;
@@ -250,8 +253,8 @@ TEST_F(NavigationTest, SectionsAreOpenedByALaterNotification)
         ASSERT_EQ(posted.size(), 1u) << c.name;
         EXPECT_EQ(posted[0].name, QString::fromUtf8(c.name));
         EXPECT_TRUE(posted[0].info.isEmpty()) << c.name << ": no user info without an id";
-        EXPECT_EQ(window->property("section").toString(), QString::fromUtf8(c.section));
-        EXPECT_EQ(window->property("selectedItemId").toString(), QString());
+        EXPECT_EQ(window->currentViewId(), QStringLiteral("home")) << c.section;
+        EXPECT_EQ(window->pendingNotesDeepLinkId(), QString());
     }
 
     const QUuid reminder = QUuid::createUuid();

@@ -61,14 +61,31 @@ Item {
                     spacing: 4
                     Repeater {
                         model: 5
-                        delegate: Symbol {
+                        // Each star is a button, so the rating can be given from the keyboard too.
+                        delegate: AbstractButton {
+                            id: star
                             required property int index
                             objectName: "star" + (index + 1)
                             width: 22; height: 22
-                            name: index + 1 <= root.feedback.rating ? "star.fill" : "star"
-                            pointSize: 20
-                            color: index + 1 <= root.feedback.rating ? root.accentColor : root.mutedColor
-                            TapHandler { onTapped: root.feedback.rating = index + 1 }
+                            padding: 0
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.name: index === 0 ? "1 star" : (index + 1) + " stars"
+                            // The symbol the star shows: filled up to the rating.
+                            readonly property string name: index + 1 <= root.feedback.rating ? "star.fill" : "star"
+                            onClicked: root.feedback.rating = index + 1
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            contentItem: Symbol {
+                                name: star.name
+                                pointSize: 20
+                                color: star.index + 1 <= root.feedback.rating ? root.accentColor : root.mutedColor
+                            }
+                            background: Rectangle {
+                                color: "transparent"
+                                radius: 4
+                                border.width: star.visualFocus ? 1 : 0
+                                border.color: root.accentColor
+                            }
                         }
                     }
                 }
@@ -94,6 +111,9 @@ Item {
                         border.width: 1
                         border.color: Theme.ploxenBorder5
                     }
+                    // Tab moves on to the next control instead of typing a tab into the comment.
+                    Keys.onTabPressed: (event) => nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: (event) => nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 }
             }
             Text {

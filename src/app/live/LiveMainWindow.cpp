@@ -1,0 +1,74 @@
+#include "app/live/LiveMainWindow.h"
+
+#include "account/AuthManager.h"
+#include "account/FeedbackManager.h"
+#include "app/live/LiveDictionaryPage.h"
+#include "settings/SettingsStore.h"
+#include "ui/account/AccountPopoverModel.h"
+#include "ui/account/FeedbackFormModel.h"
+
+// The resources live in a static library: without a reference from code the linker drops them.
+static void initDictionaryPageResources()
+{
+    Q_INIT_RESOURCE(DictionaryPage);
+}
+
+namespace ploxen::LiveMainWindow {
+
+MainWindowController* makeController(Dependencies d, QObject* parent)
+{
+    initDictionaryPageResources();
+    MainWindowController::Services services{d.notifications, d.scheduler};
+    SettingsStore* settings = &d.settings;
+    services.hasCompletedOnboarding = [settings] { return settings->hasCompletedOnboarding(); };
+    services.useOnboardingV2 = [settings] { return settings->useOnboardingV2(); };
+    services.setUseOnboardingV2 = [settings](bool value) { settings->useOnboardingV2 = value; };
+    const auto window = d.window;
+    // The same test the account's windows at the tray make: whichever shows answers.
+    services.windowShowing = [window] {
+        QWindow* shown = window();
+        return shown && shown->isVisible();
+    };
+    services.bringToFront = [window] {
+        if (QWindow* shown = window()) {
+            shown->raise();
+            shown->requestActivate();
+        }
+    };
+    if (AuthManager* account = d.account) {
+        NotificationCenter* center = &d.notifications;
+        const auto automation = d.automationEnabled;
+        services.makeAccountPopover = [account, center, automation, window](bool central, const std::optional<AccountAuthLaunchIntent>& intent,
+                                                                          QObject* owner) -> QObject* {
+            AccountPopoverModel::Options options;
+            options.showsAnchorTail = !central;
+            options.showsBrandLogo = central;
+            options.launchIntent = intent;
+            options.startsLaunchProviderAtOnce = automation();
+            options.bringToFront = [window] {
+                if (QWindow* shown = window()) {
+                    shown->raise();
+                    shown->requestActivate();
+                }
+            };
+            return new AccountPopoverModel(*account, *center, std::move(options), owner);
+        };
+    }
+    if (FeedbackManager* feedback = d.feedback) {
+        services.makeFeedbackForm = [feedback, settings](QObject* owner) -> QObject* {
+            auto* form = new FeedbackFormModel(*feedback, settings->lastTranscriptText(), owner);
+            return form;
+        };
+    }
+
+    auto* controller = new MainWindowController(std::move(services), parent);
+    NotificationCenter* center = &d.notifications;
+    controller->registerPage(PloxenViewType::dictionary,
+                             {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
+                              [settings, center](MainWindowController&, QObject* owner) {
+                                  return LiveDictionaryPage::makeModel(*settings, *center, owner);
+                              }});
+    return controller;
+}
+
+}  // namespace ploxen::LiveMainWindow

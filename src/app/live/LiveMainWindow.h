@@ -1,0 +1,42 @@
+#pragma once
+
+// The main window's controller in the running application: the pages that exist registered with
+// it, the account popover and central sign-in card over the real account manager, the feedback
+// form over the feedback store, and the onboarding preferences of the settings store.
+
+#include "ui/window/MainWindowController.h"
+
+#include <QPointer>
+#include <QWindow>
+
+#include <functional>
+
+namespace ploxen {
+
+class AuthManager;
+class FeedbackManager;
+class NotificationCenter;
+class Scheduler;
+class SettingsStore;
+
+namespace LiveMainWindow {
+
+struct Dependencies {
+    NotificationCenter& notifications;
+    Scheduler& scheduler;
+    SettingsStore& settings;
+    // The account and the feedback store; without them the window offers neither.
+    AuthManager* account = nullptr;
+    FeedbackManager* feedback = nullptr;
+    // The automation switch: a sign-in request's provider then starts without a click.
+    std::function<bool()> automationEnabled = [] { return false; };
+    // The window to bring forward; none before it is made.
+    std::function<QWindow*()> window = [] { return nullptr; };
+};
+
+// A controller owned by `parent`.
+MainWindowController* makeController(Dependencies dependencies, QObject* parent);
+
+}  // namespace LiveMainWindow
+
+}  // namespace ploxen

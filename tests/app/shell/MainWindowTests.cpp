@@ -1,0 +1,203 @@
+// The main window as the running application makes it, offscreen: the sidebar shows a row per
+// registered page, a page is made anew with its model on every entry, and the account popover and
+// central sign-in card are layers of the window that Escape and their own close requests close.
+
+#include "app/shell/AppWindowCoordinator.h"
+
+#include "account/FeedbackManager.h"
+#include "app/live/LiveMainWindow.h"
+#include "app/shell/ShellNotifications.h"
+#include "records/AppNotifications.h"
+#include "records/ManualDictionarySaveOutcome.h"
+#include "settings/SettingsStore.h"
+#include "support/AccountHarness.h"
+#include "platform/SerialQueue.h"
+#include "support/EventLoop.h"
+#include "support/FakeSettingsServices.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "ui/dictionary/DictionaryPageModel.h"
+#include "ui/window/MainWindowController.h"
+
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QQuickWindow>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+QQuickItem* windowItemNamed(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = windowItemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void pressKey(QQuickWindow& window, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+}
+
+QQuickWindow* showWindow(AppWindowCoordinator& coordinator, test::LogCapture& logs, QSize size = QSize(1200, 800))
+{
+    coordinator.ensureSettingsWindowCreated();
+    auto* window = qobject_cast<QQuickWindow*>(coordinator.settingsWindow());
+    if (!window) {
+        ADD_FAILURE() << logs.texts().join(QLatin1Char('\n')).toStdString();
+        return nullptr;
+    }
+    window->resize(size);
+    window->show();
+    EXPECT_TRUE(test::waitUntil([&] { return window->isExposed(); }, std::chrono::seconds(2)));
+    test::processEvents();
+    return window;
+}
+
+// Qt Quick's own warnings about the window's QML (type errors, binding loops), while it lives.
+class QmlWarnings {
+public:
+    QmlWarnings() { previous_ = qInstallMessageHandler(&QmlWarnings::handle); }
+    ~QmlWarnings() { qInstallMessageHandler(previous_); }
+    QStringList lines() const { return seen(); }
+
+private:
+    static QStringList& seen()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (message.contains(QStringLiteral(".qml:")))
+            seen() << message;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
+{
+    test::LogCapture logs;
+    QmlWarnings warnings;
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    test::VirtualTime time;
+    NotificationCenter center;
+    std::vector<QVariantMap> hints;
+    const auto token = center.addObserver(QString(ShellNotifications::transientProcessingInfoRequested), nullptr,
+                                          [&](const Notification& n) { hints.push_back(n.userInfo); });
+    AppWindowCoordinator coordinator(center);
+    coordinator.setMainWindowControllerFactory([&](QObject* parent) {
+        LiveMainWindow::Dependencies d{center, time.scheduler(), store};
+        return LiveMainWindow::makeController(std::move(d), parent);
+    });
+    QQuickWindow* window = showWindow(coordinator, logs);
+    ASSERT_NE(window, nullptr);
+    MainWindowController* controller = coordinator.mainWindowController();
+    ASSERT_NE(controller, nullptr);
+    QQuickItem* root = window->contentItem();
+    // Only the dictionary has a page here; no account, no feedback, no settings.
+    ASSERT_TRUE(test::waitUntil([&] { return windowItemNamed(root, QStringLiteral("nav_dictionary")) != nullptr; }));
+    EXPECT_EQ(windowItemNamed(root, QStringLiteral("nav_notes")), nullptr);
+    EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerAccount"))->isVisible());
+    EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerSettings"))->isVisible());
+
+    QQuickItem* loader = windowItemNamed(root, QStringLiteral("pageLoader"));
+    ASSERT_NE(loader, nullptr);
+    controller->selectView(QStringLiteral("dictionary"));
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; })) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    auto* page = qobject_cast<DictionaryPageModel*>(controller->pageModel());
+    ASSERT_NE(page, nullptr);
+    const QQuickItem* firstItem = loader->property("item").value<QQuickItem*>();
+
+    // The page works on the store: a save is confirmed by the success pill.
+    page->newWord();
+    page->setEditorText(QStringLiteral("Kubernetes"));
+    page->saveEditor();
+    EXPECT_TRUE(store.personalDictionary().contains(QStringLiteral("Kubernetes")));
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(ShellNotifications::TransientProcessingInfo::fromUserInfo(hints[0])->text,
+              ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes")).transientMessage());
+
+    // Home has no page: nothing shows; back on the dictionary, a new page with a new model.
+    controller->selectView(QStringLiteral("home"));
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("item").value<QQuickItem*>() == nullptr; }));
+    controller->selectView(QStringLiteral("dictionary"));
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("item").value<QQuickItem*>() != nullptr; }));
+    EXPECT_NE(controller->pageModel(), page);
+    EXPECT_NE(loader->property("item").value<QQuickItem*>(), firstItem);
+    test::processEvents();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(MainWindow, TheAccountLayersOpenInTheWindowAndEscapeClosesThem)
+{
+    test::LogCapture logs;
+    QmlWarnings warnings;
+    test::AccountHarness account;
+    ASSERT_TRUE(account.backendHarness.unavailable.isEmpty()) << account.backendHarness.unavailable.toStdString();
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    NotificationCenter& center = account.backendHarness.notifications;
+    AppWindowCoordinator coordinator(center);
+    QTemporaryDir folder;
+    ThreadSerialQueue queue{QStringLiteral("test.main.window.feedback")};
+    FeedbackManager feedback{FeedbackManager::Dependencies{
+        folder.filePath(QStringLiteral("feedback.json")), queue, account.backendHarness.time.clock(),
+        [](FeedbackEntry) -> QCoro::Task<ManagedResult<bool>> { co_return ManagedResult<bool>(true); }}};
+    coordinator.setMainWindowControllerFactory([&](QObject* parent) {
+        LiveMainWindow::Dependencies d{center, account.backendHarness.time.scheduler(), store};
+        d.account = account.manager.get();
+        d.feedback = &feedback;
+        return LiveMainWindow::makeController(std::move(d), parent);
+    });
+    QQuickWindow* window = showWindow(coordinator, logs, QSize(1040, 720));
+    ASSERT_NE(window, nullptr);
+    MainWindowController* controller = coordinator.mainWindowController();
+    QQuickItem* root = window->contentItem();
+    EXPECT_TRUE(windowItemNamed(root, QStringLiteral("footerAccount"))->isVisible());
+
+    // The popover: above the account button, 16 from the left and 52 from the bottom.
+    AppNotifications::post(center, AppNotifications::tuskelShowAccountAuth);
+    QQuickItem* popover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        popover = windowItemNamed(root, QStringLiteral("accountPopoverContent"));
+        return popover && popover->isVisible() && popover->property("item").value<QQuickItem*>();
+    })) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return popover->parentItem()->opacity() == 1.0; }));
+    const QRectF frame = popover->mapRectToScene(QRectF(0, 0, popover->width(), popover->height()));
+    EXPECT_EQ(frame.left(), 16);
+    EXPECT_EQ(frame.bottom(), 720 - 52);
+    pressKey(*window, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !controller->accountPopoverOpen(); }));
+
+    // The central card: min(width - 96, 430) wide; its own close forgets the request.
+    AppNotifications::post(center, AppNotifications::tuskelShowCentralAccountAuth,
+                           {{QStringLiteral("mode"), QStringLiteral("signup")}});
+    QQuickItem* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        card = windowItemNamed(root, QStringLiteral("centralAccountCard"));
+        return card && card->isVisible() && card->property("item").value<QQuickItem*>();
+    }));
+    EXPECT_EQ(card->width(), 430);
+    window->resize(500, 720);
+    test::processEvents();
+    EXPECT_EQ(card->width(), 404);
+    pressKey(*window, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !controller->centralAccountAuthOpen(); }));
+    EXPECT_FALSE(controller->centralAccountAuthLaunchIntent());
+    test::processEvents();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace ploxen

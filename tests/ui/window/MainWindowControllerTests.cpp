@@ -1,0 +1,283 @@
+// The main window's state as the application's notifications steer it: the status word and its
+// delayed resets, the deep links to sections and items, the layers and their order, the start-up
+// check, and the sections that show once their pages are registered.
+
+#include "ui/window/MainWindowController.h"
+
+#include "platform/NotificationCenter.h"
+#include "records/AppNotifications.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QUuid kNote = QUuid::fromString(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+const QUuid kMeeting = QUuid::fromString(QStringLiteral("{0E984725-C51C-4BF4-9960-E1C80E27ABA0}"));
+
+struct Window {
+    test::VirtualTime time;
+    NotificationCenter center;
+    bool completedOnboarding = true;
+    bool useV2 = false;
+    int accountModels = 0;
+    std::optional<AccountAuthLaunchIntent> lastIntent;
+    std::unique_ptr<MainWindowController> controller;
+
+    explicit Window(bool allPages = true)
+    {
+        MainWindowController::Services services{center, time.scheduler()};
+        services.hasCompletedOnboarding = [this] { return completedOnboarding; };
+        services.useOnboardingV2 = [this] { return useV2; };
+        services.setUseOnboardingV2 = [this](bool value) { useV2 = value; };
+        services.makeAccountPopover = [this](bool, const std::optional<AccountAuthLaunchIntent>& intent, QObject* parent) {
+            ++accountModels;
+            lastIntent = intent;
+            return new QObject(parent);
+        };
+        controller = std::make_unique<MainWindowController>(std::move(services));
+        if (allPages) {
+            for (const PloxenViewType view : PloxenViewTypes::allCases)
+                controller->registerPage(view, {QUrl(QStringLiteral("qrc:/page.qml")), {}});
+        }
+        controller->registerLayer(MainWindowController::Layer::settings, {QUrl(QStringLiteral("qrc:/settings.qml")), {}});
+        controller->registerLayer(MainWindowController::Layer::onboarding, {QUrl(QStringLiteral("qrc:/setup.qml")), {}});
+        controller->registerLayer(MainWindowController::Layer::guidedOnboarding, {QUrl(QStringLiteral("qrc:/guided.qml")), {}});
+        controller->setWindowVisible(true);
+        time.settle();
+    }
+    void post(QLatin1StringView name, const QVariantMap& info = {}) { center.post(QString(name), nullptr, info); }
+    void recording(bool on) { post(AppNotifications::recordingStateChanged, {{QStringLiteral("isRecording"), on}}); }
+    void completed() { post(AppNotifications::transcriptionCompleted, {{QStringLiteral("success"), true}}); }
+    QString state() const { return controller->appState(); }
+};
+
+TEST(MainWindowStatusWord, FollowsRecordingAndResultsAndResetsOnlyAWordNothingReplaced)
+{
+    struct Step {
+        Duration at;  // since the previous step
+        std::function<void(Window&)> event;
+        const char* expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const auto rec = [](bool on) { return [on](Window& w) { w.recording(on); }; };
+    const auto done = [](Window& w) { w.completed(); };
+    const auto wait = [](Window&) {};
+    const Case cases[] = {
+        {"a stop processes, then rests", {{0ms, rec(true), "recording"}, {0ms, rec(false), "processing"}, {1499ms, wait, "processing"},
+                                          {1ms, wait, "idle"}}},
+        {"a result within 1.5 s keeps its own reset",
+         {{0ms, rec(false), "processing"}, {1000ms, done, "success"}, {500ms, wait, "success"}, {1000ms, wait, "idle"}}},
+        {"a recording started within 1.5 s of a result stays recording",
+         {{0ms, done, "success"}, {1000ms, rec(true), "recording"}, {600ms, wait, "recording"}}},
+        {"a second result restarts the rest",
+         {{0ms, done, "success"}, {1000ms, done, "success"}, {600ms, wait, "success"}, {900ms, wait, "idle"}}},
+        {"a state change without information changes nothing",
+         {{0ms, [](Window& w) { w.post(AppNotifications::recordingStateChanged); }, "idle"}}},
+        {"information without the flag counts as a stop",
+         {{0ms, rec(true), "recording"},
+          {0ms, [](Window& w) { w.post(AppNotifications::recordingStateChanged, {{QStringLiteral("isLocked"), true}}); }, "processing"}}},
+        {"a flag that is not a Bool counts as a stop",
+         {{0ms, [](Window& w) { w.post(AppNotifications::recordingStateChanged, {{QStringLiteral("isRecording"), 1}}); }, "processing"}}},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        for (const Step& step : c.steps) {
+            w.time.advance(step.at);
+            step.event(w);
+            w.time.settle();
+            EXPECT_EQ(w.state(), QString::fromLatin1(step.expected)) << c.name;
+        }
+    }
+}
+
+TEST(MainWindowDeepLinks, SwitchSectionsAndHandTheirItemsOn)
+{
+    struct Case {
+        const char* name;
+        QLatin1StringView notification;
+        QVariantMap info;
+        const char* view;
+        QString pendingNote;
+        bool registered = true;
+    };
+    const QString note = kNote.toString(QUuid::WithoutBraces).toUpper();
+    const Case cases[] = {
+        {"notes with an id", AppNotifications::showNotes, {{QStringLiteral("noteId"), kNote.toString(QUuid::WithoutBraces)}}, "notes", note},
+        {"notes without a payload", AppNotifications::showNotes, {}, "notes", {}},
+        {"notes with an id that is no UUID", AppNotifications::showNotes, {{QStringLiteral("noteId"), QStringLiteral("12")}}, "notes", {}},
+        {"notes with an id that is no string", AppNotifications::showNotes, {{QStringLiteral("noteId"), 12}}, "notes", {}},
+        {"reminders", AppNotifications::showReminders, {}, "reminders", {}},
+        {"the assistant", AppNotifications::showAssistantTab, {}, "assistant", {}},
+        {"the work timer", AppNotifications::showWorkTimer, {}, "workTimer", {}},
+        {"meetings", AppNotifications::showMeetingsTab, {}, "meetings", {}},
+        {"a meeting with an id that is no UUID", AppNotifications::showMeetingSession, {{QStringLiteral("sessionId"), QStringLiteral("x")}},
+         "home", {}},
+        {"notes without a notes page open Home", AppNotifications::showNotes, {}, "home", {}, false},
+        {"the work timer without its page opens Home", AppNotifications::showWorkTimer, {}, "home", {}, false},
+    };
+    for (const Case& c : cases) {
+        Window w(c.registered);
+        if (!c.registered)
+            w.controller->registerPage(PloxenViewType::home, {QUrl(QStringLiteral("qrc:/home.qml")), {}});
+        w.post(c.notification, c.info);
+        w.time.settle();
+        EXPECT_EQ(w.controller->currentViewId(), QString::fromLatin1(c.view)) << c.name;
+        EXPECT_EQ(w.controller->pendingNotesDeepLinkId(), c.pendingNote) << c.name;
+    }
+}
+
+TEST(MainWindowDeepLinks, TheSameMeetingTwiceIsSeenTwice)
+{
+    Window w;
+    QStringList seen;
+    QObject::connect(w.controller.get(), &MainWindowController::deepLinksChanged,
+                     [&] { seen << w.controller->selectedMeetingSessionId(); });
+    const QVariantMap info{{QStringLiteral("sessionId"), kMeeting.toString(QUuid::WithoutBraces)}};
+    const QString id = kMeeting.toString(QUuid::WithoutBraces).toUpper();
+    for (int round = 0; round < 2; ++round) {
+        w.post(AppNotifications::showMeetingSession, info);
+        EXPECT_EQ(w.controller->currentViewId(), QStringLiteral("meetings"));
+        EXPECT_EQ(w.controller->selectedMeetingSessionId(), QString());  // none at once, the id a turn later
+        w.time.settle();
+        EXPECT_EQ(w.controller->selectedMeetingSessionId(), id);
+    }
+    EXPECT_EQ(seen, (QStringList{QString(), id, QString(), id}));
+}
+
+TEST(MainWindowLayers, SettingsOnboardingAndTheAccountLayersOpenAndCloseAsAsked)
+{
+    Window w;
+    // The transcription settings: the modal on its third section, which it keeps.
+    w.post(AppNotifications::showTranscriptionSettings);
+    EXPECT_TRUE(w.controller->settingsModalOpen());
+    EXPECT_EQ(w.controller->selectedSettingsTab(), 2);
+    EXPECT_EQ(w.controller->settingsSource(), QUrl(QStringLiteral("qrc:/settings.qml")));
+
+    // Onboarding: the modal closes at once, the onboarding opens 0.3 s later.
+    w.post(AppNotifications::showOnboarding);
+    EXPECT_FALSE(w.controller->settingsModalOpen());
+    w.time.advance(299ms);
+    EXPECT_FALSE(w.controller->onboardingOpen());
+    w.time.advance(1ms);
+    EXPECT_TRUE(w.controller->onboardingOpen());
+    // Completed with the step-by-step modal and not on the setup flow: the modal again.
+    EXPECT_EQ(w.controller->onboardingSource(), QUrl(QStringLiteral("qrc:/guided.qml")));
+    w.useV2 = true;
+    EXPECT_EQ(w.controller->onboardingSource(), QUrl(QStringLiteral("qrc:/setup.qml")));
+    EXPECT_EQ(w.controller->selectedSettingsTab(), 2);
+
+    // The account popover, then the central card: the popover closes, the card opens with the
+    // request; an unknown mode opens it with none; completion closes both and forgets it.
+    w.post(AppNotifications::tuskelShowAccountAuth);
+    EXPECT_TRUE(w.controller->accountPopoverOpen());
+    w.post(AppNotifications::tuskelShowCentralAccountAuth, {{QStringLiteral("mode"), QStringLiteral("signup")}});
+    EXPECT_FALSE(w.controller->accountPopoverOpen());
+    EXPECT_TRUE(w.controller->centralAccountAuthOpen());
+    ASSERT_TRUE(w.lastIntent);
+    EXPECT_EQ(w.lastIntent->mode, AccountAuthLaunchIntent::Mode::signUp);
+    w.post(AppNotifications::tuskelShowCentralAccountAuth, {{QStringLiteral("mode"), QStringLiteral("teleport")}});
+    EXPECT_TRUE(w.controller->centralAccountAuthOpen());
+    EXPECT_FALSE(w.controller->centralAccountAuthLaunchIntent());
+    w.post(AppNotifications::tuskelShowCentralAccountAuth);
+    ASSERT_TRUE(w.controller->centralAccountAuthLaunchIntent());
+    EXPECT_EQ(w.controller->centralAccountAuthLaunchIntent()->mode, AccountAuthLaunchIntent::Mode::signIn);
+    w.post(AppNotifications::tuskelAuthDidComplete);
+    EXPECT_FALSE(w.controller->centralAccountAuthOpen());
+    EXPECT_FALSE(w.controller->accountPopoverOpen());
+    EXPECT_FALSE(w.controller->centralAccountAuthLaunchIntent());
+
+    // While the window is hidden the account's windows at the tray answer instead.
+    w.controller->setWindowVisible(false);
+    const int made = w.accountModels;
+    w.post(AppNotifications::tuskelShowAccountAuth);
+    w.post(AppNotifications::tuskelShowCentralAccountAuth);
+    EXPECT_FALSE(w.controller->accountPopoverOpen());
+    EXPECT_FALSE(w.controller->centralAccountAuthOpen());
+    EXPECT_EQ(w.accountModels, made);
+}
+
+TEST(MainWindowLayers, ALayerNobodyRegisteredStaysClosed)
+{
+    test::VirtualTime time;
+    NotificationCenter center;
+    MainWindowController controller({center, time.scheduler()});
+    controller.setWindowVisible(true);
+    center.post(QString(AppNotifications::showTranscriptionSettings));
+    center.post(QString(AppNotifications::tuskelShowAccountAuth));
+    EXPECT_FALSE(controller.settingsModalOpen());
+    EXPECT_FALSE(controller.accountPopoverOpen());
+    EXPECT_FALSE(controller.settingsAvailable());
+    EXPECT_FALSE(controller.accountAvailable());
+}
+
+TEST(MainWindowStartUp, OnboardingNeverCompletedOpensTheSetupFlowOnTheNextTurn)
+{
+    test::VirtualTime time;
+    NotificationCenter center;
+    bool v2 = false;
+    MainWindowController::Services services{center, time.scheduler()};
+    services.hasCompletedOnboarding = [] { return false; };
+    services.useOnboardingV2 = [&] { return v2; };
+    services.setUseOnboardingV2 = [&](bool value) { v2 = value; };
+    MainWindowController controller(std::move(services));
+    controller.registerLayer(MainWindowController::Layer::onboarding, {QUrl(QStringLiteral("qrc:/setup.qml")), {}});
+    controller.setWindowVisible(true);
+    EXPECT_TRUE(v2);
+    EXPECT_FALSE(controller.onboardingOpen());
+    time.settle();
+    EXPECT_TRUE(controller.onboardingOpen());
+    EXPECT_EQ(controller.onboardingSource(), QUrl(QStringLiteral("qrc:/setup.qml")));
+}
+
+TEST(MainWindowSections, ARowShowsOnceItsPageIsRegisteredInTheSidebarsOrder)
+{
+    Window w(false);
+    EXPECT_TRUE(w.controller->sections().isEmpty());
+    w.controller->registerPage(PloxenViewType::dictionary, {QUrl(QStringLiteral("qrc:/d.qml")), {}});
+    w.controller->registerPage(PloxenViewType::home, {QUrl(QStringLiteral("qrc:/h.qml")), {}});
+    QStringList views;
+    for (const QVariant& section : w.controller->sections())
+        views << section.toMap().value(QStringLiteral("view")).toString();
+    EXPECT_EQ(views, (QStringList{QStringLiteral("home"), QStringLiteral("dictionary")}));
+
+    // A page and its model are made anew on every entry.
+    int made = 0;
+    w.controller->registerPage(PloxenViewType::history, {QUrl(QStringLiteral("qrc:/hi.qml")), [&](MainWindowController&, QObject* parent) {
+                                                            ++made;
+                                                            return new QObject(parent);
+                                                        }});
+    w.controller->selectView(QStringLiteral("history"));
+    QPointer<QObject> first = w.controller->pageModel();
+    w.controller->selectView(QStringLiteral("history"));
+    EXPECT_EQ(made, 1);
+    w.controller->selectView(QStringLiteral("home"));
+    w.controller->selectView(QStringLiteral("history"));
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(w.controller->pageModel(), first.data());
+    EXPECT_EQ(w.controller->pageSource(), QUrl(QStringLiteral("qrc:/hi.qml")));
+}
+
+TEST(PloxenViewTypes, TitlesSymbolsAndStepsOfTheNineSections)
+{
+    EXPECT_EQ(PloxenViewTypes::fromRawValue(QStringLiteral("AI Research")), PloxenViewType::researchHistory);
+    EXPECT_FALSE(PloxenViewTypes::fromRawValue(QStringLiteral("home")));
+    EXPECT_FALSE(PloxenViewTypes::fromRawValue(QStringLiteral("Research History")));
+    EXPECT_EQ(PloxenViewTypes::allCases.front(), PloxenViewType::home);
+    EXPECT_EQ(PloxenViewTypes::allCases.back(), PloxenViewType::dictionary);
+    for (const PloxenViewType view : {PloxenViewType::home, PloxenViewType::history, PloxenViewType::dictionary})
+        EXPECT_FALSE(PloxenViewTypes::howToSteps(view).has_value());
+    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::notes)->first(), QStringLiteral("Press Fn + Control."));
+    EXPECT_EQ(PloxenViewTypes::howToSteps(PloxenViewType::meetings, QStringLiteral("Right Ctrl"))->first(),
+              QStringLiteral("Press Right Ctrl + Shift to start meeting recording immediately."));
+}
+
+}  // namespace
