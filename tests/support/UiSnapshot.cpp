@@ -216,6 +216,7 @@ std::optional<UiSnapshot> UiSnapshot::fromJson(const QByteArray& json)
             item.popup = i.value(QStringLiteral("popup")).toBool();
             item.overlay = i.value(QStringLiteral("overlay")).toBool();
             item.truncated = i.value(QStringLiteral("truncated")).toBool();
+            item.known = i.value(QStringLiteral("known")).toBool(true);
             item.focus = i.value(QStringLiteral("focus")).toBool();
             item.tabStop = i.value(QStringLiteral("tab")).toBool();
             item.enabled = i.value(QStringLiteral("enabled")).toBool(true);
@@ -276,6 +277,8 @@ QStringList layoutFaults(const UiWindow& window, const LayoutRules& rules)
         }
         if (!hasText)
             continue;
+        if (item.kind == QLatin1String("glyph") && !item.known)
+            faults << QStringLiteral("no glyph: %1 names a symbol the icon font has no glyph for").arg(window.describe(item));
         if (item.kind == QLatin1String("text")) {
             const bool planned = std::any_of(rules.mayElide.begin(), rules.mayElide.end(),
                                              [&](const QString& pattern) { return matchesName(pattern, item.name); });

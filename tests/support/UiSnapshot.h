@@ -36,6 +36,7 @@ struct UiItem {
     bool popup = false;
     bool overlay = false;
     bool truncated = false;
+    bool known = true;  // a symbol's name has a glyph
     bool focus = false;
     bool tabStop = false;
     bool enabled = true;

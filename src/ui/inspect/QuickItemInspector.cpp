@@ -22,7 +22,7 @@ namespace {
 //   opacity     effective opacity (the product along the parents)
 //   clip, z, flick (a Flickable), popup (a Popup's root item), overlay (the popup layer)
 //   kind        "text" (Text, Label), "input" (TextInput, TextField), "edit" (TextEdit, TextArea),
-//               "glyph" (a symbol); only for those
+//               "glyph" (a symbol: its name as text, and whether it has a glyph, known); only for those
 //   text, px py pw ph (the painted extent of the text), truncated, elide, wrap, lines, maxLines
 //   focus (has the active focus), tab (takes the focus with Tab), enabled
 //   a11y, role  accessible name and role, where the item is accessible
@@ -101,6 +101,7 @@ void describe(QQuickItem& item, int parent, double parentOpacity, QJsonArray& it
         out.insert(QStringLiteral("kind"), kind);
         if (kind == QLatin1String("glyph")) {
             out.insert(QStringLiteral("text"), item.property("name").toString());
+            out.insert(QStringLiteral("known"), item.property("known").toBool());
             putRect(out, item.mapRectToScene(QRectF(0, 0, item.width(), item.height())), "px", "py", "pw", "ph");
         } else {
             out.insert(QStringLiteral("text"), item.property("text").toString());

@@ -213,7 +213,7 @@ void MainWindowController::showSection(PloxenViewType view, const char* reason)
             .text(QStringLiteral("Section unavailable; showing Home"))
             .kv(QStringLiteral("section"), PloxenViewTypes::rawValue(view))
             .kv(QStringLiteral("from"), QString::fromLatin1(reason));
-        view = PloxenViewType::home;
+        view = fallbackView();
     }
     if (view == currentView_ && pageModel_)
         return;
@@ -232,6 +232,19 @@ void MainWindowController::retire(QPointer<QObject>& model)
         retired_.append(model);
     }
     model = nullptr;
+}
+
+PloxenViewType MainWindowController::fallbackView() const
+{
+    // Home; while Home has no page, the first section that has one, so the window never opens
+    // on an empty page.
+    if (hasPage(PloxenViewType::home))
+        return PloxenViewType::home;
+    for (const PloxenViewType view : PloxenViewTypes::allCases) {
+        if (hasPage(view))
+            return view;
+    }
+    return PloxenViewType::home;
 }
 
 void MainWindowController::remakePage()
@@ -430,7 +443,9 @@ void MainWindowController::setWindowVisible(bool visible)
         setAccountPopoverOpen(false);
         return;
     }
-    if (!pageModel_ && hasPage(currentView_))
+    if (!hasPage(currentView_))
+        showSection(fallbackView(), "window");
+    else if (!pageModel_)
         remakePage();
     // The start-up check: onboarding never completed opens the setup flow.
     if (s_.hasCompletedOnboarding())

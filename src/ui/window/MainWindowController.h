@@ -7,7 +7,8 @@
 // the history entry copied last.
 //
 // Pages and layers of other subsystems register with it: a section's row shows once its page is
-// registered, and a link to a section without a page opens Home. A page is a QML file whose root
+// registered, and a link to a section without a page opens Home (while Home has no page either,
+// the first section that has one). A page is a QML file whose root
 // declares `property var page`; the window creates it afresh on every entry, with a model made
 // for that entry (or none).
 //
@@ -193,6 +194,7 @@ Q_SIGNALS:
 private:
     void observe();
     void showSection(PloxenViewType view, const char* reason);
+    PloxenViewType fallbackView() const;
     void remakePage();
     void retire(QPointer<QObject>& model);
     void remakeLayer(Layer layer, bool open, QPointer<QObject>& model);

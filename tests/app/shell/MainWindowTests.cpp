@@ -5,6 +5,7 @@
 #include "app/shell/AppWindowCoordinator.h"
 
 #include "account/FeedbackManager.h"
+#include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveMainWindow.h"
 #include "app/shell/ShellNotifications.h"
 #include "records/AppNotifications.h"
@@ -66,7 +67,11 @@ QQuickWindow* showWindow(AppWindowCoordinator& coordinator, test::LogCapture& lo
 // Qt Quick's own warnings about the window's QML (type errors, binding loops), while it lives.
 class QmlWarnings {
 public:
-    QmlWarnings() { previous_ = qInstallMessageHandler(&QmlWarnings::handle); }
+    QmlWarnings()
+    {
+        seen().clear();
+        previous_ = qInstallMessageHandler(&QmlWarnings::handle);
+    }
     ~QmlWarnings() { qInstallMessageHandler(previous_); }
     QStringList lines() const { return seen(); }
 
@@ -111,9 +116,10 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerAccount"))->isVisible());
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerSettings"))->isVisible());
 
+    // Home has no page here: the window opens on the dictionary.
     QQuickItem* loader = windowItemNamed(root, QStringLiteral("pageLoader"));
     ASSERT_NE(loader, nullptr);
-    controller->selectView(QStringLiteral("dictionary"));
+    EXPECT_EQ(controller->currentViewId(), QStringLiteral("dictionary"));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; })) << logs.texts().join(QLatin1Char('\n')).toStdString();
     auto* page = qobject_cast<DictionaryPageModel*>(controller->pageModel());
     ASSERT_NE(page, nullptr);
@@ -128,9 +134,13 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     EXPECT_EQ(ShellNotifications::TransientProcessingInfo::fromUserInfo(hints[0])->text,
               ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes")).transientMessage());
 
-    // Home has no page: nothing shows; back on the dictionary, a new page with a new model.
-    controller->selectView(QStringLiteral("home"));
-    ASSERT_TRUE(test::waitUntil([&] { return loader->property("item").value<QQuickItem*>() == nullptr; }));
+    // Back on the dictionary after another section: a new page with a new model.
+    controller->registerPage(PloxenViewType::notes, {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
+                                                     [&](MainWindowController&, QObject* parent) {
+                                                         return LiveDictionaryPage::makeModel(store, center, parent);
+                                                     }});
+    controller->selectView(QStringLiteral("notes"));
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("item").value<QQuickItem*>() != firstItem; }));
     controller->selectView(QStringLiteral("dictionary"));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("item").value<QQuickItem*>() != nullptr; }));
     EXPECT_NE(controller->pageModel(), page);

@@ -4,6 +4,7 @@
 #include "support/EventLoop.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/QuickItemInspector.h"
+#include "ui/theme/PloxenQml.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct SceneCase {
 std::optional<test::UiWindow> describeScene(QQmlEngine& engine, const QByteArray& content, std::unique_ptr<QObject>& keep)
 {
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Controls\nWindow { width: 400; height: 300; visible: true\n" + content + "\n}",
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Ploxen.Visuals\nWindow { width: 400; height: 300; visible: true\n" + content + "\n}",
                       QUrl(QStringLiteral("qrc:/scene.qml")));
     keep.reset(component.create());
     auto* window = qobject_cast<QQuickWindow*>(keep.get());
@@ -53,6 +54,7 @@ TEST_P(LayoutRulesOnScenes, FindTheFaultAPersonWouldSee)
 {
     const SceneCase& scene = GetParam();
     QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
     std::unique_ptr<QObject> keep;
     const auto window = describeScene(engine, scene.qml, keep);
     ASSERT_TRUE(window);
@@ -84,6 +86,9 @@ const SceneCase kScenes[] = {
      R"(Text { text: "Below the popup" } Popup { visible: true; x: 0; y: 0; width: 200; height: 80; Text { text: "In the popup" } })", ""},
     {"TransparentTextIsNotSeen", R"(Item { Text { text: "Recording" } Text { opacity: 0; text: "Processing" } })", ""},
     {"AnEmptyFieldUnderItsPlaceholder", R"(TextField { width: 200; placeholderText: "Search history" })", ""},
+    {"ASymbolWithAGlyph", R"(Row { Symbol { name: "house" } Text { text: "Home" } })", ""},
+    {"ASymbolWithoutAGlyph", R"(Symbol { name: "house.with.garden" })", "no glyph"},
+    {"ASymbolOverItsLabel", R"(Item { Text { text: "Settings" } Symbol { x: 4; name: "gearshape" } })", "overlapping"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenes, LayoutRulesOnScenes, ::testing::ValuesIn(kScenes),
@@ -92,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, LayoutRulesOnScenes, ::testing::ValuesIn(kScene
 TEST(LayoutSnapshot, TellsFocusAndTabStopsAndFindsItemsByName)
 {
     QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
     std::unique_ptr<QObject> keep;
     const auto window = describeScene(engine, R"(Column {
         Button { objectName: "first"; text: "First"; focus: true }

@@ -249,6 +249,15 @@ TEST(MainWindowSections, ARowShowsOnceItsPageIsRegisteredInTheSidebarsOrder)
         views << section.toMap().value(QStringLiteral("view")).toString();
     EXPECT_EQ(views, (QStringList{QStringLiteral("home"), QStringLiteral("dictionary")}));
 
+    // Without a Home page the window opens on the first section that has one.
+    Window bare(false);
+    bare.controller->registerPage(PloxenViewType::dictionary, {QUrl(QStringLiteral("qrc:/d.qml")), {}});
+    bare.controller->setWindowVisible(false);
+    bare.controller->setWindowVisible(true);
+    EXPECT_EQ(bare.controller->currentViewId(), QStringLiteral("dictionary"));
+    bare.post(AppNotifications::showNotes);
+    EXPECT_EQ(bare.controller->currentViewId(), QStringLiteral("dictionary"));
+
     // A page and its model are made anew on every entry.
     int made = 0;
     w.controller->registerPage(PloxenViewType::history, {QUrl(QStringLiteral("qrc:/hi.qml")), [&](MainWindowController&, QObject* parent) {
