@@ -233,6 +233,14 @@ void AccountCollections::saveRemindersSnapshotAsync()
     });
 }
 
+void AccountCollections::deleteMeetingSession(const QUuid& id)
+{
+    LogLine(kDebugTag, QStringLiteral("🔍")).text(QStringLiteral("Deleting meeting session: ") + id.toString(QUuid::WithoutBraces).toUpper());
+    meetingSessions.mutate([&](QList<MeetingSession>& sessions) { sessions.removeIf([&](const MeetingSession& s) { return s.id == id; }); });
+    LogLine(kDebugTag, QStringLiteral("🔍")).text(QStringLiteral("Sessions count after delete: %1").arg(meetingSessions().size()));
+    saveMeetingSessionsAsync();
+}
+
 void AccountCollections::saveMeetingSessionsAsync()
 {
     auto suite = saveDestination();

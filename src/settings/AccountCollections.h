@@ -59,6 +59,8 @@ public:
     void saveNotesSnapshotAsync();
     void saveRemindersSnapshotAsync();
     void saveMeetingSessionsAsync();
+    // Removes every saved meeting with the id at once and writes the list.
+    void deleteMeetingSession(const QUuid& id);
     void saveWorkTimerSessionsAsync();
     void saveActiveWorkTimerSnapshotAsync();
     void saveActiveCountdownSnapshotAsync();

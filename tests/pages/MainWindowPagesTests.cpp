@@ -2,6 +2,9 @@
 // the keyboard moves through them (see support/PageCheck.h), on both screen sizes, light and dark.
 
 #include "support/PageCheck.h"
+#include "support/RealHome.h"
+
+#include "support/PloxenOnDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +12,23 @@ using namespace ploxen;
 
 namespace {
 
+const QStringList kHistoryElisions{QStringLiteral("historyRow*"), QStringLiteral("meeting*")};
+
 const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("dictionary"), .reach = {test::click(QStringLiteral("Dictionary"))}, .mustShow = {QStringLiteral("nav_dictionary")}},
+    {.name = QStringLiteral("history"), .reach = {test::click(QStringLiteral("History"))},
+     .mustShow = {QStringLiteral("historySearch"), QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions,
+     .tabOrder = {QStringLiteral("Search history"), QStringLiteral("History actions"), QStringLiteral("Keep history"), QStringLiteral("historyTabDictations"),
+                  QStringLiteral("historyTabNotes"), QStringLiteral("Send the quarterly report*")}},
+    {.name = QStringLiteral("history-search"), .reach = {test::click(QStringLiteral("Search history")), test::typeText(QStringLiteral("Meeting"))},
+     .mustShow = {QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions, .checkTab = false},
+    {.name = QStringLiteral("history-notes"),
+     .reach = {test::click(QStringLiteral("Dictionary")), test::click(QStringLiteral("History")), test::click(QStringLiteral("historyTabNotes"))},
+     .mustShow = {QStringLiteral("noteMarker")}, .mayElide = kHistoryElisions, .checkTab = false},
+    {.name = QStringLiteral("history-meetings"), .reach = {test::click(QStringLiteral("historyTabMeetings"))},
+     .mustShow = {QStringLiteral("meetingTitle")}, .mayElide = kHistoryElisions},
+    {.name = QStringLiteral("history-menu"), .reach = {test::click(QStringLiteral("History actions"))}, .mustShow = {QStringLiteral("Export All")},
+     .closesOnEscape = true},
     {.name = QStringLiteral("sidebar-collapsed"), .reach = {test::click(QStringLiteral("Collapse sidebar"))}, .mustShow = {QStringLiteral("Expand sidebar")}},
     {.name = QStringLiteral("account-popover"), .reach = {test::click(QStringLiteral("Expand sidebar")), test::click(QStringLiteral("Account"))},
      .mustShow = {QStringLiteral("accountPopoverContent")}, .closesOnEscape = true},
@@ -23,6 +41,7 @@ class MainWindowPages : public ::testing::TestWithParam<test::PageLook> {};
 TEST_P(MainWindowPages, LookRightAndWalkWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop); };
     const QStringList faults = check.run(kMainWindowPages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

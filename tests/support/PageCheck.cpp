@@ -338,8 +338,13 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
             missed << window->describe(*item);
         reached[path] = expected.value(path);  // name each group once
     }
-    if (!missed.isEmpty())
-        faults << page.name + QStringLiteral(": Tab never reaches ") + missed.join(QStringLiteral("; "));
+    if (!missed.isEmpty()) {
+        QStringList walked;
+        for (const Stop& stop : stops)
+            walked << stop.text;
+        faults << page.name + QStringLiteral(": Tab never reaches ") + missed.join(QStringLiteral("; "))
+                      + QStringLiteral("\n    Tab went: ") + walked.join(QStringLiteral("\n              "));
+    }
 
     // The named controls in their order, counted from the first of them.
     QList<int> positions;

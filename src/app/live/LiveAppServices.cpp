@@ -29,6 +29,7 @@
 #include "app/live/LiveTextDelivery.h"
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveMainWindow.h"
+#include "app/shell/ShellNotifications.h"
 #include "account/FeedbackManager.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
@@ -491,6 +492,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.account = &account_->manager();
         window.feedback = &FeedbackManager::shared();
         window.automationEnabled = [environment] { return QAAutomationAutorunPolicy::isMasterSwitchOn(environment); };
+        window.clipboard = platform_.clipboard.get();
+        window.retryTranscription = [this](const QUuid& audioFileId) {
+            d_.notifications.post(QString(ShellNotifications::transcriptionRetryRequested), nullptr,
+                                  ShellNotifications::retryInfo(audioFileId));
+        };
+        window.savedRecordingIds = [] { return AudioRetryCache::shared().cachedIds(); };
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };

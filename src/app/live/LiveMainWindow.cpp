@@ -6,18 +6,24 @@
 #include "settings/SettingsStore.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/FeedbackFormModel.h"
+#include "ui/history/HistoryViewModel.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 // The resources live in a static library: without a reference from code the linker drops them.
-static void initDictionaryPageResources()
+static void initPageResources()
 {
     Q_INIT_RESOURCE(DictionaryPage);
+    Q_INIT_RESOURCE(HistoryPage);
 }
 
 namespace ploxen::LiveMainWindow {
 
 MainWindowController* makeController(Dependencies d, QObject* parent)
 {
-    initDictionaryPageResources();
+    initPageResources();
     MainWindowController::Services services{d.notifications, d.scheduler};
     SettingsStore* settings = &d.settings;
     services.hasCompletedOnboarding = [settings] { return settings->hasCompletedOnboarding(); };
@@ -68,6 +74,38 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                               [settings, center](MainWindowController&, QObject* owner) {
                                   return LiveDictionaryPage::makeModel(*settings, *center, owner);
                               }});
+    if (Clipboard* clipboard = d.clipboard) {
+        Scheduler* scheduler = &d.scheduler;
+        const auto retry = d.retryTranscription;
+        const auto savedIds = d.savedRecordingIds;
+        controller->registerPage(
+            PloxenViewType::history,
+            {QUrl(QStringLiteral("qrc:/qml/history/HistoryPage.qml")),
+             [settings, center, scheduler, clipboard, retry, savedIds](MainWindowController& window, QObject* owner) -> QObject* {
+                 HistoryViewModel::Services services{*settings, *scheduler, *clipboard, *center};
+                 services.retry = retry;
+                 services.window = &window;
+                 services.exportHistory = [settings] { return settings->exportHistory(false); };
+                 if (savedIds) {
+                     // The retry cache answers from its own queue: asked on a pool thread, the
+                     // answer comes back to the page on the main thread.
+                     services.loadSavedRecordings = [savedIds, owner](std::function<void(QSet<QUuid>)> done) {
+                         QPointer<QObject> guard(owner);
+                         QThreadPool::globalInstance()->start([savedIds, guard, done = std::move(done)] {
+                             const QList<QUuid> ids = savedIds();
+                             QMetaObject::invokeMethod(
+                                 QCoreApplication::instance(),
+                                 [guard, done, ids] {
+                                     if (guard)
+                                         done(QSet<QUuid>(ids.begin(), ids.end()));
+                                 },
+                                 Qt::QueuedConnection);
+                         });
+                     };
+                 }
+                 return new HistoryViewModel(std::move(services), owner);
+             }});
+    }
     return controller;
 }
 

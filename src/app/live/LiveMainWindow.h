@@ -9,11 +9,15 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <QList>
+#include <QUuid>
+
 #include <functional>
 
 namespace ploxen {
 
 class AuthManager;
+class Clipboard;
 class FeedbackManager;
 class NotificationCenter;
 class Scheduler;
@@ -30,6 +34,12 @@ struct Dependencies {
     FeedbackManager* feedback = nullptr;
     // The automation switch: a sign-in request's provider then starts without a click.
     std::function<bool()> automationEnabled = [] { return false; };
+    // The clipboard the history copies to; without one the history page is not offered.
+    Clipboard* clipboard = nullptr;
+    // Retries the dictation whose recording has this audio file id.
+    std::function<void(const QUuid&)> retryTranscription = [](const QUuid&) {};
+    // The ids of the saved recordings; may block, so it runs off the main thread.
+    std::function<QList<QUuid>()> savedRecordingIds;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

@@ -18,6 +18,8 @@
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "ui/dictionary/DictionaryPageModel.h"
+#include "ui/history/HistoryViewModel.h"
+#include "platform/Clipboard.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QQuickItem>
@@ -100,9 +102,11 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     std::vector<QVariantMap> hints;
     const auto token = center.addObserver(QString(ShellNotifications::transientProcessingInfoRequested), nullptr,
                                           [&](const Notification& n) { hints.push_back(n.userInfo); });
+    InMemoryClipboard clipboard;
     AppWindowCoordinator coordinator(center);
     coordinator.setMainWindowControllerFactory([&](QObject* parent) {
         LiveMainWindow::Dependencies d{center, time.scheduler(), store};
+        d.clipboard = &clipboard;
         return LiveMainWindow::makeController(std::move(d), parent);
     });
     QQuickWindow* window = showWindow(coordinator, logs);
@@ -110,16 +114,21 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     MainWindowController* controller = coordinator.mainWindowController();
     ASSERT_NE(controller, nullptr);
     QQuickItem* root = window->contentItem();
-    // Only the dictionary has a page here; no account, no feedback, no settings.
+    // History and the dictionary have pages here; no account, no feedback, no settings.
     ASSERT_TRUE(test::waitUntil([&] { return windowItemNamed(root, QStringLiteral("nav_dictionary")) != nullptr; }));
+    EXPECT_NE(windowItemNamed(root, QStringLiteral("nav_history")), nullptr);
     EXPECT_EQ(windowItemNamed(root, QStringLiteral("nav_notes")), nullptr);
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerAccount"))->isVisible());
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerSettings"))->isVisible());
 
-    // Home has no page here: the window opens on the dictionary.
+    // Home has no page here: the window opens on the first section that has one.
     QQuickItem* loader = windowItemNamed(root, QStringLiteral("pageLoader"));
     ASSERT_NE(loader, nullptr);
-    EXPECT_EQ(controller->currentViewId(), QStringLiteral("dictionary"));
+    EXPECT_EQ(controller->currentViewId(), QStringLiteral("history"));
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }));
+    EXPECT_NE(qobject_cast<HistoryViewModel*>(controller->pageModel()), nullptr);
+    controller->selectView(QStringLiteral("dictionary"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<DictionaryPageModel*>(controller->pageModel()) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; })) << logs.texts().join(QLatin1Char('\n')).toStdString();
     auto* page = qobject_cast<DictionaryPageModel*>(controller->pageModel());
     ASSERT_NE(page, nullptr);

@@ -1,0 +1,63 @@
+#include "meetings/MeetingPreviewText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ploxen::MeetingPreviewText {
+
+namespace {
+
+bool isTrimmable(QChar c)
+{
+    return c.isSpace() || c == QLatin1Char('-');
+}
+
+QString trimmedOf(const QString& line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isTrimmable(line.at(start)))
+        ++start;
+    while (end > start && isTrimmable(line.at(end - 1)))
+        --end;
+    return line.mid(start, end - start);
+}
+
+}  // namespace
+
+QString sanitize(const std::optional<QString>& text)
+{
+    QString source = text.value_or(QString());
+    source.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList kept;
+    for (QString line : source.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString& mark : {QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("_"), QStringLiteral("#"),
+                                    QStringLiteral("\u2022")})
+            line.remove(mark);
+        line = trimmedOf(line);
+        if (!line.trimmed().isEmpty())
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n')).trimmed();
+}
+
+std::optional<QString> conciseParagraph(const std::optional<QString>& text)
+{
+    const QString clean = sanitize(text);
+    if (clean.isEmpty())
+        return std::nullopt;
+    QString flat = clean;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    static const QRegularExpression endings(QStringLiteral("[.!?]"));
+    QStringList sentences;
+    for (const QString& piece : flat.split(endings)) {
+        const QString sentence = piece.trimmed();
+        if (!sentence.isEmpty())
+            sentences << sentence;
+    }
+    if (sentences.isEmpty())
+        return clean.left(180);
+    return sentences.mid(0, 2).join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+}  // namespace ploxen::MeetingPreviewText

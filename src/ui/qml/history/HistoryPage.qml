@@ -1,0 +1,385 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+import "../window"
+
+// The history page: the title, search and menu above; below them, scrolling, the retention choice
+// and where the history is kept, the four tabs, and the day groups of the selected tab (or the
+// saved meetings, or the empty state). `page` is a HistoryViewModel.
+Rectangle {
+    id: root
+    required property var page
+    color: Theme.neutral900
+
+    // A control of the lists' top part took the keyboard focus: show it.
+    function revealTop() {
+        list.positionViewAtBeginning()
+        meetingList.positionViewAtBeginning()
+    }
+
+    // --- Header ---------------------------------------------------------------------------
+    Item {
+        id: header
+        objectName: "historyHeader"
+        width: parent.width
+        height: 36 + 48
+
+        Text {
+            objectName: "historyTitle"
+            x: 32
+            anchors.verticalCenter: parent.verticalCenter
+            text: "History"
+            font.pixelSize: 24
+            font.bold: true
+            color: Theme.ploxenText
+        }
+        Rectangle {
+            id: searchBox
+            anchors { right: menuButton.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            width: 240
+            height: 34
+            radius: 8
+            color: search.activeFocus ? Theme.neutral800 : Theme.alpha(Theme.neutral800, 0.5)
+            border.width: 1
+            border.color: search.activeFocus ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+            Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Bezier; easing.bezierCurve: Theme.easeInOut } }
+            Symbol {
+                id: glass
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                name: "magnifyingglass"
+                pointSize: 14
+                color: search.activeFocus ? Theme.ploxenText : Theme.neutral500
+            }
+            TextField {
+                id: search
+                objectName: "historySearch"
+                anchors { left: glass.right; leftMargin: 8; right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                placeholderText: "Search history..."
+                placeholderTextColor: Theme.neutral500
+                color: Theme.ploxenText
+                font.pixelSize: 13
+                background: null
+                padding: 0
+                Accessible.name: "Search history"
+                text: root.page.searchText
+                onTextEdited: root.page.searchText = text
+            }
+        }
+        ChromeIconButton {
+            id: menuButton
+            objectName: "historyMenu"
+            anchors { right: parent.right; rightMargin: 32; verticalCenter: parent.verticalCenter }
+            width: 36
+            height: 36
+            radius: 10
+            symbol: "ellipsis"
+            symbolSize: 16
+            tooltip: "History actions"
+            symbolColor: historyMenu.visible ? Theme.ploxenText : Theme.neutral500
+            faceColor: historyMenu.visible ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+            onClicked: historyMenu.open()
+            Menu {
+                id: historyMenu
+                y: menuButton.height + 4
+                x: menuButton.width - width
+                MenuItem { text: "Refresh"; onTriggered: root.page.refresh() }
+                MenuItem { text: "Export All"; onTriggered: root.page.exportAll() }
+                MenuItem { text: "Clear All"; onTriggered: root.page.clearAll() }
+            }
+        }
+    }
+
+    // --- Scrolling content -------------------------------------------------------------------
+    Component {
+        id: top
+        Column {
+            width: list.width
+            spacing: 24
+            bottomPadding: 24
+
+            // Retention and where the history is kept.
+            Rectangle {
+                objectName: "historySettings"
+                x: 32
+                width: parent.width - 64
+                height: settingsColumn.implicitHeight + 48
+                radius: 12
+                color: Theme.alpha(Theme.neutral850, 0.5)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.05)
+                Column {
+                    id: settingsColumn
+                    x: 24
+                    y: 24
+                    width: parent.width - 48
+                    spacing: 24
+                    Row {
+                        width: parent.width
+                        spacing: 12
+                        Symbol { y: 2; name: "clock"; pointSize: 16; color: Theme.neutral400 }
+                        Column {
+                            width: parent.width - 16 - 12 - 12 - retentionBox.width
+                            spacing: 4
+                            Text { text: "Keep history"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
+                            Text {
+                                width: parent.width
+                                text: "How long do you want to keep your dictation history on your device?"
+                                font.pixelSize: 12
+                                color: Theme.neutral500
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        ComboBox {
+                            id: retentionBox
+                            objectName: "historyRetention"
+                            width: 120
+                            model: root.page.retentionOptions
+                            currentIndex: root.page.retentionOptions.indexOf(root.page.retention)
+                            Accessible.name: "Keep history"
+                            onActiveFocusChanged: if (activeFocus) root.revealTop()
+                            onActivated: (index) => root.page.chooseRetention(textAt(index))
+                            leftPadding: 12
+                            rightPadding: 12
+                            implicitHeight: 28
+                            background: Rectangle {
+                                radius: 6
+                                color: Theme.neutral800
+                                border.width: 1
+                                border.color: Qt.rgba(1, 1, 1, 0.08)
+                                FocusRing { shown: retentionBox.visualFocus; inset: -2; radius: 8 }
+                            }
+                            contentItem: Text {
+                                text: retentionBox.displayText
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: Theme.neutral200
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
+                            }
+                            indicator: Symbol {
+                                x: retentionBox.width - width - 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: retentionBox.popup.visible ? "chevron.up" : "chevron.down"
+                                pointSize: 9
+                                color: Theme.neutral400
+                            }
+                            Connections {
+                                target: root.page
+                                function onRetentionChanged() { retentionBox.currentIndex = root.page.retentionOptions.indexOf(root.page.retention) }
+                            }
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 12
+                        Symbol { y: 2; name: "lock"; pointSize: 16; color: Theme.neutral400 }
+                        Column {
+                            width: parent.width - 16 - 12
+                            spacing: 4
+                            Text { text: "Stored on this computer"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.ploxenText }
+                            Text {
+                                objectName: "historyPrivacyText"
+                                width: parent.width
+                                text: "Your dictation history is kept on this computer only. While cloud transcription or cloud clean-up is on, "
+                                      + "a dictation's audio or text is sent to that service to be processed."
+                                font.pixelSize: 12
+                                lineHeight: 1.15
+                                color: Theme.neutral500
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The tabs, centred.
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: tabsRow.implicitWidth + 12
+                height: tabsRow.implicitHeight + 12
+                radius: 14
+                color: Theme.alpha(Theme.neutral850, 0.65)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+                Row {
+                    id: tabsRow
+                    x: 6
+                    y: 6
+                    spacing: 8
+                    Repeater {
+                        model: root.page.tabs
+                        delegate: AbstractButton {
+                            id: tab
+                            required property string modelData
+                            readonly property bool selected: root.page.selectedTab === modelData
+                            objectName: "historyTab" + modelData
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: modelData
+                            Accessible.selected: selected
+                            Keys.onReturnPressed: clicked()
+                            onActiveFocusChanged: if (activeFocus) root.revealTop()
+                            padding: 0
+                            implicitWidth: tabLabel.implicitWidth + 36
+                            implicitHeight: tabLabel.implicitHeight + 18
+                            onClicked: root.page.selectedTab = modelData
+                            background: Rectangle {
+                                radius: 10
+                                color: tab.selected ? Qt.rgba(46 / 255, 207 / 255, 179 / 255, 0.85) : "transparent"
+                                FocusRing { shown: tab.visualFocus; inset: -2; radius: 12 }
+                            }
+                            contentItem: Text {
+                                id: tabLabel
+                                text: tab.modelData
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: tab.selected ? Qt.rgba(0, 0, 0, 0.86) : Theme.neutral400
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The empty state.
+            Column {
+                objectName: "historyEmptyState"
+                visible: root.page.showsEmptyState
+                width: parent.width
+                topPadding: 56
+                bottomPadding: 80
+                spacing: 12
+                Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "clock"; pointSize: 48; color: Theme.neutral700 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyTitle; font.pixelSize: 16; color: Theme.neutral500 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptySubtitle; font.pixelSize: 13; color: Theme.neutral700 }
+            }
+
+            Text {
+                visible: root.page.selectedTab === "Meetings" && !root.page.showsEmptyState
+                x: 36
+                text: "Meetings"
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.neutral500
+            }
+        }
+    }
+
+    // The day groups, newest first (each row handles its own keys).
+    ListView {
+        id: list
+        objectName: "historyList"
+        visible: root.page.selectedTab !== "Meetings"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        header: top
+        footer: Item { width: list.width; height: 32 }
+        model: root.page.rows
+        currentIndex: 0
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
+        Accessible.role: Accessible.List
+        Accessible.name: "Dictations"
+        delegate: HistoryRow {
+            page: root.page
+            x: 32
+            width: list.width - 64
+        }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    }
+    ListView {
+        id: meetingList
+        objectName: "meetingList"
+        visible: root.page.selectedTab === "Meetings"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        header: top
+        footer: Item { width: meetingList.width; height: 32 }
+        spacing: 12
+        model: visible ? root.page.meetings : []
+        keyNavigationEnabled: false
+        delegate: MeetingSessionCard {
+            required property var modelData
+            required property int index
+            page: root.page
+            meeting: modelData
+            x: 32
+            width: meetingList.width - 64
+            onActiveFocusChanged: if (activeFocus) meetingList.positionViewAtIndex(index, ListView.Contain)
+        }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    }
+
+    // --- Undo, errors, questions --------------------------------------------------------------
+    Rectangle {
+        id: undoBar
+        objectName: "historyUndoBar"
+        visible: root.page.undoText.length > 0 || root.page.statusText.length > 0
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
+        width: undoRow.implicitWidth + 32
+        height: undoRow.implicitHeight + 16
+        radius: 10
+        color: Theme.neutral800
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+        Row {
+            id: undoRow
+            anchors.centerIn: parent
+            spacing: 16
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.page.undoText.length > 0 ? root.page.undoText : root.page.statusText
+                font.pixelSize: 13
+                color: Theme.ploxenText
+            }
+            Button {
+                objectName: "historyUndo"
+                visible: root.page.undoText.length > 0
+                text: "Undo"
+                onClicked: root.page.undo()
+            }
+        }
+    }
+
+    Popup {
+        id: question
+        objectName: "historyConfirmation"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 96)
+        modal: true
+        focus: true
+        visible: root.page.confirmationText.length > 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: root.page.cancelConfirmation()
+        padding: 24
+        background: Rectangle { radius: 14; color: Theme.ploxenBg; border.width: 1; border.color: Theme.ploxenBorder10 }
+        contentItem: Column {
+            spacing: 20
+            Text {
+                objectName: "historyConfirmationText"
+                width: question.availableWidth
+                text: root.page.confirmationText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                color: Theme.ploxenText
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 12
+                Button { objectName: "historyCancel"; text: "Cancel"; onClicked: question.close() }
+                Button {
+                    objectName: "historyConfirm"
+                    text: root.page.confirmationAction
+                    palette.buttonText: Theme.ploxenRed
+                    onClicked: root.page.confirm()
+                }
+            }
+        }
+    }
+}

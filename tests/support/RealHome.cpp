@@ -1,0 +1,117 @@
+#include "support/RealHome.h"
+
+#include "records/HistoryEntry.h"
+#include "records/MeetingSession.h"
+#include "settings/AccountDataScope.h"
+#include "settings/StoredCollectionCoding.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ploxen::test {
+
+namespace {
+
+const char* const kPhrases[] = {
+    "Send the quarterly report to Maria before Friday and copy the finance team.",
+    "Können wir das Meeting auf Donnerstag um zehn Uhr verschieben?",
+    "明天下午三点在会议室讨论新产品的发布计划。",
+    "来週の月曜日までに資料を準備してください。",
+    "Great work on the launch today 🎉 the whole team did amazing 🙏",
+    "Note: buy oat milk, coffee beans and batteries for the remote",
+    "Notiz: Zahnarzttermin am Dienstag bestätigen",
+    "Translation: Where is the nearest train station?",
+    "Remind the design team that the review moved to Wednesday afternoon.",
+    "The deployment finished without errors; latency is down by twelve percent.",
+};
+
+QJsonObject typedData(const QByteArray& bytes)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("value"), QString::fromLatin1(bytes.toBase64())}};
+}
+
+}  // namespace
+
+QString realHomeDictation(int index)
+{
+    const int count = int(std::size(kPhrases));
+    QString text = QString::fromUtf8(kPhrases[index % count]);
+    if (index % 23 == 11)
+        return HistoryEntry::failurePlaceholderText(QStringLiteral("The recognizer stopped responding."));
+    if (index >= count)
+        text += QStringLiteral(" (%1)").arg(index / count);
+    return text;
+}
+
+bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
+{
+    if (!desktop.prepareSignIn())
+        return false;
+    desktop.backend().setSocialProviders(true, false);
+    const auto user = desktop.backend().addUser(home.email, QStringLiteral("correct horse"));
+    // The first launch signs in; the session stays in the Secret Service for the next one.
+    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.stopPloxen())
+        return false;
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<HistoryEntry> history;
+    qint64 words = 0;
+    for (int i = 0; i < home.dictations; ++i) {
+        const QString text = realHomeDictation(i);
+        HistoryEntry::Init init;
+        init.text = text;
+        // Spread over two months, several a day, newest first.
+        init.timestamp = Date::fromDateTime(now.addSecs(-qint64(i) * 4 * 3600 - (i % 7) * 600));
+        init.latencyMs = 400 + (i % 9) * 80;
+        init.isLocal = i % 3 != 0;
+        init.recordingDurationSeconds = 2.5 + (i % 11);
+        if (i % 4 == 1)
+            init.rawText = QStringLiteral("um ") + text.toLower();
+        if (i % 5 == 2)
+            init.processingRecord = DictationProcessingRecord::make({.backend = init.isLocal ? QStringLiteral("local") : QStringLiteral("cloud")});
+        if (HistoryEntry::make({.text = text}).isFailurePlaceholder())
+            init.audioFileId = QUuid::createUuid();  // its recording is no longer kept
+        const HistoryEntry entry = HistoryEntry::make(init);
+        words += entry.wordCount;
+        history.append(entry);
+    }
+    QList<MeetingSession> meetings;
+    for (int i = 0; i < home.meetings; ++i) {
+        MeetingSession meeting{.transcript = QStringLiteral("Okay, let's start. First the roadmap, then hiring, then the offsite."),
+                               .timestamp = Date::fromDateTime(now.addDays(-2 * i - 1)),
+                               .duration = 1800 + 437 * i};
+        if (i % 2 == 0) {
+            meeting.summaryDocument = MeetingSummaryDocument{
+                .title = i == 0 ? QStringLiteral("Weekly product sync") : QStringLiteral("Quartalsplanung 第二季度"),
+                .overview = QStringLiteral("## Summary\nThe team agreed to ship the **beta** on the 14th. Hiring stays frozen until June. "
+                                           "The offsite moves to Lisbon.")};
+            meeting.keyPoints = QStringLiteral("- Beta ships on the 14th\n- Hiring frozen until June\n- Offsite in Lisbon");
+        } else {
+            meeting.summary = QStringLiteral("Short check-in; nothing decided.");
+        }
+        meetings.append(meeting);
+    }
+
+    const QString folder = QDir(desktop.environment().value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen"));
+    const QString path = QDir(folder).filePath(QStringLiteral("defaults.") + AccountDataScope::suiteName(user.id) + QStringLiteral(".json"));
+    QJsonObject stored;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            stored = QJsonDocument::fromJson(file.readAll()).object();
+    }
+    stored.insert(QStringLiteral("history"), typedData(StoredCollectionCoding::encodedList(history)));
+    stored.insert(QStringLiteral("meetingSessions"), typedData(StoredCollectionCoding::encodedList(meetings)));
+    stored.insert(QStringLiteral("totalWords"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("value"), double(words)}});
+    QFile file(path);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(stored).toJson()) <= 0)
+        return false;
+    return true;
+}
+
+}  // namespace ploxen::test

@@ -1,0 +1,30 @@
+#pragma once
+
+// A home as someone who has used Ploxen for a while has it, for the desktop tests of the main
+// window's pages: an account signed in through the loopback backend (its session kept in the
+// private Secret Service), 300 dictations over two months in English, German, Chinese, Japanese
+// and with emoji (notes, "Notiz:" notes, translations, failed ones with and without their
+// recording, cleaned-up ones with their processing record), and saved meetings with summaries and
+// key points. Run before the launch the test checks: it launches once to sign in, stops, and
+// writes the account's data.
+
+#include <QString>
+#include <QUuid>
+
+namespace ploxen::test {
+
+class PloxenOnDesktop;
+
+struct RealHome {
+    QString email = QStringLiteral("ada@example.com");
+    int dictations = 300;
+    int meetings = 3;
+};
+
+// False with `desktop.error()` saying why.
+bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home = {});
+
+// The dictation texts the home holds, in the order written (index 0 is the newest).
+QString realHomeDictation(int index);
+
+}  // namespace ploxen::test

@@ -1,0 +1,175 @@
+// The history page's decisions over values: tabs by prefix, search, day titles, the copy's
+// normalisation, the trace line, meeting durations and cards.
+
+#include "ui/history/HistoryPagePolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <limits>
+
+using namespace ploxen;
+
+namespace {
+
+HistoryEntry entryWithText(const QString& text, std::optional<QString> raw = std::nullopt)
+{
+    return HistoryEntry::make({.text = text, .rawText = std::move(raw)});
+}
+
+TEST(HistoryPagePolicy, AnEntrysTabFollowsThePrefixOfItsTextInAnyCase)
+{
+    const struct {
+        const char* text;
+        HistoryTab tab;
+        bool note;
+    } cases[] = {
+        {"Translation: hola", HistoryTab::translations, false},
+        {"TRANSLATION: hola", HistoryTab::translations, false},
+        {"note: buy milk", HistoryTab::notes, true},
+        {"Note: buy milk", HistoryTab::notes, true},
+        {"Notiz: Brot kaufen", HistoryTab::notes, true},
+        {" note: a blank first", HistoryTab::dictations, false},
+        {"a later note: in the text", HistoryTab::dictations, false},
+        {"Hello world", HistoryTab::dictations, false},
+    };
+    for (const auto& c : cases) {
+        const HistoryEntry e = entryWithText(QString::fromUtf8(c.text));
+        EXPECT_EQ(HistoryPagePolicy::tabOf(e), c.tab) << c.text;
+        EXPECT_EQ(HistoryPagePolicy::isNote(e), c.note) << c.text;
+    }
+}
+
+TEST(HistoryPagePolicy, SearchIgnoresCaseAndCompositionButNotDiacritics)
+{
+    const QString composed = QStringLiteral("Caf\u00E9 au lait");
+    const QString decomposed = QStringLiteral("Cafe\u0301 au lait");
+    const struct {
+        QString text;
+        std::optional<QString> raw;
+        QString search;
+        bool found;
+    } cases[] = {
+        {composed, std::nullopt, QStringLiteral("CAF\u00C9"), true},
+        {decomposed, std::nullopt, QStringLiteral("caf\u00E9"), true},
+        {composed, std::nullopt, QStringLiteral("cafe"), false},
+        {QStringLiteral("Polished text"), QStringLiteral("uh the raw words"), QStringLiteral("raw"), true},
+        {QStringLiteral("nospace"), std::nullopt, QStringLiteral(" "), false},
+        {QStringLiteral("two words"), std::nullopt, QStringLiteral(" "), true},
+        {QStringLiteral("anything"), std::nullopt, QString(), true},
+        {QStringLiteral("日本語の文章"), std::nullopt, QStringLiteral("文章"), true},
+        {QStringLiteral("Gruß 🙏"), std::nullopt, QStringLiteral("🙏"), true},
+    };
+    for (const auto& c : cases) {
+        const auto raw = c.raw ? std::optional<QString>(HistoryPagePolicy::searchForm(*c.raw)) : std::nullopt;
+        EXPECT_EQ(HistoryPagePolicy::matches(HistoryPagePolicy::searchForm(c.text), raw, HistoryPagePolicy::searchForm(c.search)), c.found)
+            << c.text.toStdString() << " / " << c.search.toStdString();
+    }
+}
+
+TEST(HistoryPagePolicy, DayTitles)
+{
+    const QDate today(2026, 3, 14);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(HistoryPagePolicy::dayTitle(today, today, english), QStringLiteral("Today"));
+    EXPECT_EQ(HistoryPagePolicy::dayTitle(today.addDays(-1), today, english), QStringLiteral("Yesterday"));
+    EXPECT_EQ(HistoryPagePolicy::dayTitle(QDate(2025, 3, 14), today, english), QStringLiteral("March 14, 2025"));
+    EXPECT_EQ(HistoryPagePolicy::dayTitle(today.addDays(1), today, english), QStringLiteral("March 15, 2026"));
+    EXPECT_EQ(HistoryPagePolicy::dayTitle(QDate(2026, 1, 5), today, QLocale(QLocale::German)), QStringLiteral("Januar 5, 2026"));
+}
+
+TEST(HistoryPagePolicy, ACopyHasSingleSpacesAndNoBlankEnds)
+{
+    const struct {
+        const char* text;
+        const char* copied;
+    } cases[] = {
+        {"one\ntwo  three ", "one two three"},
+        {"a   b", "a  b"},
+        {"a    b", "a  b"},
+        {"\t tabs and spaces\t", "tabs and spaces"},
+        {"line\n\nbreaks", "line breaks"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HistoryPagePolicy::normalizedForCopy(QString::fromUtf8(c.text)), QString::fromUtf8(c.copied)) << c.text;
+}
+
+TEST(HistoryPagePolicy, TheTraceLineNamesTheRouteAndTheModelUsed)
+{
+    HistoryEntry plain = entryWithText(QStringLiteral("x"));
+    EXPECT_EQ(HistoryPagePolicy::traceLine(plain), QString());
+
+    DictationProcessingRecord record = DictationProcessingRecord::make({.route = DictationProcessingRoute::other, .backend = QStringLiteral("local")});
+    HistoryEntry traced = HistoryEntry::make({.text = QStringLiteral("x"), .processingRecord = record});
+    const QString route = toString(DictationProcessingRoute::other);
+    EXPECT_EQ(HistoryPagePolicy::traceLine(traced), QStringLiteral("Trace: ") + route + QStringLiteral(" \u00B7 local"));
+
+    DictationProcessingTrace trace;
+    trace.cloudModelID = QStringLiteral("cloud-model");
+    record.trace = trace;
+    traced.processingRecord = record;
+    EXPECT_EQ(HistoryPagePolicy::traceLine(traced), QStringLiteral("Trace: ") + route + QStringLiteral(" \u00B7 cloud-model"));
+    trace.selectedLocalModelID = QStringLiteral("local-model");
+    record.trace = trace;
+    traced.processingRecord = record;
+    EXPECT_EQ(HistoryPagePolicy::traceLine(traced), QStringLiteral("Trace: ") + route + QStringLiteral(" \u00B7 local-model"));
+}
+
+TEST(HistoryPagePolicy, MeetingDurationsAndTheirNonsenseValues)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {59, "0:59"},
+        {3725.9, "62:05"},
+        {0, "0:00"},
+        {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+        {std::numeric_limits<double>::infinity(), "0:00"},
+        {-12, "0:00"},
+        {1e300, "0:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HistoryPagePolicy::durationText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST(HistoryPagePolicy, AMeetingCardShowsTitleOverviewAndTwoKeyPoints)
+{
+    MeetingSession bare{.transcript = QStringLiteral("  the raw transcript \n")};
+    HistoryPagePolicy::MeetingCard card = HistoryPagePolicy::meetingCard(bare);
+    EXPECT_EQ(card.title, QStringLiteral("Meeting"));
+    EXPECT_EQ(card.overview, QString());
+    EXPECT_EQ(card.transcriptPreview, QStringLiteral("the raw transcript"));
+
+    MeetingSession summarised{.summary = QStringLiteral("# Plan\nWe **ship** Friday. QA starts Monday! Docs later.")};
+    card = HistoryPagePolicy::meetingCard(summarised);
+    EXPECT_EQ(card.overview, QStringLiteral("Plan We ship Friday. QA starts Monday."));
+
+    // A summary document with an empty overview: the transcript, not the summary text.
+    MeetingSession empty{.transcript = QStringLiteral("spoken"), .summary = QStringLiteral("Ignored."),
+                         .summaryDocument = MeetingSummaryDocument{.title = QString()}};
+    card = HistoryPagePolicy::meetingCard(empty);
+    EXPECT_EQ(card.title, QStringLiteral("Meeting"));
+    EXPECT_EQ(card.transcriptPreview, QStringLiteral("spoken"));
+
+    MeetingSession lines{.keyPoints = QStringLiteral("- First point\n\n\u2022 Second point\nThird point")};
+    card = HistoryPagePolicy::meetingCard(lines);
+    EXPECT_EQ(card.keyPoints, (QStringList{QStringLiteral("First point"), QStringLiteral("Second point")}));
+
+    MeetingKeyPointsDocument document;
+    for (const QStringList& heads : {QStringList{QStringLiteral("A"), QStringLiteral("B")}, QStringList{QStringLiteral("C")}}) {
+        QJsonArray items;
+        for (const QString& head : heads)
+            items.append(QJsonObject{{QStringLiteral("headline"), head}, {QStringLiteral("detail"), head.toLower()}});
+        document.sections.append(MeetingBulletSection{QJsonObject{{QStringLiteral("items"), items}}});
+    }
+    MeetingSession structured{.keyPoints = QStringLiteral("ignored"), .keyPointsDocument = document};
+    card = HistoryPagePolicy::meetingCard(structured);
+    EXPECT_EQ(card.keyPoints, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(card.keyPointDetails, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+}  // namespace
