@@ -23,6 +23,9 @@ TEST(WindowsOnDesktop, TheMainWindowAtLaunchHasItsTitleBarAndFrameOnTheScreen)
         // A fresh home: the main window shows itself at launch.
         ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window shown"), 30s)) << desktop.logText().toStdString();
+        // It rises into place once its first frame is drawn, which a software renderer may take a
+        // while to do.
+        ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window in place"), 30s)) << desktop.logText().toStdString();
         // Where it settles (after it rises into place and is placed again with its frame): a loaded
         // machine can take seconds over the second placement, so the frame is watched until it
         // lies on the screen or the time is up, and then it must stand still there.

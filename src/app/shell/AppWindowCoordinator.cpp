@@ -12,6 +12,8 @@
 
 #include <QDeadlineTimer>
 #include <QEasingCurve>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QQmlEngine>
@@ -38,6 +40,13 @@ QEasingCurve easeOut()
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
+}
+
+// The end of a startup reveal, finished or cut short.
+void logWindowInPlace(const QWindow& window)
+{
+    appWindowCoordinatorLog("📐").text(QStringLiteral("Settings window in place"))
+        .kv(QStringLiteral("position"), QStringLiteral("%1,%2").arg(window.x()).arg(window.y()));
 }
 
 std::unique_ptr<QWindow> loadOrLog(QQmlEngine& engine, const QString& file, const char* what, const QVariantMap& properties = {})
@@ -269,8 +278,10 @@ void AppWindowCoordinator::stopRevealAnimation()
         revealAnimation_->stop();
         delete revealAnimation_.data();
         // A reveal cut short still leaves the window where it was going.
-        if (settingsWindow_ && revealTarget_)
+        if (settingsWindow_ && revealTarget_) {
             settingsWindow_->setPosition(*revealTarget_);
+            logWindowInPlace(*settingsWindow_);
+        }
     }
     revealTarget_.reset();
 }
@@ -320,6 +331,28 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
         rise->setEasingCurve(easeOut());
         revealAnimation_ = group;
         group->start(QAbstractAnimation::DeleteWhenStopped);
+        // Paced by the wall clock, not by Qt Quick's frame clock, which moves one 16.7 ms step per
+        // drawn frame: on a slow renderer (llvmpipe) a frame can take half a second, and the window
+        // would creep into place or stop on its way while its first frame is drawn. So the rise
+        // also starts only once that first frame is on screen (or after a second without one).
+        group->pause();
+        auto* pace = new QTimer(group);
+        pace->setTimerType(Qt::PreciseTimer);
+        pace->setInterval(16);
+        auto clock = std::make_shared<QElapsedTimer>();
+        connect(pace, &QTimer::timeout, group, [group, clock] {
+            group->setCurrentTime(int(std::min<qint64>(clock->elapsed(), group->totalDuration())));
+        });
+        const auto begin = [pace, clock] {
+            if (pace->isActive())
+                return;
+            clock->start();
+            pace->start();
+        };
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            connect(quick, &QQuickWindow::frameSwapped, pace, begin, Qt::QueuedConnection);
+        QTimer::singleShot(kRevealFirstFrameWaitMilliseconds, pace, begin);
+        connect(group, &QAbstractAnimation::finished, this, [window] { logWindowInPlace(*window); });
     }
     window->requestActivate();
     if (delegate)

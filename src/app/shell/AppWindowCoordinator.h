@@ -51,6 +51,7 @@ public:
 
     static constexpr int kStartupRevealOffset = 18;  // the window rises this far into place
     static constexpr int kStartupRevealMilliseconds = 220;
+    static constexpr int kRevealFirstFrameWaitMilliseconds = 1000;  // the rise starts at the latest then
 
     // Missing factories default to the QML windows of the shell. The main window's pages retry
     // research history questions through `researchRetryHandler` (the window's `researchRetry`

@@ -34,7 +34,16 @@ Window {
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
            | Qt.WindowCloseButtonHint | Qt.WindowFullscreenButtonHint
 
-    onVisibleChanged: controller.setWindowVisible(visible)
+    // Sections swap with an entrance; the page the window opens with appears with the window. A
+    // software renderer also draws each frame of that entrance slowly, so the window would reach
+    // its place late.
+    property bool firstFrameDrawn: false
+    onFrameSwapped: firstFrameDrawn = true
+    onVisibleChanged: {
+        if (!visible)
+            firstFrameDrawn = false
+        controller.setWindowVisible(visible)
+    }
     Component.onCompleted: if (visible) controller.setWindowVisible(true)
 
     Shortcut {
@@ -66,6 +75,8 @@ Window {
             wanted: root.controller.pageSource
             properties: ({ page: root.controller.pageModel })
             onLoaded: {
+                if (!root.firstFrameDrawn)
+                    return
                 item.scale = 0.98
                 item.opacity = 0
                 pageEntrance.restart()
