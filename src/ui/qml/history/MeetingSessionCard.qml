@@ -23,11 +23,12 @@ AbstractButton {
     Keys.onDeletePressed: page.removeMeeting(meeting.id)
     onClicked: page.openMeeting(meeting.id)
 
+    // The card is dark in both looks, so its texts take the dark look's colours.
     background: Rectangle {
         radius: 16
         color: Qt.rgba(11 / 255, 11 / 255, 13 / 255, 0.84)
         border.width: 1
-        border.color: Theme.alpha(Theme.ploxenCyan, card.hovering ? 0.12 : 0.04)
+        border.color: Theme.alpha(Theme.darkColors.ploxenCyan, card.hovering ? 0.12 : 0.04)
         FocusRing { shown: card.visualFocus; inset: -2; radius: 18 }
     }
 
@@ -59,7 +60,7 @@ AbstractButton {
                         text: card.meeting.date
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: Theme.alpha(Theme.ploxenCyan, 0.78)
+                        color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.78)
                     }
                 }
                 Rectangle {
@@ -68,16 +69,16 @@ AbstractButton {
                     width: durationText.implicitWidth + 20
                     height: durationText.implicitHeight + 10
                     radius: height / 2
-                    color: Theme.alpha(Theme.ploxenCyan, 0.08)
+                    color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.08)
                     border.width: 0.75
-                    border.color: Theme.alpha(Theme.ploxenCyan, 0.22)
+                    border.color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.22)
                     Text {
                         id: durationText
                         anchors.centerIn: parent
                         text: card.meeting.duration
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
-                        color: Theme.alpha(Theme.ploxenCyan, 0.9)
+                        color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.9)
                     }
                 }
                 ChromeIconButton {
@@ -93,7 +94,7 @@ AbstractButton {
                     symbol: "trash"
                     tooltip: "Delete meeting"
                     faceColor: Qt.rgba(1, 1, 1, 0.02)
-                    symbolColor: Theme.neutral400
+                    symbolColor: Theme.darkColors.neutral400
                     onClicked: card.page.removeMeeting(card.meeting.id)
                 }
             }
@@ -107,7 +108,7 @@ AbstractButton {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1
-                    color: Theme.ploxenCyan
+                    color: Theme.darkColors.ploxenCyan
                 }
                 Text {
                     objectName: "meetingOverview"
@@ -115,7 +116,7 @@ AbstractButton {
                     text: card.meeting.overview
                     textFormat: Text.PlainText
                     font.pixelSize: 13
-                    color: Theme.neutral300
+                    color: Theme.darkColors.neutral300
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
@@ -128,7 +129,7 @@ AbstractButton {
                 text: card.meeting.transcriptPreview
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                color: Theme.neutral500
+                color: Theme.darkColors.neutral500
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
@@ -142,7 +143,7 @@ AbstractButton {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1
-                    color: Theme.ploxenCyan
+                    color: Theme.darkColors.ploxenCyan
                 }
                 Repeater {
                     model: card.meeting.keyPoints
@@ -156,7 +157,7 @@ AbstractButton {
                             width: 6
                             height: 6
                             radius: 3
-                            color: Theme.alpha(Theme.ploxenCyan, 0.6)
+                            color: Theme.alpha(Theme.darkColors.ploxenCyan, 0.6)
                         }
                         Column {
                             width: parent.width - 16
@@ -167,7 +168,7 @@ AbstractButton {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
-                                color: Theme.neutral200
+                                color: Theme.darkColors.neutral200
                                 wrapMode: Text.Wrap
                             }
                             Text {
@@ -178,7 +179,7 @@ AbstractButton {
                                 text: detail
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
-                                color: Theme.neutral500
+                                color: Theme.darkColors.neutral500
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
