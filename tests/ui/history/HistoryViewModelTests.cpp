@@ -24,6 +24,7 @@ Date at(int year, int month, int day, int hour, int minute)
 }
 
 struct RefusingClipboard final : Clipboard {
+    void read(Duration, std::function<void(std::optional<ClipboardSnapshot>)> done) override { done(std::nullopt); }
     ClipboardSnapshot snapshot() const override { return {}; }
     void restore(const ClipboardSnapshot&) override {}
     void clear() override {}
