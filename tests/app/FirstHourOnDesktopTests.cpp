@@ -76,21 +76,30 @@ TEST(FirstHourOnDesktop, TrayMainWindowSignInModelDownloadAndAHeldKeyDictation)
     };
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window shown"), 60s)) << log();
     ASSERT_TRUE(test::waitUntil(mainWindowDrawn, 30s)) << "the main window did not show\n" << log();
-    const std::optional<QRect> frame = mainWindow();
-    const std::optional<QRect> client = desktop.windowClientArea(kFirstHourMainWindow);
-    ASSERT_TRUE(frame && client && client->top() > frame->top());
     // The title bar's left part (the pill hangs over its middle) takes the focus, then Alt+F4
     // closes the window that has it.
-    ASSERT_TRUE(desktop.clickAt(QPoint(frame->left() + frame->width() / 5, (frame->top() + client->top()) / 2)));
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kFirstHourMainWindow; }, 20s))
-        << "the main window did not take the focus: " << desktop.activeWindowTitle().toStdString();
-    ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
-    ASSERT_TRUE(test::waitUntil([&] { return !mainWindow().has_value(); }, 20s)) << "the main window did not close";
+    const auto closeMainWindow = [&] {
+        const std::optional<QRect> frame = mainWindow();
+        const std::optional<QRect> client = desktop.windowClientArea(kFirstHourMainWindow);
+        ASSERT_TRUE(frame && client && client->top() > frame->top());
+        ASSERT_TRUE(desktop.clickAt(QPoint(frame->left() + frame->width() / 5, (frame->top() + client->top()) / 2)));
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == kFirstHourMainWindow; }, 20s))
+            << "the main window did not take the focus: " << desktop.activeWindowTitle().toStdString();
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("alt+F4")));
+        ASSERT_TRUE(test::waitUntil([&] { return !mainWindow().has_value(); }, 20s)) << "the main window did not close";
+    };
+    closeMainWindow();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(desktop.clickTrayIcon(1)) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil(mainWindowDrawn, 30s)) << "the tray did not open the main window\n" << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("could not be made"))) << log();
 
-    // Signed in by clicks in the account popover.
+    // Signed in by clicks in the account popover, which the tray offers while the main window is
+    // put away (with the window showing, the account is its own layer there).
+    closeMainWindow();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(desktop.signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("correct horse")))
         << desktop.error().toStdString() << "\n" << log();
 
