@@ -11,6 +11,7 @@
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
     for (const Case& c : cases) {
         test::PloxenOnDesktop desktop;
         if (!desktop.available())
-            GTEST_SKIP() << desktop.error().toStdString();
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startClipboardManager()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.setClipboard(kClipboardAtQuitEarlierCopy)) << desktop.error().toStdString();
@@ -58,7 +59,7 @@ TEST(FrozenClipboardOnDesktop, ADictationLandsWhileTheClipboardsHolderNeverAnswe
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
-        GTEST_SKIP() << desktop.error().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.holdClipboardFrozen(QStringLiteral("held by a stopped application"))) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
@@ -73,8 +74,9 @@ TEST(FrozenClipboardOnDesktop, ADictationLandsWhileTheClipboardsHolderNeverAnswe
     ASSERT_TRUE(test::waitUntil(
         [&] { return desktop.fieldText().contains(QStringLiteral("words despite a frozen clipboard"), Qt::CaseInsensitive); }, 60s))
         << desktop.logText().toStdString();
-    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Going on without the selection's contents"))) << desktop.logText().toStdString();
-    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("could not be read; pasting without them"))) << desktop.logText().toStdString();
+    // The log is written on its own thread, and may trail the text into the field a little.
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Going on without the selection's contents"), 10s)) << desktop.logText().toStdString();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("could not be read; pasting without them"), 10s)) << desktop.logText().toStdString();
 }
 
 }  // namespace

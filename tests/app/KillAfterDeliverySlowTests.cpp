@@ -5,6 +5,7 @@
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(KillAfterDeliverySlow, EveryDictationWhoseTextLandedIsInHistoryAfterAKill)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
-        GTEST_SKIP() << desktop.error().toStdString();
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
