@@ -98,22 +98,22 @@ QList<AttemptSpec> scripted(const QList<ScriptedAttempt>& script, QStringList* r
 {
     QList<AttemptSpec> specs;
     for (const ScriptedAttempt& s : script) {
-        AttemptSpec spec;
-        spec.lane = s.lane;
-        spec.tokenSource = QStringLiteral("test");
-        spec.timeoutMs = 1000;
-        spec.skipIfUnavailable = s.askAvailability;
+        AttemptSpec attemptSpec;
+        attemptSpec.lane = s.lane;
+        attemptSpec.tokenSource = QStringLiteral("test");
+        attemptSpec.timeoutMs = 1000;
+        attemptSpec.skipIfUnavailable = s.askAvailability;
         for (int i = 0; i < s.answers.size(); ++i)
-            spec.models << QStringLiteral("m%1").arg(i + 1);
-        if (spec.models.isEmpty())
-            spec.models << QStringLiteral("m1");
-        spec.isAvailable = [available = s.available] { return answerBool(available); };
-        spec.run = [answers = s.answers, lane = s.lane, ran](QString model, CancellationToken) {
+            attemptSpec.models << QStringLiteral("m%1").arg(i + 1);
+        if (attemptSpec.models.isEmpty())
+            attemptSpec.models << QStringLiteral("m1");
+        attemptSpec.isAvailable = [available = s.available] { return answerBool(available); };
+        attemptSpec.run = [answers = s.answers, lane = s.lane, ran](QString model, CancellationToken) {
             ran->append(TextCommandRunner::rawValue(lane) + QLatin1Char('/') + model);
             const int index = model.mid(1).toInt() - 1;
             return answerResult(index < answers.size() ? answers[index] : AttemptResult(failure(kNoLane)));
         };
-        specs << spec;
+        specs << attemptSpec;
     }
     return specs;
 }

@@ -391,30 +391,30 @@ TextCommandRunner::AttemptSpec attempt(AttemptLane lane, const Services& service
     const bool fast = request.executionPolicy == TextCommandExecutionPolicy::fastTransform;
     const int cloudLimit = fast ? TextCommandRunner::fastTransformAttemptTimeoutMs(request) : 8000;
     const CloudTextTaskProfile profile = TextCommandRunner::cloudTextTaskProfile(request);
-    TextCommandRunner::AttemptSpec spec;
-    spec.lane = lane;
+    TextCommandRunner::AttemptSpec attemptSpec;
+    attemptSpec.lane = lane;
     switch (lane) {
     case AttemptLane::local:
-        spec.tokenSource = QStringLiteral("on-device");
-        spec.models = {QStringLiteral("local-selected-model")};
-        spec.timeoutMs = TextCommandRunner::localAttemptTimeoutMs(request, true);
-        spec.isAvailable = [services] { return answer(localModelIsWarm(services)); };
-        spec.run = [services, request, limit = spec.timeoutMs](QString, CancellationToken token) {
+        attemptSpec.tokenSource = QStringLiteral("on-device");
+        attemptSpec.models = {QStringLiteral("local-selected-model")};
+        attemptSpec.timeoutMs = TextCommandRunner::localAttemptTimeoutMs(request, true);
+        attemptSpec.isAvailable = [services] { return answer(localModelIsWarm(services)); };
+        attemptSpec.run = [services, request, limit = attemptSpec.timeoutMs](QString, CancellationToken token) {
             return runLocalAttempt(services, request, limit, true, std::move(token));
         };
         break;
     case AttemptLane::openAIManaged:
     case AttemptLane::groqManaged: {
         const QString provider = lane == AttemptLane::openAIManaged ? kOpenAI : kGroq;
-        spec.tokenSource = QStringLiteral("managed-proxy");
-        spec.models = lane == AttemptLane::openAIManaged ? QStringList{CloudTextPreferences::defaultCloudTextOpenAIManagedModel}
+        attemptSpec.tokenSource = QStringLiteral("managed-proxy");
+        attemptSpec.models = lane == AttemptLane::openAIManaged ? QStringList{CloudTextPreferences::defaultCloudTextOpenAIManagedModel}
                                                           : TextCommandRunner::groqModels(request, settings.cloudTextPreset);
-        spec.timeoutMs = cloudLimit;
-        spec.isAvailable = [services] {
+        attemptSpec.timeoutMs = cloudLimit;
+        attemptSpec.isAvailable = [services] {
             const bool credentials = services->hasManagedProxyCredentials && services->hasManagedProxyCredentials();
             return answer(credentials || (services->isSignedIn && services->isSignedIn()));
         };
-        spec.run = [services, request, provider, limit = spec.timeoutMs](QString model, CancellationToken token) {
+        attemptSpec.run = [services, request, provider, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
             return runManagedCloudAttempt(services, std::move(model), provider, request, limit, std::move(token));
         };
         break;
@@ -422,40 +422,40 @@ TextCommandRunner::AttemptSpec attempt(AttemptLane lane, const Services& service
     case AttemptLane::groqByok:
     case AttemptLane::openAIByok: {
         const QString provider = lane == AttemptLane::groqByok ? kGroq : kOpenAI;
-        spec.tokenSource = lane == AttemptLane::groqByok ? QStringLiteral("byok-direct") : QStringLiteral("openai-byok-direct");
-        spec.models = lane == AttemptLane::groqByok
+        attemptSpec.tokenSource = lane == AttemptLane::groqByok ? QStringLiteral("byok-direct") : QStringLiteral("openai-byok-direct");
+        attemptSpec.models = lane == AttemptLane::groqByok
                           ? TextCommandRunner::groqModels(request, settings.cloudTextPreset)
                           : QStringList{CloudTextPreferences::resolvedCloudTextModel(
                                 CloudTextPreferences::cloudTextPresetFor(settings.cloudTextPreset), profile)};
-        spec.timeoutMs = cloudLimit;
-        spec.isAvailable = [services, provider, profile] {
+        attemptSpec.timeoutMs = cloudLimit;
+        attemptSpec.isAvailable = [services, provider, profile] {
             return answer(resolveCloudTextDirectConfiguration(services, provider, profile).has_value());
         };
-        spec.run = [services, request, provider, profile, limit = spec.timeoutMs](QString model, CancellationToken token) {
+        attemptSpec.run = [services, request, provider, profile, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
             return runDirectCloudTextAttempt(services, std::move(model), request, limit, provider, profile, std::move(token));
         };
         break;
     }
     case AttemptLane::claudeAgent:
-        spec.tokenSource = QStringLiteral("agent-anthropic");
-        spec.models = {QStringLiteral("claude-sonnet-4-20250514")};
-        spec.timeoutMs = fast ? 3000 : 10000;
-        spec.isAvailable = [services] { return answer(services->claudeAPIKey && services->claudeAPIKey().has_value()); };
-        spec.run = [services, request, limit = spec.timeoutMs](QString model, CancellationToken token) {
+        attemptSpec.tokenSource = QStringLiteral("agent-anthropic");
+        attemptSpec.models = {QStringLiteral("claude-sonnet-4-20250514")};
+        attemptSpec.timeoutMs = fast ? 3000 : 10000;
+        attemptSpec.isAvailable = [services] { return answer(services->claudeAPIKey && services->claudeAPIKey().has_value()); };
+        attemptSpec.run = [services, request, limit = attemptSpec.timeoutMs](QString model, CancellationToken token) {
             return runClaudeAttempt(services, std::move(model), request, limit, std::move(token));
         };
         break;
     case AttemptLane::localFallback:
-        spec.tokenSource = QStringLiteral("on-device-fallback");
-        spec.models = {QStringLiteral("local-qwen3.5")};
-        spec.timeoutMs = TextCommandRunner::localAttemptTimeoutMs(request, false);
-        spec.skipIfUnavailable = false;
-        spec.run = [services, request, limit = spec.timeoutMs](QString, CancellationToken token) {
+        attemptSpec.tokenSource = QStringLiteral("on-device-fallback");
+        attemptSpec.models = {QStringLiteral("local-qwen3.5")};
+        attemptSpec.timeoutMs = TextCommandRunner::localAttemptTimeoutMs(request, false);
+        attemptSpec.skipIfUnavailable = false;
+        attemptSpec.run = [services, request, limit = attemptSpec.timeoutMs](QString, CancellationToken token) {
             return runLocalAttempt(services, request, limit, false, std::move(token));
         };
         break;
     }
-    return spec;
+    return attemptSpec;
 }
 
 QString tonalityInstruction(RephraseTonality tonality)
