@@ -15,6 +15,11 @@ namespace {
 const QStringList kHistoryElisions{QStringLiteral("historyRow*"), QStringLiteral("meeting*")};
 
 const QList<test::PageSpec> kMainWindowPages{
+    {.name = QStringLiteral("home"), .reach = {test::click(QStringLiteral("Home"))},
+     .mustShow = {QStringLiteral("recorderOrb"), QStringLiteral("quickSettingsBar"), QStringLiteral("recorderLockHint")},
+     .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*")}},
+    {.name = QStringLiteral("home-language"), .reach = {test::click(QStringLiteral("languagePill"))},
+     .mustShow = {QStringLiteral("language_de"), QStringLiteral("language_zh")}, .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("dictionary"), .reach = {test::click(QStringLiteral("Dictionary"))}, .mustShow = {QStringLiteral("nav_dictionary")}},
     {.name = QStringLiteral("history"), .reach = {test::click(QStringLiteral("History"))},
      .mustShow = {QStringLiteral("historySearch"), QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions,

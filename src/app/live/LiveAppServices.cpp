@@ -498,6 +498,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                   ShellNotifications::retryInfo(audioFileId));
         };
         window.savedRecordingIds = [] { return AudioRetryCache::shared().cachedIds(); };
+        window.microphone = microphoneNames_.get();
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };

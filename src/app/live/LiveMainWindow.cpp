@@ -7,6 +7,7 @@
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/FeedbackFormModel.h"
 #include "ui/history/HistoryViewModel.h"
+#include "ui/home/HomePageModel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -17,6 +18,7 @@ static void initPageResources()
 {
     Q_INIT_RESOURCE(DictionaryPage);
     Q_INIT_RESOURCE(HistoryPage);
+    Q_INIT_RESOURCE(HomePage);
 }
 
 namespace ploxen::LiveMainWindow {
@@ -69,6 +71,12 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
 
     auto* controller = new MainWindowController(std::move(services), parent);
     NotificationCenter* center = &d.notifications;
+    SystemAudioInputMonitor* microphone = d.microphone;
+    controller->registerPage(PloxenViewType::home,
+                             {QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml")),
+                              [settings, center, microphone](MainWindowController& window, QObject* owner) -> QObject* {
+                                  return new HomePageModel({*center, *settings, &window, microphone}, owner);
+                              }});
     controller->registerPage(PloxenViewType::dictionary,
                              {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
                               [settings, center](MainWindowController&, QObject* owner) {

@@ -22,6 +22,7 @@ class FeedbackManager;
 class NotificationCenter;
 class Scheduler;
 class SettingsStore;
+class SystemAudioInputMonitor;
 
 namespace LiveMainWindow {
 
@@ -40,6 +41,8 @@ struct Dependencies {
     std::function<void(const QUuid&)> retryTranscription = [](const QUuid&) {};
     // The ids of the saved recordings; may block, so it runs off the main thread.
     std::function<QList<QUuid>()> savedRecordingIds;
+    // The microphone in use, for the home page's quick settings.
+    SystemAudioInputMonitor* microphone = nullptr;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

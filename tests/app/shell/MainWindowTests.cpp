@@ -19,6 +19,7 @@
 #include "support/QtPrinters.h"
 #include "ui/dictionary/DictionaryPageModel.h"
 #include "ui/history/HistoryViewModel.h"
+#include "ui/home/HomePageModel.h"
 #include "platform/Clipboard.h"
 #include "ui/window/MainWindowController.h"
 
@@ -121,12 +122,15 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerAccount"))->isVisible());
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerSettings"))->isVisible());
 
-    // Home has no page here: the window opens on the first section that has one.
+    // The window opens on Home; each section's page comes with its own model.
     QQuickItem* loader = windowItemNamed(root, QStringLiteral("pageLoader"));
     ASSERT_NE(loader, nullptr);
-    EXPECT_EQ(controller->currentViewId(), QStringLiteral("history"));
+    EXPECT_EQ(controller->currentViewId(), QStringLiteral("home"));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }));
-    EXPECT_NE(qobject_cast<HistoryViewModel*>(controller->pageModel()), nullptr);
+    EXPECT_NE(qobject_cast<HomePageModel*>(controller->pageModel()), nullptr);
+    controller->selectView(QStringLiteral("history"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<HistoryViewModel*>(controller->pageModel()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }));
     controller->selectView(QStringLiteral("dictionary"));
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<DictionaryPageModel*>(controller->pageModel()) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; })) << logs.texts().join(QLatin1Char('\n')).toStdString();
