@@ -27,8 +27,7 @@ DictationTextPipelinePrewarmer::DictationTextPipelinePrewarmer(std::function<voi
 
 bool DictationTextPipelinePrewarmer::didComplete() const
 {
-    std::lock_guard lock(mutex_);
-    return didComplete_;
+    return didComplete_.load();
 }
 
 void DictationTextPipelinePrewarmer::prewarmIfNeeded(const QString& reason)
@@ -49,7 +48,9 @@ void DictationTextPipelinePrewarmer::prewarmIfNeeded(const QString& reason)
 
 void DictationTextPipelinePrewarmer::prewarmInBackground(const QString& reason)
 {
-    if (didComplete())
+    // Called on the main thread as each recording starts: a warm-up still running (it takes a
+    // second on a busy machine) must not hold the recording up.
+    if (didComplete() || backgroundStarted_.exchange(true))
         return;
     QRunnable* job = QRunnable::create([this, reason] {
         QThread::currentThread()->setPriority(QThread::LowPriority);

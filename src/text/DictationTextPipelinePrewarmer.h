@@ -2,11 +2,13 @@
 
 // Runs the deterministic text pipeline once on two sample sentences when the first dictation of
 // the process starts recording, so that the first real transcript does not pay for building the
-// expressions, tables and language data. Thread-safe: concurrent callers are served one after
-// the other and only the first does the work.
+// expressions, tables and language data. Thread-safe: concurrent callers of prewarmIfNeeded are
+// served one after the other and only the first does the work; asking whether it completed, or
+// asking again for a background warm-up while one runs, never waits for it.
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -23,7 +25,8 @@ public:
 
     // Runs the action unless it already ran, and logs how long it took.
     void prewarmIfNeeded(const QString& reason);
-    // The same on a background thread of low priority that nobody waits for.
+    // The same on a background thread of low priority that nobody waits for; nothing when a
+    // warm-up already ran or is under way.
     void prewarmInBackground(const QString& reason);
 
     bool didComplete() const;
@@ -32,8 +35,9 @@ public:
 
 private:
     std::function<void()> prewarmAction_;
-    mutable std::mutex mutex_;
-    bool didComplete_ = false;
+    std::mutex mutex_;
+    std::atomic<bool> didComplete_{false};
+    std::atomic<bool> backgroundStarted_{false};
 };
 
 }  // namespace ploxen

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,33 @@ TEST(DictationTextPipelinePrewarmer, RunsItsActionOnceForConcurrentCallers)
     EXPECT_TRUE(prewarmer.didComplete());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[DictationTextPipelinePrewarmer] Ready reason=recording_start durationMs=")));
+}
+
+TEST(DictationTextPipelinePrewarmer, ARecordingStartingDuringTheBackgroundWarmUpIsNotHeldUp)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> runs{0};
+    DictationTextPipelinePrewarmer prewarmer([&] {
+        ++runs;
+        entered.set_value();
+        released.wait();
+    });
+    prewarmer.prewarmInBackground(QStringLiteral("recording_start"));
+    entered.get_future().wait();
+
+    // The next recording asks again while the first warm-up still runs.
+    auto again = std::async(std::launch::async, [&prewarmer] {
+        prewarmer.prewarmInBackground(QStringLiteral("recording_start"));
+        return prewarmer.didComplete();
+    });
+    const bool answered = again.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(answered) << "the second request waited for the running warm-up";
+    EXPECT_FALSE(again.get());
+    EXPECT_TRUE(test::waitUntil([&prewarmer] { return prewarmer.didComplete(); }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(runs.load(), 1);
 }
 
 TEST(DictationTextPipelinePrewarmer, BackgroundWarmUpOfTheRealPipelineCompletes)
