@@ -39,8 +39,10 @@ std::optional<RunningApplicationInfo> InMemoryWorkspace::runningApplication(qint
     return std::nullopt;
 }
 
-void InMemoryWorkspace::userActivates(const RunningApplicationInfo& application)
+void InMemoryWorkspace::userActivates(const RunningApplicationInfo& application, std::optional<quint32> desktopTime)
 {
+    if (desktopTime)
+        history_.record(*desktopTime, frontmost_);
     frontmost_ = application;
     observers_.notifyActivation(application);
 }

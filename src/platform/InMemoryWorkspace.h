@@ -4,6 +4,7 @@
 // activation, sleep and wake notices, raised on demand. Handlers run at once, on the caller's
 // thread (tests call from the main thread).
 
+#include "platform/FrontmostHistory.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceObserverList.h"
 
@@ -14,6 +15,10 @@ namespace ploxen {
 class InMemoryWorkspace final : public Workspace {
 public:
     std::optional<RunningApplicationInfo> frontmostApplication() const override { return frontmost_; }
+    std::optional<RunningApplicationInfo> frontmostApplicationAt(quint32 desktopTime) override
+    {
+        return history_.at(desktopTime, frontmost_);
+    }
     // Brings a running application (by process id) to the front and sends the activation notice;
     // false for a process not in the running list or while activation is refused.
     bool activate(qint64 processIdentifier) override;
@@ -39,8 +44,9 @@ public:
     bool isRunning(qint64 processIdentifier) const { return runningApplication(processIdentifier).has_value(); }
     // Sets the frontmost application without a notice (the state before a test begins).
     void setFrontmost(std::optional<RunningApplicationInfo> application) { frontmost_ = std::move(application); }
-    // The user switched to `application`: it becomes frontmost and observers are told.
-    void userActivates(const RunningApplicationInfo& application);
+    // The user switched to `application`: it becomes frontmost and observers are told. With a
+    // `desktopTime`, the moment of the switch on the desktop's event clock.
+    void userActivates(const RunningApplicationInfo& application, std::optional<quint32> desktopTime = std::nullopt);
     void setActivationRefused(bool refused) { activationRefused_ = refused; }
     // Process ids passed to activate(), in order, refused ones included.
     const std::vector<qint64>& activationRequests() const { return activationRequests_; }
@@ -54,6 +60,7 @@ public:
 private:
     std::vector<RunningApplicationInfo> running_;
     std::optional<RunningApplicationInfo> frontmost_;
+    FrontmostHistory history_;
     bool activationRefused_ = false;
     bool closeRefused_ = false;
     std::vector<RunningApplicationInfo> closeRequests_;

@@ -21,6 +21,9 @@ struct MonitoredKeyEvent {
     quint64 modifierFlags = 0;
     std::optional<qint64> keyCode;
     double timestamp = 0;  // 0 or less when the source gave none
+    // The same moment on the desktop's own event clock (the display server's milliseconds), where
+    // the source gives it: it orders the key against the desktop's changes of the active window.
+    std::optional<quint32> desktopTime;
 };
 
 class KeyEventMonitor {

@@ -109,7 +109,11 @@ void SessionKeyEventMonitor::deliverGlobal(const MonitoredKeyEvent& event)
     if (ownApplicationFrontmost_) {
         const auto frontmost = workspace_.frontmostApplication();
         ownApplicationFrontmost_ = frontmost && frontmost->processIdentifier == ownProcessId_;
-        if (ownApplicationFrontmost_)
+        // A key read late may have gone down while another application was in front (an Escape
+        // that closed a dialog there, after which our window came forward): it is that one's.
+        const auto atPress = ownApplicationFrontmost_ && event.desktopTime ? workspace_.frontmostApplicationAt(*event.desktopTime)
+                                                                            : frontmost;
+        if (atPress && atPress->processIdentifier == ownProcessId_)
             return;
     }
     std::weak_ptr<int> alive = alive_;

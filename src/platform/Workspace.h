@@ -27,6 +27,14 @@ public:
     virtual ~Workspace() = default;
 
     virtual std::optional<RunningApplicationInfo> frontmostApplication() const = 0;
+    // The application that was frontmost at `desktopTime`, a moment on the desktop's event clock
+    // (key events carry it), for an event read late. Where the desktop keeps no such times, the
+    // frontmost application now.
+    virtual std::optional<RunningApplicationInfo> frontmostApplicationAt(quint32 desktopTime)
+    {
+        Q_UNUSED(desktopTime);
+        return frontmostApplication();
+    }
     // The applications with a window on the desktop, one entry per application and process, in
     // the desktop's order; empty when the desktop cannot be read.
     virtual std::vector<RunningApplicationInfo> runningApplications() const = 0;

@@ -3,6 +3,7 @@
 // monitor does and leaves keys to the application scope while the application is frontmost.
 #include "platform/SessionKeyEventMonitor.h"
 
+#include "platform/FrontmostHistory.h"
 #include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/InMemoryKeyEventMonitor.h"
 #include "platform/InMemoryWorkspace.h"
@@ -109,6 +110,56 @@ TEST(SessionKeyEventMonitor, KeysWhileTheApplicationIsFrontmostAreLeftToItsOwnSc
     front.monitor->addMonitor(SessionKeyScope::global, [&](const MonitoredKeyEvent&) { ++heard; });
     front.listener->deliver(sessionKeyDown(53));
     EXPECT_EQ(heard, 0);
+}
+
+TEST(SessionKeyEventMonitor, AKeyReadLateIsJudgedByTheApplicationInFrontWhenItWentDown)
+{
+    // Escape closes a dialog of the editor; the window manager puts our window in front, and only
+    // then does the busy main thread read the key.
+    SessionKeyEventMonitorHarness h;
+    int global = 0;
+    h.monitor->addMonitor(SessionKeyScope::global, [&](const MonitoredKeyEvent&) { ++global; });
+    h.workspace.userActivates(kSessionKeyOwnApplication, 5000);
+    const auto at = [](quint32 desktopTime) {
+        MonitoredKeyEvent event = sessionKeyDown(53);
+        event.desktopTime = desktopTime;
+        return event;
+    };
+    h.listener->deliver(at(4990));
+    EXPECT_EQ(global, 1);
+    // Keys that went down once our window was in front are the application scope's.
+    h.listener->deliver(at(5000));
+    h.listener->deliver(at(7000));
+    h.listener->deliver(sessionKeyDown(53));  // a source without desktop times
+    EXPECT_EQ(global, 1);
+}
+
+TEST(SessionKeyEventMonitor, FrontmostHistoryAnswersForEarlierMomentsOnAWrappingClock)
+{
+    const RunningApplicationInfo third{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"), 300};
+    FrontmostHistory history;
+    // The editor was in front, then our application from 0xFFFFFF00, then the terminal from 0x100
+    // (after the clock wrapped).
+    history.record(0xFFFFFF00u, kSessionKeyEditor);
+    history.record(0x100u, kSessionKeyOwnApplication);
+    const struct {
+        quint32 time;
+        std::optional<RunningApplicationInfo> expected;
+    } cases[] = {
+        {0xFFFFFE00u, kSessionKeyEditor},
+        {0xFFFFFF00u, kSessionKeyOwnApplication},
+        {0x50u, kSessionKeyOwnApplication},
+        {0x100u, third},
+        {0x7000u, third},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(history.at(c.time, third), c.expected) << std::hex << c.time;
+    // Only the last few changes are kept: older moments read as the oldest kept.
+    FrontmostHistory many;
+    for (quint32 t = 1; t <= FrontmostHistory::kKept + 2; ++t)
+        many.record(t * 10, RunningApplicationInfo{QString::number(t), QString::number(t), qint64(t)});
+    EXPECT_EQ(many.at(5, third)->processIdentifier, 3);
+    EXPECT_EQ(many.at(35, third)->processIdentifier, 4);
 }
 
 TEST(SessionKeyEventMonitor, WithoutASessionListenerOtherApplicationsAreNotHeardAndTheLogSaysSo)

@@ -244,6 +244,8 @@ void X11GlobalKeyListener::readEvents()
             const double timestamp = state_->time.toMonotonicSeconds(quint32(raw->time), now);
             translated = state_->translator.translate(keycode, state_->keyboard.keysym(keycode),
                                                       type == XI_RawKeyPress, timestamp);
+            for (MonitoredKeyEvent& out : translated)
+                out.desktopTime = quint32(raw->time);
         }
         XFreeEventData(display, &event.xcookie);
         for (const MonitoredKeyEvent& out : translated) {

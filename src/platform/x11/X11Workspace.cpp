@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/FrontmostHistory.h"
 #include "platform/LogindSleepMonitor.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -26,6 +27,7 @@ struct X11Workspace::State {
     WorkspaceObserverList observers;
     unsigned long activeAtom = 0;
     std::optional<RunningApplicationInfo> lastActive;
+    FrontmostHistory history;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
@@ -110,6 +112,16 @@ std::optional<RunningApplicationInfo> X11Workspace::frontmostApplication() const
     if (state_->connection->isBroken())
         return std::nullopt;
     return applicationOfWindow(activeWindow());
+}
+
+std::optional<RunningApplicationInfo> X11Workspace::frontmostApplicationAt(quint32 desktopTime)
+{
+    assertMainThread("X11Workspace::frontmostApplicationAt");
+    // The property's reply comes after every notice of its changes on this connection: those
+    // are read, with their times, before the answer.
+    std::optional<RunningApplicationInfo> current = frontmostApplication();
+    readEvents();
+    return state_->history.at(desktopTime, std::move(current));
 }
 
 std::vector<RunningApplicationInfo> X11Workspace::runningApplications() const
@@ -269,12 +281,13 @@ void X11Workspace::readEvents()
 {
     X11Connection& connection = *state_->connection;
     Display* display = connection.display();
-    bool activeChanged = false;
+    // The first change read now: from then on the application in front may differ.
+    std::optional<quint32> changedAt;
     while (!connection.isBroken() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == PropertyNotify && event.xproperty.atom == state_->activeAtom)
-            activeChanged = true;
+        if (event.type == PropertyNotify && event.xproperty.atom == state_->activeAtom && !changedAt)
+            changedAt = quint32(event.xproperty.time);
     }
     if (connection.isBroken()) {
         LogLine(kX11WorkspaceTag, QStringLiteral("⚠️"), LogLevel::Warning)
@@ -283,12 +296,13 @@ void X11Workspace::readEvents()
         state_->notifier->setEnabled(false);
         return;
     }
-    if (!activeChanged)
+    if (!changedAt)
         return;
     const std::optional<RunningApplicationInfo> active = frontmostApplication();
     // Focus moving between windows of one application is no activation.
     if (!active || active == state_->lastActive)
         return;
+    state_->history.record(*changedAt, state_->lastActive);
     state_->lastActive = active;
     state_->observers.notifyActivation(*active);
 }

@@ -32,6 +32,8 @@ public:
     ~X11Workspace() override;
 
     std::optional<RunningApplicationInfo> frontmostApplication() const override;
+    // Reads the window manager's notices first, so that a change it already made is known.
+    std::optional<RunningApplicationInfo> frontmostApplicationAt(quint32 desktopTime) override;
     bool activate(qint64 processIdentifier) override;
     // _NET_CLOSE_WINDOW to the window manager for each of the application's windows; without a
     // window manager, WM_DELETE_WINDOW to windows that take it.
