@@ -128,6 +128,11 @@ LocalLLMStatus LocalLLMProcessor::status(LocalLLMModel model) const
     return it == statuses_.end() ? LocalLLMStatus::notLoaded() : it->second;
 }
 
+bool LocalLLMProcessor::hasDownloadedModel(LocalLLMModel model) const
+{
+    return dependencies_.modelFile && dependencies_.modelFile(model).has_value();
+}
+
 bool LocalLLMProcessor::isModelReady(LocalLLMModel model) const
 {
     return status(model).kind == LocalLLMStatus::Kind::ready && loadedFiles_.count(model) > 0;

@@ -173,6 +173,8 @@ public:
     // nothing is unloaded. The locations removed.
     QStringList pruneDownloadedArtifacts(const std::set<LocalLLMModel>& keeping) override;
     bool isModelReady(LocalLLMModel model) const override;
+    // A complete copy of the model's files is on this computer.
+    bool hasDownloadedModel(LocalLLMModel model) const;
     std::optional<LocalLLMPreparationMetrics> preparationMetrics(LocalLLMModel model) const;
     // The download's fraction while the model is being downloaded, else 0.
     double downloadProgress(LocalLLMModel model) const;

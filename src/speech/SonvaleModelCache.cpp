@@ -230,6 +230,17 @@ QString SonvaleModelCache::parakeetDirectory(ParakeetVersion version) const
     return QDir(repositoryFolder(repository)).filePath(QStringLiteral("snapshots/") + options_.revision);
 }
 
+Result<void, QString> SonvaleModelCache::removeParakeet() const
+{
+    if (!isSafeRepositoryId(options_.v3Repository))
+        return failure(QStringLiteral("The model's repository name is not one"));
+    const QString folder = repositoryFolder(options_.v3Repository);
+    auto removed = FileRemoval::remove(options_.hubCache, folder);
+    if (removed)
+        LogLine(kModelCacheTag, QStringLiteral("🧹")).text(QStringLiteral("Removed the on-device speech model ") + folder);
+    return removed;
+}
+
 bool SonvaleModelCache::isParakeetReady() const
 {
     if (!isSafeRepositoryId(options_.v3Repository) || !isSafeRevision(options_.revision))

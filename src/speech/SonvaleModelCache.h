@@ -73,6 +73,10 @@ public:
     // one, or the disk.
     virtual QCoro::Task<Result<ParakeetInstallResult, SpeechError>> ensureParakeetDownloaded(Progress progress = {});
 
+    // Deletes the current model's folder from the hub cache (staying inside it); the text says what
+    // stayed. An absent folder counts as removed.
+    Result<void, QString> removeParakeet() const;
+
     // Deletes the folders of every version but `keeping`; the removed folders.
     QStringList pruneObsoleteASRCache(ParakeetVersion keeping = ParakeetVersion::v3) const;
 

@@ -30,6 +30,7 @@
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveMainWindow.h"
 #include "app/shell/ShellNotifications.h"
+#include "app/live/LiveSettingsModal.h"
 #include "account/FeedbackManager.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/SettingsStore.h"
@@ -486,8 +487,15 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         },
         [settingsStore] { return settingsStore->lastTranscriptText(); }, nullptr,
         [shell] { return shell->isMainWindowVisible(); }});
-    // The main window: its pages, and the account and feedback as layers of its own.
-    shell->setMainWindowControllerFactory([this, shell, environment](QObject* parent) {
+    // The settings modal's pages, over the live store, providers, local models and account.
+    LiveSettingsModal::Dependencies settingsModal{d_.notifications, d_.scheduler, d_.settings,
+                                                  d_.accountScope.defaultsDomain().standard(), updates};
+    settingsModal.providers = &speech_->registry();
+    settingsModal.localModels = &localLLM_->processor();
+    settingsModal.account = &account_->manager();
+    settingsPages_ = LiveSettingsModal::makePages(settingsModal);
+    // The main window: its pages, and the account, feedback and settings as layers of its own.
+    shell->setMainWindowControllerFactory([this, shell, environment, settingsModal](QObject* parent) {
         LiveMainWindow::Dependencies window{d_.notifications, d_.scheduler, d_.settings};
         window.account = &account_->manager();
         window.feedback = &FeedbackManager::shared();
@@ -502,7 +510,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };
-        return LiveMainWindow::makeController(std::move(window), parent);
+        MainWindowController* controller = LiveMainWindow::makeController(std::move(window), parent);
+        LiveSettingsModal::registerLayer(*controller, *settingsPages_, settingsModal);
+        return controller;
     });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });

@@ -31,6 +31,7 @@ class SavedRecordingsJanitor;
 class DesktopApplications;
 class PillOverlayFactory;
 class CommandHintBanner;
+struct SettingsModalPages;
 class UiInspectionServer;
 class HintBannerNotchPresentation;
 class AccountDataScope;
@@ -221,6 +222,8 @@ private:
     std::unique_ptr<LiveVoiceCommands> voiceCommands_;
     std::unique_ptr<LiveShellService> shell_;
     std::unique_ptr<LiveAccountService> account_;
+    // The settings modal's pages, shared by every main window that opens it.
+    std::unique_ptr<SettingsModalPages> settingsPages_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;
     std::unique_ptr<LiveAutomationService> automation_;
     std::unique_ptr<UiInspectionServer> uiInspection_;

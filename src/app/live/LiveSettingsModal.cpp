@@ -1,0 +1,149 @@
+#include "app/live/LiveSettingsModal.h"
+
+#include "account/AuthManager.h"
+#include "app/AppReleaseInfo.h"
+#include "app/UpdateManager.h"
+#include "llm/LocalLLMProcessor.h"
+#include "platform/Async.h"
+#include "platform/AppPaths.h"
+#include "platform/HttpClient.h"
+#include "settings/SettingsStore.h"
+#include "settings/SupabaseRuntimeConfig.h"
+#include "speech/ProviderManager.h"
+#include "speech/SonvaleModelCache.h"
+#include "ui/window/MainWindowController.h"
+
+#include <QPointer>
+#include <QProcessEnvironment>
+
+namespace ploxen::LiveSettingsModal {
+
+namespace {
+
+ProviderPickerModel::Services pickerServices(ProviderManager* providers)
+{
+    ProviderPickerModel::Services s;
+    s.statuses = [providers] { return providers->getAllProviderStatuses(); };
+    s.refreshStatus = [providers](STTProviderType type) {
+        startDetached(providers->refreshProviderStatus(type), QStringLiteral("ProviderManager.refreshProviderStatus"));
+    };
+    s.prepareOnDevice = [providers](std::function<void(QString)> done) {
+        auto prepare = [](ProviderManager* providers, std::function<void(QString)> done) -> QCoro::Task<void> {
+            const SpeechOutcome outcome = co_await providers->ensureAdminSonvaleReady({}, {}, true);
+            done(outcome.ok() ? QString() : outcome.error().localizedDescription());
+        };
+        startDetached(prepare(providers, std::move(done)), QStringLiteral("settings on-device model download"));
+    };
+    s.deleteOnDevice = [providers]() -> QString {
+        // A model in use is let go first; its files then go from the hub cache only.
+        providers->unloadLocalProviderIfIdle(true);
+        const auto removed = providers->modelCache().removeParakeet();
+        providers->syncAdminSonvaleStatus();
+        return removed ? QString() : removed.error();
+    };
+    return s;
+}
+
+LocalModelRowsModel::Services localModelServices(LocalLLMProcessor* processor)
+{
+    LocalModelRowsModel::Services s;
+    s.status = [processor](LocalLLMModel model) { return processor->status(model); };
+    s.isDownloaded = [processor](LocalLLMModel model) { return processor->hasDownloadedModel(model); };
+    s.load = [processor](LocalLLMModel model) {
+        startDetached(processor->ensureModelLoaded(model), QStringLiteral("settings local model load"));
+    };
+    s.unload = [processor](LocalLLMModel model) { processor->unloadModel(model, false, true); };
+    s.deleteFiles = [processor](LocalLLMModel model) {
+        const bool had = processor->hasDownloadedModel(model);
+        processor->unloadModel(model, true, true);
+        return had && !processor->hasDownloadedModel(model) ? QStringList{toString(model)} : QStringList();
+    };
+    return s;
+}
+
+}  // namespace
+
+std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
+{
+    auto pages = std::make_unique<SettingsModalPages>(
+        SettingsModalPages{d.settings, d.standardDefaults, d.notifications, d.scheduler, HttpClient::shared()});
+    if (ProviderManager* providers = d.providers) {
+        pages->pickerServices = [providers] { return pickerServices(providers); };
+        pages->watchPicker = [providers](ProviderPickerModel& picker) {
+            QObject::connect(providers, &ProviderManager::adminSonvaleStatusChanged, &picker, &ProviderPickerModel::refresh);
+            QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, &picker, &ProviderPickerModel::refresh);
+        };
+    }
+    if (LocalLLMProcessor* processor = d.localModels) {
+        pages->localModelServices = [processor] { return localModelServices(processor); };
+        pages->watchLocalModels = [processor](LocalModelRowsModel& rows) {
+            QObject::connect(processor, &LocalLLMProcessor::statusChanged, &rows, &LocalModelRowsModel::refresh);
+            QObject::connect(processor, &LocalLLMProcessor::downloadProgressChanged, &rows, &LocalModelRowsModel::refresh);
+        };
+    }
+    if (AuthManager* account = d.account) {
+        pages->isAdmin = [account] { return account->isAdminAccount(); };
+        pages->watchAccount = [account](AdvancedSettingsModel& page) {
+            QObject::connect(account, &AuthManager::sessionChanged, &page, &AdvancedSettingsModel::accountChanged);
+        };
+    }
+    const auto values = SupabaseRuntimeConfig::live();
+    pages->backendURL = [values] {
+        const auto project = SupabaseRuntimeConfig::loadProjectConfig(values).url;
+        return project ? project->toString() : QString();
+    };
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    pages->backendFromEnvironment = environment.contains(QStringLiteral("PLOXEN_SUPABASE_URL"))
+                                    || environment.contains(QStringLiteral("PLOXEN_SUPABASE_ANON_KEY"));
+    pages->configFolder = AppPaths::config();
+    pages->backendFileForDisplay = SupabaseRuntimeConfig::liveFileForDisplay();
+    return pages;
+}
+
+void registerLayer(MainWindowController& window, SettingsModalPages& pages, const Dependencies& d)
+{
+    QPointer<MainWindowController> controller(&window);
+    pages.showingApiKey = [controller] { return controller && controller->showingApiKey(); };
+    pages.setShowingApiKey = [controller](bool showing) {
+        if (controller)
+            controller->setShowingApiKey(showing);
+    };
+    NotificationCenter* notifications = &d.notifications;
+    Scheduler* scheduler = &d.scheduler;
+    SettingsStore* settings = &d.settings;
+    UpdateManager* updates = &d.updates;
+    AuthManager* account = d.account;
+    SettingsModalPages* modalPages = &pages;
+    window.registerLayer(
+        MainWindowController::Layer::settings,
+        {QUrl(QStringLiteral("qrc:/qml/settings/SettingsModal.qml")),
+         [=](MainWindowController& owner, QObject* parent) -> QObject* {
+             SettingsModalModel::Services s{*notifications, *scheduler};
+             MainWindowController* shown = &owner;
+             s.selectedTab = [shown] { return shown->selectedSettingsTab(); };
+             s.setSelectedTab = [shown](int tab) { shown->setSelectedSettingsTab(tab); };
+             s.close = [shown] { shown->setSettingsModalOpen(false); };
+             s.isAdmin = [account] { return account && account->isAdminAccount(); };
+             s.resetLocalModelHintDismissal = [settings] { settings->resetDeferredLocalLLMSetupHintDismissal(); };
+             s.versionText = AppReleaseInfo::settingsFooterText();
+             s.updateTitle = [updates] { return updates->buttonTitle(); };
+             s.updateAccent = [updates] { return updates->buttonAccent(); };
+             s.refreshUpdatesIfNeeded = [updates] { updates->refreshIfNeeded(false); };
+             s.updateClicked = [updates] {
+                 const auto metadata = updates->metadata();
+                 if (metadata && metadata->updateAvailable)
+                     updates->openUpdateDestination();
+                 else
+                     updates->refresh(true);
+             };
+             modalPages->install(s);
+             auto* modal = new SettingsModalModel(std::move(s), parent);
+             QObject::connect(shown, &MainWindowController::selectedSettingsTabChanged, modal, &SettingsModalModel::tabChanged);
+             QObject::connect(updates, &UpdateManager::stateChanged, modal, &SettingsModalModel::updateStateChanged);
+             if (account)
+                 QObject::connect(account, &AuthManager::sessionChanged, modal, &SettingsModalModel::adminChanged);
+             return modal;
+         }});
+}
+
+}  // namespace ploxen::LiveSettingsModal

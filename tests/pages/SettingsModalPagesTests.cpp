@@ -1,0 +1,42 @@
+// The settings modal's pages as a user reaches them from the main window's gear, checked for how
+// they look and how the keyboard moves through them (see support/PageCheck.h), on both screen
+// sizes, light and dark.
+
+#include "support/PageCheck.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+const QList<test::PageSpec> kSettingsPages{
+    {.name = QStringLiteral("settings-general"), .reach = {test::click(QStringLiteral("footerSettings"))},
+     .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},
+     .tabOrder = {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode"),
+                  QStringLiteral("Launch at login"), QStringLiteral("Re-run")}},
+    {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
+     .mustShow = {QStringLiteral("shortcut-push_to_talk")},
+     .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},
+    {.name = QStringLiteral("settings-transcription"), .reach = {test::click(QStringLiteral("settingsNav-2"))},
+     .mustShow = {QStringLiteral("providerCard-sonvale-parakeet")},
+     .tabOrder = {QStringLiteral("On-device transcription"), QStringLiteral("Cloud transcription"), QStringLiteral("Local privacy mode")}},
+    {.name = QStringLiteral("settings-advanced"), .reach = {test::click(QStringLiteral("settingsNav-3"))},
+     .mustShow = {QStringLiteral("disclosure-Language")},
+     .tabOrder = {QStringLiteral("Streaming preview"), QStringLiteral("Idle pill auto-hide"), QStringLiteral("Language")},
+     .closesOnEscape = true},
+};
+
+class SettingsModalPages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
+{
+    test::PageCheck check(GetParam());
+    const QStringList faults = check.run(kSettingsPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SettingsModalPages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace
