@@ -13,8 +13,12 @@ namespace {
 const QList<test::PageSpec> kSettingsPages{
     {.name = QStringLiteral("settings-general"), .reach = {test::click(QStringLiteral("footerSettings"))},
      .mustShow = {QStringLiteral("settingsPanel"), QStringLiteral("settingsTitle")},
-     .tabOrder = {QStringLiteral("General"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode"),
+     .tabOrder = {QStringLiteral("General"), QStringLiteral("Assistant"), QStringLiteral("Keyboard"), QStringLiteral("Close settings"), QStringLiteral("Light mode"),
                   QStringLiteral("Launch at login"), QStringLiteral("Re-run")}},
+    {.name = QStringLiteral("settings-assistant"), .reach = {test::click(QStringLiteral("settingsNav-4"))},
+     .mustShow = {QStringLiteral("assistantProvider")},
+     .tabOrder = {QStringLiteral("AI service & model"), QStringLiteral("Assistant provider"),
+                  QStringLiteral("Tools & search"), QStringLiteral("Integrations")}},
     {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
      .mustShow = {QStringLiteral("shortcut-push_to_talk")},
      .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},
