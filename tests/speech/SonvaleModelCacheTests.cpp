@@ -171,6 +171,31 @@ TEST_F(SonvaleModelCacheTests, AnUnreachableHubIsReportedAsSuch)
     EXPECT_TRUE(outcome->error().localizedDescription().contains(QStringLiteral("unreachable")));
 }
 
+TEST_F(SonvaleModelCacheTests, RemovingTheModelDeletesItsFolderAndALinkedFolderLosesOnlyTheLink)
+{
+    SonvaleModelCache cache = makeCache();
+    auto downloaded = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
+    ASSERT_TRUE(downloaded && downloaded->ok());
+    ASSERT_TRUE(cache.isParakeetReady());
+    const QString repositoryFolder = folder.filePath(QStringLiteral("hub/models--owner--tiny-parakeet"));
+    ASSERT_TRUE(QFileInfo::exists(repositoryFolder));
+    EXPECT_TRUE(cache.removeParakeet().ok());
+    EXPECT_FALSE(cache.isParakeetReady());
+    EXPECT_FALSE(QFileInfo::exists(repositoryFolder));
+    // Removing what is not there is no failure; the download starts from the beginning again.
+    EXPECT_TRUE(cache.removeParakeet().ok());
+
+    const QString outside = folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile kept(outside + QStringLiteral("/model.bin"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(QFile::link(outside, repositoryFolder));
+    EXPECT_TRUE(cache.removeParakeet().ok());
+    EXPECT_FALSE(QFileInfo(repositoryFolder).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/model.bin")));
+}
+
 TEST_F(SonvaleModelCacheTests, PruningTheObsoleteModelRemovesLinksButNeverWhatTheyPointTo)
 {
     const QString outside = folder.filePath(QStringLiteral("outside"));
