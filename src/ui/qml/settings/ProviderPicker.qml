@@ -94,17 +94,15 @@ Column {
                             Text {
                                 id: caption
                                 x: 16
-                                width: parent.width - 16 - status.implicitWidth - 12
-                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.top: parent.top
                                 text: category.modelData.caption
                                 font.pixelSize: 11
                                 color: Theme.ploxenTextMuted
-                                elide: Text.ElideRight
                             }
                             Row {
                                 id: status
                                 anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.top: parent.top
                                 spacing: 4
                                 Rectangle {
                                     visible: category.modelData.statusKind === "ready"
@@ -114,12 +112,17 @@ Column {
                                     radius: 3
                                     color: card.statusColor
                                 }
+                                // A long status (a download error) wraps beside the caption
+                                // rather than pushing it out.
                                 Text {
                                     objectName: "providerStatus-" + category.modelData.type
                                     anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, cardBody.width - 16 - caption.implicitWidth - 24)
                                     text: category.modelData.statusText
                                     font.pixelSize: 11
                                     color: card.statusColor
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignRight
                                 }
                             }
                         }
