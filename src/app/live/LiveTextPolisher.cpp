@@ -2,6 +2,7 @@
 
 #include "commands/PromptEnhancer.h"
 #include "commands/promptenhance/ConfiguredCloudPromptEnhancer.h"
+#include "commands/promptenhance/PromptEnhanceFallbacks.h"
 #include "commands/TextCommandRunner.h"
 #include "commands/textcommand/TextCommandServices.h"
 #include "settings/CloudTextPreferences.h"
@@ -54,6 +55,26 @@ ConfiguredCloudPromptEnhancer::Services configuredCloudServices(SettingsStore& s
     return services;
 }
 
+// Prompt enhancement's rungs behind the configured provider: one managed-cloud completion (one
+// continuation after a length stop) and the selected on-device model, loaded when needed.
+std::shared_ptr<const PromptEnhanceFallbacks::Services> promptEnhanceFallbacks(Scheduler& scheduler, GroqChatClient& chat,
+                                                                               LocalLLMProcessor* localModel)
+{
+    auto services = std::make_shared<PromptEnhanceFallbacks::Services>();
+    services->scheduler = &scheduler;
+    services->managedCompletion = [&chat](QString model, QList<GroqChatClient::Message> messages, double temperature, int maxTokens,
+                                          int timeoutMs) {
+        return chat.completeDetailed(std::move(model), std::move(messages), temperature, maxTokens, false, std::nullopt, timeoutMs,
+                                     GroqChatClient::CompletionRoute::managedCloudOnly(), 1);
+    };
+    if (localModel) {
+        services->localPolish = [localModel](LocalLLMPolishRequest request, CancellationToken token) {
+            return localModel->polishUsingSelectedModel(std::move(request), std::move(token));
+        };
+    }
+    return services;
+}
+
 }  // namespace
 
 LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings, LocalLLMProcessor* localModel,
@@ -72,6 +93,8 @@ LiveTextPolisher::LiveTextPolisher(Scheduler& scheduler, SettingsStore& settings
 {
     // Every text job of the process (rephrase, translate mode, spoken transforms) runs here.
     TextCommandRunner::setShared(textCommands_.get());
+    promptEnhancer_->setFallbackServices(promptEnhanceFallbacks(scheduler, *chat_, localModel));
+    PromptEnhancer::setShared(promptEnhancer_.get());
     if (localModel)
         localRuntime_ = std::make_unique<LocalLLMProcessorPolishRuntime>(*localModel);
     TextPolisher::Services services;
@@ -104,6 +127,7 @@ LiveTextPolisher::~LiveTextPolisher()
     // The shared polisher outlives this object: it must not keep pointers to the adapters.
     TextPolisher::shared().setServices({});
     TextCommandRunner::setShared(nullptr);
+    PromptEnhancer::setShared(nullptr);
     TextPolisher::shared().setDevelopmentStepSink({});
 }
 

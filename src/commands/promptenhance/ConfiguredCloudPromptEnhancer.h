@@ -62,7 +62,7 @@ public:
     // with the instruction text (0.15, 2400 tokens, 16 s up to 700 characters, else 20 s), kept
     // only when it passes the enhanced-prompt gate. None when no key is saved or the call fails.
     QCoro::Task<std::optional<PromptEnhancementResult>> rewriteViaConfiguredCloud(QString cleaned, QString systemPrompt,
-                                                                                 CancellationToken token = {});
+                                                                                 CancellationToken token = {}) override;
 
     // The three direct requests and their answers (the reply text, or the provider's error).
     static std::optional<HttpRequest> anthropicRequest(const QString& base, const QString& model, const QString& key,

@@ -1,0 +1,41 @@
+#include "commands/promptenhance/PromptEnhanceCoordinator.h"
+
+#include "commands/PromptEnhancer.h"
+#include "input/capture/SelectionCapture.h"
+
+namespace ploxen {
+
+PromptEnhanceCoordinator::Operations PromptEnhanceCoordinator::Operations::live(SelectionCapture* capture, PromptEnhancer* enhancer)
+{
+    Operations ops;
+    ops.captureSelection = [capture]() -> std::optional<QString> { return capture ? capture->captureSelection(true) : std::nullopt; };
+    ops.enhance = [enhancer](QString source, std::optional<QString> hint) -> QCoro::Task<Result<PromptEnhancementResult, QString>> {
+        if (!enhancer)
+            co_return Result<PromptEnhancementResult, QString>(failure(QStringLiteral("Prompt enhancement is not available")));
+        co_return co_await enhancer->enhance(std::move(source), std::move(hint));
+    };
+    return ops;
+}
+
+QCoro::Task<PromptEnhanceCoordinatorOutcome> PromptEnhanceCoordinator::execute(PromptEnhanceCoordinatorRequest request,
+                                                                               std::function<void()> onEnhancing) const
+{
+    using Kind = PromptEnhanceCoordinatorOutcome::Kind;
+    const QList<std::optional<QString>> bodies{request.match.extractedBody, PromptEnhancer::extractBodyFromKeywordInvocation(request.rawText),
+                                               PromptEnhancer::extractBodyFromKeywordInvocation(request.normalizedCommandText)};
+    // Read on every run, before the choice, even when a body was spoken.
+    const std::optional<QString> captured = ops_.captureSelection ? ops_.captureSelection() : std::nullopt;
+    const std::optional<QString> source = PromptEnhancer::preferredPromptSource(bodies, request.selectedText, captured);
+    if (!source || source->isEmpty())
+        co_return PromptEnhanceCoordinatorOutcome{Kind::missingSource, std::nullopt, QString()};
+    if (onEnhancing)
+        onEnhancing();
+    if (!ops_.enhance)
+        co_return PromptEnhanceCoordinatorOutcome{Kind::failed, std::nullopt, QStringLiteral("Prompt enhancement is not available")};
+    const Result<PromptEnhancementResult, QString> enhanced = co_await ops_.enhance(*source, request.outputLanguageHint);
+    if (!enhanced.ok())
+        co_return PromptEnhanceCoordinatorOutcome{Kind::failed, std::nullopt, enhanced.error()};
+    co_return PromptEnhanceCoordinatorOutcome{Kind::enhanced, enhanced.value(), QString()};
+}
+
+}  // namespace ploxen
