@@ -144,6 +144,8 @@ public:
     CommandHotkeyLifecycleCoordinator& commandHotkeyLifecycle() { return commandHotkeyLifecycle_; }
     // What the recording cycle works on and shows itself through (given to it by the live wiring).
     DictationCycleState& cycleState() { return state_; }
+    // The running dictation's watchdog and cycle bookkeeping.
+    DictationCycleControl& cycleControl() { return cycleControl_; }
     RecordingCyclePresentation& recordingCyclePresentation();
     bool isTerminated() const { return terminated_; }
 

@@ -4,12 +4,11 @@
 
 #include "dictation/completion/UserPerceivedCharacters.h"
 #include "platform/Log.h"
+#include "platform/SystemUserName.h"
 #include "text/Diacritics.h"
 
 #include <QStringList>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -102,19 +101,6 @@ bool anyMatches(const std::vector<Regex>& patterns, const QString& text)
     return std::any_of(patterns.begin(), patterns.end(), [&](const Regex& p) { return p.matches(text); });
 }
 
-// The GECOS full name of the logged-in user: its first comma-separated field. The reentrant
-// lookup, since the detector is used from more than one thread.
-QString systemFullName()
-{
-    passwd entry {};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
-        || entry.pw_gecos == nullptr)
-        return {};
-    return QString::fromLocal8Bit(entry.pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
-}
-
 }  // namespace
 
 // MARK: - Number words
@@ -190,7 +176,7 @@ ResearchIntentDetector::Operations ResearchIntentDetector::Operations::live()
     // so no text counts as a follow-up question.
     operations.hasConversationContext = [] { return false; };
     operations.parseUtilityRequest = [](const QString& text) { return UtilityIntentRouter::shared().parse(text); };
-    operations.userFullName = [] { return systemFullName(); };
+    operations.userFullName = [] { return systemUserFullName(); };
     return operations;
 }
 

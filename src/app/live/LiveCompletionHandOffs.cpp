@@ -206,7 +206,9 @@ CompletionHandOffs::CommandRouting LiveCompletionHandOffs::routeCommand(const QS
     auto routed = std::make_shared<const TranscriptionCommandRoutingSnapshot>(
         TranscriptionCommandRoutingCoordinator::route(request, snapshot));
     lastRoutingRequest_ = request;
-    return routingOf(routed);
+    CommandRouting routing = routingOf(routed);
+    routing.mentionsVisibleContent = preflight.mentionsVisibleContent;
+    return routing;
 }
 
 CompletionHandOffs::PostRoute LiveCompletionHandOffs::postRouteDisposition(const QString& text, DictationJobInputMode mode,

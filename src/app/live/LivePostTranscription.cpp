@@ -6,6 +6,11 @@
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "records/DictationProcessingRecord.h"
 #include "commands/FormatIntentDetector.h"
+#include "commands/PromptEnhancer.h"
+#include "commands/compose/MessageComposeCoordinator.h"
+#include "commands/promptenhance/PromptEnhanceCoordinator.h"
+#include "account/AuthManager.h"
+#include "platform/SystemUserName.h"
 #include "dictation/DictationCycleState.h"
 #include "notes/timers/TimeCommandEffectPresenter.h"
 #include "settings/SettingsServices.h"
@@ -22,6 +27,8 @@
 #include "platform/Clock.h"
 #include "platform/SharedPromise.h"
 #include "platform/Workspace.h"
+#include "commands/TextCommandRunner.h"
+#include "platform/Log.h"
 #include "settings/AccountDataScope.h"
 
 #include <QCoreApplication>
@@ -87,8 +94,82 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         if (delegate_ && delegate_->overlayWindow())
             delegate_->overlayWindow()->showDetachedStatusPill(text, OverlayHintPillStyle::notice, seconds);
     };
-    // The prompt enhancer and the message composer belong to the text transforms, which this build
-    // does not have yet: with `enhancePrompt` and `composeMessage` unset, those branches say so.
+    // The prompt enhancer of the text transforms: the source chosen among the spoken body, the
+    // selection taken with the recording and the one read now, then its ladder of rungs.
+    ops.enhancePrompt = [capture = d_.selectionCapture](PostTranscriptionTask::PromptEnhanceRequest request,
+                                                        std::function<void()> onEnhancing) -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
+        using Enhancement = PostTranscriptionTask::PromptEnhancement;
+        const PromptEnhanceCoordinator coordinator(PromptEnhanceCoordinator::Operations::live(capture, PromptEnhancer::shared()));
+        PromptEnhanceCoordinatorRequest asked;
+        asked.match = PromptEnhanceIntentMatch{true, request.confidence, request.extractedBody};
+        asked.rawText = request.rawText;
+        asked.normalizedCommandText = request.normalizedCommandText;
+        asked.selectedText = request.selectedText;
+        asked.outputLanguageHint = request.outputLanguageHint;
+        QCoro::Task<PromptEnhanceCoordinatorOutcome> running = coordinator.execute(std::move(asked), std::move(onEnhancing));
+        const PromptEnhanceCoordinatorOutcome outcome = co_await std::move(running);
+        Enhancement enhancement;
+        switch (outcome.kind) {
+        case PromptEnhanceCoordinatorOutcome::Kind::missingSource: enhancement.kind = Enhancement::Kind::missingSource; break;
+        case PromptEnhanceCoordinatorOutcome::Kind::failed:
+            enhancement.kind = Enhancement::Kind::failed;
+            enhancement.failure = outcome.message;
+            break;
+        case PromptEnhanceCoordinatorOutcome::Kind::enhanced:
+            enhancement.kind = Enhancement::Kind::enhanced;
+            enhancement.text = outcome.result->text;
+            enhancement.backend = outcome.result->metadata.backend;
+            enhancement.provider = outcome.result->metadata.provider;
+            enhancement.model = outcome.result->metadata.model;
+            enhancement.route = outcome.result->metadata.route;
+            break;
+        }
+        co_return enhancement;
+    };
+    // The message composer over the process's text lanes. Live data ("the weather in Berlin")
+    // has no quick-answer engine in this build: such a fact stays as said with its not-available
+    // note, and the user is told that some live data could not be resolved.
+    ops.composeMessage = [](PostTranscriptionTask::MessageComposeRequest request,
+                            std::function<void(PostTranscriptionTask::ComposePhase)> onPhase) -> QCoro::Task<PostTranscriptionTask::ComposedMessage> {
+        MessageComposeCoordinator::Operations operations;
+        // Each object lives in the coroutine that uses it, not in a temporary of the call.
+        operations.enrich = [](QString commandText, int timeoutMs) -> QCoro::Task<InlineDataEnrichmentResult> {
+            const InlineDataEnricher enricher({});
+            co_return co_await enricher.enrich(std::move(commandText), timeoutMs);
+        };
+        operations.compose = [](MessageComposeRequest compose) -> QCoro::Task<MessageComposeResult> {
+            MessageComposer::Services services;
+            services.senderSources = [] {
+                MessageComposer::SenderSources sources;
+                sources.userEmail = AuthManager::shared().userEmail();
+                sources.systemFullName = systemUserFullName();
+                return sources;
+            };
+            const MessageComposer composer(std::move(services));
+            co_return co_await composer.compose(std::move(compose));
+        };
+        const MessageComposeCoordinator coordinator(std::move(operations));
+        auto phases = [onPhase = std::move(onPhase)](MessageComposePhase phase) {
+            if (onPhase)
+                onPhase(phase == MessageComposePhase::gatheringDetails ? PostTranscriptionTask::ComposePhase::gatheringDetails
+                                                                       : PostTranscriptionTask::ComposePhase::writing);
+        };
+        QCoro::Task<MessageComposeCoordinatorResult> running = coordinator.execute(
+            MessageComposeCoordinatorRequest{request.rawText, request.recipient, request.body, request.languageHint,
+                                             request.recordingDurationSeconds},
+            std::move(phases));
+        const MessageComposeCoordinatorResult result = co_await std::move(running);
+        PostTranscriptionTask::ComposedMessage message;
+        message.hasEnrichmentFailures = result.enrichment.hadFailures;
+        if (result.draft.ok()) {
+            message.composed = true;
+            message.text = result.draft.value();
+        } else {
+            message.failureMessage = result.draft.error().userFacingMessage();
+            message.debugLabel = result.draft.error().debugLabel();
+        }
+        co_return message;
+    };
     ops.messageGoesIntoAnInput = [delivery](bool autoInject) {
         return delivery->resolveMessageComposeDeliveryTarget(autoInject) == TextCommandDeliveryTarget::inject;
     };
@@ -139,25 +220,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     ops.captureSelectionSnapshot = [capture = d_.selectionCapture]() -> std::optional<CapturedTextSnapshot> {
         return capture ? capture->captureSelectionSnapshot(std::nullopt, true) : std::nullopt;
     };
-    ops.reactivatePreviousWorkApp = [this]() -> QCoro::Task<void> {
-        if (!d_.press || !d_.workspace || !d_.scheduler)
-            co_return;
-        const qint64 self = QCoreApplication::applicationPid();
-        const std::optional<RunningApplicationInfo> front = d_.workspace->frontmostApplication();
-        const std::optional<RunningApplicationInfo> previous = d_.press->previousApp();
-        bool previousRuns = false;
-        if (previous) {
-            for (const RunningApplicationInfo& app : d_.workspace->runningApplications())
-                previousRuns = previousRuns || app.processIdentifier == previous->processIdentifier;
-        }
-        const bool ownInFront = front && front->processIdentifier == self;
-        const bool previousBehind = previousRuns && previous->processIdentifier != self
-                                    && (!front || front->processIdentifier != previous->processIdentifier);
-        if (!ownInFront && !previousBehind)
-            co_return;
-        d_.press->activatePreviousApp();
-        co_await sleepFor(*d_.scheduler, std::chrono::milliseconds(200));
-    };
+    ops.reactivatePreviousWorkApp = [this] { return reactivatePreviousWorkApp(); };
     ops.sleep = [scheduler = d_.scheduler](Duration delay) -> QCoro::Task<void> {
         if (scheduler)
             co_await sleepFor(*scheduler, delay);
@@ -215,6 +278,10 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
                 open(noteId);
         };
         CaptureSavePresenter(std::move(shown)).present(result, previewText);
+    };
+    ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<void> {
+        const TextTransformBranch branch(textTransformOperations());
+        co_await branch.run(std::move(request));
     };
     // No other subsystem's branch is part of this build yet.
     ops.runBranch = [](PostTranscriptionTask::Branch, const PostTranscriptionTaskRequest&) { return false; };
@@ -283,6 +350,168 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
                        DictationCompletionFinalizationRequest request) { return finalizer.finalize(std::move(request)); };
     ops.shouldExtractActions = [settings] { return settings->extractActions(); };
     ops.now = [] { return Date::fromDateTime(Clock::system().wallNow()); };
+    return ops;
+}
+
+QCoro::Task<void> LivePostTranscription::reactivatePreviousWorkApp()
+{
+    if (!d_.press || !d_.workspace || !d_.scheduler)
+        co_return;
+    const qint64 self = QCoreApplication::applicationPid();
+    const std::optional<RunningApplicationInfo> front = d_.workspace->frontmostApplication();
+    const std::optional<RunningApplicationInfo> previous = d_.press->previousApp();
+    bool previousRuns = false;
+    if (previous) {
+        for (const RunningApplicationInfo& app : d_.workspace->runningApplications())
+            previousRuns = previousRuns || app.processIdentifier == previous->processIdentifier;
+    }
+    const bool ownInFront = front && front->processIdentifier == self;
+    const bool previousBehind = previousRuns && previous->processIdentifier != self
+                                && (!front || front->processIdentifier != previous->processIdentifier);
+    if (!ownInFront && !previousBehind)
+        co_return;
+    d_.press->activatePreviousApp();
+    co_await sleepFor(*d_.scheduler, std::chrono::milliseconds(200));
+}
+
+namespace {
+
+// A summary or analysis of a screen's text through the text lanes, as the summary document the
+// panels show.
+QCoro::Task<TextTransformCoordinator::SummaryResult> summarizeScreenTextOverTheLanes(QString text, std::optional<QString> languageHint,
+                                                                                     ScreenSummaryMode mode,
+                                                                                     std::optional<CapturedTextSnapshot> captureMetadata,
+                                                                                     bool useLocalLLM)
+{
+    TextTransformCommand::Run job;
+    job.pending.kind = mode == ScreenSummaryMode::analyze ? TextTransformKind::analyze : TextTransformKind::summarize;
+    job.pending.source = TextTransformSource::focusedDocument;
+    job.pending.sourceText = text;
+    job.pending.deliveryTarget = TextCommandDeliveryTarget::panel;
+    job.pending.captureMetadata = captureMetadata;
+    job.intent.wantsSummarize = mode == ScreenSummaryMode::summarize;
+    job.intent.wantsAnalyze = mode == ScreenSummaryMode::analyze;
+    job.rawCommandText = mode == ScreenSummaryMode::analyze ? QStringLiteral("analyze this") : QStringLiteral("summarize this");
+    job.languageHint = languageHint;
+    job.useLocalLLM = useLocalLLM;
+    const Result<TextTransformResult, TextCommandError> ran = co_await TextTransformCommand::run(TextCommandRunner::shared(), std::move(job));
+    if (!ran.ok())
+        co_return TextTransformCoordinator::SummaryResult(failure(ran.error()));
+    ScreenSummaryDocument document;
+    document.title = mode == ScreenSummaryMode::analyze ? QStringLiteral("Screen analysis") : QStringLiteral("Screen summary");
+    document.body = ran.value().text;
+    document.sourceCount = 1;
+    document.captureMetadata = captureMetadata;
+    co_return TextTransformCoordinator::SummaryResult(std::move(document));
+}
+
+QString documentText(const ScreenSummaryDocument& document)
+{
+    return QStringLiteral("## ") + document.title + QStringLiteral("\n\n") + document.body;
+}
+
+}  // namespace
+
+TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
+{
+    TextTransformBranch::Operations ops;
+    QPointer<AppDelegate> delegate = delegate_;
+    LiveTextDelivery* delivery = &d_.delivery;
+    SettingsStore* settings = &d_.settings;
+    SelectionCapture* capture = d_.selectionCapture;
+    PressTimeCapture* press = d_.press;
+    Workspace* workspace = d_.workspace;
+    ops.canApplyEffect = [delegate](const DictationCycleID& cycle) { return delegate && delegate->apply([] {}, cycle); };
+    ops.now = [] { return Date::fromDateTime(Clock::system().wallNow()); };
+    ops.reactivatePreviousWorkApp = [this] { return reactivatePreviousWorkApp(); };
+    ops.captureSelectionSnapshot = [capture]() -> std::optional<CapturedTextSnapshot> {
+        return capture ? capture->captureSelectionSnapshot(std::nullopt, true) : std::nullopt;
+    };
+    // No window picture is taken here: the focused text and the screen text are the sources.
+    ops.captureWindowScreenshot = []() -> std::optional<CapturedWindowScreenshot> { return std::nullopt; };
+    ops.captureFocusedTextSnapshot = [capture, press]() -> std::optional<CapturedTextSnapshot> {
+        return capture ? capture->captureFocusedTextSnapshot(press ? press->previousApp() : std::nullopt) : std::nullopt;
+    };
+    ops.captureScreenText = []() -> QCoro::Task<Result<CapturedTextSnapshot, QString>> {
+        co_return Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("Reading text off the screen isn't available in this build.")));
+    };
+    ops.resolveDeliveryTarget = [delivery](bool autoInject, bool strongEvidence) {
+        return delivery->resolveTextCommandDeliveryTarget(autoInject, strongEvidence);
+    };
+    ops.instantSelectedTextRewriteEnabled = [settings] { return settings->instantSelectedTextRewriteEnabled(); };
+    ops.useLocalLLM = [settings] { return settings->useLocalLLM(); };
+    // A screen's picture has no summariser here; its text goes through the lanes.
+    ops.summarizeScreenText = [settings](QString text, std::optional<QString> languageHint, ScreenSummaryMode mode, std::optional<QString>,
+                                         std::optional<QString>, std::optional<CapturedTextSnapshot> captureMetadata) {
+        return summarizeScreenTextOverTheLanes(std::move(text), std::move(languageHint), mode, std::move(captureMetadata),
+                                               settings->useLocalLLM());
+    };
+    ops.runCommand = [](TextTransformCommand::Run job) { return TextTransformCommand::run(TextCommandRunner::shared(), std::move(job)); };
+    ops.showProcessingStatus = [delegate](const QString& status) {
+        if (delegate)
+            delegate->recordingCyclePresentation().presentAICommandProcessingStatus(status, QStringLiteral("fnctrl_transform"));
+    };
+    // The pill's failure with the message, ending the cycle.
+    ops.completeCompactFailure = [delivery](const QString& message, double, const DictationCycleID& cycle) {
+        delivery->completeOverlayWithoutInjection(false, message, false, cycle.rawValue());
+    };
+    ops.completeWithoutInjection = [delivery](bool success, const DictationCycleID& cycle) {
+        delivery->completeOverlayWithoutInjection(success, std::nullopt, false, cycle.rawValue());
+    };
+    ops.presentIncompleteCapture = [delivery](const ScreenSummaryDocument& document, const DictationCycleID& cycle) {
+        DictationCycleTaskContext::Binding bound(cycle);
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentText(document), QStringLiteral("Screen"),
+                                                                        QStringLiteral("fnctrl-transform-screen-capture-unavailable"));
+    };
+    ops.presenter.hideSettings = [] {};
+    ops.presenter.presentScreenSummary = [delivery](const ScreenSummaryDocument& document) {
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentText(document), QStringLiteral("Screen"),
+                                                                        QStringLiteral("fnctrl-transform-screen-summary"));
+    };
+    ops.presenter.presentSummaryWorkspace = [delivery](const QString& text, const QString& language, const QString& source) {
+        delivery->delivery().presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(text, language, source);
+    };
+    ops.presenter.presentGeneratedPanel = [delivery](const QString& text, const QString& language, const QString& source) {
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(text, language, source);
+    };
+    ops.deliver = [delivery, workspace](const TextTransformInjectionPresentation& presentation) {
+        TextDeliveryService::Injection injection;
+        injection.text = presentation.text;
+        injection.allowExternalInjection = true;
+        injection.allowPloxenInputInjection = presentation.allowPloxenInputInjection;
+        injection.requireConfirmedEditableTarget = presentation.requireConfirmedEditableTarget;
+        injection.hasStrongSelectionEvidence = presentation.hasStrongSelectionEvidence;
+        injection.injectionMode = presentation.injectionMode;
+        // The application the source text came from.
+        if (workspace && presentation.captureMetadata && presentation.captureMetadata->bundleIdentifier) {
+            for (const RunningApplicationInfo& app : workspace->runningApplications()) {
+                if (app.bundleIdentifier == *presentation.captureMetadata->bundleIdentifier) {
+                    injection.preferredExternalAppOverride = app;
+                    break;
+                }
+            }
+        }
+        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
+        return delivery->service().injectTextRespectingAssistantFocus(injection);
+    };
+    ops.completeAfterInjection = [delivery](const QString& source) { delivery->delivery().completeOverlayAfterFirstInjection(source); };
+    ops.logTiming = [](const QString& stage, TextTransformKind kind, TextTransformSource source, const Date& startedAt) {
+        LogLine(QStringLiteral("[TextTransform]"), QStringLiteral("⏱️"))
+            .text(QStringLiteral("timing"))
+            .kv(QStringLiteral("stage"), stage)
+            .kv(QStringLiteral("kind"), TextTransforms::rawValue(kind))
+            .kv(QStringLiteral("source"), TextTransforms::rawValue(source))
+            .kv(QStringLiteral("ms"), QString::number(
+                                          std::max<qint64>(0, DictationCompletionFinalizer::elapsedMilliseconds(startedAt, Date::fromDateTime(Clock::system().wallNow())))));
+    };
+    ops.recordMemoryEvent = [settings](const QString& source, const QString& title, const QString& body, const QMap<QString, QString>& metadata) {
+        if (AssistantMemoryEvents* memory = settings->services().assistantMemory)
+            memory->recordEvent(source, title, body, metadata);
+    };
+    ops.noteProgress = [delegate] {
+        if (delegate)
+            delegate->cycleControl().stampProgress();
+    };
     return ops;
 }
 

@@ -5,6 +5,7 @@
 // in the settings store, the latency telemetry, and the delegate's cycle guards once the delegate
 // is attached.
 
+#include "commands/transform/TextTransformBranch.h"
 #include "dictation/completion/PostTranscriptionTask.h"
 
 #include <QPointer>
@@ -59,6 +60,10 @@ public:
 
 private:
     PostTranscriptionTask::Operations operations();
+    // The transform of selected or on-screen text, bound to this desktop.
+    TextTransformBranch::Operations textTransformOperations();
+    // Brings back the application the user worked in when this one, or nothing, is in front.
+    QCoro::Task<void> reactivatePreviousWorkApp();
 
     Dependencies d_;
     QPointer<AppDelegate> delegate_;

@@ -57,6 +57,8 @@ public:
         bool hasTimerIntent = false;
         bool hasCodingIntent = false;
         bool hasAnyUtilityIntent = false;
+        // The transcript speaks of what is visible on screen ("summarize this page").
+        bool mentionsVisibleContent = false;
         bool hasNonCaptureStructuredUtilityIntent = false;
         // The first processing status of a long recording.
         QString initialProcessingStatusText;

@@ -822,6 +822,7 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
     const CancellationToken token = request.token;
     const CompletionHandOffs::CommandRouting& routing = request.routing;
     TaskProgress progress;
+    bool transforms = false;
     {
         DictationCycleTaskContext::Binding bound(cycle);
         ops.writeStatus(PostTranscriptionTask::entryMark(request));
@@ -891,12 +892,18 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
         }
 
         const ComposedTextCommandIntent composed = routing.composedTextCommand.value_or(ComposedTextCommandIntent{});
-        if (DictationProcessingPolicy::shouldAttemptSelectedTextTransform(
-                {request.isThoughtAwareSmartDictation, progress.didResearch, routing.hasPromptEnhanceIntent, routing.hasCodingIntent},
-                composed)) {
+        transforms = DictationProcessingPolicy::shouldAttemptSelectedTextTransform(
+            {request.isThoughtAwareSmartDictation, progress.didResearch, routing.hasPromptEnhanceIntent, routing.hasCodingIntent}, composed);
+        if (transforms && !ops.runTextTransform) {
             handOffBranch(ops, request, Branch::textTransform);
             co_return;
         }
+    }
+    // The transform works on text the user did not dictate and ends the dictation itself.
+    if (transforms) {
+        QCoro::Task<void> transforming = ops.runTextTransform(request);
+        co_await std::move(transforming);
+        co_return;
     }
 
     if (routing.selectionCaptureDirective) {

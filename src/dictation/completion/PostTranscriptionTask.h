@@ -137,6 +137,10 @@ public:
         // Hands the transcript to another subsystem's branch, which then ends the cycle; false when
         // this build has no such branch.
         std::function<bool(Branch branch, const PostTranscriptionTaskRequest& request)> runBranch;
+        // The transform of selected or on-screen text ("make this more formal", "summarize this
+        // page"), which ends the cycle itself; unset while this build has none (the branch then
+        // ends unavailable).
+        std::function<QCoro::Task<void>(PostTranscriptionTaskRequest request)> runTextTransform;
         // --- Composing branches -------------------------------------------------------------
         // The prompt enhancer and the message composer; unset while this build has none, and the
         // branch then ends unavailable. The callbacks are called on the main thread meanwhile.

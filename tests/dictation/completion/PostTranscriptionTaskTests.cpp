@@ -85,6 +85,8 @@ struct PostTaskHarness {
     // What the prompt enhancer and the message composer answer after a second; none: this build
     // has neither.
     std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
+    // Whether the transform of selected or on-screen text is part of the build.
+    bool transforms = false;
     std::optional<PostTranscriptionTask::ComposedMessage> composed;
     // What the user's own records say, for a dictation that asks for a forgotten name.
     QList<AssistantKnowledgeRecord> nameEvidence;
@@ -152,6 +154,13 @@ struct PostTaskHarness {
                 onEnhancing();
                 co_await sleepFor(time.scheduler(), 1s);
                 co_return *enhancement;
+            };
+        }
+        if (transforms) {
+            ops.runTextTransform = [this](PostTranscriptionTaskRequest request) -> QCoro::Task<void> {
+                journal << QStringLiteral("transform(%1)").arg(request.text);
+                co_await sleepFor(time.scheduler(), 1s);
+                journal << QStringLiteral("transform-done");
             };
         }
         if (composed) {
@@ -695,6 +704,25 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            {}, false, DictationCycleOutcome::completedWithoutInjection(true)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostTranscriptionTaskTest, TheTransformOfTheSelectionRunsToItsEndAndNothingElseFollows)
+{
+    harness.transforms = true;
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    PostTranscriptionTaskRequest request = harness.request();
+    ComposedTextCommandIntent translate;
+    translate.wantsTranslate = true;
+    request.routing.composedTextCommand = translate;
+    request.routing.hasTranslateIntent = true;
+    request.routing.hasMessageIntent = true;
+    run(request);
+    EXPECT_EQ(harness.journal.filter(QRegularExpression(QStringLiteral("^(branch|transform|compose)"))),
+              (QStringList{QStringLiteral("transform(") + request.text + QLatin1Char(')'), QStringLiteral("transform-done")}));
+    // The transform ends the dictation itself: no clean-up, no unavailable ending, no finalising.
+    EXPECT_TRUE(harness.service->requests.empty());
+    EXPECT_TRUE(harness.endings.empty());
+    EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 0);
+}
 
 // The composing branches over a scripted enhancer and composer: what each answer shows, where
 // the text goes, and that it is finalised without clean-up; a failure or a missing source never

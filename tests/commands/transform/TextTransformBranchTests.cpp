@@ -1,0 +1,321 @@
+// The transform of selected or on-screen text as the post-transcription task runs it: which source
+// it works on, what the user sees when there is none or the screen cannot be read, where the
+// result goes (typed in, or a panel when it cannot go in), and that a result arriving for a
+// replaced dictation or account is dropped.
+
+#include "commands/transform/TextTransformBranch.h"
+
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "support/QtPrinters.h"
+#include "support/TaskResult.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+CapturedTextSnapshot snapshotOf(const QString& text, CapturedTextPath path, bool own = false)
+{
+    return CapturedTextSnapshot(text, QStringLiteral("Editor"), QStringLiteral("editor"), path,
+                                path == CapturedTextPath::selection ? CapturedTextMethod::accessibilitySelection
+                                                                    : CapturedTextMethod::accessibilityFocusedElement,
+                                own);
+}
+
+const QString kLongDocument = QStringLiteral(
+    "The release notes for version two list the new export dialog, the faster search index, the fixed crash on start and the "
+    "removed legacy importer. Each item has an owner and a date, and the export dialog ships first next Tuesday.");
+
+struct BranchFixture {
+    test::VirtualTime time;
+    bool cycleCurrent = true;
+    bool currentAfterTransform = true;
+    std::optional<CapturedTextSnapshot> freshSelection;
+    std::optional<CapturedTextSnapshot> focused;
+    std::optional<Result<CapturedTextSnapshot, QString>> screenText;
+    Result<TextTransformResult, TextCommandError> commandAnswer{TextTransformResult{QStringLiteral("Guten Morgen"), TextTransformBackendPath::groqManaged}};
+    TextDeliveryDisposition disposition = TextDeliveryDisposition::injectedIntoExternalApp;
+    TextCommandDeliveryTarget proposedTarget = TextCommandDeliveryTarget::inject;
+
+    QStringList events;
+    std::optional<TextTransformCommand::Run> job;
+    std::optional<QString> summarized;
+    std::optional<TextTransformInjectionPresentation> delivered;
+    QList<QMap<QString, QString>> memory;
+    bool transformDone = false;
+
+    TextTransformBranch branch()
+    {
+        TextTransformBranch::Operations ops;
+        ops.canApplyEffect = [this](const DictationCycleID&) { return cycleCurrent && (!transformDone || currentAfterTransform); };
+        ops.now = [] { return Date::fromDateTime(QDateTime::fromMSecsSinceEpoch(0)); };
+        ops.reactivatePreviousWorkApp = [this]() -> QCoro::Task<void> {
+            events << QStringLiteral("reactivate");
+            co_return;
+        };
+        ops.captureSelectionSnapshot = [this] {
+            events << QStringLiteral("capture_selection");
+            return freshSelection;
+        };
+        ops.captureWindowScreenshot = []() -> std::optional<CapturedWindowScreenshot> { return std::nullopt; };
+        ops.captureFocusedTextSnapshot = [this] {
+            events << QStringLiteral("capture_focused");
+            return focused;
+        };
+        ops.captureScreenText = [this]() -> QCoro::Task<Result<CapturedTextSnapshot, QString>> {
+            events << QStringLiteral("capture_screen_text");
+            co_return screenText.value_or(Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("no reader"))));
+        };
+        ops.resolveDeliveryTarget = [this](bool, bool) { return proposedTarget; };
+        ops.instantSelectedTextRewriteEnabled = [] { return true; };
+        ops.useLocalLLM = [] { return false; };
+        ops.summarizeScreenText = [this](QString text, std::optional<QString>, ScreenSummaryMode, std::optional<QString>,
+                                         std::optional<QString>, std::optional<CapturedTextSnapshot>)
+            -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
+            summarized = text;
+            transformDone = true;
+            co_return TextTransformCoordinator::SummaryResult(ScreenSummaryDocument{QStringLiteral("Screen summary"), QStringLiteral("Summary."), 1, {}, {}});
+        };
+        ops.runCommand = [this](TextTransformCommand::Run run) -> QCoro::Task<Result<TextTransformResult, TextCommandError>> {
+            job = run;
+            transformDone = true;
+            co_return commandAnswer;
+        };
+        ops.showProcessingStatus = [this](const QString& status) { events << QStringLiteral("status:") + status; };
+        ops.completeCompactFailure = [this](const QString& message, double seconds, const DictationCycleID&) {
+            events << QStringLiteral("failure:%1:%2").arg(message).arg(seconds);
+        };
+        ops.completeWithoutInjection = [this](bool success, const DictationCycleID&) {
+            events << QStringLiteral("complete_without_injection:%1").arg(success);
+        };
+        ops.presentIncompleteCapture = [this](const ScreenSummaryDocument& document, const DictationCycleID&) {
+            events << QStringLiteral("incomplete:") + document.body.section(QStringLiteral("## Technical capture notes\n- "), 1).section(QLatin1Char('\n'), 0, 0);
+        };
+        ops.presenter.presentGeneratedPanel = [this](const QString& text, const QString&, const QString& source) {
+            events << QStringLiteral("panel:%1:%2").arg(source, text);
+        };
+        ops.presenter.presentSummaryWorkspace = [this](const QString& text, const QString&, const QString& source) {
+            events << QStringLiteral("workspace:%1:%2").arg(source, text);
+        };
+        ops.presenter.presentScreenSummary = [this](const ScreenSummaryDocument& document) { events << QStringLiteral("summary:") + document.title; };
+        ops.presenter.hideSettings = [] {};
+        ops.deliver = [this](const TextTransformInjectionPresentation& presentation) {
+            delivered = presentation;
+            events << QStringLiteral("deliver");
+            return disposition;
+        };
+        ops.completeAfterInjection = [this](const QString& source) { events << QStringLiteral("complete_after_injection:") + source; };
+        ops.logTiming = [](const QString&, TextTransformKind, TextTransformSource, const Date&) {};
+        ops.recordMemoryEvent = [this](const QString&, const QString&, const QString&, const QMap<QString, QString>& metadata) {
+            memory << metadata;
+        };
+        ops.noteProgress = [] {};
+        return TextTransformBranch(std::move(ops));
+    }
+
+    static PostTranscriptionTaskRequest request(const QString& text, ComposedTextCommandIntent intent)
+    {
+        PostTranscriptionTaskRequest request;
+        request.text = text;
+        request.mode = DictationJobInputMode::aiCommand;
+        request.routing.composedTextCommand = intent;
+        return request;
+    }
+    void run(PostTranscriptionTaskRequest request)
+    {
+        const TextTransformBranch transform = branch();
+        auto running = transform.run(std::move(request));
+        time.settle();
+        EXPECT_TRUE(running.isReady()) << "the transform did not finish";
+    }
+};
+
+ComposedTextCommandIntent translateIntent()
+{
+    ComposedTextCommandIntent intent;
+    intent.wantsTranslate = true;
+    intent.targetLanguage = QStringLiteral("German");
+    return intent;
+}
+
+TEST(TextTransformBranch, ASelectionIsTransformedAndTypedBackIn)
+{
+    BranchFixture f;
+    PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+    request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+    test::LogCapture logs;
+    f.run(request);
+
+    ASSERT_TRUE(f.job.has_value());
+    EXPECT_EQ(f.job->pending.kind, TextTransformKind::translate);
+    EXPECT_EQ(f.job->pending.source, TextTransformSource::selection);
+    EXPECT_EQ(f.job->pending.sourceText, QStringLiteral("Good morning"));
+    ASSERT_TRUE(f.delivered.has_value());
+    EXPECT_EQ(f.delivered->text, QStringLiteral("Guten Morgen"));
+    EXPECT_EQ(f.delivered->injectionMode, PloxenTextInjectionMode::replaceSelection);
+    // The selection taken with the recording is used: nothing is read again.
+    EXPECT_EQ(f.events, (QStringList{QStringLiteral("status:Translating..."), QStringLiteral("deliver"),
+                                     QStringLiteral("complete_after_injection:fnctrl-transform")}));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Text transform delivery succeeded: injected_external_app")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("delivery=inject backend=groq_managed result=success")));
+    ASSERT_EQ(f.memory.size(), 1);
+    EXPECT_EQ(f.memory[0].value(QStringLiteral("backend")), QStringLiteral("groq_managed"));
+    for (const QString& line : logs.texts())
+        EXPECT_FALSE(line.contains(QStringLiteral("Good morning"))) << line.toStdString();
+}
+
+TEST(TextTransformBranch, AnInjectionThatDidNotLandShowsThePanelAndEndsTheDictation)
+{
+    const struct {
+        TextDeliveryDisposition disposition;
+        const char* panel;
+        const char* result;
+    } cases[] = {
+        // A translated selection opens in the summary workspace.
+        {TextDeliveryDisposition::fallbackToPanel, "workspace:fnctrl-transform-summary-workspace-fallback:Guten Morgen", "result=panel_fallback"},
+        {TextDeliveryDisposition::failed, "workspace:fnctrl-transform-summary-workspace-failed:Guten Morgen",
+         "result=delivery_failed_panel_shown"},
+    };
+    for (const auto& c : cases) {
+        BranchFixture f;
+        f.disposition = c.disposition;
+        PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+        request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+        test::LogCapture logs;
+        f.run(request);
+        EXPECT_TRUE(f.events.contains(QString::fromLatin1(c.panel))) << c.result;
+        EXPECT_TRUE(f.events.contains(QStringLiteral("complete_without_injection:1"))) << c.result;
+        EXPECT_FALSE(f.events.contains(QStringLiteral("complete_after_injection:fnctrl-transform"))) << c.result;
+        EXPECT_TRUE(logs.contains(QString::fromLatin1(c.result))) << c.result;
+        EXPECT_FALSE(logs.contains(QStringLiteral("result=success"))) << c.result;
+    }
+
+    // A paste still on its way ends the dictation itself.
+    BranchFixture pending;
+    pending.disposition = TextDeliveryDisposition::externalDeliveryPending;
+    PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+    request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+    pending.run(request);
+    EXPECT_EQ(pending.events.last(), QStringLiteral("deliver"));
+}
+
+TEST(TextTransformBranch, WithNothingToWorkOnThePillSaysWhatIsMissing)
+{
+    ComposedTextCommandIntent tone;
+    tone.tonality = QStringLiteral("formal");
+    const struct {
+        const char* name;
+        ComposedTextCommandIntent intent;
+        std::optional<CapturedTextSnapshot> atPress;
+        bool canRephrase;
+    } cases[] = {
+        {"own window's selection", translateIntent(), snapshotOf(QStringLiteral("Ploxen text"), CapturedTextPath::selection, true), false},
+        // A tone request with no text never shows a success for nothing.
+        {"tone without rephrase routing", tone, std::nullopt, false},
+        {"tone with rephrase routing", tone, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        BranchFixture f;
+        PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("make this more formal"), c.intent);
+        request.capturedSelectionSnapshot = c.atPress;
+        request.routing.canRunRephraseIntent = c.canRephrase;
+        f.run(request);
+        EXPECT_FALSE(f.job.has_value()) << c.name;
+        EXPECT_TRUE(f.events.contains(QStringLiteral("failure:Select text or speak the content to transform:3"))) << c.name;
+        EXPECT_FALSE(f.events.contains(QStringLiteral("complete_without_injection:1"))) << c.name;
+    }
+}
+
+TEST(TextTransformBranch, WithoutASelectionAtThePressTheSelectionIsReadAgain)
+{
+    BranchFixture f;
+    f.freshSelection = snapshotOf(QStringLiteral("Dear team, thanks"), CapturedTextPath::selection);
+    ComposedTextCommandIntent tone;
+    tone.tonality = QStringLiteral("formal");
+    f.run(BranchFixture::request(QStringLiteral("make this more formal"), tone));
+    EXPECT_EQ(f.events.mid(0, 2), (QStringList{QStringLiteral("reactivate"), QStringLiteral("capture_selection")}));
+    ASSERT_TRUE(f.job.has_value());
+    EXPECT_EQ(f.job->pending.sourceText, QStringLiteral("Dear team, thanks"));
+}
+
+TEST(TextTransformBranch, ACommandAboutTheScreenReadsTheScreenNotTheSelection)
+{
+    ComposedTextCommandIntent summarize;
+    summarize.wantsSummarize = true;
+    BranchFixture f;
+    f.focused = snapshotOf(kLongDocument, CapturedTextPath::focusedDocument);
+    f.proposedTarget = TextCommandDeliveryTarget::panel;
+    PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("summarize this page"), summarize);
+    request.routing.mentionsVisibleContent = true;
+    request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("a selected line"), CapturedTextPath::selection);
+    f.run(request);
+    EXPECT_TRUE(f.events.contains(QStringLiteral("capture_focused")));
+    // The focused document had enough text: the screen's text is not read, and the document is
+    // summarised, never the selection.
+    EXPECT_FALSE(f.events.contains(QStringLiteral("capture_screen_text")));
+    EXPECT_EQ(f.summarized, kLongDocument);
+    EXPECT_FALSE(f.job.has_value());
+    EXPECT_TRUE(f.events.contains(QStringLiteral("summary:Screen summary")));
+    EXPECT_EQ(f.events.last(), QStringLiteral("complete_without_injection:1"));
+}
+
+TEST(TextTransformBranch, AnUnreadableScreenShowsWhyInAPanel)
+{
+    ComposedTextCommandIntent summarize;
+    summarize.wantsSummarize = true;
+    const struct {
+        const char* name;
+        std::optional<Result<CapturedTextSnapshot, QString>> screenText;
+        const char* note;
+    } cases[] = {
+        {"reader fails", Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("no reader"))), "no reader"},
+        {"nothing read", Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot::screenOCR(QString(), std::nullopt)),
+         "No readable on-screen content was captured. Please bring the target window to front and try again."},
+    };
+    for (const auto& c : cases) {
+        BranchFixture f;
+        f.screenText = c.screenText;
+        PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("summarize this page"), summarize);
+        request.routing.mentionsVisibleContent = true;
+        f.run(request);
+        EXPECT_FALSE(f.job.has_value()) << c.name;
+        EXPECT_EQ(f.events.last(), QStringLiteral("incomplete:") + QString::fromLatin1(c.note)) << c.name;
+    }
+}
+
+TEST(TextTransformBranch, AFailedTransformShowsItsKindsMessage)
+{
+    BranchFixture f;
+    f.commandAnswer = Result<TextTransformResult, TextCommandError>(failure(TextCommandError{QStringLiteral("TextCommandRunner"), -30, QStringLiteral("timed out")}));
+    PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+    request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+    test::LogCapture logs;
+    f.run(request);
+    EXPECT_EQ(f.events.last(), QStringLiteral("failure:Couldn't finish translation:3"));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Fn+Control transform user-facing failure hidden detail: timed out")));
+    EXPECT_TRUE(f.memory.isEmpty());
+}
+
+TEST(TextTransformBranch, AResultForAReplacedDictationIsDropped)
+{
+    BranchFixture f;
+    f.currentAfterTransform = false;
+    PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate this into German"), translateIntent());
+    request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Good morning"), CapturedTextPath::selection);
+    f.run(request);
+    ASSERT_TRUE(f.job.has_value());
+    EXPECT_FALSE(f.delivered.has_value());
+    EXPECT_TRUE(f.memory.isEmpty());
+    EXPECT_EQ(f.events, (QStringList{QStringLiteral("status:Translating...")}));
+
+    // Without persistence the text is delivered but not remembered.
+    BranchFixture private_;
+    request.allowsTranscriptPersistence = false;
+    private_.run(request);
+    EXPECT_TRUE(private_.delivered.has_value());
+    EXPECT_TRUE(private_.memory.isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
