@@ -1,0 +1,103 @@
+// A spoken transform of selected text through the real `ploxen` on a real desktop (see
+// support/PloxenOnDesktop.h): text is typed into the GTK field and selected, the automation hands
+// over "make this more formal" as the recogniser would, the selection is read over accessibility,
+// the managed backend of the loopback fake rewrites it, and the rewrite replaces the selection.
+// With no lane answering, the failure shows and the field keeps its text.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray transformChatReply(const QString& content)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("content"), content}}},
+                                                             {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+class TextTransformOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+        // A rewrite of selected text replaces it only with instant rewriting on.
+        ASSERT_TRUE(desktop.setPreference(QStringLiteral("instantSelectedTextRewriteEnabled"), QStringLiteral("bool"), true));
+        desktop.enableAutomation();
+        ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    }
+
+    void startSignedIn()
+    {
+        ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
+    }
+
+    // Types `text` into the field and selects all of it.
+    void selectInField(const QString& text)
+    {
+        ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.typeText(text)) << desktop.error().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == text; }, 10s)) << desktop.fieldText().toStdString();
+        ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
+    }
+
+    bool say(const QString& text)
+    {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+        return desktop.openUrl(QStringLiteral("ploxen://qa/dictation?text=%1&targetbundle=Zenity").arg(encoded));
+    }
+
+    std::string log() const { return desktop.logText().toStdString(); }
+
+    test::PloxenOnDesktop desktop;
+};
+
+TEST_F(TextTransformOnDesktop, TheSelectionIsReplacedByItsRewrite)
+{
+    const QString formal = QStringLiteral("Thank you very much for your help.");
+    desktop.backend().setChatReplies({transformChatReply(formal)});
+    startSignedIn();
+    selectInField(QStringLiteral("thanks for the help guys"));
+    ASSERT_TRUE(say(QStringLiteral("make this more formal")));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == formal; }, 60s)) << desktop.fieldText().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("sourceType=selection delivery=inject backend=groq_managed result=success"), 10s)) << log();
+    // The selected text, not the command, went to the backend.
+    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat");
+    ASSERT_FALSE(asked.isEmpty()) << log();
+    const QJsonArray messages = asked.last().json().object().value(QStringLiteral("messages")).toArray();
+    EXPECT_TRUE(messages.last().toObject().value(QStringLiteral("content")).toString().contains(QStringLiteral("thanks for the help guys")))
+        << QJsonDocument(messages).toJson().toStdString();
+    // The user's words never reach the log.
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("thanks for the help guys"))) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST_F(TextTransformOnDesktop, WhenNoLaneAnswersTheFieldKeepsItsText)
+{
+    desktop.backend().setChatReplies({QByteArray(R"({"choices":[]})")});
+    startSignedIn();
+    selectInField(QStringLiteral("thanks for the help guys"));
+    ASSERT_TRUE(say(QStringLiteral("make this more formal")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Fn+Control transform failed: "), 60s)) << log();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("result=fail"))) << log();
+    EXPECT_EQ(desktop.fieldText(), QStringLiteral("thanks for the help guys"));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace
