@@ -7,6 +7,24 @@
 
 namespace ploxen::TextTransformRequestAssembly {
 
+namespace {
+
+// `phrase` stands in `text` as whole words: "the screen" is in "summarize the screen", not in
+// "the screenplay".
+bool containsPhrase(const QString& text, const QString& phrase)
+{
+    for (qsizetype at = text.indexOf(phrase); at >= 0; at = text.indexOf(phrase, at + 1)) {
+        const qsizetype end = at + phrase.size();
+        const bool startsWord = at == 0 || !text[at - 1].isLetterOrNumber();
+        const bool endsWord = end == text.size() || !text[end].isLetterOrNumber();
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool mentionsVisibleContent(const QString& text)
 {
     static const Regex spaces(QStringLiteral("\\s+"));
@@ -30,7 +48,7 @@ bool mentionsVisibleContent(const QString& text)
         "give me a summary of what's on my screen", "analyze this document", "dieses dokument", "aktuelles dokument", "offenes dokument",
         "dieses offene dokument"};
     for (const char* phrase : phrases) {
-        if (normalized.contains(QString::fromUtf8(phrase)))
+        if (containsPhrase(normalized, QString::fromUtf8(phrase)))
             return true;
     }
     static const std::vector<Regex> patterns = [] {
@@ -49,6 +67,11 @@ bool mentionsVisibleContent(const QString& text)
             return true;
     }
     return false;
+}
+
+bool shouldCaptureVisibleContent(const ComposedTextCommandIntent& intent, bool mentionsVisibleContent)
+{
+    return mentionsVisibleContent && (intent.wantsTranslate || intent.wantsSummarize || intent.wantsAnalyze);
 }
 
 }  // namespace ploxen::TextTransformRequestAssembly

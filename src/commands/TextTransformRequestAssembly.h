@@ -1,12 +1,17 @@
 #pragma once
 
 // What the text transforms read of a spoken command before they run: whether it speaks of the
-// content visible on screen ("summarize this page", "was steht hier"). Pure functions.
+// content visible on screen ("summarize this page", "was steht hier"), and so whether the screen
+// is the transform's source. Pure functions.
+
+#include "text/ComposedTextCommandIntent.h"
 
 #include <QString>
 
 namespace ploxen::TextTransformRequestAssembly {
 
 bool mentionsVisibleContent(const QString& text);
+// A translation, summary or analysis of what is on screen works on the screen, whatever is selected.
+bool shouldCaptureVisibleContent(const ComposedTextCommandIntent& intent, bool mentionsVisibleContent);
 
 }  // namespace ploxen::TextTransformRequestAssembly

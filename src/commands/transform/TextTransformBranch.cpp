@@ -1,5 +1,6 @@
 #include "commands/transform/TextTransformBranch.h"
 
+#include "commands/TextTransformRequestAssembly.h"
 #include "dictation/DictationCycle.h"
 #include "platform/Log.h"
 #include "text/TextTools.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
     const CompletionHandOffs::CommandRouting routing = request.routing;
     const ComposedTextCommandIntent intent = routing.composedTextCommand.value_or(ComposedTextCommandIntent{});
     const Date transformStartedAt = ops.now();
-    const bool capturesVisibleContent = routing.mentionsVisibleContent && (intent.wantsTranslate || intent.wantsSummarize || intent.wantsAnalyze);
+    const bool capturesVisibleContent = TextTransformRequestAssembly::shouldCaptureVisibleContent(intent, routing.mentionsVisibleContent);
 
     Sources sources;
     sources.selection = request.capturedSelectionSnapshot;
