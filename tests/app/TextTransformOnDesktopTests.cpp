@@ -100,4 +100,30 @@ TEST_F(TextTransformOnDesktop, WhenNoLaneAnswersTheFieldKeepsItsText)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+TEST_F(TextTransformOnDesktop, ASpokenPromptIsEnhancedIntoABriefAndTyped)
+{
+    // The managed cloud answers with a brief of all ten sections.
+    QStringList sections;
+    for (const char* heading : {"Role", "Goal", "Current Context", "Requested Changes", "Behavioral Rules", "UI / UX Direction",
+                                "Technical Constraints", "Validation", "Done Criteria", "Assumptions"})
+        sections << QStringLiteral("## %1\n- Dark mode for the settings page.").arg(QString::fromLatin1(heading));
+    const QString brief = sections.join(QStringLiteral("\n\n"));
+    desktop.backend().setChatReplies({transformChatReply(QStringLiteral("Sure, here it is:\n\n") + brief)});
+    startSignedIn();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("prompt enhance add dark mode to the settings page")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("source=prompt_enhancer backend=managed_cloud_fallback"), 60s)) << log();
+    // The chatter before the first heading is gone; the brief went where the user works.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().startsWith(QStringLiteral("## Role")); }, 30s))
+        << desktop.fieldText().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.fieldText().contains(QStringLiteral("## Assumptions")));
+    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat");
+    ASSERT_FALSE(asked.isEmpty()) << log();
+    const QJsonArray messages = asked.last().json().object().value(QStringLiteral("messages")).toArray();
+    EXPECT_TRUE(messages.first().toObject().value(QStringLiteral("content")).toString().startsWith(
+        QStringLiteral("You are an expert prompt engineer for software-development execution workflows.")));
+    EXPECT_TRUE(messages.last().toObject().value(QStringLiteral("content")).toString().contains(QStringLiteral("dark mode"), Qt::CaseInsensitive));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace
