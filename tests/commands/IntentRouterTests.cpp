@@ -194,6 +194,9 @@ TEST(PromptEnhanceIntentDetector, TriggersBodiesAndNaturalPhrasing)
         {"mach das als developer prompt fix login", true, 0.82, QStringLiteral("mach das als developer prompt fix login")},
         {"please make this nicer", false, 0, std::nullopt},
         {"   ", false, 0, std::nullopt},
+        // A longer word that starts with a trigger is no trigger: no body cut inside "enhancement".
+        {"prompt enhancement for the login page", false, 0, std::nullopt},
+        {"optimise this prompt please", true, 0.95, QStringLiteral("please")},
     };
     for (const auto& c : cases) {
         const PromptEnhanceIntentMatch match = PromptEnhanceIntentDetector::shared().detect(QString::fromUtf8(c.text));
