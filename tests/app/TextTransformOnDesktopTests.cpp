@@ -126,4 +126,21 @@ TEST_F(TextTransformOnDesktop, ASpokenPromptIsEnhancedIntoABriefAndTyped)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// An e-mail command with nothing selected is drafted from what was said after the command words.
+TEST_F(TextTransformOnDesktop, ADictatedEmailCommandIsDraftedAndTyped)
+{
+    const QString email = QStringLiteral(
+        "Hi Anna,\n\nI wanted to let you know that I am running late today.\nI expect to arrive about twenty minutes after our "
+        "planned start.\nPlease go ahead without me, and I will catch up as soon as I arrive.\n\nBest regards,\nSam");
+    desktop.backend().setChatReplies({transformChatReply(email)});
+    startSignedIn();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("write an email to Anna that I am running late")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("sourceType=spoken_brief delivery=inject backend=groq_managed result=success"), 60s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("twenty minutes")); }, 30s))
+        << desktop.fieldText().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.fieldText().startsWith(QStringLiteral("Hi Anna"))) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace
