@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -90,6 +91,102 @@ PrivateSessionBus::PrivateSessionBus()
 }
 
 PrivateSessionBus::~PrivateSessionBus() = default;
+
+IsolatedSessionBus::IsolatedSessionBus(const QProcessEnvironment& environment, const QMap<QString, QString>& activatable)
+{
+    if (!folder_.isValid()) {
+        fail(QStringLiteral("no temporary folder for the bus"));
+        return;
+    }
+    const QString services = folder_.filePath(QStringLiteral("services"));
+    QDir().mkpath(services);
+    for (auto it = activatable.cbegin(); it != activatable.cend(); ++it) {
+        QFile file(services + QLatin1Char('/') + it.key() + QStringLiteral(".service"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            fail(QStringLiteral("cannot write the service file of ") + it.key());
+            return;
+        }
+        file.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(it.key(), it.value()).toUtf8());
+    }
+    QFile config(folder_.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("cannot write the bus configuration"));
+        return;
+    }
+    config.write(QStringLiteral(
+                     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                     "<servicedir>%2</servicedir>"
+                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                     .arg(folder_.path(), services)
+                     .toUtf8());
+    config.close();
+    if (!launch(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+                environment))
+        return;
+    QByteArray out;
+    const bool printed = waitFor(
+        [&] {
+            process_->waitForReadyRead(50);
+            out += process_->readAllStandardOutput();
+            return out.contains('\n') || process_->state() == QProcess::NotRunning;
+        },
+        kStartTimeoutMs);
+    address_ = QString::fromUtf8(out).trimmed();
+    if (!printed || address_.isEmpty()) {
+        fail(QStringLiteral("dbus-daemon printed no address: ") + QString::fromUtf8(process_->readAllStandardError()));
+        stop();
+    }
+}
+
+IsolatedSessionBus::~IsolatedSessionBus() = default;
+
+QString DunstServer::commandLine()
+{
+    return QStringLiteral("/usr/bin/dunst -config /etc/xdg/dunst/dunstrc");
+}
+
+DunstServer::DunstServer(const QString& busAddress, const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!launch(QStringLiteral("dunst"), {QStringLiteral("-config"), QStringLiteral("/etc/xdg/dunst/dunstrc")}, environment))
+        return;
+    const QString connectionName = QStringLiteral("dunst-ready-") + QString::number(reinterpret_cast<quintptr>(this));
+    QDBusConnection connection = QDBusConnection::connectToBus(busAddress, connectionName);
+    const bool serving = waitFor(
+        [&] {
+            return process_->state() == QProcess::NotRunning
+                   || (connection.isConnected()
+                       && connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")));
+        },
+        kStartTimeoutMs);
+    const bool ready = serving && process_->state() != QProcess::NotRunning;
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (!ready) {
+        fail(QStringLiteral("dunst did not offer notifications: ") + QString::fromUtf8(process_->readAllStandardError()));
+        stop();
+    }
+}
+
+DunstServer::~DunstServer() = default;
+
+QString dunstctl(const QString& busAddress, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("dunstctl"), arguments);
+    if (!process.waitForFinished(kStartTimeoutMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 GnomeKeyring::GnomeKeyring(const QString& busAddress, QProcessEnvironment environment)
 {

@@ -5,6 +5,7 @@
 // be started here, `available()` is false and `whyUnavailable()` says why, so the test can skip
 // with that reason, or fail with it under CI (support/RealComponents.h).
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,34 @@ public:
 private:
     QString address_;
 };
+
+// `dbus-daemon --session` that starts services only from a folder of its own, never the system's:
+// with `activatable` (bus name -> command line) it can start those, with `environment` (a display,
+// a home), and nothing else starts behind a test's back.
+class IsolatedSessionBus : public HelperServer {
+public:
+    explicit IsolatedSessionBus(const QProcessEnvironment& environment, const QMap<QString, QString>& activatable = {});
+    ~IsolatedSessionBus() override;
+    const QString& address() const { return address_; }
+
+private:
+    QTemporaryDir folder_;
+    QString address_;
+};
+
+// dunst with the settings Debian ships (/etc/xdg/dunst/dunstrc) on `display`, serving the bus at
+// `busAddress`: ready once it owns org.freedesktop.Notifications.
+class DunstServer : public HelperServer {
+public:
+    DunstServer(const QString& busAddress, const QString& display);
+    ~DunstServer() override;
+    // The command that starts it so, for a bus that starts it on demand.
+    static QString commandLine();
+};
+
+// Runs `dunstctl` with `arguments` against the bus at `busAddress`; its standard output, or an
+// empty text when it failed.
+QString dunstctl(const QString& busAddress, const QStringList& arguments);
 
 // `gnome-keyring-daemon` offering the Secret Service on `busAddress`, with a login keyring made
 // and unlocked at start. `environment` gives its home and data folders (HOME, XDG_DATA_HOME,
