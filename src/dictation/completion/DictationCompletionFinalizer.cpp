@@ -1,5 +1,6 @@
 #include "dictation/completion/DictationCompletionFinalizer.h"
 
+#include "notes/actions/ActionExtractor.h"
 #include "records/DictationProcessingRecord.h"
 #include "records/DictionarySuggestion.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
@@ -25,13 +26,10 @@ using StoreAccess = std::function<SettingsStore*()>;
 
 Date systemNow() { return Date::fromDateTime(Clock::system().wallNow()); }
 
-// No action extractor runs in this process yet: extraction finds nothing.
-QCoro::Task<ExtractedActions> extractNothing(QString text)
+// The keyword extractor: it runs on the main thread, over a text of dictation length.
+QCoro::Task<ExtractedActions> extractByKeywords(QString text)
 {
-    ExtractedActions none;
-    none.rawText = std::move(text);
-    none.processedAt = systemNow();
-    co_return none;
+    co_return ActionExtractor::extract(text, systemNow());
 }
 
 void recordActionEvent(const StoreAccess& access, const QString& text, const ExtractedActions& actions)
@@ -59,7 +57,7 @@ void recordActionEvent(const StoreAccess& access, const QString& text, const Ext
 Operations storeOperations(StoreAccess access)
 {
     Operations ops;
-    ops.extractActions = extractNothing;
+    ops.extractActions = extractByKeywords;
     ops.recordActionEvent = [access](const QString& text, const ExtractedActions& actions) {
         recordActionEvent(access, text, actions);
     };

@@ -8,7 +8,7 @@
 // A value type: it holds its operations and its clock and nothing else, so its ordering and
 // persistence rules run against recording operations in tests. Main thread only.
 
-#include "dictation/completion/ExtractedActions.h"
+#include "notes/actions/ExtractedActions.h"
 #include "records/DictationProcessingRoute.h"
 #include "platform/Date.h"
 

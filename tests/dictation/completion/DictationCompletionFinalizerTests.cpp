@@ -447,14 +447,15 @@ TEST_F(StoreBoundFinalizerTest, OperationsOfAStoreThatIsGoneDoNothing)
     EXPECT_TRUE(signedIn.h.assistantMemory.events.empty());
 }
 
-// Without an action extractor or latency telemetry in the process, the live forms find nothing
-// and note nothing, rather than inventing a result.
-TEST(LiveFinalizerOperationsTest, ExtractionFindsNothingYet)
+// The live forms extract with the keyword extractor, and without latency telemetry in the
+// process they note nothing.
+TEST(LiveFinalizerOperationsTest, ExtractionUsesTheKeywordExtractor)
 {
     const auto ops = DictationCompletionFinalizer::Operations::live();
     auto found = start(ops.extractActions(QStringLiteral("Remind me to buy milk tomorrow at 9")));
     ASSERT_TRUE(found->has_value());
-    EXPECT_TRUE((*found)->isEmpty());
+    ASSERT_EQ((*found)->reminders.size(), 1);
+    EXPECT_EQ((*found)->reminders[0].title, QStringLiteral("buy milk tomorrow at 9"));
     EXPECT_EQ((*found)->rawText, QStringLiteral("Remind me to buy milk tomorrow at 9"));
     ops.notePostProcessingCompleted();
 }
