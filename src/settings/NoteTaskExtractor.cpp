@@ -110,7 +110,12 @@ std::optional<ClockTime> parseTime(const QString& lower)
     return std::nullopt;
 }
 
-std::optional<Date> parseDueDate(const QString& lower, const QDateTime& now)
+struct DueDate {
+    Date date;
+    bool atDefaultHour = false;  // a day was named, but no time
+};
+
+std::optional<DueDate> parseDueDate(const QString& lower, const QDateTime& now)
 {
     std::optional<QDate> day;
     // "übermorgen" holds "morgen" but means the day after tomorrow.
@@ -129,7 +134,7 @@ std::optional<Date> parseDueDate(const QString& lower, const QDateTime& now)
     // Hours and minutes are added as durations: "25:99" stays a valid moment instead of an
     // invalid clock time.
     const QDateTime midnight(*day, QTime(0, 0), now.timeZone());
-    return Date::fromDateTime(midnight).addingSeconds(at.hour * 3600.0 + at.minute * 60.0);
+    return DueDate{Date::fromDateTime(midnight).addingSeconds(at.hour * 3600.0 + at.minute * 60.0), !time.has_value()};
 }
 
 QString taskText(const QString& line)
@@ -161,8 +166,8 @@ QList<NoteTaskItem> extract(const QString& text, const QString& /*localeIdentifi
         const bool hasVerb = std::any_of(kActionVerbs.begin(), kActionVerbs.end(), [&](const QString& verb) {
             return lower.startsWith(verb + QLatin1Char(' ')) || lower.contains(QLatin1Char(' ') + verb + QLatin1Char(' '));
         });
-        const std::optional<Date> due = parseDueDate(lower, now);
-        if (!hasVerb && !due)
+        const std::optional<DueDate> day = parseDueDate(lower, now);
+        if (!hasVerb && !day)
             continue;
         const QString cleaned = taskText(line);
         if (cleaned.size() <= 3)
@@ -171,7 +176,12 @@ QList<NoteTaskItem> extract(const QString& text, const QString& /*localeIdentifi
         if (taken.contains(key))
             continue;
         taken << key;
-        const double confidence = std::min(kMaxConfidence, (hasVerb ? kVerbConfidence : kDateOnlyConfidence) + (due ? kDueDateBonus : 0.0));
+        const double confidence = std::min(kMaxConfidence, (hasVerb ? kVerbConfidence : kDateOnlyConfidence) + (day ? kDueDateBonus : 0.0));
+        // "heute" said after the default hour names no moment still to come: the task keeps its
+        // day as a cue but gets no due time, so nothing alarms the moment it is captured.
+        std::optional<Date> due;
+        if (day && !(day->atDefaultHour && day->date < Date::fromDateTime(now)))
+            due = day->date;
         tasks << NoteTaskItem{.text = cleaned, .dueAt = due, .confidence = confidence};
     }
     return tasks;

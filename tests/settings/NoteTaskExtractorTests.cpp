@@ -32,7 +32,8 @@ TEST(NoteTaskExtractor, TasksDueDatesAndConfidences)
     };
     const std::vector<Case> cases = {
         {QStringLiteral("Call the bank tomorrow at 5pm"), {{QStringLiteral("Call the bank"), on(1, 17), 0.86}}},
-        {QStringLiteral("Heute Zahnarzt"), {{QStringLiteral("Zahnarzt"), on(0, 9), 0.68}}},
+        // Said at 14:00, "heute" alone would be due at 9:00, already past: no due time.
+        {QStringLiteral("Heute Zahnarzt"), {{QStringLiteral("Zahnarzt"), std::nullopt, 0.68}}},
         {QStringLiteral("Call the bank at 17:00"), {{QStringLiteral("Call the bank"), on(0, 17), 0.86}}},
         {QStringLiteral("Meeting um 15 Uhr"), {{QStringLiteral("Meeting"), on(0, 15), 0.68}}},
         {QStringLiteral("Call mom"), {{QStringLiteral("Call mom"), std::nullopt, 0.66}}},
@@ -49,7 +50,7 @@ TEST(NoteTaskExtractor, TasksDueDatesAndConfidences)
         // A verb counts only with a space after it; list marks go, a closing time stays until it is
         // read; three letters are no task.
         {QStringLiteral("- Milch kaufen\n• Brot kaufen heute\n3. Gate 12\n4. Gate B12 at 9:15\n5. Bus at 9:15"),
-         {{QStringLiteral("Brot kaufen"), on(0, 9), 0.86}, {QStringLiteral("Gate B12"), on(0, 9, 15), 0.68}}},
+         {{QStringLiteral("Brot kaufen"), std::nullopt, 0.86}, {QStringLiteral("Gate B12"), on(0, 9, 15), 0.68}}},
         // Hours beyond a day are added as durations, not dropped.
         {QStringLiteral("Pay rent um 25:99 Uhr"), {{QStringLiteral("Pay rent"), on(0, 25, 99), 0.86}}},
         {QStringLiteral(" \n\t "), {}},
@@ -64,6 +65,20 @@ TEST(NoteTaskExtractor, TasksDueDatesAndConfidences)
             EXPECT_NEAR(tasks[i].confidence, c.tasks[i].confidence, 1e-9);
             EXPECT_FALSE(tasks[i].isDone);
         }
+    }
+}
+
+TEST(NoteTaskExtractor, ADayWithoutATimeIsDueAtNineOnlyWhileNineIsStillToCome)
+{
+    const struct {
+        QTime said;
+        std::optional<Date> due;
+    } cases[] = {{QTime(8, 59), on(0, 9)}, {QTime(9, 0), on(0, 9)}, {QTime(9, 1), std::nullopt}};
+    for (const auto& c : cases) {
+        const QList<NoteTaskItem> tasks =
+            NoteTaskExtractor::extract(QStringLiteral("Heute Zahnarzt"), QStringLiteral("de_DE"), QDateTime(QDate(2026, 3, 10), c.said, Qt::LocalTime));
+        ASSERT_EQ(tasks.size(), 1);
+        EXPECT_EQ(tasks[0].dueAt, c.due) << qPrintable(c.said.toString());
     }
 }
 
