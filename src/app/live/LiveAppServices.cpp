@@ -22,6 +22,8 @@
 #include "app/live/LiveRuntimeHealth.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
+#include "app/live/LiveReminderService.h"
+#include "app/live/LiveNoteCaptureServices.h"
 #include "app/live/LiveSpeechService.h"
 #include "app/live/LiveCompletionHandOffs.h"
 #include "app/live/LiveVoiceCommands.h"
@@ -273,6 +275,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     work.scheduler = &scheduler;
     work.playTimerStarted = [timerSounds = sound_.get()] { timerSounds->playTimerStarted(); };
     workTimer_ = std::make_unique<WorkTimerEngine>(std::move(work));
+    reminders_ = std::make_unique<LiveReminderService>(
+        LiveReminderService::Dependencies{d_.settings, d_.accountScope, scheduler, *sound_, *platform_.workspace});
 
     auto saved = std::make_shared<SavedDictationRecordings>(d_.accountScope, scheduler.clock(), [] {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -355,6 +359,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     localLLM_ = std::make_unique<LocalLLMRuntimeStack>(d_.settings, scheduler, d_.environment, [memoryManager] {
         return memoryManager->runtimePressureSnapshot(std::chrono::seconds(5)).backgroundPrewarmRefusalReason();
     });
+    noteCapture_ = std::make_unique<LiveNoteCaptureServices>(d_.settings, *platform_.workspace, localLLM_->processor());
+    d_.settings.setNoteCaptureServices(noteCapture_.get());
     polisher_ = std::make_unique<LiveTextPolisher>(scheduler, d_.settings, &localLLM_->processor(), ProxyClient::shared(),
                                                    *platform_.workspace);
     std::shared_ptr<MediaPlayers> players = platform_.mediaPlayers;
@@ -713,6 +719,7 @@ LiveAppServices::~LiveAppServices()
 {
     // The URL router and the hooks go first, then the key engine (its listener stops while the
     // capture it reports to still exists), then the rest in reverse order of construction.
+    d_.settings.setNoteCaptureServices(nullptr);
     LiveSettingsTargets::registerSound(nullptr);
     LiveSettingsTargets::registerMemoryManager(nullptr);
     LiveSettingsTargets::registerLocalLLM(nullptr);
@@ -824,6 +831,7 @@ AppDelegateServices LiveAppServices::services()
     use(s.sound, static_cast<SoundSettingsTarget*>(sound_.get()));
     use(s.soundLoops, static_cast<SoundLoopService*>(sound_.get()));
     use(s.memory, static_cast<MemoryManagerService*>(memory_.get()));
+    use(s.reminders, static_cast<ReminderService*>(reminders_.get()));
     use(s.recordingCycle, static_cast<RecordingCycleService*>(recordingCycle_.get()));
     s.applications = applications_.get();
     use(s.overlays, static_cast<OverlayFactory*>(pillOverlays_.get()));

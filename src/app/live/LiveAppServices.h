@@ -47,6 +47,8 @@ class LiveManagedCloudTranscription;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
+class LiveReminderService;
+class LiveNoteCaptureServices;
 class RuntimeHealthMonitor;
 class LiveSpeechService;
 class LiveTextPolisher;
@@ -177,6 +179,7 @@ public:
     // its stored runs then). Nothing in the application starts a run yet.
     BenchmarkRunner& speechBenchmark();
     LiveSpeechService& speech() { return *speech_; }
+    LiveReminderService& reminders() { return *reminders_; }
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
@@ -231,6 +234,8 @@ private:
     std::unique_ptr<RuntimeHealthMonitor> health_;
     std::unique_ptr<CountdownTimerEngine> countdownTimer_;
     std::unique_ptr<WorkTimerEngine> workTimer_;
+    std::unique_ptr<LiveReminderService> reminders_;
+    std::unique_ptr<LiveNoteCaptureServices> noteCapture_;  // after the runtime it reaches
     std::unique_ptr<SerialQueue> benchmarkQueue_;
     std::unique_ptr<BenchmarkRunner> speechBenchmark_;
     std::unique_ptr<SessionKeyEventMonitor> cycleKeyMonitor_;

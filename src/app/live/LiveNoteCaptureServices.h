@@ -1,0 +1,35 @@
+#pragma once
+
+// What the running application's note store asks of its neighbours when it files a note: the
+// frontmost application, the rule-based task extraction, task suggestions from the selected
+// on-device model, and the enrichment (without a web search, which this build does not have).
+
+#include "settings/NoteCaptureServices.h"
+
+#include <memory>
+
+namespace ploxen {
+
+class LocalLLMProcessor;
+class NoteEnrichmentService;
+class NoteTaskSuggestions;
+class SettingsStore;
+class Workspace;
+
+class LiveNoteCaptureServices final : public NoteCaptureServices {
+public:
+    LiveNoteCaptureServices(SettingsStore& settings, Workspace& workspace, LocalLLMProcessor& localModels);
+    ~LiveNoteCaptureServices() override;
+
+    std::optional<QString> frontmostApplicationId() const override;
+    void scheduleTaskSuggestions(const QUuid& noteId, const QString& text) override;
+    void enrichNote(const QUuid& noteId) override;
+
+private:
+    SettingsStore& settings_;
+    Workspace& workspace_;
+    std::unique_ptr<NoteEnrichmentService> enrichment_;
+    std::unique_ptr<NoteTaskSuggestions> suggestions_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,79 @@
+#include "app/live/LiveReminderService.h"
+
+#include "audio/SoundManager.h"
+#include "notes/reminders/DesktopReminderNotificationCenter.h"
+#include "notes/reminders/NoteReminderManager.h"
+#include "notes/reminders/ReminderAlertSurfaces.h"
+#include "notes/reminders/ReminderNotificationScheduler.h"
+#include "platform/FreedesktopNotifications.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/Workspace.h"
+#include "settings/SettingsStore.h"
+#include "ui/reminders/QuickReminderDueAlertPanel.h"
+
+namespace ploxen {
+
+namespace {
+
+// The notch of this build has no reminder view: the panel alone shows a due reminder.
+class UnavailableReminderNotchView final : public ReminderNotchView {
+public:
+    void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override
+    {
+        if (std::exchange(told_, true))
+            return;
+        LogLine(QStringLiteral("[Reminders]"), QStringLiteral("ℹ️"))
+            .text(QStringLiteral("Notch reminder view unavailable: not part of this build"));
+    }
+    void hideReminderCompact(bool) override {}
+
+private:
+    bool told_ = false;
+};
+
+}  // namespace
+
+LiveReminderService::LiveReminderService(Dependencies dependencies)
+    : d_(std::move(dependencies))
+{
+    SoundManager* sound = &d_.sound;
+    notch_ = std::make_unique<UnavailableReminderNotchView>();
+    panel_ = std::make_unique<QuickReminderDueAlertPanel>(QuickReminderDueAlertPanel::Alarm{
+        [sound] { sound->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::reminderDue); },
+        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }});
+    dueAlerts_ = std::make_unique<NoteReminderManager>(
+        NoteReminderManager::Services{&d_.accountScope, &d_.scheduler, notch_.get(), panel_.get(), sound});
+
+    notifications_ = std::make_unique<FreedesktopNotifications>(d_.sessionBus.value_or(QDBusConnection::sessionBus()),
+                                                                QStringLiteral("Ploxen"));
+    center_ = std::make_unique<DesktopReminderNotificationCenter>(*notifications_, d_.scheduler);
+    Scheduler* scheduler = &d_.scheduler;
+    scheduler_ = std::make_unique<ReminderNotificationScheduler>(
+        *center_, [scheduler] { return Date::fromDateTime(scheduler->clock().wallNow()); }, d_.accountScope);
+    DesktopReminderNotificationCenter* center = center_.get();
+    // Wall-clock waits ran slow while the system slept: due notifications go out on waking.
+    wakeObserver_ = d_.workspace.onDidWake([center] { center->resynchronize(); });
+}
+
+LiveReminderService::~LiveReminderService()
+{
+    d_.workspace.removeObserver(wakeObserver_);
+}
+
+void LiveReminderService::startNoteReminderManager()
+{
+    dueAlerts_->start(d_.settings);
+}
+
+void LiveReminderService::startReminderNotificationScheduler()
+{
+    scheduler_->start(d_.settings);
+}
+
+void LiveReminderService::hideReminderPopup()
+{
+    panel_->hide();
+}
+
+}  // namespace ploxen

@@ -1,0 +1,64 @@
+#pragma once
+
+// The running application's reminders: the in-application due alerts (the floating due-alert
+// panel, with the reminder alarm) and the reminders' desktop notifications through the session
+// bus's notification server, caught up after the system wakes. The notch has no reminder view in
+// this build; the first alert says so in the log.
+
+#include "notes/ReminderService.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class AccountDataScope;
+class DesktopReminderNotificationCenter;
+class FreedesktopNotifications;
+class NoteReminderManager;
+class QuickReminderDueAlertPanel;
+class ReminderNotchView;
+class ReminderNotificationScheduler;
+class Scheduler;
+class SettingsStore;
+class SoundManager;
+class Workspace;
+
+class LiveReminderService final : public ReminderService {
+public:
+    struct Dependencies {
+        SettingsStore& settings;
+        AccountDataScope& accountScope;
+        Scheduler& scheduler;
+        SoundManager& sound;
+        // Tells when the system woke from sleep.
+        Workspace& workspace;
+        // None: the session bus.
+        std::optional<QDBusConnection> sessionBus = std::nullopt;
+    };
+
+    explicit LiveReminderService(Dependencies dependencies);
+    ~LiveReminderService() override;
+
+    void startNoteReminderManager() override;
+    void startReminderNotificationScheduler() override;
+    void hideReminderPopup() override;
+
+    NoteReminderManager& dueAlerts() { return *dueAlerts_; }
+    ReminderNotificationScheduler& notificationScheduler() { return *scheduler_; }
+    QuickReminderDueAlertPanel& panel() { return *panel_; }
+
+private:
+    Dependencies d_;
+    std::unique_ptr<ReminderNotchView> notch_;
+    std::unique_ptr<QuickReminderDueAlertPanel> panel_;
+    std::unique_ptr<NoteReminderManager> dueAlerts_;
+    std::unique_ptr<FreedesktopNotifications> notifications_;
+    std::unique_ptr<DesktopReminderNotificationCenter> center_;
+    std::unique_ptr<ReminderNotificationScheduler> scheduler_;
+    quint64 wakeObserver_ = 0;
+};
+
+}  // namespace ploxen

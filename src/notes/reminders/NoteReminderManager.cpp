@@ -1,0 +1,204 @@
+#include "notes/reminders/NoteReminderManager.h"
+
+#include "notes/reminders/ReminderAlertSurfaces.h"
+#include "platform/MainThread.h"
+#include "settings/SettingsStore.h"
+
+#include <QMetaObject>
+
+namespace ploxen {
+
+NoteReminderManager::NoteReminderManager(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(services)
+{
+    Q_ASSERT(services_.accountScope && services_.scheduler && services_.notch && services_.panel && services_.sounds);
+    AccountDataScope* scope = services_.accountScope;
+    accountObserver_ = scope->notificationCenter().addObserver(
+        AccountDataScope::tuskelAccountDataDidChange, scope, [this](const Notification&) { accountDataDidChange(); }, this);
+}
+
+NoteReminderManager::~NoteReminderManager()
+{
+    timer_.cancel();
+    unsubscribe();
+}
+
+Date NoteReminderManager::now() const
+{
+    return Date::fromDateTime(services_.scheduler->clock().wallNow());
+}
+
+void NoteReminderManager::start(SettingsStore& settings)
+{
+    unsubscribe();
+    settings_ = &settings;
+    startedAt_ = now();
+    // Store changes arrive on a later turn of the main loop, once the new list is in place.
+    const auto evaluateLater = [this](const auto&) {
+        QMetaObject::invokeMethod(this, [this] { evaluateNow(now()); }, Qt::QueuedConnection);
+    };
+    notesObserver_ = settings.notes.observe(evaluateLater);
+    remindersObserver_ = settings.reminders.observe(evaluateLater);
+    scheduleTick();
+    evaluateNow(now());
+}
+
+void NoteReminderManager::scheduleTick()
+{
+    timer_.cancel();
+    timer_ = services_.scheduler->schedule(kEvaluationInterval, [this] {
+        scheduleTick();
+        evaluateNow(now());
+    });
+}
+
+void NoteReminderManager::unsubscribe()
+{
+    if (settings_) {
+        if (notesObserver_)
+            settings_->notes.removeObserver(*notesObserver_);
+        if (remindersObserver_)
+            settings_->reminders.removeObserver(*remindersObserver_);
+    }
+    notesObserver_.reset();
+    remindersObserver_.reset();
+}
+
+void NoteReminderManager::stop()
+{
+    timer_.cancel();
+    timer_ = {};
+    unsubscribe();
+    services_.sounds->stopLoop(std::nullopt);
+    services_.panel->hide();
+    services_.notch->hideReminderCompact(false);
+    setActiveReminder(std::nullopt);
+    activeOwner_.reset();
+    settings_.clear();
+    snoozes_ = {};
+    startedAt_.reset();
+}
+
+void NoteReminderManager::setActiveReminder(std::optional<ActiveNoteReminder> reminder)
+{
+    if (activeReminder_ == reminder)
+        return;
+    activeReminder_ = std::move(reminder);
+    Q_EMIT activeReminderChanged();
+}
+
+void NoteReminderManager::evaluateNow(Date referenceDate)
+{
+    if (!services_.accountScope->current().accountID || !settings_ || activeReminder_)
+        return;
+    if (auto item = DueReminderChoice::choose(settings_->notes(), settings_->reminders(), referenceDate, snoozes_))
+        activateReminder(*item);
+}
+
+std::function<void()> NoteReminderManager::guardedAction(const AccountDataLease& lease, const QUuid& alertId,
+                                                         std::function<void()> action)
+{
+    return [self = QPointer(this), lease, alertId, action = std::move(action)] {
+        if (!self || !self->services_.accountScope->isCurrent(lease) || !self->activeReminder_ || self->activeReminder_->id != alertId)
+            return;
+        action();
+    };
+}
+
+void NoteReminderManager::activateReminder(const ActiveNoteReminder& item)
+{
+    const AccountDataLease lease = services_.accountScope->current();
+    if (!lease.accountID)
+        return;
+    activeOwner_ = lease;
+    setActiveReminder(item);
+    const double remaining = std::max(item.dueAt.secondsSince(now()), 0.0);
+    // An item that fell due while nothing watched (before launch or the last account change)
+    // alerts without sound.
+    const bool playSound = !startedAt_ || item.dueAt > *startedAt_;
+    const auto snoozeAction = guardedAction(lease, item.id, [this] { snooze(kBannerSnoozeMinutes); });
+    const auto doneAction = guardedAction(lease, item.id, [this] { markDone(now()); });
+    const auto dismissAction = guardedAction(lease, item.id, [this] { dismiss(); });
+    services_.notch->showReminderCompact(item.taskText, remaining, snoozeAction, doneAction);
+    services_.panel->showDueAlert(item.taskText, item.dueAt, playSound, doneAction, snoozeAction, dismissAction);
+}
+
+bool NoteReminderManager::ownerIsCurrent() const
+{
+    return activeOwner_ && services_.accountScope->isCurrent(*activeOwner_);
+}
+
+void NoteReminderManager::closePresentations(bool animated)
+{
+    services_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+    services_.panel->hide();
+    services_.notch->hideReminderCompact(animated);
+}
+
+void NoteReminderManager::markDone(Date referenceDate)
+{
+    if (!ownerIsCurrent() || !activeReminder_ || !settings_)
+        return;
+    const ActiveNoteReminder item = *activeReminder_;
+    closePresentations(true);
+    if (item.reminderId) {
+        const QList<ReminderEntry>& reminders = settings_->reminders();
+        const auto reminder = std::find_if(reminders.cbegin(), reminders.cend(),
+                                           [&](const ReminderEntry& r) { return r.id == *item.reminderId; });
+        if (reminder != reminders.cend() && reminder->recurrence) {
+            // The repeating reminder moves on; its note task stays open.
+            settings_->advanceRecurringReminder(*item.reminderId, referenceDate);
+            setActiveReminder(std::nullopt);
+            evaluateNow(referenceDate);
+            return;
+        }
+        settings_->setReminderDone(*item.reminderId, true);
+    }
+    settings_->setTaskDone(item.noteId, item.taskId, true);
+    setActiveReminder(std::nullopt);
+}
+
+void NoteReminderManager::snoozeUntil(const ActiveNoteReminder& item, Date until)
+{
+    snoozes_.byTask.insert(item.taskId, until);
+    snoozes_.byTaskKey.insert(DueReminderChoice::contentKey(item.noteId, item.taskText), until);
+}
+
+void NoteReminderManager::snooze(qint64 minutes)
+{
+    if (!ownerIsCurrent() || !activeReminder_)
+        return;
+    const ActiveNoteReminder item = *activeReminder_;
+    closePresentations(true);
+    snoozeUntil(item, now().addingSeconds(static_cast<double>(minutes) * 60.0));
+    if (item.reminderId && settings_)
+        settings_->snoozeReminder(*item.reminderId, minutes);
+    setActiveReminder(std::nullopt);
+}
+
+void NoteReminderManager::dismiss()
+{
+    if (!ownerIsCurrent())
+        return;
+    if (activeReminder_)
+        snoozeUntil(*activeReminder_, now().addingSeconds(kDismissQuietSeconds));
+    closePresentations(true);
+    setActiveReminder(std::nullopt);
+}
+
+void NoteReminderManager::accountDataDidChange()
+{
+    assertMainThread("NoteReminderManager::accountDataDidChange");
+    if (settings_) {
+        services_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+        services_.panel->hide();
+        services_.notch->hideReminderCompact(false);
+    }
+    setActiveReminder(std::nullopt);
+    activeOwner_.reset();
+    snoozes_ = {};
+    startedAt_ = now();
+}
+
+}  // namespace ploxen
