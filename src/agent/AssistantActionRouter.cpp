@@ -76,16 +76,25 @@ std::optional<AssistantActionRequest> AssistantActionRouter::routeSelectionCaptu
         SelectionCaptureRoutingPolicy::inferredDirective(normalizedCommand, std::nullopt, true);
     if (!directive)
         return std::nullopt;
+    return makeSelectionCaptureRequest(*directive, selection);
+}
+
+std::optional<AssistantActionRequest> AssistantActionRouter::makeSelectionCaptureRequest(SelectionCaptureDirective directive,
+                                                                                         const QString& capturedText)
+{
+    const QString text = TextTools::trimmed(capturedText);
+    if (text.isEmpty())
+        return std::nullopt;
     AssistantActionRequest request;
     request.id = QUuid::createUuid();
-    request.intent = *directive == SelectionCaptureDirective::todo ? AssistantActionIntent::createTask : AssistantActionIntent::createNote;
-    switch (*directive) {
+    request.intent = directive == SelectionCaptureDirective::todo ? AssistantActionIntent::createTask : AssistantActionIntent::createNote;
+    switch (directive) {
     case SelectionCaptureDirective::note: request.title = QStringLiteral("Save selection as note"); break;
     case SelectionCaptureDirective::todo: request.title = QStringLiteral("Save selection as to-do"); break;
     case SelectionCaptureDirective::remember: request.title = QStringLiteral("Remember selection"); break;
     }
-    request.payload.insert(kTextKey, selection);
-    request.payload.insert(kDirectiveKey, toString(*directive));
+    request.payload.insert(kTextKey, text);
+    request.payload.insert(kDirectiveKey, toString(directive));
     return request;
 }
 

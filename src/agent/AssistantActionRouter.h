@@ -45,6 +45,9 @@ public:
     // The request that saves `selectedText` as the command asks; none when the command or the
     // trimmed selection is empty or the command names no directive.
     static std::optional<AssistantActionRequest> routeSelectionCaptureIntent(const QString& command, const QString& selectedText);
+    // A request that saves `capturedText` as `directive` asks; none for a blank text.
+    static std::optional<AssistantActionRequest> makeSelectionCaptureRequest(SelectionCaptureDirective directive,
+                                                                             const QString& capturedText);
 
     // Performs a request of `routeSelectionCaptureIntent` for the lease's account.
     ActionResult execute(const AssistantActionRequest& request, const AccountDataLease& lease) const;

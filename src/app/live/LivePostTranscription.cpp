@@ -20,6 +20,8 @@
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "delivery/TextInjector.h"
 #include "agent/AssistantActionRouter.h"
+#include "notes/capture/ScreenCaptureSave.h"
+#include "platform/Log.h"
 #include "dictation/completion/CaptureSavePresenter.h"
 #include "input/capture/PressTimeCapture.h"
 #include "input/capture/SelectionCapture.h"
@@ -238,12 +240,38 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         };
         co_return AssistantActionRouter(std::move(actions)).execute(request, lease);
     };
-    // This build reads no text off the screen: a save of the screen says so.
-    ops.captureScreenSavePreviewText = [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    ops.executeScreenCaptureSaveDirective = [](SelectionCaptureDirective, std::optional<QString>) -> QCoro::Task<ActionResult> {
-        co_return ActionResult{AssistantActionResultStatus::unavailable, QStringLiteral("I couldn't read enough from the current screen."),
-                               std::nullopt, QStringLiteral("Select the text to save, then ask again.")};
+    // Saving what is on screen: the focused text of the work application; this build recognises
+    // no text in screen images, so where the focused text will not do, the save says so.
+    ScreenCaptureSave::Operations screen;
+    screen.reactivatePreviousWorkApp = ops.reactivatePreviousWorkApp;
+    screen.captureFocusedTextSnapshot = [capture = d_.selectionCapture, press = d_.press]() -> std::optional<CapturedTextSnapshot> {
+        if (!capture)
+            return std::nullopt;
+        return capture->captureFocusedTextSnapshot(press ? press->previousApp() : std::nullopt);
     };
+    auto toldNoRecognition = std::make_shared<bool>(false);
+    screen.captureVisibleText = [toldNoRecognition]() -> QCoro::Task<Result<QString, QString>> {
+        if (!std::exchange(*toldNoRecognition, true))
+            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️"))
+                .text(QStringLiteral("Screen text recognition unavailable: not part of this build"));
+        co_return failure(QStringLiteral("no screen text recognition"));
+    };
+    screen.screenApplication = [press = d_.press, workspace = d_.workspace]() -> std::optional<RunningApplicationInfo> {
+        if (press && press->previousApp())
+            return press->previousApp();
+        return workspace ? workspace->frontmostApplication() : std::nullopt;
+    };
+    screen.makeRequest = [](SelectionCaptureDirective directive, const QString& body) {
+        return AssistantActionRouter::makeSelectionCaptureRequest(directive, body);
+    };
+    screen.execute = ops.executeAssistantAction;
+    if (scope) {
+        auto saver = std::make_shared<ScreenCaptureSave>(std::move(screen), *scope);
+        ops.captureScreenSavePreviewText = [saver](std::optional<QString> languageHint) { return saver->previewText(std::move(languageHint)); };
+        ops.executeScreenCaptureSaveDirective = [saver](SelectionCaptureDirective directive, std::optional<QString> languageHint) {
+            return saver->execute(directive, std::move(languageHint));
+        };
+    }
     ops.presentCaptureSaveResult = [this, notes](const ActionResult& result, const std::optional<QString>& previewText) {
         if (!delegate_)
             return;
