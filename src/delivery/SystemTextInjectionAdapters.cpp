@@ -114,20 +114,24 @@ bool SystemTextInjectionPasteboard::setString(const QString& text)
     return clipboard_.text() == text;
 }
 
-void SystemTextInjectionPasteboard::checkStillHolds(const QString& text, quint64 /*expectedChangeCount*/,
-                                                    std::function<void(bool)> done)
+void SystemTextInjectionPasteboard::checkStillHolds(const QString& text, quint64 copyMark, std::function<void(bool)> done)
 {
     // The count alone cannot tell a copy from a clipboard manager's re-offer, and on X11 a copy
-    // made a moment ago may not be counted yet; the contents tell both. A copy of exactly the same
-    // text is taken for ours. Our own contents are read at once.
+    // made a moment ago may not be counted yet; the contents tell both. The same words copied again
+    // by this process (a dictation only copied for the user) are a copy of the user's to keep,
+    // whoever serves them now. Our own contents are read at once.
+    if (clipboard_.ownCopyCount() != copyMark) {
+        done(false);
+        return;
+    }
     clipboard_.read(readLimit_, [text, done = std::move(done)](std::optional<ClipboardSnapshot> contents) {
         done(contents && contents->plainText() == text);
     });
 }
 
-bool SystemTextInjectionPasteboard::stillHoldsNow(const QString& text, quint64 /*expectedChangeCount*/) const
+bool SystemTextInjectionPasteboard::stillHoldsNow(const QString& text, quint64 copyMark) const
 {
-    return clipboard_.text() == text;
+    return clipboard_.ownCopyCount() == copyMark && clipboard_.text() == text;
 }
 
 // --- Keystrokes ---------------------------------------------------------------------------------------

@@ -52,8 +52,8 @@ private:
 };
 
 // One selection through the Clipboard layer. Whether the selection still holds our text is
-// decided by its contents: on X11 a clipboard manager re-owns every write, which moves the change
-// count although nobody copied anything. Contents of another application are read on the event
+// decided by its contents and by this process's own copies: on X11 a clipboard manager re-owns
+// every write, which moves the change count although nobody copied anything. Contents of another application are read on the event
 // loop, each answer within `readLimit`.
 class SystemTextInjectionPasteboard final : public TextInjectionPasteboardProviding {
 public:
@@ -67,8 +67,9 @@ public:
     void readSnapshot(SnapshotRead done) override { clipboard_.read(readLimit_, std::move(done)); }
     bool setString(const QString& text) override;
     void restore(const TextInjectionPasteboardSnapshot& snapshot) override { clipboard_.restore(snapshot); }
-    void checkStillHolds(const QString& text, quint64 expectedChangeCount, std::function<void(bool)> done) override;
-    bool stillHoldsNow(const QString& text, quint64 expectedChangeCount) const override;
+    quint64 ownCopyCount() const override { return clipboard_.ownCopyCount(); }
+    void checkStillHolds(const QString& text, quint64 copyMark, std::function<void(bool)> done) override;
+    bool stillHoldsNow(const QString& text, quint64 copyMark) const override;
     quint64 outsideReadCount() const override { return clipboard_.outsideReadCount(); }
     bool mayHaveWaitingReader(quint64 readMark) const override
     {

@@ -89,14 +89,17 @@ public:
     virtual bool setString(const QString& text) = 0;
     // Replaces the whole contents by a snapshot (an empty one clears it).
     virtual void restore(const TextInjectionPasteboardSnapshot& snapshot) = 0;
-    // `done` hears whether the selection still holds what `setString(text)` wrote: nothing changed
-    // since the count was `expectedChangeCount`, or the contents are still exactly `text` (a
-    // clipboard manager took the selection over and offers it again). False once anyone copied
-    // anything else, or when the contents could not be read.
-    virtual void checkStillHolds(const QString& text, quint64 expectedChangeCount, std::function<void(bool)> done) = 0;
+    // Grows with every text this process copies onto the selection, the same text again included.
+    virtual quint64 ownCopyCount() const = 0;
+    // `done` hears whether the selection still holds what `setString(text)` wrote, `ownCopyCount`
+    // being `copyMark` right after it: this process copied nothing since, and the contents are
+    // still exactly `text` (a clipboard manager may have taken the selection over and offer it
+    // again). False once anyone copied anything else, this process even the same text, or when the
+    // contents could not be read.
+    virtual void checkStillHolds(const QString& text, quint64 copyMark, std::function<void(bool)> done) = 0;
     // The same, answered here: for the process's last moments, when nothing can be waited for.
     // Contents another application holds may keep the caller for the read limit.
-    virtual bool stillHoldsNow(const QString& text, quint64 expectedChangeCount) const = 0;
+    virtual bool stillHoldsNow(const QString& text, quint64 copyMark) const = 0;
     // How many times another application has fetched contents this process put there.
     virtual quint64 outsideReadCount() const = 0;
     // Whether an application that pastes may still be waiting for this process to hand it the

@@ -37,7 +37,8 @@ struct TextInjector::Transaction {
     PasteKeystroke keystroke = PasteKeystroke::standard;
     // None when they could not be read: then nothing is put back.
     std::optional<TextInjectionPasteboardSnapshot> userContents;
-    quint64 expectedChangeCount = 0;
+    // This process's copies right after the write: a later copy of the same words is not ours.
+    quint64 copyMark = 0;
     std::optional<AccessibleElement> focusedElement;
     std::optional<ExactTrailingTextSnapshot> prePasteSnapshot;
     // Fetches of the clipboard by other applications before the keystroke.
@@ -351,7 +352,7 @@ void TextInjector::writeClipboard(const std::shared_ptr<Transaction>& transactio
         finishTransaction(transaction);
         return;
     }
-    transaction->expectedChangeCount = board.changeCount();
+    transaction->copyMark = board.ownCopyCount();
     logInjector(QStringLiteral("📋 Clipboard set in %1ms, sending paste...").arg(wholeMilliseconds(now() - started)));
 
     transaction->focusedElement = adapters_.selection->focusedEditableElement(
@@ -604,7 +605,7 @@ void TextInjector::readClipboard(TextInjectionPasteboardProviding& board,
 void TextInjector::checkClipboardHolds(const std::shared_ptr<Transaction>& transaction, std::function<void(bool)> next)
 {
     std::weak_ptr<bool> alive = alive_;
-    transaction->board->checkStillHolds(transaction->text, transaction->expectedChangeCount,
+    transaction->board->checkStillHolds(transaction->text, transaction->copyMark,
                                         [alive, next = std::move(next)](bool holds) {
                                             const auto lock = alive.lock();
                                             if (lock && *lock)
@@ -630,7 +631,7 @@ void TextInjector::giveClipboardBackBeforeExit()
     logInjector(QStringLiteral("Quitting during a paste: the clipboard's restore runs now"));
     TextInjectionPasteboardProviding& board = *transaction->board;
     if (transaction->shouldRestore && transaction->userContents
-        && board.stillHoldsNow(transaction->text, transaction->expectedChangeCount)) {
+        && board.stillHoldsNow(transaction->text, transaction->copyMark)) {
         board.restore(*transaction->userContents);
         logInjector(QStringLiteral("📋 Clipboard restored"));
     } else {

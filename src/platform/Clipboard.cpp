@@ -189,6 +189,7 @@ void QtClipboard::setText(const QString& text)
 {
     auto* data = new CountingMimeData(outsideReads_, readingOurselves_);
     data->setText(text);
+    ++ownCopies_;
     put(data);
 }
 
@@ -214,6 +215,7 @@ void InMemoryClipboard::read(Duration limit, std::function<void(std::optional<Cl
 
 void InMemoryClipboard::setText(const QString& text)
 {
+    ++ownCopies_;
     write({{{kPlainText, text.toUtf8()}}});
 }
 

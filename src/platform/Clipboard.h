@@ -66,6 +66,10 @@ public:
     virtual void setText(const QString& text) = 0;
     // Grows with every change of the contents, whoever made it (this process included).
     virtual quint64 changeCount() const = 0;
+    // Grows with every text this process copies (`setText`), even one the clipboard holds already:
+    // copying the same words again is a new copy all the same. Putting earlier contents back
+    // (`restore`, `clear`) is no copy and leaves it as it is.
+    virtual quint64 ownCopyCount() const = 0;
     // Whether the current contents are this process's own, served by it.
     virtual bool ownsContents() const = 0;
     // How many times another application has fetched contents this process put there.
@@ -88,6 +92,7 @@ public:
     std::optional<QString> text() const override;
     void setText(const QString& text) override;
     quint64 changeCount() const override;
+    quint64 ownCopyCount() const override { return ownCopies_; }
     bool ownsContents() const override;
     quint64 outsideReadCount() const override { return *outsideReads_; }
 
@@ -104,6 +109,7 @@ private:
 
     QClipboard::Mode mode_;
     mutable quint64 changeCount_ = 0;
+    quint64 ownCopies_ = 0;
     QMetaObject::Connection changed_;
     // Shared with the contents put on the clipboard, which outlive this object inside Qt.
     std::shared_ptr<quint64> outsideReads_ = std::make_shared<quint64>(0);
@@ -127,6 +133,7 @@ public:
     std::optional<QString> text() const override;
     void setText(const QString& text) override;
     quint64 changeCount() const override { return changeCount_; }
+    quint64 ownCopyCount() const override { return ownCopies_; }
     bool ownsContents() const override { return ownsContents_; }
     quint64 outsideReadCount() const override { return outsideReads_; }
     // Puts one format on the clipboard, replacing everything else.
@@ -162,6 +169,7 @@ private:
     mutable int reads_ = 0;
     ClipboardSnapshot contents_;
     quint64 changeCount_ = 0;
+    quint64 ownCopies_ = 0;
     bool ownsContents_ = false;
     quint64 outsideReads_ = 0;
     std::function<void()> onWrite_;

@@ -1,5 +1,7 @@
 #include "delivery/TextInjector.h"
 
+#include "delivery/TextDeliveryCoordinator.h"
+
 #include "support/TextInjectionFakes.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
@@ -276,6 +278,29 @@ TEST_F(TextInjectorTest, ACopyMadeAfterThePasteIsNeverOverwrittenByTheRestore)
     EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
     EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("copied later"));
     EXPECT_TRUE(log.contains(QStringLiteral("Clipboard restore skipped")));
+}
+
+TEST_F(TextInjectorTest, TheSameWordsCopiedForTheUserAfterThePasteAreNeverOverwrittenByItsRestore)
+{
+    // A later dictation of the same words is only copied (for a terminal, say) while the paste's
+    // restore step is still due; a clipboard manager serves every copy, as on a desktop.
+    desktop.clipboard.setOnWrite([this] { desktop.clipboard.reoffer(); });
+    SystemManualTextPasteboardCopier copier(desktop.clipboard);
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quitting" : "the restore step");
+        desktop.clipboard.copyFromOtherApplication(kUserClipboard);
+        desktop.setFrontmost(kEditor);
+        inject(QStringLiteral("same words"), editor);
+        time.advance(300ms);
+        ASSERT_EQ(desktop.field(kEditor).text, QStringLiteral("same words"));
+        ASSERT_TRUE(copier.copy(QStringLiteral("same words")));
+        if (quitting)
+            injector->giveClipboardBackBeforeExit();
+        time.advance(2s);
+        EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("same words"));
+        EXPECT_FALSE(injector->isBusy());
+        desktop.field(kEditor) = {};
+    }
 }
 
 TEST_F(TextInjectorTest, QuittingDuringAPasteGivesTheClipboardBackAtOnceButNeverOverANewerCopy)

@@ -67,6 +67,26 @@ TEST(QtClipboard, ChangeCountGrowsWithEveryWriteByAnyone)
     }
 }
 
+TEST(Clipboard, OwnCopiesCountEveryTextCopiedHereAndNothingPutBack)
+{
+    QtClipboard qt;
+    InMemoryClipboard memory;
+    for (Clipboard* clipboard : std::initializer_list<Clipboard*>{&qt, &memory}) {
+        const quint64 start = clipboard->ownCopyCount();
+        clipboard->setText(QStringLiteral("same"));
+        const ClipboardSnapshot saved = clipboard->snapshot();
+        clipboard->setText(QStringLiteral("same"));
+        EXPECT_EQ(clipboard->ownCopyCount(), start + 2);
+        clipboard->restore(saved);
+        clipboard->clear();
+        EXPECT_EQ(clipboard->ownCopyCount(), start + 2);
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("another writer"));
+    memory.copyFromOtherApplication(QStringLiteral("another application"));
+    EXPECT_EQ(qt.ownCopyCount(), 2u);
+    EXPECT_EQ(memory.ownCopyCount(), 2u);
+}
+
 TEST(InMemoryClipboard, TextAndSnapshots)
 {
     InMemoryClipboard clipboard;
