@@ -21,6 +21,18 @@ bool realComponentsRequired();
 // How a missing component ends the test here: a fatal failure under CI, a skip elsewhere.
 ::testing::TestPartResult::Type missingRealComponentOutcome();
 
+// Whether this process's Qt runs on the xcb platform with an X display.
+bool onXcbDisplay();
+
+// For a test that needs Qt's xcb platform on an X display, in a run on another platform (the
+// offscreen test run): runs the current test again in a child of this binary, on xcb and an Xvfb
+// of its own, and makes the child's outcome this test's. Without Xvfb it ends as a missing real
+// component does. The test returns right after it:
+//
+//     if (!test::onXcbDisplay())
+//         return test::runCurrentTestOnXvfb();
+void runCurrentTestOnXvfb();
+
 }  // namespace ploxen::test
 
 #define PLOXEN_MISSING_REAL_COMPONENT()                                                                        \

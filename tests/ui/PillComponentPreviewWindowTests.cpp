@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/RealComponents.h"
 #include "ui/overlay/PillComponentPreviewState.h"
 #include "ui/overlay/PillPreviewModel.h"
 
@@ -235,14 +236,12 @@ std::vector<unsigned long> windowLongs(Display* display, ::Window window, const 
     return values;
 }
 
-// Runs only on an X11 display (QT_QPA_PLATFORM=xcb with DISPLAY set, for example on Xvfb).
+// Needs Qt on an X11 display: elsewhere it runs in a child on an Xvfb of its own.
 TEST(PillComponentPreviewWindowOnX11, PanelAsksToBeOnEveryDesktop)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->display())
-        GTEST_SKIP() << "needs the xcb platform on an X display (XcbOnlyTestsOnXvfb runs it on one); this run uses "
-                     << qPrintable(QGuiApplication::platformName());
-    Display* display = x11->display();
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
     PillComponentPreviewWindow window(PillComponentPreviewWindow::Operations::live());
     const auto handle = static_cast<::Window>(window.panel()->winId());
     EXPECT_EQ(windowLongs(display, handle, "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long>{0xFFFFFFFF});

@@ -1,6 +1,7 @@
 #include "ui/overlay/PillPreviewApplicationIcon.h"
 
 #include "platform/Workspace.h"
+#include "support/RealComponents.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -88,14 +89,12 @@ TEST(PillPreviewApplicationIcon, WithoutAnX11DisplayThereIsNoIcon)
 namespace ploxen {
 namespace {
 
-// Runs only on an X11 display (QT_QPA_PLATFORM=xcb with DISPLAY set, for example on Xvfb).
+// Needs Qt on an X11 display: elsewhere it runs in a child on an Xvfb of its own.
 TEST(PillPreviewApplicationIconOnX11, ReadsTheActiveWindowsIconOnlyForItsOwnProcess)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->display())
-        GTEST_SKIP() << "needs the xcb platform on an X display (XcbOnlyTestsOnXvfb runs it on one); this run uses "
-                     << qPrintable(QGuiApplication::platformName());
-    Display* display = x11->display();
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
     QWindow window;
     window.create();
     const auto handle = static_cast<::Window>(window.winId());

@@ -31,6 +31,7 @@ struct RefusingClipboard final : Clipboard {
     std::optional<QString> text() const override { return std::nullopt; }
     void setText(const QString&) override {}
     quint64 changeCount() const override { return 0; }
+    quint64 ownCopyCount() const override { return 0; }
     bool ownsContents() const override { return false; }
     quint64 outsideReadCount() const override { return 0; }
 };
