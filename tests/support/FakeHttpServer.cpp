@@ -413,6 +413,12 @@ Response& Response::withDelay(std::chrono::milliseconds by)
     return *this;
 }
 
+Response& Response::withChunksHeldUntil(std::function<bool(qsizetype next)> ready)
+{
+    holdChunkUntil = std::move(ready);
+    return *this;
+}
+
 // --- Shared state ------------------------------------------------------------------------------
 
 // What the test's thread and the server's thread share; every member is read under the mutex.
@@ -623,8 +629,25 @@ private:
         if (!chunk.isEmpty())  // an empty chunk would end a chunked body early
             socket_->write(chunked ? QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n" : chunk);
         socket_->flush();
+        if (response.holdChunkUntil && index + 1 < response.chunks.size()) {
+            holdChunk(response, index + 1, closeAfter);
+            return;
+        }
         QTimer::singleShot(response.chunkInterval, Qt::PreciseTimer, this,
                            [this, response, index, closeAfter] { sendChunk(response, index + 1, closeAfter); });
+    }
+
+    // Waits until the next chunk may go, then its interval.
+    void holdChunk(const Response& response, qsizetype next, bool closeAfter)
+    {
+        if (closed_)
+            return;
+        if (!response.holdChunkUntil(next)) {
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this, response, next, closeAfter] { holdChunk(response, next, closeAfter); });
+            return;
+        }
+        QTimer::singleShot(response.chunkInterval, Qt::PreciseTimer, this,
+                           [this, response, next, closeAfter] { sendChunk(response, next, closeAfter); });
     }
 
     void finish(bool closeAfter)

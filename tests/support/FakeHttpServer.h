@@ -79,6 +79,11 @@ public:
         QList<QByteArray> chunks;
         std::chrono::milliseconds chunkInterval{0};
         StreamFraming framing = StreamFraming::Chunked;
+        // When set, a streamed body's next chunk (its index given) also waits until this says the
+        // client may have it, asked on the server's thread every millisecond, and the interval
+        // counts from then: a test whose own thread runs late under load still gets each chunk on
+        // its own and that far apart.
+        std::function<bool(qsizetype next)> holdChunkUntil;
 
         static Response text(int status, const QByteArray& body,
                              const QByteArray& contentType = "text/plain; charset=utf-8");
@@ -93,6 +98,7 @@ public:
 
         Response& withHeader(const QByteArray& name, const QByteArray& value);
         Response& withDelay(std::chrono::milliseconds by);
+        Response& withChunksHeldUntil(std::function<bool(qsizetype next)> ready);
     };
 
     using Handler = std::function<Response(const RecordedRequest&)>;

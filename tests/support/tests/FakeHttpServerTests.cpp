@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QTcpSocket>
 
+#include <atomic>
 #include <memory>
 
 using namespace ploxen::test;
@@ -36,6 +37,9 @@ class FakeHttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override { network_.setProxy(QNetworkProxy::NoProxy); }
 
+    // Pieces of bodies the client has taken so far (read by the server's thread).
+    std::atomic<int> piecesTaken_{0};
+
     Fetched fetch(QNetworkRequest request, const QByteArray& verb = "GET", const QByteArray& body = {})
     {
         Fetched fetched;
@@ -46,6 +50,7 @@ protected:
         QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&] {
             fetched.pieces.append(reply->readAll());
             fetched.pieceArrivalsMs.append(clock.elapsed());
+            ++piecesTaken_;
         });
         EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         fetched.elapsedMs = clock.elapsed();
@@ -220,7 +225,11 @@ TEST_P(FakeHttpServerStreamTest, EventChunksArriveInOrderAndApart)
 {
     const QList<QByteArray> events{"data: {\"n\":1}\n\n", "event: delta\ndata: two\n\n", "data: [DONE]\n\n"};
     FakeHttpServer server;
-    server.route("POST", "/v1/stream", Response::eventStream(events, 80ms, GetParam()));
+    // Each event waits until the client has taken the one before: under load this thread may run
+    // late, and two events already in the socket would be read as one.
+    server.route("POST", "/v1/stream", Response::eventStream(events, 80ms, GetParam()).withChunksHeldUntil([this](qsizetype next) {
+        return piecesTaken_.load() >= next;
+    }));
     ASSERT_TRUE(server.start());
     const Fetched fetched = fetch(QNetworkRequest(server.url(QStringLiteral("/v1/stream"))), "POST", "{}");
     EXPECT_EQ(fetched.error, QNetworkReply::NoError);
