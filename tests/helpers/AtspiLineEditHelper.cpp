@@ -1,7 +1,8 @@
 // A small window for the accessibility tests: one line edit holding the text given as the first
 // argument (selected from the second to the third argument when given) and a password field,
 // shown and focused. Prints "ready" once the line edit has the focus, moves the focus to the
-// password field when it reads "password" on its standard input, prints both texts as
+// password field (through the line edit when it is there already) when it reads "password" on its
+// standard input, prints both texts as
 // "text=...|password=..." when it reads "dump", and quits when that closes.
 //
 // Started with "--clipboard-manager" it is no window but an X11 clipboard manager as desktops run
@@ -82,8 +83,13 @@ int main(int argc, char** argv)
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0)
             app.quit();
-        else if (QByteArray(buffer, int(n)).contains("password"))
+        else if (QByteArray(buffer, int(n)).contains("password")) {
+            // Through the message field when the password field has the focus already, so that
+            // every request is seen as a move to the password field.
+            if (password->hasFocus())
+                edit->setFocus();
             password->setFocus();
+        }
         else if (QByteArray(buffer, int(n)).contains("dump")) {
             std::printf("text=%s|password=%s\n", edit->text().toUtf8().constData(), password->text().toUtf8().constData());
             std::fflush(stdout);

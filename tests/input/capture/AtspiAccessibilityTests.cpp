@@ -12,6 +12,7 @@
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <csignal>
@@ -192,14 +193,25 @@ TEST_F(AtspiDesktopTest, ReportsFocusChanges)
     const auto token = ax->onFocusChanged([&](qint64 processIdentifier, const AccessibleElement& element) {
         focusChanges.append({processIdentifier, element});
     });
-    // The registration reaches the application asynchronously: ask until an event arrives.
+    // The registration reaches the application asynchronously, and the window's own first focus
+    // may be reported late: ask again until the move to the password field is reported (each
+    // request moves the focus there anew), no oftener than events take to come back.
+    const auto passwordLast = [&] {
+        return !focusChanges.isEmpty() && ax->name(focusChanges.last().second) == QStringLiteral("Password");
+    };
+    QElapsedTimer sinceAsked;
     const bool reported = test::waitUntil(
         [&] {
-            helper.write("password\n");
-            return !focusChanges.isEmpty();
+            if (passwordLast())
+                return true;
+            if (!sinceAsked.isValid() || sinceAsked.elapsed() > 500) {
+                helper.write("password\n");
+                sinceAsked.start();
+            }
+            return false;
         },
         std::chrono::seconds(10));
-    ASSERT_TRUE(reported) << "no focus event arrived";
+    ASSERT_TRUE(reported) << "no focus event of the password field arrived";
     EXPECT_EQ(focusChanges.last().first, pid);
     EXPECT_EQ(ax->name(focusChanges.last().second), QStringLiteral("Password"));
     EXPECT_EQ(ax->focusedElement(pid), focusChanges.last().second);
