@@ -6,6 +6,10 @@
 #include "app/MemoryManager.h"
 #include "app/UpdateManager.h"
 #include "app/live/LiveAppServices.h"
+#include "app/live/LiveReminderService.h"
+#include "notes/ReminderService.h"
+#include "notes/reminders/NoteReminderManager.h"
+#include "ui/reminders/QuickReminderDueAlertPanel.h"
 #include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
@@ -258,6 +262,28 @@ TEST(LiveAppServices, EveryServiceIsSetAndTheRealOnesStandWhereTheyExist)
     EXPECT_EQ(s.soundLoops, static_cast<SoundLoopService*>(&h.live->soundManager()));
     EXPECT_EQ(s.audio, static_cast<DictationAudioService*>(&h.live->audioEngine()));
     EXPECT_NE(dynamic_cast<QuickNativeToolConfirmation*>(s.nativeToolConfirmation), nullptr);
+}
+
+// The launch starts the reminders' due alerts: a reminder falling due opens the floating panel.
+// Notes are filed with the application in front.
+TEST(LiveAppServices, TheLaunchStartsTheDueAlertsAndNotesKeepTheApplicationInFront)
+{
+    LiveAppServicesHarness h;
+    h.startSignedInWithMicrophone();
+    EXPECT_EQ(h.live->services().reminders, static_cast<ReminderService*>(&h.live->reminders()));
+    const Date now = Date::fromDateTime(h.settingsHarness.time.clock().wallNow());
+    ASSERT_TRUE(h.settings.addReminder(QStringLiteral("Stretch"), now.addingSeconds(20)));
+    h.settingsHarness.time.advance(std::chrono::seconds(10));
+    EXPECT_FALSE(h.live->reminders().panel().window());
+    h.settingsHarness.time.advance(std::chrono::seconds(30));
+    ASSERT_TRUE(h.live->reminders().panel().window());
+    ASSERT_TRUE(h.live->reminders().dueAlerts().activeReminder());
+    EXPECT_EQ(h.live->reminders().dueAlerts().activeReminder()->taskText, QStringLiteral("Stretch"));
+
+    h.workspace->setFrontmost(RunningApplicationInfo{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), 4242});
+    const auto note = h.settings.addNoteReturningId(QStringLiteral("Ideas for the garden"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(h.settings.notes().first().sourceAppBundleId, QStringLiteral("org.gnome.TextEditor"));
 }
 
 // The loaded language model sits in the inference worker; the memory manager counts it as the
