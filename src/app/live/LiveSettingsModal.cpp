@@ -74,6 +74,25 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
             QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, &picker, &ProviderPickerModel::refresh);
         };
     }
+    if (ProviderManager* providers = d.providers) {
+        pages->effectiveProvider = [providers] {
+            const EffectiveSTTProviderSnapshot snapshot = providers->effectiveProviderSnapshot();
+            return TranscriptionContentModel::Effective{snapshot.selectedProviderType, snapshot.status};
+        };
+        pages->prepareEffectiveProvider = [providers](std::function<void(std::optional<QString>)> done) {
+            auto prepare = [](ProviderManager* providers, std::function<void(std::optional<QString>)> done) -> QCoro::Task<void> {
+                const auto outcome = co_await providers->ensureEffectiveProviderReady({});
+                done(outcome.ok() ? std::nullopt : std::optional<QString>(outcome.error().localizedDescription()));
+            };
+            startDetached(prepare(providers, std::move(done)), QStringLiteral("settings speech model preparation"));
+        };
+        pages->watchTranscriptionContent = [providers, account = d.account](TranscriptionContentModel& page) {
+            QObject::connect(providers, &ProviderManager::adminSonvaleStatusChanged, &page, &TranscriptionContentModel::providersChanged);
+            QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, &page, &TranscriptionContentModel::providersChanged);
+            if (account)
+                QObject::connect(account, &AuthManager::sessionChanged, &page, &TranscriptionContentModel::providersChanged);
+        };
+    }
     if (LocalLLMProcessor* processor = d.localModels) {
         pages->localModelServices = [processor] { return localModelServices(processor); };
         pages->watchLocalModels = [processor](LocalModelRowsModel& rows) {
@@ -83,6 +102,7 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
     }
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };
+        pages->isSignedIn = [account] { return account->isSignedIn(); };
         pages->watchAccount = [account](AdvancedSettingsModel& page) {
             QObject::connect(account, &AuthManager::sessionChanged, &page, &AdvancedSettingsModel::accountChanged);
         };

@@ -170,4 +170,22 @@ void AdvancedSettingsModel::saveBackend(const QString& projectURL, const QString
     Q_EMIT backendChanged();
 }
 
+void AdvancedSettingsModel::openMoreSettings()
+{
+    if (!s_.makeMorePages || morePages_)
+        return;
+    morePages_ = s_.makeMorePages(this);
+    Q_EMIT morePagesChanged();
+}
+
+void AdvancedSettingsModel::closeMoreSettings()
+{
+    if (!morePages_)
+        return;
+    QObject* closing = morePages_;
+    morePages_ = nullptr;
+    Q_EMIT morePagesChanged();
+    closing->deleteLater();
+}
+
 }  // namespace ploxen

@@ -6,6 +6,7 @@
 
 #include "ui/settings/SettingsValues.h"
 
+#include <QPointer>
 #include <QVariantList>
 
 #include <functional>
@@ -32,6 +33,9 @@ class AdvancedSettingsModel final : public SettingsValues {
     Q_PROPERTY(QString backendMessage READ backendMessage NOTIFY backendChanged)
     Q_PROPERTY(bool backendProblem READ backendProblem NOTIFY backendChanged)
     Q_PROPERTY(QString backendFile READ backendFile CONSTANT)
+    // The "More settings" pages while their sheet is open; null otherwise.
+    Q_PROPERTY(bool offersMoreSettings READ offersMoreSettings CONSTANT)
+    Q_PROPERTY(QObject* morePages READ morePages NOTIFY morePagesChanged)
 
 public:
     struct Services {
@@ -44,6 +48,8 @@ public:
         // Where the user's backend.json lives.
         QString configFolder;
         QString backendFileForDisplay;
+        // The "More settings" pages (SettingsPagesShellModel), owned by `parent`; none: no row.
+        std::function<QObject*(QObject* parent)> makeMorePages;
     };
 
     AdvancedSettingsModel(SettingsStore& store, Services services, QObject* parent = nullptr);
@@ -69,12 +75,17 @@ public:
     Q_INVOKABLE void openPillComponentPreview() { s_.openPillComponentPreview(); }
     // Writes the project to backend.json; used from the next start.
     Q_INVOKABLE void saveBackend(const QString& projectURL, const QString& anonKey);
+    bool offersMoreSettings() const { return bool(s_.makeMorePages); }
+    QObject* morePages() const { return morePages_; }
+    Q_INVOKABLE void openMoreSettings();
+    Q_INVOKABLE void closeMoreSettings();
     // The account's administrator flag changed.
     void accountChanged() { Q_EMIT adminChanged(); }
 
 Q_SIGNALS:
     void adminChanged();
     void backendChanged();
+    void morePagesChanged();
 
 private:
     SettingsStore& store_;
@@ -82,6 +93,7 @@ private:
     QString backendURL_;
     QString backendMessage_;
     bool backendProblem_ = false;
+    QPointer<QObject> morePages_;
 };
 
 }  // namespace ploxen

@@ -4,7 +4,10 @@
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
 #include "ui/settings/SettingsNavigation.h"
+#include "ui/settings/SettingsPagesShellModel.h"
 #include "ui/settings/TranscriptionSettingsModel.h"
+
+#include "records/AppNotifications.h"
 
 #include <QPointer>
 
@@ -71,6 +74,7 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         services.backendFromEnvironment = backendFromEnvironment;
         services.configFolder = configFolder;
         services.backendFileForDisplay = backendFileForDisplay;
+        services.makeMorePages = [this](QObject* owner) { return makeMorePages(owner); };
         auto* page = new AdvancedSettingsModel(store, std::move(services), parent);
         watchAccount(*page);
         return page;
@@ -78,6 +82,67 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
     default:
         return nullptr;
     }
+}
+
+QUrl SettingsModalPages::morePageSource(int tab)
+{
+    switch (tab) {
+    case SettingsPagesShellRules::kTranscription:
+        return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionContent.qml"));
+    default:
+        return QUrl();
+    }
+}
+
+QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
+{
+    switch (tab) {
+    case SettingsPagesShellRules::kTranscription: {
+        TranscriptionContentModel::Services services{scheduler};
+        services.showingApiKey = showingApiKey;
+        services.setShowingApiKey = setShowingApiKey;
+        if (pickerServices) {
+            services.makePicker = [this](QObject* owner) -> QObject* {
+                auto* picker = new ProviderPickerModel(store, pickerServices(), owner);
+                watchPicker(*picker);
+                return picker;
+            };
+        }
+        if (effectiveProvider)
+            services.effective = effectiveProvider;
+        services.prepareEffective = prepareEffectiveProvider;
+        services.isSignedIn = isSignedIn;
+        NotificationCenter* center = &notifications;
+        services.showSignIn = [center] {
+            center->post(QString(AppNotifications::tuskelShowCentralAccountAuth), nullptr,
+                         QVariantMap{{QStringLiteral("mode"), QStringLiteral("signin")}});
+        };
+        services.showTranscriptionSettings = [center] {
+            center->post(QString(AppNotifications::showTranscriptionSettings), nullptr, {});
+        };
+        auto* page = new TranscriptionContentModel(store, std::move(services), parent);
+        watchTranscriptionContent(*page);
+        return page;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+QObject* SettingsModalPages::makeMorePages(QObject* parent) const
+{
+    SettingsPagesShellModel::Services services;
+    for (const int tab : {SettingsPagesShellRules::kGeneral, SettingsPagesShellRules::kTranscription, SettingsPagesShellRules::kPolish,
+                          SettingsPagesShellRules::kPerformance, SettingsPagesShellRules::kHistory}) {
+        if (!morePageSource(tab).isEmpty())
+            services.offered << tab;
+    }
+    services.pageSource = &SettingsModalPages::morePageSource;
+    services.makePage = [this](int tab, QObject* owner) { return makeMorePage(tab, owner); };
+    const std::shared_ptr<int> selected = moreSettingsTab;
+    services.selectedTab = [selected] { return *selected; };
+    services.setSelectedTab = [selected](int tab) { *selected = tab; };
+    return new SettingsPagesShellModel(std::move(services), parent);
 }
 
 void SettingsModalPages::install(SettingsModalModel::Services& services) const

@@ -7,6 +7,7 @@
 #include "ui/settings/LocalModelRowsModel.h"
 #include "ui/settings/ProviderPickerModel.h"
 #include "ui/settings/SettingsModalModel.h"
+#include "ui/settings/TranscriptionContentModel.h"
 
 #include <QUrl>
 
@@ -45,9 +46,22 @@ struct SettingsModalPages {
     QString configFolder;
     QString backendFileForDisplay;
 
+    // The "More settings" pages: the provider in force and its preparation, the sign-in state,
+    // and a hook that tells a made Transcription tab of provider and account changes. The
+    // selected tab lives here, so it outlives the sheet.
+    std::function<TranscriptionContentModel::Effective()> effectiveProvider;
+    std::function<void(std::function<void(std::optional<QString>)>)> prepareEffectiveProvider;
+    std::function<bool()> isSignedIn = [] { return false; };
+    std::function<void(TranscriptionContentModel&)> watchTranscriptionContent = [](TranscriptionContentModel&) {};
+    std::shared_ptr<int> moreSettingsTab = std::make_shared<int>(0);
+
     // The page of a section; empty for a section this build does not offer.
     static QUrl pageSource(int sectionId);
     QObject* makePage(int sectionId, SettingsModalModel& modal, QObject* parent) const;
+    // The "More settings" tabs: their pages and the shell over them.
+    static QUrl morePageSource(int tab);
+    QObject* makeMorePage(int tab, QObject* parent) const;
+    QObject* makeMorePages(QObject* parent) const;
     // Fills the modal's page functions with these.
     void install(SettingsModalModel::Services& services) const;
 };

@@ -72,6 +72,8 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"envelope.badge", "mark_email_unread", 0xf18a},
     {"exclamationmark.triangle", "warning_amber", 0xf083},
     {"exclamationmark.triangle.fill", "warning", 0xe002},
+    {"eye", "visibility", 0xe8f4},
+    {"eye.slash", "visibility_off", 0xe8f5},
     {"folder", "folder_open", 0xe2c8},
     {"folder.fill", "folder", 0xe2c7},
     {"gearshape", "settings", 0xe8b8},

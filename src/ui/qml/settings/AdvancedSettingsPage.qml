@@ -201,6 +201,29 @@ Column {
         }
     }
 
+    SettingsSection {
+        title: "More settings"
+        visible: advanced.page.offersMoreSettings
+        SettingsGroupCard {
+            SettingsRow {
+                title: "More settings"
+                subtitle: "Further transcription options and the on-device model's status"
+                trailing: SettingsButton {
+                    objectName: "openMoreSettings"
+                    text: "Open"
+                    onClicked: advanced.page.openMoreSettings()
+                }
+            }
+        }
+    }
+    Loader {
+        active: advanced.page.morePages !== null
+        sourceComponent: SettingsContentView {
+            shell: advanced.page.morePages
+            onCloseRequested: advanced.page.closeMoreSettings()
+        }
+    }
+
     AdvancedDisclosureCard {
         id: adminCard
         visible: advanced.page.isAdmin
