@@ -226,6 +226,9 @@ void ProviderManager::syncLanguageConfiguration(const QString& language)
 
 void ProviderManager::publishAdminSonvaleStatus(const STTProviderStatus& status)
 {
+    using K = STTProviderStatus::Kind;
+    if (status.kind() != K::downloading && status.kind() != K::loading && status.kind() != K::initializing)
+        adminSonvaleProgressText_.clear();
     if (adminSonvaleStatus_ == status)
         return;
     adminSonvaleStatus_ = status;
@@ -414,6 +417,8 @@ QCoro::Task<void> ProviderManager::runInitialization(std::shared_ptr<InitTask> t
             return;  // late progress of a stale generation
         const auto [stage, text] = LocalTranscriptionInstallStage::parse(message, fraction);
         const double clamped = std::clamp(fraction, 0.0, 1.0);
+        // Set before the status is published, so a listener reads the text of this step.
+        adminSonvaleProgressText_ = text;
         switch (stage) {
         case LocalTranscriptionInstallStage::Stage::downloadingAssets: publishAdminSonvaleStatus(STTProviderStatus::downloading(clamped)); break;
         case LocalTranscriptionInstallStage::Stage::verifyingAssets: publishAdminSonvaleStatus(STTProviderStatus::loading(clamped)); break;

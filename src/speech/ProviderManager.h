@@ -61,6 +61,9 @@ public:
     // Persists under "selectedSTTProvider" and logs, also when the value does not change.
     void setSelectedProviderType(STTProviderType type);
     STTProviderStatus adminSonvaleStatus() const { return adminSonvaleStatus_; }
+    // What the running preparation of the on-device model says of its step ("Downloading model
+    // files: 120.0 MB of 640.0 MB (18%)."); empty when none runs.
+    QString adminSonvaleProgressText() const { return adminSonvaleProgressText_; }
     SonvaleParakeetProvider& adminSonvaleProvider() const { return *local_; }
     SonvaleModelCache& modelCache() const { return *deps_.modelCache; }
     bool isTranscriptionInProgress() const { return activeTranscriptionID_.has_value(); }
@@ -187,6 +190,7 @@ private:
     std::map<STTProviderType, SpeechToTextProvider*> providers_;
     STTProviderType selectedProviderType_ = STTProviderType::sonvaleParakeet;
     STTProviderStatus adminSonvaleStatus_ = STTProviderStatus::notInstalled();
+    QString adminSonvaleProgressText_;
     int adminSonvaleConsecutiveFailures_ = 0;
     static constexpr int kAdminSonvaleFailureThreshold = 3;
     bool adminSonvaleCircuitOpen_ = false;

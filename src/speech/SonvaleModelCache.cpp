@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -431,8 +432,12 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
             // Named first: a lambda temporary beside co_await is destroyed twice by GCC 12.
             std::function<void(qint64)> received = [report, before, totalBytes](qint64 bytes) {
                 const double fraction = totalBytes > 0 ? std::clamp(double(before + bytes) / double(totalBytes), 0.0, 0.9) : 0.0;
-                report(fraction,
-                       QStringLiteral("downloading_assets:Downloading model files (%1%).").arg(int(fraction * 100)));
+                // Bytes as well as the share: a large model moves slowly in percent.
+                const QLocale locale;
+                report(fraction, QStringLiteral("downloading_assets:Downloading model files: %1 of %2 (%3%).")
+                                     .arg(locale.formattedDataSize(before + bytes, 1, QLocale::DataSizeSIFormat),
+                                          locale.formattedDataSize(totalBytes, 1, QLocale::DataSizeSIFormat))
+                                     .arg(int(fraction * 100)));
             };
             Result<void, SpeechError> fetched = co_await downloadFile(repository, name, partialPath, expected.size, received);
             if (!fetched.ok()) {

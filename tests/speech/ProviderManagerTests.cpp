@@ -251,6 +251,24 @@ TEST_F(ProviderManagerTests, AskersJoinOneInitialisationAndAWaitThatRunsOutRepor
     EXPECT_EQ(joinedReports.last(), std::make_pair(1.0, QStringLiteral("Local transcription ready")));
 }
 
+TEST_F(ProviderManagerTests, ThePreparationsOwnWordsFollowTheDownloadAndGoWhenItEnds)
+{
+    cache.ready = false;
+    cache.downloadReports = {{0.3, QStringLiteral("downloading_assets:Downloading model files: 3.0 MB of 10.0 MB (30%).")}};
+    build();
+    QStringList seen;
+    QObject::connect(manager.get(), &ProviderManager::adminSonvaleStatusChanged, manager.get(), [&] {
+        if (manager->adminSonvaleStatus().kind() == STTProviderStatus::Kind::downloading)
+            seen << manager->adminSonvaleProgressText();
+    });
+    ProviderManagerRun<SpeechOutcome> run(manager->ensureAdminSonvaleReady({}, {}, true));
+    time.settle();
+    ASSERT_TRUE(run.value->has_value());
+    EXPECT_TRUE(seen.contains(QStringLiteral("Downloading model files: 3.0 MB of 10.0 MB (30%)."))) << seen.join(u'|').toStdString();
+    EXPECT_EQ(manager->adminSonvaleStatus(), STTProviderStatus::ready());
+    EXPECT_TRUE(manager->adminSonvaleProgressText().isEmpty());
+}
+
 TEST_F(ProviderManagerTests, AForcedEvictionWaitsForTheRunningRequestAndACancelledInitialisationNeverSucceeds)
 {
     build();

@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,6 +74,10 @@ TEST_F(SonvaleModelCacheTests, AnInterruptedDownloadResumesWhereItStoppedAndOnly
     ASSERT_TRUE(encoder.open(QIODevice::ReadOnly));
     EXPECT_EQ(encoder.readAll(), QByteArray(200000, 'e'));
     EXPECT_TRUE(reports.first().second.startsWith(QStringLiteral("downloading_assets:")));
+    // The bytes so far and the whole, with the share.
+    const QRegularExpression withBytes(QStringLiteral("^downloading_assets:Downloading model files: \\S+ \\S+ of \\S+ \\S+ \\(\\d+%\\)\\.$"));
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&](const auto& r) { return withBytes.match(r.second).hasMatch(); }))
+        << reports.last().second.toStdString();
     for (const auto& report : reports)
         EXPECT_LE(report.first, 0.97);
 

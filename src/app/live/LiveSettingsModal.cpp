@@ -24,6 +24,7 @@ ProviderPickerModel::Services pickerServices(ProviderManager* providers)
 {
     ProviderPickerModel::Services s;
     s.statuses = [providers] { return providers->getAllProviderStatuses(); };
+    s.onDeviceProgressText = [providers] { return providers->adminSonvaleProgressText(); };
     s.refreshStatus = [providers](STTProviderType type) {
         startDetached(providers->refreshProviderStatus(type), QStringLiteral("ProviderManager.refreshProviderStatus"));
     };

@@ -122,6 +122,12 @@ QVariantList ProviderPickerModel::cards() const
         const STTProviderStatus status = statusOf(type);
         const bool local = STTProvider::isLocal(type);
         const auto progress = status.progressValue();
+        QString statusText = status.displayText();
+        using K = STTProviderStatus::Kind;
+        if (local && (status.kind() == K::downloading || status.kind() == K::loading || status.kind() == K::initializing)) {
+            if (const QString step = s_.onDeviceProgressText(); !step.isEmpty())
+                statusText = step;
+        }
         list << QVariantMap{
             {QStringLiteral("type"), STTProvider::persistedRawValue(type)},
             {QStringLiteral("local"), local},
@@ -130,7 +136,7 @@ QVariantList ProviderPickerModel::cards() const
             {QStringLiteral("caption"), local ? QStringLiteral("Private mode on this computer") : QStringLiteral("Fast cloud mode")},
             {QStringLiteral("icon"), local ? QStringLiteral("lock.shield") : QStringLiteral("network")},
             {QStringLiteral("selected"), store_.selectedProvider() == type},
-            {QStringLiteral("statusText"), status.displayText()},
+            {QStringLiteral("statusText"), statusText},
             {QStringLiteral("statusKind"), kindName(status.kind())},
             {QStringLiteral("colorRole"), ProviderPickerRules::colorRole(status)},
             {QStringLiteral("progress"), progress ? ProviderPickerRules::percent(*progress) : -1},

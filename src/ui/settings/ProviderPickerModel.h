@@ -43,6 +43,9 @@ public:
         std::function<QList<std::pair<STTProviderType, STTProviderStatus>>()> statuses = [] {
             return QList<std::pair<STTProviderType, STTProviderStatus>>();
         };
+        // What a running preparation of the on-device model says of its step (bytes so far);
+        // empty when none runs. The on-device card shows it while it prepares.
+        std::function<QString()> onDeviceProgressText = [] { return QString(); };
         // Asks the registry to check a provider again (its new status arrives through `refresh`).
         std::function<void(STTProviderType)> refreshStatus = [](STTProviderType) {};
         // Downloads and loads the on-device model; `done` gets an error text, empty on success.

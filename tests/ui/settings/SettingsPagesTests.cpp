@@ -397,10 +397,15 @@ TEST_F(SettingsPages, PickerCardsCarryTheRegistryStatus)
     s.statuses = [] {
         return QList<std::pair<STTProviderType, STTProviderStatus>>{{STTProviderType::sonvaleParakeet, STTProviderStatus::downloading(0.999)}};
     };
+    QString step;
+    s.onDeviceProgressText = [&step] { return step; };
     ProviderPickerModel picker(store, std::move(s));
     const QVariantList cards = picker.cards();
     ASSERT_EQ(cards.size(), 2);
     EXPECT_EQ(cards[0].toMap().value(QStringLiteral("statusText")), QStringLiteral("Downloading 99%"));
+    // With the preparation's own words, the bytes show.
+    step = QStringLiteral("Downloading model files: 633.7 MB of 640.0 MB (99%).");
+    EXPECT_EQ(picker.cards()[0].toMap().value(QStringLiteral("statusText")), step);
     EXPECT_EQ(cards[0].toMap().value(QStringLiteral("progress")), 99);
     // The registry reports nothing for the cloud provider.
     EXPECT_EQ(cards[1].toMap().value(QStringLiteral("statusText")), QStringLiteral("Not installed"));
