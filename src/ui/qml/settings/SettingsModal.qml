@@ -165,12 +165,88 @@ Item {
                 width: parent.width - 64
                 height: 28
                 Text {
+                    id: titleText
                     objectName: "settingsTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: modal.page.title
                     font.pixelSize: 21
                     font.weight: Font.DemiBold
                     color: Theme.ploxenText
+                }
+                // The how-to tag: a small tag beside the title whose popover lists the steps.
+                AbstractButton {
+                    id: howTo
+                    objectName: "howToTag"
+                    visible: modal.page.howToSteps.length > 0
+                    anchors.left: titleText.right
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "How to"
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: "How to use the assistant"
+                    Keys.onReturnPressed: clicked()
+                    onClicked: howToPopover.open()
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 3
+                    bottomPadding: 3
+                    contentItem: Row {
+                        spacing: 4
+                        Symbol { name: "questionmark.circle"; pointSize: 10; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: howTo.text
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Theme.ploxenTextMuted
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: howTo.hovered ? Theme.ploxenSidebarHover : "transparent"
+                        border.width: howTo.visualFocus ? 2 : 1
+                        border.color: howTo.visualFocus ? Theme.ploxenBlue : Theme.ploxenBorder5
+                    }
+                    Popup {
+                        id: howToPopover
+                        objectName: "howToPopover"
+                        y: howTo.height + 6
+                        width: 300
+                        padding: 14
+                        focus: true
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                        background: Rectangle {
+                            radius: 10
+                            color: Theme.ploxenBg850
+                            border.width: 1
+                            border.color: Theme.ploxenBorder5
+                        }
+                        contentItem: Column {
+                            objectName: "howToSteps"
+                            spacing: 8
+                            Repeater {
+                                model: modal.page.howToSteps
+                                delegate: Row {
+                                    required property string modelData
+                                    required property int index
+                                    spacing: 8
+                                    Text {
+                                        text: (index + 1) + "."
+                                        font.pixelSize: 12
+                                        font.weight: Font.DemiBold
+                                        color: Theme.ploxenTextMuted
+                                    }
+                                    Text {
+                                        width: 300 - 28 - 20
+                                        text: modelData
+                                        font.pixelSize: 12
+                                        color: Theme.ploxenText
+                                        wrapMode: Text.Wrap
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
                 AbstractButton {
                     id: closeButton
