@@ -93,4 +93,74 @@ QString normalizedModel(const QString& provider, const QString& currentModel)
     return suits ? model : fallback;
 }
 
+namespace {
+
+bool anyToolNameContains(const std::optional<QStringList>& loadedTools, const QStringList& parts)
+{
+    if (!loadedTools)
+        return false;
+    for (const QString& tool : *loadedTools) {
+        for (const QString& part : parts) {
+            if (tool.contains(part))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isFetchToolLoaded(const std::optional<QStringList>& loadedTools)
+{
+    return anyToolNameContains(loadedTools, {QStringLiteral("fetch"), QStringLiteral("web")});
+}
+
+bool isFilesystemToolLoaded(const std::optional<QStringList>& loadedTools)
+{
+    return anyToolNameContains(loadedTools, {QStringLiteral("read_file"), QStringLiteral("list_directory"), QStringLiteral("search_files"),
+                                             QStringLiteral("get_file_info"), QStringLiteral("read_text_file")});
+}
+
+QList<ToolStatus> starterStatuses(const StatusInputs& in)
+{
+    using K = ToolStatus::Kind;
+    using S = ToolStatus::State;
+    const bool fetchLoaded = isFetchToolLoaded(in.loadedTools);
+
+    ToolStatus web{QStringLiteral("web-search"), QStringLiteral("Web search"), {}, K::builtIn,
+                   fetchLoaded && (in.braveKeySet || in.managedSearchAvailable) ? S::ready : S::available};
+    if (in.managedSearchAvailable)
+        web.subtitle = fetchLoaded ? QStringLiteral("The managed cloud includes private live web search.")
+                                   : QStringLiteral("Managed search is configured. Tuskel is still loading web tools.");
+    else if (!in.braveKeySet)
+        web.subtitle = fetchLoaded ? QStringLiteral("Web browsing is ready. Add a Brave Search API key for live search results.")
+                                   : QStringLiteral("Web tools are still loading. Add a Brave Search API key for live search results.");
+    else
+        web.subtitle = fetchLoaded ? QStringLiteral("Live web search is ready for the agent.")
+                                   : QStringLiteral("Brave Search is configured. Tuskel is still loading web tools.");
+
+    // The local file search of the file server is what makes the row ready.
+    const bool fileSearchLoaded = anyToolNameContains(in.loadedTools, {QStringLiteral("search_files")});
+    ToolStatus files{QStringLiteral("filesystem"), QStringLiteral("Files on this computer"), {}, K::mcp, S::available};
+    if (in.agentReady && fileSearchLoaded) {
+        files.state = S::ready;
+        files.subtitle = isFilesystemToolLoaded(in.loadedTools)
+                                 && anyToolNameContains(in.loadedTools, {QStringLiteral("read_file"), QStringLiteral("read_text_file")})
+                                 && anyToolNameContains(in.loadedTools, {QStringLiteral("list_directory")})
+                             ? QStringLiteral("Ready to find, inspect, and read files across Desktop, Downloads, and Documents.")
+                             : QStringLiteral("File search is ready. Read/open file tools are still loading.");
+    } else if (in.filesystemConfigured) {
+        files.subtitle = in.agentReady ? QStringLiteral("Configured. Tuskel is still loading local file search.")
+                                       : QStringLiteral("Configured. Start the assistant to load local file search.");
+    } else {
+        files.subtitle = QStringLiteral("Starter setup adds local file search for Desktop, Documents, and Downloads.");
+    }
+
+    ToolStatus fetch{QStringLiteral("fetch"), QStringLiteral("Web browsing"),
+                     fetchLoaded ? QStringLiteral("Built in and ready to open and read web pages.")
+                                 : QStringLiteral("Built in. It comes online with the local assistant service and does not need a separate MCP server."),
+                     K::builtIn, fetchLoaded ? S::ready : S::available};
+    return {web, files, fetch};
+}
+
 }  // namespace ploxen::ProModeRecommendedTools

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace ploxen {
 
@@ -16,6 +20,35 @@ QString normalizedProvider(const QString& provider);
 
 // The trimmed model when it suits the (normalised) provider, else the provider's default model.
 QString normalizedModel(const QString& provider, const QString& currentModel);
+
+// One row of the recommended tools the Assistant settings show.
+struct ToolStatus {
+    enum class Kind { builtIn, connector, mcp };
+    enum class State { ready, available, needsCredential };
+    QString id;
+    QString title;
+    QString subtitle;
+    Kind kind = Kind::builtIn;
+    State state = State::available;
+    bool operator==(const ToolStatus&) const = default;
+};
+
+// Whether the agent's loaded tools (their names; none without a tool report) include page fetch,
+// or the file tools.
+bool isFetchToolLoaded(const std::optional<QStringList>& loadedTools);
+bool isFilesystemToolLoaded(const std::optional<QStringList>& loadedTools);
+
+struct StatusInputs {
+    bool braveKeySet = false;
+    // The user is signed in and the managed search proxy has credentials.
+    bool managedSearchAvailable = false;
+    // An enabled tool server named "Filesystem" (any case) is configured.
+    bool filesystemConfigured = false;
+    bool agentReady = false;
+    std::optional<QStringList> loadedTools;
+};
+// "web-search", "filesystem" and "fetch", in this order.
+QList<ToolStatus> starterStatuses(const StatusInputs& inputs);
 
 }  // namespace ProModeRecommendedTools
 

@@ -23,6 +23,10 @@ const QList<test::PageSpec> kSettingsPages{
      .mustShow = {QStringLiteral("howToSteps")},
      .closesOnEscape = true,
      .checkTab = false},
+    {.name = QStringLiteral("settings-assistant-tools"), .reach = {test::click(QStringLiteral("disclosure-Tools & search"))},
+     .mustShow = {QStringLiteral("starterTool-web-search")},
+     // The keyboard's way through the opened card is checked on the Assistant page itself.
+     .checkTab = false},
     {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
      .mustShow = {QStringLiteral("shortcut-push_to_talk")},
      .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},

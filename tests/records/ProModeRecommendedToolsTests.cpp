@@ -45,3 +45,37 @@ TEST(ProModeRecommendedTools, NormalizedModelKeepsSuitableModelsAndReplacesTheRe
                   QString::fromLatin1(c.expected))
             << c.provider << " / " << c.model;
 }
+
+TEST(ProModeRecommendedTools, StarterStatusesFollowTheToolReportTheKeyAndTheSetup)
+{
+    using S = ProModeRecommendedTools::ToolStatus::State;
+    using Inputs = ProModeRecommendedTools::StatusInputs;
+    const QStringList allTools{QStringLiteral("fetch"), QStringLiteral("search_files"), QStringLiteral("read_text_file"),
+                               QStringLiteral("list_directory")};
+    const struct {
+        Inputs in;
+        S web, files, fetch;
+        const char* filesSubtitle;
+    } cases[] = {
+        // No agent report: nothing is loaded, whatever is configured.
+        {{.braveKeySet = true, .filesystemConfigured = true}, S::available, S::available, S::available,
+         "Configured. Start the assistant to load local file search."},
+        {{}, S::available, S::available, S::available, "Starter setup adds local file search for Desktop, Documents, and Downloads."},
+        {{.braveKeySet = true, .agentReady = true, .loadedTools = allTools}, S::ready, S::ready, S::ready,
+         "Ready to find, inspect, and read files across Desktop, Downloads, and Documents."},
+        // Fetch loaded but no key and no managed search: web search stays available.
+        {{.filesystemConfigured = true, .agentReady = true, .loadedTools = QStringList{QStringLiteral("web_fetch")}}, S::available,
+         S::available, S::ready, "Configured. Tuskel is still loading local file search."},
+        {{.agentReady = true, .loadedTools = QStringList{QStringLiteral("search_files")}}, S::available, S::ready, S::available,
+         "File search is ready. Read/open file tools are still loading."},
+    };
+    for (const auto& c : cases) {
+        const auto rows = ProModeRecommendedTools::starterStatuses(c.in);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0].id, QStringLiteral("web-search"));
+        EXPECT_EQ(rows[0].state, c.web);
+        EXPECT_EQ(rows[1].state, c.files);
+        EXPECT_EQ(rows[1].subtitle, QString::fromUtf8(c.filesSubtitle));
+        EXPECT_EQ(rows[2].state, c.fetch);
+    }
+}

@@ -38,6 +38,8 @@ AssistantSettingsModel::AssistantSettingsModel(SettingsStore& store, Scheduler& 
         [&store](const QVariant& value) { store.setBrenvikBrainPresetSelection(value.toString()); },
         observing(store.cloudTextPreset));
     add(QStringLiteral("integrations"), [] { return QVariant(); }, [](const QVariant&) {}, observing(store.mcpServerConfigs));
+    add(QStringLiteral("braveKeySet"), [&store] { return QVariant(!store.proModeBraveApiKey().trimmed().isEmpty()); },
+        [](const QVariant&) {}, observing(store.proModeBraveApiKey));
     serviceKeys_[QStringLiteral("anthropic")] = new SecretKeyEditor(store, store.proModeAnthropicApiKey, scheduler, this);
     serviceKeys_[QStringLiteral("openai")] = new SecretKeyEditor(store, store.proModeOpenAIApiKey, scheduler, this);
     serviceKeys_[QStringLiteral("google")] = new SecretKeyEditor(store, store.proModeGoogleApiKey, scheduler, this);
@@ -203,6 +205,52 @@ void AssistantSettingsModel::removeEnvironmentVariable(const QString& id, const 
     editIntegration(id, [&](MCPServerConfig& config) {
         config.envVars.removeIf([&](const MCPServerEnvVar& entry) { return entry.id == variable; });
     });
+}
+
+namespace {
+
+ProModeRecommendedTools::StatusInputs starterInputs(const SettingsStore& store)
+{
+    ProModeRecommendedTools::StatusInputs inputs;
+    inputs.braveKeySet = !store.proModeBraveApiKey().trimmed().isEmpty();
+    for (const MCPServerConfig& config : store.mcpServerConfigs()) {
+        if (config.enabled && config.name.trimmed().compare(QStringLiteral("filesystem"), Qt::CaseInsensitive) == 0)
+            inputs.filesystemConfigured = true;
+    }
+    return inputs;
+}
+
+}  // namespace
+
+QVariantList AssistantSettingsModel::starterTools() const
+{
+    using S = ProModeRecommendedTools::ToolStatus::State;
+    QVariantList list;
+    for (const auto& status : ProModeRecommendedTools::starterStatuses(starterInputs(store_))) {
+        const QString state = status.state == S::ready ? QStringLiteral("ready")
+                              : status.state == S::needsCredential ? QStringLiteral("needsCredential")
+                                                                     : QStringLiteral("available");
+        const QString badge = status.state == S::ready ? QStringLiteral("Ready")
+                              : status.state == S::needsCredential ? QStringLiteral("Optional")
+                                                                     : QStringLiteral("Built in");
+        list << QVariantMap{{QStringLiteral("id"), status.id},       {QStringLiteral("title"), status.title},
+                            {QStringLiteral("subtitle"), status.subtitle}, {QStringLiteral("state"), state},
+                            {QStringLiteral("badge"), badge}};
+    }
+    return list;
+}
+
+QVariantList AssistantSettingsModel::starterIntegrations() const
+{
+    const std::optional<QStringList> report;  // no agent runtime reports its tools in this build
+    return {QVariantMap{{QStringLiteral("title"), QStringLiteral("Filesystem")},
+                        {QStringLiteral("detail"), ProModeRecommendedTools::isFilesystemToolLoaded(report)
+                                                       ? QStringLiteral("Ready for Documents, Downloads, and Desktop.")
+                                                       : QStringLiteral("Prepared automatically. Still loading or waiting for approval.")}},
+            QVariantMap{{QStringLiteral("title"), QStringLiteral("Web browsing")},
+                        {QStringLiteral("detail"), ProModeRecommendedTools::isFetchToolLoaded(report)
+                                                       ? QStringLiteral("Ready to open and read web pages with the built-in assistant tools.")
+                                                       : QStringLiteral("Built in. This comes online together with the local assistant service.")}}};
 }
 
 }  // namespace ploxen

@@ -29,6 +29,11 @@ class AssistantSettingsModel final : public SettingsValues {
     Q_PROPERTY(QString routeModel READ routeModel NOTIFY changed)
     // Per integration: {id, name, type, enabled, command, args, url, env [{id, key, value}], issue}.
     Q_PROPERTY(QVariantList integrations READ integrations NOTIFY changed)
+    // The recommended tools, {id, title, subtitle, state ("ready", "available", "needsCredential"),
+    // badge}, and the starter integrations, {title, detail}, as the agent's last tool report and
+    // the store leave them. This build runs no agent runtime: no tool is reported loaded.
+    Q_PROPERTY(QVariantList starterTools READ starterTools NOTIFY changed)
+    Q_PROPERTY(QVariantList starterIntegrations READ starterIntegrations NOTIFY changed)
     Q_PROPERTY(QString composerMessage READ composerMessage NOTIFY changed)
 
 public:
@@ -43,6 +48,8 @@ public:
     QString routeText() const;
     QString routeModel() const;
     QVariantList integrations() const;
+    QVariantList starterTools() const;
+    QVariantList starterIntegrations() const;
     QString composerMessage() const { return composerMessage_; }
 
     // A new integration by its name; the starter's own name is kept for the starter setup.

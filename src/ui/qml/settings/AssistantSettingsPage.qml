@@ -97,6 +97,70 @@ Column {
     AdvancedDisclosureCard {
         title: "Tools & search"
         symbol: "magnifyingglass"
+        Text {
+            width: parent.width
+            text: "Browsing and page fetch are already built in. A Brave Search API key is optional and only improves fresh live-search coverage."
+            font.pixelSize: 12
+            color: Theme.ploxenTextSecondary
+            wrapMode: Text.Wrap
+        }
+        Repeater {
+            model: assistant.page.starterTools
+            delegate: Rectangle {
+                id: toolCard
+                required property var modelData
+                objectName: "starterTool-" + modelData.id
+                readonly property color stateColor: modelData.state === "ready" ? Theme.ploxenGreen
+                                                    : modelData.state === "needsCredential" ? Theme.ploxenYellow : Theme.ploxenBlue
+                width: parent.width
+                height: toolColumn.implicitHeight + 24
+                radius: 12
+                color: Theme.ploxenBg
+                border.width: 1
+                border.color: Theme.ploxenBorder5
+                Column {
+                    id: toolColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 6
+                    Row {
+                        spacing: 10
+                        Rectangle { width: 8; height: 8; radius: 4; color: toolCard.stateColor; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: toolCard.modelData.title
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenText
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: badgeText.implicitWidth + 16
+                            height: badgeText.implicitHeight + 8
+                            radius: height / 2
+                            color: Theme.alpha(toolCard.stateColor, 0.12)
+                            Text {
+                                id: badgeText
+                                anchors.centerIn: parent
+                                text: toolCard.modelData.badge
+                                font.pixelSize: 10
+                                font.weight: Font.DemiBold
+                                color: toolCard.stateColor
+                            }
+                        }
+                    }
+                    Text {
+                        x: 18
+                        width: parent.width - 18
+                        text: toolCard.modelData.subtitle
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextSecondary
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
         CardRow {
             title: "Brave Search API key"
             subtitle: assistant.page.braveKey.message.length > 0 ? assistant.page.braveKey.message
@@ -119,6 +183,52 @@ Column {
         id: integrationsCard
         title: "Integrations"
         symbol: "link"
+        Text {
+            text: "Starter tools"
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Theme.ploxenText
+        }
+        Text {
+            width: parent.width
+            text: "These are managed for you and should stay simple."
+            font.pixelSize: 11
+            color: Theme.ploxenTextSecondary
+            wrapMode: Text.Wrap
+        }
+        Repeater {
+            model: assistant.page.starterIntegrations
+            delegate: Rectangle {
+                id: starterCard
+                required property var modelData
+                width: parent.width
+                height: starterColumn.implicitHeight + 24
+                radius: 10
+                color: Theme.ploxenBg
+                border.width: 1
+                border.color: Theme.ploxenBorder5
+                Column {
+                    id: starterColumn
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 4
+                    Text {
+                        text: starterCard.modelData.title
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: Theme.ploxenText
+                    }
+                    Text {
+                        width: parent.width
+                        text: starterCard.modelData.detail
+                        font.pixelSize: 11
+                        color: Theme.ploxenTextSecondary
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
         Text {
             width: parent.width
             text: "Tool servers the assistant loads. A program needs its absolute path; a service an https:// address."
