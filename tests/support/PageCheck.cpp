@@ -320,8 +320,19 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
                           + QStringLiteral(" without passing the first control again");
             return;
         }
-        if (!seen->shows(*focused))
-            faults << page.name + QStringLiteral(": Tab reaches ") + seen->describe(*focused) + QStringLiteral(", which does not show");
+        // A page scrolls the focused control into view on its next turn: give it that time.
+        if (!seen->shows(*focused)) {
+            const bool shown = waitUntil(
+                [&] {
+                    const auto later = inspect();
+                    const UiWindow* w = later ? later->window(page.window) : nullptr;
+                    const UiItem* f = w ? w->focusItem() : nullptr;
+                    return f && w->key(*f) == key && w->shows(*f);
+                },
+                1500ms);
+            if (!shown)
+                faults << page.name + QStringLiteral(": Tab reaches ") + seen->describe(*focused) + QStringLiteral(", which does not show");
+        }
         stops.append({key, pathOf(*seen, *focused), seen->describe(*focused), focused->accessibleName, focused->name});
     }
     if (!closed) {
