@@ -3,6 +3,7 @@
 #include "ui/settings/AssistantSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
+#include "ui/settings/PolishContentModel.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPagesShellModel.h"
 #include "ui/settings/TranscriptionSettingsModel.h"
@@ -89,6 +90,8 @@ QUrl SettingsModalPages::morePageSource(int tab)
     switch (tab) {
     case SettingsPagesShellRules::kTranscription:
         return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionContent.qml"));
+    case SettingsPagesShellRules::kPolish:
+        return QUrl(QStringLiteral("qrc:/qml/settings/PolishContent.qml"));
     default:
         return QUrl();
     }
@@ -124,6 +127,8 @@ QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
         watchTranscriptionContent(*page);
         return page;
     }
+    case SettingsPagesShellRules::kPolish:
+        return new PolishContentModel(store, parent);
     default:
         return nullptr;
     }
