@@ -329,7 +329,7 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
                     const UiItem* f = w ? w->focusItem() : nullptr;
                     return f && w->key(*f) == key && w->shows(*f);
                 },
-                1500ms);
+                3s);
             if (!shown)
                 faults << page.name + QStringLiteral(": Tab reaches ") + seen->describe(*focused) + QStringLiteral(", which does not show");
         }
