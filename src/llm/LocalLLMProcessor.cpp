@@ -341,11 +341,11 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
         auto downloaded = co_await dependencies_.download(model, onProgress, token);
         if (isLoadAbandoned(model, generation, token) || !downloaded.ok()) {
             const bool cancelled = isLoadAbandoned(model, generation, token);
-            const QString message = downloaded.ok() ? QStringLiteral("cancelled") : downloaded.error();
+            const QString message = downloaded.ok() ? QStringLiteral("cancelled") : downloaded.error().message;
             if (cancelled)
                 endCancelled();
             else {
-                setStatus(model, LocalLLMStatus::error(message));
+                setStatus(model, LocalLLMStatus::error(message, downloaded.error().kind));
                 setDownloadProgress(model, 0.0);
                 if (activeModel_ == model)
                     setActiveModel(std::nullopt);
@@ -399,7 +399,12 @@ QCoro::Task<bool> LocalLLMProcessor::loadModel(LocalLLMModel model, Cancellation
         dependencies_.runtime->unload(*file);
         loadedFiles_.erase(model);
         lastUse_.erase(model);
-        setStatus(model, LocalLLMStatus::error(attempt.error().message));
+        // A model the library refuses or that does not fit in memory will not run here.
+        const LanguageModelError::Kind why = attempt.error().kind;
+        setStatus(model, LocalLLMStatus::error(attempt.error().message,
+                                               why == LanguageModelError::Kind::outOfMemory || why == LanguageModelError::Kind::modelRejected
+                                                   ? SetupFailureKind::unsupported
+                                                   : SetupFailureKind::unknown));
         // The model active before, as long as it is still loaded: the active model never names
         // one that is gone.
         setActiveModel(previousActiveModel && loadedFiles_.count(*previousActiveModel) ? previousActiveModel : std::nullopt);

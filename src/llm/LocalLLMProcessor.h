@@ -36,6 +36,12 @@ struct LocalLLMError {
     bool operator==(const LocalLLMError&) const = default;
 };
 
+// Why a model download failed: the message to log and the kind screens choose their words from.
+struct LocalLLMDownloadFailure {
+    QString message;
+    SetupFailureKind kind = SetupFailureKind::unknown;
+};
+
 struct LocalLLMPreparationMetrics {
     std::optional<qint64> downloadMs;
     std::optional<qint64> containerLoadMs;
@@ -69,8 +75,8 @@ public:
         std::function<std::optional<QString>(LocalLLMModel)> modelFile;
         // Downloads a model that is not on this machine (reporting fractions) and gives its file,
         // or the message of what went wrong; none: models are never downloaded.
-        using Download = std::function<QCoro::Task<Result<QString, QString>>(LocalLLMModel, std::function<void(double)>,
-                                                                            CancellationToken)>;
+        using Download = std::function<QCoro::Task<Result<QString, LocalLLMDownloadFailure>>(
+            LocalLLMModel, std::function<void(double)>, CancellationToken)>;
         Download download;
         // Whether onboarding is done and local models are switched on; true when not given.
         std::function<bool()> localModelsEnabled;

@@ -74,18 +74,19 @@ LocalLLMRuntimeStack::LocalLLMRuntimeStack(SettingsStore& settings, Scheduler& s
     dependencies.download = [downloader = members_->downloader.get(), root,
                              catalogue = TrainedModelManifest::catalogueFolder(variable)](
                                 LocalLLMModel model, std::function<void(double)> progress,
-                                CancellationToken token) -> QCoro::Task<Result<QString, QString>> {
+                                CancellationToken token) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
+        using R = Result<QString, LocalLLMDownloadFailure>;
         auto manifest = TrainedModelManifest::bundled(toString(model), catalogue);
         if (!manifest.ok())
-            co_return Result<QString, QString>(failure(manifest.error().message()));
+            co_return R(failure(LocalLLMDownloadFailure{manifest.error().message(), manifest.error().setupFailure()}));
         const QString folder = LocalLLMModelLocation::trainedArtifactLocation(model, root);
         auto downloaded = co_await downloader->download(manifest.value(), folder, progress, token);
         if (!downloaded.ok())
-            co_return Result<QString, QString>(failure(downloaded.error().message()));
+            co_return R(failure(LocalLLMDownloadFailure{downloaded.error().message(), downloaded.error().setupFailure()}));
         const auto file = LocalLLMModelLocation::availableModelFile(model, root);
         if (!file)
-            co_return Result<QString, QString>(failure(TrainedModelDownloadError{}.message()));
-        co_return Result<QString, QString>(*file);
+            co_return R(failure(LocalLLMDownloadFailure{TrainedModelDownloadError{}.message(), SetupFailureKind::unknown}));
+        co_return R(*file);
     };
     SettingsStore* store = &settings;
     dependencies.selectedModel = [store] { return store->resolvedSelectedLLMModel(); };

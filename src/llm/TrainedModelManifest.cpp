@@ -70,6 +70,24 @@ QString TrainedModelDownloadError::message() const
     return {};
 }
 
+SetupFailureKind TrainedModelDownloadError::setupFailure() const
+{
+    switch (kind) {
+    case Kind::insufficientDiskSpace:
+        return SetupFailureKind::noSpace;
+    case Kind::network:
+    case Kind::invalidResponse:
+        return SetupFailureKind::offline;
+    case Kind::integrityFailure:
+        return SetupFailureKind::verification;
+    case Kind::invalidManifest:
+    case Kind::fileSystem:
+    case Kind::cancelled:
+        return SetupFailureKind::unknown;
+    }
+    return SetupFailureKind::unknown;
+}
+
 QString sha256Hex(const QByteArray& digest)
 {
     return QString::fromLatin1(digest.toHex());

@@ -11,6 +11,7 @@
 // $PLOXEN_TRAINED_MODELS_CATALOGUE replaces it, so another model can be named.
 
 #include "platform/Result.h"
+#include "records/SetupFailureKind.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,7 @@ struct TrainedModelDownloadError {
     QString detail;  // the file's manifest path for an integrity failure; the reason for network and file errors
 
     QString message() const;
+    SetupFailureKind setupFailure() const;
     bool operator==(const TrainedModelDownloadError&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/SetupFailureKind.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,12 +18,17 @@ struct LocalLLMStatus {
     double progress = 0.0;
     // What went wrong, for an error.
     QString message;
+    // Why, for an error, as the failing component knew it.
+    SetupFailureKind failure = SetupFailureKind::unknown;
 
-    static LocalLLMStatus loading(double progress) { return {Kind::loading, progress, {}}; }
-    static LocalLLMStatus warming(double progress) { return {Kind::warming, progress, {}}; }
-    static LocalLLMStatus error(QString message) { return {Kind::error, 0.0, std::move(message)}; }
-    static LocalLLMStatus notLoaded() { return {Kind::notLoaded, 0.0, {}}; }
-    static LocalLLMStatus ready() { return {Kind::ready, 0.0, {}}; }
+    static LocalLLMStatus loading(double progress) { return {Kind::loading, progress, {}, SetupFailureKind::unknown}; }
+    static LocalLLMStatus warming(double progress) { return {Kind::warming, progress, {}, SetupFailureKind::unknown}; }
+    static LocalLLMStatus error(QString message, SetupFailureKind failure = SetupFailureKind::unknown)
+    {
+        return {Kind::error, 0.0, std::move(message), failure};
+    }
+    static LocalLLMStatus notLoaded() { return {Kind::notLoaded, 0.0, {}, SetupFailureKind::unknown}; }
+    static LocalLLMStatus ready() { return {Kind::ready, 0.0, {}, SetupFailureKind::unknown}; }
 
     bool isReady() const { return kind == Kind::ready; }
     // The fraction of loading and warming; none for the other states.

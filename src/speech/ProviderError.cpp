@@ -51,4 +51,11 @@ QString SpeechError::localizedDescription() const
     return description_;
 }
 
+SetupFailureKind SpeechError::setupFailure() const
+{
+    if (setupFailure_ != SetupFailureKind::unknown)
+        return setupFailure_;
+    return kind_ == Kind::network && !networkCancelled_ ? SetupFailureKind::offline : SetupFailureKind::unknown;
+}
+
 }  // namespace ploxen

@@ -5,6 +5,8 @@
 // a recognizer that stopped answering, a network failure, or another component's error under its
 // type name.
 
+#include "records/SetupFailureKind.h"
+
 #include <QString>
 
 #include <optional>
@@ -89,6 +91,15 @@ public:
     bool isCancellation() const { return kind_ == Kind::cancelled || (kind_ == Kind::network && networkCancelled_); }
     QString typeName() const { return kind_ == Kind::provider ? QStringLiteral("ProviderError") : typeName_; }
     QString localizedDescription() const;
+    // Why a preparation failed, as the failing component knew it: what it marked, else offline
+    // for a network error, else unknown.
+    SetupFailureKind setupFailure() const;
+    SpeechError withSetupFailure(SetupFailureKind failure) const
+    {
+        SpeechError copy = *this;
+        copy.setupFailure_ = failure;
+        return copy;
+    }
 
     bool operator==(const SpeechError&) const = default;
 
@@ -103,6 +114,7 @@ private:
     QString typeName_;
     QString description_;
     bool networkCancelled_ = false;
+    SetupFailureKind setupFailure_ = SetupFailureKind::unknown;
 };
 
 }  // namespace ploxen

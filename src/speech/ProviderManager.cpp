@@ -456,7 +456,7 @@ QCoro::Task<void> ProviderManager::runInitialization(std::shared_ptr<InitTask> t
         if (local_->status().kind() == STTProviderStatus::Kind::unavailable)
             publishAdminSonvaleStatus(local_->status());
         else
-            publishAdminSonvaleStatus(STTProviderStatus::error(description));
+            publishAdminSonvaleStatus(STTProviderStatus::error(description, outcome.error().setupFailure()));
         providerLog(QStringLiteral("⚠️"), QStringLiteral("Admin Sonvale readiness failed: ") + description, LogLevel::Warning);
     }
     performPendingForcedLocalRuntimeEvictionIfIdle();
@@ -523,7 +523,7 @@ LocalTranscriptionSetupSnapshot ProviderManager::localTranscriptionSetupSnapshot
         snapshot.state = LocalTranscriptionSetupState::downloadingAssets(positive(adminSonvaleStatus_.progressValue()));
         break;
     case STTProviderStatus::Kind::unavailable:
-    case STTProviderStatus::Kind::error: snapshot.state = LocalTranscriptionSetupState::failed(adminSonvaleStatus_.text()); break;
+    case STTProviderStatus::Kind::error: snapshot.state = LocalTranscriptionSetupState::failed(adminSonvaleStatus_.text(), adminSonvaleStatus_.failure()); break;
     case STTProviderStatus::Kind::ready: snapshot.state = LocalTranscriptionSetupState::ready(); break;
     case STTProviderStatus::Kind::cached: snapshot.state = LocalTranscriptionSetupState::verifyingAssets(std::nullopt); break;
     case STTProviderStatus::Kind::notInstalled:

@@ -2,6 +2,8 @@
 
 // A recognizer's readiness, with the texts users see and the predicates callers test.
 
+#include "records/SetupFailureKind.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,7 +18,12 @@ public:
     static STTProviderStatus initializing(double progress) { return {Kind::initializing, progress, {}}; }
     static STTProviderStatus downloading(double progress) { return {Kind::downloading, progress, {}}; }
     static STTProviderStatus unavailable(QString reason) { return {Kind::unavailable, 0, std::move(reason)}; }
-    static STTProviderStatus error(QString message) { return {Kind::error, 0, std::move(message)}; }
+    static STTProviderStatus error(QString message, SetupFailureKind failure = SetupFailureKind::unknown)
+    {
+        STTProviderStatus status{Kind::error, 0, std::move(message)};
+        status.failure_ = failure;
+        return status;
+    }
     static STTProviderStatus ready() { return {Kind::ready, 0, {}}; }
     static STTProviderStatus cached() { return {Kind::cached, 0, {}}; }
     static STTProviderStatus notInstalled() { return {Kind::notInstalled, 0, {}}; }
@@ -26,6 +33,8 @@ public:
     std::optional<double> progressValue() const;
     // The reason or message of unavailable and error; empty otherwise.
     const QString& text() const { return text_; }
+    // Why an error happened, as the failing component knew it.
+    SetupFailureKind failure() const { return failure_; }
 
     // "Downloading 42%", "Unavailable: <reason>", "Ready", "Cached", "Not installed", ...
     QString displayText() const;
@@ -42,6 +51,7 @@ private:
     Kind kind_;
     double progress_;
     QString text_;
+    SetupFailureKind failure_ = SetupFailureKind::unknown;
 };
 
 }  // namespace ploxen

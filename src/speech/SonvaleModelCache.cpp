@@ -83,9 +83,11 @@ const QString kDownloadFailed = QStringLiteral("The speech model download failed
 SpeechError hubStatusError(int status)
 {
     if (status == 429)
-        return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP 429 (rate limit); try again later."));
+        return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP 429 (rate limit); try again later."))
+            .withSetupFailure(SetupFailureKind::serverBusy);
     if (status == 503)
-        return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP 503 (service unavailable); try again later."));
+        return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP 503 (service unavailable); try again later."))
+            .withSetupFailure(SetupFailureKind::serverBusy);
     return SpeechError::network(kDownloadFailed + QStringLiteral("the model hub answered HTTP %1.").arg(status));
 }
 
@@ -404,12 +406,24 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
 
     if (!QDir().mkpath(directory))
         co_return R(failure(SpeechError::other(QStringLiteral("FileError"), kDownloadFailed + QStringLiteral("the model folder cannot be created (disk)."))));
+    // What is still to come: files already here in full or in part count as far as they go.
+    qint64 missingBytes = 0;
+    for (const QString& name : parakeetFiles()) {
+        const qint64 size = published.value(name).size;
+        const QString path = QDir(directory).filePath(name);
+        const qint64 have = std::max(QFileInfo(path).size(), QFileInfo(path + QStringLiteral(".incomplete")).size());
+        missingBytes += std::max<qint64>(0, size - std::min(have, size));
+    }
     const QStorageInfo volume(directory);
-    if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < totalBytes)
+    if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < missingBytes) {
         LogLine(kModelCacheTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("low_disk_before_download"))
             .kv(QStringLiteral("freeBytes"), volume.bytesAvailable())
-            .kv(QStringLiteral("expectedBytes"), totalBytes);
+            .kv(QStringLiteral("expectedBytes"), missingBytes);
+        co_return R(failure(SpeechError::other(QStringLiteral("FileError"),
+                                               kDownloadFailed + QStringLiteral("there is not enough free disk space for the model."))
+                                .withSetupFailure(SetupFailureKind::noSpace)));
+    }
     report(0.0, QStringLiteral("downloading_assets:Downloading Parakeet model files."));
 
     QElapsedTimer downloadTimer;
@@ -449,7 +463,8 @@ QCoro::Task<Result<ParakeetInstallResult, SpeechError>> SonvaleModelCache::ensur
             verifyNs += verifyTimer.nsecsElapsed();
             if (!matches) {
                 FileRemoval::removeFile(options_.hubCache, partialPath);
-                co_return R(failure(SpeechError::other(QStringLiteral("SonvaleCacheError"), verificationFailedText(name))));
+                co_return R(failure(SpeechError::other(QStringLiteral("SonvaleCacheError"), verificationFailedText(name))
+                                        .withSetupFailure(SetupFailureKind::verification)));
             }
             if (!QFile::rename(partialPath, finalPath))
                 co_return R(failure(SpeechError::other(QStringLiteral("FileError"), QStringLiteral("Cannot move the model file into place (disk)."))));

@@ -48,13 +48,20 @@ public:
     static LocalTranscriptionSetupState downloadingAssets(std::optional<double> p) { return {Kind::downloadingAssets, p, {}}; }
     static LocalTranscriptionSetupState verifyingAssets(std::optional<double> p) { return {Kind::verifyingAssets, p, {}}; }
     static LocalTranscriptionSetupState initializingRuntime(std::optional<double> p) { return {Kind::initializingRuntime, p, {}}; }
-    static LocalTranscriptionSetupState failed(QString message) { return {Kind::failed, std::nullopt, std::move(message)}; }
+    static LocalTranscriptionSetupState failed(QString message, SetupFailureKind failure = SetupFailureKind::unknown)
+    {
+        LocalTranscriptionSetupState state{Kind::failed, std::nullopt, std::move(message)};
+        state.failure_ = failure;
+        return state;
+    }
     static LocalTranscriptionSetupState missingAssets() { return {Kind::missingAssets, std::nullopt, {}}; }
     static LocalTranscriptionSetupState ready() { return {Kind::ready, std::nullopt, {}}; }
 
     Kind kind() const { return kind_; }
     std::optional<double> progress() const { return progress_; }
     const QString& message() const { return message_; }
+    // Why a failure happened, as the failing component knew it.
+    SetupFailureKind failure() const { return failure_; }
     bool operator==(const LocalTranscriptionSetupState&) const = default;
 
 private:
@@ -63,6 +70,7 @@ private:
     Kind kind_;
     std::optional<double> progress_;
     QString message_;
+    SetupFailureKind failure_ = SetupFailureKind::unknown;
 };
 
 struct LocalTranscriptionSetupSnapshot {

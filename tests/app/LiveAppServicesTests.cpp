@@ -397,7 +397,8 @@ TEST(LiveAppServices, ALocalModelDownloadsFromTheHubIsVerifiedAndLoadsInTheWorke
 
     EXPECT_FALSE(refused.value_or(true));
     EXPECT_EQ(processor.status(LocalLLMModel::qwen3_5_2b_4bit),
-              LocalLLMStatus::error(QStringLiteral("The trained model download failed its integrity check (model.gguf). Please try again.")));
+              LocalLLMStatus::error(QStringLiteral("The trained model download failed its integrity check (model.gguf). Please try again."),
+                                    SetupFailureKind::verification));
     EXPECT_FALSE(QFileInfo::exists(QDir(models).filePath(QStringLiteral("tuskel-trained/Obrasel"))));
     EXPECT_EQ(hub.downloads(), (QStringList{QStringLiteral("tiny-q4_k_m.gguf@0"), QStringLiteral("tiny-q4_k_m.gguf@0")}));
 }

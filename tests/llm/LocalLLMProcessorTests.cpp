@@ -235,7 +235,9 @@ TEST_F(LocalLLMProcessorTests, FailuresAreTypedAndAFailedLoadKeepsNothingInMemor
     runtime.loadError = LanguageModelError{LanguageModelError::Kind::outOfMemory, QStringLiteral("needs 2000 MB")};
     auto failedLoad = test::resultOnEventLoop(processor->polishUsingSelectedModel(request(QStringLiteral("x"), LLMTaskType::cleanup)));
     EXPECT_EQ(failedLoad->error().kind, LocalLLMError::Kind::modelNotLoaded);
-    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit), LocalLLMStatus::error(QStringLiteral("needs 2000 MB")));
+    // A model that does not fit in memory cannot run on this computer: the kind says so.
+    EXPECT_EQ(processor->status(LocalLLMModel::qwen3_5_2b_4bit),
+              LocalLLMStatus::error(QStringLiteral("needs 2000 MB"), SetupFailureKind::unsupported));
     EXPECT_EQ(runtime.unloads, QStringList{QStringLiteral("/models/tuskel-trained/Obrasel.gguf")});
 
     // The selected model loads on demand; a lost worker is an inference error with its reason.
@@ -261,19 +263,21 @@ TEST_F(LocalLLMProcessorTests, AMissingModelIsDownloadedWithProgressBeforeItLoad
     dependencies.modelFile = [](LocalLLMModel) { return std::optional<QString>(); };
     dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
     dependencies.download = [&downloadFailure](LocalLLMModel model, std::function<void(double)> progress,
-                                               CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+                                               CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
         if (downloadFailure)
-            co_return Result<QString, QString>(failure(*downloadFailure));
+            co_return Result<QString, LocalLLMDownloadFailure>(failure(LocalLLMDownloadFailure{*downloadFailure, SetupFailureKind::verification}));
         progress(0.5);
         progress(1.0);
-        co_return Result<QString, QString>(QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf"));
+        co_return Result<QString, LocalLLMDownloadFailure>(QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf"));
     };
     LocalLLMProcessor downloading(dependencies);
     QObject::connect(&downloading, &LocalLLMProcessor::statusChanged,
                      [&](LocalLLMModel model) { statuses << downloading.status(model); });
 
     EXPECT_FALSE(test::resultOnEventLoop(downloading.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(true));
-    EXPECT_EQ(downloading.status(LocalLLMModel::qwen3_5_08b_4bit), LocalLLMStatus::error(*downloadFailure));
+    // The download's failure kind travels with the error, so screens never read the message's words.
+    EXPECT_EQ(downloading.status(LocalLLMModel::qwen3_5_08b_4bit),
+              LocalLLMStatus::error(*downloadFailure, SetupFailureKind::verification));
     EXPECT_TRUE(runtime.loads.isEmpty());
 
     // The next load downloads again: a failure is never permanent.
@@ -378,7 +382,7 @@ TEST_F(LocalLLMProcessorTests, OutOfMemoryEvictsTheModelUsedLongestAgoAndRetries
     processor->unloadModel(small);
     runtime.loadErrorsLeft = 2;
     EXPECT_FALSE(test::resultOnEventLoop(processor->ensureModelLoaded(small)).value_or(true));
-    EXPECT_EQ(processor->status(small), LocalLLMStatus::error(QStringLiteral("no room")));
+    EXPECT_EQ(processor->status(small), LocalLLMStatus::error(QStringLiteral("no room"), SetupFailureKind::unsupported));
     EXPECT_EQ(runtime.loadErrorsLeft, 0);
     EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Kettrin · 0.8B even after eviction: no room")));
 
@@ -461,7 +465,7 @@ TEST_F(LocalLLMProcessorTests, ALoadPublishesItsProgressAndAFailedLoadPutsBackWh
     runtime.onLoad = [&] { stored = large; };
     EXPECT_FALSE(test::resultOnEventLoop(loading.ensureModelLoaded(large)).value_or(true));
     EXPECT_EQ(stored, small);
-    EXPECT_EQ(loading.status(large), LocalLLMStatus::error(QStringLiteral("not a model")));
+    EXPECT_EQ(loading.status(large), LocalLLMStatus::error(QStringLiteral("not a model"), SetupFailureKind::unsupported));
     EXPECT_EQ(loading.status(small), LocalLLMStatus::notLoaded());
     EXPECT_EQ(actives, (QList<std::optional<LocalLLMModel>>{small, large, std::nullopt}));
     EXPECT_TRUE(logs.contains(QStringLiteral("Failed to load Tuskel Obrasel · 2B: not a model")));
@@ -485,12 +489,12 @@ TEST_F(LocalLLMProcessorTests, ALoadCalledOffByTheLoadOfTheOtherModelEndsNotLoad
         return model == large ? std::nullopt : std::optional<QString>(QStringLiteral("/models/small.gguf"));
     };
     dependencies.download = [&downloadGate](LocalLLMModel, std::function<void(double)> progress,
-                                            CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+                                            CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
         progress(0.3);
         const SharedCompletion<bool> gate = downloadGate;
         co_await gate.wait();
         progress(0.9);
-        co_return Result<QString, QString>(QStringLiteral("/downloaded/large.gguf"));
+        co_return Result<QString, LocalLLMDownloadFailure>(QStringLiteral("/downloaded/large.gguf"));
     };
     dependencies.selectedModel = [small] { return std::optional<LocalLLMModel>(small); };
     LocalLLMProcessor loading(dependencies);
@@ -680,10 +684,10 @@ TEST_F(LocalLLMProcessorTests, UnloadingCallsOffPendingLoadsAndPrimingsAndProtec
     dependencies.selectedModel = [&downloadingSelection] { return downloadingSelection; };
     dependencies.savedSelectedModelID = [] { return std::optional<QString>(QStringLiteral("tuskel-trained/Retired")); };
     dependencies.download = [&downloadGate](LocalLLMModel model, std::function<void(double)>,
-                                            CancellationToken) -> QCoro::Task<Result<QString, QString>> {
+                                            CancellationToken) -> QCoro::Task<Result<QString, LocalLLMDownloadFailure>> {
         const SharedCompletion<bool> gate = downloadGate;
         co_await gate.wait();
-        co_return Result<QString, QString>(QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf"));
+        co_return Result<QString, LocalLLMDownloadFailure>(QStringLiteral("/downloaded/") + toString(model) + QStringLiteral(".gguf"));
     };
     dependencies.deleteDownloadedFiles = [&deleted](LocalLLMModel model) {
         deleted << toString(model);

@@ -59,6 +59,8 @@ TEST_F(SonvaleModelCacheTests, AnInterruptedDownloadResumesWhereItStoppedAndOnly
     hub.cutOffNextDownload(kHubRepository, QStringLiteral("encoder.int8.onnx"));
     auto first = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(first && !first->ok());
+    // A transfer that broke off is a download problem, whatever its message says.
+    EXPECT_EQ(first->error().setupFailure(), SetupFailureKind::offline);
     EXPECT_FALSE(cache.isParakeetReady());
     const QString partial = QDir(cache.parakeetDirectory()).filePath(QStringLiteral("encoder.int8.onnx.incomplete"));
     const qint64 kept = QFileInfo(partial).size();
@@ -135,6 +137,7 @@ TEST_F(SonvaleModelCacheTests, AFileWhoseContentDoesNotMatchItsPublishedDigestIs
     auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_EQ(outcome->error().localizedDescription(), QStringLiteral("Sonvale model verification failed for joiner.int8.onnx"));
+    EXPECT_EQ(outcome->error().setupFailure(), SetupFailureKind::verification);
     EXPECT_FALSE(cache.isParakeetReady());
     const QDir dir(cache.parakeetDirectory());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("joiner.int8.onnx"))));
@@ -150,6 +153,7 @@ TEST_F(SonvaleModelCacheTests, AHubThatRefusesSaysWhyAndAnEscapingRepositoryName
         auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
         ASSERT_TRUE(outcome && !outcome->ok());
         EXPECT_TRUE(outcome->error().localizedDescription().contains(QString::number(status)));
+        EXPECT_EQ(outcome->error().setupFailure(), SetupFailureKind::serverBusy);
         EXPECT_GT(log.count({QString::fromLatin1(logged)}), 0);
         EXPECT_FALSE(cache.isParakeetReady());
     }
@@ -175,6 +179,7 @@ TEST_F(SonvaleModelCacheTests, AnUnreachableHubIsReportedAsSuch)
     auto outcome = test::resultOnEventLoop(cache.ensureParakeetDownloaded());
     ASSERT_TRUE(outcome && !outcome->ok());
     EXPECT_TRUE(outcome->error().localizedDescription().contains(QStringLiteral("unreachable")));
+    EXPECT_EQ(outcome->error().setupFailure(), SetupFailureKind::offline);
 }
 
 TEST_F(SonvaleModelCacheTests, RemovingTheModelDeletesItsFolderAndALinkedFolderLosesOnlyTheLink)
