@@ -19,6 +19,8 @@ QString FnSystemAction::displayName() const
         return QStringLiteral("Start Dictation");
     case Kind::unavailable:
         return QStringLiteral("Setting not detected");
+    case Kind::usedByAnotherShortcut:
+        return QStringLiteral("Used by another shortcut");
     }
     return {};
 }

@@ -18,7 +18,7 @@
 namespace ploxen {
 
 struct FnSystemAction {
-    enum class Kind { unknown, doNothing, changeInputSource, emojiAndSymbols, dictation, unavailable };
+    enum class Kind { unknown, doNothing, changeInputSource, emojiAndSymbols, dictation, unavailable, usedByAnotherShortcut };
 
     Kind kind = Kind::unavailable;
     qint64 value = 0;  // unknown only
@@ -29,6 +29,8 @@ struct FnSystemAction {
     static constexpr FnSystemAction emojiAndSymbols() { return {Kind::emojiAndSymbols}; }
     static constexpr FnSystemAction dictation() { return {Kind::dictation}; }
     static constexpr FnSystemAction unavailable() { return {Kind::unavailable}; }
+    // Another client of the display holds a grab on the key.
+    static constexpr FnSystemAction usedByAnotherShortcut() { return {Kind::usedByAnotherShortcut}; }
 
     // "Do Nothing", "Start Dictation", "Unknown setting (7)", "Setting not detected", …
     QString displayName() const;

@@ -51,7 +51,7 @@ void AtSpiAccessibilityTrust::refresh() const
         return;
     QDBusConnection bus = busFor(connectionName_);
     if (!bus.isConnected()) {
-        trusted_ = false;
+        setTrusted(false);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
@@ -70,8 +70,16 @@ void AtSpiAccessibilityTrust::refresh() const
             return;
         const QDBusPendingReply<QDBusVariant> reply = *finished;
         // No bus launcher answering means nobody exposes an accessible tree: not trusted.
-        self->trusted_ = !reply.isError() && reply.value().variant().toBool();
+        self->setTrusted(!reply.isError() && reply.value().variant().toBool());
     });
+}
+
+void AtSpiAccessibilityTrust::setTrusted(bool trusted) const
+{
+    if (trusted_ == trusted)
+        return;
+    trusted_ = trusted;
+    Q_EMIT const_cast<AtSpiAccessibilityTrust*>(this)->trustChanged(trusted);
 }
 
 void AtSpiAccessibilityTrust::requestTrust()
@@ -107,7 +115,7 @@ void AtSpiAccessibilityTrust::handlePropertiesChanged(const QString& interfaceNa
         return;
     if (changed.contains(kIsEnabled)) {
         ++generation_;
-        trusted_ = changed.value(kIsEnabled).toBool();
+        setTrusted(changed.value(kIsEnabled).toBool());
     }
     else if (invalidated.contains(kIsEnabled))
         refresh();

@@ -34,12 +34,17 @@ public:
     bool isTrusted() const override;
     void requestTrust() override;
 
+Q_SIGNALS:
+    // The answer changed (the bus announced it, or a check heard it).
+    void trustChanged(bool trusted);
+
 private Q_SLOTS:
     void handlePropertiesChanged(const QString& interfaceName, const QVariantMap& changed,
                                  const QStringList& invalidated);
 
 private:
     void refresh() const;
+    void setTrusted(bool trusted) const;
 
     QString connectionName_;
     mutable bool trusted_ = false;

@@ -51,6 +51,9 @@ TEST(AtSpiAccessibilityTrust, FollowsTheAccessibilityBusSwitchAndTheRequestTurns
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("a11y-client"));
     ASSERT_TRUE(client.isConnected());
     AtSpiAccessibilityTrust trust(QStringLiteral("a11y-client"));
+    // Screens that show the switch follow its changes, never a poll.
+    QList<bool> announced;
+    QObject::connect(&trust, &AtSpiAccessibilityTrust::trustChanged, [&](bool trusted) { announced << trusted; });
     EXPECT_FALSE(trust.isTrusted());
     trust.requestTrust();
     EXPECT_TRUE(test::waitUntil([&] { return trust.isTrusted(); }));
@@ -75,6 +78,7 @@ TEST(AtSpiAccessibilityTrust, FollowsTheAccessibilityBusSwitchAndTheRequestTurns
     ASSERT_TRUE(service.send(changed));
     EXPECT_TRUE(test::waitUntil([&] { return trust.isTrusted(); }));
     release.release();
+    EXPECT_EQ(announced, (QList<bool>{true, false, true}));
 
     service.unregisterObject(QStringLiteral("/org/a11y/bus"));
     QDBusConnection::disconnectFromBus(QStringLiteral("a11y-service"));

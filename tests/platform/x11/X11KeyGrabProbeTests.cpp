@@ -1,0 +1,43 @@
+// The trigger key's grab probe against a real X server: free, then held by another client.
+#include "platform/x11/X11KeyGrabProbe.h"
+
+#include "support/HelperServers.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace ploxen {
+namespace {
+
+TEST(X11KeyGrabProbe, TellsAFreeKeyFromOneAnotherClientHolds)
+{
+    test::XvfbServer server;
+    if (!server.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
+    const QString key = QStringLiteral("Control_R");
+    EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
+    // The probe lets go: a second probe finds the key free again.
+    EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
+
+    Display* other = XOpenDisplay(server.display().toLocal8Bit().constData());
+    ASSERT_NE(other, nullptr);
+    const int keycode = XKeysymToKeycode(other, XK_Control_R);
+    XGrabKey(other, keycode, ControlMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::grabbedByAnotherClient);
+    XCloseDisplay(other);
+    EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
+}
+
+TEST(X11KeyGrabProbe, WithoutADisplayItSaysSo)
+{
+    QString error;
+    EXPECT_EQ(probeFnKeyGrab(QStringLiteral(":987"), {}, &error), KeyGrabProbeResult::noDisplay);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
