@@ -1,0 +1,121 @@
+#pragma once
+
+// The guided onboarding modal: the fifteen-step tour shown when onboarding is opened again after
+// it was completed and the setup flow is not chosen. Its footer moves between steps (Back,
+// Continue, Skip and a close on every step, so nobody is held), the permissions and model steps
+// wait for what they need, and the trigger step checks the user's own key with a 4 s time-out
+// without ever rewriting it. "Get Started" records completion. Main thread.
+
+#include "input/HotkeyOnboardingVerificationState.h"
+#include "platform/Scheduler.h"
+#include "settings/HotkeyType.h"
+#include "ui/onboarding/guided/OnboardingStep.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace ploxen {
+
+class OnboardingModal final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int step READ stepValue NOTIFY changed)
+    Q_PROPERTY(int stepCount READ stepCount CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString description READ description NOTIFY changed)
+    Q_PROPERTY(QString triggerMethod READ triggerMethod NOTIFY changed)
+    Q_PROPERTY(QStringList exampleCommands READ exampleCommands NOTIFY changed)
+    Q_PROPERTY(QStringList howTo READ howTo NOTIFY changed)
+    Q_PROPERTY(bool showsBack READ showsBack NOTIFY changed)
+    Q_PROPERTY(bool showsSkip READ showsSkip NOTIFY changed)
+    Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY changed)
+    Q_PROPERTY(bool canContinue READ canContinueCurrentStep NOTIFY changed)
+    Q_PROPERTY(bool micGranted READ micGranted NOTIFY changed)
+    Q_PROPERTY(QString verificationText READ verificationText NOTIFY changed)
+    Q_PROPERTY(QString verificationState READ verificationStateName NOTIFY changed)
+    Q_PROPERTY(QString readinessText READ readinessText NOTIFY changed)
+    Q_PROPERTY(QString keyName READ keyName NOTIFY changed)
+
+public:
+    struct Services {
+        Scheduler* scheduler = nullptr;
+        std::function<bool()> microphonePresent = [] { return false; };
+        std::function<void()> openSoundSettings = [] {};
+        std::function<HotkeyType()> hotkey = [] { return HotkeyType::fn; };
+        // The user's own choice of key (the switch to Alt); the modal never sets it otherwise.
+        std::function<void(HotkeyType)> setHotkey = [](HotkeyType) {};
+        std::function<QString(HotkeyType)> keyCaption = [](HotkeyType key) { return toString(key); };
+        std::function<HotkeyOnboardingVerificationState()> verificationState = [] { return HotkeyOnboardingVerificationState::idle; };
+        std::function<void(HotkeyType)> beginVerification = [](HotkeyType) {};
+        std::function<void()> resetVerification = [] {};
+        std::function<void()> failVerificationIfPending = [] {};
+        // The models the user's route needs: transcription only when it runs on this computer, the
+        // local model only when local AI is on.
+        std::function<bool()> transcriptionRunsLocally = [] { return true; };
+        std::function<bool()> transcriptionReady = [] { return false; };
+        std::function<bool()> localModelNeeded = [] { return true; };
+        std::function<bool()> localModelReady = [] { return false; };
+        std::function<void()> setHasCompletedOnboarding = [] {};
+        std::function<void(const QString& name)> post = [](const QString&) {};
+        std::function<void()> close = [] {};
+    };
+
+    static constexpr Duration kTriggerVerificationTimeout = std::chrono::seconds(4);
+
+    explicit OnboardingModal(Services services, QObject* parent = nullptr);
+    ~OnboardingModal() override;
+
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void disappear();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void skip();
+    Q_INVOKABLE void advanceStep();
+    Q_INVOKABLE void primaryAction();
+    Q_INVOKABLE void closeModal();
+    Q_INVOKABLE void retryTriggerVerification();
+    Q_INVOKABLE void switchToAlt();
+    Q_INVOKABLE void requestMicrophonePermission();
+    // The stored trigger key or the check's state changed, a device came or went.
+    Q_INVOKABLE void refresh();
+    void hotkeyChanged();
+
+    OnboardingStep step() const { return step_; }
+    int stepValue() const { return int(step_); }
+    int stepCount() const { return OnboardingSteps::kCount; }
+    QString title() const { return withKeyName(OnboardingSteps::title(step_)); }
+    QString subtitle() const { return withKeyName(OnboardingSteps::subtitle(step_)); }
+    QString description() const { return withKeyName(OnboardingSteps::description(step_)); }
+    QString triggerMethod() const { return withKeyName(OnboardingSteps::triggerMethod(step_)); }
+    QStringList exampleCommands() const;
+    QStringList howTo() const;
+    bool showsBack() const { return step_ != OnboardingStep::welcome; }
+    bool showsSkip() const { return step_ != OnboardingStep::complete; }
+    QString primaryTitle() const { return step_ == OnboardingStep::complete ? QStringLiteral("Get Started") : QStringLiteral("Continue"); }
+    bool canContinueCurrentStep() const;
+    bool micGranted() const { return micGranted_; }
+    QString verificationText() const;
+    QString verificationStateName() const { return toString(s_.verificationState()); }
+    QString readinessText() const;
+    QString keyName() const { return s_.keyCaption(s_.hotkey()); }
+    bool hasArmedTimeout() const { return timeout_.isValid(); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setStep(OnboardingStep step);
+    void updateTriggerVerificationLifecycle();
+    void restartTriggerVerification(HotkeyType key);
+    void cancelTimeout();
+    QString withKeyName(QString text) const;
+
+    Services s_;
+    OnboardingStep step_ = OnboardingStep::welcome;
+    bool micGranted_ = false;
+    bool shown_ = false;
+    TimerHandle timeout_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+// A plain text button in the accent blue, underlined while it has the keyboard focus.
+AbstractButton {
+    id: button
+    implicitWidth: label.implicitWidth + 8
+    implicitHeight: label.implicitHeight + 8
+    Accessible.name: text
+    background: null
+    contentItem: Text {
+        id: label
+        text: button.text
+        color: Theme.ploxenBlue
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        font.underline: button.activeFocus || button.hovered
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+// The tour: eight feature cards, one at a time, browsed with two arrows and a row of dots. It
+// never wraps and never moves by itself.
+Item {
+    id: root
+    property int currentIndex: 0
+    readonly property var features: [
+        { title: "Dictation", tagline: "Speak naturally, text appears instantly.", tint: Theme.ploxenBlue },
+        { title: "Notes & Reminders", tagline: "Capture thoughts with a voice command.", tint: Theme.ploxenGreen },
+        { title: "Timers & Focus", tagline: "Start countdowns and work sessions by voice.", tint: Theme.ploxenAccent },
+        { title: "Meeting Recording", tagline: "Automatic transcription and AI summaries.", tint: Theme.ploxenRed },
+        { title: "Voice Commands", tagline: "Control your computer hands-free.", tint: Theme.ploxenGreen },
+        { title: "AI Research", tagline: "Grounded answers with sources.", tint: Theme.ploxenAccent },
+        { title: "Translate & Summarize", tagline: "Instant translation and concise summaries.", tint: Theme.ploxenBlue },
+        { title: "Message Writing", tagline: "Draft and rewrite in any tone.", tint: Theme.ploxenAccent }
+    ]
+
+    component Arrow: AbstractButton {
+        property string glyph
+        width: 28
+        height: 28
+        opacity: enabled ? 1 : 0.4
+        background: Rectangle {
+            radius: 14
+            color: Theme.lightMode ? Qt.rgba(0, 0, 0, parent.enabled ? 0.08 : 0.03) : Qt.rgba(1, 1, 1, parent.enabled ? 0.08 : 0.03)
+            border.width: parent.activeFocus ? 2 : 1
+            border.color: parent.activeFocus ? Theme.ploxenBlue : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.12))
+        }
+        contentItem: Text {
+            text: parent.glyph
+            color: Theme.ploxenText
+            font.pixelSize: 14
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 700)
+        spacing: 0
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "What Tuskel can do"
+            color: Theme.ploxenText
+            font.pixelSize: root.height < 420 ? 28 : 36
+            font.bold: true
+        }
+        Text {
+            width: parent.width
+            topPadding: 8
+            horizontalAlignment: Text.AlignHCenter
+            text: "Use the arrows or dots to browse."
+            color: Theme.ploxenTextMuted
+            font.pixelSize: 16
+        }
+        Item {
+            objectName: "carousel"
+            width: parent.width
+            height: Math.min(336, Math.max(200, root.height - 160))
+            Column {
+                objectName: "featureCard"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 144, 420)
+                spacing: 20
+                Rectangle {
+                    objectName: "featureEmblem"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 96
+                    height: 96
+                    radius: 48
+                    readonly property color tint: root.features[root.currentIndex].tint
+                    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
+                    border.width: 1.5
+                    border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.5)
+                    Text {
+                        anchors.centerIn: parent
+                        text: root.features[root.currentIndex].title.charAt(0)
+                        color: parent.tint
+                        font.pixelSize: 44
+                        font.weight: Font.Light
+                    }
+                }
+                Text {
+                    objectName: "featureTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.features[root.currentIndex].title
+                    color: Theme.ploxenText
+                    font.pixelSize: 24
+                    font.weight: Font.DemiBold
+                }
+                Text {
+                    objectName: "featureTagline"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, 340)
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.features[root.currentIndex].tagline
+                    color: Theme.ploxenTextMuted
+                    font.pixelSize: 16
+                    wrapMode: Text.WordWrap
+                }
+            }
+            Arrow {
+                objectName: "previousFeature"
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                glyph: "‹"
+                Accessible.name: "Previous feature"
+                enabled: root.currentIndex > 0
+                onClicked: if (root.currentIndex > 0) root.currentIndex -= 1
+            }
+            Arrow {
+                objectName: "nextFeature"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                glyph: "›"
+                Accessible.name: "Next feature"
+                enabled: root.currentIndex < root.features.length - 1
+                onClicked: if (root.currentIndex < root.features.length - 1) root.currentIndex += 1
+            }
+        }
+        Row {
+            objectName: "featureDots"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 6
+            Repeater {
+                model: root.features.length
+                AbstractButton {
+                    width: index === root.currentIndex ? 20 : 6
+                    height: 6
+                    Accessible.name: root.features[index].title
+                    onClicked: root.currentIndex = index
+                    Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutBack } }
+                    background: Rectangle {
+                        radius: 3
+                        color: index === root.currentIndex ? Theme.ploxenAccent
+                                                           : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.15) : Qt.rgba(1, 1, 1, 0.15))
+                        border.width: parent.activeFocus ? 1 : 0
+                        border.color: Theme.ploxenBlue
+                    }
+                }
+            }
+        }
+    }
+}

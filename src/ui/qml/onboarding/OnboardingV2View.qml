@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+
+// The first-run setup card over the dimmed main window: close button (tour and celebration only),
+// the phase dots, the current phase's screen (made afresh on every phase change) and the
+// navigation bar. Driven by `page` (OnboardingV2View); this file only binds.
+Item {
+    id: root
+    required property var page
+    readonly property var win: Window.window
+    readonly property size card: page.cardSize(win ? win.width : 1280, win ? win.height : 800)
+
+    objectName: "onboardingSetup"
+    implicitWidth: card.width
+    implicitHeight: card.height
+    focus: true
+
+    Component.onCompleted: page.appear()
+    Component.onDestruction: page.disappear()
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                root.page.applicationBecameActive()
+        }
+    }
+
+    // The main window shows through, dimmed.
+    Rectangle {
+        x: -(root.win ? (root.win.width - root.width) / 2 : 0)
+        y: -(root.win ? (root.win.height - root.height) / 2 : 0)
+        width: root.win ? root.win.width : root.width
+        height: root.win ? root.win.height : root.height
+        color: "black"
+        opacity: 0.82
+    }
+
+    SetupBackground {
+        id: cardFrame
+        objectName: "setupCard"
+        anchors.fill: parent
+        phase: root.page.phase
+    }
+
+    Item {
+        id: topRow
+        anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 24; leftMargin: 24; rightMargin: 24 }
+        height: 32
+        AbstractButton {
+            objectName: "closeButton"
+            visible: root.page.showsClose
+            anchors.right: parent.right
+            width: 28
+            height: 28
+            Accessible.name: "Close"
+            onClicked: root.page.closeFlow()
+            background: Rectangle { radius: 14; color: Qt.rgba(1, 1, 1, parent.activeFocus ? 0.16 : 0.06) }
+            contentItem: Text {
+                text: "✕"
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 13
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    Row {
+        id: dots
+        objectName: "phaseDots"
+        anchors { top: topRow.bottom; topMargin: 10; horizontalCenter: parent.horizontalCenter }
+        spacing: 8
+        Repeater {
+            model: 6
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: index === root.page.phase ? 8 : 6
+                height: width
+                radius: width / 2
+                color: index === root.page.phase ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, 0.15)
+                Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutBack } }
+            }
+        }
+    }
+
+    Loader {
+        id: screen
+        objectName: "phaseScreen"
+        anchors { top: dots.bottom; topMargin: 6; left: parent.left; right: parent.right; bottom: navigation.top; bottomMargin: 12 }
+        clip: true
+        sourceComponent: [welcome, permissions, fnSetup, engine, discover, celebration][root.page.phase]
+        onLoaded: {
+            item.opacity = 0
+            item.x = root.page.movingForward ? 40 : -40
+            entrance.restart()
+        }
+        ParallelAnimation {
+            id: entrance
+            NumberAnimation { target: screen.item; property: "opacity"; to: 1; duration: 350; easing.type: Easing.OutCubic }
+            NumberAnimation { target: screen.item; property: "x"; to: 0; duration: 500; easing.type: Easing.OutCubic }
+        }
+    }
+
+    Component { id: welcome; OnboardingV2Welcome {} }
+    Component { id: permissions; OnboardingV2Permissions { page: root.page } }
+    Component { id: fnSetup; OnboardingV2FnSetup { page: root.page } }
+    Component { id: engine; OnboardingV2Engine { engine: root.page.engine } }
+    Component { id: discover; OnboardingV2Discover {} }
+    Component { id: celebration; OnboardingV2Celebration { keyName: root.page.fnKeyName } }
+
+    Item {
+        id: navigation
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 48; rightMargin: 48; bottomMargin: 40 }
+        height: Math.max(primary.implicitHeight, 40)
+
+        Text {
+            objectName: "notice"
+            visible: text.length > 0
+            anchors { left: backButton.right; leftMargin: 16; right: skipButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            text: root.page.notice
+            color: Theme.ploxenRed
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
+            maximumLineCount: 3
+        }
+        AbstractButton {
+            id: backButton
+            objectName: "backButton"
+            visible: root.page.showsBack
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            implicitWidth: backLabel.implicitWidth + 8
+            implicitHeight: 32
+            Accessible.name: "Back"
+            onClicked: root.page.back()
+            contentItem: Text {
+                id: backLabel
+                text: "‹  Back"
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                font.underline: backButton.activeFocus
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: null
+        }
+        AbstractButton {
+            id: skipButton
+            objectName: "skipButton"
+            visible: root.page.showsSkip
+            anchors { right: primary.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            implicitWidth: skipLabel.implicitWidth + 8
+            implicitHeight: 32
+            Accessible.name: "Skip"
+            onClicked: root.page.skip()
+            contentItem: Text {
+                id: skipLabel
+                text: "Skip"
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                font.underline: skipButton.activeFocus
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: null
+        }
+        SetupPrimaryButton {
+            id: primary
+            objectName: "primaryButton"
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            title: root.page.primaryTitle
+            enabled: root.page.primaryEnabled
+            onClicked: root.page.primaryAction()
+        }
+    }
+}

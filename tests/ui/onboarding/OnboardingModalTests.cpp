@@ -1,0 +1,164 @@
+#include "ui/onboarding/guided/OnboardingModal.h"
+
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using Step = OnboardingStep;
+using Verification = HotkeyOnboardingVerificationState;
+
+TEST(OnboardingSteps, CatalogueEndsAndTexts)
+{
+    EXPECT_FALSE(OnboardingSteps::fromRawValue(15).has_value());
+    EXPECT_FALSE(OnboardingSteps::fromRawValue(-1).has_value());
+    EXPECT_EQ(OnboardingSteps::fromRawValue(0), Step::welcome);
+    EXPECT_EQ(OnboardingSteps::fromRawValue(14), Step::complete);
+    EXPECT_FALSE(OnboardingSteps::howToInstructions(Step::transcription).has_value());
+    EXPECT_EQ(OnboardingSteps::exampleCommands(Step::transcription).size(), 2);
+    EXPECT_TRUE(OnboardingSteps::description(Step::welcome).isEmpty());
+    EXPECT_TRUE(OnboardingSteps::isFeature(Step::setupExtras));
+    EXPECT_FALSE(OnboardingSteps::isFeature(Step::complete));
+    EXPECT_EQ(OnboardingSteps::triggerMethod(Step::summarization), OnboardingSteps::triggerMethod(Step::translation));
+    for (int raw = int(Step::triggerVerification); raw <= int(Step::setupExtras); ++raw)
+        EXPECT_EQ(OnboardingSteps::howToInstructions(Step(raw)).value_or(QStringList()).size(), 3) << raw;
+}
+
+struct Host {
+    VirtualClock clock;
+    VirtualScheduler scheduler{clock};
+    bool microphone = true;
+    HotkeyType hotkey = HotkeyType::control;
+    Verification verification = Verification::idle;
+    bool transcriptionLocal = true;
+    bool transcriptionReady = false;
+    bool modelNeeded = true;
+    bool modelReady = false;
+    QStringList calls;
+
+    OnboardingModal::Services services()
+    {
+        OnboardingModal::Services s;
+        s.scheduler = &scheduler;
+        s.microphonePresent = [this] { return microphone; };
+        s.hotkey = [this] { return hotkey; };
+        s.setHotkey = [this](HotkeyType key) {
+            hotkey = key;
+            calls << QStringLiteral("setHotkey:") + toString(key);
+        };
+        s.keyCaption = [](HotkeyType key) { return key == HotkeyType::fn ? QStringLiteral("Right Ctrl") : toString(key); };
+        s.verificationState = [this] { return verification; };
+        s.beginVerification = [this](HotkeyType key) {
+            verification = Verification::pending;
+            calls << QStringLiteral("begin:") + toString(key);
+        };
+        s.resetVerification = [this] { verification = Verification::idle; };
+        s.failVerificationIfPending = [this] {
+            if (verification == Verification::pending)
+                verification = Verification::failedConflict;
+        };
+        s.transcriptionRunsLocally = [this] { return transcriptionLocal; };
+        s.transcriptionReady = [this] { return transcriptionReady; };
+        s.localModelNeeded = [this] { return modelNeeded; };
+        s.localModelReady = [this] { return modelReady; };
+        s.setHasCompletedOnboarding = [this] { calls << QStringLiteral("completed"); };
+        s.post = [this](const QString& name) { calls << name; };
+        s.close = [this] { calls << QStringLiteral("close"); };
+        return s;
+    }
+};
+
+class OnboardingModalTests : public ::testing::Test {
+protected:
+    Host host;
+    OnboardingModal modal{host.services()};
+    void goTo(Step step)
+    {
+        while (modal.step() != step) {
+            const Step before = modal.step();
+            modal.advanceStep();
+            ASSERT_NE(modal.step(), before) << "held at " << int(before);
+        }
+    }
+};
+
+TEST_F(OnboardingModalTests, TheModelStepWaitsOnlyForWhatTheRouteUses)
+{
+    modal.appear();
+    goTo(Step::transcription);
+    EXPECT_FALSE(modal.canContinueCurrentStep());
+    // Cloud transcription and local AI off: nothing to wait for.
+    host.transcriptionLocal = false;
+    host.modelNeeded = false;
+    EXPECT_TRUE(modal.canContinueCurrentStep());
+    host.modelNeeded = true;
+    EXPECT_FALSE(modal.canContinueCurrentStep());
+    host.modelReady = true;
+    EXPECT_TRUE(modal.canContinueCurrentStep());
+}
+
+TEST_F(OnboardingModalTests, TheTriggerCheckUsesTheStoredKeyTimesOutAndNeverRewritesIt)
+{
+    host.transcriptionReady = host.modelReady = true;
+    modal.appear();
+    goTo(Step::triggerVerification);
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("begin:control")});
+    EXPECT_EQ(host.hotkey, HotkeyType::control);
+    host.scheduler.advance(OnboardingModal::kTriggerVerificationTimeout - std::chrono::milliseconds(1));
+    EXPECT_EQ(host.verification, Verification::pending);
+    host.scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(host.verification, Verification::failedConflict);
+    EXPECT_TRUE(modal.verificationText().contains(QStringLiteral("didn't reach")));
+
+    modal.switchToAlt();
+    EXPECT_EQ(host.hotkey, HotkeyType::option);
+    modal.hotkeyChanged();  // the store announces the change: one pending check, one timeout
+    EXPECT_EQ(host.scheduler.pendingCount(), 1);
+    host.verification = Verification::verified;
+    EXPECT_TRUE(modal.canContinueCurrentStep());
+    // Leaving the step ends the check; the time-out that fires later changes nothing.
+    modal.advanceStep();
+    EXPECT_EQ(host.verification, Verification::idle);
+    host.scheduler.advance(std::chrono::seconds(5));
+    EXPECT_EQ(host.verification, Verification::idle);
+}
+
+TEST_F(OnboardingModalTests, EveryStepCanBeSkippedOrClosedAndOnlyGetStartedCompletes)
+{
+    host.microphone = false;
+    modal.appear();
+    goTo(Step::permissions);
+    EXPECT_FALSE(modal.canContinueCurrentStep());
+    EXPECT_TRUE(modal.showsSkip());
+    modal.requestMicrophonePermission();
+    modal.skip();
+    EXPECT_EQ(modal.step(), Step::complete);
+    modal.back();
+    EXPECT_EQ(modal.step(), Step::setupExtras);
+
+    host.calls.clear();
+    modal.closeModal();
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("close")});
+
+    modal.skip();
+    host.calls.clear();
+    modal.primaryAction();
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("completed"), QStringLiteral("tuskelOnboardingDidComplete"),
+                                       QStringLiteral("close")}));
+}
+
+TEST_F(OnboardingModalTests, TextsNameTheKeyThisKeyboardUses)
+{
+    host.transcriptionReady = host.modelReady = true;
+    modal.appear();
+    goTo(Step::triggerVerification);
+    host.verification = Verification::verified;
+    goTo(Step::notesReminders);
+    EXPECT_EQ(modal.howTo().first(), QStringLiteral("Press Right Ctrl + Control."));
+    EXPECT_EQ(modal.triggerMethod(), QStringLiteral("Right Ctrl+Control, then say your command"));
+}
+
+}  // namespace
+}  // namespace ploxen

@@ -1,0 +1,290 @@
+#include "ui/onboarding/setup/OnboardingV2View.h"
+
+#include "platform/Clock.h"
+#include "platform/SharedCompletion.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace ploxen {
+namespace {
+
+using Phase = OnboardingV2Phase;
+using Verification = HotkeyOnboardingVerificationState;
+
+class NoEngines final : public EngineSetupServices {
+public:
+    LocalTranscriptionSetupSnapshot snapshot;
+    LocalLLMStatus status = LocalLLMStatus::notLoaded();
+    LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override { return snapshot; }
+    bool transcriptionInitInFlight() const override { return false; }
+    QCoro::Task<SpeechOutcome> prepareTranscription() override
+    {
+        co_return SpeechOutcome(failure(SpeechError::network(QStringLiteral("offline"))));
+    }
+    LocalLLMStatus modelStatus(LocalLLMModel) const override { return status; }
+    bool isModelDownloaded(LocalLLMModel) const override { return false; }
+    QCoro::Task<void> loadModel(LocalLLMModel) override { co_return; }
+    LocalLLMModel selectedModel() const override { return LocalLLMModel::qwen3_5_2b_4bit; }
+    void setSelectedModel(LocalLLMModel) override {}
+};
+
+// The desktop as each test sets it up, with a log of what the flow asked of it.
+struct Desktop {
+    VirtualClock clock;
+    VirtualScheduler scheduler{clock};
+    NoEngines engines;
+    bool accessibility = false;
+    HotkeyCaptureCheck capture = HotkeyCaptureCheck::ready;
+    bool microphone = false;
+    HotkeyType hotkey = HotkeyType::fn;
+    Verification verification = Verification::idle;
+    std::deque<SharedCompletion<FnSystemAction>> reads;
+    bool cloudUsable = false;
+    bool privacyMode = false;
+    QStringList calls;
+
+    OnboardingV2View::Services services()
+    {
+        OnboardingV2View::Services s;
+        s.scheduler = &scheduler;
+        s.accessibilityEnabled = [this] { return accessibility; };
+        s.beginAccessibilityApproval = [this] { calls << QStringLiteral("accessibility"); };
+        s.hotkeyCapture = [this] { return capture; };
+        s.openInputSettings = [this] { calls << QStringLiteral("inputSettings"); };
+        s.microphonePresent = [this] { return microphone; };
+        s.openSoundSettings = [this] { calls << QStringLiteral("soundSettings"); };
+        s.secretStore = [] { return SecretStoreCheck::available; };
+        s.currentHotkey = [this] { return hotkey; };
+        s.verificationState = [this] { return verification; };
+        s.beginVerification = [this](HotkeyType key) {
+            calls << QStringLiteral("begin:") + toString(key);
+            verification = Verification::pending;
+        };
+        s.resetVerification = [this] {
+            calls << QStringLiteral("reset");
+            verification = Verification::idle;
+        };
+        s.readFnSystemAction = [this]() -> QCoro::Task<FnSystemAction> {
+            reads.emplace_back();
+            const auto done = reads.back();
+            co_return co_await done.wait();
+        };
+        s.engines = &engines;
+        s.canUseCloud = [this] { return cloudUsable; };
+        s.activateTemporaryCloudFallback = [this] { return !privacyMode; };
+        s.startBackgroundLocalPreparation = [this](const QString& reason) { calls << QStringLiteral("background:") + reason; };
+        s.askForSignIn = [this] { calls << QStringLiteral("signIn"); };
+        s.markDeferredLocalLLMSetupHintNeeded = [this] { calls << QStringLiteral("markHint"); };
+        s.clearDeferredLocalLLMSetupHint = [this] { calls << QStringLiteral("clearHint"); };
+        s.setHasCompletedOnboarding = [this] { calls << QStringLiteral("completed"); };
+        s.post = [this](const QString& name) { calls << name; };
+        s.close = [this] { calls << QStringLiteral("close"); };
+        return s;
+    }
+    void answerRead(FnSystemAction action)
+    {
+        ASSERT_FALSE(reads.empty());
+        const auto done = reads.front();
+        reads.pop_front();
+        done.complete(action);
+    }
+};
+
+TEST(OnboardingV2Phases, CardSizeFollowsTheWindowWithinItsBounds)
+{
+    struct Case {
+        QSize window;
+        QSize card;
+    };
+    const Case cases[] = {
+        {{1000, 900}, {912, 770}}, {{900, 800}, {836, 732}}, {{600, 500}, {700, 620}},
+        {{1280, 800}, {920, 732}}, {{1024, 768}, {920, 700}}, {{979, 859}, {915, 770}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OnboardingV2Phases::cardSize(c.window), c.card) << c.window.width() << "x" << c.window.height();
+    EXPECT_FALSE(OnboardingV2Phases::fromRawValue(6).has_value());
+    EXPECT_FALSE(OnboardingV2Phases::fromRawValue(-1).has_value());
+    EXPECT_TRUE(OnboardingV2Phases::isHardGate(Phase::engineSetup));
+    EXPECT_FALSE(OnboardingV2Phases::isHardGate(Phase::discover));
+}
+
+class OnboardingV2ViewTests : public ::testing::Test {
+protected:
+    Desktop desktop;
+    std::unique_ptr<OnboardingV2View> view;
+    void show()
+    {
+        view = std::make_unique<OnboardingV2View>(desktop.services());
+        view->appear();
+    }
+};
+
+TEST_F(OnboardingV2ViewTests, PermissionsHoldTheUserUntilEveryCheckPassesAndAskInOrder)
+{
+    show();
+    EXPECT_EQ(desktop.calls.first(), QStringLiteral("tuskelOnboardingPromptOwnerActivated"));
+    EXPECT_TRUE(view->primaryEnabled());
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), Phase::permissions);
+    EXPECT_FALSE(view->primaryEnabled());
+    EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Turn On Accessibility"));
+
+    desktop.calls.clear();
+    view->requestNextPermission();
+    EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("accessibility")});
+    desktop.accessibility = true;
+    desktop.scheduler.advance(OnboardingV2View::kAccessibilityRefreshFirst);
+    EXPECT_TRUE(view->accessibilityGranted());
+
+    // Keys heard only inside our own windows do not count.
+    desktop.capture = HotkeyCaptureCheck::localOnly;
+    view->requestNextPermission();
+    desktop.scheduler.advance(OnboardingV2View::kHotkeyRefreshFirst);
+    EXPECT_FALSE(view->hotkeyGranted());
+    EXPECT_TRUE(desktop.calls.contains(QStringLiteral("inputSettings")));
+    desktop.capture = HotkeyCaptureCheck::ready;
+    view->refreshPermissionStates();
+
+    desktop.calls.clear();
+    EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Open Sound Settings"));
+    view->requestNextPermission();
+    EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("soundSettings")});
+    view->primaryAction();
+    EXPECT_EQ(view->phase(), Phase::permissions);
+    desktop.microphone = true;
+    view->applicationBecameActive();
+    EXPECT_TRUE(view->primaryEnabled());
+    view->primaryAction();
+    EXPECT_EQ(view->phase(), Phase::fnSetup);
+}
+
+TEST_F(OnboardingV2ViewTests, WithoutX11TheHotkeysRowSaysSoAndNothingIsOpened)
+{
+    desktop.capture = HotkeyCaptureCheck::noX11;
+    desktop.accessibility = true;
+    show();
+    view->requestNextPermission();
+    desktop.scheduler.advance(OnboardingV2View::kHotkeyRefreshSecond);
+    EXPECT_FALSE(desktop.calls.contains(QStringLiteral("inputSettings")));
+    const QVariantMap hotkeys = view->permissionRows().at(1).toMap();
+    EXPECT_EQ(hotkeys.value(QStringLiteral("status")), QStringLiteral("Pending"));
+    EXPECT_TRUE(hotkeys.value(QStringLiteral("detail")).toString().contains(QStringLiteral("X11")));
+}
+
+TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)
+{
+    desktop.accessibility = desktop.microphone = true;
+    desktop.hotkey = HotkeyType::option;
+    show();
+    desktop.answerRead(FnSystemAction::doNothing());
+    view->primaryAction();
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), Phase::fnSetup);
+    ASSERT_EQ(desktop.reads.size(), 1u);
+    desktop.answerRead(FnSystemAction::doNothing());
+    EXPECT_TRUE(desktop.calls.contains(QStringLiteral("begin:") + toString(HotkeyType::option)));
+    EXPECT_FALSE(desktop.calls.contains(QStringLiteral("begin:") + toString(HotkeyType::fn)));
+    EXPECT_FALSE(view->primaryEnabled());
+    desktop.verification = Verification::verified;
+    EXPECT_TRUE(view->primaryEnabled());
+    // Leaving the step ends its check.
+    view->back();
+    EXPECT_EQ(desktop.verification, Verification::idle);
+}
+
+TEST_F(OnboardingV2ViewTests, AKeyTakenByAnotherShortcutHoldsTheStepAndAnOlderReadIsDropped)
+{
+    desktop.accessibility = desktop.microphone = true;
+    show();
+    view->primaryAction();
+    view->primaryAction();
+    ASSERT_EQ(desktop.reads.size(), 2u);
+    // The read from the flow's appearance answers last: it is older and changes nothing.
+    std::swap(desktop.reads.front(), desktop.reads.back());
+    desktop.answerRead(FnSystemAction::usedByAnotherShortcut());
+    EXPECT_EQ(view->fnSystemAction(), FnSystemAction::usedByAnotherShortcut());
+    EXPECT_TRUE(desktop.calls.contains(QStringLiteral("reset")));
+    desktop.answerRead(FnSystemAction::doNothing());
+    EXPECT_EQ(view->fnSystemAction(), FnSystemAction::usedByAnotherShortcut());
+    EXPECT_EQ(view->fnRows().at(0).toMap().value(QStringLiteral("status")), QStringLiteral("Used by another shortcut"));
+    EXPECT_FALSE(view->primaryEnabled());
+    // Coming back after freeing the key reads again and starts the test.
+    view->applicationBecameActive();
+    desktop.answerRead(FnSystemAction::doNothing());
+    EXPECT_EQ(desktop.verification, Verification::pending);
+}
+
+TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndARefusalSaysWhy)
+{
+    desktop.accessibility = desktop.microphone = true;
+    show();
+    desktop.answerRead(FnSystemAction::doNothing());
+    view->primaryAction();
+    view->primaryAction();
+    desktop.answerRead(FnSystemAction::doNothing());
+    desktop.verification = Verification::verified;
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), Phase::engineSetup);
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue"));
+    EXPECT_FALSE(view->primaryEnabled());
+
+    auto* engine = qobject_cast<OnboardingV2Engine*>(view->engine());
+    ASSERT_NE(engine, nullptr);
+    engine->downloadModel(toString(LocalLLMModel::qwen3_5_2b_4bit));
+    // The preparation failed offline: the step needs attention and the cloud is the way on.
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Sign In to Continue with Cloud"));
+    view->primaryAction();
+    EXPECT_TRUE(desktop.calls.contains(QStringLiteral("signIn")));
+    EXPECT_EQ(view->phase(), Phase::engineSetup);
+
+    desktop.cloudUsable = true;
+    desktop.privacyMode = true;
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue with Cloud"));
+    view->primaryAction();
+    EXPECT_EQ(view->phase(), Phase::engineSetup);
+    EXPECT_TRUE(view->notice().contains(QStringLiteral("privacy")));
+    EXPECT_FALSE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
+
+    desktop.privacyMode = false;
+    view->primaryAction();
+    EXPECT_EQ(view->phase(), Phase::discover);
+    EXPECT_TRUE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
+}
+
+TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)
+{
+    desktop.accessibility = desktop.microphone = true;
+    desktop.engines.snapshot.state = LocalTranscriptionSetupState::ready();
+    desktop.engines.status = LocalLLMStatus::error(QStringLiteral("x"));
+    show();
+    view->closeFlow();
+    EXPECT_FALSE(desktop.calls.contains(QStringLiteral("close")));  // not offered on the welcome
+    desktop.answerRead(FnSystemAction::doNothing());
+    for (int i = 0; i < 2; ++i)
+        view->primaryAction();
+    desktop.answerRead(FnSystemAction::doNothing());
+    desktop.verification = Verification::verified;
+    view->primaryAction();
+    view->primaryAction();
+    ASSERT_EQ(view->phase(), Phase::discover);
+    view->skip();
+    ASSERT_EQ(view->phase(), Phase::celebration);
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Get Started"));
+
+    desktop.calls.clear();
+    view->closeFlow();
+    EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("close")});
+
+    desktop.calls.clear();
+    view->primaryAction();
+    // Transcription ready, the model not: Home offers to finish it later.
+    EXPECT_EQ(desktop.calls, (QStringList{QStringLiteral("markHint"), QStringLiteral("completed"),
+                                          QStringLiteral("tuskelOnboardingDidComplete"), QStringLiteral("close")}));
+    view->disappear();
+    EXPECT_EQ(desktop.calls.last(), QStringLiteral("tuskelOnboardingPromptOwnerDeactivated"));
+}
+
+}  // namespace
+}  // namespace ploxen
