@@ -8,6 +8,11 @@
 #include "diagnostics/RuntimeDiagnostics.h"
 #include "app/live/HintBannerNotchPresentation.h"
 #include "app/MemoryManager.h"
+#include "app/SystemSettingsNavigator.h"
+#include "app/live/LiveOnboarding.h"
+#include "input/HotkeyEngine.h"
+#include "input/HotkeyManager.h"
+#include "platform/SecretStore.h"
 #include "app/UpdateManager.h"
 #include "account/AuthManager.h"
 #include "settings/SupabaseRuntimeConfig.h"
@@ -549,6 +554,19 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             speech_->handleSignInChanged();
     });
 
+    // The first-run setup: the engines and the four desktop checks it shows.
+    static ProcessCommandLauncher settingsLauncher;
+    settingsPanes_ = std::make_unique<SystemSettingsNavigator>(settingsLauncher, platform_.accessibilityTrust.get(), scheduler);
+    static KeychainSecretStore probeSecrets;
+    MemoryManager* activity = memory_.get();
+    const bool x11 = dynamic_cast<InMemoryModifierProbe*>(platform_.modifierProbe.get()) == nullptr;
+    HotkeyManager* hotkeyManager = &hotkeys_->engine().manager();
+    onboarding_ = std::make_unique<LiveOnboarding>(LiveOnboarding::Dependencies{
+        d_.settings, d_.notifications, speech_->registry(), localLLM_->processor(), *hotkeyManager,
+        *platform_.accessibilityTrust, *settingsPanes_, probeSecrets, &account_->manager(),
+        [activity] { activity->markActivity(); }, [x11] { return x11; },
+        [hotkeyManager] { return hotkeyManager->eventTapCreated()(); }});
+
     // Automation hooks and URL routing.
     fixtureQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.qa.fixtures"));
     automation_ = std::make_unique<LiveAutomationService>(LiveAutomationService::Dependencies{
@@ -729,6 +747,7 @@ LiveAppServices::~LiveAppServices()
     QObject::disconnect(signInConnection_);
     ManagedCloudTranscription::setLiveImplementation(nullptr);
     managedTranscription_.reset();
+    onboarding_.reset();
     account_.reset();
     shell_.reset();
     // Open alerts answer no while the agent commands waiting for them can still finish.

@@ -43,6 +43,8 @@ class GlobalKeyListener;
 class KeyEventMonitor;
 class KeySynthesizer;
 class LiveAccountService;
+class LiveOnboarding;
+class SystemSettingsNavigator;
 class LiveManagedCloudTranscription;
 class LiveAutomationService;
 class LiveHotkeyService;
@@ -180,6 +182,8 @@ public:
     BenchmarkRunner& speechBenchmark();
     LiveSpeechService& speech() { return *speech_; }
     LiveReminderService& reminders() { return *reminders_; }
+    // The first-run setup's services; the main window makes its flow from them.
+    LiveOnboarding& onboarding() { return *onboarding_; }
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
@@ -227,6 +231,8 @@ private:
     std::unique_ptr<LiveAccountService> account_;
     // The settings modal's pages, shared by every main window that opens it.
     std::unique_ptr<SettingsModalPages> settingsPages_;
+    std::unique_ptr<SystemSettingsNavigator> settingsPanes_;
+    std::unique_ptr<LiveOnboarding> onboarding_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;
     std::unique_ptr<LiveAutomationService> automation_;
     std::unique_ptr<UiInspectionServer> uiInspection_;

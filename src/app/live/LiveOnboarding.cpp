@@ -1,0 +1,341 @@
+#include "app/live/LiveOnboarding.h"
+
+#include "account/AuthManager.h"
+#include "app/SystemSettingsNavigator.h"
+#include "app/shell/AccessibilityTrust.h"
+#include "input/HotkeyManager.h"
+#include "llm/LocalLLMModelLocation.h"
+#include "llm/LocalLLMProcessor.h"
+#include "platform/Async.h"
+#include "platform/KeyCaptions.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SecretStoreProbe.h"
+#include "platform/x11/X11KeyGrabProbe.h"
+#include "records/AppNotifications.h"
+#include "settings/SettingsStore.h"
+#include "speech/ProviderManager.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcessEnvironment>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro6/qcoro/qcorofuture.h>
+
+namespace ploxen {
+
+namespace {
+
+QString modelsRoot()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return environment.contains(QStringLiteral("PLOXEN_LOCAL_LLM_MODELS")) ? environment.value(QStringLiteral("PLOXEN_LOCAL_LLM_MODELS"))
+                                                                              : LocalLLMModelLocation::managedRoot();
+}
+
+QString triggerKeyCaption(HotkeyType key)
+{
+    switch (key) {
+    case HotkeyType::fn:
+        return KeyCaptions::fnKey();
+    case HotkeyType::control:
+        return QStringLiteral("Ctrl");
+    case HotkeyType::option:
+        return QStringLiteral("Alt");
+    case HotkeyType::command:
+        return QStringLiteral("Super");
+    case HotkeyType::shift:
+        return QStringLiteral("Shift");
+    }
+    return {};
+}
+
+// What the desktop does with the trigger key: free, or held by another client (a desktop
+// shortcut). Asked off the main thread: it is a round trip to the X server.
+QCoro::Task<FnSystemAction> readTriggerKeyAction(HotkeyType key)
+{
+    if (key != HotkeyType::fn)
+        co_return FnSystemAction::doNothing();
+    QFuture<KeyGrabProbeResult> future = QtConcurrent::run([] { return probeFnKeyGrab({}, {}); });
+    const KeyGrabProbeResult result = co_await future;
+    switch (result) {
+    case KeyGrabProbeResult::free:
+        co_return FnSystemAction::doNothing();
+    case KeyGrabProbeResult::grabbedByAnotherClient:
+        co_return FnSystemAction::usedByAnotherShortcut();
+    case KeyGrabProbeResult::noSuchKey:
+    case KeyGrabProbeResult::noDisplay:
+        co_return FnSystemAction::unavailable();
+    }
+    co_return FnSystemAction::unavailable();
+}
+
+}  // namespace
+
+LiveEngineSetupServices::LiveEngineSetupServices(ProviderManager& speech, LocalLLMProcessor& models, SettingsStore& settings,
+                                                 std::function<void()> markActivity, QObject* parent)
+    : EngineSetupServices(parent)
+    , speech_(speech)
+    , models_(models)
+    , settings_(settings)
+    , markActivity_(std::move(markActivity))
+{
+    connect(&speech_, &ProviderManager::adminSonvaleStatusChanged, this, &EngineSetupServices::transcriptionChanged);
+    connect(&models_, &LocalLLMProcessor::statusChanged, this, &EngineSetupServices::modelStatusChanged);
+    QPointer<LiveEngineSetupServices> self(this);
+    selectionObserver_ = settings_.localLLMModel.observe([self](const LocalLLMModel&) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self] { if (self) Q_EMIT self->selectedModelChanged(); }, Qt::QueuedConnection);
+    });
+}
+
+LiveEngineSetupServices::~LiveEngineSetupServices()
+{
+    settings_.localLLMModel.removeObserver(selectionObserver_);
+}
+
+LocalTranscriptionSetupSnapshot LiveEngineSetupServices::transcriptionSnapshot() const
+{
+    return speech_.localTranscriptionSetupSnapshot();
+}
+
+bool LiveEngineSetupServices::transcriptionInitInFlight() const
+{
+    return speech_.adminSonvaleInitTaskInFlight();
+}
+
+QCoro::Task<SpeechOutcome> LiveEngineSetupServices::prepareTranscription()
+{
+    co_return co_await speech_.ensureAdminSonvaleReady({}, {}, false);
+}
+
+LocalLLMStatus LiveEngineSetupServices::modelStatus(LocalLLMModel model) const
+{
+    return models_.status(model);
+}
+
+bool LiveEngineSetupServices::isModelDownloaded(LocalLLMModel model) const
+{
+    return LocalLLMModelLocation::availableModelFile(model, modelsRoot()).has_value();
+}
+
+QCoro::Task<void> LiveEngineSetupServices::loadModel(LocalLLMModel model)
+{
+    co_await models_.ensureModelLoaded(model);
+}
+
+LocalLLMModel LiveEngineSetupServices::selectedModel() const
+{
+    return settings_.localLLMModel();
+}
+
+void LiveEngineSetupServices::setSelectedModel(LocalLLMModel model)
+{
+    settings_.localLLMModel = model;
+}
+
+void LiveEngineSetupServices::markActivity()
+{
+    if (markActivity_)
+        markActivity_();
+}
+
+LiveOnboarding::LiveOnboarding(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , d_(std::move(dependencies))
+    , engines_(std::make_unique<LiveEngineSetupServices>(d_.speech, d_.models, d_.settings, d_.markActivity))
+{
+    // Every check is read again when what it reads changes.
+    const auto refreshAll = [this] {
+        for (const QPointer<OnboardingV2View>& view : views_)
+            if (view)
+                view->refreshPermissionStates();
+        for (const QPointer<OnboardingModal>& modal : modals_)
+            if (modal)
+                modal->refresh();
+    };
+    auto* devices = new QMediaDevices(this);
+    connect(devices, &QMediaDevices::audioInputsChanged, this, refreshAll);
+    if (auto* trust = dynamic_cast<AtSpiAccessibilityTrust*>(&d_.accessibility))
+        connect(trust, &AtSpiAccessibilityTrust::trustChanged, this, refreshAll);
+    d_.hotkeys.inputState().observe([self = QPointer<LiveOnboarding>(this), refreshAll](const HotkeyInputState&) {
+        if (self)
+            QMetaObject::invokeMethod(self, refreshAll, Qt::QueuedConnection);
+    });
+    d_.hotkeys.onboardingVerificationState().observe([self = QPointer<LiveOnboarding>(this)](const HotkeyOnboardingVerificationState&) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self, [self] {
+            if (!self)
+                return;
+            for (const QPointer<OnboardingV2View>& view : self->views_)
+                if (view)
+                    view->verificationStateChanged();
+            for (const QPointer<OnboardingModal>& modal : self->modals_)
+                if (modal)
+                    modal->refresh();
+        }, Qt::QueuedConnection);
+    });
+    d_.settings.hotkey.observe([self = QPointer<LiveOnboarding>(this)](const HotkeyType&) {
+        if (!self)
+            return;
+        // Told after the store has the new key.
+        QMetaObject::invokeMethod(self, [self] {
+            if (!self)
+                return;
+            for (const QPointer<OnboardingModal>& modal : self->modals_)
+                if (modal)
+                    modal->hotkeyChanged();
+        }, Qt::QueuedConnection);
+    });
+    const auto refreshModels = [this] {
+        for (const QPointer<OnboardingModal>& modal : modals_)
+            if (modal)
+                modal->refresh();
+    };
+    connect(engines_.get(), &EngineSetupServices::transcriptionChanged, this, refreshModels);
+    connect(engines_.get(), &EngineSetupServices::modelStatusChanged, this, refreshModels);
+}
+
+LiveOnboarding::~LiveOnboarding() = default;
+
+OnboardingV2View* LiveOnboarding::makeView(std::function<void()> close, QObject* parent)
+{
+    auto* view = new OnboardingV2View(services(std::move(close)), parent);
+    views_.removeAll(QPointer<OnboardingV2View>());
+    views_.append(view);
+    return view;
+}
+
+OnboardingModal* LiveOnboarding::makeModal(std::function<void()> close, QObject* parent)
+{
+    OnboardingModal::Services s;
+    s.scheduler = &Scheduler::main();
+    SystemSettingsNavigator* panes = &d_.settingsPanes;
+    HotkeyManager* hotkeys = &d_.hotkeys;
+    SettingsStore* settings = &d_.settings;
+    NotificationCenter* center = &d_.notifications;
+    ProviderManager* speech = &d_.speech;
+    LocalLLMProcessor* models = &d_.models;
+    s.microphonePresent = [] { return !QMediaDevices::audioInputs().isEmpty(); };
+    s.openSoundSettings = [panes] { panes->openMicrophoneSettings(); };
+    s.hotkey = [settings] { return settings->hotkey(); };
+    s.setHotkey = [settings](HotkeyType key) { settings->hotkey = key; };
+    s.keyCaption = [](HotkeyType key) { return triggerKeyCaption(key); };
+    s.verificationState = [hotkeys] { return hotkeys->onboardingVerificationState()(); };
+    s.beginVerification = [hotkeys](HotkeyType key) { hotkeys->beginOnboardingTriggerVerification(key); };
+    s.resetVerification = [hotkeys] { hotkeys->resetOnboardingTriggerVerification(); };
+    s.failVerificationIfPending = [hotkeys] { hotkeys->failOnboardingTriggerVerificationIfPending(); };
+    s.transcriptionRunsLocally = [speech] { return !speech->effectiveTranscriptionModeSnapshot().usesCloud; };
+    s.transcriptionReady = [speech] { return speech->localTranscriptionSetupSnapshot().isReady(); };
+    s.localModelNeeded = [settings] { return settings->useLocalLLM(); };
+    s.localModelReady = [settings, models] { return models->isModelReady(settings->localLLMModel()); };
+    s.setHasCompletedOnboarding = [settings] { settings->hasCompletedOnboarding = true; };
+    s.post = [center](const QString& name) { center->post(name); };
+    s.close = std::move(close);
+    auto* modal = new OnboardingModal(std::move(s), parent);
+    modals_.removeAll(QPointer<OnboardingModal>());
+    modals_.append(modal);
+    return modal;
+}
+
+void LiveOnboarding::checkSecretStore()
+{
+    if (secretCheckRunning_)
+        return;
+    secretCheckRunning_ = true;
+    secretStore_ = SecretStoreCheck::checking;
+    SecretStore* store = &d_.secrets;
+    QPointer<LiveOnboarding> self(this);
+    auto check = [](QPointer<LiveOnboarding> self, SecretStore* store) -> QCoro::Task<void> {
+        QFuture<bool> future = QtConcurrent::run([store] { return SecretStoreProbe::canKeepSecrets(*store); });
+        const bool works = co_await future;
+        if (!self)
+            co_return;
+        self->secretCheckRunning_ = false;
+        self->secretStore_ = works ? SecretStoreCheck::available : SecretStoreCheck::unavailable;
+        LogLine(QStringLiteral("[OnboardingV2]"), works ? QStringLiteral("🔐") : QStringLiteral("⚠️"))
+            .text(works ? QStringLiteral("Secret service keeps secrets") : QStringLiteral("Secret service unavailable"));
+        for (const QPointer<OnboardingV2View>& view : self->views_)
+            if (view)
+                view->refreshPermissionStates();
+    };
+    startDetached(check(self, store), QStringLiteral("secret service check"));
+}
+
+OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
+{
+    OnboardingV2View::Services s;
+    s.scheduler = &Scheduler::main();
+    AccessibilityTrust* trust = &d_.accessibility;
+    SystemSettingsNavigator* panes = &d_.settingsPanes;
+    HotkeyManager* hotkeys = &d_.hotkeys;
+    SettingsStore* settings = &d_.settings;
+    NotificationCenter* center = &d_.notifications;
+    QPointer<LiveOnboarding> self(this);
+
+    s.accessibilityEnabled = [trust] { return trust->isTrusted(); };
+    s.beginAccessibilityApproval = [panes] { panes->beginAccessibilityApprovalFlow(); };
+    s.hotkeyCapture = [self, hotkeys] {
+        if (!self || !self->d_.isX11())
+            return HotkeyCaptureCheck::noX11;
+        if (!self->d_.keyListenerRunning() && !hotkeys->eventTapCreated()())
+            return HotkeyCaptureCheck::listenerStopped;
+        switch (hotkeys->inputState()()) {
+        case HotkeyInputState::readyEventTap:
+            return HotkeyCaptureCheck::ready;
+        case HotkeyInputState::fnConflictDegraded:
+            return HotkeyCaptureCheck::fnConflict;
+        case HotkeyInputState::fallbackLocalOnly:
+            return HotkeyCaptureCheck::localOnly;
+        case HotkeyInputState::missingAccessibility:
+            return HotkeyCaptureCheck::listenerStopped;
+        }
+        return HotkeyCaptureCheck::listenerStopped;
+    };
+    s.openInputSettings = [panes] { panes->openInputMonitoringSettings(); };
+    s.microphonePresent = [] { return !QMediaDevices::audioInputs().isEmpty(); };
+    s.openSoundSettings = [panes] { panes->openMicrophoneSettings(); };
+    s.secretStore = [self] { return self ? self->secretStore_ : SecretStoreCheck::unavailable; };
+    s.checkSecretStore = [self] {
+        if (self)
+            self->checkSecretStore();
+    };
+    s.currentHotkey = [hotkeys] { return hotkeys->currentHotkey(); };
+    s.triggerKeyName = [hotkeys] { return triggerKeyCaption(hotkeys->currentHotkey()); };
+    s.verificationState = [hotkeys] { return hotkeys->onboardingVerificationState()(); };
+    s.beginVerification = [hotkeys](HotkeyType key) { hotkeys->beginOnboardingTriggerVerification(key); };
+    s.resetVerification = [hotkeys] { hotkeys->resetOnboardingTriggerVerification(); };
+    s.fnConflictLikely = [hotkeys] { return hotkeys->isFnConflictLikely()(); };
+    s.readFnSystemAction = [hotkeys] { return readTriggerKeyAction(hotkeys->currentHotkey()); };
+    s.openKeyboardSettings = [panes] { panes->openKeyboardSettings(); };
+    s.engines = engines_.get();
+    s.canUseCloud = [self, settings] {
+        if (self && self->d_.account && self->d_.account->isSignedIn())
+            return true;
+        return settings->useOwnApiKey()
+            && (!settings->byokApiKey().trimmed().isEmpty() || !settings->openaiApiKey().trimmed().isEmpty());
+    };
+    s.activateTemporaryCloudFallback = [settings] {
+        if (settings->localPrivacyModeEnabled()) {
+            settings->activateTemporaryCloudTranscriptionFallback();  // logs its refusal
+            return false;
+        }
+        settings->activateTemporaryCloudTranscriptionFallback();
+        return true;
+    };
+    s.startBackgroundLocalPreparation = [self](const QString& reason) {
+        if (self)
+            self->d_.speech.startBackgroundLocalTranscriptionPreparationIfNeeded(reason);
+    };
+    // The main window brings itself to the front with its sign-in card.
+    s.askForSignIn = [center] { center->post(QString(AppNotifications::tuskelShowCentralAccountAuth)); };
+    s.markDeferredLocalLLMSetupHintNeeded = [settings] { settings->markDeferredLocalLLMSetupHintNeeded(); };
+    s.clearDeferredLocalLLMSetupHint = [settings] { settings->clearDeferredLocalLLMSetupHint(); };
+    s.setHasCompletedOnboarding = [settings] { settings->hasCompletedOnboarding = true; };
+    s.post = [center](const QString& name) { center->post(name); };
+    s.close = std::move(close);
+    return s;
+}
+
+}  // namespace ploxen

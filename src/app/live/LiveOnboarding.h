@@ -1,0 +1,91 @@
+#pragma once
+
+// The first-run setup over the running application: the engines through the speech registry and
+// the local-model runtime, and the four desktop checks (microphone, accessibility bus, the X11 key
+// listener and its key, the secret service). Makes the setup flow's model each time the main
+// window opens it. Main thread.
+
+#include "ui/onboarding/guided/OnboardingModal.h"
+#include "ui/onboarding/setup/OnboardingV2View.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace ploxen {
+
+class AccessibilityTrust;
+class AuthManager;
+class HotkeyManager;
+class LocalLLMProcessor;
+class NotificationCenter;
+class ProviderManager;
+class SecretStore;
+class SettingsStore;
+class SystemSettingsNavigator;
+
+class LiveEngineSetupServices final : public EngineSetupServices {
+    Q_OBJECT
+public:
+    LiveEngineSetupServices(ProviderManager& speech, LocalLLMProcessor& models, SettingsStore& settings,
+                            std::function<void()> markActivity, QObject* parent = nullptr);
+    ~LiveEngineSetupServices() override;
+
+    LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override;
+    bool transcriptionInitInFlight() const override;
+    QCoro::Task<SpeechOutcome> prepareTranscription() override;
+    LocalLLMStatus modelStatus(LocalLLMModel model) const override;
+    bool isModelDownloaded(LocalLLMModel model) const override;
+    QCoro::Task<void> loadModel(LocalLLMModel model) override;
+    LocalLLMModel selectedModel() const override;
+    void setSelectedModel(LocalLLMModel model) override;
+    void markActivity() override;
+
+private:
+    ProviderManager& speech_;
+    LocalLLMProcessor& models_;
+    SettingsStore& settings_;
+    std::function<void()> markActivity_;
+    quint64 selectionObserver_ = 0;
+};
+
+class LiveOnboarding final : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        SettingsStore& settings;
+        NotificationCenter& notifications;
+        ProviderManager& speech;
+        LocalLLMProcessor& models;
+        HotkeyManager& hotkeys;
+        AccessibilityTrust& accessibility;
+        SystemSettingsNavigator& settingsPanes;
+        SecretStore& secrets;
+        AuthManager* account = nullptr;  // none: nobody can sign in
+        std::function<void()> markActivity;
+        // Whether the global key listener runs on an X11 display.
+        std::function<bool()> isX11 = [] { return false; };
+        std::function<bool()> keyListenerRunning = [] { return false; };
+    };
+
+    explicit LiveOnboarding(Dependencies dependencies, QObject* parent = nullptr);
+    ~LiveOnboarding() override;
+
+    // A new setup flow; `close` takes the window's onboarding layer down.
+    OnboardingV2View* makeView(std::function<void()> close, QObject* parent);
+    // A new guided modal, for a re-run with the setup flow switched off.
+    OnboardingModal* makeModal(std::function<void()> close, QObject* parent);
+
+private:
+    OnboardingV2View::Services services(std::function<void()> close);
+    void checkSecretStore();
+
+    Dependencies d_;
+    std::unique_ptr<LiveEngineSetupServices> engines_;
+    SecretStoreCheck secretStore_ = SecretStoreCheck::checking;
+    bool secretCheckRunning_ = false;
+    QList<QPointer<OnboardingV2View>> views_;
+    QList<QPointer<OnboardingModal>> modals_;
+};
+
+}  // namespace ploxen
