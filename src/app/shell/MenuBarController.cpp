@@ -288,15 +288,14 @@ void MenuBarController::tryPresentPendingMenuBarWelcomePopover(const QString& tr
     }
     if (!host_.isApplicationActive() || !statusItem_ || !statusItem_->hasButton())
         return;
-    const std::optional<QRect> anchor = statusItem_->anchorGeometry();
-    if (!anchor)
-        return;
+    // A tray that does not say where its icon is gets the hint in the top right corner.
+    const QRect anchor = statusItem_->anchorGeometry().value_or(QRect());
     WelcomePopover& popover = ensureMenuBarWelcomePopover();
     if (popover.isShown())
         return;
     pendingPopover_ = false;
     cancelPendingPopoverWork();
-    popover.show(*anchor);
+    popover.show(anchor);
     menuBarControllerLog("🧭").text(QStringLiteral("Presented menu bar welcome popover")).group().kv(QStringLiteral("trigger"), trigger);
 }
 

@@ -1,9 +1,11 @@
 #include "app/shell/QmlWelcomePopover.h"
 
 #include "app/shell/QmlWindowLoader.h"
+#include "platform/KeyCaptions.h"
 #include "platform/Log.h"
 
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -20,6 +22,8 @@ QmlWelcomePopover::QmlWelcomePopover(QObject* parent)
     : QObject(parent)
     , engine_(std::make_unique<QQmlEngine>())
 {
+    // The hint names the key standing for fn as this keyboard has it.
+    engine_->rootContext()->setContextProperty(QStringLiteral("triggerKeyName"), KeyCaptions::fnKey());
     auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("MenuBarWelcomePopover.qml")));
     if (!loaded) {
         LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
@@ -48,6 +52,9 @@ bool QmlWelcomePopover::isShown() const
 
 QPoint QmlWelcomePopover::placement(const QRect& anchor, const QSize& size, const QRect& screen)
 {
+    // A tray that cannot say where its icon is: the top right corner, where trays mostly sit.
+    if (!anchor.isValid() && screen.isValid())
+        return {screen.right() + 1 - kGap - size.width(), screen.top() + kGap};
     int x = anchor.center().x() - size.width() / 2;
     int y = anchor.bottom() + 1 + kGap;
     if (screen.isValid()) {
@@ -63,7 +70,7 @@ void QmlWelcomePopover::show(const QRect& anchor)
 {
     if (!window_)
         return;
-    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();

@@ -24,7 +24,8 @@ public:
     void setClosedHandler(std::function<void()> handler) override;
 
     // Where a popover of `size` goes for `anchor`: centred below it, kept inside `screen`, and
-    // above it when there is no room below (a tray at the bottom of the screen).
+    // above it when there is no room below (a tray at the bottom of the screen); without an anchor,
+    // the screen's top right corner.
     static QPoint placement(const QRect& anchor, const QSize& size, const QRect& screen);
 
     QQuickWindow* window() const { return window_.get(); }

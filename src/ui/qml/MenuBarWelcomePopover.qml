@@ -1,36 +1,131 @@
 import QtQuick
 import QtQuick.Window
 
-// The first-run welcome shown under the tray icon once onboarding is done. Transient: it goes
-// away as soon as the user turns to something else.
+// The first-use hint at the tray icon, shown once after setup: how to start and two shortcuts.
+// Transient: it goes away as soon as the user turns to something else. `fnKeyName` is the key
+// standing for fn on this keyboard.
 Window {
     id: root
+    property string fnKeyName: typeof triggerKeyName === "string" && triggerKeyName.length > 0 ? triggerKeyName : "Fn"
+    readonly property color fill: Qt.rgba(30 / 255, 30 / 255, 32 / 255, 0.95)
+    readonly property color teal: "#30b0c7"
     width: 290
     height: 230
     visible: false
-    color: "#1b1c22"
+    // Opaque: without a compositor a translucent window would show black corners.
+    color: "#1e1e20"
+    title: "Welcome"
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
 
     onActiveChanged: if (!active && visible) root.hide()
 
-    Column {
-        anchors.fill: parent
-        anchors.margins: 18
-        spacing: 10
+    component InlineKey: Rectangle {
+        property string text
+        implicitWidth: Math.max(20, keyLabel.implicitWidth + 12)
+        implicitHeight: keyLabel.implicitHeight + 6
+        radius: 4
+        color: Qt.rgba(1, 1, 1, 0.1)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
         Text {
-            width: parent.width
-            color: "#f0f0f4"
-            font.pixelSize: 17
-            font.bold: true
-            wrapMode: Text.WordWrap
-            text: "Ploxen lives here"
+            id: keyLabel
+            anchors.centerIn: parent
+            text: parent.text
+            color: Qt.rgba(1, 1, 1, 0.9)
+            font.pixelSize: 10
+            font.weight: Font.Medium
         }
+    }
+    component CompactHotkey: Item {
+        property string action
+        property var keys: []
+        width: parent.width
+        implicitHeight: Math.max(actionText.implicitHeight, keyRow.implicitHeight)
         Text {
-            width: parent.width
-            color: "#c4c4cc"
-            font.pixelSize: 13
-            wrapMode: Text.WordWrap
-            text: "Hold your trigger key anywhere to dictate. Open this menu for settings, the work timer and updates."
+            id: actionText
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter; right: keyRow.left; rightMargin: 8 }
+            text: parent.action
+            color: Qt.rgba(1, 1, 1, 0.6)
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
+        Row {
+            id: keyRow
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            spacing: 4
+            Repeater {
+                model: parent.parent.keys
+                Row {
+                    spacing: 4
+                    Text {
+                        visible: index > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "+"
+                        color: Qt.rgba(1, 1, 1, 0.3)
+                        font.pixelSize: 11
+                    }
+                    InlineKey { text: modelData }
+                }
+            }
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+        anchors.margins: 10
+        // The pointer toward the tray icon, mostly under the card.
+        Rectangle {
+            width: 14
+            height: 14
+            radius: 2
+            rotation: 45
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: -7 + 4
+            color: root.fill
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.1)
+        }
+        Rectangle {
+            id: card
+            objectName: "welcomeCard"
+            width: 270
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4
+            height: content.implicitHeight + 32
+            radius: 20
+            color: root.fill
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.1)
+            Column {
+                id: content
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 14
+                Column {
+                    width: parent.width
+                    spacing: 6
+                    Row {
+                        Text { text: "Hi."; color: root.teal; font.pixelSize: 14; font.weight: Font.DemiBold; font.letterSpacing: -0.2 }
+                        Text { text: " Let's get started."; color: Qt.rgba(1, 1, 1, 0.95); font.pixelSize: 14; font.weight: Font.DemiBold; font.letterSpacing: -0.2 }
+                    }
+                    Flow {
+                        objectName: "instruction"
+                        width: parent.width
+                        spacing: 5
+                        Text { text: "Tap"; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
+                        InlineKey { id: tapKey; text: root.fnKeyName }
+                        Text { text: "once. Speak. Tap again to confirm."; color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 12; height: tapKey.height; verticalAlignment: Text.AlignVCenter }
+                    }
+                }
+                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.05) }
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    CompactHotkey { objectName: "meetingsShortcut"; action: "Toggle meetings"; keys: [root.fnKeyName, "Shift"] }
+                    CompactHotkey { objectName: "askShortcut"; action: "Ask anything"; keys: [root.fnKeyName, "Ctrl"] }
+                }
+            }
         }
     }
     MouseArea {

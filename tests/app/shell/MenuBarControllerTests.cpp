@@ -327,19 +327,21 @@ TEST_F(MenuBarControllerTest, APopoverThatClosesOnItsOwnCountsAsSeen)
     EXPECT_TRUE(host.popoverSeen);
 }
 
-TEST_F(MenuBarControllerTest, NoPopoverBeforeOnboardingOrWithoutAnAnchor)
+TEST_F(MenuBarControllerTest, NoPopoverBeforeOnboardingAndTheTopRightCornerWithoutAnAnchor)
 {
     setUpMenu();
     host.onboardingComplete = false;
     post(AppNotifications::tuskelOnboardingDidComplete);
     EXPECT_FALSE(controller->isWelcomePopoverPending());
 
+    // A tray that does not tell where its icon is still gets the hint, placed without an anchor.
     host.onboardingComplete = true;
     item.anchor.reset();
     post(AppNotifications::tuskelOnboardingDidComplete);
     time.advance(1s);
-    EXPECT_EQ(popover.shows, 0);
-    EXPECT_TRUE(controller->isWelcomePopoverPending()) << "a later trigger retries";
+    EXPECT_EQ(popover.shows, 1);
+    EXPECT_FALSE(popover.lastAnchor.isValid());
+    EXPECT_FALSE(controller->isWelcomePopoverPending());
 }
 
 struct HintCase {

@@ -1,4 +1,5 @@
 #include "app/shell/QmlWelcomePopover.h"
+#include "platform/KeyCaptions.h"
 #include "app/shell/TrayStatusItem.h"
 
 #include "MenuBarFakes.h"
@@ -81,6 +82,10 @@ TEST(QmlWelcomePopover, IsTheFirstRunWindowAndGoesAwayOnClose)
     QmlWelcomePopover popover;
     ASSERT_NE(popover.window(), nullptr);
     EXPECT_EQ(popover.window()->size(), QSize(290, 230));
+    // The shortcuts name the key standing for fn as this keyboard has it.
+    auto* ask = popover.window()->findChild<QObject*>(QStringLiteral("askShortcut"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->property("keys").toStringList(), (QStringList{KeyCaptions::fnKey(), QStringLiteral("Ctrl")}));
     int closed = 0;
     popover.setClosedHandler([&] { ++closed; });
     EXPECT_FALSE(popover.isShown());
@@ -104,6 +109,7 @@ TEST(QmlWelcomePopover, PlacementUnderTheIconInsideTheScreen)
         {"top bar, right edge", QRect(1890, 0, 24, 24), QPoint(1920 - 290, 30)},
         {"bottom panel", QRect(1000, 1056, 24, 24), QPoint(1011 - 145, 1056 - 6 - 230)},
         {"left edge", QRect(0, 0, 24, 24), QPoint(0, 30)},
+        {"no icon position", QRect(), QPoint(1920 - 6 - 290, 6)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QmlWelcomePopover::placement(c.anchor, size, screen), c.want) << c.name;
