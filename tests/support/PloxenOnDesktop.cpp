@@ -362,6 +362,17 @@ bool PloxenOnDesktop::completeOnboarding()
     return setPreference(QStringLiteral("hasCompletedOnboarding"), QStringLiteral("bool"), true);
 }
 
+bool PloxenOnDesktop::dismissFirstRunSetup(std::chrono::milliseconds limit)
+{
+    if (!waitForLog(QStringLiteral("Onboarding now owns permission prompting"), limit))
+        return fail(QStringLiteral("the first-run setup did not come up"));
+    if (!pressKey(QStringLiteral("Escape")))
+        return false;
+    if (!waitForLog(QStringLiteral("Onboarding released permission prompting"), limit))
+        return fail(QStringLiteral("Escape did not close the first-run setup"));
+    return true;
+}
+
 bool PloxenOnDesktop::setPreference(const QString& key, const QString& type, const QJsonValue& value)
 {
     // The standard defaults file, in its typed form.

@@ -84,6 +84,10 @@ public:
     bool installTinyModel();
     // The user has been through onboarding (so the main window does not reveal itself at launch).
     bool completeOnboarding();
+    // After a launch on a fresh home: the first-run setup comes up over the main window and the
+    // user closes it with Escape, as someone who wants to look around first would. True once the
+    // setup has handed the prompts back.
+    bool dismissFirstRunSetup(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // A preference of the standard defaults file, before the launch: `type` "bool", "string",
     // "integer" or "double" as the file stores it.
     bool setPreference(const QString& key, const QString& type, const QJsonValue& value);
