@@ -160,5 +160,55 @@ TEST_F(OnboardingModalTests, TextsNameTheKeyThisKeyboardUses)
     EXPECT_EQ(modal.triggerMethod(), QStringLiteral("Right Ctrl+Control, then say your command"));
 }
 
+TEST(DemoScript, TheVoiceCommandsDemoRunsItsScriptInCyclesAndEndsWithItsView)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    auto demo = std::make_unique<DemoScript>(*DemoScript::scriptFor(Step::voiceCommands), scheduler);
+    const auto field = [&](const char* name) { return demo->state().value(QString::fromLatin1(name)); };
+    demo->start();
+    demo->start();  // shown again: still one loop
+    scheduler.advance(std::chrono::milliseconds(499));
+    EXPECT_EQ(field("commandText").toString(), QString());
+    scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(field("commandText").toString(), QStringLiteral("\"Open Firefox\""));
+    scheduler.advance(std::chrono::milliseconds(3000));  // 3.5 s: bubble and card leave together
+    EXPECT_EQ(field("commandText").toString(), QString());
+    EXPECT_FALSE(field("showCommand").toBool());
+    scheduler.advance(std::chrono::milliseconds(1500));  // 5.0 s
+    EXPECT_EQ(field("actionText").toString(), QStringLiteral("Closing Chrome..."));
+    scheduler.advance(std::chrono::milliseconds(2000));  // 7.0 s: reset, the caption kept
+    EXPECT_FALSE(field("showCommand").toBool());
+    EXPECT_EQ(field("actionText").toString(), QStringLiteral("Closing Chrome..."));
+    scheduler.advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(field("commandText").toString(), QString());
+    scheduler.advance(std::chrono::milliseconds(1));  // 8.0 s: the next cycle's first step
+    EXPECT_EQ(field("commandText").toString(), QStringLiteral("\"Open Firefox\""));
+    // The view went: nothing of its script is left to fire.
+    demo.reset();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(OnboardingModalTests, EachFeatureStepGetsAFreshDemoAndLeavingEndsIt)
+{
+    host.transcriptionReady = host.modelReady = true;
+    modal.appear();
+    goTo(Step::triggerVerification);
+    host.verification = Verification::verified;
+    goTo(Step::notesReminders);
+    QPointer<QObject> notes = modal.demo();
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->property("kind").toString(), QStringLiteral("notesReminders"));
+    modal.advanceStep();
+    EXPECT_FALSE(notes);
+    ASSERT_TRUE(modal.demo());
+    EXPECT_EQ(modal.demo()->property("kind").toString(), QStringLiteral("timers"));
+    modal.back();
+    EXPECT_NE(modal.demo(), nullptr);
+    EXPECT_EQ(modal.demo()->property("state").toMap().value(QStringLiteral("showNote")), false);
+    modal.disappear();
+    EXPECT_EQ(modal.demo(), nullptr);
+}
+
 }  // namespace
 }  // namespace ploxen

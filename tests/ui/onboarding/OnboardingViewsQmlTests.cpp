@@ -154,6 +154,13 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
         for (int step = 0; step < OnboardingSteps::kCount; ++step) {
             ASSERT_EQ(modal.stepValue(), step);
             EXPECT_EQ(shown.text("stepTitle"), modal.title());
+            if (step == 4) {
+                // The demo plays by itself: its first card comes 0.5 s after the step shows.
+                scheduler.advance(std::chrono::milliseconds(600));
+                QObject* note = shown.named("noteCard");
+                ASSERT_NE(note, nullptr);
+                EXPECT_TRUE(test::waitUntil([&] { return note->property("opacity").toDouble() == 1.0; }, std::chrono::seconds(3)));
+            }
             if (step == 0 || step == 3 || step == 4 || step == 14)
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));
             if (step < OnboardingSteps::kCount - 1)

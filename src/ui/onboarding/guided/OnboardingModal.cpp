@@ -47,7 +47,16 @@ void OnboardingModal::appear()
     shown_ = true;
     micGranted_ = s_.microphonePresent();
     updateTriggerVerificationLifecycle();
+    remakeDemo();
     Q_EMIT changed();
+}
+
+void OnboardingModal::remakeDemo()
+{
+    // A demo ends with its step: its pending steps go with it.
+    delete demo_.data();
+    if (const auto script = DemoScript::scriptFor(step_))
+        demo_ = new DemoScript(*script, *s_.scheduler, this);
 }
 
 void OnboardingModal::disappear()
@@ -56,6 +65,7 @@ void OnboardingModal::disappear()
         return;
     shown_ = false;
     cancelTimeout();
+    delete demo_.data();
     s_.resetVerification();
 }
 
@@ -95,6 +105,7 @@ void OnboardingModal::setStep(OnboardingStep step)
         return;
     step_ = step;
     updateTriggerVerificationLifecycle();
+    remakeDemo();
     Q_EMIT changed();
 }
 

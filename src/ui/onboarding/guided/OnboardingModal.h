@@ -9,9 +9,11 @@
 #include "input/HotkeyOnboardingVerificationState.h"
 #include "platform/Scheduler.h"
 #include "settings/HotkeyType.h"
+#include "ui/onboarding/guided/DemoScript.h"
 #include "ui/onboarding/guided/OnboardingStep.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -37,6 +39,9 @@ class OnboardingModal final : public QObject {
     Q_PROPERTY(QString verificationState READ verificationStateName NOTIFY changed)
     Q_PROPERTY(QString readinessText READ readinessText NOTIFY changed)
     Q_PROPERTY(QString keyName READ keyName NOTIFY changed)
+    // The step's self-running demonstration, made afresh each time the step is shown; null for the
+    // steps without one.
+    Q_PROPERTY(QObject* demo READ demo NOTIFY changed)
 
 public:
     struct Services {
@@ -100,6 +105,7 @@ public:
     QString readinessText() const;
     QString keyName() const { return s_.keyCaption(s_.hotkey()); }
     bool hasArmedTimeout() const { return timeout_.isValid(); }
+    QObject* demo() const { return demo_; }
 
 Q_SIGNALS:
     void changed();
@@ -110,12 +116,14 @@ private:
     void restartTriggerVerification(HotkeyType key);
     void cancelTimeout();
     QString withKeyName(QString text) const;
+    void remakeDemo();
 
     Services s_;
     OnboardingStep step_ = OnboardingStep::welcome;
     bool micGranted_ = false;
     bool shown_ = false;
     TimerHandle timeout_;
+    QPointer<DemoScript> demo_;
 };
 
 }  // namespace ploxen

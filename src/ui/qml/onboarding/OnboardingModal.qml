@@ -203,8 +203,16 @@ Item {
                         LinkButton { objectName: "retryTest"; text: "Retry Test"; onClicked: root.page.retryTriggerVerification() }
                         LinkButton { objectName: "useAlt"; text: "Use Alt Instead"; onClicked: root.page.switchToAlt() }
                     }
+                    // The demo is made afresh for each step, so its script ends with the step.
+                    Loader {
+                        objectName: "demoLoader"
+                        active: root.page.demo !== null
+                        width: parent.width
+                        height: active ? 220 : 0
+                        sourceComponent: Component { DemoScene { demo: root.page.demo } }
+                    }
                     Repeater {
-                        model: root.page.step >= 2 && root.page.step !== 3 ? root.page.exampleCommands : []
+                        model: root.page.step >= 2 && root.page.step !== 3 && root.page.demo === null ? root.page.exampleCommands : []
                         Text {
                             width: demo.width
                             text: "› " + modelData

@@ -1,0 +1,106 @@
+#include "ui/onboarding/guided/DemoScript.h"
+
+#include <QPointer>
+
+namespace ploxen {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+DemoScript::Step at(int ms, QVariantMap writes)
+{
+    return {milliseconds(ms), std::move(writes)};
+}
+
+}  // namespace
+
+std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
+{
+    const QString empty;
+    switch (step) {
+    case OnboardingStep::voiceCommands:
+        return Script{QStringLiteral("voiceCommands"),
+                      {{QStringLiteral("commandText"), empty}, {QStringLiteral("appIcon"), empty},
+                       {QStringLiteral("actionText"), empty}, {QStringLiteral("showCommand"), false}},
+                      {at(500, {{QStringLiteral("commandText"), QStringLiteral("\"Open Firefox\"")}}),
+                       at(1500, {{QStringLiteral("showCommand"), true}, {QStringLiteral("appIcon"), QStringLiteral("open")},
+                                 {QStringLiteral("actionText"), QStringLiteral("Opening Firefox...")}}),
+                       at(3500, {{QStringLiteral("showCommand"), false}, {QStringLiteral("commandText"), empty}}),
+                       at(4000, {{QStringLiteral("commandText"), QStringLiteral("\"Close Chrome\"")}}),
+                       at(5000, {{QStringLiteral("showCommand"), true}, {QStringLiteral("appIcon"), QStringLiteral("close")},
+                                 {QStringLiteral("actionText"), QStringLiteral("Closing Chrome...")}}),
+                       at(7000, {{QStringLiteral("showCommand"), false}, {QStringLiteral("commandText"), empty}})}};
+    case OnboardingStep::notesReminders:
+        return Script{QStringLiteral("notesReminders"),
+                      {{QStringLiteral("showNote"), false}, {QStringLiteral("showReminder"), false},
+                       {QStringLiteral("noteText"), empty}, {QStringLiteral("reminderText"), empty}},
+                      {at(500, {{QStringLiteral("showNote"), true}, {QStringLiteral("noteText"), QStringLiteral("Buy groceries tomorrow")}}),
+                       at(2500, {{QStringLiteral("showReminder"), true},
+                                 {QStringLiteral("reminderText"), QStringLiteral("Stretch and take a break")}}),
+                       at(5000, {{QStringLiteral("showNote"), false}, {QStringLiteral("showReminder"), false},
+                                 {QStringLiteral("noteText"), empty}, {QStringLiteral("reminderText"), empty}})}};
+    case OnboardingStep::timers:
+        return Script{QStringLiteral("timers"),
+                      {{QStringLiteral("timerActive"), false}, {QStringLiteral("timerSeconds"), 300},
+                       {QStringLiteral("workTimerActive"), false}, {QStringLiteral("workTask"), empty}},
+                      {at(500, {{QStringLiteral("timerActive"), true}}),
+                       at(2500, {{QStringLiteral("workTimerActive"), true}, {QStringLiteral("workTask"), QStringLiteral("Design Review")}}),
+                       at(5000, {{QStringLiteral("timerActive"), false}, {QStringLiteral("workTimerActive"), false},
+                                 {QStringLiteral("timerSeconds"), 300}, {QStringLiteral("workTask"), empty}})}};
+    default:
+        return std::nullopt;
+    }
+}
+
+DemoScript::DemoScript(Script script, Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , script_(std::move(script))
+    , scheduler_(scheduler)
+    , state_(script_.initial)
+{
+}
+
+DemoScript::~DemoScript()
+{
+    for (const TimerHandle& step : pending_)
+        step.cancel();
+}
+
+int DemoScript::pendingSteps() const
+{
+    return int(pending_.size());
+}
+
+void DemoScript::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    animateDemo();
+}
+
+void DemoScript::animateDemo()
+{
+    pending_.clear();
+    QPointer<DemoScript> self(this);
+    for (std::size_t i = 0; i < script_.steps.size(); ++i) {
+        const bool reset = i + 1 == script_.steps.size();
+        pending_.push_back(scheduler_.schedule(script_.steps[i].at, [self, i, reset] {
+            if (!self)
+                return;
+            for (auto it = self->script_.steps[i].writes.cbegin(); it != self->script_.steps[i].writes.cend(); ++it)
+                self->state_.insert(it.key(), it.value());
+            Q_EMIT self->stateChanged();
+            if (reset) {
+                self->pending_.clear();
+                self->pending_.push_back(self->scheduler_.schedule(kRestartDelay, [self] {
+                    if (self)
+                        self->animateDemo();
+                }));
+            }
+        }));
+    }
+}
+
+}  // namespace ploxen
