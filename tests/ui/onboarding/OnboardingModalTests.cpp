@@ -189,6 +189,29 @@ TEST(DemoScript, TheVoiceCommandsDemoRunsItsScriptInCyclesAndEndsWithItsView)
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
+TEST(DemoScript, ListsGrowOneItemPerStepAndTheResetEmptiesThem)
+{
+    struct Case {
+        Step step;
+        const char* list;
+        int atMs;
+        int size;
+    };
+    const Case cases[] = {
+        {Step::meetings, "transcriptLines", 1500, 1}, {Step::meetings, "transcriptLines", 4500, 3},
+        {Step::meetings, "transcriptLines", 6000, 0}, {Step::aiResearch, "results", 2000, 1},
+        {Step::aiResearch, "results", 3000, 3},      {Step::aiResearch, "results", 7000, 0},
+    };
+    for (const Case& c : cases) {
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        DemoScript demo(*DemoScript::scriptFor(c.step), scheduler);
+        demo.start();
+        scheduler.advance(std::chrono::milliseconds(c.atMs));
+        EXPECT_EQ(demo.state().value(QString::fromLatin1(c.list)).toStringList().size(), c.size) << c.list << " at " << c.atMs;
+    }
+}
+
 TEST_F(OnboardingModalTests, EachFeatureStepGetsAFreshDemoAndLeavingEndsIt)
 {
     host.transcriptionReady = host.modelReady = true;

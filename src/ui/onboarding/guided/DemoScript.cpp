@@ -48,6 +48,34 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
                        at(2500, {{QStringLiteral("workTimerActive"), true}, {QStringLiteral("workTask"), QStringLiteral("Design Review")}}),
                        at(5000, {{QStringLiteral("timerActive"), false}, {QStringLiteral("workTimerActive"), false},
                                  {QStringLiteral("timerSeconds"), 300}, {QStringLiteral("workTask"), empty}})}};
+    case OnboardingStep::meetings: {
+        // Lines appear one after another: each step shows the list as it has grown.
+        const QStringList lines{QStringLiteral("\"Let's discuss the project timeline...\""),
+                                QStringLiteral("\"We need to finalize the design by Friday.\""),
+                                QStringLiteral("\"The development phase starts next week.\"")};
+        return Script{QStringLiteral("meetings"),
+                      {{QStringLiteral("isRecording"), false}, {QStringLiteral("transcriptLines"), QStringList()}},
+                      {at(500, {{QStringLiteral("isRecording"), true}}),
+                       at(1500, {{QStringLiteral("transcriptLines"), lines.mid(0, 1)}}),
+                       at(3000, {{QStringLiteral("transcriptLines"), lines.mid(0, 2)}}),
+                       at(4500, {{QStringLiteral("transcriptLines"), lines}}),
+                       at(6000, {{QStringLiteral("isRecording"), false}, {QStringLiteral("transcriptLines"), QStringList()}})}};
+    }
+    case OnboardingStep::aiResearch: {
+        const QStringList results{QStringLiteral("OpenAI releases new model"), QStringLiteral("Google announces AI updates"),
+                                  QStringLiteral("Meta's latest research paper")};
+        return Script{QStringLiteral("aiResearch"),
+                      {{QStringLiteral("query"), empty}, {QStringLiteral("showResults"), false},
+                       {QStringLiteral("results"), QStringList()}, {QStringLiteral("showSummary"), false}},
+                      {at(500, {{QStringLiteral("query"), QStringLiteral("Research latest AI news")}}),
+                       at(1500, {{QStringLiteral("showResults"), true}}),
+                       at(2000, {{QStringLiteral("results"), results.mid(0, 1)}}),
+                       at(2500, {{QStringLiteral("results"), results.mid(0, 2)}}),
+                       at(3000, {{QStringLiteral("results"), results}}),
+                       at(4500, {{QStringLiteral("showSummary"), true}}),
+                       at(7000, {{QStringLiteral("query"), empty}, {QStringLiteral("showResults"), false},
+                                 {QStringLiteral("showSummary"), false}, {QStringLiteral("results"), QStringList()}})}};
+    }
     default:
         return std::nullopt;
     }

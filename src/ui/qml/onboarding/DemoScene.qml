@@ -70,6 +70,69 @@ Item {
             Text { width: parent.width; text: scene.s.reminderText || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
         }
 
+        // Meetings
+        DemoCard {
+            objectName: "meetingCard"
+            visible: scene.demo && scene.demo.kind === "meetings"
+            shown: true
+            accent: scene.s.isRecording === true ? Theme.ploxenRed : Theme.ploxenBorder
+            Row {
+                spacing: 8
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: scene.s.isRecording === true ? 12 : 10
+                    height: width
+                    radius: width / 2
+                    color: scene.s.isRecording === true ? Theme.ploxenRed : Theme.ploxenTextMuted
+                }
+                Text {
+                    objectName: "recordingText"
+                    text: scene.s.isRecording === true ? "Recording Meeting..." : "Ready to Record"
+                    color: scene.s.isRecording === true ? Theme.ploxenText : Theme.ploxenTextMuted
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+            }
+            Repeater {
+                model: scene.s.transcriptLines || []
+                Text { width: parent.width; text: modelData; color: Theme.ploxenTextMuted; font.pixelSize: 12; wrapMode: Text.WordWrap }
+            }
+        }
+
+        // Research
+        DemoCard {
+            objectName: "queryPill"
+            visible: scene.demo && scene.demo.kind === "aiResearch" && opacity > 0
+            shown: (scene.s.query || "").length > 0
+            radius: 20
+            accent: Theme.ploxenAccent
+            Text { text: "✦  " + (scene.s.query || ""); color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.Medium }
+        }
+        DemoCard {
+            objectName: "resultsCard"
+            visible: scene.demo && scene.demo.kind === "aiResearch" && opacity > 0
+            shown: scene.s.showResults === true
+            Repeater {
+                model: scene.s.results || []
+                Text { width: parent.width; text: "•  " + modelData; color: Theme.ploxenText; font.pixelSize: 12; elide: Text.ElideRight }
+            }
+        }
+        DemoCard {
+            objectName: "summaryCard"
+            visible: scene.demo && scene.demo.kind === "aiResearch" && opacity > 0
+            shown: scene.s.showSummary === true
+            accent: Theme.ploxenGreen
+            Text { text: "AI Summary"; color: Theme.ploxenText; font.pixelSize: 12; font.weight: Font.DemiBold }
+            Text {
+                width: parent.width
+                text: "Latest AI developments focus on efficiency and accessibility..."
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+            }
+        }
+
         // Timers
         DemoCard {
             objectName: "countdownCard"
