@@ -230,6 +230,7 @@ OnboardingModal* LiveOnboarding::makeModal(std::function<void()> close, QObject*
     s.transcriptionReady = [speech] { return speech->localTranscriptionSetupSnapshot().isReady(); };
     s.localModelNeeded = [settings] { return settings->useLocalLLM(); };
     s.localModelReady = [settings, models] { return models->isModelReady(settings->localLLMModel()); };
+    s.engines = engines_.get();
     s.setHasCompletedOnboarding = [settings] { settings->hasCompletedOnboarding = true; };
     s.post = [center](const QString& name) { center->post(name); };
     s.close = std::move(close);

@@ -99,6 +99,35 @@ TEST_F(OnboardingModalTests, TheModelStepWaitsOnlyForWhatTheRouteUses)
     EXPECT_TRUE(modal.canContinueCurrentStep());
 }
 
+TEST_F(OnboardingModalTests, TheModelStepOffersTheEnginesOnlyWhileItShows)
+{
+    modal.appear();
+    EXPECT_EQ(modal.engine(), nullptr);  // no engines given: the step reports readiness only
+    class Engines final : public EngineSetupServices {
+    public:
+        LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override { return {}; }
+        bool transcriptionInitInFlight() const override { return false; }
+        QCoro::Task<SpeechOutcome> prepareTranscription() override { co_return SpeechOutcome(); }
+        LocalLLMStatus modelStatus(LocalLLMModel) const override { return LocalLLMStatus::notLoaded(); }
+        bool isModelDownloaded(LocalLLMModel) const override { return false; }
+        QCoro::Task<void> loadModel(LocalLLMModel) override { co_return; }
+        LocalLLMModel selectedModel() const override { return LocalLLMModel::qwen3_5_2b_4bit; }
+        void setSelectedModel(LocalLLMModel) override {}
+    } engines;
+    OnboardingModal::Services services = host.services();
+    services.engines = &engines;
+    OnboardingModal withEngines(services);
+    withEngines.appear();
+    withEngines.advanceStep();
+    EXPECT_EQ(withEngines.engine(), nullptr);
+    withEngines.advanceStep();
+    ASSERT_EQ(withEngines.step(), Step::transcription);
+    ASSERT_NE(withEngines.engine(), nullptr);
+    EXPECT_EQ(withEngines.engine()->property("stateName").toString(), QStringLiteral("idleSelection"));
+    withEngines.back();
+    EXPECT_EQ(withEngines.engine(), nullptr);
+}
+
 TEST_F(OnboardingModalTests, TheTriggerCheckUsesTheStoredKeyTimesOutAndNeverRewritesIt)
 {
     host.transcriptionReady = host.modelReady = true;

@@ -147,6 +147,8 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
         services.verificationState = [] { return HotkeyOnboardingVerificationState::verified; };
         bool closed = false;
         services.close = [&] { closed = true; };
+        ReadyEngines engines;
+        services.engines = &engines;
         OnboardingModal modal(services);
         Shown shown(QStringLiteral("OnboardingModal.qml"), &modal, look.size);
         ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
@@ -154,6 +156,10 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
         for (int step = 0; step < OnboardingSteps::kCount; ++step) {
             ASSERT_EQ(modal.stepValue(), step);
             EXPECT_EQ(shown.text("stepTitle"), modal.title());
+            if (step == 2) {
+                // The model step embeds the engines' rows.
+                EXPECT_TRUE(test::waitUntil([&] { return shown.named("transcriptionChip") != nullptr; }, std::chrono::seconds(2)));
+            }
             if (step == 4) {
                 // The demo plays by itself: its first card comes 0.5 s after the step shows.
                 scheduler.advance(std::chrono::milliseconds(600));
@@ -161,7 +167,7 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 ASSERT_NE(note, nullptr);
                 EXPECT_TRUE(test::waitUntil([&] { return note->property("opacity").toDouble() == 1.0; }, std::chrono::seconds(3)));
             }
-            if (step == 0 || step == 3 || step == 4 || step == 14)
+            if (step == 0 || step == 2 || step == 3 || step == 4 || step == 14)
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));
             if (step < OnboardingSteps::kCount - 1)
                 QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");

@@ -57,6 +57,18 @@ void OnboardingModal::remakeDemo()
     delete demo_.data();
     if (const auto script = DemoScript::scriptFor(step_))
         demo_ = new DemoScript(*script, *s_.scheduler, this);
+    // The engines' step likewise; a run it started goes on in the services.
+    if (engine_)
+        engine_->deleteLater();
+    engine_.clear();
+    if (step_ == OnboardingStep::transcription && s_.engines && shown_) {
+        QPointer<OnboardingModal> self(this);
+        engine_ = new OnboardingV2Engine(*s_.engines, engineShared_, [self] {
+            if (self)
+                Q_EMIT self->changed();
+        }, this);
+        engine_->appear();
+    }
 }
 
 void OnboardingModal::disappear()
@@ -66,6 +78,9 @@ void OnboardingModal::disappear()
     shown_ = false;
     cancelTimeout();
     delete demo_.data();
+    if (engine_)
+        engine_->deleteLater();
+    engine_.clear();
     s_.resetVerification();
 }
 

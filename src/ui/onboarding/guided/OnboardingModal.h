@@ -11,6 +11,7 @@
 #include "settings/HotkeyType.h"
 #include "ui/onboarding/guided/DemoScript.h"
 #include "ui/onboarding/guided/OnboardingStep.h"
+#include "ui/onboarding/setup/OnboardingV2Engine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,9 @@ class OnboardingModal final : public QObject {
     // The step's self-running demonstration, made afresh each time the step is shown; null for the
     // steps without one.
     Q_PROPERTY(QObject* demo READ demo NOTIFY changed)
+    // The model step's engines (the same download rows, progress and retry as the setup flow's),
+    // made afresh each time the step shows; null elsewhere or where no engines are offered.
+    Q_PROPERTY(QObject* engine READ engine NOTIFY changed)
 
 public:
     struct Services {
@@ -62,6 +66,8 @@ public:
         std::function<bool()> transcriptionReady = [] { return false; };
         std::function<bool()> localModelNeeded = [] { return true; };
         std::function<bool()> localModelReady = [] { return false; };
+        // The engines behind the model step's downloads; none: the step only reports readiness.
+        EngineSetupServices* engines = nullptr;
         std::function<void()> setHasCompletedOnboarding = [] {};
         std::function<void(const QString& name)> post = [](const QString&) {};
         std::function<void()> close = [] {};
@@ -106,6 +112,7 @@ public:
     QString keyName() const { return s_.keyCaption(s_.hotkey()); }
     bool hasArmedTimeout() const { return timeout_.isValid(); }
     QObject* demo() const { return demo_; }
+    QObject* engine() const { return engine_; }
 
 Q_SIGNALS:
     void changed();
@@ -124,6 +131,8 @@ private:
     bool shown_ = false;
     TimerHandle timeout_;
     QPointer<DemoScript> demo_;
+    EngineSetupShared engineShared_;
+    QPointer<OnboardingV2Engine> engine_;
 };
 
 }  // namespace ploxen

@@ -179,6 +179,18 @@ Item {
                         text: "Open Sound Settings"
                         onClicked: root.page.requestMicrophonePermission()
                     }
+                    Loader {
+                        objectName: "engineLoader"
+                        active: root.page.engine !== null
+                        width: parent.width
+                        height: active && item ? item.contentHeight : 0
+                        sourceComponent: Component {
+                            OnboardingV2Engine {
+                                engine: root.page.engine
+                                interactive: false
+                            }
+                        }
+                    }
                     Text {
                         objectName: "readiness"
                         visible: root.page.step === 2
