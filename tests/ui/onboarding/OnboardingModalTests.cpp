@@ -241,6 +241,25 @@ TEST(DemoScript, ListsGrowOneItemPerStepAndTheResetEmptiesThem)
     }
 }
 
+TEST(DemoScript, TheAssistantShowcasePlaysOncePerShowing)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    DemoScript demo(*DemoScript::scriptFor(Step::setupExtras), scheduler);
+    const auto flag = [&](const char* name) { return demo.state().value(QString::fromLatin1(name)).toBool(); };
+    EXPECT_TRUE(flag("expanded"));
+    demo.start();
+    scheduler.advance(std::chrono::milliseconds(600));
+    EXPECT_TRUE(flag("showPrompt"));
+    EXPECT_TRUE(flag("showTyping"));
+    EXPECT_FALSE(flag("showReply"));
+    scheduler.advance(std::chrono::milliseconds(800));
+    EXPECT_FALSE(flag("showTyping"));
+    EXPECT_TRUE(flag("showReply"));
+    // Nothing repeats the exchange while the step stays.
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
 TEST_F(OnboardingModalTests, EachFeatureStepGetsAFreshDemoAndLeavingEndsIt)
 {
     host.transcriptionReady = host.modelReady = true;

@@ -76,6 +76,19 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
                        at(7000, {{QStringLiteral("query"), empty}, {QStringLiteral("showResults"), false},
                                  {QStringLiteral("showSummary"), false}, {QStringLiteral("results"), QStringList()}})}};
     }
+    case OnboardingStep::setup:
+    case OnboardingStep::setupExtras: {
+        // The assistant showcase: the prompt at once, the typing dots from 0.55 s, the reply from
+        // 1.35 s; it plays once each time the step shows.
+        Script script{QStringLiteral("assistant"),
+                      {{QStringLiteral("expanded"), step == OnboardingStep::setupExtras},
+                       {QStringLiteral("showPrompt"), false}, {QStringLiteral("showTyping"), false},
+                       {QStringLiteral("showReply"), false}},
+                      {at(0, {{QStringLiteral("showPrompt"), true}}), at(550, {{QStringLiteral("showTyping"), true}}),
+                       at(1350, {{QStringLiteral("showTyping"), false}, {QStringLiteral("showReply"), true}})}};
+        script.repeats = false;
+        return script;
+    }
     default:
         return std::nullopt;
     }
@@ -113,7 +126,7 @@ void DemoScript::animateDemo()
     pending_.clear();
     QPointer<DemoScript> self(this);
     for (std::size_t i = 0; i < script_.steps.size(); ++i) {
-        const bool reset = i + 1 == script_.steps.size();
+        const bool reset = script_.repeats && i + 1 == script_.steps.size();
         pending_.push_back(scheduler_.schedule(script_.steps[i].at, [self, i, reset] {
             if (!self)
                 return;

@@ -29,7 +29,8 @@ public:
     struct Script {
         QString kind;
         QVariantMap initial;
-        std::vector<Step> steps;  // the last one is the reset
+        std::vector<Step> steps;  // when it repeats, the last one is the reset
+        bool repeats = true;      // false: the script plays once per showing
     };
 
     static constexpr Duration kRestartDelay = std::chrono::milliseconds(500);

@@ -40,6 +40,7 @@ class OnboardingModal final : public QObject {
     Q_PROPERTY(QString verificationState READ verificationStateName NOTIFY changed)
     Q_PROPERTY(QString readinessText READ readinessText NOTIFY changed)
     Q_PROPERTY(QString keyName READ keyName NOTIFY changed)
+    Q_PROPERTY(QString fnKeyName READ fnKeyName NOTIFY changed)
     // The step's self-running demonstration, made afresh each time the step is shown; null for the
     // steps without one.
     Q_PROPERTY(QObject* demo READ demo NOTIFY changed)
@@ -110,6 +111,8 @@ public:
     QString verificationStateName() const { return toString(s_.verificationState()); }
     QString readinessText() const;
     QString keyName() const { return s_.keyCaption(s_.hotkey()); }
+    // The key standing for fn, as the shortcuts name it.
+    QString fnKeyName() const { return s_.keyCaption(HotkeyType::fn); }
     bool hasArmedTimeout() const { return timeout_.isValid(); }
     QObject* demo() const { return demo_; }
     QObject* engine() const { return engine_; }

@@ -7,7 +7,7 @@ Item {
     id: scene
     required property var demo
     readonly property var s: demo ? demo.state : ({})
-    implicitHeight: 220
+    implicitHeight: Math.max(220, content.implicitHeight + 24)
     Component.onCompleted: if (demo) demo.start()
     onDemoChanged: if (demo) demo.start()
 
@@ -32,6 +32,7 @@ Item {
     }
 
     Column {
+        id: content
         anchors.centerIn: parent
         width: parent.width
         spacing: 16
@@ -130,6 +131,102 @@ Item {
                 font.pixelSize: 11
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
+            }
+        }
+
+        // The assistant: a short chat, and in the expanded form what else it does
+        DemoCard {
+            objectName: "chatCard"
+            visible: scene.demo && scene.demo.kind === "assistant"
+            shown: true
+            accent: Theme.ploxenBlue
+            Rectangle {
+                objectName: "promptBubble"
+                anchors.right: parent.right
+                width: Math.min(parent.width * 0.8, promptText.implicitWidth + 24)
+                height: promptText.implicitHeight + 14
+                radius: 12
+                color: Qt.rgba(Theme.ploxenBlue.r, Theme.ploxenBlue.g, Theme.ploxenBlue.b, 0.2)
+                opacity: scene.s.showPrompt === true ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 300 } }
+                Text {
+                    id: promptText
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    text: "What's on my list for today?"
+                    color: Theme.ploxenText
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+            }
+            Row {
+                objectName: "typingDots"
+                spacing: 4
+                visible: scene.s.showTyping === true && scene.s.showReply !== true
+                Repeater {
+                    model: 3
+                    Rectangle {
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        color: Theme.ploxenBlue
+                        opacity: 0.95
+                        scale: index === 1 ? 1 : 0.78
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "replyBubble"
+                width: Math.min(parent.width * 0.85, replyText.implicitWidth + 24)
+                height: replyText.implicitHeight + 14
+                radius: 12
+                color: Theme.ploxenBg925
+                border.width: 1
+                border.color: Qt.rgba(Theme.ploxenBorder.r, Theme.ploxenBorder.g, Theme.ploxenBorder.b, 0.4)
+                visible: opacity > 0
+                opacity: scene.s.showReply === true ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 300 } }
+                Text {
+                    id: replyText
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    text: "Two tasks and a reminder: review the design at 2 pm, send the invoice, and call Sam at 5."
+                    color: Theme.ploxenText
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+        Grid {
+            objectName: "promoGrid"
+            visible: scene.demo && scene.demo.kind === "assistant" && scene.s.expanded === true
+            anchors.horizontalCenter: parent.horizontalCenter
+            columns: 2
+            spacing: 12
+            Repeater {
+                model: [
+                    { title: "Tasks", summary: "Add and finish to-dos by voice." },
+                    { title: "Notes", summary: "Capture a thought in one sentence." },
+                    { title: "Reminders", summary: "Get nudged at the right time." },
+                    { title: "Work timer", summary: "Track focused work sessions." }
+                ]
+                Rectangle {
+                    width: Math.min(194, (scene.width - 12) / 2)
+                    height: promoColumn.implicitHeight + 20
+                    radius: 12
+                    color: Theme.ploxenBg850
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.ploxenBorder.r, Theme.ploxenBorder.g, Theme.ploxenBorder.b, 0.2)
+                    Column {
+                        id: promoColumn
+                        x: 10
+                        y: 10
+                        width: parent.width - 20
+                        spacing: 4
+                        Text { text: modelData.title; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
+                        Text { width: parent.width; text: modelData.summary; color: Theme.ploxenTextMuted; font.pixelSize: 11; wrapMode: Text.WordWrap }
+                    }
+                }
             }
         }
 

@@ -220,7 +220,7 @@ Item {
                         objectName: "demoLoader"
                         active: root.page.demo !== null
                         width: parent.width
-                        height: active ? 220 : 0
+                        height: active && item ? item.implicitHeight : 0
                         sourceComponent: Component { DemoScene { demo: root.page.demo } }
                     }
                     Repeater {
@@ -234,13 +234,20 @@ Item {
                         }
                     }
                     Text {
-                        visible: root.page.step === 0 || root.page.step === 14
+                        visible: root.page.step === 0
                         width: parent.width
-                        text: root.page.step === 0 ? "Hold " + root.page.keyName + ", speak, and release: your words appear where you type."
-                                                   : "✓  Press " + root.page.keyName + " anywhere to start."
-                        color: root.page.step === 14 ? Theme.ploxenGreen : Theme.ploxenTextMuted
+                        text: "Hold " + root.page.keyName + ", speak, and release: your words appear where you type."
+                        color: Theme.ploxenTextMuted
                         font.pixelSize: 14
                         wrapMode: Text.WordWrap
+                    }
+                    // Made afresh each time the last step shows, so its entrance plays again.
+                    Loader {
+                        objectName: "completeLoader"
+                        active: root.page.step === 14
+                        width: parent.width
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: Component { CompleteDemo { keyName: root.page.fnKeyName } }
                     }
                 }
             }
