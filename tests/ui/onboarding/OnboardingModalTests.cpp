@@ -241,6 +241,28 @@ TEST(DemoScript, ListsGrowOneItemPerStepAndTheResetEmptiesThem)
     }
 }
 
+TEST(DemoScript, TypingShowsOneCharacterPerTickAndStopsAtTheEnd)
+{
+    VirtualClock clock;
+    VirtualScheduler scheduler(clock);
+    DemoScript demo(*DemoScript::scriptFor(Step::messageWriting), scheduler);
+    const auto typed = [&] { return demo.state().value(QStringLiteral("rewrittenMessage")).toString(); };
+    demo.start();
+    scheduler.advance(std::chrono::milliseconds(529));
+    EXPECT_EQ(typed(), QString());
+    scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(typed(), QStringLiteral("H"));
+    scheduler.advance(std::chrono::milliseconds(2250));  // 2.78 s: the last of 76 characters
+    EXPECT_EQ(typed(), QStringLiteral("Hello, could you please send me that file when you have a moment? Thank you!"));
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    // A character of several code points is typed in one tick.
+    DemoScript translation(*DemoScript::scriptFor(Step::translation), scheduler);
+    translation.start();
+    scheduler.advance(std::chrono::seconds(10));
+    EXPECT_TRUE(translation.state().value(QStringLiteral("translatedText")).toString().endsWith(QStringLiteral("früh.")));
+    EXPECT_TRUE(translation.state().value(QStringLiteral("isTranslating")).toBool());
+}
+
 TEST(DemoScript, TheAssistantShowcasePlaysOncePerShowing)
 {
     VirtualClock clock;

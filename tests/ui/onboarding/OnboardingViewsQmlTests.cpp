@@ -167,13 +167,18 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
                 ASSERT_NE(note, nullptr);
                 EXPECT_TRUE(test::waitUntil([&] { return note->property("opacity").toDouble() == 1.0; }, std::chrono::seconds(3)));
             }
+            if (step >= 9 && step <= 11) {
+                scheduler.advance(std::chrono::seconds(5));
+                test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+                EXPECT_NE(shown.named("outputText")->property("text").toString(), QStringLiteral("...")) << step;
+            }
             if (step == 13 || step == 14) {
                 // The showcase and the closing picture come to rest: the pictures show them there.
                 scheduler.advance(std::chrono::seconds(2));
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(step == 14 ? 2200 : 400));
                 EXPECT_NE(shown.named(step == 13 ? "promoGrid" : "completeHint"), nullptr);
             }
-            if (step == 0 || step == 2 || step == 3 || step == 4 || step == 13 || step == 14)
+            if (step == 0 || step == 2 || step == 3 || step == 4 || step == 9 || step == 11 || step == 13 || step == 14)
                 test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-%1-%2").arg(step).arg(label));
             if (step < OnboardingSteps::kCount - 1)
                 QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");

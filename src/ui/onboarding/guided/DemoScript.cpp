@@ -1,6 +1,7 @@
 #include "ui/onboarding/guided/DemoScript.h"
 
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 namespace ploxen {
 
@@ -11,6 +12,15 @@ using std::chrono::milliseconds;
 DemoScript::Step at(int ms, QVariantMap writes)
 {
     return {milliseconds(ms), std::move(writes)};
+}
+
+// `text` typed into `field` one user-perceived character per tick, the first at `firstMs`.
+void typeInto(std::vector<DemoScript::Step>& steps, const QString& field, const QString& text, int firstMs, int tickMs)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int tick = 0;
+    while (graphemes.toNextBoundary() > 0)
+        steps.push_back(at(firstMs + tick++ * tickMs, {{field, text.left(graphemes.position())}}));
 }
 
 }  // namespace
@@ -75,6 +85,36 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
                        at(4500, {{QStringLiteral("showSummary"), true}}),
                        at(7000, {{QStringLiteral("query"), empty}, {QStringLiteral("showResults"), false},
                                  {QStringLiteral("showSummary"), false}, {QStringLiteral("results"), QStringList()}})}};
+    }
+    case OnboardingStep::translation: {
+        // Played once; the finished result stays while the step shows.
+        Script script{QStringLiteral("translation"),
+                      {{QStringLiteral("selectedText"), QStringLiteral("Please send me the final contract by tomorrow morning.")},
+                       {QStringLiteral("translatedText"), empty}, {QStringLiteral("targetLanguage"), QStringLiteral("German")},
+                       {QStringLiteral("isTranslating"), false}},
+                      {at(500, {{QStringLiteral("isTranslating"), true}})}};
+        typeInto(script.steps, QStringLiteral("translatedText"),
+                 QStringLiteral("Bitte schicken Sie mir den endgültigen Vertrag bis morgen früh."), 550, 50);
+        script.repeats = false;
+        return script;
+    }
+    case OnboardingStep::summarization: {
+        Script script{QStringLiteral("summarization"),
+                      {{QStringLiteral("summaryProgress"), 0.0}, {QStringLiteral("showSummary"), false}},
+                      {at(0, {{QStringLiteral("summaryProgress"), 1.0}}), at(2200, {{QStringLiteral("showSummary"), true}})}};
+        script.repeats = false;
+        return script;
+    }
+    case OnboardingStep::messageWriting: {
+        Script script{QStringLiteral("messageWriting"),
+                      {{QStringLiteral("selectedTone"), QStringLiteral("Professional")},
+                       {QStringLiteral("originalMessage"), QStringLiteral("hey can u send me that file")},
+                       {QStringLiteral("rewrittenMessage"), empty}},
+                      {}};
+        typeInto(script.steps, QStringLiteral("rewrittenMessage"),
+                 QStringLiteral("Hello, could you please send me that file when you have a moment? Thank you!"), 530, 30);
+        script.repeats = false;
+        return script;
     }
     case OnboardingStep::setup:
     case OnboardingStep::setupExtras: {

@@ -6,6 +6,7 @@ import Ploxen.Theme
 Item {
     id: scene
     required property var demo
+    property string keyName: "fn"
     readonly property var s: demo ? demo.state : ({})
     implicitHeight: Math.max(220, content.implicitHeight + 24)
     Component.onCompleted: if (demo) demo.start()
@@ -227,6 +228,131 @@ Item {
                         Text { width: parent.width; text: modelData.summary; color: Theme.ploxenTextMuted; font.pixelSize: 11; wrapMode: Text.WordWrap }
                     }
                 }
+            }
+        }
+
+        // Translation, summary and message writing: the command, the input, what happens, the result
+        Row {
+            objectName: "commandChord"
+            visible: scene.demo && ["translation", "summarization", "messageWriting"].indexOf(scene.demo.kind) >= 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            Text {
+                text: scene.keyName + " + ctrl"
+                color: Theme.ploxenText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            Text {
+                text: scene.demo && scene.demo.kind === "translation" ? "Translate selected text to " + (scene.s.targetLanguage || "")
+                      : scene.demo && scene.demo.kind === "summarization" ? "Summarize selected context"
+                      : "Write or rewrite in your preferred tone"
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 12
+                font.weight: Font.Medium
+            }
+        }
+        DemoCard {
+            objectName: "inputCard"
+            visible: scene.demo && ["translation", "summarization", "messageWriting"].indexOf(scene.demo.kind) >= 0
+            shown: true
+            accent: Theme.ploxenBorder
+            Text {
+                text: scene.demo && scene.demo.kind === "translation" ? "Selected text" : scene.demo && scene.demo.kind === "summarization" ? "Long content" : "Input"
+                color: Theme.ploxenTextMuted
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+            Text {
+                width: parent.width
+                text: scene.demo && scene.demo.kind === "translation" ? (scene.s.selectedText || "")
+                      : scene.demo && scene.demo.kind === "summarization"
+                        ? "Artificial intelligence has been transforming industries at an unprecedented pace. From healthcare to finance, AI systems are becoming increasingly sophisticated..."
+                        : (scene.s.originalMessage || "")
+                color: Theme.ploxenText
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
+            }
+        }
+        Text {
+            objectName: "translationStatus"
+            visible: scene.demo && scene.demo.kind === "translation"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: scene.s.isTranslating === true ? "Translating into " + scene.s.targetLanguage : "Waiting for command"
+            color: Theme.ploxenBlue
+            opacity: scene.s.isTranslating === true ? 1 : 0.55
+            font.pixelSize: 12
+            font.weight: Font.Medium
+        }
+        Column {
+            objectName: "summaryProgress"
+            visible: scene.demo && scene.demo.kind === "summarization"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(400, scene.width)
+            spacing: 8
+            Text {
+                text: scene.s.showSummary === true ? "Summary ready" : "Condensing the key ideas"
+                color: scene.s.showSummary === true ? Theme.ploxenGreen : Theme.ploxenAccent
+                font.pixelSize: 12
+                font.weight: Font.Medium
+            }
+            Rectangle {
+                width: parent.width
+                height: 4
+                radius: 2
+                color: Qt.rgba(Theme.ploxenBorder.r, Theme.ploxenBorder.g, Theme.ploxenBorder.b, 0.3)
+                Rectangle {
+                    height: parent.height
+                    radius: 2
+                    width: parent.width * (scene.s.summaryProgress || 0)
+                    color: scene.s.showSummary === true ? Theme.ploxenGreen : Theme.ploxenAccent
+                    Behavior on width { NumberAnimation { duration: 2000; easing.type: Easing.InOutQuad } }
+                }
+            }
+        }
+        Row {
+            objectName: "toneChips"
+            visible: scene.demo && scene.demo.kind === "messageWriting"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            Repeater {
+                model: ["Professional", "Casual", "Friendly", "Formal"]
+                Rectangle {
+                    width: toneText.implicitWidth + 20
+                    height: toneText.implicitHeight + 12
+                    radius: height / 2
+                    color: modelData === scene.s.selectedTone ? Theme.ploxenAccent : Qt.rgba(0.5, 0.5, 0.5, 0.12)
+                    Text {
+                        id: toneText
+                        anchors.centerIn: parent
+                        text: modelData
+                        color: modelData === scene.s.selectedTone ? "white" : Theme.ploxenTextMuted
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+        }
+        DemoCard {
+            objectName: "outputCard"
+            visible: scene.demo && ["translation", "summarization", "messageWriting"].indexOf(scene.demo.kind) >= 0 && opacity > 0
+            shown: !scene.demo || scene.demo.kind !== "summarization" || scene.s.showSummary === true
+            accent: scene.demo && scene.demo.kind === "translation" ? Theme.ploxenBlue : scene.demo && scene.demo.kind === "summarization" ? Theme.ploxenGreen : Theme.ploxenAccent
+            Text {
+                text: scene.demo && scene.demo.kind === "translation" ? "Result" : scene.demo && scene.demo.kind === "summarization" ? "Summary" : (scene.s.selectedTone || "") + " output"
+                color: parent.parent.accent
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "outputText"
+                width: parent.width
+                text: scene.demo && scene.demo.kind === "summarization"
+                      ? "AI is rapidly transforming industries like healthcare and finance with stronger natural language understanding and automated decision support."
+                      : ((scene.demo && scene.demo.kind === "translation" ? scene.s.translatedText : scene.s.rewrittenMessage) || "...")
+                color: Theme.ploxenText
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
             }
         }
 

@@ -221,7 +221,7 @@ Item {
                         active: root.page.demo !== null
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { DemoScene { demo: root.page.demo } }
+                        sourceComponent: Component { DemoScene { demo: root.page.demo; keyName: root.page.fnKeyName } }
                     }
                     Repeater {
                         model: root.page.step >= 2 && root.page.step !== 3 && root.page.demo === null ? root.page.exampleCommands : []
