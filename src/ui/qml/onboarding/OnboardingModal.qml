@@ -164,6 +164,33 @@ Item {
                     y: 16
                     width: parent.width - 32
                     spacing: 10
+                    // The microphone step's orb inside its three rings, green once a microphone is there.
+                    Item {
+                        visible: root.page.step === 1
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 150
+                        height: visible ? 150 : 0
+                        Repeater {
+                            model: 3
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: 100 + 25 * index
+                                height: width
+                                radius: width / 2
+                                color: "transparent"
+                                border.width: 1.5
+                                border.color: root.page.micGranted ? Theme.ploxenGreen : Theme.ploxenAccent
+                                opacity: 0.5 - 0.12 * index
+                            }
+                        }
+                        SetupOrb {
+                            anchors.centerIn: parent
+                            width: 70
+                            height: 70
+                            ready: root.page.micGranted
+                            level: 0.5
+                        }
+                    }
                     Text {
                         objectName: "micStatus"
                         visible: root.page.step === 1
@@ -236,10 +263,28 @@ Item {
                     Text {
                         visible: root.page.step === 0
                         width: parent.width
-                        text: "Hold " + root.page.keyName + ", speak, and release: your words appear where you type."
+                        text: "Hold " + root.page.keyName + ", speak, and release: your words appear where you type. Try it here."
                         color: Theme.ploxenTextMuted
                         font.pixelSize: 14
                         wrapMode: Text.WordWrap
+                    }
+                    // The welcome's sample field: click it, then dictate into it.
+                    TextField {
+                        objectName: "sampleInput"
+                        visible: root.page.step === 0
+                        width: parent.width
+                        placeholderText: "Click here, then hold " + root.page.keyName + " and speak"
+                        Accessible.name: "Sample text"
+                        padding: 12
+                        font.pixelSize: 14
+                        color: Theme.ploxenText
+                        placeholderTextColor: Theme.ploxenTextMuted
+                        background: Rectangle {
+                            radius: 10
+                            color: Theme.lightMode ? "white" : Qt.rgba(1, 1, 1, 0.05)
+                            border.width: parent.activeFocus ? 2 : 1
+                            border.color: parent.activeFocus ? Theme.ploxenBlue : Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                        }
                     }
                     // Made afresh each time the last step shows, so its entrance plays again.
                     Loader {
