@@ -1,6 +1,7 @@
 // The trigger key's grab probe against a real X server: free, then held by another client.
 #include "platform/x11/X11KeyGrabProbe.h"
 
+#include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/RealComponents.h"
 
@@ -18,6 +19,11 @@ TEST(X11KeyGrabProbe, TellsAFreeKeyFromOneAnotherClientHolds)
     if (!server.available())
         PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
     const QString key = QStringLiteral("Control_R");
+    // A server under load may take a moment before it takes connections.
+    QString error;
+    ASSERT_TRUE(test::waitUntil([&] { return probeFnKeyGrab(server.display(), key, &error) != KeyGrabProbeResult::noDisplay; },
+                                std::chrono::seconds(15)))
+        << qPrintable(error);
     EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
     // The probe lets go: a second probe finds the key free again.
     EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
