@@ -1,7 +1,5 @@
 #include "platform/x11/X11Connection.h"
 
-#include "platform/MainThread.h"
-
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -69,7 +67,6 @@ void X11Connection::onIoErrorExit(_XDisplay*, void* self)
 
 std::unique_ptr<X11Connection> X11Connection::open(const QString& displayName, QString* error)
 {
-    assertMainThread("X11Connection::open");
     const QByteArray name = displayName.toLocal8Bit();
     const QString shown = displayName.isEmpty() ? qEnvironmentVariable("DISPLAY") : displayName;
     if (shown.isEmpty()) {

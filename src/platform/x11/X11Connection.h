@@ -2,8 +2,9 @@
 
 // One private Xlib connection, safe to lose: protocol errors of its requests are collected
 // instead of ending the process (Xlib's default), and an I/O error (the server went away) marks
-// it broken instead of calling exit(). Once broken, no request is sent on it again. Main thread
-// only, like every X layer here.
+// it broken instead of calling exit(). Once broken, no request is sent on it again. A connection is
+// used by the thread that opened it only (Xlib 1.8 locks its shared state for us); the X layers
+// built on it are main-thread objects, a blocking probe may open its own on a worker thread.
 
 #include <QString>
 

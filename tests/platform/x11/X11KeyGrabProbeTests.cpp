@@ -10,8 +10,16 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <future>
+
 namespace ploxen {
 namespace {
+
+// The application asks from a worker thread: the probe is a blocking round trip.
+KeyGrabProbeResult probeOnWorkerThread(const QString& display, const QString& key)
+{
+    return std::async(std::launch::async, [&] { return probeFnKeyGrab(display, key); }).get();
+}
 
 TEST(X11KeyGrabProbe, TellsAFreeKeyFromOneAnotherClientHolds)
 {
@@ -34,8 +42,9 @@ TEST(X11KeyGrabProbe, TellsAFreeKeyFromOneAnotherClientHolds)
     XGrabKey(other, keycode, ControlMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
     XSync(other, False);
     EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::grabbedByAnotherClient);
+    EXPECT_EQ(probeOnWorkerThread(server.display(), key), KeyGrabProbeResult::grabbedByAnotherClient);
     XCloseDisplay(other);
-    EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
+    EXPECT_EQ(probeOnWorkerThread(server.display(), key), KeyGrabProbeResult::free);
 }
 
 TEST(X11KeyGrabProbe, WithoutADisplayItSaysSo)
