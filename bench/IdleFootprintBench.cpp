@@ -116,7 +116,7 @@ void BM_IdleAfterADictation(benchmark::State& state)
     };
     if (!desktop.available())
         return skip("desktop");
-    if (!desktop.startTarget() || !desktop.installTinyModel() || !desktop.prepareSignIn())
+    if (!desktop.startTarget() || !desktop.installTinyModel() || !desktop.prepareSignIn() || !desktop.completeOnboarding())
         return skip("set-up");
     if (!desktop.startPloxen() || !desktop.signIn() || !desktop.focusTarget())
         return skip("launch and sign-in");

@@ -23,6 +23,7 @@ TEST(EscapeOnDesktop, EscapeInAnotherApplicationCancelsAHeldAndAHandsFreeRecordi
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("ESC key monitor setup"))) << log();
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Text editing key monitor setup"))) << log();
@@ -48,6 +49,8 @@ TEST(EscapeOnDesktop, EscapeInAnotherApplicationCancelsAHeldAndAHandsFreeRecordi
     EXPECT_TRUE(desktop.fieldText().isEmpty());
     EXPECT_TRUE(desktop.historyEntries().isEmpty()) << log();
     EXPECT_EQ(desktop.logText().count(QStringLiteral("Cancelling recording")), 2) << log();
+    // An onboarded home: no first-run setup took over the prompts.
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Onboarding now owns permission prompting"))) << log();
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST(FirstHourOnDesktop, TrayMainWindowSignInModelDownloadAndAHeldKeyDictation)
     };
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Settings window shown"), 60s)) << log();
     ASSERT_TRUE(test::waitUntil(mainWindowDrawn, 30s)) << "the main window did not show\n" << log();
+    // The first-run setup comes up over it; this user closes it to look around first.
+    ASSERT_TRUE(desktop.dismissFirstRunSetup()) << desktop.error().toStdString() << "\n" << log();
     // The title bar's left part (the pill hangs over its middle) takes the focus, then Alt+F4
     // closes the window that has it.
     const auto closeMainWindow = [&] {

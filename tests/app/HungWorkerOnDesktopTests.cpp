@@ -47,6 +47,7 @@ TEST(HungWorkerOnDesktop, AWorkerStoppedWhileRecordingIsReplacedAndTheDictationR
     ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();

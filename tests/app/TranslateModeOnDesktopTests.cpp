@@ -29,6 +29,7 @@ protected:
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.installTinyModel()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
     }
 
     // Holds the translate chord while speech plays, then lets go.

@@ -54,7 +54,7 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     desktop.backend().setSocialProviders(true, false);
     const auto user = desktop.backend().addUser(home.email, QStringLiteral("correct horse"));
     // The first launch signs in; the session stays in the Secret Service for the next one.
-    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.stopPloxen())
+    if (!desktop.completeOnboarding() || !desktop.startPloxen() || !desktop.signIn() || !desktop.stopPloxen())
         return false;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

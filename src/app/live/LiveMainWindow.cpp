@@ -3,6 +3,7 @@
 #include "account/AuthManager.h"
 #include "account/FeedbackManager.h"
 #include "app/live/LiveDictionaryPage.h"
+#include "app/live/LiveOnboarding.h"
 #include "settings/SettingsStore.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/FeedbackFormModel.h"
@@ -19,6 +20,7 @@ static void initPageResources()
     Q_INIT_RESOURCE(DictionaryPage);
     Q_INIT_RESOURCE(HistoryPage);
     Q_INIT_RESOURCE(HomePage);
+    Q_INIT_RESOURCE(OnboardingSetup);
 }
 
 namespace ploxen::LiveMainWindow {
@@ -113,6 +115,26 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  }
                  return new HistoryViewModel(std::move(services), owner);
              }});
+    }
+    if (LiveOnboarding* onboarding = d.onboarding) {
+        // Each closes its own layer: the flow and the tour set the window's flag back.
+        const auto closer = [](MainWindowController& window) {
+            QPointer<MainWindowController> shown(&window);
+            return [shown] {
+                if (shown)
+                    shown->setOnboardingOpen(false);
+            };
+        };
+        controller->registerLayer(MainWindowController::Layer::onboarding,
+                                  {QUrl(QStringLiteral("qrc:/qml/onboarding/OnboardingV2View.qml")),
+                                   [onboarding, closer](MainWindowController& window, QObject* owner) -> QObject* {
+                                       return onboarding->makeView(closer(window), owner);
+                                   }});
+        controller->registerLayer(MainWindowController::Layer::guidedOnboarding,
+                                  {QUrl(QStringLiteral("qrc:/qml/onboarding/OnboardingModal.qml")),
+                                   [onboarding, closer](MainWindowController& window, QObject* owner) -> QObject* {
+                                       return onboarding->makeModal(closer(window), owner);
+                                   }});
     }
     return controller;
 }

@@ -19,6 +19,7 @@ namespace ploxen {
 class AuthManager;
 class Clipboard;
 class FeedbackManager;
+class LiveOnboarding;
 class NotificationCenter;
 class Scheduler;
 class SettingsStore;
@@ -43,6 +44,8 @@ struct Dependencies {
     std::function<QList<QUuid>()> savedRecordingIds;
     // The microphone in use, for the home page's quick settings.
     SystemAudioInputMonitor* microphone = nullptr;
+    // The first-run setup and the guided tour; without them the window offers no onboarding.
+    LiveOnboarding* onboarding = nullptr;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };
