@@ -27,24 +27,26 @@ TEST(X11KeyGrabProbe, TellsAFreeKeyFromOneAnotherClientHolds)
     if (!server.available())
         PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
     const QString key = QStringLiteral("Control_R");
-    // A server under load may take a moment before it takes connections.
+    // Another client stays connected throughout, as a desktop session always has some: were the
+    // probe's connection the last to close, the server would reset and refuse the next one for a
+    // moment. A server under load may also take a moment before it takes connections at all.
+    Display* other = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (other = XOpenDisplay(server.display().toLocal8Bit().constData())) != nullptr; },
+                                std::chrono::seconds(15)));
     QString error;
-    ASSERT_TRUE(test::waitUntil([&] { return probeFnKeyGrab(server.display(), key, &error) != KeyGrabProbeResult::noDisplay; },
-                                std::chrono::seconds(15)))
-        << qPrintable(error);
-    EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
+    EXPECT_EQ(probeFnKeyGrab(server.display(), key, &error), KeyGrabProbeResult::free) << qPrintable(error);
     // The probe lets go: a second probe finds the key free again.
     EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::free);
 
-    Display* other = XOpenDisplay(server.display().toLocal8Bit().constData());
-    ASSERT_NE(other, nullptr);
     const int keycode = XKeysymToKeycode(other, XK_Control_R);
     XGrabKey(other, keycode, ControlMask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
     XSync(other, False);
     EXPECT_EQ(probeFnKeyGrab(server.display(), key), KeyGrabProbeResult::grabbedByAnotherClient);
     EXPECT_EQ(probeOnWorkerThread(server.display(), key), KeyGrabProbeResult::grabbedByAnotherClient);
-    XCloseDisplay(other);
+    XUngrabKey(other, keycode, ControlMask, DefaultRootWindow(other));
+    XSync(other, False);
     EXPECT_EQ(probeOnWorkerThread(server.display(), key), KeyGrabProbeResult::free);
+    XCloseDisplay(other);
 }
 
 TEST(X11KeyGrabProbe, WithoutADisplayItSaysSo)
