@@ -229,6 +229,14 @@ void HotkeyEventTap::logHealth()
 void HotkeyEventTap::onListenerEvent(const MonitoredKeyEvent& event)
 {
     HotkeyManager& m = *manager_;
+    if (event.synthetic && !syntheticKeysVerifyOnboarding_
+        && m.onboardingVerificationState()() == HotkeyOnboardingVerificationState::pending) {
+        // The check proves that the user's own key reaches us; a program's key proves nothing.
+        if (!syntheticKeyIgnoredLogged_)
+            hotkeyEventTapLog(QStringLiteral("⌨️ A key sent by a program does not count for the trigger check"));
+        syntheticKeyIgnoredLogged_ = true;
+        return;
+    }
     const double at = event.timestamp > 0 ? event.timestamp : m.uptimeSeconds();
     switch (event.type) {
     case MonitoredKeyEvent::Type::keyDown:

@@ -24,6 +24,8 @@ struct MonitoredKeyEvent {
     // The same moment on the desktop's own event clock (the display server's milliseconds), where
     // the source gives it: it orders the key against the desktop's changes of the active window.
     std::optional<quint32> desktopTime;
+    // Sent by a program (XTest, as input automation does), not typed on a keyboard.
+    bool synthetic = false;
 };
 
 class KeyEventMonitor {

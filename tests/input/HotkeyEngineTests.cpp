@@ -578,6 +578,36 @@ TEST_F(HotkeyEngineTest, PendingVerificationIsCompletedByAPlainFnPressAndStartsN
     EXPECT_EQ(logs.count({"✅ [HotkeyManager] Onboarding Fn verification full down/up received"}), 1);
 }
 
+TEST_F(HotkeyEngineTest, KeysSentByAProgramCompleteTheVerificationOnlyUnderAutomation)
+{
+    tap().start();
+    const auto sentFnPress = [&](double t) {
+        for (const HotkeyEngineStep& step : {hotkeyEngineFnDown(t), hotkeyEngineFnUp(t + 0.1)}) {
+            advanceTo(step.t);
+            MonitoredKeyEvent event{step.type, step.flags, step.code, start + step.t};
+            event.synthetic = true;
+            listener.deliver(event);
+            time.settle();
+        }
+    };
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    sentFnPress(0);
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::pending);
+    EXPECT_EQ(logs.count({"A key sent by a program does not count for the trigger check"}), 1);
+    // The user's own key still completes it.
+    play({hotkeyEngineFnDown(1), hotkeyEngineFnUp(1.1)});
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+
+    tap().setSyntheticKeysVerifyOnboarding(true);
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    sentFnPress(2);
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+    // Outside the check, a program's key is a key like any other (input automation dictates).
+    tap().setSyntheticKeysVerifyOnboarding(false);
+    sentFnPress(3);
+    EXPECT_FALSE(effects.isEmpty());
+}
+
 TEST_F(HotkeyEngineTest, ChordDuringVerificationRunsAndLeavesItPending)
 {
     tap().start();

@@ -14,12 +14,31 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace ploxen {
 namespace {
 
 const QString kX11GlobalKeyListenerTag = QStringLiteral("[X11KeyListener]");
+
+// The X server names the slave keyboard of each master through which XTest sends keys
+// "<master> XTEST keyboard"; a raw event's source device tells whether a key came that way.
+std::vector<int> xtestKeyboards(Display* display)
+{
+    std::vector<int> ids;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use == XISlaveKeyboard && devices[i].name && std::strstr(devices[i].name, "XTEST"))
+            ids.push_back(devices[i].deviceid);
+    }
+    if (devices)
+        XIFreeDeviceInfo(devices);
+    return ids;
+}
 
 }  // namespace
 
@@ -27,6 +46,8 @@ struct X11GlobalKeyListener::State {
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<QSocketNotifier> notifier;
     int xiOpcode = 0;
+    // The devices through which programs send keys (each master keyboard has one).
+    std::vector<int> xtestDevices;
     X11Keyboard keyboard;
     X11KeyEventTranslator translator;
     X11ServerTimeConverter time;
@@ -87,6 +108,7 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
                         .arg(minor));
     if (!state->keyboard.load(display, options_.fnKeysymName, &reason))
         return fail(reason);
+    state->xtestDevices = xtestKeyboards(display);
     if (!state->keyboard.fnKeycode())
         LogLine(kX11GlobalKeyListenerTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("No key carries the Fn key's keysym; Fn will not be heard"))
@@ -244,8 +266,12 @@ void X11GlobalKeyListener::readEvents()
             const double timestamp = state_->time.toMonotonicSeconds(quint32(raw->time), now);
             translated = state_->translator.translate(keycode, state_->keyboard.keysym(keycode),
                                                       type == XI_RawKeyPress, timestamp);
-            for (MonitoredKeyEvent& out : translated)
+            const bool synthetic = std::find(state_->xtestDevices.begin(), state_->xtestDevices.end(), raw->sourceid)
+                != state_->xtestDevices.end();
+            for (MonitoredKeyEvent& out : translated) {
                 out.desktopTime = quint32(raw->time);
+                out.synthetic = synthetic;
+            }
         }
         XFreeEventData(display, &event.xcookie);
         for (const MonitoredKeyEvent& out : translated) {

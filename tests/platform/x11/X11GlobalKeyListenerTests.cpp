@@ -89,6 +89,7 @@ TEST_F(X11GlobalKeyListenerTest, HearsASynthesizedShortcutAsMacEvents)
                                                      "keyUp key=8 flags=0x40000", "flagsChanged key=59 flags=0x0"}));
     double previous = before;
     for (const MonitoredKeyEvent& event : events_) {
+        EXPECT_TRUE(event.synthetic) << "a key sent through XTest is marked as sent by a program";
         EXPECT_GE(event.timestamp, previous);
         EXPECT_LE(event.timestamp, after);
         previous = event.timestamp;
