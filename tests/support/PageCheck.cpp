@@ -78,6 +78,11 @@ PageStep typeText(const QString& text)
     return {PageStep::Kind::type, text};
 }
 
+PageStep triggerKeyPress()
+{
+    return {PageStep::Kind::triggerKey, {}};
+}
+
 QList<PageLook> pageLooks()
 {
     return {{QSize(1280, 800), false}, {QSize(1280, 800), true}, {QSize(1024, 768), false}, {QSize(1024, 768), true}};
@@ -157,14 +162,14 @@ bool PageCheck::launch(QStringList& faults)
     socket_ = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket_);
-    if (!desktop.completeOnboarding()
+    if ((!firstLaunch && !desktop.completeOnboarding())
         || !desktop.setPreference(QStringLiteral("ploxenLightModeEnabled"), QStringLiteral("bool"), look_.light))
         return failed(QStringLiteral("the preferences could not be written"));
     if (prepare && !prepare(desktop))
         return failed(QStringLiteral("the home could not be prepared"));
     if (!desktop.startTray() || !desktop.startPloxen())
         return failed(QStringLiteral("ploxen did not start on the desktop"));
-    if (!desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
+    if (!firstLaunch && !desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
         return failed(QStringLiteral("the tray menu did not open the window"));
     const bool shown = waitUntil(
         [&] {
@@ -178,7 +183,9 @@ bool PageCheck::launch(QStringList& faults)
         QStringList errors = lines.filter(QStringLiteral("❌")) + qmlWarnings(desktop.logText());
         if (errors.isEmpty())
             errors = lines.mid(std::max<qsizetype>(0, lines.size() - 30));
-        faults << QStringLiteral("the main window did not show after \"Settings...\":\n") + errors.join(QLatin1Char('\n'));
+        faults << (firstLaunch ? QStringLiteral("the main window did not show at the first launch:\n")
+                               : QStringLiteral("the main window did not show after \"Settings...\":\n"))
+                + errors.join(QLatin1Char('\n'));
         return false;
     }
     return true;
@@ -198,6 +205,10 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         break;
     case PageStep::Kind::type:
         if (desktop.typeText(step.text))
+            return true;
+        break;
+    case PageStep::Kind::triggerKey:
+        if (desktop.triggerKey(true) && desktop.triggerKey(false))
             return true;
         break;
     case PageStep::Kind::click: {

@@ -36,15 +36,17 @@ namespace ploxen::test {
 class PloxenOnDesktop;
 
 // One way a user moves: a tray menu entry, a click on what shows under a name (accessible name
-// or object name), a key (an xdotool key name such as "Escape" or "ctrl+f"), typed text.
+// or object name), a key (an xdotool key name such as "Escape" or "ctrl+f"), typed text, a press
+// and release of the trigger key.
 struct PageStep {
-    enum class Kind { trayMenu, click, key, type } kind = Kind::click;
+    enum class Kind { trayMenu, click, key, type, triggerKey } kind = Kind::click;
     QString text;
 };
 PageStep trayMenu(const QString& entry);
 PageStep click(const QString& name);
 PageStep key(const QString& keys);
 PageStep typeText(const QString& text);
+PageStep triggerKeyPress();
 
 struct PageSpec {
     QString name;                // in the picture's file name: page-<name>-...
@@ -79,6 +81,9 @@ public:
 
     // Runs before the launch, e.g. to store the history the pages show.
     std::function<bool(PloxenOnDesktop&)> prepare;
+    // A new user's first launch: the home has not been through onboarding, so the main window
+    // shows by itself with the first-run setup over it (instead of being opened from the tray).
+    bool firstLaunch = false;
 
     // Launches, opens the main window from the tray and checks each page in order; every fault
     // found, one readable line each, prefixed with the page's name; empty when all look right.
