@@ -10,12 +10,15 @@
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 
+#include <QAction>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ploxen {
 namespace {
@@ -186,6 +189,63 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
         QMetaObject::invokeMethod(shown.named("closeButton"), "clicked");
         EXPECT_TRUE(closed);
         EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    Theme::shared().setLightMode(false);
+}
+
+TEST(OnboardingViewsQml, TheHowToStartCardShowsItsFixedChordsInBothLooksAndGotItAsksOnce)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        QQmlEngine engine;
+        PloxenQml::prepareEngine(engine);
+        QStringList warnings;
+        QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
+            for (const QQmlError& error : list)
+                warnings << error.toString();
+        });
+        QQuickWindow window;
+        window.resize(look.size);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/onboarding/TuskelMenuBarWelcomePopoverView.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* card = qobject_cast<QQuickItem*>(root.get());
+        card->setParentItem(window.contentItem());
+        card->setSize(QSizeF(card->implicitWidth(), card->implicitHeight()));
+        window.show();
+        test::processEvents();
+
+        EXPECT_EQ(card->width(), 390);  // 382 wide inside 4 points all round
+        // Repeated items hang in the item tree, not the object tree.
+        QStringList caps;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("keyCapText"))
+                caps << item->property("text").toString();
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(card);
+        // Constants, whatever trigger key the user chose.
+        EXPECT_EQ(caps, QStringList({QStringLiteral("Fn"), QStringLiteral("Fn"), QStringLiteral("Shift"), QStringLiteral("Fn"),
+                                     QStringLiteral("Control")}));
+        // Light text on the card's own dark fill in either look.
+        auto* title = root->findChild<QObject*>(QStringLiteral("welcomeCardTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_GT(title->property("color").value<QColor>().lightnessF(), 0.7);
+
+        // The QML signal reaches a counter through an action's slot.
+        int dismissals = 0;
+        QAction counter;
+        QObject::connect(root.get(), SIGNAL(dismissed()), &counter, SLOT(trigger()));
+        QObject::connect(&counter, &QAction::triggered, [&] { ++dismissals; });
+        QObject* gotIt = root->findChild<QObject*>(QStringLiteral("gotIt"));
+        ASSERT_NE(gotIt, nullptr);
+        QMetaObject::invokeMethod(gotIt, "clicked");
+        EXPECT_EQ(dismissals, 1);
+        QMetaObject::invokeMethod(gotIt, "clicked");
+        EXPECT_EQ(dismissals, 2);
+        test::keepScreenshot(window.grabWindow(), QStringLiteral("onboarding-how-to-start-%1").arg(look.light ? QStringLiteral("light") : QStringLiteral("dark")));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
     Theme::shared().setLightMode(false);
 }
