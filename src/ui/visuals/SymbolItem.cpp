@@ -130,6 +130,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"questionmark.circle.fill", "help", 0xe887},
     {"record.circle.fill", "radio_button_checked", 0xe837},
     {"rectangle.portrait.and.arrow.right", "logout", 0xe9ba},
+    {"scissors", "content_cut", 0xe14e},
     {"selection.pin.in.out", "open_with", 0xe89f},
     {"sidebar.left", "view_sidebar", 0xf114},
     {"sidebar.right", "view_sidebar", 0xf114},

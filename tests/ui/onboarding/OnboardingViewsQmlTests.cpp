@@ -250,5 +250,115 @@ TEST(OnboardingViewsQml, TheHowToStartCardShowsItsFixedChordsInBothLooksAndGotIt
     Theme::shared().setLightMode(false);
 }
 
+// A stand-alone view loaded on its own: its root item, and every QML warning it caused.
+struct Standalone {
+    QQmlEngine engine;
+    QStringList warnings;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+
+    Standalone(const QString& file, const QVariantMap& properties, QSize size)
+    {
+        PloxenQml::prepareEngine(engine);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& error : list)
+                warnings << error.toString();
+        });
+        window.resize(size);
+        // The page's own background is its host's: the look's.
+        window.setColor(Theme::shared().ploxenBg());
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/onboarding/") + file));
+        root.reset(component.createWithInitialProperties(properties));
+        if (!root) {
+            warnings << component.errorString();
+            return;
+        }
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        item->setParentItem(window.contentItem());
+        item->setWidth(std::min<qreal>(size.width(), 640));
+        item->setHeight(item->implicitHeight());
+        window.show();
+        test::processEvents();
+    }
+    // Items of the item tree (repeated ones included) named `name`, in painting order.
+    QList<QQuickItem*> items(const QString& name) const
+    {
+        QList<QQuickItem*> out;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == name)
+                out << item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        if (auto* item = qobject_cast<QQuickItem*>(root.get()))
+            walk(item);
+        return out;
+    }
+    QQuickItem* item(const QString& name) const
+    {
+        const QList<QQuickItem*> found = items(name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+};
+
+TEST(OnboardingViewsQml, TheMicrophonePageShowsWhatItIsToldAndMakesNoPromiseThatAudioStaysHere)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        for (const bool granted : {false, true}) {
+            Standalone shown(QStringLiteral("PermissionsStepView.qml"), {{QStringLiteral("isGranted"), granted}}, look.size);
+            ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(shown.item(QStringLiteral("permissionSymbol"))->property("name").toString(),
+                      granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("mic.fill"));
+            EXPECT_EQ(shown.item(QStringLiteral("grantAccess"))->isVisible(), !granted);
+            EXPECT_EQ(shown.item(QStringLiteral("permissionGranted"))->isVisible(), granted);
+            EXPECT_TRUE(shown.item(QStringLiteral("privacyNote"))->isVisible());
+            const QString explanation = shown.item(QStringLiteral("permissionExplanation"))->property("text").toString();
+            EXPECT_EQ(explanation.count(QLatin1Char('\n')), 1);
+            EXPECT_TRUE(explanation.startsWith(QStringLiteral("Tuskel needs microphone access to transcribe your voice.\n")));
+            EXPECT_FALSE(explanation.contains(QStringLiteral("never leaves"))) << explanation.toStdString();
+
+            int requests = 0;
+            QAction counter;
+            QObject::connect(shown.root.get(), SIGNAL(requestPermission()), &counter, SLOT(trigger()));
+            QObject::connect(&counter, &QAction::triggered, [&] { ++requests; });
+            if (!granted) {
+                QMetaObject::invokeMethod(shown.item(QStringLiteral("grantAccess")), "clicked");
+                EXPECT_EQ(requests, 1);
+            }
+            test::keepScreenshot(shown.window.grabWindow(),
+                                 QStringLiteral("onboarding-microphone-page-%1-%2").arg(granted ? "granted" : "asking", look.light ? "light" : "dark"));
+            EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    Theme::shared().setLightMode(false);
+}
+
+TEST(OnboardingViewsQml, TheFeaturesPageListsItsFiveRowsInOrderAndAPillShowsItsText)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        Standalone shown(QStringLiteral("FeaturesStepView.qml"), {}, look.size);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        QStringList titles;
+        for (QQuickItem* title : shown.items(QStringLiteral("featureRowTitle")))
+            titles << title->property("text").toString();
+        EXPECT_EQ(titles, QStringList({QStringLiteral("Voice to Text"), QStringLiteral("AI Polish"), QStringLiteral("Remove Filler Words"),
+                                       QStringLiteral("Personal Dictionary"), QStringLiteral("Global Hotkey")}));
+        // The chevron shows only under the pointer.
+        for (QQuickItem* chevron : shown.items(QStringLiteral("featureRowChevron")))
+            EXPECT_FALSE(chevron->isVisible());
+        test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-features-page-%1").arg(look.light ? "light" : "dark"));
+        EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+
+        Standalone pill(QStringLiteral("FeaturePill.qml"), {{QStringLiteral("icon"), QStringLiteral("waveform")}, {QStringLiteral("text"), QStringLiteral("Offline")}},
+                        look.size);
+        ASSERT_TRUE(pill.root) << pill.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pill.item(QStringLiteral("featurePillText"))->property("text").toString(), QStringLiteral("Offline"));
+        EXPECT_TRUE(pill.warnings.isEmpty()) << pill.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    Theme::shared().setLightMode(false);
+}
+
 }  // namespace
 }  // namespace ploxen
