@@ -1,6 +1,7 @@
 // The setup flow and the guided modal as QML over their models: every phase and step loads without
 // a QML warning at both window sizes and in both looks, shows what its model says, and the
 // buttons act on the model.
+#include "ui/onboarding/guided/ImprovedOnboardingModal.h"
 #include "ui/onboarding/guided/OnboardingModal.h"
 #include "ui/onboarding/setup/OnboardingV2View.h"
 #include "ui/theme/PloxenQml.h"
@@ -356,6 +357,47 @@ TEST(OnboardingViewsQml, TheFeaturesPageListsItsFiveRowsInOrderAndAPillShowsItsT
         ASSERT_TRUE(pill.root) << pill.warnings.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(pill.item(QStringLiteral("featurePillText"))->property("text").toString(), QStringLiteral("Offline"));
         EXPECT_TRUE(pill.warnings.isEmpty()) << pill.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    Theme::shared().setLightMode(false);
+}
+
+TEST(OnboardingViewsQml, TheCompactWalkThroughFitsBothWindowsAndItsButtonsAct)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        bool closed = false;
+        ImprovedOnboardingModal::Services services;
+        services.scheduler = &scheduler;
+        services.close = [&] { closed = true; };
+        ImprovedOnboardingModal modal(services);
+        Shown shown(QStringLiteral("ImprovedOnboardingModal.qml"), &modal, look.size);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        scheduler.advance(std::chrono::seconds(3));
+        test::processEvents();
+        EXPECT_EQ(shown.text("demoText"), modal.demoSentence());
+        EXPECT_EQ(shown.text("stepCounter"), QStringLiteral("1 of 15"));
+        EXPECT_TRUE(shown.named("previousStep")->property("isDisabled").toBool());
+        // The card keeps its size where there is room and shrinks inside a smaller window.
+        auto* card = qobject_cast<QQuickItem*>(shown.named("improvedCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->width(), std::min(1000, look.size.width() - 48));
+        EXPECT_EQ(card->height(), std::min(700, look.size.height() - 48));
+        test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-compact-0-%1").arg(look.light ? "light" : "dark"));
+
+        QMetaObject::invokeMethod(shown.named("nextStep"), "clicked");
+        QMetaObject::invokeMethod(shown.named("nextStep"), "clicked");
+        scheduler.advance(std::chrono::seconds(3));
+        test::processEvents();
+        EXPECT_EQ(shown.text("stepCounter"), QStringLiteral("3 of 15"));
+        EXPECT_TRUE(qobject_cast<QQuickItem*>(shown.named("recordingBadge"))->isVisible());
+        EXPECT_FALSE(shown.named("previousStep")->property("isDisabled").toBool());
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));  // the buttons' colours settle for the picture
+        test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-compact-2-%1").arg(look.light ? "light" : "dark"));
+        QMetaObject::invokeMethod(shown.named("skipSteps"), "clicked");
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
     }
     Theme::shared().setLightMode(false);
 }
