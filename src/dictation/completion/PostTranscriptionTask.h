@@ -17,9 +17,10 @@
 // finish guard only, so at most one terminal outcome is applied.
 //
 // A prompt enhancement or a composed message is delivered in place of the transcript and
-// finalised without clean-up. Branches of work this build does not have (research, text
-// transforms, and the enhancer or composer while they are absent) end the dictation completed
-// without injection, not successful, and keep its transcript in history. A save of the selection that did not succeed is shown as such and
+// finalised without clean-up. A transform of selected or on-screen text runs to its own end.
+// Branches of work a host does not provide (research, and the transform, enhancer or composer
+// when unset) end the dictation completed without injection, not successful, and keep its
+// transcript in history. A save of the selection that did not succeed is shown as such and
 // pastes nothing: the command's words never land in the document as dictation.
 //
 // A value type over its operations; each run keeps its own copy of them. Main thread only.
