@@ -143,4 +143,22 @@ TEST_F(TextTransformOnDesktop, ADictatedEmailCommandIsDraftedAndTyped)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// A message command goes to the message composer, which writes it over the text lanes.
+TEST_F(TextTransformOnDesktop, ADictatedMessageIsComposedAndTyped)
+{
+    const QString message = QStringLiteral(
+        "Hi Anna,\n\nI wanted to let you know that I am running late today.\nI will be there in about twenty minutes, so please "
+        "start without me.\nI will catch up on anything I miss as soon as I arrive.");
+    desktop.backend().setChatReplies({transformChatReply(message)});
+    startSignedIn();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("send a message to Anna that I am running late")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("MESSAGE COMPOSER: using composed output"), 60s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("twenty minutes")); }, 30s))
+        << desktop.fieldText().toStdString() << "\n" << log();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=inject")))
+        << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace
