@@ -301,13 +301,20 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
         std::optional<UiSnapshot> now;
         const UiWindow* seen = nullptr;
         const UiItem* focused = nullptr;
-        // The focus moves within a frame or two; a control that scrolls into view moves with it.
+        // The focus moves within a frame or two; a control below or above the visible part then
+        // scrolls into view on a later turn of the application's event loop. A look taken between
+        // the two would record the control where it stood before the scroll (so Shift+Tab could not
+        // find it again) and as not showing: the new focus counts once two looks in a row agree.
+        QString lastLook;
         waitUntil(
             [&] {
                 now = inspect();
                 seen = now ? now->window(page.window) : nullptr;
                 focused = seen ? seen->focusItem() : nullptr;
-                return focused && seen->key(*focused) != previousKey;
+                const QString look = focused ? seen->key(*focused) : QString();
+                const bool steady = !look.isEmpty() && look == lastLook;
+                lastLook = look;
+                return steady && look != previousKey;
             },
             1500ms);
         if (!focused) {
