@@ -127,6 +127,7 @@ bool QAAutomationHooks::isStoredSwitchOn() const
 
 void QAAutomationHooks::writeQAAutomationStatusIfNeeded(const QString& status)
 {
+    ++statusWrites_;
     QAAutomationFiles::writeStatusIfNeeded(d_.environment(), status);
 }
 
@@ -305,8 +306,12 @@ void QAAutomationHooks::processQAAutomationDictation(const QString& text, const 
     writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_target_captured"));
     beginLatencyAttempt();
     writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_transcription_starting"));
+    const quint64 writesBefore = statusWrites_;
     d_.host.completeQAAutomationDictation(trimmed, target);
-    writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_transcription_returned"));
+    // The text pipeline may already have run to a later stage inside the call (it does when
+    // nothing it waits for is still pending); that stage's word stays the last one.
+    if (statusWrites_ == writesBefore)
+        writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_transcription_returned"));
 }
 
 void QAAutomationHooks::handleQAAutomationAudioDictation(const QAAutomationAudioDictationRequest& request)

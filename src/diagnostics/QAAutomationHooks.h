@@ -110,6 +110,7 @@ private:
     Dependencies d_;
     std::optional<QString> urlToken_;
     bool autorunScheduled_ = false;
+    quint64 statusWrites_ = 0;
 };
 
 }  // namespace ploxen

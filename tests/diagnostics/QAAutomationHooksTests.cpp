@@ -197,6 +197,13 @@ TEST_F(QAAutomationHooksTest, TextDictationRunsAfterTheTargetIsForward)
     EXPECT_EQ(status(), QStringLiteral("dictation_transcription_returned"));
 }
 
+TEST_F(QAAutomationHooksTest, AStageTheTextPipelineReachesWithinTheCallStaysTheLastWord)
+{
+    host.duringDictation = [this] { hooks().writeQAAutomationStatusIfNeeded(QStringLiteral("dictation_pre_polish_reached")); };
+    hooks().processQAAutomationDictation(QStringLiteral("set a timer for two minutes"), kEditor);
+    EXPECT_EQ(status(), QStringLiteral("dictation_pre_polish_reached"));
+}
+
 TEST_F(QAAutomationHooksTest, MissingDeliveryTargetIsReportedInTheStatusFile)
 {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace ploxen::test {
@@ -24,6 +25,8 @@ public:
     std::optional<std::optional<QAAutomationCycleRefusal>> audioCycleAnswer;
     // Calls in order, e.g. "startRecording locked=1 trigger=qaAutomation".
     QStringList calls;
+    // Runs inside completeQAAutomationDictation, as a text pipeline that finishes at once would.
+    std::function<void()> duringDictation;
     std::optional<AudioCaptureEvidence> submittedEvidence;
     // The cycle a capture or an audio cycle opens.
     std::optional<QUuid> cycleID;
@@ -82,6 +85,8 @@ public:
     void completeQAAutomationDictation(const QString& text, const RunningApplicationInfo& target) override
     {
         calls << QStringLiteral("completeDictation ") + text + QStringLiteral(" -> ") + target.bundleIdentifier;
+        if (duringDictation)
+            duringDictation();
     }
     void prepareAfterUserInitiatedDictation() override { calls << QStringLiteral("prepareEditor"); }
     void prewarmDictationTextPipeline(const QString& reason) override { calls << QStringLiteral("prewarm ") + reason; }
