@@ -114,11 +114,8 @@ const TimeCommandCoordinator& AppDelegate::timeCommandCoordinator()
             return;
         self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
         self->services_.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
-        self->state_.pendingCountdownCompletionLabel.reset();
-        self->scheduler_.schedule(Duration::zero(), [self] {
-            if (self)
-                self->services_.timers->hideCountdownPopup();
-        });
+        // The finished countdown's alert is answered; its card goes after this call.
+        self->services_.timers->clearCountdownCompletionAlert(true, false);
     };
     timeCommandCoordinator_.emplace(std::move(operations));
     return *timeCommandCoordinator_;

@@ -80,10 +80,6 @@ struct AppDelegateState : DictationCycleState {
     static constexpr double didBecomeActiveWarmupCooldown = 30.0;
     static constexpr std::uint64_t startupDictationReleaseGraceNs = 320'000'000;
     std::optional<QString> lastAgentManagedCloudSignature;
-
-    // --- Countdown completion ----------------------------------------------------------------
-    std::optional<QUuid> handledCountdownCompletionToken;
-    std::optional<QString> pendingCountdownCompletionLabel;
 };
 
 }  // namespace ploxen

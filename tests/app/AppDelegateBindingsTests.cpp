@@ -56,16 +56,13 @@ TEST(AppDelegateBindings, TimeCommandsFallBackOnceTheDelegateIsGoneButRemindersA
     EXPECT_EQ(h.settings.reminders.get().first().noteId, h.settings.notes.get().first().id);
 }
 
-TEST(AppDelegateBindings, PrepareForStopSilencesAlarmsAndHidesThePopupLater)
+TEST(AppDelegateBindings, PrepareForStopSilencesAlarmsAndAnswersTheFinishedCountdown)
 {
     AppDelegateHarness h;
     AppDelegate& delegate = h.make();
-    delegate.mutableStateForTesting().pendingCountdownCompletionLabel = QStringLiteral("Tea");
     delegate.timeCommandCoordinator().operations().prepareForStop();
-    EXPECT_FALSE(delegate.state().pendingCountdownCompletionLabel);
-    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Sound.stopLoop(countdownDue)"), QStringLiteral("Sound.stopLoop(reminderDue)")}));
-    h.settle();
-    EXPECT_EQ(h.journal.calls.last(), QStringLiteral("Timers.hideCountdownPopup"));
+    EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Sound.stopLoop(countdownDue)"), QStringLiteral("Sound.stopLoop(reminderDue)"),
+                                            QStringLiteral("Timers.clearCountdownCompletionAlert(true, false)")}));
 }
 
 TEST(AppDelegateBindings, LivePreviewOperationsFollowSettingsModeAndFocus)

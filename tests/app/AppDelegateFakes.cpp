@@ -142,6 +142,11 @@ void FakeTimers::hideCountdownPopup()
     j.add(QStringLiteral("Timers.hideCountdownPopup"));
 }
 
+void FakeTimers::clearCountdownCompletionAlert(bool hidePopup, bool silence)
+{
+    j.add(QStringLiteral("Timers.clearCountdownCompletionAlert(%1, %2)").arg(flag(hidePopup), flag(silence)));
+}
+
 void FakeWindows::prewarmSummaryWorkspace()
 {
     j.add(QStringLiteral("Windows.prewarmSummaryWorkspace"));

@@ -116,6 +116,7 @@ struct FakeTimers : TimerPresentationService {
     void refreshWorkTimerUI() override;
     void presentCountdownCompletionAlert(bool playSound) override;
     void hideCountdownPopup() override;
+    void clearCountdownCompletionAlert(bool hidePopup, bool silence) override;
 };
 
 struct FakeWindows : WindowService {

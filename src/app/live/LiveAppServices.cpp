@@ -97,6 +97,12 @@
 
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"
+#include "app/shell/TimerPresentation.h"
+#include "records/AppNotifications.h"
+#include "platform/x11/X11GlobalPointerMonitor.h"
+#include "ui/notch/NotchTimerPresentation.h"
+#include "ui/timers/CountdownAuroraPopupController.h"
+#include "ui/timers/NotchTimerPanelController.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -437,6 +443,23 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             [this] {
                                                 if (shell_)
                                                     shell_->windowNavigation().openReminders(std::nullopt);
+                                            },
+                                            [this] {
+                                                if (shell_)
+                                                    shell_->openSettings();
+                                            },
+                                            [this] { d_.notifications.post(QString(AppNotifications::showWorkTimer)); },
+                                            [this] {
+                                                if (timerPresentation_)
+                                                    timerPresentation_->refreshWorkTimerUI();
+                                            },
+                                            [this] {
+                                                if (sound_)
+                                                    sound_->playWarning();
+                                            },
+                                            [this](bool force) {
+                                                if (notchPresentation_)
+                                                    notchPresentation_->cancelAndHide(force);
                                             }});
 
     // Tray, windows, updates.
@@ -446,6 +469,38 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
+
+    // The timer pill at the notch, its expanded card, the countdown-finished card, and the
+    // presentation that keeps them and the tray's timer entries up to date.
+    timerPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
+    countdownPopupPointer_ = std::make_unique<X11GlobalPointerMonitor>();
+    timerPanel_ = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{timerPanelPointer_.get(), {}});
+    timerNotch_ = std::make_unique<NotchTimerPresentation>(NotchTimerPresentation::Services{timerPanel_.get(), {}});
+    SoundManager* alarms = sound_.get();
+    countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
+        [alarms] { alarms->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },
+        [alarms] { alarms->stopLoop(SoundManager::LoopOwner::countdownDue); }, countdownPopupPointer_.get(), {}});
+    {
+        TimerPresentation::Services timers;
+        timers.countdown = [this] { return countdownTimer_.get(); };
+        timers.work = [this] { return workTimer_.get(); };
+        timers.scheduler = &scheduler;
+        timers.now = [clock = &scheduler.clock()] { return Date::fromDateTime(clock->wallNow()); };
+        timers.popup = countdownPopup_.get();
+        timers.notch = timerNotch_.get();
+        timers.sounds = sound_.get();
+        timers.toast = [this](const QString& message) {
+            if (delegate_ && delegate_->overlayWindow())
+                delegate_->overlayWindow()->showToast(message, std::nullopt);
+        };
+        timers.isRecording = [this] { return delegate_ && delegate_->state().isRecording; };
+        timers.workTimerEnabled = [settings = &d_.settings] { return settings->enableWorkTimer(); };
+        timers.updateMenuItems = [this] {
+            if (shell_)
+                shell_->applyWorkTimerMenu();
+        };
+        timerPresentation_ = std::make_unique<TimerPresentation>(std::move(timers));
+    }
 
     // The recording pill and the status words the delegate puts on it.
     pillStatus_ = std::make_unique<PillStatusSequencer>(pillStatusOperations(), scheduler);
@@ -860,6 +915,7 @@ AppDelegateServices LiveAppServices::services()
     use(s.processingStatus, static_cast<ProcessingStatusService*>(pillStatus_.get()));
     use(s.notch, static_cast<NotchPresentationService*>(notchPresentation_.get()));
     use(s.nativeToolConfirmation, static_cast<NativeToolConfirmation*>(toolConfirmation_.get()));
+    use(s.timers, static_cast<TimerPresentationService*>(timerPresentation_.get()));
     s.countdownTimerEngine = countdownTimer_.get();
     s.workTimerEngine = workTimer_.get();
     standIns_->fill(s);

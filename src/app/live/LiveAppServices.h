@@ -76,6 +76,11 @@ class SettingsStore;
 class SoundManager;
 class CountdownTimerEngine;
 class WorkTimerEngine;
+class GlobalPointerMonitor;
+class NotchTimerPanelController;
+class NotchTimerPresentation;
+class CountdownAuroraPopupController;
+class TimerPresentation;
 class SoundPlayerFactory;
 class SystemAudioInputMonitor;
 class StreamingSpeechRecognizer;
@@ -242,6 +247,13 @@ private:
     std::unique_ptr<WorkTimerEngine> workTimer_;
     std::unique_ptr<LiveReminderService> reminders_;
     std::unique_ptr<LiveNoteCaptureServices> noteCapture_;  // after the runtime it reaches
+    // The timers' surfaces outside the main window, and what ties them to the timers.
+    std::unique_ptr<GlobalPointerMonitor> timerPanelPointer_;
+    std::unique_ptr<GlobalPointerMonitor> countdownPopupPointer_;
+    std::unique_ptr<NotchTimerPanelController> timerPanel_;
+    std::unique_ptr<NotchTimerPresentation> timerNotch_;
+    std::unique_ptr<CountdownAuroraPopupController> countdownPopup_;
+    std::unique_ptr<TimerPresentation> timerPresentation_;
     std::unique_ptr<SerialQueue> benchmarkQueue_;
     std::unique_ptr<BenchmarkRunner> speechBenchmark_;
     std::unique_ptr<SessionKeyEventMonitor> cycleKeyMonitor_;

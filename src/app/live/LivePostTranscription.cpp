@@ -212,6 +212,11 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             if (delegate && open)
                 open();
         };
+        effects.playWarning = d_.playWarning;
+        effects.cancelNotch = d_.cancelNotch;
+        effects.openSettings = d_.openSettings;
+        effects.showWorkTimer = d_.showWorkTimer;
+        effects.refreshWorkTimerUI = d_.refreshWorkTimerUI;
         TimeCommandEffectPresenter(std::move(effects)).apply(presentation);
     };
     ops.currentSelectionSnapshot = [this]() -> std::optional<CapturedTextSnapshot> {

@@ -50,6 +50,13 @@ public:
         AccountDataScope* accountScope = nullptr;
         std::function<void(const std::optional<QUuid>& noteId)> openNotes = {};
         std::function<void()> openReminders = {};
+        // The rest of a time command's effects: the main window, its work timer section, the
+        // timer displays, the warning sound and the notch. Unset: that effect is skipped.
+        std::function<void()> openSettings = {};
+        std::function<void()> showWorkTimer = {};
+        std::function<void()> refreshWorkTimerUI = {};
+        std::function<void()> playWarning = {};
+        std::function<void(bool force)> cancelNotch = {};
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

@@ -9,6 +9,7 @@
 #include "dictation/RecordingCycleService.h"
 #include "input/HotkeyService.h"
 #include "notes/timers/TimerPresentationService.h"
+#include "audio/SoundLoopService.h"
 #include "platform/Clock.h"
 #include "ui/overlay/OverlaySurface.h"
 
@@ -143,8 +144,20 @@ WorkTimerMenu::Services LiveShellService::workTimerMenuServices()
     s.countdown = [this] { return d_.services ? d_.services().countdownTimerEngine : nullptr; };
     s.work = [this] { return d_.services ? d_.services().workTimerEngine : nullptr; };
     s.now = [this] { return Date::fromDateTime(d_.scheduler.clock().wallNow()); };
-    // No countdown alert is presented in this build, so none waits for an answer.
-    s.pendingCountdownAlertLabel = [] { return std::optional<QString>(); };
+    s.pendingCountdownAlertLabel = [this] {
+        const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices();
+        return services.timers ? services.timers->pendingCountdownCompletionLabel() : std::nullopt;
+    };
+    s.clearPendingCountdownAlert = [this] {
+        if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.timers)
+            services.timers->clearCountdownCompletionAlert(true, false);
+    };
+    s.stopAlarms = [this] {
+        if (const AppDelegateServices services = d_.services ? d_.services() : AppDelegateServices(); services.soundLoops) {
+            services.soundLoops->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+            services.soundLoops->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+        }
+    };
     s.toast = [this](const QString& message) {
         if (delegate_ && delegate_->overlayWindow())
             delegate_->overlayWindow()->showToast(message, std::nullopt);
@@ -155,8 +168,16 @@ WorkTimerMenu::Services LiveShellService::workTimerMenuServices()
 
 void LiveShellService::refreshWorkTimerUI()
 {
-    if (const AppDelegateServices s = d_.services ? d_.services() : AppDelegateServices(); s.timers)
+    // The timer presentation writes the menu entries as the first step of its refresh.
+    if (const AppDelegateServices s = d_.services ? d_.services() : AppDelegateServices(); s.timers) {
         s.timers->refreshWorkTimerUI();
+        return;
+    }
+    applyWorkTimerMenu();
+}
+
+void LiveShellService::applyWorkTimerMenu()
+{
     menuBar_->applyWorkTimerMenuState(workTimerMenu_.menuState());
 }
 

@@ -61,6 +61,8 @@ public:
     void setMainWindowControllerFactory(AppWindowCoordinator::MainWindowControllerFactory factory) { mainWindow_ = std::move(factory); }
 
     MenuBarController& menuBarController() { return *menuBar_; }
+    // Writes the tray menu's timer entries from the timers as they are now.
+    void applyWorkTimerMenu();
     // Whether the main window shows now (false before it is made).
     bool isMainWindowVisible() const { return windows_ && windows_->isSettingsVisible(); }
     AppWindowCoordinator& windowCoordinator();

@@ -6,6 +6,7 @@
 
 // Xlib last: its macros clash with the Qt headers above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 namespace ploxen {
 
@@ -82,5 +83,23 @@ void setCompositorForTesting(std::optional<bool> value)
 }
 
 }  // namespace PlatformVisuals
+
+void showOnAllDesktops(QWindow& window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display || window.isVisible())
+        return;
+    window.create();
+    const auto handle = static_cast<::Window>(window.winId());
+    // Set before mapping, where the window manager reads them; Qt adds its own states to these.
+    const long allDesktops = 0xFFFFFFFF;
+    XChangeProperty(display, handle, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+    const Atom sticky = XInternAtom(display, "_NET_WM_STATE_STICKY", False);
+    XChangeProperty(display, handle, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&sticky), 1);
+    XFlush(display);
+}
 
 }  // namespace ploxen

@@ -38,6 +38,12 @@ void setCompositorForTesting(std::optional<bool> value);
 // The surface format of a window whose clear pixels show what lies beneath (an alpha channel).
 QSurfaceFormat translucentWindowFormat();
 
+// Asks an X11 window manager to show `window` on every desktop, as a panel that accompanies the
+// user wherever they work. It acts on a hidden window only: call it before each showing (the
+// window manager forgets it when the window is hidden). Other platforms (and offscreen tests)
+// have no desktops to join.
+void showOnAllDesktops(QWindow& window);
+
 // Keeps the Tab key from walking focus through a window except inside text, as onboarding wants
 // on systems where the switch says so; a no-op elsewhere (so on this platform). Install it on the
 // window; it holds the window weakly and restores nothing because it changes nothing but the keys

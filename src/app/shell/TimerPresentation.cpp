@@ -1,0 +1,242 @@
+#include "app/shell/TimerPresentation.h"
+
+#include "audio/SoundLoopService.h"
+#include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/WorkTimerEngine.h"
+#include "platform/Log.h"
+#include "ui/notch/TimerNotch.h"
+#include "ui/timers/CountdownDuePopup.h"
+
+#include <QPointer>
+
+namespace ploxen {
+
+namespace {
+
+const QString kDefaultCountdownLabel = QStringLiteral("Countdown");
+
+template <typename T>
+T* timerPresentationEngine(const std::function<T*()>& get)
+{
+    return get ? get() : nullptr;
+}
+
+}  // namespace
+
+TimerPresentation::TimerPresentation(Services services, QObject* parent)
+    : QObject(parent)
+    , s_(std::move(services))
+{
+    Q_ASSERT(s_.scheduler);
+}
+
+TimerPresentation::~TimerPresentation()
+{
+    pulse_.cancel();
+}
+
+void TimerPresentation::later(std::function<void()> work)
+{
+    QPointer<TimerPresentation> self(this);
+    s_.scheduler->schedule(Duration::zero(), [self, work = std::move(work)] {
+        if (self)
+            work();
+    });
+}
+
+void TimerPresentation::toast(const QString& message)
+{
+    if (s_.toast)
+        s_.toast(message);
+}
+
+void TimerPresentation::stopBothAlarms()
+{
+    if (!s_.sounds)
+        return;
+    s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+    s_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
+}
+
+// --- The finished countdown's alert --------------------------------------------------------------
+
+void TimerPresentation::clearCountdownCompletionAlert(bool hidePopup, bool silence)
+{
+    pendingLabel_.reset();
+    if (hidePopup)
+        hideCountdownPopup();
+    if (silence && s_.sounds)
+        s_.sounds->stopLoop(SoundLoopService::LoopOwner::countdownDue);
+}
+
+void TimerPresentation::hideCountdownPopup()
+{
+    later([this] {
+        if (s_.popup)
+            s_.popup->hide();
+    });
+}
+
+void TimerPresentation::presentCountdownCompletionAlert(bool playSound)
+{
+    const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
+    const std::optional<QUuid> token = countdown ? countdown->lastCompletionToken() : std::nullopt;
+    if (token && token != handledToken_) {
+        handledToken_ = token;
+        const QString label = countdown->lastCompletionLabel().value_or(QString()).trimmed();
+        pendingLabel_ = label.isEmpty() ? kDefaultCountdownLabel : label;
+        later([this, playSound] {
+            if (!s_.popup)
+                return;
+            QPointer<TimerPresentation> self(this);
+            s_.popup->showDueAlert(
+                pendingLabel_.value_or(kDefaultCountdownLabel), playSound,
+                [self] {
+                    if (self)
+                        self->stopBothAlarms();
+                },
+                [self] {
+                    if (!self)
+                        return;
+                    self->clearCountdownCompletionAlert(true, true);
+                    self->refreshWorkTimerUI();
+                });
+        });
+    }
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⏱️")).text(QStringLiteral("Countdown completed - refreshing notch UI"));
+    refreshWorkTimerUI();
+}
+
+// --- The pulse -----------------------------------------------------------------------------------
+
+bool TimerPresentation::shouldRunWorkTimerPulseTimer() const
+{
+    if (pendingLabel_)
+        return true;
+    const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
+    if (countdown && countdown->activeSnapshot() && countdown->state() != CountdownTimerState::idle)
+        return true;
+    const WorkTimerEngine* work = timerPresentationEngine(s_.work);
+    return work && work->activeSnapshot() && work->state() != WorkTimerState::idle;
+}
+
+void TimerPresentation::startWorkTimerPulseTimer()
+{
+    if (pulse_.isValid() || !shouldRunWorkTimerPulseTimer())
+        return;
+    schedulePulse();
+}
+
+void TimerPresentation::updateWorkTimerPulseTimerState()
+{
+    if (!shouldRunWorkTimerPulseTimer()) {
+        pulse_.cancel();
+        pulse_ = TimerHandle();
+        return;
+    }
+    if (!pulse_.isValid())
+        schedulePulse();
+}
+
+void TimerPresentation::schedulePulse()
+{
+    QPointer<TimerPresentation> self(this);
+    pulse_ = s_.scheduler->schedule(kPulseInterval, [self] {
+        if (!self)
+            return;
+        // Repeats: the next beat is due a second after this one, unless this refresh ends it.
+        self->pulse_ = TimerHandle();
+        self->schedulePulse();
+        self->refreshWorkTimerUI();
+    });
+}
+
+// --- The refresh ---------------------------------------------------------------------------------
+
+void TimerPresentation::refreshWorkTimerUI()
+{
+    if (s_.updateMenuItems)
+        s_.updateMenuItems();
+    updateWorkTimerPulseTimerState();
+    later([this] { updateNotch(); });
+}
+
+void TimerPresentation::updateNotch()
+{
+    TimerNotch* notch = s_.notch;
+    if (!notch)
+        return;
+    if ((s_.workTimerEnabled && !s_.workTimerEnabled()) || (s_.isRecording && s_.isRecording())) {
+        notch->hideWorkTimerCompact(true);
+        return;
+    }
+    QPointer<TimerPresentation> self(this);
+    const auto now = [self] { return self && self->s_.now ? self->s_.now() : Date(); };
+    CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
+    if (countdown && countdown->activeSnapshot() && countdown->state() != CountdownTimerState::idle) {
+        const auto act = [self](auto action) {
+            return [self, action] {
+                if (!self)
+                    return;
+                if (CountdownTimerEngine* engine = timerPresentationEngine(self->s_.countdown))
+                    self->toast(action(*engine));
+                self->refreshWorkTimerUI();
+            };
+        };
+        notch->showCountdownCompact(
+            countdown->activeSnapshot()->label,
+            countdown->state() == CountdownTimerState::paused ? WorkTimerState::paused : WorkTimerState::running,
+            countdown->remainingSeconds(), act([now](CountdownTimerEngine& e) { return e.pause(now()).message; }),
+            act([now](CountdownTimerEngine& e) { return e.resume(now()).message; }), [self] {
+                if (!self)
+                    return;
+                self->stopBothAlarms();
+                CountdownTimerEngine* engine = timerPresentationEngine(self->s_.countdown);
+                const QString message = engine ? engine->stop().message : QStringLiteral("No active countdown");
+                self->clearCountdownCompletionAlert(true, false);
+                self->toast(message);
+                self->refreshWorkTimerUI();
+            });
+        return;
+    }
+    if (pendingLabel_) {
+        notch->showCountdownCompact(pendingLabel_, WorkTimerState::idle, 0, [] {}, [] {}, [self] {
+            if (!self)
+                return;
+            self->stopBothAlarms();
+            self->clearCountdownCompletionAlert(true, true);
+            self->toast(QStringLiteral("Countdown alert dismissed"));
+            self->refreshWorkTimerUI();
+        });
+        return;
+    }
+    WorkTimerEngine* work = timerPresentationEngine(s_.work);
+    if (work && work->activeSnapshot() && work->state() != WorkTimerState::idle) {
+        const auto act = [self](auto action) {
+            return [self, action] {
+                if (!self)
+                    return;
+                if (WorkTimerEngine* engine = timerPresentationEngine(self->s_.work))
+                    self->toast(action(*engine));
+                self->refreshWorkTimerUI();
+            };
+        };
+        notch->showWorkTimerCompact(
+            work->activeSnapshot()->taskName, work->state(), work->elapsedSeconds(),
+            act([now](WorkTimerEngine& e) { return e.pause(now()).message; }),
+            act([now](WorkTimerEngine& e) { return e.resume(now()).message; }), [self, now] {
+                if (!self)
+                    return;
+                self->stopBothAlarms();
+                WorkTimerEngine* engine = timerPresentationEngine(self->s_.work);
+                const QString message = engine ? engine->stop(now()).message : QStringLiteral("No active timer");
+                self->clearCountdownCompletionAlert(true, false);
+                self->toast(message);
+                self->refreshWorkTimerUI();
+            });
+        return;
+    }
+    notch->hideWorkTimerCompact(true);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,80 @@
+#pragma once
+
+// Ties the two timers to what the user sees outside the main window: the tray menu's timer
+// entries, the timer pill at the notch and the countdown-finished card. One refresh brings them up
+// to date; a one-second pulse repeats it while a timer runs or a finished countdown waits for an
+// answer; every timer action refreshes after acting. A finished countdown is announced once per
+// completion token. Main thread only.
+
+#include "notes/timers/TimerPresentationService.h"
+#include "platform/Date.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class CountdownDuePopup;
+class CountdownTimerEngine;
+class SoundLoopService;
+class TimerNotch;
+class WorkTimerEngine;
+
+class TimerPresentation final : public QObject, public TimerPresentationService {
+    Q_OBJECT
+public:
+    static constexpr Duration kPulseInterval = std::chrono::seconds(1);
+
+    struct Services {
+        // The engines; either may be missing.
+        std::function<CountdownTimerEngine*()> countdown;
+        std::function<WorkTimerEngine*()> work;
+        Scheduler* scheduler = nullptr;
+        std::function<Date()> now;
+        // May be absent: nothing is shown there.
+        CountdownDuePopup* popup = nullptr;
+        TimerNotch* notch = nullptr;
+        SoundLoopService* sounds = nullptr;
+        // A short text on the recording pill.
+        std::function<void(const QString& message)> toast;
+        std::function<bool()> isRecording;
+        // The "enableWorkTimer" preference: off, the notch shows no timer (the menu still does).
+        std::function<bool()> workTimerEnabled;
+        // Writes the tray menu's timer entries.
+        std::function<void()> updateMenuItems;
+    };
+
+    explicit TimerPresentation(Services services, QObject* parent = nullptr);
+    ~TimerPresentation() override;
+
+    void startWorkTimerPulseTimer() override;
+    void refreshWorkTimerUI() override;
+    void presentCountdownCompletionAlert(bool playSound) override;
+    void hideCountdownPopup() override;
+    void clearCountdownCompletionAlert(bool hidePopup, bool silence) override;
+    std::optional<QString> pendingCountdownCompletionLabel() const override { return pendingLabel_; }
+
+    bool shouldRunWorkTimerPulseTimer() const;
+    bool isPulseRunning() const { return pulse_.isValid(); }
+    const std::optional<QUuid>& handledCountdownCompletionToken() const { return handledToken_; }
+
+private:
+    void updateWorkTimerPulseTimerState();
+    void schedulePulse();
+    void updateNotch();
+    void stopBothAlarms();
+    // Runs `work` after the current call returns, unless this object is gone by then.
+    void later(std::function<void()> work);
+    void toast(const QString& message);
+
+    Services s_;
+    std::optional<QString> pendingLabel_;
+    std::optional<QUuid> handledToken_;
+    TimerHandle pulse_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,30 @@
+#pragma once
+
+// The compact timer pill around the notch, as the timer presentation drives it: a countdown or
+// the work timer with its time and three actions, or nothing.
+
+#include "notes/timers/WorkTimerState.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class TimerNotch {
+public:
+    using Action = std::function<void()>;
+
+    virtual ~TimerNotch() = default;
+    // Shows or updates the countdown pill (a label, its state, the seconds left); while the
+    // expanded timer card is open the values go to the card instead.
+    virtual void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double remainingSeconds,
+                                      Action onPause, Action onResume, Action onStop) = 0;
+    // The same for the work timer (its task and the seconds worked).
+    virtual void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
+                                      Action onResume, Action onStop) = 0;
+    virtual void hideWorkTimerCompact(bool animated) = 0;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,129 @@
+#include "ui/timers/CountdownAuroraPopupController.h"
+
+#include "platform/GlobalPointerMonitor.h"
+#include "ui/timers/FloatingCardWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QScreen>
+
+namespace ploxen {
+
+namespace {
+
+constexpr CubicBezier kCountdownPopupFadeInCurve{0.18, 0.95, 0.28, 1.0};
+
+}  // namespace
+
+CountdownAuroraPopupController::CountdownAuroraPopupController(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    if (!services_.visibleFrame) {
+        services_.visibleFrame = []() -> std::optional<QRectF> {
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                return QRectF(screen->availableGeometry());
+            const QList<QScreen*> screens = QGuiApplication::screens();
+            if (!screens.isEmpty())
+                return QRectF(screens.first()->availableGeometry());
+            return std::nullopt;
+        };
+    }
+}
+
+CountdownAuroraPopupController::~CountdownAuroraPopupController()
+{
+    removeDismissMonitors();
+}
+
+QString CountdownAuroraPopupController::shownLabel(const QString& label)
+{
+    const QString trimmed = label.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Countdown") : trimmed;
+}
+
+QRectF CountdownAuroraPopupController::cardFrame(const QRectF& visible)
+{
+    return QRectF(visible.center().x() - kWidth / 2, visible.center().y() - kAboveCentre - kHeight / 2, kWidth, kHeight);
+}
+
+void CountdownAuroraPopupController::showDueAlert(const QString& label, bool playSound, std::function<void()> onStopSound,
+                                                  std::function<void()> onDismiss)
+{
+    if (!panel_) {
+        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
+            QUrl(QStringLiteral("qrc:/qml/timers/CountdownDueAlert.qml")), QStringLiteral("Countdown Finished"), QSizeF(kWidth, kHeight), true});
+        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { hide(); });
+        if (QQuickItem* card = panel_->card()) {
+            connect(card, SIGNAL(stopSoundClicked()), this, SLOT(cardStopSoundClicked()));
+            connect(card, SIGNAL(closeClicked()), this, SLOT(cardCloseClicked()));
+        }
+    }
+    onStopSound_ = std::move(onStopSound);
+    onDismiss_ = std::move(onDismiss);
+    if (QQuickItem* card = panel_->card())
+        card->setProperty("label", shownLabel(label));
+
+    const QRectF visible = services_.visibleFrame().value_or(QRectF(0, 0, 1512, 982));
+    panel_->setFrame(cardFrame(visible), 0);
+    if (playSound && services_.playAlarmLoop)
+        services_.playAlarmLoop();
+    panel_->orderFront(true);
+
+    removeDismissMonitors();
+    if (services_.pointer) {
+        QPointer<CountdownAuroraPopupController> self(this);
+        services_.pointer->start([self](QPoint position) {
+            if (self && self->isVisible() && !self->panel_->frame().contains(position))
+                self->hide();
+        });
+    }
+    panel_->animateTo(panel_->frame(), 1, kFadeInSeconds, kCountdownPopupFadeInCurve);
+}
+
+void CountdownAuroraPopupController::hide()
+{
+    if (!isVisible())
+        return;
+    stopSound();
+    removeDismissMonitors();
+    QPointer<CountdownAuroraPopupController> self(this);
+    panel_->animateTo(panel_->frame(), 0, kFadeOutSeconds, CubicBezier::easeIn(), [self] {
+        if (self && self->panel_)
+            self->panel_->orderOut();
+    });
+}
+
+void CountdownAuroraPopupController::cardStopSoundClicked()
+{
+    stopSound();
+    if (std::function<void()> action = onStopSound_)
+        action();
+}
+
+void CountdownAuroraPopupController::cardCloseClicked()
+{
+    stopSound();
+    if (std::function<void()> action = onDismiss_)
+        action();
+}
+
+bool CountdownAuroraPopupController::isVisible() const
+{
+    return panel_ && panel_->isVisible();
+}
+
+void CountdownAuroraPopupController::stopSound()
+{
+    if (services_.stopAlarmLoop)
+        services_.stopAlarmLoop();
+}
+
+void CountdownAuroraPopupController::removeDismissMonitors()
+{
+    if (services_.pointer)
+        services_.pointer->stop();
+}
+
+}  // namespace ploxen

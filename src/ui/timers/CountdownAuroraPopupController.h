@@ -1,0 +1,71 @@
+#pragma once
+
+// The countdown-finished card in the upper middle of the screen: 430 by 170 points, its centre
+// 190 points above the centre of the screen's available area, "Countdown Finished" over the
+// countdown's label, "Time is up.", "Stop Sound" and "Done", with the countdown's looping alarm.
+// It comes to the front and takes the keyboard focus; Escape or a press elsewhere hides it and
+// silences the alarm without telling the caller. Main thread only.
+
+#include "ui/timers/CountdownDuePopup.h"
+
+#include <QObject>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class FloatingCardWindow;
+class GlobalPointerMonitor;
+
+class CountdownAuroraPopupController final : public QObject, public CountdownDuePopup {
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 430;
+    static constexpr double kHeight = 170;
+    static constexpr double kAboveCentre = 190;
+    static constexpr double kFadeInSeconds = 0.22;
+    static constexpr double kFadeOutSeconds = 0.18;
+
+    struct Services {
+        // The countdown's looping alarm ("timerAlarm"), started and stopped for its owner only.
+        std::function<void()> playAlarmLoop;
+        std::function<void()> stopAlarmLoop;
+        // Hears presses outside the card; may be absent.
+        GlobalPointerMonitor* pointer = nullptr;
+        // The available area of the main screen; none without a screen.
+        std::function<std::optional<QRectF>()> visibleFrame;
+    };
+
+    explicit CountdownAuroraPopupController(Services services, QObject* parent = nullptr);
+    ~CountdownAuroraPopupController() override;
+
+    void showDueAlert(const QString& label, bool playSound, std::function<void()> onStopSound,
+                      std::function<void()> onDismiss) override;
+    void hide() override;
+
+    bool isVisible() const;
+    FloatingCardWindow* window() const { return panel_.get(); }
+    // The label the card shows: trimmed, "Countdown" when nothing is left.
+    static QString shownLabel(const QString& label);
+    // Where the card rests on a screen whose available area is `visible`.
+    static QRectF cardFrame(const QRectF& visible);
+
+public Q_SLOTS:
+    // The card's buttons: "Stop Sound", and "Done" or the close button.
+    void cardStopSoundClicked();
+    void cardCloseClicked();
+
+private:
+    void removeDismissMonitors();
+    void stopSound();
+
+    Services services_;
+    std::unique_ptr<FloatingCardWindow> panel_;
+    std::function<void()> onStopSound_;
+    std::function<void()> onDismiss_;
+};
+
+}  // namespace ploxen

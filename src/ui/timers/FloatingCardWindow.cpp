@@ -1,0 +1,151 @@
+#include "ui/timers/FloatingCardWindow.h"
+
+#include "platform/Log.h"
+#include "ui/theme/PlatformVisuals.h"
+#include "ui/theme/PloxenQml.h"
+#include "ui/theme/SpringValue.h"
+
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+// The resources live in a static library: without a reference from code the linker drops them.
+static void initTimerPanelResources()
+{
+    Q_INIT_RESOURCE(TimerPanels);
+}
+
+namespace ploxen {
+
+namespace {
+
+constexpr double kFloatingCardFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
+
+FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
+    : QObject(parent)
+    , engine_(std::make_unique<QQmlEngine>())
+    , window_(std::make_unique<QQuickWindow>())
+    , timer_(uiFrameScheduler())
+{
+    static const bool registered = (initTimerPanelResources(), true);
+    Q_UNUSED(registered);
+    PloxenQml::prepareEngine(*engine_);
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+    if (!options.takesFocus)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    window_->setFlags(flags);
+    window_->setFormat(translucentWindowFormat());
+    window_->setColor(Qt::transparent);
+    window_->setTitle(options.title);
+    frame_ = QRectF(QPointF(0, 0), options.size);
+    window_->resize(frame_.size().toSize());
+    window_->installEventFilter(this);
+    component_ = std::make_unique<QQmlComponent>(engine_.get(), options.card, QQmlComponent::PreferSynchronous);
+    card_ = qobject_cast<QQuickItem*>(component_->create());
+    if (!card_) {
+        LogLine(QStringLiteral("[FloatingCard]"), QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Card could not be built"))
+            .kv(QStringLiteral("card"), options.card.toString())
+            .kv(QStringLiteral("error"), component_->errorString().trimmed());
+        return;
+    }
+    card_->setParentItem(window_->contentItem());
+    apply();
+}
+
+FloatingCardWindow::~FloatingCardWindow()
+{
+    timer_.stop();
+    delete card_;
+}
+
+void FloatingCardWindow::setFrame(const QRectF& frame, double opacity)
+{
+    timer_.stop();
+    completion_ = nullptr;
+    frame_ = frame;
+    opacity_ = opacity;
+    apply();
+}
+
+void FloatingCardWindow::animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
+                                   std::function<void()> completion)
+{
+    x_.setImmediately(frame_.x());
+    y_.setImmediately(frame_.y());
+    width_.setImmediately(frame_.width());
+    height_.setImmediately(frame_.height());
+    fade_.setImmediately(opacity_);
+    x_.curveTo(frame.x(), duration, curve);
+    y_.curveTo(frame.y(), duration, curve);
+    width_.curveTo(frame.width(), duration, curve);
+    height_.curveTo(frame.height(), duration, curve);
+    fade_.curveTo(opacity, duration, curve);
+    completion_ = std::move(completion);
+    timer_.start(kFloatingCardFrameSeconds, [this] { step(); });
+}
+
+void FloatingCardWindow::step()
+{
+    bool moving = x_.step(kFloatingCardFrameSeconds);
+    moving = y_.step(kFloatingCardFrameSeconds) || moving;
+    moving = width_.step(kFloatingCardFrameSeconds) || moving;
+    moving = height_.step(kFloatingCardFrameSeconds) || moving;
+    moving = fade_.step(kFloatingCardFrameSeconds) || moving;
+    frame_ = QRectF(x_.value(), y_.value(), width_.value(), height_.value());
+    opacity_ = fade_.value();
+    apply();
+    if (moving)
+        return;
+    timer_.stop();
+    if (auto done = std::exchange(completion_, nullptr))
+        done();
+}
+
+void FloatingCardWindow::apply()
+{
+    window_->setGeometry(frame_.toAlignedRect());
+    if (card_) {
+        card_->setSize(frame_.size());
+        card_->setOpacity(opacity_);
+    }
+}
+
+void FloatingCardWindow::orderFront(bool activate)
+{
+    // Asked anew at every showing: the window manager forgets it when the window is hidden.
+    if (!window_->isVisible())
+        showOnAllDesktops(*window_);
+    window_->show();
+    window_->raise();
+    if (activate)
+        window_->requestActivate();
+}
+
+void FloatingCardWindow::orderOut()
+{
+    timer_.stop();
+    completion_ = nullptr;
+    window_->hide();
+}
+
+bool FloatingCardWindow::isVisible() const
+{
+    return window_->isVisible();
+}
+
+bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_.get() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        Q_EMIT escapePressed();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace ploxen

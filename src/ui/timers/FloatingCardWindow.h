@@ -1,0 +1,84 @@
+#pragma once
+
+// A floating card on screen: a frameless, transparent Qt Quick window above ordinary windows, on
+// every desktop, holding one QML card that fills it. It moves, resizes and fades along exact
+// timing curves on the UI frame clock (tests step it in virtual time); its opacity is the card's,
+// so a fade needs no compositor. Made hidden; the window lives as long as this object.
+
+#include "ui/theme/AnimatedValue.h"
+#include "ui/theme/FrameTimer.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QQmlComponent;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace ploxen {
+
+class FloatingCardWindow final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QUrl card;
+        QString title;
+        QSizeF size;
+        // A card the user types into takes the keyboard focus when shown; others never do.
+        bool takesFocus = false;
+    };
+
+    explicit FloatingCardWindow(Options options, QObject* parent = nullptr);
+    ~FloatingCardWindow() override;
+
+    // The card's root item; null when its QML could not be built (logged).
+    QQuickItem* card() const { return card_; }
+    QQuickWindow* window() const { return window_.get(); }
+
+    QRectF frame() const { return frame_; }
+    double opacity() const { return opacity_; }
+    // Ends a running animation without its completion.
+    void setFrame(const QRectF& frame, double opacity);
+    // Moves, resizes and fades over `duration` seconds; `completion` runs once it rests.
+    void animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
+                   std::function<void()> completion = {});
+    bool isAnimating() const { return timer_.isActive(); }
+    // Shows the window; with `activate` it also asks for the keyboard focus.
+    void orderFront(bool activate);
+    // Hides the window and ends a running animation without its completion.
+    void orderOut();
+    bool isVisible() const;
+
+Q_SIGNALS:
+    // Escape while the card has the keyboard focus.
+    void escapePressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply();
+    void step();
+
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<QQmlComponent> component_;
+    QQuickItem* card_ = nullptr;
+    QRectF frame_;
+    double opacity_ = 1;
+    AnimatedValue x_;
+    AnimatedValue y_;
+    AnimatedValue width_;
+    AnimatedValue height_;
+    AnimatedValue fade_;
+    FrameTimer timer_;
+    std::function<void()> completion_;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,112 @@
+// Spoken timers through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h): a
+// countdown shows its pill at the top of the screen and pastes nothing into the field the user
+// works in; the pill opens the timer card, which takes no focus, stays on every desktop and goes
+// on a click elsewhere; a countdown that ends raises the "Countdown Finished" card until "Done".
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTimerPill = QStringLiteral("Ploxen timer");
+const QString kTimerCard = QStringLiteral("Ploxen timer panel");
+const QString kCountdownFinished = QStringLiteral("Countdown Finished");
+
+class TimersOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+        desktop.enableAutomation();
+        ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
+    }
+
+    // What the user says, as the recogniser would hand it over.
+    bool say(const QString& text)
+    {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+        return desktop.openUrl(QStringLiteral("ploxen://qa/dictation?text=%1&targetbundle=Zenity").arg(encoded));
+    }
+
+    // A window property as xprop prints it.
+    QString windowProperty(const QString& title, const QString& property)
+    {
+        QProcess xprop;
+        xprop.setProcessEnvironment(desktop.environment());
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-name"), title, property});
+        return xprop.waitForFinished(10000) ? QString::fromUtf8(xprop.readAllStandardOutput()) : QString();
+    }
+
+    // The window manager keeps the window on every desktop (the desktop "all", 0xFFFFFFFF).
+    bool onEveryDesktop(const QString& title)
+    {
+        return windowProperty(title, QStringLiteral("_NET_WM_DESKTOP")).trimmed().endsWith(QStringLiteral("= 4294967295"));
+    }
+
+    bool shows(const QString& title) const { return desktop.windowFrame(title).has_value(); }
+    std::string log() const { return desktop.logText().toStdString(); }
+
+    test::PloxenOnDesktop desktop;
+};
+
+TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
+{
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    const QString field = desktop.activeWindowTitle();
+
+    // "set a timer for two minutes" starts a countdown whose pill shows; nothing is pasted.
+    ASSERT_TRUE(say(QStringLiteral("set a timer for two minutes")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Time command ran presentation=toast"), 30s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerPill); }, 10s)) << log();
+    const QRect pill = *desktop.windowFrame(kTimerPill);
+    EXPECT_LT(pill.top(), 60) << "the pill hangs at the top of the screen";
+    EXPECT_NEAR(pill.center().x(), desktop.screenSize().width() / 2, 2);
+
+    // The pill opens the timer card under it: on every desktop, and the field keeps the focus.
+    ASSERT_TRUE(desktop.clickAt(pill.center()));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerCard); }, 10s)) << log();
+    EXPECT_TRUE(onEveryDesktop(kTimerCard)) << windowProperty(kTimerCard, QStringLiteral("_NET_WM_DESKTOP")).toStdString();
+    EXPECT_EQ(desktop.activeWindowTitle(), field);
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+
+    // A click elsewhere closes the card, and the pill comes back.
+    ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20)));
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerCard); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(kTimerPill); }, 10s));
+
+    // A countdown of five seconds replaces it and, when it ends, the alert card says so.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("set a timer for 5 seconds")));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(kCountdownFinished); }, 40s)) << log();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Countdown completed - refreshing notch UI"))) << log();
+    EXPECT_TRUE(onEveryDesktop(kCountdownFinished));
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
+    // Shown again for the next one, still on every desktop.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("set a timer for 3 seconds")));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(kCountdownFinished); }, 40s)) << log();
+    EXPECT_TRUE(onEveryDesktop(kCountdownFinished));
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << "nothing is left to show at the notch";
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "app/shell/TimerPresentation.h"
+
+#include "audio/SoundLoopService.h"
+#include "notes/timers/CountdownTimerEngine.h"
+#include "notes/timers/TimerDuration.h"
+#include "notes/timers/WorkTimerEngine.h"
+#include "support/FakeSettingsServices.h"
+#include "support/QtPrinters.h"
+#include "ui/notch/TimerNotch.h"
+#include "ui/timers/CountdownDuePopup.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct RecordingPopup : CountdownDuePopup {
+    QStringList& calls;
+    std::function<void()> onStopSound;
+    std::function<void()> onDismiss;
+    explicit RecordingPopup(QStringList& journal) : calls(journal) {}
+    void showDueAlert(const QString& label, bool playSound, std::function<void()> stopSound, std::function<void()> dismiss) override
+    {
+        calls << QStringLiteral("popup.show(%1, %2)").arg(label, playSound ? "sound" : "silent");
+        onStopSound = std::move(stopSound);
+        onDismiss = std::move(dismiss);
+    }
+    void hide() override { calls << QStringLiteral("popup.hide"); }
+};
+
+struct RecordingNotch : TimerNotch {
+    QStringList& calls;
+    Action onPause;
+    Action onResume;
+    Action onStop;
+    explicit RecordingNotch(QStringList& journal) : calls(journal) {}
+    void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double seconds, Action pause, Action resume,
+                              Action stop) override
+    {
+        calls << QStringLiteral("notch.countdown(%1, %2, %3)").arg(label.value_or("-"), toString(state), TimerDuration::formatDuration(seconds));
+        keep(std::move(pause), std::move(resume), std::move(stop));
+    }
+    void showWorkTimerCompact(const QString& task, WorkTimerState state, double seconds, Action pause, Action resume, Action stop) override
+    {
+        calls << QStringLiteral("notch.work(%1, %2, %3)").arg(task, toString(state), TimerDuration::formatDuration(seconds));
+        keep(std::move(pause), std::move(resume), std::move(stop));
+    }
+    void hideWorkTimerCompact(bool) override { calls << QStringLiteral("notch.hide"); }
+    void keep(Action pause, Action resume, Action stop)
+    {
+        onPause = std::move(pause);
+        onResume = std::move(resume);
+        onStop = std::move(stop);
+    }
+};
+
+struct RecordingLoops : SoundLoopService {
+    QStringList& calls;
+    explicit RecordingLoops(QStringList& journal) : calls(journal) {}
+    void stopLoop(std::optional<LoopOwner> owner) override
+    {
+        calls << (owner == LoopOwner::countdownDue ? QStringLiteral("stopLoop(countdown)") : QStringLiteral("stopLoop(reminder)"));
+    }
+};
+
+// The two real engines of a signed-in account on virtual time, and the presentation over them.
+struct Timers {
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    CountdownTimerEngine countdown{CountdownTimerEngine::Services{
+        .settings = &store, .accountScope = &t.h.scope, .notifications = &t.h.notifications, .scheduler = &t.h.time.scheduler()}};
+    WorkTimerEngine work{WorkTimerEngine::Services{.settings = &store, .accountScope = &t.h.scope, .scheduler = &t.h.time.scheduler()}};
+    QStringList calls;
+    RecordingPopup popup{calls};
+    RecordingNotch notch{calls};
+    RecordingLoops loops{calls};
+    bool recording = false;
+    bool workTimerEnabled = true;
+    int menuUpdates = 0;
+    TimerPresentation presentation{TimerPresentation::Services{
+        .countdown = [this] { return &countdown; },
+        .work = [this] { return &work; },
+        .scheduler = &t.h.time.scheduler(),
+        .now = [this] { return now(); },
+        .popup = &popup,
+        .notch = &notch,
+        .sounds = &loops,
+        .toast = [this](const QString& message) { calls << QStringLiteral("toast(%1)").arg(message); },
+        .isRecording = [this] { return recording; },
+        .workTimerEnabled = [this] { return workTimerEnabled; },
+        .updateMenuItems = [this] { ++menuUpdates; },
+    }};
+
+    Date now() { return Date::fromDateTime(t.h.time.clock().wallNow()); }
+    void advance(double seconds) { t.h.time.advance(secondsToDuration(seconds)); }
+    // What the refresh shows at the notch, which it does after the current call.
+    QString refreshedNotch()
+    {
+        calls.clear();
+        presentation.refreshWorkTimerUI();
+        t.h.time.settle();
+        return calls.join(QStringLiteral("; "));
+    }
+};
+
+TEST(TimerPresentation, TheNotchShowsTheFirstTimerThatMatters)
+{
+    Timers m;
+    EXPECT_EQ(m.refreshedNotch(), QStringLiteral("notch.hide"));
+
+    m.work.start(QStringLiteral("Report"), std::nullopt, std::nullopt, m.now());
+    m.advance(62);
+    EXPECT_EQ(m.refreshedNotch(), QStringLiteral("notch.work(Report, running, 01:02)"));
+
+    // A countdown comes before the work timer.
+    m.countdown.start(300, QStringLiteral("Tea"), m.now());
+    m.countdown.pause(m.now());
+    EXPECT_EQ(m.refreshedNotch(), QStringLiteral("notch.countdown(Tea, paused, 05:00)"));
+
+    // While recording, and with the work timer switched off, the pill stays hidden; the menu
+    // still follows.
+    m.recording = true;
+    const int menuUpdates = m.menuUpdates;
+    EXPECT_EQ(m.refreshedNotch(), QStringLiteral("notch.hide"));
+    EXPECT_EQ(m.menuUpdates, menuUpdates + 1);
+    m.recording = false;
+    m.workTimerEnabled = false;
+    EXPECT_EQ(m.refreshedNotch(), QStringLiteral("notch.hide"));
+}
+
+TEST(TimerPresentation, AFinishedCountdownIsAnnouncedOnceAndWaitsUntilDismissed)
+{
+    Timers m;
+    m.countdown.start(5, QStringLiteral("  \n"), m.now());
+    m.presentation.refreshWorkTimerUI();
+    EXPECT_TRUE(m.presentation.isPulseRunning());
+    m.advance(6);
+    m.calls.clear();
+    // What the application does on the completion notification and, once more, at launch.
+    m.presentation.presentCountdownCompletionAlert(true);
+    m.presentation.presentCountdownCompletionAlert(false);
+    m.t.h.time.settle();
+    EXPECT_EQ(m.calls.count(QStringLiteral("popup.show(Countdown, sound)")), 1) << m.calls.join("\n").toStdString();
+    EXPECT_FALSE(m.calls.contains(QStringLiteral("popup.show(Countdown, silent)")));
+    EXPECT_EQ(m.presentation.pendingCountdownCompletionLabel(), QStringLiteral("Countdown"));
+    EXPECT_TRUE(m.calls.contains(QStringLiteral("notch.countdown(Countdown, idle, 00:00)")));
+    EXPECT_TRUE(m.presentation.isPulseRunning()) << "the pulse lives while the alert waits";
+
+    // "Stop Sound" silences both alarms and leaves the alert.
+    m.calls.clear();
+    m.popup.onStopSound();
+    EXPECT_EQ(m.calls, (QStringList{"stopLoop(countdown)", "stopLoop(reminder)"}));
+    EXPECT_TRUE(m.presentation.pendingCountdownCompletionLabel());
+
+    // "Done": the alert goes, its card is hidden after the call, the alarm silenced, the pulse ends.
+    m.calls.clear();
+    m.popup.onDismiss();
+    EXPECT_FALSE(m.presentation.pendingCountdownCompletionLabel());
+    EXPECT_TRUE(m.calls.contains(QStringLiteral("stopLoop(countdown)")));
+    EXPECT_FALSE(m.calls.contains(QStringLiteral("popup.hide")));
+    m.t.h.time.settle();
+    EXPECT_TRUE(m.calls.contains(QStringLiteral("popup.hide")));
+    EXPECT_FALSE(m.presentation.isPulseRunning());
+    EXPECT_EQ(m.calls.last(), QStringLiteral("notch.hide"));
+}
+
+TEST(TimerPresentation, ThePulseRefreshesEverySecondWhileATimerRunsAndEndsWithIt)
+{
+    Timers m;
+    m.presentation.startWorkTimerPulseTimer();
+    EXPECT_FALSE(m.presentation.isPulseRunning());
+    m.work.start(QStringLiteral("Report"), std::nullopt, std::nullopt, m.now());
+    m.presentation.startWorkTimerPulseTimer();
+    ASSERT_TRUE(m.presentation.isPulseRunning());
+    const int before = m.menuUpdates;
+    m.advance(3);
+    EXPECT_EQ(m.menuUpdates, before + 3);
+    EXPECT_EQ(m.calls.last(), QStringLiteral("notch.work(Report, running, 00:03)"));
+
+    // The notch's stop ends the timer, says so, and the refresh it makes ends the pulse.
+    m.calls.clear();
+    m.notch.onStop();
+    EXPECT_EQ(m.work.state(), WorkTimerState::idle);
+    EXPECT_TRUE(m.calls.contains(QStringLiteral("toast(Timer stopped: Report)"))) << m.calls.join("\n").toStdString();
+    EXPECT_FALSE(m.presentation.isPulseRunning());
+    const int after = m.menuUpdates;
+    m.advance(3);
+    EXPECT_EQ(m.menuUpdates, after);
+}
+
+TEST(TimerPresentation, TheNotchActsOnTheCountdownItShows)
+{
+    Timers m;
+    m.countdown.start(120, QStringLiteral("Tea"), m.now());
+    m.refreshedNotch();
+    m.calls.clear();
+    m.notch.onPause();
+    EXPECT_EQ(m.countdown.state(), CountdownTimerState::paused);
+    EXPECT_TRUE(m.calls.contains(QStringLiteral("toast(Countdown paused)")));
+    m.t.h.time.settle();
+    m.notch.onResume();
+    EXPECT_EQ(m.countdown.state(), CountdownTimerState::running);
+    m.t.h.time.settle();
+    m.calls.clear();
+    m.notch.onStop();
+    EXPECT_EQ(m.countdown.state(), CountdownTimerState::idle);
+    EXPECT_EQ(m.calls.mid(0, 3), (QStringList{"stopLoop(countdown)", "stopLoop(reminder)", "toast(Countdown stopped)"}));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "ui/timers/CountdownAuroraPopupController.h"
+
+#include "platform/InMemoryGlobalPointerMonitor.h"
+#include "support/EventLoop.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/timers/FloatingCardWindow.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+const QRectF kScreen(0, 0, 1600, 1000);
+
+class CountdownAuroraPopupControllerTest : public ::testing::Test {
+protected:
+    CountdownAuroraPopupControllerTest()
+    {
+        setUiFrameSchedulerForTesting(&time.scheduler());
+        CountdownAuroraPopupController::Services s;
+        s.playAlarmLoop = [this] { calls << "playLoop"; };
+        s.stopAlarmLoop = [this] { calls << "stopLoop"; };
+        s.pointer = &pointer;
+        s.visibleFrame = [] { return std::optional<QRectF>(kScreen); };
+        popup = std::make_unique<CountdownAuroraPopupController>(std::move(s));
+    }
+    ~CountdownAuroraPopupControllerTest() override
+    {
+        popup.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+    void show(const QString& label, bool playSound)
+    {
+        popup->showDueAlert(label, playSound, [this] { calls << "onStopSound"; }, [this] { calls << "onDismiss"; });
+        advance(0.3);
+    }
+    void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
+    QString label() const { return popup->window()->card()->property("label").toString(); }
+
+    test::VirtualTime time;
+    InMemoryGlobalPointerMonitor pointer;
+    std::unique_ptr<CountdownAuroraPopupController> popup;
+    QStringList calls;
+};
+
+TEST(CountdownAuroraPopupPlacement, CentredWithItsCentre190PointsAboveTheScreenCentre)
+{
+    EXPECT_EQ(CountdownAuroraPopupController::cardFrame(kScreen), QRectF(800 - 215, 500 - 190 - 85, 430, 170));
+    EXPECT_EQ(CountdownAuroraPopupController::shownLabel(QStringLiteral("  \n ")), QStringLiteral("Countdown"));
+    EXPECT_EQ(CountdownAuroraPopupController::shownLabel(QStringLiteral(" Tea\n")), QStringLiteral("Tea"));
+}
+
+TEST_F(CountdownAuroraPopupControllerTest, ShowsTheLabelFadesInAndLoopsTheAlarmOnlyWhenAsked)
+{
+    show(QStringLiteral("   "), true);
+    ASSERT_NE(popup->window()->card(), nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(label(), QStringLiteral("Countdown"));
+    EXPECT_EQ(popup->window()->frame(), CountdownAuroraPopupController::cardFrame(kScreen));
+    EXPECT_DOUBLE_EQ(popup->window()->opacity(), 1);
+    EXPECT_EQ(calls, QStringList{"playLoop"});
+
+    // The alert a launch finds pending comes without sound.
+    calls.clear();
+    show(QStringLiteral("Tea"), false);
+    EXPECT_EQ(label(), QStringLiteral("Tea"));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(CountdownAuroraPopupControllerTest, StopSoundKeepsTheCardDoneSilencesBeforeTheCallersDismiss)
+{
+    show(QStringLiteral("Tea"), true);
+    calls.clear();
+    QMetaObject::invokeMethod(popup->window()->card(), "stopSoundClicked");
+    EXPECT_EQ(calls, (QStringList{"stopLoop", "onStopSound"}));
+    advance(0.3);
+    EXPECT_TRUE(popup->isVisible());
+
+    calls.clear();
+    QMetaObject::invokeMethod(popup->window()->card(), "closeClicked");
+    EXPECT_EQ(calls, (QStringList{"stopLoop", "onDismiss"}));
+}
+
+TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesAndSilencesWithoutTellingTheCaller)
+{
+    show(QStringLiteral("Tea"), true);
+    calls.clear();
+    ASSERT_TRUE(pointer.press(CountdownAuroraPopupController::cardFrame(kScreen).center().toPoint()));
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_TRUE(pointer.press(QPoint(5, 990)));
+    advance(0.3);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(calls, QStringList{"stopLoop"});
+    EXPECT_FALSE(pointer.isActive());
+
+    show(QStringLiteral("Tea"), false);
+    calls.clear();
+    Q_EMIT popup->window()->escapePressed();
+    advance(0.3);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(calls, QStringList{"stopLoop"});
+
+    // Hiding a hidden card touches nothing, not even the alarm.
+    calls.clear();
+    popup->hide();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+}  // namespace
+}  // namespace ploxen
