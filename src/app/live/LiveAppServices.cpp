@@ -576,6 +576,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.savedRecordingIds = [] { return AudioRetryCache::shared().cachedIds(); };
         window.microphone = microphoneNames_.get();
         window.onboarding = onboarding_.get();
+        window.workTimer = workTimer_.get();
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };

@@ -9,6 +9,7 @@
 #include "ui/account/FeedbackFormModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomePageModel.h"
+#include "ui/timers/WorkTimerPageModel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -21,6 +22,7 @@ static void initPageResources()
     Q_INIT_RESOURCE(HistoryPage);
     Q_INIT_RESOURCE(HomePage);
     Q_INIT_RESOURCE(OnboardingSetup);
+    Q_INIT_RESOURCE(WorkTimerPage);
 }
 
 namespace ploxen::LiveMainWindow {
@@ -135,6 +137,15 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                    [onboarding, closer](MainWindowController& window, QObject* owner) -> QObject* {
                                        return onboarding->makeModal(closer(window), owner);
                                    }});
+    }
+    if (WorkTimerEngine* workTimer = d.workTimer) {
+        Scheduler* scheduler = &d.scheduler;
+        controller->registerPage(PloxenViewType::workTimer,
+                                 {QUrl(QStringLiteral("qrc:/qml/worktimer/WorkTimerPage.qml")),
+                                  [settings, center, scheduler, workTimer](MainWindowController&, QObject* owner) -> QObject* {
+                                      return new WorkTimerPageModel(WorkTimerPageModel::Services{*settings, *workTimer, *scheduler, *center},
+                                                                    owner);
+                                  }});
     }
     return controller;
 }

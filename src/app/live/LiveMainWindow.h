@@ -24,6 +24,7 @@ class NotificationCenter;
 class Scheduler;
 class SettingsStore;
 class SystemAudioInputMonitor;
+class WorkTimerEngine;
 
 namespace LiveMainWindow {
 
@@ -46,6 +47,8 @@ struct Dependencies {
     SystemAudioInputMonitor* microphone = nullptr;
     // The first-run setup and the guided tour; without them the window offers no onboarding.
     LiveOnboarding* onboarding = nullptr;
+    // The work timer; without it the work timer page is not offered.
+    WorkTimerEngine* workTimer = nullptr;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

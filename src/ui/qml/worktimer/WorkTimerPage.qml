@@ -1,0 +1,459 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+import Ploxen.Controls
+
+// The work timer page: the header (title, number of sessions, grouping, summary by topic, Start
+// Timer with its popover), the running or paused timer, the last seven days and the sessions.
+// `page` is a WorkTimerPageModel.
+Rectangle {
+    id: root
+    required property var page
+    color: Theme.ploxenBg
+
+    // The row in edit state keeps its values here while the user edits.
+    property var editValues: ({})
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 24 + 26
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Column {
+            id: column
+            x: 30
+            y: 24
+            width: scroller.width - 60
+            spacing: 18
+
+            // --- Header -------------------------------------------------------------------
+            Item {
+                id: header
+                objectName: "workTimerHeader"
+                width: parent.width
+                height: Math.max(titles.implicitHeight, controls.implicitHeight)
+                z: 3200
+
+                Column {
+                    id: titles
+                    spacing: 4
+                    Text {
+                        objectName: "workTimerTitle"
+                        text: "Work Timer"
+                        font.pixelSize: 28
+                        font.bold: true
+                        color: Theme.ploxenText
+                    }
+                    Text {
+                        objectName: "sessionCount"
+                        text: root.page.countText
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.ploxenTextMuted
+                    }
+                }
+
+                Row {
+                    id: controls
+                    anchors.right: parent.right
+                    spacing: 10
+
+                    Row {
+                        spacing: 6
+                        z: 3000
+                        anchors.verticalCenter: parent.verticalCenter
+                        Symbol { name: "line.3.horizontal.decrease.circle"; pointSize: 14; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
+                        PloxenSelectionDropdown {
+                            id: grouping
+                            objectName: "groupingDropdown"
+                            width: 170
+                            panelWidth: 190
+                            maxHeight: 180
+                            options: root.page.groupingOptions.map(o => o.value)
+                            selection: root.page.groupingMode
+                            displayText: function(value) {
+                                const found = root.page.groupingOptions.find(o => o.value === value)
+                                return found ? found.title : String(value)
+                            }
+                            onSelected: option => root.page.groupingMode = option
+                            trigger: Rectangle {
+                                width: 170
+                                height: 32
+                                radius: 10
+                                color: grouping.isExpanded ? Theme.ploxenBgLight : Theme.alpha(Theme.ploxenBg850, 0.9)
+                                border.width: 1
+                                border.color: grouping.isExpanded ? Theme.alpha(Theme.ploxenBlue, 0.55) : Qt.rgba(1, 1, 1, 0.08)
+                                Accessible.role: Accessible.Button
+                                Accessible.name: "Grouping " + grouping.displayText(grouping.selection)
+                                Text {
+                                    x: 12
+                                    width: parent.width - 40
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: grouping.displayText(grouping.selection)
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: Theme.ploxenText
+                                    elide: Text.ElideRight
+                                }
+                                Symbol {
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 12
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: grouping.isExpanded ? "chevron.up" : "chevron.down"
+                                    pointSize: 10
+                                    color: Theme.ploxenTextMuted
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        id: summarize
+                        objectName: "summarizeButton"
+                        visible: root.page.showsSummarizeButton
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: summarizeRow.implicitWidth + 24
+                        height: 32
+                        radius: 8
+                        color: Theme.alpha(Theme.ploxenBg850, 0.8)
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.1)
+                        readonly property color tint: root.page.showSummarizeSuccess ? Theme.ploxenGreen : Theme.ploxenTextMuted
+                        Accessible.role: Accessible.Button
+                        Accessible.name: summarizeText.text
+                        Row {
+                            id: summarizeRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            BusyIndicator {
+                                visible: root.page.isSummarizing
+                                running: visible
+                                width: 14
+                                height: 14
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Symbol {
+                                visible: !root.page.isSummarizing
+                                name: root.page.showSummarizeSuccess ? "checkmark" : "text.badge.star"
+                                pointSize: 12
+                                color: summarize.tint
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                id: summarizeText
+                                text: root.page.showSummarizeSuccess ? "Saved to Notes" : "Summarize by Topic"
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: summarize.tint
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                        }
+                        TapHandler {
+                            enabled: !root.page.isSummarizing
+                            onTapped: root.page.summarizeByTopic()
+                        }
+                    }
+
+                    Rectangle {
+                        id: startButton
+                        objectName: "startTimerButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: startRow.implicitWidth + 24
+                        height: 32
+                        radius: 8
+                        color: "white"
+                        opacity: root.page.startEnabled ? 1 : 0.4
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Start Timer"
+                        Row {
+                            id: startRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Symbol { name: "play.fill"; pointSize: 11; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: "Start Timer"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        TapHandler {
+                            enabled: root.page.startEnabled
+                            onTapped: startPopover.openFresh()
+                        }
+
+                        Popup {
+                            id: startPopover
+                            objectName: "startPopover"
+                            y: startButton.height + 8
+                            x: startButton.width - width
+                            width: 300
+                            padding: 20
+                            modal: false
+                            focus: true
+                            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                            background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
+
+                            function openFresh() {
+                                taskField.text = ""
+                                projectField.text = "Uncategorized"
+                                startCategory.selection = "General"
+                                startCategory.newCategoryName = ""
+                                startCategory.isExpanded = false
+                                open()
+                                taskField.forceActiveFocus()
+                            }
+                            function confirm() {
+                                root.page.confirmStartTimer(taskField.text, projectField.text, startCategory.selection)
+                                startCategory.isExpanded = false
+                                close()
+                            }
+
+                            contentItem: Column {
+                                spacing: 16
+                                Text { text: "Start Work Timer"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+                                Column {
+                                    width: parent.width
+                                    spacing: 6
+                                    Text { text: "Task Name"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+                                    TextField {
+                                        id: taskField
+                                        objectName: "taskNameField"
+                                        width: parent.width
+                                        placeholderText: "e.g. Review PR #42"
+                                        color: Theme.ploxenText
+                                        padding: 9
+                                        background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+                                        onAccepted: startPopover.confirm()
+                                    }
+                                }
+                                Column {
+                                    width: parent.width
+                                    spacing: 6
+                                    Text { text: "Project (optional)"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+                                    TextField {
+                                        id: projectField
+                                        objectName: "projectField"
+                                        width: parent.width
+                                        placeholderText: "Uncategorized"
+                                        color: Theme.ploxenText
+                                        padding: 9
+                                        background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+                                    }
+                                }
+                                Column {
+                                    width: parent.width
+                                    spacing: 6
+                                    z: 10
+                                    Text { text: "Category (optional)"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+                                    WorkTimerCategoryDropdown {
+                                        id: startCategory
+                                        page: root.page
+                                    }
+                                }
+                                Row {
+                                    width: parent.width
+                                    spacing: 10
+                                    Rectangle {
+                                        width: cancelText.implicitWidth + 24
+                                        height: 30
+                                        radius: 8
+                                        color: Theme.ploxenBg850
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: "Cancel"
+                                        Text { id: cancelText; anchors.centerIn: parent; text: "Cancel"; font.pixelSize: 12; color: Theme.ploxenTextMuted }
+                                        TapHandler { onTapped: startPopover.close() }
+                                    }
+                                    Item { width: parent.width - 20 - 2 * 60 - 4; height: 1 }
+                                    Rectangle {
+                                        objectName: "startButton"
+                                        width: confirmText.implicitWidth + 24
+                                        height: 30
+                                        radius: 8
+                                        color: "white"
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: "Start"
+                                        Text { id: confirmText; anchors.centerIn: parent; text: "Start"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "black" }
+                                        TapHandler { onTapped: startPopover.confirm() }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // --- Active timer ---------------------------------------------------------------
+            Rectangle {
+                id: banner
+                objectName: "activeTimerBanner"
+                visible: root.page.timerState !== "idle"
+                readonly property bool running: root.page.timerState === "running"
+                width: parent.width
+                height: 28 + Math.max(bannerText.implicitHeight, 28)
+                radius: 12
+                color: Theme.alpha(Theme.ploxenBg850, 0.85)
+                border.width: 1
+                border.color: running ? Theme.alpha(Theme.ploxenGreen, 0.25) : Qt.rgba(1, 1, 1, 0.06)
+                Row {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+                    Rectangle {
+                        width: 8
+                        height: 8
+                        radius: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: banner.running ? Theme.ploxenGreen : Theme.ploxenTextMuted
+                    }
+                    Column {
+                        id: bannerText
+                        spacing: 2
+                        Text { objectName: "activeTaskName"; text: root.page.activeTaskName; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                        Text {
+                            objectName: "activeElapsed"
+                            text: root.page.elapsedText
+                            font.family: "monospace"
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Theme.ploxenTextMuted
+                        }
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+                    Rectangle {
+                        objectName: banner.running ? "pauseButton" : "resumeButton"
+                        width: 28
+                        height: 28
+                        radius: 6
+                        color: Theme.ploxenBg850
+                        Accessible.role: Accessible.Button
+                        Accessible.name: banner.running ? "Pause" : "Resume"
+                        Symbol { anchors.centerIn: parent; name: banner.running ? "pause.fill" : "play.fill"; pointSize: 11; color: Theme.ploxenTextMuted }
+                        TapHandler { onTapped: banner.running ? root.page.pause() : root.page.resume() }
+                    }
+                    Rectangle {
+                        objectName: "stopButton"
+                        width: 28
+                        height: 28
+                        radius: 6
+                        color: Theme.ploxenBg850
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Stop"
+                        Symbol { anchors.centerIn: parent; name: "stop.fill"; pointSize: 11; color: Theme.ploxenRed }
+                        TapHandler { onTapped: root.page.stop() }
+                    }
+                }
+            }
+
+            // --- Last 7 days ----------------------------------------------------------------
+            Rectangle {
+                objectName: "weeklySummary"
+                width: parent.width
+                height: weeklyColumn.implicitHeight + 32
+                radius: 14
+                color: Theme.alpha(Theme.ploxenBg850, 0.74)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+                Column {
+                    id: weeklyColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Text { text: "Last 7 Days"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                    Row {
+                        id: days
+                        width: parent.width
+                        spacing: 10
+                        Repeater {
+                            model: root.page.weekly
+                            delegate: Column {
+                                required property var modelData
+                                width: (days.width - 60) / 7
+                                spacing: 6
+                                Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                                Item {
+                                    width: parent.width
+                                    height: 120
+                                    Rectangle {
+                                        anchors.bottom: parent.bottom
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        width: 24
+                                        height: modelData.barHeight
+                                        radius: 5
+                                        color: Theme.alpha(Theme.ploxenAccent, 0.55)
+                                    }
+                                }
+                                Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.durationText; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // --- Sessions -------------------------------------------------------------------
+            Rectangle {
+                objectName: "sessionsList"
+                width: parent.width
+                height: sessionsColumn.implicitHeight + 32
+                radius: 14
+                color: Theme.alpha(Theme.ploxenBg850, 0.74)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.08)
+                Column {
+                    id: sessionsColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    Text { text: "Sessions"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
+
+                    Column {
+                        objectName: "emptySessions"
+                        visible: root.page.sessionCount === 0
+                        width: parent.width
+                        topPadding: 20
+                        bottomPadding: 20
+                        spacing: 8
+                        Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "timer"; pointSize: 24; color: Theme.ploxenTextMuted }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "No sessions yet"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Tap \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
+                    }
+
+                    Column {
+                        visible: root.page.sessionCount > 0
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: root.page.groups
+                            delegate: Column {
+                                required property var modelData
+                                width: sessionsColumn.width
+                                spacing: 8
+                                Item {
+                                    visible: modelData.showsHeader
+                                    width: parent.width
+                                    height: visible ? 22 : 0
+                                    Text { x: 2; anchors.bottom: parent.bottom; text: modelData.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                                    Text { anchors.right: parent.right; anchors.rightMargin: 2; anchors.bottom: parent.bottom; text: modelData.count; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenTextMuted, 0.8) }
+                                }
+                                Repeater {
+                                    model: modelData.sessions
+                                    delegate: WorkTimerSessionRow {
+                                        required property var modelData
+                                        width: sessionsColumn.width
+                                        page: root.page
+                                        session: modelData
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

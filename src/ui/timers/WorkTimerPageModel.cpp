@@ -1,0 +1,283 @@
+#include "ui/timers/WorkTimerPageModel.h"
+
+#include "notes/timers/TimerDuration.h"
+#include "notes/timers/WorkTimerEngine.h"
+#include "platform/NotificationCenter.h"
+#include "records/AppNotifications.h"
+#include "settings/SettingsStore.h"
+#include "ui/timers/WorkTimerCategories.h"
+#include "ui/timers/WorkTimerTopicSummary.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace ploxen {
+
+namespace {
+
+const QString kUntitledTask = QStringLiteral("Untitled Task");
+
+std::optional<QUuid> workTimerPageSessionId(const QString& text)
+{
+    const QUuid id(text);
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+}
+
+}  // namespace
+
+WorkTimerPageModel::WorkTimerPageModel(Services services, QObject* parent)
+    : QObject(parent)
+    , s_(std::move(services))
+{
+    connect(&s_.engine, &WorkTimerEngine::stateChanged, this, &WorkTimerPageModel::timerChanged);
+    connect(&s_.engine, &WorkTimerEngine::activeSnapshotChanged, this, &WorkTimerPageModel::timerChanged);
+    connect(&s_.engine, &WorkTimerEngine::elapsedSecondsChanged, this, &WorkTimerPageModel::timerChanged);
+    QPointer<WorkTimerPageModel> self(this);
+    sessionsObserver_ = s_.settings.workTimerSessions.observe([self](const QList<WorkTimerSession>& sessions) {
+        if (self)
+            self->rebuild(sessions);
+    });
+    categoriesObserver_ = s_.settings.customNoteCategories.observe([self](const QStringList&) {
+        // Told before the store keeps the new list: read it once it has.
+        if (self)
+            QMetaObject::invokeMethod(self, &WorkTimerPageModel::sessionsChanged, Qt::QueuedConnection);
+    });
+    rebuild(s_.settings.workTimerSessions());
+}
+
+WorkTimerPageModel::~WorkTimerPageModel()
+{
+    notesAfterSummary_.cancel();
+    s_.settings.workTimerSessions.removeObserver(sessionsObserver_);
+    s_.settings.customNoteCategories.removeObserver(categoriesObserver_);
+}
+
+Date WorkTimerPageModel::now() const
+{
+    return Date::fromDateTime(s_.scheduler.clock().wallNow());
+}
+
+void WorkTimerPageModel::rebuild(const QList<WorkTimerSession>& stored)
+{
+    ordered_ = WorkTimerSessionOverview::sessionOrder(stored);
+    weekly_ = weeklyRows();
+    regroup();
+}
+
+void WorkTimerPageModel::regroup()
+{
+    grouped_ = WorkTimerSessionOverview::groupedSessions(ordered_, grouping_, s_.zone);
+    groups_ = groupRows();
+    Q_EMIT sessionsChanged();
+}
+
+// --- The timer -----------------------------------------------------------------------------------
+
+QString WorkTimerPageModel::timerState() const
+{
+    return toString(s_.engine.state());
+}
+
+QString WorkTimerPageModel::activeTaskName() const
+{
+    return s_.engine.activeSnapshot() ? s_.engine.activeSnapshot()->taskName : QString();
+}
+
+QString WorkTimerPageModel::elapsedText() const
+{
+    return TimerDuration::formatDuration(s_.engine.elapsedSeconds());
+}
+
+bool WorkTimerPageModel::startEnabled() const
+{
+    return s_.engine.state() == WorkTimerState::idle;
+}
+
+void WorkTimerPageModel::pause()
+{
+    s_.engine.pause(now());
+}
+
+void WorkTimerPageModel::resume()
+{
+    s_.engine.resume(now());
+}
+
+void WorkTimerPageModel::stop()
+{
+    s_.engine.stop(now());
+}
+
+void WorkTimerPageModel::confirmStartTimer(const QString& taskName, const QString& projectName, const QString& categoryName)
+{
+    QString task = taskName.trimmed();
+    const QString category = canonicalCategoryName(categoryName);
+    if (task.isEmpty())
+        task = kUntitledTask;
+    // The project as typed: the engine trims it and gives an empty one the default.
+    s_.engine.start(task, projectName, category, now());
+}
+
+// --- The sessions --------------------------------------------------------------------------------
+
+QString WorkTimerPageModel::countText() const
+{
+    return QStringLiteral("%1 sessions").arg(sessionCount());
+}
+
+QVariantList WorkTimerPageModel::weeklyRows() const
+{
+    QVariantList days;
+    const auto totals = WorkTimerSessionOverview::weeklyByDay(ordered_, now().toDateTime(), s_.zone, s_.locale);
+    for (const WorkTimerSessionOverview::DayTotal& day : totals) {
+        days.append(QVariantMap{{QStringLiteral("label"), day.label},
+                                {QStringLiteral("total"), day.total},
+                                {QStringLiteral("barHeight"), WorkTimerSessionOverview::barHeight(day.total)},
+                                {QStringLiteral("durationText"), WorkTimerSessionOverview::compactDuration(day.total)}});
+    }
+    return days;
+}
+
+QVariantList WorkTimerPageModel::groupRows() const
+{
+    const WorkTimerSessionOverview::DateText startText(WorkTimerSessionOverview::DateText::Style::startTime, s_.zone, s_.locale);
+    QVariantList out;
+    for (const WorkTimerSessionOverview::Group& group : grouped_) {
+        QVariantList rows;
+        for (qsizetype i = 0; i < group.sessions.size() && i < kRowsPerGroup; ++i) {
+            const WorkTimerSession& session = group.sessions[i];
+            const QString category = WorkTimerSessionOverview::categoryName(session);
+            rows.append(QVariantMap{
+                {QStringLiteral("id"), session.id.toString(QUuid::WithoutBraces)},
+                {QStringLiteral("taskName"), session.taskName},
+                {QStringLiteral("projectName"), WorkTimerSessionOverview::projectName(session)},
+                {QStringLiteral("categoryName"), category},
+                {QStringLiteral("categoryIcon"), WorkTimerCategories::categoryIcon(category)},
+                {QStringLiteral("categoryEmphasised"), WorkTimerCategories::isEmphasised(category)},
+                {QStringLiteral("startText"), startText(session.startedAt)},
+                {QStringLiteral("durationText"), TimerDuration::formatDuration(session.elapsedSeconds)},
+            });
+        }
+        out.append(QVariantMap{{QStringLiteral("title"), group.title},
+                               {QStringLiteral("count"), static_cast<int>(group.sessions.size())},
+                               {QStringLiteral("showsHeader"), grouping_ != WorkTimerGroupingMode::none},
+                               {QStringLiteral("sessions"), rows}});
+    }
+    return out;
+}
+
+void WorkTimerPageModel::setGroupingMode(const QString& mode)
+{
+    const std::optional<WorkTimerGroupingMode> chosen = workTimerGroupingModeFromString(mode);
+    if (!chosen || *chosen == grouping_)
+        return;
+    grouping_ = *chosen;
+    regroup();
+}
+
+QVariantList WorkTimerPageModel::groupingOptions() const
+{
+    QVariantList options;
+    for (WorkTimerGroupingMode mode : allWorkTimerGroupingModes())
+        options.append(QVariantMap{{QStringLiteral("value"), toString(mode)}, {QStringLiteral("title"), title(mode)}});
+    return options;
+}
+
+QVariantList WorkTimerPageModel::categoryOptions() const
+{
+    QVariantList options;
+    for (const QString& name : WorkTimerCategories::options(s_.settings))
+        options.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("icon"), WorkTimerCategories::categoryIcon(name)}});
+    return options;
+}
+
+QString WorkTimerPageModel::canonicalCategoryName(const QString& typed)
+{
+    return WorkTimerCategories::canonicalCategoryName(s_.settings, typed);
+}
+
+QString WorkTimerPageModel::resolvedCategoryName(const QString& text) const
+{
+    return WorkTimerCategories::resolvedCategoryName(s_.settings, text);
+}
+
+QString WorkTimerPageModel::categoryIcon(const QString& text) const
+{
+    return WorkTimerCategories::categoryIcon(text);
+}
+
+// --- Rows ----------------------------------------------------------------------------------------
+
+QString WorkTimerPageModel::editingSessionId() const
+{
+    return editingSessionId_ ? editingSessionId_->toString(QUuid::WithoutBraces) : QString();
+}
+
+QVariantMap WorkTimerPageModel::startEditing(const QString& sessionId)
+{
+    const std::optional<QUuid> id = workTimerPageSessionId(sessionId);
+    for (const WorkTimerSession& session : ordered_) {
+        if (id && session.id == *id) {
+            editingSessionId_ = id;
+            Q_EMIT editingChanged();
+            return {{QStringLiteral("taskName"), session.taskName},
+                    {QStringLiteral("projectName"), WorkTimerSessionOverview::projectName(session)},
+                    {QStringLiteral("categoryName"), WorkTimerSessionOverview::categoryName(session)}};
+        }
+    }
+    return {};
+}
+
+void WorkTimerPageModel::commitEdit(const QString& sessionId, const QString& taskName, const QString& projectName,
+                                    const QString& categoryName)
+{
+    const QString category = canonicalCategoryName(categoryName);
+    if (const std::optional<QUuid> id = workTimerPageSessionId(sessionId))
+        s_.settings.updateWorkTimerSessionMetadata(*id, taskName, projectName, category);
+    clearEditingState();
+}
+
+void WorkTimerPageModel::clearEditingState()
+{
+    editingSessionId_.reset();
+    Q_EMIT editingChanged();
+}
+
+void WorkTimerPageModel::deleteSession(const QString& sessionId)
+{
+    if (const std::optional<QUuid> id = workTimerPageSessionId(sessionId))
+        s_.settings.deleteWorkTimerSession(*id);
+}
+
+// --- Summary by topic ----------------------------------------------------------------------------
+
+void WorkTimerPageModel::summarizeByTopic()
+{
+    if (ordered_.isEmpty() || summarizing_)
+        return;
+    summarizing_ = true;
+    Q_EMIT summaryChanged();
+    QPointer<WorkTimerPageModel> self(this);
+    s_.scheduler.schedule(Duration::zero(), [self] {
+        if (!self)
+            return;
+        // The sessions as the store holds them when the work runs.
+        const QString text = WorkTimerTopicSummary::buildTopicSummary(
+            WorkTimerSessionOverview::sessionOrder(self->s_.settings.workTimerSessions()),
+            WorkTimerSessionOverview::DateText(WorkTimerSessionOverview::DateText::Style::mediumDate, self->s_.zone,
+                                               self->s_.locale)(self->now()));
+        self->s_.settings.addNoteReturningId(text, std::nullopt, std::nullopt, false, false);
+        self->summarizing_ = false;
+        self->summarizeSuccess_ = true;
+        Q_EMIT self->summaryChanged();
+        self->notesAfterSummary_ = self->s_.scheduler.schedule(kNotesAfterSummary, [self] {
+            if (!self)
+                return;
+            self->s_.notifications.post(QString(AppNotifications::showNotes));
+            self->summarizeSuccess_ = false;
+            Q_EMIT self->summaryChanged();
+        });
+    });
+}
+
+}  // namespace ploxen
