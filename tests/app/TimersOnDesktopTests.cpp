@@ -1,7 +1,8 @@
 // Spoken timers through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h): a
 // countdown shows its pill at the top of the screen and pastes nothing into the field the user
 // works in; the pill opens the timer card, which takes no focus, stays on every desktop and goes
-// on a click elsewhere; a countdown that ends raises the "Countdown Finished" card until "Done".
+// on a click elsewhere; a countdown that ends raises the "Countdown Finished" card, which "Done"
+// answers and a click elsewhere only puts away (the tray's Stop Timer then dismisses it).
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -28,6 +29,7 @@ protected:
     {
         if (!desktop.available())
             PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+        ASSERT_TRUE(desktop.startTray()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
         ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
         desktop.enableAutomation();
@@ -97,14 +99,18 @@ TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
     EXPECT_TRUE(onEveryDesktop(kCountdownFinished));
     ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
-    // Shown again for the next one, still on every desktop.
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << "nothing is left to show at the notch";
+    // Shown again for the next one, still on every desktop; a click elsewhere puts it away.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("set a timer for 3 seconds")));
     ASSERT_TRUE(test::waitUntil([&] { return shows(kCountdownFinished); }, 40s)) << log();
     EXPECT_TRUE(onEveryDesktop(kCountdownFinished));
-    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Done"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickAt(QPoint(20, desktop.screenSize().height() - 20)));
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kCountdownFinished); }, 10s));
-    EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << "nothing is left to show at the notch";
+    // Put away without an answer, the finished countdown still waits at the notch until dismissed.
+    EXPECT_TRUE(shows(kTimerPill));
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Stop Timer"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <algorithm>
+
 namespace ploxen {
 
 NotchTimerPresentation::NotchTimerPresentation(Services services, QObject* parent)
@@ -39,6 +41,21 @@ void NotchTimerPresentation::showWorkTimerCompact(const QString& taskName, WorkT
     show(Content{taskName, NotchTimerMode::work, state, elapsedSeconds, std::move(onPause), std::move(onResume), std::move(onStop)});
 }
 
+void NotchTimerPresentation::showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze, Action onDone)
+{
+    show(Content{text, NotchTimerMode::reminder, WorkTimerState::running, std::max(0.0, remainingSeconds), std::move(onSnooze),
+                 nullptr, std::move(onDone)});
+}
+
+void NotchTimerPresentation::hideReminderCompact(bool /*animated*/)
+{
+    if (!current_ || current_->mode != NotchTimerMode::reminder)
+        return;
+    current_.reset();
+    if (pill_ && !(services_.panel && services_.panel->isVisible()))
+        pill_->orderOut();
+}
+
 void NotchTimerPresentation::show(Content content)
 {
     current_ = content;
@@ -55,7 +72,9 @@ void NotchTimerPresentation::show(Content content)
             connect(card, SIGNAL(tapped()), this, SLOT(pillTapped()));
     }
     if (QQuickItem* card = pill_->card()) {
-        card->setProperty("symbol", content.mode == NotchTimerMode::countdown ? QStringLiteral("hourglass") : QStringLiteral("timer"));
+        card->setProperty("symbol", content.mode == NotchTimerMode::countdown  ? QStringLiteral("hourglass")
+                                    : content.mode == NotchTimerMode::reminder ? QStringLiteral("bell.badge.fill")
+                                                                               : QStringLiteral("timer"));
         card->setProperty("name", content.name);
         card->setProperty("timeText", TimerDuration::formatDuration(content.seconds));
         card->setProperty("paused", content.state == WorkTimerState::paused);

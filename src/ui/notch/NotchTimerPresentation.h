@@ -1,7 +1,7 @@
 #pragma once
 
-// The timer pill at the notch area: a small dark capsule with the timer's symbol, its name and
-// its time. A click on it hides it and grows the expanded timer card out of its frame; while the
+// The timer pill at the notch area: a small dark capsule with the timer's (or a reminder's)
+// symbol, its name and its time. A click on it hides it and grows the expanded timer card out of its frame; while the
 // card is open, updates go to the card, and the pill comes back with the first update after the
 // card has closed. Never takes the keyboard focus. Main thread only.
 
@@ -38,6 +38,8 @@ public:
     void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
                               Action onResume, Action onStop) override;
     void hideWorkTimerCompact(bool animated) override;
+    void showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze, Action onDone) override;
+    void hideReminderCompact(bool animated) override;
 
     bool isPillVisible() const;
     FloatingCardWindow* pill() const { return pill_.get(); }

@@ -25,6 +25,11 @@ public:
     virtual void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
                                       Action onResume, Action onStop) = 0;
     virtual void hideWorkTimerCompact(bool animated) = 0;
+    // A due or coming reminder with a bell: its text and the seconds left; while the expanded
+    // card is open it goes there (snooze as its pause, done as its stop).
+    virtual void showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze, Action onDone) = 0;
+    // Forgets the reminder shown, if a reminder is what shows, and hides it unless the card is open.
+    virtual void hideReminderCompact(bool animated) = 0;
 };
 
 }  // namespace ploxen

@@ -47,6 +47,8 @@ struct RecordingNotch : TimerNotch {
         keep(std::move(pause), std::move(resume), std::move(stop));
     }
     void hideWorkTimerCompact(bool) override { calls << QStringLiteral("notch.hide"); }
+    void showReminderCompact(const QString&, double, Action, Action) override {}
+    void hideReminderCompact(bool) override {}
     void keep(Action pause, Action resume, Action stop)
     {
         onPause = std::move(pause);
