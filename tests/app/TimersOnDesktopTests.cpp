@@ -1,4 +1,5 @@
 // Spoken timers through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h): a
+// work timer shows in the tray and on its page and its stop adds a session; a
 // countdown shows its pill at the top of the screen and pastes nothing into the field the user
 // works in; the pill opens the timer card, which takes no focus, stays on every desktop and goes
 // on a click elsewhere; a countdown that ends raises the "Countdown Finished" card, which "Done"
@@ -111,6 +112,28 @@ TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
     EXPECT_TRUE(shows(kTimerPill));
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Stop Timer"))) << desktop.error().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s)) << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST_F(TimersOnDesktop, ASpokenWorkTimerShowsInTheTrayAndOnItsPageAndStoppingItAddsASession)
+{
+    const QStringList label{QStringLiteral("label"), QStringLiteral("static")};
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("start work timer for writing")));
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Time command ran presentation=toast"), 30s)) << log();
+    ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerPill); }, 10s)) << log();
+
+    // The tray's entry opens the work timer page, where the timer runs.
+    ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Open Work Timer"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("0 sessions")).has_value(); }, 20s)) << log();
+    EXPECT_TRUE(desktop.ownElementFrame(label, QStringLiteral("writing")).has_value());
+
+    // Stopped by voice: the timer leaves the notch and the page counts its session.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("stop timer")));
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("1 sessions")).has_value(); }, 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s));
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }

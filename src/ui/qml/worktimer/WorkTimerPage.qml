@@ -50,6 +50,8 @@ Rectangle {
                     Text {
                         objectName: "sessionCount"
                         text: root.page.countText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: Theme.ploxenTextMuted
@@ -307,7 +309,15 @@ Rectangle {
                     Column {
                         id: bannerText
                         spacing: 2
-                        Text { objectName: "activeTaskName"; text: root.page.activeTaskName; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                        Text {
+                            objectName: "activeTaskName"
+                            text: root.page.activeTaskName
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
                         Text {
                             objectName: "activeElapsed"
                             text: root.page.elapsedText
