@@ -500,6 +500,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 shell_->applyWorkTimerMenu();
         };
         timerPresentation_ = std::make_unique<TimerPresentation>(std::move(timers));
+        timerPresentation_->observe(*countdownTimer_, *workTimer_);
     }
 
     // The recording pill and the status words the delegate puts on it.

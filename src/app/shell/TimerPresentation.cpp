@@ -58,6 +58,25 @@ void TimerPresentation::stopBothAlarms()
     s_.sounds->stopLoop(SoundLoopService::LoopOwner::reminderDue);
 }
 
+void TimerPresentation::observe(CountdownTimerEngine& countdown, WorkTimerEngine& work)
+{
+    // Engines tell every assignment of their state, each tick's included: only a change counts.
+    connect(&countdown, &CountdownTimerEngine::stateChanged, this, &TimerPresentation::timerStateMayHaveChanged, Qt::QueuedConnection);
+    connect(&work, &WorkTimerEngine::stateChanged, this, &TimerPresentation::timerStateMayHaveChanged, Qt::QueuedConnection);
+    seenStates_ = {int(countdown.state()), int(work.state())};
+}
+
+void TimerPresentation::timerStateMayHaveChanged()
+{
+    const CountdownTimerEngine* countdown = timerPresentationEngine(s_.countdown);
+    const WorkTimerEngine* work = timerPresentationEngine(s_.work);
+    const std::pair<int, int> states{countdown ? int(countdown->state()) : -1, work ? int(work->state()) : -1};
+    if (states == seenStates_)
+        return;
+    seenStates_ = states;
+    refreshWorkTimerUI();
+}
+
 // --- The finished countdown's alert --------------------------------------------------------------
 
 void TimerPresentation::clearCountdownCompletionAlert(bool hidePopup, bool silence)

@@ -58,6 +58,10 @@ public:
     void clearCountdownCompletionAlert(bool hidePopup, bool silence) override;
     std::optional<QString> pendingCountdownCompletionLabel() const override { return pendingLabel_; }
 
+    // Refreshes, after the call that made it, whenever a timer starts, pauses, resumes or ends
+    // anywhere (the work timer page, the assistant), not only through the actions here.
+    void observe(CountdownTimerEngine& countdown, WorkTimerEngine& work);
+
     bool shouldRunWorkTimerPulseTimer() const;
     bool isPulseRunning() const { return pulse_.isValid(); }
     const std::optional<QUuid>& handledCountdownCompletionToken() const { return handledToken_; }
@@ -70,11 +74,14 @@ private:
     // Runs `work` after the current call returns, unless this object is gone by then.
     void later(std::function<void()> work);
     void toast(const QString& message);
+    void timerStateMayHaveChanged();
 
     Services s_;
     std::optional<QString> pendingLabel_;
     std::optional<QUuid> handledToken_;
     TimerHandle pulse_;
+    // The timers' states at the last look (countdown, work timer).
+    std::pair<int, int> seenStates_{-1, -1};
 };
 
 }  // namespace ploxen

@@ -210,4 +210,24 @@ TEST(TimerPresentation, TheNotchActsOnTheCountdownItShows)
     EXPECT_EQ(m.calls.mid(0, 3), (QStringList{"stopLoop(countdown)", "stopLoop(reminder)", "toast(Countdown stopped)"}));
 }
 
+TEST(TimerPresentation, ATimerStartedAnywhereShowsWithoutWaitingForARefresh)
+{
+    Timers m;
+    m.presentation.observe(m.countdown, m.work);
+    // As the work timer page starts one: straight on the engine.
+    m.work.start(QStringLiteral("Report"), std::nullopt, std::nullopt, m.now());
+    m.calls.clear();
+    m.t.h.time.settle();
+    EXPECT_EQ(m.calls, QStringList{"notch.work(Report, running, 00:00)"});
+    EXPECT_TRUE(m.presentation.isPulseRunning());
+    // Its ticks change nothing of its state: the pulse alone refreshes, once a second.
+    const int updates = m.menuUpdates;
+    m.advance(2);
+    EXPECT_EQ(m.menuUpdates, updates + 2);
+    m.work.stop(m.now());
+    m.t.h.time.settle();
+    EXPECT_EQ(m.calls.last(), QStringLiteral("notch.hide"));
+    EXPECT_FALSE(m.presentation.isPulseRunning());
+}
+
 }  // namespace
