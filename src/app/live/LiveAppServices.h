@@ -247,6 +247,11 @@ private:
     std::unique_ptr<WorkTimerEngine> workTimer_;
     std::unique_ptr<LiveReminderService> reminders_;
     std::unique_ptr<LiveNoteCaptureServices> noteCapture_;  // after the runtime it reaches
+    std::unique_ptr<SerialQueue> benchmarkQueue_;
+    std::unique_ptr<BenchmarkRunner> speechBenchmark_;
+    std::unique_ptr<SessionKeyEventMonitor> cycleKeyMonitor_;
+    std::unique_ptr<ResponderChain> responders_;
+    std::unique_ptr<RecordingCycle> recordingCycle_;
     // The timers' surfaces outside the main window, and what ties them to the timers.
     std::unique_ptr<GlobalPointerMonitor> timerPanelPointer_;
     std::unique_ptr<GlobalPointerMonitor> countdownPopupPointer_;
@@ -254,11 +259,6 @@ private:
     std::unique_ptr<NotchTimerPresentation> timerNotch_;
     std::unique_ptr<CountdownAuroraPopupController> countdownPopup_;
     std::unique_ptr<TimerPresentation> timerPresentation_;
-    std::unique_ptr<SerialQueue> benchmarkQueue_;
-    std::unique_ptr<BenchmarkRunner> speechBenchmark_;
-    std::unique_ptr<SessionKeyEventMonitor> cycleKeyMonitor_;
-    std::unique_ptr<ResponderChain> responders_;
-    std::unique_ptr<RecordingCycle> recordingCycle_;
 };
 
 }  // namespace ploxen
