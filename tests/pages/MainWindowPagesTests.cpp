@@ -36,6 +36,8 @@ const QList<test::PageSpec> kMainWindowPages{
      .closesOnEscape = true},
     {.name = QStringLiteral("work-timer"), .reach = {test::click(QStringLiteral("Work Timer"))},
      .mustShow = {QStringLiteral("workTimerTitle"), QStringLiteral("weeklySummary"), QStringLiteral("emptySessions")}, .checkTab = false},
+    {.name = QStringLiteral("work-timer-how-to"), .reach = {test::click(QStringLiteral("workTimerHowTo"))}, .mustShow = {QStringLiteral("howToPopover")},
+     .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("work-timer-start"), .reach = {test::click(QStringLiteral("Start Timer"))},
      .mustShow = {QStringLiteral("taskNameField"), QStringLiteral("categoryTrigger")}, .checkTab = false},
     {.name = QStringLiteral("work-timer-running"), .reach = {test::typeText(QStringLiteral("Write the report")), test::key(QStringLiteral("Return"))},

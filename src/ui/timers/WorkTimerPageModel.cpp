@@ -2,11 +2,13 @@
 
 #include "notes/timers/TimerDuration.h"
 #include "notes/timers/WorkTimerEngine.h"
+#include "platform/KeyCaptions.h"
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "ui/timers/WorkTimerCategories.h"
 #include "ui/timers/WorkTimerTopicSummary.h"
+#include "ui/window/PloxenViewType.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -204,6 +206,11 @@ QString WorkTimerPageModel::resolvedCategoryName(const QString& text) const
 QString WorkTimerPageModel::categoryIcon(const QString& text) const
 {
     return WorkTimerCategories::categoryIcon(text);
+}
+
+QStringList WorkTimerPageModel::howToSteps() const
+{
+    return PloxenViewTypes::howToSteps(PloxenViewType::workTimer, KeyCaptions::fnKey()).value_or(QStringList());
 }
 
 // --- Rows ----------------------------------------------------------------------------------------

@@ -47,6 +47,9 @@ class WorkTimerPageModel final : public QObject {
     // {name, icon} of every known category.
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY sessionsChanged)
     Q_PROPERTY(QString editingSessionId READ editingSessionId NOTIFY editingChanged)
+    // How to start a work timer by voice, for the tag beside the title (the trigger key named as
+    // it is set up here).
+    Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
     Q_PROPERTY(bool isSummarizing READ isSummarizing NOTIFY summaryChanged)
     Q_PROPERTY(bool showSummarizeSuccess READ showSummarizeSuccess NOTIFY summaryChanged)
 
@@ -82,6 +85,7 @@ public:
     QVariantList groupingOptions() const;
     QVariantList categoryOptions() const;
     QString editingSessionId() const;
+    QStringList howToSteps() const;
     bool isSummarizing() const { return summarizing_; }
     bool showSummarizeSuccess() const { return summarizeSuccess_; }
 

@@ -40,12 +40,20 @@ Rectangle {
                 Column {
                     id: titles
                     spacing: 4
-                    Text {
-                        objectName: "workTimerTitle"
-                        text: "Work Timer"
-                        font.pixelSize: 28
-                        font.bold: true
-                        color: Theme.ploxenText
+                    Row {
+                        spacing: 8
+                        Text {
+                            objectName: "workTimerTitle"
+                            text: "Work Timer"
+                            font.pixelSize: 28
+                            font.bold: true
+                            color: Theme.ploxenText
+                        }
+                        HowToTag {
+                            objectName: "workTimerHowTo"
+                            anchors.verticalCenter: parent.verticalCenter
+                            steps: root.page.howToSteps
+                        }
                     }
                     Text {
                         objectName: "sessionCount"
