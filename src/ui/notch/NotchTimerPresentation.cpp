@@ -87,6 +87,9 @@ void NotchTimerPresentation::show(Content content)
 
 void NotchTimerPresentation::hideWorkTimerCompact(bool /*animated*/)
 {
+    // A reminder showing is the reminders' to hide.
+    if (current_ && current_->mode == NotchTimerMode::reminder)
+        return;
     current_.reset();
     if (pill_)
         pill_->orderOut();

@@ -24,6 +24,7 @@ public:
     // The same for the work timer (its task and the seconds worked).
     virtual void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
                                       Action onResume, Action onStop) = 0;
+    // Hides a timer's pill; a reminder's stays.
     virtual void hideWorkTimerCompact(bool animated) = 0;
     // A due or coming reminder with a bell: its text and the seconds left; while the expanded
     // card is open it goes there (snooze as its pause, done as its stop).

@@ -99,7 +99,11 @@ TEST_F(NotchTimerPresentationTest, AReminderShowsWithItsBellAndGoesToTheOpenCard
     advance(0.3);
     EXPECT_FALSE(panel->isVisible());
 
-    // Hiding a reminder leaves a timer alone.
+    // The timers' refresh finding no timer leaves a reminder alone; hiding a reminder leaves a
+    // timer alone.
+    notch->showReminderCompact(QStringLiteral("Call Anna"), 30, {}, {});
+    notch->hideWorkTimerCompact(true);
+    EXPECT_TRUE(notch->isPillVisible());
     countdown(60);
     notch->hideReminderCompact(true);
     EXPECT_TRUE(notch->isPillVisible());
