@@ -287,7 +287,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     work.playTimerStarted = [timerSounds = sound_.get()] { timerSounds->playTimerStarted(); };
     workTimer_ = std::make_unique<WorkTimerEngine>(std::move(work));
     reminders_ = std::make_unique<LiveReminderService>(
-        LiveReminderService::Dependencies{d_.settings, d_.accountScope, scheduler, *sound_, *platform_.workspace});
+        LiveReminderService::Dependencies{d_.settings, d_.accountScope, scheduler, *sound_, *platform_.workspace, std::nullopt,
+                                          [this]() -> TimerNotch* { return timerNotch_.get(); }});
 
     auto saved = std::make_shared<SavedDictationRecordings>(d_.accountScope, scheduler.clock(), [] {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsStore.h"
+#include "ui/notch/TimerNotch.h"
 #include "ui/reminders/QuickReminderDueAlertPanel.h"
 
 namespace ploxen {
@@ -32,13 +33,39 @@ private:
     bool told_ = false;
 };
 
+// The timer pill at the notch as the reminders' notch view.
+class TimerPillReminderNotchView final : public ReminderNotchView {
+public:
+    explicit TimerPillReminderNotchView(std::function<TimerNotch*()> notch) : notch_(std::move(notch)) {}
+    void showReminderCompact(const QString& text, double remainingSeconds, std::function<void()> onSnooze,
+                             std::function<void()> onDone) override
+    {
+        if (TimerNotch* notch = notch_())
+            notch->showReminderCompact(text, remainingSeconds, std::move(onSnooze), std::move(onDone));
+        else
+            fallback_.showReminderCompact(text, remainingSeconds, std::move(onSnooze), std::move(onDone));
+    }
+    void hideReminderCompact(bool animated) override
+    {
+        if (TimerNotch* notch = notch_())
+            notch->hideReminderCompact(animated);
+    }
+
+private:
+    std::function<TimerNotch*()> notch_;
+    UnavailableReminderNotchView fallback_;
+};
+
 }  // namespace
 
 LiveReminderService::LiveReminderService(Dependencies dependencies)
     : d_(std::move(dependencies))
 {
     SoundManager* sound = &d_.sound;
-    notch_ = std::make_unique<UnavailableReminderNotchView>();
+    if (d_.timerNotch)
+        notch_ = std::make_unique<TimerPillReminderNotchView>(d_.timerNotch);
+    else
+        notch_ = std::make_unique<UnavailableReminderNotchView>();
     panel_ = std::make_unique<QuickReminderDueAlertPanel>(QuickReminderDueAlertPanel::Alarm{
         [sound] { sound->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::reminderDue); },
         [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }});

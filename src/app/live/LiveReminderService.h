@@ -2,13 +2,14 @@
 
 // The running application's reminders: the in-application due alerts (the floating due-alert
 // panel, with the reminder alarm) and the reminders' desktop notifications through the session
-// bus's notification server, caught up after the system wakes. The notch has no reminder view in
-// this build; the first alert says so in the log.
+// bus's notification server, caught up after the system wakes. A due reminder also shows in the
+// timer pill at the notch when the application has one.
 
 #include "notes/ReminderService.h"
 
 #include <QDBusConnection>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@ class ReminderNotificationScheduler;
 class Scheduler;
 class SettingsStore;
 class SoundManager;
+class TimerNotch;
 class Workspace;
 
 class LiveReminderService final : public ReminderService {
@@ -37,6 +39,9 @@ public:
         Workspace& workspace;
         // None: the session bus.
         std::optional<QDBusConnection> sessionBus = std::nullopt;
+        // The timer pill at the notch, which shows a due reminder too; unset or answering none:
+        // the panel alone shows it.
+        std::function<TimerNotch*()> timerNotch = {};
     };
 
     explicit LiveReminderService(Dependencies dependencies);
