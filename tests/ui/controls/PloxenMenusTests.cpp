@@ -174,5 +174,47 @@ TEST_F(PloxenMenusTest, HeaderAndMoreMenusOpenFromTheirButtonsAndTheMoreSquareSt
     EXPECT_FALSE(more->property("isShowing").toBool());
 }
 
+TEST_F(PloxenMenusTest, ADarkMenuRowLinesUpItsTitleKeepsItsRedWhenHoveredAndRunsOnlyOnAClick)
+{
+    QQuickItem* column = show(
+        "Column { id: menu; objectName: 'target'; x: 40; y: 40; width: 300; property int runs: 0;"
+        " ContextMenuItem { objectName: 'retry'; icon: 'arrow.clockwise'; title: 'Retry transcript'; action: () => menu.runs++ }"
+        " ContextMenuItem { objectName: 'wipe'; icon: 'trash'; title: 'Delete transcript'; isDestructive: true }"
+        " ContextMenuItem { objectName: 'blank'; icon: 'arrow.down.circle'; title: '' } }");
+    ASSERT_NE(column, nullptr);
+    QQuickItem* retry = find("retry");
+    QQuickItem* wipe = find("wipe");
+    QQuickItem* blank = find("blank");
+    ASSERT_TRUE(retry && wipe && blank);
+
+    // Every row fills the menu, an empty title included, and every title starts at one x.
+    for (QQuickItem* row : {retry, wipe, blank}) {
+        EXPECT_EQ(row->width(), 300);
+        EXPECT_EQ(find("highlight", row)->width(), 300);
+        EXPECT_EQ(find("iconFrame", row)->width(), 16);
+    }
+    EXPECT_EQ(find("title", wipe)->mapToScene({0, 0}).x(), find("title", retry)->mapToScene({0, 0}).x());
+    EXPECT_EQ(find("title", retry)->mapToScene({0, 0}).x(), 40 + 10 + 16 + 10);
+    EXPECT_EQ(find("icon", retry)->property("color").value<QColor>(), Theme::shared().ploxenTextMuted());
+    EXPECT_EQ(find("title", retry)->property("color").value<QColor>(), Theme::shared().ploxenText());
+
+    // Hovering a destructive row washes only its background; its symbol and title stay red.
+    moveTo(centreOf(wipe));
+    EXPECT_TRUE(wipe->property("isHovered").toBool());
+    EXPECT_FALSE(retry->property("isHovered").toBool());
+    EXPECT_EQ(find("icon", wipe)->property("color").value<QColor>(), Theme::shared().ploxenRed());
+    EXPECT_EQ(find("title", wipe)->property("color").value<QColor>(), Theme::shared().ploxenRed());
+
+    // Passing over a row runs nothing; a click runs its action once; a row without one is harmless.
+    moveTo(centreOf(retry));
+    EXPECT_TRUE(retry->property("isHovered").toBool());
+    EXPECT_FALSE(wipe->property("isHovered").toBool());
+    EXPECT_EQ(column->property("runs").toInt(), 0);
+    click(retry);
+    EXPECT_EQ(column->property("runs").toInt(), 1);
+    click(wipe);
+    EXPECT_EQ(column->property("runs").toInt(), 1);
+}
+
 }  // namespace
 }  // namespace ploxen
