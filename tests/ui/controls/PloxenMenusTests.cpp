@@ -216,5 +216,47 @@ TEST_F(PloxenMenusTest, ADarkMenuRowLinesUpItsTitleKeepsItsRedWhenHoveredAndRuns
     EXPECT_EQ(column->property("runs").toInt(), 1);
 }
 
+TEST_F(PloxenMenusTest, TheWindowDragBarFlipsItsOwnersSettingsFlagAndShowsTheMonogramWithoutAnIcon)
+{
+    QQuickItem* loader = show("Loader { id: host; objectName: 'target'; width: 640; source: 'qrc:/qml/window/WindowDragBar.qml';"
+                              " property bool ownerFlag: false;"
+                              " Binding { target: host.item; property: 'showSettings'; value: host.ownerFlag; when: host.item !== null }"
+                              " Connections { target: host.item; ignoreUnknownSignals: true;"
+                              "  function onShowSettingsChanged() { host.ownerFlag = host.item.showSettings } } }");
+    ASSERT_NE(loader, nullptr);
+    auto* bar = loader->property("item").value<QQuickItem*>();
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* button = find("settingsButton");
+    QQuickItem* symbol = find("settingsSymbol");
+    ASSERT_TRUE(button && symbol);
+    EXPECT_EQ(bar->height(), 48);
+    EXPECT_EQ(button->mapToScene({0, 0}).x(), 640 - 16 - 24);
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("gearshape"));
+
+    // The owner's flag changed elsewhere swaps the symbol without a press.
+    loader->setProperty("ownerFlag", true);
+    settle();
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("xmark"));
+
+    // Hovering lights the button; pressing flips the owner's flag back.
+    EXPECT_EQ(symbol->property("color").value<QColor>(), Theme::shared().ploxenTextMuted());
+    moveTo(centreOf(button));
+    EXPECT_TRUE(bar->property("isSettingsHovered").toBool());
+    EXPECT_EQ(symbol->property("color").value<QColor>(), Theme::shared().ploxenText());
+    click(button);
+    EXPECT_FALSE(loader->property("ownerFlag").toBool());
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("gearshape"));
+    click(button);
+    EXPECT_TRUE(loader->property("ownerFlag").toBool());
+
+    // Without an icon the gradient tile stands in; an icon that loads takes its place.
+    EXPECT_FALSE(find("appIcon")->isVisible());
+    EXPECT_TRUE(find("monogram")->isVisible());
+    bar->setProperty("iconSource", QUrl(QStringLiteral("qrc:/icons/ploxen-menubar-icon.png")));
+    settle();
+    EXPECT_TRUE(find("appIcon")->isVisible());
+    EXPECT_FALSE(find("monogram")->isVisible());
+}
+
 }  // namespace
 }  // namespace ploxen
