@@ -3,6 +3,7 @@
 // trigger key say that the setup failed and why, and once the hub answers again the next press
 // downloads the model.
 
+#include "input/FnActivationEngine.h"
 #include "speech/SonvaleModelCache.h"
 #include "support/EventLoop.h"
 #include "support/FakeModelHub.h"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -51,8 +54,15 @@ TEST(SpeechModelSetupOnDesktop, AFailedDownloadIsToldWithItsReasonAndTheNextTryR
 
     // A press tries again, fails again and says why; the health file shows the failed setup.
     const QString reason = QStringLiteral("The speech model download failed: the model hub answered HTTP 503 (service unavailable); try again later.");
+    QElapsedTimer held;
     ASSERT_TRUE(desktop.triggerKey(true)) << desktop.error().toStdString();
+    held.start();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Local transcription setup failed: ") + reason, 30s)) << log();
+    // A quick failure must not turn the press into a tap, which locks hands-free dictation and
+    // makes the next press stop it: the user holds the key for as long as a held press lasts.
+    const qint64 tapLimitMs = qint64(FnActivationEngine::plainFnTapToLockMaxDuration * 1000) + 150;
+    if (held.elapsed() < tapLimitMs)
+        QThread::msleep(static_cast<unsigned long>(tapLimitMs - held.elapsed()));
     ASSERT_TRUE(desktop.triggerKey(false)) << desktop.error().toStdString();
     // The pill names the failure (in words that fit it) and the banner gives the reason.
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Transient info: Speech model download failed"), 10s)) << log();
