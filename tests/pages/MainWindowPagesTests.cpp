@@ -13,11 +13,17 @@ using namespace ploxen;
 namespace {
 
 const QStringList kHistoryElisions{QStringLiteral("historyRow*"), QStringLiteral("meeting*")};
+const QStringList kHomeElisions{QStringLiteral("recentRow*")};
 
 const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("home"), .reach = {test::click(QStringLiteral("Home"))},
-     .mustShow = {QStringLiteral("recorderOrb"), QStringLiteral("quickSettingsBar"), QStringLiteral("recorderLockHint")},
-     .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*")}},
+     .mustShow = {QStringLiteral("recorderOrb"), QStringLiteral("quickSettingsBar"), QStringLiteral("recorderLockHint"),
+                  QStringLiteral("recentHistoryTitle"), QStringLiteral("recentRowText")},
+     .mayElide = kHomeElisions,
+     .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*"),
+                  QStringLiteral("View all"), QStringLiteral("Send the quarterly report*")}},
+    {.name = QStringLiteral("home-history-open"), .reach = {test::click(QStringLiteral("View all"))},
+     .mustShow = {QStringLiteral("Show less")}, .mayElide = kHomeElisions, .checkTab = false},
     {.name = QStringLiteral("home-language"), .reach = {test::click(QStringLiteral("languagePill"))},
      .mustShow = {QStringLiteral("language_de"), QStringLiteral("language_zh")}, .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("dictionary"), .reach = {test::click(QStringLiteral("Dictionary"))}, .mustShow = {QStringLiteral("nav_dictionary")}},

@@ -8,6 +8,7 @@
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/FeedbackFormModel.h"
 #include "ui/history/HistoryViewModel.h"
+#include "ui/home/HomeHistoryModel.h"
 #include "ui/home/HomePageModel.h"
 #include "ui/timers/WorkTimerPageModel.h"
 
@@ -26,6 +27,31 @@ static void initPageResources()
 }
 
 namespace ploxen::LiveMainWindow {
+
+namespace {
+
+// The retry cache answers from its own queue: asked on a pool thread, the answer comes back to
+// the page on the main thread, while `owner` lives. None without a cache.
+std::function<void(std::function<void(QSet<QUuid>)>)> savedRecordingsLoader(const std::function<QList<QUuid>()>& savedIds, QObject* owner)
+{
+    if (!savedIds)
+        return {};
+    return [savedIds, owner](std::function<void(QSet<QUuid>)> done) {
+        QPointer<QObject> guard(owner);
+        QThreadPool::globalInstance()->start([savedIds, guard, done = std::move(done)] {
+            const QList<QUuid> ids = savedIds();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, done, ids] {
+                    if (guard)
+                        done(QSet<QUuid>(ids.begin(), ids.end()));
+                },
+                Qt::QueuedConnection);
+        });
+    };
+}
+
+}  // namespace
 
 MainWindowController* makeController(Dependencies d, QObject* parent)
 {
@@ -76,20 +102,30 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     auto* controller = new MainWindowController(std::move(services), parent);
     NotificationCenter* center = &d.notifications;
     SystemAudioInputMonitor* microphone = d.microphone;
+    Clipboard* clipboard = d.clipboard;
+    Scheduler* scheduler = &d.scheduler;
+    const auto retry = d.retryTranscription;
+    const auto savedIds = d.savedRecordingIds;
     controller->registerPage(PloxenViewType::home,
                              {QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml")),
-                              [settings, center, microphone](MainWindowController& window, QObject* owner) -> QObject* {
-                                  return new HomePageModel({*center, *settings, &window, microphone}, owner);
+                              [settings, center, microphone, clipboard, scheduler, retry, savedIds](MainWindowController& window,
+                                                                                                    QObject* owner) -> QObject* {
+                                  auto* page = new HomePageModel({*center, *settings, &window, microphone}, owner);
+                                  if (clipboard) {
+                                      HomeHistoryModel::Services history{*settings, *scheduler, *clipboard};
+                                      history.retry = retry;
+                                      history.window = &window;
+                                      history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
+                                      page->setHistory(new HomeHistoryModel(std::move(history)));
+                                  }
+                                  return page;
                               }});
     controller->registerPage(PloxenViewType::dictionary,
                              {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
                               [settings, center](MainWindowController&, QObject* owner) {
                                   return LiveDictionaryPage::makeModel(*settings, *center, owner);
                               }});
-    if (Clipboard* clipboard = d.clipboard) {
-        Scheduler* scheduler = &d.scheduler;
-        const auto retry = d.retryTranscription;
-        const auto savedIds = d.savedRecordingIds;
+    if (clipboard) {
         controller->registerPage(
             PloxenViewType::history,
             {QUrl(QStringLiteral("qrc:/qml/history/HistoryPage.qml")),
@@ -98,23 +134,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  services.retry = retry;
                  services.window = &window;
                  services.exportHistory = [settings] { return settings->exportHistory(false); };
-                 if (savedIds) {
-                     // The retry cache answers from its own queue: asked on a pool thread, the
-                     // answer comes back to the page on the main thread.
-                     services.loadSavedRecordings = [savedIds, owner](std::function<void(QSet<QUuid>)> done) {
-                         QPointer<QObject> guard(owner);
-                         QThreadPool::globalInstance()->start([savedIds, guard, done = std::move(done)] {
-                             const QList<QUuid> ids = savedIds();
-                             QMetaObject::invokeMethod(
-                                 QCoreApplication::instance(),
-                                 [guard, done, ids] {
-                                     if (guard)
-                                         done(QSet<QUuid>(ids.begin(), ids.end()));
-                                 },
-                                 Qt::QueuedConnection);
-                         });
-                     };
-                 }
+                 services.loadSavedRecordings = savedRecordingsLoader(savedIds, owner);
                  return new HistoryViewModel(std::move(services), owner);
              }});
     }

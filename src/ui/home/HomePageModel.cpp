@@ -108,6 +108,13 @@ QString HomePageModel::microphoneName() const
     return s_.microphone ? s_.microphone->currentInputName() : QStringLiteral("System Mic");
 }
 
+void HomePageModel::setHistory(QObject* history)
+{
+    history_ = history;
+    if (history_)
+        history_->setParent(this);
+}
+
 void HomePageModel::toggleRecording()
 {
     s_.notifications.post(QString(AppNotifications::toggleRecording));

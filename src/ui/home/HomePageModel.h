@@ -41,6 +41,8 @@ class HomePageModel final : public QObject {
     // {code, name} for each choice of the language menu, in its order.
     Q_PROPERTY(QVariantList languageChoices READ languageChoices CONSTANT)
     Q_PROPERTY(QString microphoneName READ microphoneName NOTIFY microphoneChanged)
+    // The recent-history card's model (a HomeHistoryModel); null where the page has none.
+    Q_PROPERTY(QObject* history READ history CONSTANT)
 
 public:
     struct Services {
@@ -65,6 +67,9 @@ public:
     QString languageName() const;
     QVariantList languageChoices() const;
     QString microphoneName() const;
+    QObject* history() const { return history_; }
+    // Given once, before the page is shown; the page owns it.
+    void setHistory(QObject* history);
 
     // The orb: asks the application to start or stop a dictation; what happens follows from the
     // notifications.
@@ -88,6 +93,7 @@ private:
     bool isLockedRecording_ = false;
     double audioLevel_ = 0;
     QString lockKeyCaption_;
+    QObject* history_ = nullptr;
 };
 
 }  // namespace ploxen

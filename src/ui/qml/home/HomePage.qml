@@ -73,11 +73,23 @@ Item {
             y: 24
             width: root.width - 48
             spacing: 16
+            // The recorder takes what the history card leaves, at least 340.
             RecorderCard {
                 objectName: "recorderCard"
                 page: root.page
                 width: parent.width
-                height: Math.max(340, root.height * 0.5)
+                height: Math.max(340, root.height - 48 - column.spacing - (historyCard.visible ? historyCard.height : 0))
+            }
+            Loader {
+                id: historyCard
+                active: root.page.history !== null
+                visible: active
+                width: parent.width
+                height: item ? item.implicitHeight : 0
+                sourceComponent: RecentHistoryCard {
+                    objectName: "recentHistoryCard"
+                    history: root.page.history
+                }
             }
         }
     }
