@@ -18,7 +18,7 @@ const QStringList kHomeElisions{QStringLiteral("recentRow*")};
 const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("home"), .reach = {test::click(QStringLiteral("Home"))},
      .mustShow = {QStringLiteral("recorderOrb"), QStringLiteral("quickSettingsBar"), QStringLiteral("recorderLockHint"),
-                  QStringLiteral("recentHistoryTitle"), QStringLiteral("recentRowText")},
+                  QStringLiteral("recentHistoryTitle"), QStringLiteral("recentRowText"), QStringLiteral("homeStatusPill")},
      .mayElide = kHomeElisions,
      .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*"),
                   QStringLiteral("View all"), QStringLiteral("Send the quarterly report*")}},

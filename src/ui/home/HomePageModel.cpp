@@ -5,6 +5,7 @@
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "ui/home/HomeRecorderPolicy.h"
+#include "ui/home/StatusPillPolicy.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QPointer>
@@ -106,6 +107,37 @@ QVariantList HomePageModel::languageChoices() const
 QString HomePageModel::microphoneName() const
 {
     return s_.microphone ? s_.microphone->currentInputName() : QStringLiteral("System Mic");
+}
+
+QString HomePageModel::statusText() const
+{
+    return StatusPillPolicy::statusText(appState());
+}
+
+QString HomePageModel::statusDot() const
+{
+    switch (StatusPillPolicy::dot(appState())) {
+    case StatusPillPolicy::Dot::green: return QStringLiteral("green");
+    case StatusPillPolicy::Dot::cyan: return QStringLiteral("cyan");
+    case StatusPillPolicy::Dot::red: return QStringLiteral("red");
+    case StatusPillPolicy::Dot::gray: break;
+    }
+    return QStringLiteral("gray");
+}
+
+bool HomePageModel::statusShimmers() const
+{
+    return StatusPillPolicy::shimmers(appState());
+}
+
+QString HomePageModel::statusHint(const QString& appState, bool hovering) const
+{
+    return StatusPillPolicy::hintText(appState, hovering);
+}
+
+bool HomePageModel::showsStatusHint(const QString& appState, bool hovering) const
+{
+    return StatusPillPolicy::showsHint(appState, hovering);
 }
 
 void HomePageModel::setHistory(QObject* history)

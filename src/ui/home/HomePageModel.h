@@ -41,6 +41,10 @@ class HomePageModel final : public QObject {
     // {code, name} for each choice of the language menu, in its order.
     Q_PROPERTY(QVariantList languageChoices READ languageChoices CONSTANT)
     Q_PROPERTY(QString microphoneName READ microphoneName NOTIFY microphoneChanged)
+    // The status pill: its word, its dot ("green", "cyan", "red" or "gray"), its shimmer.
+    Q_PROPERTY(QString statusText READ statusText NOTIFY recorderChanged)
+    Q_PROPERTY(QString statusDot READ statusDot NOTIFY recorderChanged)
+    Q_PROPERTY(bool statusShimmers READ statusShimmers NOTIFY recorderChanged)
     // The recent-history card's model (a HomeHistoryModel); null where the page has none.
     Q_PROPERTY(QObject* history READ history CONSTANT)
 
@@ -67,6 +71,13 @@ public:
     QString languageName() const;
     QVariantList languageChoices() const;
     QString microphoneName() const;
+    QString statusText() const;
+    QString statusDot() const;
+    bool statusShimmers() const;
+    // The hint line under the pill for a state word, with the pointer over the pill or not, and
+    // whether it shows (it keeps its line while hidden).
+    Q_INVOKABLE QString statusHint(const QString& appState, bool hovering) const;
+    Q_INVOKABLE bool showsStatusHint(const QString& appState, bool hovering) const;
     QObject* history() const { return history_; }
     // Given once, before the page is shown; the page owns it.
     void setHistory(QObject* history);

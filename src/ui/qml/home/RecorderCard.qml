@@ -19,6 +19,13 @@ HomeGlassCard {
     Item {
         anchors.fill: parent
 
+        // What the application is doing, top left.
+        StatusPill {
+            x: 20
+            y: 20
+            page: card.page
+        }
+
         AbstractButton {
             id: orbButton
             objectName: "recorderOrb"
