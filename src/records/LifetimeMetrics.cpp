@@ -50,8 +50,13 @@ QString LifetimeMetrics::formattedCompactMetricCount(qint64 count)
     // QString::asprintf formats in the C locale, so the decimal separator is always a full stop.
     if (n >= 1'000'000)
         return QString::asprintf("%.1fM", static_cast<double>(n) / 1'000'000.0);
-    if (n >= 1'000)
-        return QString::asprintf("%.1fK", static_cast<double>(n) / 1'000.0);
+    if (n >= 1'000) {
+        const QString thousands = QString::asprintf("%.1fK", static_cast<double>(n) / 1'000.0);
+        // 999,950 and up round to a thousand thousands: that is a million.
+        if (thousands.startsWith(QLatin1String("1000.")))
+            return QString::asprintf("%.1fM", static_cast<double>(n) / 1'000'000.0);
+        return thousands;
+    }
     return QString::number(n);
 }
 

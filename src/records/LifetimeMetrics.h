@@ -45,8 +45,8 @@ public:
                                                              qint64 syncedCloudWords, qint64 sessionCount,
                                                              const QLocale& locale = QLocale());
 
-    // "999", "1.3K", "1000.0K", "2.3M": one decimal and a full stop whatever the locale; the
-    // thresholds apply before rounding. Negative counts show as 0.
+    // "999", "1.3K", "999.9K", "1.0M", "2.3M": one decimal and a full stop whatever the locale; a
+    // count that rounds to 1000.0K reads 1.0M. Negative counts show as 0.
     static QString formattedCompactMetricCount(qint64 count);
     // Decimal style with the locale's grouping; plain digits when the formatter gives nothing.
     static QString formattedExactMetricCount(qint64 count, const QLocale& locale = QLocale());

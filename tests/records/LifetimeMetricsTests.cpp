@@ -48,7 +48,7 @@ TEST(LifetimeMetrics, CompactCountsUseThresholdsBeforeRounding)
         const char* text;
     } cases[] = {
         {-7, "0"}, {0, "0"}, {999, "999"}, {1'000, "1.0K"}, {1'260, "1.3K"}, {999'949, "999.9K"},
-        {999'999, "1000.0K"}, {1'000'000, "1.0M"}, {2'340'000, "2.3M"}, {kLifetimeMetricsMax, "9223372036854.8M"},
+        {999'950, "1.0M"}, {999'999, "1.0M"}, {1'000'000, "1.0M"}, {2'340'000, "2.3M"}, {kLifetimeMetricsMax, "9223372036854.8M"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LifetimeMetrics::formattedCompactMetricCount(c.n), QString::fromUtf8(c.text)) << c.n;
