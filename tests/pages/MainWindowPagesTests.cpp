@@ -13,19 +13,21 @@ using namespace ploxen;
 namespace {
 
 const QStringList kHistoryElisions{QStringLiteral("historyRow*"), QStringLiteral("meeting*")};
-const QStringList kHomeElisions{QStringLiteral("recentRow*")};
+const QStringList kHomeElisions{QStringLiteral("recentRow*"), QStringLiteral("overviewMetricTitle")};
 
 const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("home"), .reach = {test::click(QStringLiteral("Home"))},
      .mustShow = {QStringLiteral("recorderOrb"), QStringLiteral("quickSettingsBar"), QStringLiteral("recorderLockHint"),
-                  QStringLiteral("recentHistoryTitle"), QStringLiteral("recentRowText"), QStringLiteral("homeStatusPill")},
+                  QStringLiteral("recentHistoryTitle"), QStringLiteral("recentRowText"), QStringLiteral("homeStatusPill"),
+                  QStringLiteral("overviewWords"), QStringLiteral("overviewMetricValue")},
      .mayElide = kHomeElisions,
      .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*"),
                   QStringLiteral("View all"), QStringLiteral("Send the quarterly report*")}},
     {.name = QStringLiteral("home-history-open"), .reach = {test::click(QStringLiteral("View all"))},
      .mustShow = {QStringLiteral("Show less")}, .mayElide = kHomeElisions, .checkTab = false},
     {.name = QStringLiteral("home-language"), .reach = {test::click(QStringLiteral("languagePill"))},
-     .mustShow = {QStringLiteral("language_de"), QStringLiteral("language_zh")}, .closesOnEscape = true, .checkTab = false},
+     .mustShow = {QStringLiteral("language_de"), QStringLiteral("language_zh")}, .mayElide = kHomeElisions, .closesOnEscape = true,
+     .checkTab = false},
     {.name = QStringLiteral("dictionary"), .reach = {test::click(QStringLiteral("Dictionary"))}, .mustShow = {QStringLiteral("nav_dictionary")}},
     {.name = QStringLiteral("history"), .reach = {test::click(QStringLiteral("History"))},
      .mustShow = {QStringLiteral("historySearch"), QStringLiteral("historyRowText")}, .mayElide = kHistoryElisions,

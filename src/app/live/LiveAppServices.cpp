@@ -579,6 +579,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.microphone = microphoneNames_.get();
         window.onboarding = onboarding_.get();
         window.workTimer = workTimer_.get();
+        window.routeTag = [this] { return speech_->registry().effectiveTranscriptionModeSnapshot().routeTagText(); };
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };

@@ -4,11 +4,14 @@
 #include "account/FeedbackManager.h"
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveOnboarding.h"
+#include "platform/Async.h"
+#include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/account/AccountPopoverModel.h"
 #include "ui/account/FeedbackFormModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomeHistoryModel.h"
+#include "ui/home/HomeOverviewModel.h"
 #include "ui/home/HomePageModel.h"
 #include "ui/timers/WorkTimerPageModel.h"
 
@@ -49,6 +52,39 @@ std::function<void(std::function<void(QSet<QUuid>)>)> savedRecordingsLoader(cons
                 Qt::QueuedConnection);
         });
     };
+}
+
+// The overview column: the account's synced usage and whether the data loaded is its own.
+HomeOverviewModel* makeOverview(SettingsStore& settings, NotificationCenter& center, AuthManager* account,
+                                const std::function<QString()>& routeTag, QObject* parent)
+{
+    HomeOverviewModel::Services services{settings, center};
+    if (routeTag)
+        services.routeTag = routeTag;
+    if (account) {
+        services.syncedUsage = [account]() -> std::optional<HomeOverviewModel::SyncedUsage> {
+            if (!account->isSignedIn())
+                return std::nullopt;
+            return HomeOverviewModel::SyncedUsage{account->usageSummary().totalWords, account->usageSummary().cloudWords};
+        };
+        services.refreshUsage = [account] {
+            if (account->isSignedIn())
+                startDetached(account->refreshUsageSummary(false), QStringLiteral("Home.refreshUsageSummary"));
+        };
+        services.accountsAgree = [account] {
+            const std::optional<QUuid> loaded = AccountDataScope::shared().current().accountID;
+            const std::optional<QUuid> signedIn = account->user() ? std::optional<QUuid>(account->user()->id) : std::nullopt;
+            return loaded == signedIn;
+        };
+    }
+    auto* overview = new HomeOverviewModel(std::move(services), parent);
+    if (account) {
+        QObject::connect(account, &AuthManager::usageSummaryChanged, overview, &HomeOverviewModel::usageChanged);
+        QObject::connect(account, &AuthManager::sessionChanged, overview, [overview] {
+            overview->usageChanged();
+        });
+    }
+    return overview;
 }
 
 }  // namespace
@@ -104,12 +140,14 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     SystemAudioInputMonitor* microphone = d.microphone;
     Clipboard* clipboard = d.clipboard;
     Scheduler* scheduler = &d.scheduler;
+    AuthManager* account = d.account;
+    const auto routeTag = d.routeTag;
     const auto retry = d.retryTranscription;
     const auto savedIds = d.savedRecordingIds;
     controller->registerPage(PloxenViewType::home,
                              {QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml")),
-                              [settings, center, microphone, clipboard, scheduler, retry, savedIds](MainWindowController& window,
-                                                                                                    QObject* owner) -> QObject* {
+                              [settings, center, microphone, clipboard, scheduler, retry, savedIds, account, routeTag](
+                                  MainWindowController& window, QObject* owner) -> QObject* {
                                   auto* page = new HomePageModel({*center, *settings, &window, microphone}, owner);
                                   if (clipboard) {
                                       HomeHistoryModel::Services history{*settings, *scheduler, *clipboard};
@@ -118,6 +156,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
                                       page->setHistory(new HomeHistoryModel(std::move(history)));
                                   }
+                                  page->setOverview(makeOverview(*settings, *center, account, routeTag, page));
                                   return page;
                               }});
     controller->registerPage(PloxenViewType::dictionary,

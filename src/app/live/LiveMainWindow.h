@@ -49,6 +49,8 @@ struct Dependencies {
     LiveOnboarding* onboarding = nullptr;
     // The work timer; without it the work timer page is not offered.
     WorkTimerEngine* workTimer = nullptr;
+    // The transcription route the home page's overview names ("Cloud" or "Local").
+    std::function<QString()> routeTag;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

@@ -147,6 +147,13 @@ void HomePageModel::setHistory(QObject* history)
         history_->setParent(this);
 }
 
+void HomePageModel::setOverview(QObject* overview)
+{
+    overview_ = overview;
+    if (overview_)
+        overview_->setParent(this);
+}
+
 void HomePageModel::toggleRecording()
 {
     s_.notifications.post(QString(AppNotifications::toggleRecording));

@@ -47,6 +47,8 @@ class HomePageModel final : public QObject {
     Q_PROPERTY(bool statusShimmers READ statusShimmers NOTIFY recorderChanged)
     // The recent-history card's model (a HomeHistoryModel); null where the page has none.
     Q_PROPERTY(QObject* history READ history CONSTANT)
+    // The overview column's model (a HomeOverviewModel); null where the page has none.
+    Q_PROPERTY(QObject* overview READ overview CONSTANT)
 
 public:
     struct Services {
@@ -79,8 +81,10 @@ public:
     Q_INVOKABLE QString statusHint(const QString& appState, bool hovering) const;
     Q_INVOKABLE bool showsStatusHint(const QString& appState, bool hovering) const;
     QObject* history() const { return history_; }
-    // Given once, before the page is shown; the page owns it.
+    QObject* overview() const { return overview_; }
+    // Given once, before the page is shown; the page owns them.
     void setHistory(QObject* history);
+    void setOverview(QObject* overview);
 
     // The orb: asks the application to start or stop a dictation; what happens follows from the
     // notifications.
@@ -105,6 +109,7 @@ private:
     double audioLevel_ = 0;
     QString lockKeyCaption_;
     QObject* history_ = nullptr;
+    QObject* overview_ = nullptr;
 };
 
 }  // namespace ploxen

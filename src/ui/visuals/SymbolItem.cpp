@@ -153,6 +153,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"star", "star_border", 0xe83a},
     {"star.fill", "star", 0xe838},
     {"stop.fill", "stop", 0xe047},
+    {"stopwatch", "timer", 0xe425},
     {"text.alignleft", "format_align_left", 0xe236},
     {"text.append", "playlist_add", 0xe03b},
     {"text.badge.star", "grade", 0xe885},

@@ -63,15 +63,16 @@ Item {
     Flickable {
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.height + 48
+        contentHeight: Math.max(column.height, overviewLoader.height) + 48
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
+        // The left column takes what the 320-wide overview column leaves.
         Column {
             id: column
             x: 24
             y: 24
-            width: root.width - 48
+            width: root.width - 48 - (root.page.overview !== null ? 320 + 24 : 0)
             spacing: 16
             // The recorder takes what the history card leaves, at least 340.
             RecorderCard {
@@ -90,6 +91,18 @@ Item {
                     objectName: "recentHistoryCard"
                     history: root.page.history
                 }
+            }
+        }
+        Loader {
+            id: overviewLoader
+            active: root.page.overview !== null
+            x: root.width - 24 - 320
+            y: 24
+            width: 320
+            height: item ? item.implicitHeight : 0
+            sourceComponent: OverviewColumn {
+                objectName: "overviewColumn"
+                overview: root.page.overview
             }
         }
     }

@@ -1,0 +1,94 @@
+// The home page's overview figures over a real settings store: a fresh install, the larger of the
+// local and synced word totals, both times from this computer's history, failures left out,
+// reminders done, and dashes while another account's data is loaded.
+
+#include "ui/home/HomeOverviewModel.h"
+
+#include "settings/SettingsStore.h"
+#include "support/FakeSettingsServices.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct Overview {
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    std::optional<HomeOverviewModel::SyncedUsage> synced;
+    bool agree = true;
+    int usageRefreshes = 0;
+    std::unique_ptr<HomeOverviewModel> model;
+
+    void make()
+    {
+        HomeOverviewModel::Services services{store, t.h.notifications};
+        services.syncedUsage = [this] { return synced; };
+        services.refreshUsage = [this] { ++usageRefreshes; };
+        services.accountsAgree = [this] { return agree; };
+        services.researchRequestCount = [] { return qint64(3); };
+        services.routeTag = [] { return QStringLiteral("Local"); };
+        model = std::make_unique<HomeOverviewModel>(std::move(services));
+    }
+    QStringList figures() const
+    {
+        return {model->words(), model->sessions(), model->researchRequests(), model->dictationTime(), model->timeSaved(),
+                model->activeReminders()};
+    }
+};
+
+HistoryEntry dictation(const QString& text, double seconds = 0)
+{
+    return HistoryEntry::make({.text = text, .recordingDurationSeconds = seconds});
+}
+
+}  // namespace
+
+TEST(HomeOverviewModel, AFreshInstallShowsZerosAndNoTimeSaved)
+{
+    Overview o;
+    o.make();
+    EXPECT_EQ(o.figures(), (QStringList{"0", "0 sessions", "3", "0m", HomeOverviewModel::kDash, "0"}));
+    EXPECT_EQ(o.model->routeTag(), QStringLiteral("Local"));
+    EXPECT_EQ(o.usageRefreshes, 1);
+}
+
+TEST(HomeOverviewModel, WordsTakeTheLargerTotalWhileTimesComeFromThisHistory)
+{
+    Overview o;
+    o.store.totalWords = 45;
+    o.store.history = {dictation(QStringLiteral("forty five words"), 30.0),
+                       dictation(HistoryEntry::failurePlaceholderText(QStringLiteral("timeout")), 600.0)};
+    o.synced = HomeOverviewModel::SyncedUsage{2300, 100};
+    o.make();
+    // 0.5 minute rounds up; 45 words typed take a minute, so a minute less 0.5 is saved.
+    EXPECT_EQ(o.figures(), (QStringList{"2.3K", "1 sessions", "3", "1m", "1m", "0"}));
+
+    // A reminder added, then done: the figure follows the store.
+    ReminderEntry reminder;
+    reminder.text = QStringLiteral("Call Ada");
+    reminder.id = QUuid::createUuid();
+    o.store.reminders = {reminder};
+    o.t.h.settle();
+    EXPECT_EQ(o.model->activeReminders(), QStringLiteral("1"));
+    reminder.isDone = true;
+    o.store.reminders = {reminder};
+    o.t.h.settle();
+    EXPECT_EQ(o.model->activeReminders(), QStringLiteral("0"));
+}
+
+TEST(HomeOverviewModel, AnotherAccountsDataShowsDashesUntilTheyAgree)
+{
+    Overview o;
+    o.store.totalWords = 1500;
+    o.agree = false;
+    o.make();
+    EXPECT_EQ(o.model->words(), HomeOverviewModel::kDash);
+    EXPECT_EQ(o.model->dictationTime(), HomeOverviewModel::kDash);
+    EXPECT_EQ(o.model->activeReminders(), HomeOverviewModel::kDash);
+    o.agree = true;
+    o.model->usageChanged();
+    o.t.h.settle();
+    EXPECT_EQ(o.model->words(), QStringLiteral("1.5K"));
+}
