@@ -13,7 +13,7 @@ using namespace ploxen;
 namespace {
 
 const QStringList kHistoryElisions{QStringLiteral("historyRow*"), QStringLiteral("meeting*")};
-const QStringList kHomeElisions{QStringLiteral("recentRow*"), QStringLiteral("overviewMetricTitle")};
+const QStringList kHomeElisions{QStringLiteral("recentRow*"), QStringLiteral("overviewMetricTitle"), QStringLiteral("quickActionSubtitle")};
 
 const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("home"), .reach = {test::click(QStringLiteral("Home"))},
@@ -23,6 +23,8 @@ const QList<test::PageSpec> kMainWindowPages{
      .mayElide = kHomeElisions,
      .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*"),
                   QStringLiteral("View all"), QStringLiteral("Send the quarterly report*")}},
+    {.name = QStringLiteral("home-quick-actions"), .reach = {test::click(QStringLiteral("Quick actions"))},
+     .mustShow = {QStringLiteral("quickActionCloud"), QStringLiteral("quickActionLightMode")}, .mayElide = kHomeElisions, .checkTab = false},
     {.name = QStringLiteral("home-history-open"), .reach = {test::click(QStringLiteral("View all"))},
      .mustShow = {QStringLiteral("Show less")}, .mayElide = kHomeElisions, .checkTab = false},
     {.name = QStringLiteral("home-language"), .reach = {test::click(QStringLiteral("languagePill"))},

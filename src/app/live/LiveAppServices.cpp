@@ -580,6 +580,10 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.onboarding = onboarding_.get();
         window.workTimer = workTimer_.get();
         window.routeTag = [this] { return speech_->registry().effectiveTranscriptionModeSnapshot().routeTagText(); };
+        window.storeLightMode = [this](bool light) {
+            d_.accountScope.defaultsDomain().standard()->setBool(PloxenAppearance::lightModeStorageKey, light);
+            PloxenAppearance::apply(light);
+        };
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };

@@ -13,6 +13,8 @@
 #include "ui/home/HomeHistoryModel.h"
 #include "ui/home/HomeOverviewModel.h"
 #include "ui/home/HomePageModel.h"
+#include "ui/home/QuickActionsModel.h"
+#include "ui/theme/Theme.h"
 #include "ui/timers/WorkTimerPageModel.h"
 
 #include <QCoreApplication>
@@ -56,7 +58,8 @@ std::function<void(std::function<void(QSet<QUuid>)>)> savedRecordingsLoader(cons
 
 // The overview column: the account's synced usage and whether the data loaded is its own.
 HomeOverviewModel* makeOverview(SettingsStore& settings, NotificationCenter& center, AuthManager* account,
-                                const std::function<QString()>& routeTag, QObject* parent)
+                                const std::function<QString()>& routeTag, const std::function<void(bool)>& storeLightMode,
+                                QObject* parent)
 {
     HomeOverviewModel::Services services{settings, center};
     if (routeTag)
@@ -78,7 +81,17 @@ HomeOverviewModel* makeOverview(SettingsStore& settings, NotificationCenter& cen
         };
     }
     auto* overview = new HomeOverviewModel(std::move(services), parent);
+    QuickActionsModel::Services actions{settings};
+    if (account)
+        actions.signedIn = [account] { return account->isSignedIn(); };
+    actions.lightMode = [] { return Theme::shared().lightMode(); };
+    if (storeLightMode)
+        actions.setLightMode = storeLightMode;
+    auto* quickActions = new QuickActionsModel(std::move(actions));
+    overview->setQuickActions(quickActions);
+    QObject::connect(&Theme::shared(), &Theme::appearanceChanged, quickActions, &QuickActionsModel::refresh);
     if (account) {
+        QObject::connect(account, &AuthManager::sessionChanged, quickActions, &QuickActionsModel::refresh);
         QObject::connect(account, &AuthManager::usageSummaryChanged, overview, &HomeOverviewModel::usageChanged);
         QObject::connect(account, &AuthManager::sessionChanged, overview, [overview] {
             overview->usageChanged();
@@ -142,11 +155,12 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     Scheduler* scheduler = &d.scheduler;
     AuthManager* account = d.account;
     const auto routeTag = d.routeTag;
+    const auto storeLightMode = d.storeLightMode;
     const auto retry = d.retryTranscription;
     const auto savedIds = d.savedRecordingIds;
     controller->registerPage(PloxenViewType::home,
                              {QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml")),
-                              [settings, center, microphone, clipboard, scheduler, retry, savedIds, account, routeTag](
+                              [settings, center, microphone, clipboard, scheduler, retry, savedIds, account, routeTag, storeLightMode](
                                   MainWindowController& window, QObject* owner) -> QObject* {
                                   auto* page = new HomePageModel({*center, *settings, &window, microphone}, owner);
                                   if (clipboard) {
@@ -156,7 +170,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
                                       page->setHistory(new HomeHistoryModel(std::move(history)));
                                   }
-                                  page->setOverview(makeOverview(*settings, *center, account, routeTag, page));
+                                  page->setOverview(makeOverview(*settings, *center, account, routeTag, storeLightMode, page));
                                   return page;
                               }});
     controller->registerPage(PloxenViewType::dictionary,

@@ -51,6 +51,8 @@ struct Dependencies {
     WorkTimerEngine* workTimer = nullptr;
     // The transcription route the home page's overview names ("Cloud" or "Local").
     std::function<QString()> routeTag;
+    // Stores the light-look preference and applies it.
+    std::function<void(bool)> storeLightMode;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

@@ -30,6 +30,8 @@ class HomeOverviewModel final : public QObject {
     Q_PROPERTY(QString dictationTime READ dictationTime NOTIFY metricsChanged)
     Q_PROPERTY(QString timeSaved READ timeSaved NOTIFY metricsChanged)
     Q_PROPERTY(QString activeReminders READ activeReminders NOTIFY metricsChanged)
+    // The quick actions panel's model (a QuickActionsModel); null where there is none.
+    Q_PROPERTY(QObject* quickActions READ quickActions CONSTANT)
 
 public:
     // The account's word totals as the backend last reported them.
@@ -66,6 +68,14 @@ public:
     QString dictationTime() const { return dictationTime_; }
     QString timeSaved() const { return timeSaved_; }
     QString activeReminders() const { return activeReminders_; }
+    QObject* quickActions() const { return quickActions_; }
+    // Given once, before the column is shown; the column owns it.
+    void setQuickActions(QObject* quickActions)
+    {
+        quickActions_ = quickActions;
+        if (quickActions_)
+            quickActions_->setParent(this);
+    }
 
     // The account's synced usage or its sign-in changed.
     void usageChanged();
@@ -82,6 +92,7 @@ private:
     quint64 totalWordsObserver_ = 0;
     quint64 remindersObserver_ = 0;
     bool refreshQueued_ = false;
+    QObject* quickActions_ = nullptr;
     QString routeTag_;
     QString words_ = kDash;
     QString sessions_ = QStringLiteral("0 sessions");

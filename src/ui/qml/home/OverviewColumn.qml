@@ -178,4 +178,16 @@ Column {
             }
         }
     }
+
+    // --- Setup ----------------------------------------------------------------------------------
+    Item { width: 1; height: 10 - column.spacing }
+    Loader {
+        width: parent.width
+        active: column.overview.quickActions !== null
+        height: item ? item.implicitHeight : 0
+        sourceComponent: QuickActionsPanel {
+            objectName: "quickActionsPanel"
+            actions: column.overview.quickActions
+        }
+    }
 }

@@ -1,0 +1,113 @@
+#include "ui/home/QuickActionsModel.h"
+
+#include "settings/SettingsStore.h"
+#include "ui/home/QuickActionsPolicy.h"
+
+#include <QPointer>
+
+namespace ploxen {
+
+namespace {
+
+template <typename T>
+std::function<void()> watch(Published<T>& property, QPointer<QuickActionsModel> model)
+{
+    // Observers hear before the store keeps the value: the switches read it on the next turn.
+    const quint64 token = property.observe([model](const T&) {
+        if (model)
+            QMetaObject::invokeMethod(model, [model] { if (model) model->refresh(); }, Qt::QueuedConnection);
+    });
+    return [&property, token] { property.removeObserver(token); };
+}
+
+}  // namespace
+
+QuickActionsModel::QuickActionsModel(Services services, QObject* parent)
+    : QObject(parent)
+    , s_(std::move(services))
+{
+    QPointer<QuickActionsModel> self(this);
+    SettingsStore& settings = s_.settings;
+    removers_.push_back(watch(settings.selectedProvider, self));
+    removers_.push_back(watch(settings.autoInject, self));
+    removers_.push_back(watch(settings.useOwnApiKey, self));
+    removers_.push_back(watch(settings.byokApiKey, self));
+    removers_.push_back(watch(settings.byokProvider, self));
+    removers_.push_back(watch(settings.openaiApiKey, self));
+}
+
+QuickActionsModel::~QuickActionsModel()
+{
+    for (const auto& remove : removers_)
+        remove();
+}
+
+void QuickActionsModel::refresh()
+{
+    Q_EMIT changed();
+}
+
+void QuickActionsModel::setExpanded(bool expanded)
+{
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    Q_EMIT changed();
+}
+
+bool QuickActionsModel::byokReady() const
+{
+    return QuickActionsPolicy::byokReady({s_.settings.useOwnApiKey(), s_.settings.byokApiKey(), s_.settings.normalizedByokProvider(),
+                                          s_.settings.openaiApiKey()});
+}
+
+bool QuickActionsModel::cloudOn() const
+{
+    return s_.settings.selectedProvider() == STTProviderType::groqCloud;
+}
+
+bool QuickActionsModel::cloudEnabled() const
+{
+    return QuickActionsPolicy::cloudToggleEnabled(s_.signedIn(), byokReady());
+}
+
+QString QuickActionsModel::cloudSubtitle() const
+{
+    return QuickActionsPolicy::cloudSubtitle(cloudOn(), s_.signedIn(), byokReady());
+}
+
+bool QuickActionsModel::autoInject() const
+{
+    return s_.settings.autoInject();
+}
+
+QString QuickActionsModel::autoInjectSubtitle() const
+{
+    return autoInject() ? QStringLiteral("Paste into active app") : QStringLiteral("Copy only (manual paste)");
+}
+
+QString QuickActionsModel::lightModeSubtitle() const
+{
+    return lightMode() ? QStringLiteral("Soft eggshell appearance") : QStringLiteral("Use the soft eggshell theme");
+}
+
+void QuickActionsModel::setCloudOn(bool on)
+{
+    if (const auto provider = QuickActionsPolicy::providerForCloudSwitch(on, cloudEnabled()))
+        s_.settings.selectedProvider = *provider;
+    // A refused flip: the switch shows the stored value again.
+    Q_EMIT changed();
+}
+
+void QuickActionsModel::setAutoInject(bool on)
+{
+    s_.settings.autoInject = on;
+}
+
+void QuickActionsModel::setLightMode(bool on)
+{
+    s_.setLightMode(on);
+    Q_EMIT changed();
+}
+
+}  // namespace ploxen
