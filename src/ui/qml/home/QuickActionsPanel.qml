@@ -30,10 +30,12 @@ HomeGlassCard {
     Column {
         id: content
         x: 12
-        y: 10
+        // Closed, the header line sits in the middle of the panel's 58.
+        y: panel.actions.expanded ? 10 : (panel.height - header.height) / 2
         width: parent.width - 24
         spacing: 10
         Item {
+            id: header
             width: parent.width
             height: Math.max(caption.implicitHeight, chevron.height)
             Text {
@@ -53,8 +55,6 @@ HomeGlassCard {
                 color: Theme.neutral400
             }
         }
-        // Centred in the closed panel's 58.
-        Item { width: 1; height: panel.actions.expanded ? 0 : Math.max(0, (58 - 20 - caption.implicitHeight) / 2 - 10) }
         Column {
             visible: panel.actions.expanded
             width: parent.width
