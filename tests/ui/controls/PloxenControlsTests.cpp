@@ -14,6 +14,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+
+#include <functional>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -400,6 +402,43 @@ TEST_F(PloxenControlsTest, FadesBackdropsAndTheRestingRingFollowTheirFixedRecipe
     EXPECT_EQ(color(child("none"), "color").alpha(), 0);
     EXPECT_DOUBLE_EQ(child("ring")->opacity(), 0);
     EXPECT_EQ(child("ring")->size(), QSizeF(10, 10));
+}
+
+TEST_F(PloxenControlsTest, HowToTagsNumberTheirStepsInOrderAndWrapLongOnes)
+{
+    QQuickItem* tag = show("FeatureHowToGhostTag { objectName: 'target'; x: 20; y: 20; steps: ['Hold the key', 'Hold the key', "
+                           "'Speak, then let go: the words land where the cursor was, with the punctuation the sentence asks for'] }");
+    ASSERT_NE(tag, nullptr);
+    click(tag);
+    QQuickItem* popover = child("howToPopover");
+    ASSERT_NE(popover, nullptr);
+    QStringList numbers;
+    QList<QQuickItem*> texts;
+    // Through the visual tree: the rows have no object parent.
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* under) {
+        for (QQuickItem* item : under->childItems()) {
+            if (item->objectName() == QLatin1String("howToStepNumber"))
+                numbers << item->property("text").toString();
+            if (item->objectName() == QLatin1String("howToStepText"))
+                texts << item;
+            walk(item);
+        }
+    };
+    walk(popover);
+    EXPECT_EQ(numbers, (QStringList{"1.", "2.", "3."}));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_GT(texts[2]->property("lineCount").toInt(), 1);  // wrapped, not cut
+    EXPECT_EQ(texts[2]->property("truncated").toBool(), false);
+}
+
+TEST_F(PloxenControlsTest, ModeTagsShowTheirTextOnACapsuleThatFollowsIt)
+{
+    QQuickItem* tag = show("TranscriptionModeGhostTag { objectName: 'target'; text: 'Local' }");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(child("label", tag)->property("text").toString(), QStringLiteral("Local"));
+    const double narrow = tag->implicitWidth();
+    tag->setProperty("text", QStringLiteral("Cloud (BYOK) via Groq"));
+    EXPECT_GT(tag->implicitWidth(), narrow);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Ploxen.Theme
 import Ploxen.Visuals
+import Ploxen.Controls
 
 // The home page's right column, 320 wide: "Overview" with the tag of the route dictation takes,
 // the words card (the lifetime words dictated and the number of sessions) and four figures in two
@@ -26,25 +27,12 @@ Column {
             font.weight: Font.DemiBold
             color: Theme.ploxenText
         }
-        Rectangle {
+        TranscriptionModeGhostTag {
             id: routeTag
             objectName: "overviewRouteTag"
             visible: column.overview.routeTag.length > 0
             anchors { right: parent.right; verticalCenter: overviewTitle.verticalCenter }
-            width: routeText.implicitWidth + 16
-            height: routeText.implicitHeight + 6
-            radius: height / 2
-            color: "transparent"
-            border.width: 1
-            border.color: Theme.ploxenBorder10
-            Text {
-                id: routeText
-                anchors.centerIn: parent
-                text: column.overview.routeTag
-                font.pixelSize: 10
-                font.weight: Font.Medium
-                color: Theme.neutral400
-            }
+            text: column.overview.routeTag
         }
     }
 
