@@ -95,7 +95,7 @@ TEST_F(TextTransformOnDesktop, WhenNoLaneAnswersTheFieldKeepsItsText)
     selectInField(QStringLiteral("thanks for the help guys"));
     ASSERT_TRUE(say(QStringLiteral("make this more formal")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Fn+Control transform failed: "), 60s)) << log();
-    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("result=fail"))) << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("result=fail"), 10s)) << log();
     EXPECT_EQ(desktop.fieldText(), QStringLiteral("thanks for the help guys"));
     ASSERT_TRUE(desktop.stopPloxen());
 }
@@ -156,7 +156,8 @@ TEST_F(TextTransformOnDesktop, ADictatedMessageIsComposedAndTyped)
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("MESSAGE COMPOSER: using composed output"), 60s)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("twenty minutes")); }, 30s))
         << desktop.fieldText().toStdString() << "\n" << log();
-    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=inject")))
+    // The delivery's summary line is written after the text reaches the field.
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=inject"), 10s))
         << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
