@@ -25,6 +25,12 @@ DictationTextPipelinePrewarmer::DictationTextPipelinePrewarmer(std::function<voi
 {
 }
 
+DictationTextPipelinePrewarmer::~DictationTextPipelinePrewarmer()
+{
+    std::unique_lock lock(backgroundMutex_);
+    backgroundDone_.wait(lock, [this] { return !backgroundRunning_; });
+}
+
 bool DictationTextPipelinePrewarmer::didComplete() const
 {
     return didComplete_.load();
@@ -52,9 +58,17 @@ void DictationTextPipelinePrewarmer::prewarmInBackground(const QString& reason)
     // second on a busy machine) must not hold the recording up.
     if (didComplete() || backgroundStarted_.exchange(true))
         return;
+    {
+        std::lock_guard lock(backgroundMutex_);
+        backgroundRunning_ = true;
+    }
     QRunnable* job = QRunnable::create([this, reason] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
         prewarmIfNeeded(reason);
+        // Notified under the lock so that the destructor cannot free the condition first.
+        std::lock_guard lock(backgroundMutex_);
+        backgroundRunning_ = false;
+        backgroundDone_.notify_all();
     });
     QThreadPool::globalInstance()->start(job);
 }

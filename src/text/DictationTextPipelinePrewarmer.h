@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -22,6 +23,10 @@ public:
     // warm-up sentences, results discarded.
     DictationTextPipelinePrewarmer();
     explicit DictationTextPipelinePrewarmer(std::function<void()> prewarmAction);
+    // Waits for a background warm-up still under way: its job runs on this object.
+    ~DictationTextPipelinePrewarmer();
+    DictationTextPipelinePrewarmer(const DictationTextPipelinePrewarmer&) = delete;
+    DictationTextPipelinePrewarmer& operator=(const DictationTextPipelinePrewarmer&) = delete;
 
     // Runs the action unless it already ran, and logs how long it took.
     void prewarmIfNeeded(const QString& reason);
@@ -38,6 +43,9 @@ private:
     std::mutex mutex_;
     std::atomic<bool> didComplete_{false};
     std::atomic<bool> backgroundStarted_{false};
+    std::mutex backgroundMutex_;
+    std::condition_variable backgroundDone_;
+    bool backgroundRunning_ = false;
 };
 
 }  // namespace ploxen

@@ -61,6 +61,19 @@ TEST(DictationTextPipelinePrewarmer, ARecordingStartingDuringTheBackgroundWarmUp
     EXPECT_EQ(runs.load(), 1);
 }
 
+TEST(DictationTextPipelinePrewarmer, DestroyingItWaitsForTheBackgroundWarmUpUnderWay)
+{
+    std::atomic<bool> finished{false};
+    {
+        DictationTextPipelinePrewarmer prewarmer([&finished] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            finished = true;
+        });
+        prewarmer.prewarmInBackground(QStringLiteral("recording_start"));
+    }
+    EXPECT_TRUE(finished.load());
+}
+
 TEST(DictationTextPipelinePrewarmer, BackgroundWarmUpOfTheRealPipelineCompletes)
 {
     DictationTextPipelinePrewarmer prewarmer;
