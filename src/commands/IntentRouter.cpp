@@ -142,6 +142,8 @@ struct RouterPatterns {
         uR"(prompt (für|for) coding)", uR"(coding prompt)", uR"(codex prompt)", uR"(schreib(?:e)? (mir )?einen prompt)",
         uR"(build (a )?prompt)", uR"(vibe coding)", uR"(vibecoding)",
     });
+    // A name ends before a word that starts the message ("to Anna that I am late" names Anna), so
+    // the recipient and the body never share words.
     std::vector<Regex> quotedRecipient = routerPlainPatterns({
         uR"((?i)\ban\s+„([^“]{1,60})“)",
         uR"((?i)\ban\s+“([^”]{1,60})”)",
@@ -149,11 +151,11 @@ struct RouterPatterns {
         uR"((?i)\bto\s+„([^“]{1,60})“)",
         uR"((?i)\bto\s+“([^”]{1,60})”)",
         uR"re((?i)\bto\s+"([^"]{1,60})")re",
-        uR"((?i)\ban\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+[\p{L}][\p{L}\p{M}\-']*){0,2}))",
-        uR"((?i)\bto\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+[\p{L}][\p{L}\p{M}\-']*){0,2}))",
-        uR"((?i)\breply\s+to\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+[\p{L}][\p{L}\p{M}\-']*){0,2}))",
-        uR"((?i)\bauf\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+[\p{L}][\p{L}\p{M}\-']*){0,2})\s+antwort)",
-        uR"((?i)\bemail\s+to\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+[\p{L}][\p{L}\p{M}\-']*){0,2}))",
+        uR"((?i)\ban\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+(?!(?:dass|das|that|saying|about|regarding|wegen|über)\b)[\p{L}][\p{L}\p{M}\-']*){0,2}))",
+        uR"((?i)\bto\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+(?!(?:dass|das|that|saying|about|regarding|wegen|über)\b)[\p{L}][\p{L}\p{M}\-']*){0,2}))",
+        uR"((?i)\breply\s+to\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+(?!(?:dass|das|that|saying|about|regarding|wegen|über)\b)[\p{L}][\p{L}\p{M}\-']*){0,2}))",
+        uR"((?i)\bauf\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+(?!(?:dass|das|that|saying|about|regarding|wegen|über)\b)[\p{L}][\p{L}\p{M}\-']*){0,2})\s+antwort)",
+        uR"((?i)\bemail\s+to\s+([\p{L}][\p{L}\p{M}\-']*(?:\s+(?!(?:dass|das|that|saying|about|regarding|wegen|über)\b)[\p{L}][\p{L}\p{M}\-']*){0,2}))",
     });
 
     // Composed commands.

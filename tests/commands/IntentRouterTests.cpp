@@ -53,7 +53,9 @@ TEST(IntentRouter, RecipientAndBodyOfAMessageAndNoWordsInTheLog)
         std::optional<QString> body;
     } cases[] = {
         {"Nachricht an Mama, ich komme später", QStringLiteral("Mama"), QStringLiteral("ich komme später")},
-        {"message to my boss saying I am late", QStringLiteral("my boss saying"), QStringLiteral("I am late")},
+        {"message to my boss saying I am late", QStringLiteral("my boss"), QStringLiteral("I am late")},
+        {"send a message to Anna that I am running late", QStringLiteral("Anna"), QStringLiteral("I am running late")},
+        {"Nachricht an Jonas über den neuen Termin", QStringLiteral("Jonas"), QStringLiteral("den neuen Termin")},
         {"Nachricht an „Team Berlin“ dass wir später kommen", QStringLiteral("Team Berlin"), QStringLiteral("wir später kommen")},
     };
     for (const auto& c : cases) {
