@@ -86,17 +86,18 @@ struct Tables {
     });
 
     std::vector<Regex> startWorkWithoutTask = compiled({
-        uR"(^\s*(?:start|begin)\s+(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
-        uR"(^\s*starte\s+(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
+        uR"(^\s*starte\s+(?:(?:den|einen|meinen)\s+)?(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
         uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*[.!?]*\s*$)",
     });
-    // Task in group 1. The optional "for"/"on" ("für"/"fur") before a task is taken only as a
-    // whole word, so "start work timer onboarding" keeps its task whole.
+    // Task in group 1. People say "start a work timer" as often as "start work timer", so an
+    // article before the timer's name is allowed. The optional "for"/"on" ("für"/"fur") before a
+    // task is taken only as a whole word, so "start work timer onboarding" keeps its task whole.
     std::vector<Regex> startWorkWithTask = compiled({
         uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s*:\s*(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*(?:start|begin)\s+(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:for|on)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
-        uR"(^\s*starte\s+(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:für|fur)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*(?:start|begin)\s+(?:(?:a|the|my)\s+)?(?:work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:for|on)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
+        uR"(^\s*starte\s+(?:(?:den|einen|meinen)\s+)?(?:arbeit\s*timer|arbeitstimer|work\s*timer|worktimer|work\s*tracker|worktracker)\s+(?:(?:für|fur)(?![\p{L}\p{N}]))?\s*(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*arbeits\s*timer\s+(.+?)\s*[.!?]*\s*$)",
         uR"(^\s*track\s+work\s+(?:for|on)\s+(.+?)\s*[.!?]*\s*$)",
     });

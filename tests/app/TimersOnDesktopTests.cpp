@@ -120,7 +120,7 @@ TEST_F(TimersOnDesktop, ASpokenWorkTimerShowsInTheTrayAndOnItsPageAndStoppingItA
 {
     const QStringList label{QStringLiteral("label"), QStringLiteral("static")};
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(say(QStringLiteral("start work timer for writing")));
+    ASSERT_TRUE(say(QStringLiteral("start a work timer for writing")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Time command ran presentation=toast"), 30s)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerPill); }, 10s)) << log();
 
