@@ -563,6 +563,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     settingsModal.providers = &speech_->registry();
     settingsModal.localModels = &localLLM_->processor();
     settingsModal.account = &account_->manager();
+    settingsModal.hotkeys = &hotkeys_->engine().manager();
+    settingsModal.clipboard = platform_.clipboard.get();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
     // The main window: its pages, and the account, feedback and settings as layers of its own.
     shell->setMainWindowControllerFactory([this, shell, environment, settingsModal](QObject* parent) {

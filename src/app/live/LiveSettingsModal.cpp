@@ -2,10 +2,13 @@
 
 #include "account/AuthManager.h"
 #include "app/AppReleaseInfo.h"
+#include "app/SystemSettingsNavigator.h"
 #include "app/UpdateManager.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Async.h"
 #include "platform/AppPaths.h"
+#include "platform/Clipboard.h"
+#include "input/HotkeyManager.h"
 #include "platform/HttpClient.h"
 #include "settings/SettingsStore.h"
 #include "settings/SupabaseRuntimeConfig.h"
@@ -106,6 +109,42 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
         pages->isSignedIn = [account] { return account->isSignedIn(); };
         pages->watchAccount = [account](AdvancedSettingsModel& page) {
             QObject::connect(account, &AuthManager::sessionChanged, &page, &AdvancedSettingsModel::accountChanged);
+        };
+    }
+    HotkeyManager* hotkeys = d.hotkeys;
+    AuthManager* account = d.account;
+    Clipboard* clipboard = d.clipboard;
+    pages->generalServices = [hotkeys, account, clipboard] {
+        GeneralContentModel::Services s;
+        if (hotkeys) {
+            s.inputState = [hotkeys] { return hotkeys->inputState()(); };
+            s.isFnConflictLikely = [hotkeys] { return hotkeys->isFnConflictLikely()(); };
+            s.observeHotkeyHealth = [hotkeys](std::function<void()> changed) -> std::function<void()> {
+                const quint64 state = hotkeys->inputState().observe([changed](const HotkeyInputState&) { changed(); });
+                const quint64 conflict = hotkeys->isFnConflictLikely().observe([changed](const bool&) { changed(); });
+                return [hotkeys, state, conflict] {
+                    hotkeys->inputState().removeObserver(state);
+                    hotkeys->isFnConflictLikely().removeObserver(conflict);
+                };
+            };
+        }
+        if (account) {
+            s.accountWords = [account] {
+                return std::pair<qint64, qint64>{account->usageSummary().totalWords, account->usageSummary().cloudWords};
+            };
+        }
+        s.openAccessibilitySettings = [] {
+            SystemSettingsNavigator& navigator = SystemSettingsNavigator::shared();
+            navigator.requestAccessibilityListingIfNeeded();
+            return navigator.openSettingsCommands(SystemSettingsNavigator::accessibilityPane(), SystemSettingsNavigator::privacyPane());
+        };
+        if (clipboard)
+            s.copyText = [clipboard](const QString& text) { clipboard->setText(text); };
+        return s;
+    };
+    if (account) {
+        pages->watchGeneral = [account](GeneralContentModel& page) {
+            QObject::connect(account, &AuthManager::usageSummaryChanged, &page, &GeneralContentModel::accountChanged);
         };
     }
     const auto values = SupabaseRuntimeConfig::live();

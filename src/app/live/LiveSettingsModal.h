@@ -11,6 +11,8 @@
 namespace ploxen {
 
 class AuthManager;
+class Clipboard;
+class HotkeyManager;
 class LocalLLMProcessor;
 class MainWindowController;
 class ProviderManager;
@@ -28,6 +30,9 @@ struct Dependencies {
     ProviderManager* providers = nullptr;
     LocalLLMProcessor* localModels = nullptr;
     AuthManager* account = nullptr;
+    // None: the General tab shows the trigger key as unheard and its repairs say they are unavailable.
+    HotkeyManager* hotkeys = nullptr;
+    Clipboard* clipboard = nullptr;
 };
 
 // The pages; they must outlive every window that opens the modal.

@@ -88,6 +88,8 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
 QUrl SettingsModalPages::morePageSource(int tab)
 {
     switch (tab) {
+    case SettingsPagesShellRules::kGeneral:
+        return QUrl(QStringLiteral("qrc:/qml/settings/GeneralContent.qml"));
     case SettingsPagesShellRules::kTranscription:
         return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionContent.qml"));
     case SettingsPagesShellRules::kPolish:
@@ -100,6 +102,11 @@ QUrl SettingsModalPages::morePageSource(int tab)
 QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
 {
     switch (tab) {
+    case SettingsPagesShellRules::kGeneral: {
+        auto* page = new GeneralContentModel(store, generalServices(), parent);
+        watchGeneral(*page);
+        return page;
+    }
     case SettingsPagesShellRules::kTranscription: {
         TranscriptionContentModel::Services services{scheduler};
         services.showingApiKey = showingApiKey;

@@ -4,6 +4,7 @@
 // section and a fresh model for it each time it is shown.
 
 #include "ui/settings/AdvancedSettingsModel.h"
+#include "ui/settings/GeneralContentModel.h"
 #include "ui/settings/LocalModelRowsModel.h"
 #include "ui/settings/ProviderPickerModel.h"
 #include "ui/settings/SettingsModalModel.h"
@@ -54,6 +55,10 @@ struct SettingsModalPages {
     std::function<bool()> isSignedIn = [] { return false; };
     std::function<void(TranscriptionContentModel&)> watchTranscriptionContent = [](TranscriptionContentModel&) {};
     std::shared_ptr<int> moreSettingsTab = std::make_shared<int>(0);
+    // The General tab's trigger-key health, account totals and repairs, and a hook that tells a
+    // made General tab of account changes.
+    std::function<GeneralContentModel::Services()> generalServices = [] { return GeneralContentModel::Services{}; };
+    std::function<void(GeneralContentModel&)> watchGeneral = [](GeneralContentModel&) {};
 
     // The page of a section; empty for a section this build does not offer.
     static QUrl pageSource(int sectionId);
