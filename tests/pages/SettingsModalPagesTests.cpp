@@ -1,8 +1,9 @@
 // The settings modal's pages as a user reaches them from the main window's gear, checked for how
 // they look and how the keyboard moves through them (see support/PageCheck.h), on both screen
-// sizes, light and dark.
+// sizes, light and dark, in a home with two months of dictations and a signed-in account.
 
 #include "support/PageCheck.h"
+#include "support/RealHome.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ const QList<test::PageSpec> kSettingsPages{
      .tabOrder = {QStringLiteral("General"), QStringLiteral("Auto-inject text"), QStringLiteral("Play sounds"), QStringLiteral("Sound effect"),
                   QStringLiteral("Sound volume"), QStringLiteral("Startup sound")},
      .closesOnEscape = true},
+    {.name = QStringLiteral("settings-more-history"),
+     .reach = {test::click(QStringLiteral("openMoreSettings")), test::click(QStringLiteral("settingsTab-4"))},
+     .mustShow = {QStringLiteral("moreSettingsTitle"), QStringLiteral("historyRecent")},
+     .mayElide = {QStringLiteral("historyRowText*")},
+     .tabOrder = {QStringLiteral("History"), QStringLiteral("Clear History")},
+     .closesOnEscape = true},
     {.name = QStringLiteral("settings-advanced"), .reach = {test::click(QStringLiteral("settingsNav-3"))},
      .mustShow = {QStringLiteral("disclosure-Language")},
      .tabOrder = {QStringLiteral("Streaming preview"), QStringLiteral("Idle pill auto-hide"), QStringLiteral("Language")},
@@ -62,7 +69,12 @@ class SettingsModalPages : public ::testing::TestWithParam<test::PageLook> {};
 TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
-    const QStringList faults = check.run(kSettingsPages);
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop); };
+    // The home page's recent dictations behind the modal are cut to a line by design.
+    QList<test::PageSpec> pages = kSettingsPages;
+    for (test::PageSpec& page : pages)
+        page.mayElide << QStringLiteral("recentRowText*");
+    const QStringList faults = check.run(pages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

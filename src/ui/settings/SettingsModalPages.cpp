@@ -2,6 +2,7 @@
 
 #include "ui/settings/AssistantSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
+#include "ui/settings/HistoryContentModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
 #include "ui/settings/PolishContentModel.h"
 #include "ui/settings/SettingsNavigation.h"
@@ -94,6 +95,8 @@ QUrl SettingsModalPages::morePageSource(int tab)
         return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionContent.qml"));
     case SettingsPagesShellRules::kPolish:
         return QUrl(QStringLiteral("qrc:/qml/settings/PolishContent.qml"));
+    case SettingsPagesShellRules::kHistory:
+        return QUrl(QStringLiteral("qrc:/qml/settings/HistoryContent.qml"));
     default:
         return QUrl();
     }
@@ -136,6 +139,8 @@ QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
     }
     case SettingsPagesShellRules::kPolish:
         return new PolishContentModel(store, parent);
+    case SettingsPagesShellRules::kHistory:
+        return new HistoryContentModel(store, HistoryContentModel::Services{}, parent);
     default:
         return nullptr;
     }
