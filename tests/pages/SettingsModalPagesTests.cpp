@@ -58,6 +58,19 @@ const QList<test::PageSpec> kSettingsPages{
      .mayElide = {QStringLiteral("historyRowText*")},
      .tabOrder = {QStringLiteral("History"), QStringLiteral("Clear History")},
      .closesOnEscape = true},
+    {.name = QStringLiteral("settings-more-performance"),
+     .reach = {test::click(QStringLiteral("openMoreSettings")), test::click(QStringLiteral("settingsTab-3"))},
+     .mustShow = {QStringLiteral("moreSettingsTitle"), QStringLiteral("memoryUsage"), QStringLiteral("cacheSize")},
+     .tabOrder = {QStringLiteral("Performance"), QStringLiteral("Auto Cleanup"), QStringLiteral("History limit"), QStringLiteral("Clear All Caches"),
+                  QStringLiteral("Export History to File"), QStringLiteral("Use Onboarding V2")}},
+    {.name = QStringLiteral("settings-more-performance-clear"),
+     .reach = {test::click(QStringLiteral("clearAllCaches"))},
+     .mustShow = {QStringLiteral("confirmationConfirm")},
+     .closesOnEscape = true},
+    {.name = QStringLiteral("settings-more-performance-closes"), .reach = {},
+     .mustShow = {QStringLiteral("moreSettingsTitle")},
+     .closesOnEscape = true,
+     .checkTab = false},
     {.name = QStringLiteral("settings-advanced"), .reach = {test::click(QStringLiteral("settingsNav-3"))},
      .mustShow = {QStringLiteral("disclosure-Language")},
      .tabOrder = {QStringLiteral("Streaming preview"), QStringLiteral("Idle pill auto-hide"), QStringLiteral("Language")},
@@ -70,10 +83,10 @@ TEST_P(SettingsModalPages, LookRightAndWalkWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop); };
-    // The home page's recent dictations behind the modal are cut to a line by design.
+    // The home page behind the modal cuts its recent dictations and metric titles by design.
     QList<test::PageSpec> pages = kSettingsPages;
     for (test::PageSpec& page : pages)
-        page.mayElide << QStringLiteral("recentRowText*");
+        page.mayElide << QStringLiteral("recentRow*") << QStringLiteral("overviewMetricTitle") << QStringLiteral("quickActionSubtitle");
     const QStringList faults = check.run(pages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

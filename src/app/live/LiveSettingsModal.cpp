@@ -3,6 +3,8 @@
 #include "account/AuthManager.h"
 #include "app/AppReleaseInfo.h"
 #include "app/SystemSettingsNavigator.h"
+#include "account/FeedbackManager.h"
+#include "ui/account/FeedbackFormModel.h"
 #include "app/UpdateManager.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Async.h"
@@ -141,6 +143,10 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
         if (clipboard)
             s.copyText = [clipboard](const QString& text) { clipboard->setText(text); };
         return s;
+    };
+    SettingsStore* settings = &d.settings;
+    pages->makeFeedbackForm = [settings](QObject* owner) -> QObject* {
+        return new FeedbackFormModel(FeedbackManager::shared(), settings->lastTranscriptText(), owner);
     };
     if (account) {
         pages->watchGeneral = [account](GeneralContentModel& page) {

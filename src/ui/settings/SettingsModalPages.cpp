@@ -3,12 +3,14 @@
 #include "ui/settings/AssistantSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/HistoryContentModel.h"
+#include "ui/settings/PerformanceContentModel.h"
 #include "ui/settings/KeyboardSettingsModel.h"
 #include "ui/settings/PolishContentModel.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPagesShellModel.h"
 #include "ui/settings/TranscriptionSettingsModel.h"
 
+#include "platform/FileManagerReveal.h"
 #include "records/AppNotifications.h"
 
 #include <QPointer>
@@ -95,6 +97,8 @@ QUrl SettingsModalPages::morePageSource(int tab)
         return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionContent.qml"));
     case SettingsPagesShellRules::kPolish:
         return QUrl(QStringLiteral("qrc:/qml/settings/PolishContent.qml"));
+    case SettingsPagesShellRules::kPerformance:
+        return QUrl(QStringLiteral("qrc:/qml/settings/PerformanceContent.qml"));
     case SettingsPagesShellRules::kHistory:
         return QUrl(QStringLiteral("qrc:/qml/settings/HistoryContent.qml"));
     default:
@@ -139,6 +143,12 @@ QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
     }
     case SettingsPagesShellRules::kPolish:
         return new PolishContentModel(store, parent);
+    case SettingsPagesShellRules::kPerformance: {
+        PerformanceContentModel::Services services;
+        services.reveal = revealFile ? revealFile : [](const QString& path) { FileManagerReveal::reveal(path); };
+        services.makeFeedback = makeFeedbackForm;
+        return new PerformanceContentModel(store, scheduler, std::move(services), parent);
+    }
     case SettingsPagesShellRules::kHistory:
         return new HistoryContentModel(store, HistoryContentModel::Services{}, parent);
     default:

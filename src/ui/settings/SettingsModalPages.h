@@ -59,6 +59,10 @@ struct SettingsModalPages {
     // made General tab of account changes.
     std::function<GeneralContentModel::Services()> generalServices = [] { return GeneralContentModel::Services{}; };
     std::function<void(GeneralContentModel&)> watchGeneral = [](GeneralContentModel&) {};
+    // The Performance tab's feedback form (none without a feedback service) and how an exported
+    // file is shown.
+    std::function<QObject*(QObject* owner)> makeFeedbackForm;
+    std::function<void(const QString& path)> revealFile;
 
     // The page of a section; empty for a section this build does not offer.
     static QUrl pageSource(int sectionId);
