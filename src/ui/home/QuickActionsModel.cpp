@@ -20,6 +20,13 @@ std::function<void()> watch(Published<T>& property, QPointer<QuickActionsModel> 
     return [&property, token] { property.removeObserver(token); };
 }
 
+template <typename T, typename F>
+std::function<void()> observeWith(Published<T>& property, F f)
+{
+    const quint64 token = property.observe(f);
+    return [&property, token] { property.removeObserver(token); };
+}
+
 }  // namespace
 
 QuickActionsModel::QuickActionsModel(Services services, QObject* parent)
@@ -34,6 +41,31 @@ QuickActionsModel::QuickActionsModel(Services services, QObject* parent)
     removers_.push_back(watch(settings.byokApiKey, self));
     removers_.push_back(watch(settings.byokProvider, self));
     removers_.push_back(watch(settings.openaiApiKey, self));
+    // The store is asked again whenever the own-key choice or a key changes; until it answers the
+    // switch reads the keys in memory alone.
+    const auto ask = [self](const auto&) {
+        if (self)
+            self->askStoredKeys();
+    };
+    removers_.push_back(observeWith(settings.useOwnApiKey, ask));
+    for (Published<QString>* key : {&settings.byokApiKey, &settings.byokProvider, &settings.openaiApiKey})
+        removers_.push_back(observeWith(*key, ask));
+    askStoredKeys();
+}
+
+void QuickActionsModel::askStoredKeys()
+{
+    if (!s_.askStoredKeys)
+        return;
+    const quint64 ask = ++storedAsk_;
+    QPointer<QuickActionsModel> self(this);
+    s_.askStoredKeys([self, ask](StoredKeys keys) {
+        // Only the latest question's answer counts.
+        if (!self || self->storedAsk_ != ask)
+            return;
+        self->stored_ = keys;
+        Q_EMIT self->changed();
+    });
 }
 
 QuickActionsModel::~QuickActionsModel()
@@ -58,7 +90,7 @@ void QuickActionsModel::setExpanded(bool expanded)
 bool QuickActionsModel::byokReady() const
 {
     return QuickActionsPolicy::byokReady({s_.settings.useOwnApiKey(), s_.settings.byokApiKey(), s_.settings.normalizedByokProvider(),
-                                          s_.settings.openaiApiKey()});
+                                          s_.settings.openaiApiKey(), stored_.byok, stored_.openai});
 }
 
 bool QuickActionsModel::cloudOn() const

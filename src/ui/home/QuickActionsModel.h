@@ -15,6 +15,12 @@ namespace ploxen {
 class SettingsStore;
 
 class QuickActionsModel final : public QObject {
+public:
+    struct StoredKeys {
+        bool byok = false;
+        bool openai = false;
+    };
+
     Q_OBJECT
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY changed)
     Q_PROPERTY(bool cloudOn READ cloudOn NOTIFY changed)
@@ -31,6 +37,9 @@ public:
         std::function<bool()> signedIn = [] { return false; };
         std::function<bool()> lightMode = [] { return false; };
         std::function<void(bool)> setLightMode = [](bool) {};
+        // Which own keys the secret store holds (not blank); asked off the main thread, the
+        // answer comes back on it. None: the store is not asked.
+        std::function<void(std::function<void(StoredKeys)>)> askStoredKeys;
     };
 
     explicit QuickActionsModel(Services services, QObject* parent = nullptr);
@@ -59,8 +68,11 @@ Q_SIGNALS:
 
 private:
     bool byokReady() const;
+    void askStoredKeys();
 
     Services s_;
+    StoredKeys stored_;
+    quint64 storedAsk_ = 0;
     bool expanded_ = false;
     std::vector<std::function<void()>> removers_;
 };

@@ -8,9 +8,9 @@ bool byokReady(const OwnKeys& keys)
 {
     if (!keys.useOwnKey)
         return false;
-    if (!keys.byokKey.trimmed().isEmpty())
+    if (!keys.byokKey.trimmed().isEmpty() || keys.storedByokKey)
         return true;
-    return keys.provider == QLatin1String("openai") && !keys.openaiKey.trimmed().isEmpty();
+    return keys.provider == QLatin1String("openai") && (!keys.openaiKey.trimmed().isEmpty() || keys.storedOpenaiKey);
 }
 
 bool cloudToggleEnabled(bool signedIn, bool byokReady)

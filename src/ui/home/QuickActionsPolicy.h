@@ -2,8 +2,8 @@
 
 // The decisions behind the overview column's quick actions: whether the user's own provider key
 // is ready, whether the cloud switch may be used, what it says under it, and what flipping it
-// stores. The keys are the ones the settings already hold in memory, read from the secret store
-// when the own-key switch went on: drawing the panel never asks the secret store itself.
+// stores. The keys are the ones the settings hold in memory, and whether the secret store holds a
+// key of its own as last asked off the main thread: drawing the panel never waits on the store.
 
 #include "records/STTProviderType.h"
 
@@ -18,6 +18,9 @@ struct OwnKeys {
     QString byokKey;
     QString provider;  // the own key's provider, normalised ("groq", "openai", ...)
     QString openaiKey;
+    // The secret store holds a key that is not blank under "byokApiKey" / "openaiApiKey".
+    bool storedByokKey = false;
+    bool storedOpenaiKey = false;
 };
 
 // Switched on, with a key that is not blank (an OpenAI key counts only for the OpenAI provider).

@@ -23,6 +23,11 @@ TEST(QuickActionsPolicy, AnOwnKeyIsReadyWhenSwitchedOnAndNotBlank)
         {{true, "", "openai", "sk-1"}, true},
         {{true, "", "groq", "sk-1"}, false},
         {{true, "", "openai", "  "}, false},
+        // Keys the secret store holds, as last asked.
+        {{true, "", "groq", "", true, false}, true},
+        {{false, "", "groq", "", true, false}, false},
+        {{true, "", "openai", "", false, true}, true},
+        {{true, "", "groq", "", false, true}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuickActionsPolicy::byokReady(c.keys), c.ready) << c.keys.byokKey.toStdString() << "/" << c.keys.provider.toStdString();
@@ -85,4 +90,33 @@ TEST(QuickActionsModel, TheCloudSwitchIsInertUntilSignedInAndStoresTheCanonicalL
     model.setLightMode(true);
     EXPECT_TRUE(model.lightMode());
     EXPECT_EQ(model.lightModeSubtitle(), QStringLiteral("Soft eggshell appearance"));
+}
+
+TEST(QuickActionsModel, AKeyOnlyInTheSecretStoreEnablesTheSwitchOnceTheStoreAnswers)
+{
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    store.useOwnApiKey = true;
+    t.h.settle();
+    std::function<void(QuickActionsModel::StoredKeys)> answer;
+    int asked = 0;
+    QuickActionsModel::Services services{store};
+    services.askStoredKeys = [&](std::function<void(QuickActionsModel::StoredKeys)> done) {
+        ++asked;
+        answer = std::move(done);
+    };
+    QuickActionsModel model(std::move(services));
+    ASSERT_EQ(asked, 1);
+    EXPECT_FALSE(model.cloudEnabled());
+    answer({true, false});
+    EXPECT_TRUE(model.cloudEnabled());
+    EXPECT_EQ(model.cloudSubtitle(), QStringLiteral("Cloud available via BYOK"));
+
+    // A later question outdates the earlier answer.
+    auto stale = answer;
+    store.byokProvider = QStringLiteral("openai");
+    EXPECT_EQ(asked, 2);
+    answer({false, false});
+    stale({true, true});
+    EXPECT_FALSE(model.cloudEnabled());
 }
