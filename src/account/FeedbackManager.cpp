@@ -102,13 +102,15 @@ QList<FeedbackEntry> FeedbackManager::storedEntries() const
     return entries;
 }
 
-void FeedbackManager::submit(FeedbackEntry entry, bool syncToCloud)
+void FeedbackManager::submit(FeedbackEntry entry, bool syncToCloud, std::function<void(bool)> storedCallback)
 {
     const bool skip = !syncToCloud || d_.isAutomationActive();
-    startDetached([](FeedbackManager* self, FeedbackEntry record, bool skipUpload) -> QCoro::Task<void> {
+    startDetached([](FeedbackManager* self, FeedbackEntry record, bool skipUpload, std::function<void(bool)> told) -> QCoro::Task<void> {
         const Result<int, QString> stored = co_await self->persist(record);
         if (!stored.ok())
             logFeedback(QStringLiteral("Failed to save feedback locally: ") + stored.error(), LogLevel::Error);
+        if (told)
+            told(stored.ok());
         if (skipUpload) {
             logFeedback(QStringLiteral("Cloud sync skipped for installed-app QA"));
             co_return;
@@ -118,7 +120,7 @@ void FeedbackManager::submit(FeedbackEntry entry, bool syncToCloud)
             logFeedback(QStringLiteral("Feedback synced to cloud"));
         else
             logFeedback(QStringLiteral("Cloud sync failed (non-fatal): ") + uploaded.error().description(), LogLevel::Warning);
-    }(this, std::move(entry), skip),
+    }(this, std::move(entry), skip, std::move(storedCallback)),
                   QStringLiteral("FeedbackManager.submit"));
 }
 

@@ -67,8 +67,9 @@ public:
     explicit FeedbackManager(Dependencies dependencies);
     static FeedbackManager& shared();
 
-    // Stores the record and, when `syncToCloud`, uploads it in the background.
-    void submit(FeedbackEntry entry, bool syncToCloud = true);
+    // Stores the record and, when `syncToCloud`, uploads it in the background. `stored`, when
+    // given, hears whether the record reached the local file, before any upload.
+    void submit(FeedbackEntry entry, bool syncToCloud = true, std::function<void(bool stored)> stored = {});
     // Stores the record, waits for the upload and says how far it went.
     QCoro::Task<SubmitResult> submitAwaitingCloudSync(FeedbackEntry entry);
     // The diagnostics bundle as a "diagnostics" record; the last transcript goes with it only when

@@ -113,6 +113,29 @@ TEST(FeedbackManager, PlainSubmissionsAreNotUploadedWhileTheAutomationRunsOrWhen
     ASSERT_TRUE(test::waitUntil([&] { return h.stored().size() == 3; }));
 }
 
+TEST(FeedbackManager, ASubmissionTellsWhetherItWasStoredBeforeAnyUpload)
+{
+    FeedbackHarness h;
+    auto& manager = h.make();
+    std::optional<bool> stored;
+    int uploadsWhenTold = -1;
+    manager.submit(FeedbackEntry::make(5, QStringLiteral("kept")), true, [&](bool ok) {
+        stored = ok;
+        uploadsWhenTold = int(h.uploaded.size());
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return stored.has_value(); }));
+    EXPECT_TRUE(*stored);
+    EXPECT_EQ(uploadsWhenTold, 0);
+
+    // A folder where the file should be: nothing can be stored, and the caller hears it.
+    FeedbackHarness blocked;
+    ASSERT_TRUE(QDir(blocked.dir.path()).mkdir(QStringLiteral("feedback.json")));
+    std::optional<bool> refused;
+    blocked.make().submit(FeedbackEntry::make(5, QStringLiteral("lost")), false, [&](bool ok) { refused = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return refused.has_value(); }));
+    EXPECT_FALSE(*refused);
+}
+
 TEST(FeedbackManager, TheDiagnosticsBundleCarriesTheNewestEventsAndTheTranscriptOnlyWhenAsked)
 {
     FeedbackHarness h;

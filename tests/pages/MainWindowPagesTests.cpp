@@ -19,10 +19,16 @@ const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("home"), .reach = {test::click(QStringLiteral("Home"))},
      .mustShow = {QStringLiteral("recorderOrb"), QStringLiteral("quickSettingsBar"), QStringLiteral("recorderLockHint"),
                   QStringLiteral("recentHistoryTitle"), QStringLiteral("recentRowText"), QStringLiteral("homeStatusPill"),
-                  QStringLiteral("overviewWords"), QStringLiteral("overviewMetricValue")},
+                  QStringLiteral("overviewWords"), QStringLiteral("overviewMetricValue"), QStringLiteral("overviewCornerPulse"),
+                  QStringLiteral("feedbackField"), QStringLiteral("localAICard")},
      .mayElide = kHomeElisions,
      .tabOrder = {QStringLiteral("Start dictation"), QStringLiteral("Dictation language*"), QStringLiteral("Microphone*"),
-                  QStringLiteral("View all"), QStringLiteral("Send the quarterly report*")}},
+                  QStringLiteral("View all"), QStringLiteral("Send the quarterly report*"), QStringLiteral("Quick actions"),
+                  QStringLiteral("Share quick feedback")}},
+    {.name = QStringLiteral("home-feedback"),
+     .reach = {test::click(QStringLiteral("Share quick feedback")), test::typeText(QStringLiteral("The orb is lovely")),
+               test::click(QStringLiteral("feedbackSend"))},
+     .mustShow = {QStringLiteral("feedbackThanks")}, .mayElide = kHomeElisions, .checkTab = false},
     {.name = QStringLiteral("home-quick-actions"), .reach = {test::click(QStringLiteral("Quick actions"))},
      .mustShow = {QStringLiteral("quickActionCloud"), QStringLiteral("quickActionLightMode")}, .mayElide = kHomeElisions, .checkTab = false},
     {.name = QStringLiteral("home-history-open"), .reach = {test::click(QStringLiteral("View all"))},
@@ -66,7 +72,7 @@ class MainWindowPages : public ::testing::TestWithParam<test::PageLook> {};
 TEST_P(MainWindowPages, LookRightAndWalkWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
-    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop); };
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.localAIDeferred = true}); };
     const QStringList faults = check.run(kMainWindowPages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -111,6 +111,18 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(QJsonDocument(stored).toJson()) <= 0)
         return false;
+    if (home.localAIDeferred) {
+        // A device-wide preference, beside the account's data.
+        QFile device(QDir(folder).filePath(QStringLiteral("defaults.json")));
+        QJsonObject preferences;
+        if (device.open(QIODevice::ReadOnly))
+            preferences = QJsonDocument::fromJson(device.readAll()).object();
+        device.close();
+        preferences.insert(QStringLiteral("deferredLocalLLMSetupHint"),
+                           QJsonObject{{QStringLiteral("type"), QStringLiteral("bool")}, {QStringLiteral("value"), true}});
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate) || device.write(QJsonDocument(preferences).toJson()) <= 0)
+            return false;
+    }
     return true;
 }
 

@@ -19,6 +19,8 @@ struct RealHome {
     QString email = QStringLiteral("ada@example.com");
     int dictations = 300;
     int meetings = 3;
+    // Local AI set aside during the first-run setup, so the home page offers to set it up later.
+    bool localAIDeferred = false;
 };
 
 // False with `desktop.error()` saying why.

@@ -40,6 +40,7 @@
 #include "app/live/LiveSettingsModal.h"
 #include "account/FeedbackManager.h"
 #include "app/live/LiveTextPolisher.h"
+#include "settings/KeychainManager.h"
 #include "settings/SettingsStore.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Async.h"
@@ -585,6 +586,17 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.storeLightMode = [this](bool light) {
             d_.accountScope.defaultsDomain().standard()->setBool(PloxenAppearance::lightModeStorageKey, light);
             PloxenAppearance::apply(light);
+        };
+        window.providers = &speech_->registry();
+        window.localModels = &localLLM_->processor();
+        window.accessibilityTrust = platform_.accessibilityTrust.get();
+        window.hotkeys = &hotkeys_->engine().manager();
+        window.settingsPanes = settingsPanes_.get();
+        window.deviceDefaults = d_.accountScope.defaultsDomain().standard();
+        window.storedOwnKeys = [] {
+            KeychainManager& keychain = KeychainManager::shared();
+            const auto present = [&keychain](const QString& item) { return !keychain.load(item).value_or(QString()).trimmed().isEmpty(); };
+            return std::make_pair(present(QStringLiteral("byokApiKey")), present(QStringLiteral("openaiApiKey")));
         };
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;

@@ -2,6 +2,11 @@
 
 #include "account/AuthManager.h"
 #include "account/FeedbackManager.h"
+#include "app/SystemSettingsNavigator.h"
+#include "app/shell/AccessibilityTrust.h"
+#include "input/HotkeyManager.h"
+#include "llm/LocalLLMProcessor.h"
+#include "speech/ProviderManager.h"
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveOnboarding.h"
 #include "platform/Async.h"
@@ -13,11 +18,15 @@
 #include "ui/home/HomeHistoryModel.h"
 #include "ui/home/HomeOverviewModel.h"
 #include "ui/home/HomePageModel.h"
+#include "ui/home/FeedbackBoxModel.h"
+#include "ui/home/HomeSetupCardsModel.h"
 #include "ui/home/QuickActionsModel.h"
+#include "ui/home/UsageSnapshot.h"
 #include "ui/theme/Theme.h"
 #include "ui/timers/WorkTimerPageModel.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -56,14 +65,71 @@ std::function<void(std::function<void(QSet<QUuid>)>)> savedRecordingsLoader(cons
     };
 }
 
-// The overview column: the account's synced usage and whether the data loaded is its own.
-HomeOverviewModel* makeOverview(SettingsStore& settings, NotificationCenter& center, AuthManager* account,
-                                const std::function<QString()>& routeTag, const std::function<void(bool)>& storeLightMode,
-                                QObject* parent)
+// The setup cards over the live speech setup, local model runtime, accessibility trust and
+// trigger-key capture; they follow those while the page lives.
+HomeSetupCardsModel* makeSetupCards(const Dependencies& d)
 {
-    HomeOverviewModel::Services services{settings, center};
-    if (routeTag)
-        services.routeTag = routeTag;
+    HomeSetupCardsModel::Services services{d.settings, d.notifications};
+    ProviderManager* providers = d.providers;
+    LocalLLMProcessor* models = d.localModels;
+    AccessibilityTrust* trust = d.accessibilityTrust;
+    HotkeyManager* hotkeys = d.hotkeys;
+    if (providers) {
+        services.transcriptionMode = [providers] { return providers->effectiveTranscriptionModeSnapshot(); };
+        services.prepareLocalTranscription = [providers](const QString& reason) {
+            providers->startBackgroundLocalTranscriptionPreparationIfNeeded(reason);
+        };
+    }
+    if (models) {
+        services.localModelStatus = [models](LocalLLMModel model) { return models->status(model); };
+        services.loadLocalModel = [models](LocalLLMModel model) {
+            startDetached([](LocalLLMProcessor* processor, LocalLLMModel wanted) -> QCoro::Task<void> {
+                co_await processor->ensureModelLoaded(wanted);
+            }(models, model),
+                          QStringLiteral("Home.retryLocalAI"));
+        };
+    }
+    if (trust)
+        services.accessibilityTrusted = [trust] { return trust->isTrusted(); };
+    if (hotkeys)
+        services.captureMissingAccessibility = [hotkeys] { return hotkeys->inputState()() == HotkeyInputState::missingAccessibility; };
+    if (SystemSettingsNavigator* panes = d.settingsPanes)
+        services.beginAccessibilityApproval = [panes] { panes->beginAccessibilityApprovalFlow(); };
+    auto* cards = new HomeSetupCardsModel(std::move(services));
+    if (providers) {
+        QObject::connect(providers, &ProviderManager::adminSonvaleStatusChanged, cards, &HomeSetupCardsModel::refresh);
+        QObject::connect(providers, &ProviderManager::selectedProviderTypeChanged, cards, &HomeSetupCardsModel::refresh);
+    }
+    if (models)
+        QObject::connect(models, &LocalLLMProcessor::statusChanged, cards, &HomeSetupCardsModel::refresh);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, cards, [cards](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                cards->refreshTrust();
+        });
+    }
+    if (hotkeys) {
+        QPointer<HomeSetupCardsModel> guard(cards);
+        const quint64 token = hotkeys->inputState().observe([guard](const HotkeyInputState&) {
+            // Observers hear before the value is kept: read it on the next turn.
+            if (guard)
+                QMetaObject::invokeMethod(guard, [guard] { if (guard) guard->refreshTrust(); }, Qt::QueuedConnection);
+        });
+        QObject::connect(cards, &QObject::destroyed, [hotkeys, token] { hotkeys->inputState().removeObserver(token); });
+    }
+    return cards;
+}
+
+// The overview column: the account's synced usage and whether the data loaded is its own.
+HomeOverviewModel* makeOverview(const Dependencies& d, const std::shared_ptr<UsageSnapshotReporter>& usage, QObject* parent)
+{
+    SettingsStore& settings = d.settings;
+    AuthManager* account = d.account;
+    HomeOverviewModel::Services services{settings, d.notifications};
+    if (d.routeTag)
+        services.routeTag = d.routeTag;
+    if (usage)
+        services.reportUsage = [usage](const UsageSnapshotCounts& counts) { usage->reportIfDue(counts); };
     if (account) {
         services.syncedUsage = [account]() -> std::optional<HomeOverviewModel::SyncedUsage> {
             if (!account->isSignedIn())
@@ -85,10 +151,26 @@ HomeOverviewModel* makeOverview(SettingsStore& settings, NotificationCenter& cen
     if (account)
         actions.signedIn = [account] { return account->isSignedIn(); };
     actions.lightMode = [] { return Theme::shared().lightMode(); };
-    if (storeLightMode)
-        actions.setLightMode = storeLightMode;
+    if (d.storeLightMode)
+        actions.setLightMode = d.storeLightMode;
+    if (const auto stored = d.storedOwnKeys) {
+        actions.askStoredKeys = [stored](std::function<void(QuickActionsModel::StoredKeys)> answer) {
+            QThreadPool::globalInstance()->start([stored, answer = std::move(answer)] {
+                const auto [byok, openai] = stored();
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [answer, byok = byok, openai = openai] { answer({byok, openai}); },
+                                          Qt::QueuedConnection);
+            });
+        };
+    }
     auto* quickActions = new QuickActionsModel(std::move(actions));
     overview->setQuickActions(quickActions);
+    overview->setSetupCards(makeSetupCards(d));
+    if (FeedbackManager* feedback = d.feedback) {
+        overview->setFeedback(new FeedbackBoxModel(
+            {d.scheduler,
+             [feedback](FeedbackEntry entry, std::function<void(bool)> stored) { feedback->submit(std::move(entry), true, std::move(stored)); },
+             settings.lastTranscriptText()}));
+    }
     QObject::connect(&Theme::shared(), &Theme::appearanceChanged, quickActions, &QuickActionsModel::refresh);
     if (account) {
         QObject::connect(account, &AuthManager::sessionChanged, quickActions, &QuickActionsModel::refresh);
@@ -153,14 +235,21 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     SystemAudioInputMonitor* microphone = d.microphone;
     Clipboard* clipboard = d.clipboard;
     Scheduler* scheduler = &d.scheduler;
-    AuthManager* account = d.account;
-    const auto routeTag = d.routeTag;
-    const auto storeLightMode = d.storeLightMode;
     const auto retry = d.retryTranscription;
     const auto savedIds = d.savedRecordingIds;
+    // One snapshot reporter for every visit of the home page: its six-hour mark is device-wide.
+    std::shared_ptr<UsageSnapshotReporter> usage;
+    if (d.deviceDefaults && d.feedback) {
+        FeedbackManager* feedback = d.feedback;
+        usage = std::make_shared<UsageSnapshotReporter>(UsageSnapshotReporter::Services{
+            d.deviceDefaults, d.scheduler.clock(),
+            [feedback](FeedbackEntry entry, std::function<void(bool)> stored) { feedback->submit(std::move(entry), true, std::move(stored)); },
+            d.automationEnabled});
+    }
+    const auto home = std::make_shared<const Dependencies>(d);
     controller->registerPage(PloxenViewType::home,
                              {QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml")),
-                              [settings, center, microphone, clipboard, scheduler, retry, savedIds, account, routeTag, storeLightMode](
+                              [home, settings, center, microphone, clipboard, scheduler, retry, savedIds, usage](
                                   MainWindowController& window, QObject* owner) -> QObject* {
                                   auto* page = new HomePageModel({*center, *settings, &window, microphone}, owner);
                                   if (clipboard) {
@@ -170,7 +259,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
                                       page->setHistory(new HomeHistoryModel(std::move(history)));
                                   }
-                                  page->setOverview(makeOverview(*settings, *center, account, routeTag, storeLightMode, page));
+                                  page->setOverview(makeOverview(*home, usage, page));
                                   return page;
                               }});
     controller->registerPage(PloxenViewType::dictionary,

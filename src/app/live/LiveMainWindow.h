@@ -13,11 +13,20 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace ploxen {
 
+class AccessibilityTrust;
 class AuthManager;
 class Clipboard;
+class HotkeyManager;
+class LocalLLMProcessor;
+class ProviderManager;
+class SystemSettingsNavigator;
+class UsageSnapshotReporter;
+class UserDefaults;
 class FeedbackManager;
 class LiveOnboarding;
 class NotificationCenter;
@@ -53,6 +62,17 @@ struct Dependencies {
     std::function<QString()> routeTag;
     // Stores the light-look preference and applies it.
     std::function<void(bool)> storeLightMode;
+    // The home page's setup cards: the on-device speech setup, the local language model, the
+    // accessibility trust and the trigger key's capture; a card whose source is missing never shows.
+    ProviderManager* providers = nullptr;
+    LocalLLMProcessor* localModels = nullptr;
+    AccessibilityTrust* accessibilityTrust = nullptr;
+    HotkeyManager* hotkeys = nullptr;
+    SystemSettingsNavigator* settingsPanes = nullptr;
+    // The device-wide preferences the usage snapshot keeps its mark in; none: no snapshot.
+    std::shared_ptr<UserDefaults> deviceDefaults;
+    // Whether the secret store holds the own keys; blocks, so it runs off the main thread.
+    std::function<std::pair<bool, bool>()> storedOwnKeys;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

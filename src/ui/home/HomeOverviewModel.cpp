@@ -88,11 +88,19 @@ void HomeOverviewModel::refresh()
                                                                                   LifetimeMetrics::kDefaultFallbackDictationWPM, s_.locale);
     dictationTime_ = LifetimeMetrics::formattedMinutesMetric(time.dictationMinutes);
     timeSaved_ = time.totalWords < 1 ? kDash : time.savedText;
-    researchRequests_ = LifetimeMetrics::formattedCompactMetricCount(s_.researchRequestCount());
+    const qint64 research = s_.researchRequestCount();
+    researchRequests_ = LifetimeMetrics::formattedCompactMetricCount(research);
     const QList<ReminderEntry> reminders = s_.settings.reminders();
-    activeReminders_ = LifetimeMetrics::formattedCompactMetricCount(
-        std::count_if(reminders.begin(), reminders.end(), [](const ReminderEntry& r) { return !r.isDone; }));
+    const qint64 open = std::count_if(reminders.begin(), reminders.end(), [](const ReminderEntry& r) { return !r.isDone; });
+    activeReminders_ = LifetimeMetrics::formattedCompactMetricCount(open);
     Q_EMIT metricsChanged();
+    // The first reckoning is the column being shown; after it, only a change of the counts.
+    const UsageSnapshotCounts counts{LifetimeMetrics::effectiveLifetimeDictatedWordCount(local, synced.totalWords, synced.cloudWords),
+                                     qint64(tracked.size()), research, open};
+    if (lastCounts_ != counts) {
+        lastCounts_ = counts;
+        s_.reportUsage(counts);
+    }
 }
 
 }  // namespace ploxen

@@ -8,6 +8,7 @@
 // they read as dashes. Main thread only.
 
 #include "platform/NotificationCenter.h"
+#include "ui/home/UsageSnapshot.h"
 
 #include <QLocale>
 #include <QObject>
@@ -32,6 +33,10 @@ class HomeOverviewModel final : public QObject {
     Q_PROPERTY(QString activeReminders READ activeReminders NOTIFY metricsChanged)
     // The quick actions panel's model (a QuickActionsModel); null where there is none.
     Q_PROPERTY(QObject* quickActions READ quickActions CONSTANT)
+    // The setup cards (a HomeSetupCardsModel) and the feedback box (a FeedbackBoxModel); null
+    // where there are none.
+    Q_PROPERTY(QObject* setupCards READ setupCards CONSTANT)
+    Q_PROPERTY(QObject* feedback READ feedback CONSTANT)
 
 public:
     // The account's word totals as the backend last reported them.
@@ -54,6 +59,9 @@ public:
         // "Cloud" or "Local": the route dictation takes now; "" shows no tag.
         std::function<QString()> routeTag = [] { return QString(); };
         QLocale locale = QLocale();
+        // Files the counts as a usage snapshot when one is due: when the column is shown and
+        // whenever the counts change.
+        std::function<void(const UsageSnapshotCounts&)> reportUsage = [](const UsageSnapshotCounts&) {};
     };
 
     static inline const QString kDash = QStringLiteral("\u2014");
@@ -69,13 +77,12 @@ public:
     QString timeSaved() const { return timeSaved_; }
     QString activeReminders() const { return activeReminders_; }
     QObject* quickActions() const { return quickActions_; }
-    // Given once, before the column is shown; the column owns it.
-    void setQuickActions(QObject* quickActions)
-    {
-        quickActions_ = quickActions;
-        if (quickActions_)
-            quickActions_->setParent(this);
-    }
+    QObject* setupCards() const { return setupCards_; }
+    QObject* feedback() const { return feedback_; }
+    // Given once, before the column is shown; the column owns them.
+    void setQuickActions(QObject* quickActions) { quickActions_ = adopt(quickActions); }
+    void setSetupCards(QObject* setupCards) { setupCards_ = adopt(setupCards); }
+    void setFeedback(QObject* feedback) { feedback_ = adopt(feedback); }
 
     // The account's synced usage or its sign-in changed.
     void usageChanged();
@@ -93,6 +100,10 @@ private:
     quint64 remindersObserver_ = 0;
     bool refreshQueued_ = false;
     QObject* quickActions_ = nullptr;
+    QObject* setupCards_ = nullptr;
+    QObject* feedback_ = nullptr;
+    // What the figures were last reckoned from; a change is an occasion for a usage snapshot.
+    std::optional<UsageSnapshotCounts> lastCounts_;
     QString routeTag_;
     QString words_ = kDash;
     QString sessions_ = QStringLiteral("0 sessions");
@@ -102,6 +113,12 @@ private:
     QString activeReminders_ = kDash;
 
     void queueRefresh();
+    QObject* adopt(QObject* child)
+    {
+        if (child)
+            child->setParent(this);
+        return child;
+    }
 };
 
 }  // namespace ploxen

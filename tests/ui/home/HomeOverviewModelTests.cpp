@@ -19,6 +19,7 @@ struct Overview {
     std::optional<HomeOverviewModel::SyncedUsage> synced;
     bool agree = true;
     int usageRefreshes = 0;
+    QList<UsageSnapshotCounts> reported;
     std::unique_ptr<HomeOverviewModel> model;
 
     void make()
@@ -29,6 +30,7 @@ struct Overview {
         services.accountsAgree = [this] { return agree; };
         services.researchRequestCount = [] { return qint64(3); };
         services.routeTag = [] { return QStringLiteral("Local"); };
+        services.reportUsage = [this](const UsageSnapshotCounts& counts) { reported << counts; };
         model = std::make_unique<HomeOverviewModel>(std::move(services));
     }
     QStringList figures() const
@@ -91,4 +93,28 @@ TEST(HomeOverviewModel, AnotherAccountsDataShowsDashesUntilTheyAgree)
     o.model->usageChanged();
     o.t.h.settle();
     EXPECT_EQ(o.model->words(), QStringLiteral("1.5K"));
+}
+
+TEST(HomeOverviewModel, TheUsageSnapshotHasItsOccasionWhenShownAndWhenACountChanges)
+{
+    Overview o;
+    o.store.totalWords = 10;
+    o.store.history = {dictation(QStringLiteral("ten words"), 3.0)};
+    o.make();
+    ASSERT_EQ(o.reported.size(), 1);
+    EXPECT_EQ(o.reported[0], (UsageSnapshotCounts{10, 1, 3, 0}));
+
+    // Reckoned again with the same counts: no new occasion.
+    o.model->refresh();
+    EXPECT_EQ(o.reported.size(), 1);
+    o.store.totalWords = 12;
+    o.t.h.settle();
+    ASSERT_EQ(o.reported.size(), 2);
+    EXPECT_EQ(o.reported[1].wordTotal, 12);
+
+    // Another account's data: no figures, no snapshot.
+    o.agree = false;
+    o.store.totalWords = 20;
+    o.t.h.settle();
+    EXPECT_EQ(o.reported.size(), 2);
 }

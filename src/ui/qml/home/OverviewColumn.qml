@@ -5,19 +5,37 @@ import Ploxen.Visuals
 import Ploxen.Controls
 
 // The home page's right column, 320 wide: "Overview" with the tag of the route dictation takes,
-// the words card (the lifetime words dictated and the number of sessions) and four figures in two
-// columns. `overview` is a HomeOverviewModel.
+// the words card (the lifetime words dictated and the number of sessions), four figures in two
+// columns, the quick actions with the setup cards that apply, and the feedback box. The blocks
+// fade and rise into place once, staggered, where the platform's effects are not reduced.
+// `overview` is a HomeOverviewModel.
 Column {
     id: column
     required property var overview
     spacing: 12
+    // False until the column is shown; where it starts true nothing animates.
+    property bool revealed: Theme.prefersReducedCompositorEffects
+    Component.onCompleted: revealed = true
 
     HomePalette { id: palette }
 
+    // One block's entrance: opacity and a rise of `rise` points, after `delay` ms.
+    component Entrance: Translate {
+        id: entrance
+        property real rise: 8
+        property int delay: 0
+        y: column.revealed ? 0 : rise
+        Behavior on y { SequentialAnimation { PauseAnimation { duration: entrance.delay } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
+    }
+
     // --- Header -----------------------------------------------------------------------------
     Item {
+        id: headerBlock
         width: parent.width
         height: Math.max(overviewTitle.implicitHeight, routeTag.height) + 2
+        opacity: column.revealed ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 550; easing.type: Easing.OutCubic } }
+        transform: Entrance { rise: 8 }
         Text {
             id: overviewTitle
             objectName: "overviewTitle"
@@ -40,6 +58,9 @@ Column {
     HomeGlassCard {
         objectName: "overviewWordsCard"
         width: parent.width
+        opacity: column.revealed ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 550; easing.type: Easing.OutCubic } }
+        transform: Entrance { rise: 8 }
         height: wordsContent.implicitHeight + 28
         padding: 14
         radius: 18
@@ -108,12 +129,18 @@ Column {
             border.width: 1.1
             border.color: Theme.ploxenOverviewBorder
         }
+        OverviewCornerPulse {
+            objectName: "overviewCornerPulse"
+            anchors { right: parent.right; top: parent.top; rightMargin: 12 - 14; topMargin: 10 - 14 }
+        }
     }
 
     // --- Figures ------------------------------------------------------------------------------
     GridLayout {
         objectName: "overviewMetrics"
         width: parent.width
+        opacity: column.revealed ? 1 : 0
+        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 60 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
         columns: Math.max(1, Math.floor((width + 10) / 160))
         rowSpacing: 10
         columnSpacing: 10
@@ -125,8 +152,14 @@ Column {
                 { icon: "bell.badge.fill", title: "Active reminders", value: column.overview.activeReminders }
             ]
             delegate: HomeGlassCard {
+                id: tileCard
                 required property var modelData
+                required property int index
                 objectName: "overviewMetric"
+                // Each tile arrives 0.05 s after the one before it.
+                opacity: column.revealed ? 1 : 0
+                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: tileCard.index * 50 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
+                transform: Entrance { rise: 12; delay: tileCard.index * 50 }
                 Layout.fillWidth: true
                 Layout.preferredHeight: tile.implicitHeight + 24
                 padding: 12
@@ -168,14 +201,53 @@ Column {
     }
 
     // --- Setup ----------------------------------------------------------------------------------
-    Item { width: 1; height: 10 - column.spacing }
+    Column {
+        objectName: "overviewSetup"
+        width: parent.width
+        topPadding: 10
+        spacing: 10
+        opacity: column.revealed ? 1 : 0
+        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 100 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
+        transform: Entrance { rise: 12; delay: 100 }
+        Loader {
+            width: parent.width
+            active: column.overview.quickActions !== null
+            height: item ? item.implicitHeight : 0
+            sourceComponent: QuickActionsPanel {
+                objectName: "quickActionsPanel"
+                actions: column.overview.quickActions
+            }
+        }
+        Loader {
+            width: parent.width
+            active: column.overview.setupCards !== null
+            height: item ? item.implicitHeight : 0
+            sourceComponent: SetupCards {
+                objectName: "setupCards"
+                cards: column.overview.setupCards
+            }
+        }
+    }
+
+    // --- Feedback -------------------------------------------------------------------------------
+    Item { width: 1; height: 14 }
     Loader {
         width: parent.width
-        active: column.overview.quickActions !== null
-        height: item ? item.implicitHeight : 0
-        sourceComponent: QuickActionsPanel {
-            objectName: "quickActionsPanel"
-            actions: column.overview.quickActions
+        active: column.overview.feedback !== null
+        height: item ? item.implicitHeight + 10 : 0
+        // The box stays at half strength once shown.
+        opacity: column.revealed ? 0.5 : 0
+        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 150 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
+        transform: Entrance { rise: 12; delay: 150 }
+        sourceComponent: Item {
+            implicitHeight: box.implicitHeight
+            FeedbackBox {
+                id: box
+                objectName: "feedbackBox"
+                y: 10
+                width: parent.width
+                feedback: column.overview.feedback
+            }
         }
     }
 }

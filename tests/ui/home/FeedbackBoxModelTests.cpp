@@ -1,0 +1,78 @@
+// The home page's feedback box: blanks send nothing, the comment goes trimmed, the last dictation
+// only while its check is on, the thank-you line only once the record is stored (two seconds, then
+// an empty box), and a record that could not be stored keeps the text.
+
+#include "ui/home/FeedbackBoxModel.h"
+
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct Box {
+    VirtualClock clock{QDateTime(QDate(2026, 12, 18), QTime(8, 0), Qt::UTC)};
+    VirtualScheduler scheduler{clock};
+    QList<FeedbackEntry> filed;
+    std::function<void(bool)> pending;
+    FeedbackBoxModel model{{scheduler,
+                            [this](FeedbackEntry entry, std::function<void(bool)> stored) {
+                                filed << entry;
+                                pending = std::move(stored);
+                            },
+                            QStringLiteral("  Send the quarterly report  ")}};
+};
+
+}  // namespace
+
+TEST(FeedbackBoxModel, BlanksEnableSendButFileNothing)
+{
+    Box b;
+    EXPECT_FALSE(b.model.canSend());
+    b.model.setText(QStringLiteral("  \n"));
+    EXPECT_TRUE(b.model.canSend());
+    b.model.send();
+    EXPECT_TRUE(b.filed.isEmpty());
+    EXPECT_FALSE(b.model.showSuccess());
+    EXPECT_EQ(b.model.text(), QStringLiteral("  \n"));
+}
+
+TEST(FeedbackBoxModel, ThanksOnlyOnceStoredThenEmptiesAfterTwoSeconds)
+{
+    Box b;
+    b.model.setText(QStringLiteral("  Works great\n"));
+    b.model.send();
+    ASSERT_EQ(b.filed.size(), 1);
+    EXPECT_EQ(b.filed[0].comment, QStringLiteral("Works great"));
+    EXPECT_EQ(b.filed[0].rating, 5);
+    EXPECT_EQ(b.filed[0].feedbackType, QStringLiteral("transcript"));
+    EXPECT_EQ(b.filed[0].transcriptText, QStringLiteral("Send the quarterly report"));
+    EXPECT_FALSE(b.model.showSuccess());
+    EXPECT_FALSE(b.model.canSend());
+
+    b.pending(true);
+    EXPECT_TRUE(b.model.showSuccess());
+    b.scheduler.advance(std::chrono::milliseconds(1999));
+    EXPECT_EQ(b.model.text(), QStringLiteral("  Works great\n"));
+    b.scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(b.model.showSuccess());
+    EXPECT_EQ(b.model.text(), QString());
+}
+
+TEST(FeedbackBoxModel, AnUncheckedTranscriptStaysAndAFailedStoreKeepsTheText)
+{
+    Box b;
+    ASSERT_TRUE(b.model.hasTranscript());
+    b.model.setIncludeTranscript(false);
+    b.model.setText(QStringLiteral("Too slow"));
+    b.model.send();
+    ASSERT_EQ(b.filed.size(), 1);
+    EXPECT_EQ(b.filed[0].transcriptText, std::nullopt);
+    b.pending(false);
+    EXPECT_FALSE(b.model.showSuccess());
+    EXPECT_FALSE(b.model.errorText().isEmpty());
+    EXPECT_EQ(b.model.text(), QStringLiteral("Too slow"));
+    EXPECT_TRUE(b.model.canSend());
+}
