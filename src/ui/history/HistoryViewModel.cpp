@@ -141,6 +141,10 @@ HistoryViewModel::HistoryViewModel(Services services, QObject* parent)
     : QObject(parent)
     , s_(std::move(services))
     , rows_(this)
+    , copy_(s_.clipboard, s_.scheduler, s_.window, kCopiedBadgeDuration, [self = QPointer<HistoryViewModel>(this)] {
+        if (self)
+            self->rows_.setCopied(self->copiedId());
+    })
 {
     SettingsStore& settings = s_.settings;
     QPointer<HistoryViewModel> self(this);
@@ -309,53 +313,14 @@ QStringList HistoryViewModel::retentionOptions() const
 
 std::optional<QUuid> HistoryViewModel::copiedId() const
 {
-    return s_.window ? s_.window->copiedId() : localCopied_;
-}
-
-void HistoryViewModel::setCopied(const std::optional<QUuid>& id)
-{
-    if (s_.window)
-        s_.window->setCopiedId(id);
-    else
-        localCopied_ = id;
-    rows_.setCopied(copiedId());
-}
-
-const HistoryEntry* HistoryViewModel::entry(const QString& id) const
-{
-    const auto wanted = idFrom(id);
-    if (!wanted)
-        return nullptr;
-    for (const HistoryEntry& e : entries_) {
-        if (e.id == *wanted)
-            return &e;
-    }
-    return nullptr;
+    return copy_.copiedId();
 }
 
 void HistoryViewModel::putOnClipboard(const QUuid& id, const QString& text)
 {
-    s_.clipboard.clear();
-    s_.clipboard.setText(text);
     // The badge only when the clipboard holds the text now.
-    if (s_.clipboard.text() != text) {
-        historyLog("⚠️", LogLevel::Warning).text(QStringLiteral("The clipboard did not take the copy"));
+    if (!copy_.copy(id, text, QStringLiteral("[History]")))
         showStatus(QStringLiteral("Couldn't copy to the clipboard"));
-        return;
-    }
-    setCopied(id);
-    QPointer<HistoryViewModel> self(this);
-    QPointer<MainWindowController> window(s_.window);
-    const bool shared = s_.window != nullptr;
-    s_.scheduler.schedule(kCopiedBadgeDuration, [self, window, shared, id] {
-        // Only this row's badge: a later copy of another row keeps its own.
-        if (shared) {
-            if (window && window->copiedId() == id)
-                window->setCopiedId(std::nullopt);
-        } else if (self && self->localCopied_ == id) {
-            self->setCopied(std::nullopt);
-        }
-    });
 }
 
 void HistoryViewModel::copy(const QString& id)

@@ -16,6 +16,7 @@
 #include "records/HistoryEntry.h"
 #include "records/MeetingSession.h"
 #include "ui/history/HistoryPagePolicy.h"
+#include "ui/history/HistoryRowCopy.h"
 
 #include <QAbstractListModel>
 #include <QDate>
@@ -197,10 +198,9 @@ private:
     void reindex(const QList<HistoryEntry>& history);
     void refilter();
     void putOnClipboard(const QUuid& id, const QString& text);
-    void setCopied(const std::optional<QUuid>& id);
     void commitUndo();
     void setConfirmation(const QString& text, const QString& action, std::function<void()> onConfirm);
-    const HistoryEntry* entry(const QString& id) const;
+    const HistoryEntry* entry(const QString& id) const { return HistoryRowCopy::find(entries_, id); }
     void loadSavedRecordings();
     void showStatus(const QString& text);
 
@@ -214,7 +214,7 @@ private:
     QSet<QUuid> savedRecordings_;
     QString searchText_;
     HistoryTab tab_ = HistoryTab::dictations;
-    std::optional<QUuid> localCopied_;
+    HistoryRowCopy copy_;
     std::optional<Undo> undo_;
     quint64 undoGeneration_ = 0;
     QSet<QUuid> hiddenEntries_;

@@ -11,16 +11,6 @@
 
 namespace ploxen {
 
-namespace {
-
-std::optional<QUuid> idFrom(const QString& text)
-{
-    const QUuid id = QUuid::fromString(text);
-    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
-}
-
-}  // namespace
-
 // --- Rows ------------------------------------------------------------------------------------
 
 int HomeHistoryRowsModel::rowCount(const QModelIndex& parent) const
@@ -88,6 +78,7 @@ HomeHistoryModel::HomeHistoryModel(Services services, QObject* parent)
     : QObject(parent)
     , s_(std::move(services))
     , rows_(this)
+    , copy_(s_.clipboard, s_.scheduler, s_.window, kFeedbackDuration)
 {
     rows_.setSavedRecordings(&savedRecordings_);
     rows_.setFeedback(&feedback_);
@@ -202,29 +193,9 @@ void HomeHistoryModel::scheduleAgeRefresh()
     });
 }
 
-const HistoryEntry* HomeHistoryModel::entry(const QString& id) const
-{
-    const auto wanted = idFrom(id);
-    if (!wanted)
-        return nullptr;
-    for (const HistoryEntry& e : entries_) {
-        if (e.id == *wanted)
-            return &e;
-    }
-    return nullptr;
-}
-
 std::optional<QUuid> HomeHistoryModel::copiedId() const
 {
-    return s_.window ? s_.window->copiedId() : localCopied_;
-}
-
-void HomeHistoryModel::setCopied(const std::optional<QUuid>& id)
-{
-    if (s_.window)
-        s_.window->setCopiedId(id);
-    else
-        localCopied_ = id;
+    return copy_.copiedId();
 }
 
 void HomeHistoryModel::setStatus(const QString& text)
@@ -237,11 +208,8 @@ void HomeHistoryModel::setStatus(const QString& text)
 
 void HomeHistoryModel::putOnClipboard(const HistoryEntry& e, const QString& text, const QString& confirmation)
 {
-    s_.clipboard.clear();
-    s_.clipboard.setText(text);
     // The confirmation only when the clipboard holds the text now.
-    if (s_.clipboard.text() != text) {
-        LogLine(QStringLiteral("[Home]"), QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("The clipboard did not take the copy"));
+    if (!copy_.copy(e.id, text, QStringLiteral("[Home]"))) {
         setStatus(QStringLiteral("Couldn't copy to the clipboard"));
         return;
     }
@@ -250,23 +218,14 @@ void HomeHistoryModel::putOnClipboard(const HistoryEntry& e, const QString& text
     const quint64 token = ++nextToken_;
     feedback_.insert(id, confirmation);
     feedbackTokens_.insert(id, token);
-    setCopied(id);
     rows_.changed({HomeHistoryRowsModel::FeedbackRole});
     QPointer<HomeHistoryModel> self(this);
-    QPointer<MainWindowController> window(s_.window);
-    s_.scheduler.schedule(kFeedbackDuration, [self, window, id, token] {
+    s_.scheduler.schedule(kFeedbackDuration, [self, id, token] {
         // A later copy on the same row keeps its own confirmation.
         if (self && self->feedbackTokens_.value(id) == token) {
             self->feedback_.remove(id);
             self->feedbackTokens_.remove(id);
             self->rows_.changed({HomeHistoryRowsModel::FeedbackRole});
-        }
-        // And a later copy of another row keeps the copied entry.
-        if (window) {
-            if (window->copiedId() == id)
-                window->setCopiedId(std::nullopt);
-        } else if (self && self->localCopied_ == id) {
-            self->localCopied_.reset();
         }
     });
 }

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "records/HistoryEntry.h"
+#include "ui/history/HistoryRowCopy.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -130,9 +131,8 @@ private:
     void reload(const QList<HistoryEntry>& history);
     void rebuild();
     void loadSavedRecordings();
-    const HistoryEntry* entry(const QString& id) const;
+    const HistoryEntry* entry(const QString& id) const { return HistoryRowCopy::find(entries_, id); }
     void putOnClipboard(const HistoryEntry& entry, const QString& text, const QString& confirmation);
-    void setCopied(const std::optional<QUuid>& id);
     void commitUndo();
     void setStatus(const QString& text);
     QString metaOf(const HistoryEntry& entry, const QDateTime& now) const;
@@ -148,7 +148,7 @@ private:
     std::optional<Undo> undo_;
     quint64 undoGeneration_ = 0;
     bool localExpanded_ = false;
-    std::optional<QUuid> localCopied_;
+    HistoryRowCopy copy_;
     QString statusText_;
     quint64 historyObserver_ = 0;
     QMetaObject::Connection windowConnection_;

@@ -9,6 +9,7 @@
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/RefusingClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,6 @@ Date at(int year, int month, int day, int hour, int minute)
 {
     return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC));
 }
-
-struct RefusingClipboard final : Clipboard {
-    void read(Duration, std::function<void(std::optional<ClipboardSnapshot>)> done) override { done(std::nullopt); }
-    ClipboardSnapshot snapshot() const override { return {}; }
-    void restore(const ClipboardSnapshot&) override {}
-    void clear() override {}
-    std::optional<QString> text() const override { return std::nullopt; }
-    void setText(const QString&) override {}
-    quint64 changeCount() const override { return 0; }
-    quint64 ownCopyCount() const override { return 0; }
-    bool ownsContents() const override { return false; }
-    quint64 outsideReadCount() const override { return 0; }
-};
 
 struct Page {
     test::SignedIn t;
@@ -137,7 +125,7 @@ TEST(HistoryViewModel, ACopyIsMarkedOnlyOnceTheClipboardHasItAndOnlyItsOwnMarkIs
     p.advance(1400ms);
     EXPECT_FALSE(p.role(1, HistoryRowsModel::CopiedRole).toBool());
 
-    RefusingClipboard refusing;
+    test::RefusingClipboard refusing;
     Page q(&refusing);
     q.store.history = {entry(QStringLiteral("kept"), at(2026, 1, 1, 8, 0))};
     q.model->copy(q.id(0));

@@ -8,6 +8,7 @@
 #include "platform/Clipboard.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
+#include "support/RefusingClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,6 @@ namespace {
 
 // The test clock's wall time starts at 2026-01-01 09:00 UTC.
 const QDateTime kHomeNow(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
-
-struct RefusingHomeClipboard final : Clipboard {
-    void read(Duration, std::function<void(std::optional<ClipboardSnapshot>)> done) override { done(std::nullopt); }
-    ClipboardSnapshot snapshot() const override { return {}; }
-    void restore(const ClipboardSnapshot&) override {}
-    void clear() override {}
-    std::optional<QString> text() const override { return std::nullopt; }
-    void setText(const QString&) override {}
-    quint64 changeCount() const override { return 0; }
-    quint64 ownCopyCount() const override { return 0; }
-    bool ownsContents() const override { return false; }
-    quint64 outsideReadCount() const override { return 0; }
-};
 
 struct Card {
     test::SignedIn t;
@@ -146,7 +134,7 @@ TEST(HomeHistoryModel, ACopyIsConfirmedOnlyOnceTheClipboardHasItAndALaterCopyKee
     c.model->copyOriginal(c.id(1));  // nothing cleaned up: nothing to copy
     EXPECT_EQ(c.clipboard.text(), QStringLiteral("Other"));
 
-    RefusingHomeClipboard refusing;
+    test::RefusingClipboard refusing;
     Card r(&refusing, 1);
     r.model->copy(r.id(0));
     EXPECT_EQ(r.role(0, HomeHistoryRowsModel::FeedbackRole).toString(), QString());
