@@ -1,5 +1,6 @@
 #include "platform/ICalendarFileStore.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -85,7 +86,8 @@ ICalendarFileStore::ICalendarFileStore(QString filePath)
 Result<CalendarEventDraft, CalendarStoreError> ICalendarFileStore::save(const CalendarEventDraft& event)
 {
     const QString folder = QFileInfo(filePath_).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    // The user's events are private: the folder is made owner-only.
+    if (!AppPaths::ensurePrivateFolder(folder)) {
         logCalendarStore(QStringLiteral("No folder for the calendar file"), folder);
         return failure(CalendarStoreError::noWritableCalendar);
     }

@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,8 @@ TEST(ICalendarFileStore, EveryTitleStaysOneEventAndReadsBackWithFoldedLines)
         const auto saved = store.save(draft(c.title, QStringLiteral("line 1\r\nline 2")));
         ASSERT_TRUE(saved.ok());
         EXPECT_EQ(saved.value().start, Date(763464600));
+        // The user's events are nobody else's to read.
+        EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("Calendar"))).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 
         const auto events = store.events();
         ASSERT_TRUE(events.ok());
