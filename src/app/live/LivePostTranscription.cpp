@@ -9,6 +9,7 @@
 #include "commands/PromptEnhancer.h"
 #include "commands/compose/MessageComposeCoordinator.h"
 #include "commands/promptenhance/PromptEnhanceCoordinator.h"
+#include "commands/promptenhance/PromptEnhanceEffectPresenter.h"
 #include "account/AuthManager.h"
 #include "platform/SystemUserName.h"
 #include "dictation/DictationCycleState.h"
@@ -97,10 +98,23 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             delegate_->overlayWindow()->showDetachedStatusPill(text, OverlayHintPillStyle::notice, seconds);
     };
     // The prompt enhancer of the text transforms: the source chosen among the spoken body, the
-    // selection taken with the recording and the one read now, then its ladder of rungs.
-    ops.enhancePrompt = [capture = d_.selectionCapture](PostTranscriptionTask::PromptEnhanceRequest request,
-                                                        std::function<void()> onEnhancing) -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
+    // selection taken with the recording and the one read now, then its ladder of rungs; its
+    // presenter shows the status, toasts, hint and log lines on the pill.
+    ops.enhancePrompt = [this, capture = d_.selectionCapture](PostTranscriptionTask::PromptEnhanceRequest request,
+                                                              std::function<void(const QString&, const QString&)> showStatus)
+        -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
         using Enhancement = PostTranscriptionTask::PromptEnhancement;
+        QPointer<AppDelegate> delegate = delegate_;
+        const PromptEnhanceEffectPresenter presenter = PromptEnhanceEffectPresenter::live(
+            std::move(showStatus),
+            [delegate](const QString& text) {
+                if (delegate && delegate->overlayWindow())
+                    delegate->overlayWindow()->showToast(text, TimeCommandEffectPresenter::kToastDurationSeconds);
+            },
+            [delegate](const QString& text, double seconds) {
+                if (delegate && delegate->overlayWindow())
+                    delegate->overlayWindow()->showDetachedStatusPill(text, OverlayHintPillStyle::notice, seconds);
+            });
         const PromptEnhanceCoordinator coordinator(PromptEnhanceCoordinator::Operations::live(capture, PromptEnhancer::shared()));
         PromptEnhanceCoordinatorRequest asked;
         asked.match = PromptEnhanceIntentMatch{true, request.confidence, request.extractedBody};
@@ -108,15 +122,13 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         asked.normalizedCommandText = request.normalizedCommandText;
         asked.selectedText = request.selectedText;
         asked.outputLanguageHint = request.outputLanguageHint;
-        QCoro::Task<PromptEnhanceCoordinatorOutcome> running = coordinator.execute(std::move(asked), std::move(onEnhancing));
+        QCoro::Task<PromptEnhanceCoordinatorOutcome> running =
+            coordinator.execute(std::move(asked), [presenter] { presenter.applyEnhancingStatus(); });
         const PromptEnhanceCoordinatorOutcome outcome = co_await std::move(running);
         Enhancement enhancement;
         switch (outcome.kind) {
         case PromptEnhanceCoordinatorOutcome::Kind::missingSource: enhancement.kind = Enhancement::Kind::missingSource; break;
-        case PromptEnhanceCoordinatorOutcome::Kind::failed:
-            enhancement.kind = Enhancement::Kind::failed;
-            enhancement.failure = outcome.message;
-            break;
+        case PromptEnhanceCoordinatorOutcome::Kind::failed: enhancement.kind = Enhancement::Kind::failed; break;
         case PromptEnhanceCoordinatorOutcome::Kind::enhanced:
             enhancement.kind = Enhancement::Kind::enhanced;
             enhancement.text = outcome.result->text;
@@ -126,6 +138,18 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             enhancement.route = outcome.result->metadata.route;
             break;
         }
+        enhancement.panelLanguage = PromptEnhanceDeliveryPresentation::panelLanguage;
+        enhancement.successSource = PromptEnhanceDeliveryPresentation::successSource;
+        enhancement.panelSource = PromptEnhanceDeliveryPresentation::panelSource;
+        if (outcome.kind == PromptEnhanceCoordinatorOutcome::Kind::missingSource)
+            enhancement.historyText = presenter.apply(outcome).missingSource.value_or(PromptEnhanceMissingSourcePresentation{}).historyText;
+        // The effects wait for the task, which first makes sure the command is still wanted.
+        auto receipt = std::make_shared<std::optional<PromptEnhanceEffectPresenter::Receipt>>();
+        enhancement.present = [presenter, outcome, receipt] { *receipt = presenter.apply(outcome); };
+        enhancement.presentAfterHistory = [presenter, receipt] {
+            if (*receipt)
+                presenter.applyDeferredPresentation(**receipt);
+        };
         co_return enhancement;
     };
     // The message composer over the process's text lanes. Live data ("the weather in Berlin")

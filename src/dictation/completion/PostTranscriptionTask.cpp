@@ -679,41 +679,38 @@ QCoro::Task<bool> runPromptEnhanceBranch(PostTaskOperations ops, PostTranscripti
                                                              : request.capturedSelection;
     enhance.outputLanguageHint = request.result.language;
     const bool showStatus = !request.notchOwnsResearchStatus;
-    auto onEnhancing = [ops, cycle, showStatus] {
+    auto status = [ops, cycle, showStatus](const QString& text, const QString& stage) {
         DictationCycleTaskContext::Binding bound(cycle);
         if (mayShowComposingStatus(ops, cycle) && showStatus)
-            ops.showProcessingStatus(QStringLiteral("Enhancing prompt..."), QStringLiteral("prompt_enhance"), true);
+            ops.showProcessingStatus(text, stage, true);
     };
-    QCoro::Task<PostTranscriptionTask::PromptEnhancement> enhancing = ops.enhancePrompt(std::move(enhance), std::move(onEnhancing));
+    QCoro::Task<PostTranscriptionTask::PromptEnhancement> enhancing = ops.enhancePrompt(std::move(enhance), std::move(status));
     const PostTranscriptionTask::PromptEnhancement outcome = co_await std::move(enhancing);
 
     DictationCycleTaskContext::Binding bound(cycle);
     if (!stillWanted(ops, request, QStringLiteral("prompt_enhanced")))
         co_return false;
+    if (outcome.present)
+        outcome.present();
     switch (outcome.kind) {
     case Kind::missingSource:
         if (request.allowsTranscriptPersistence && request.historyEntryId)
-            ops.updateHistoryText(*request.historyEntryId, QStringLiteral("Prompt enhance requested but no source text was available."));
-        ops.showToast(QStringLiteral("Select text or say prompt content after the enhancer trigger"), 1.15);
-        ops.showHint(QStringLiteral("Try: prompt enhance refactor this task description"), 2.8);
+            ops.updateHistoryText(*request.historyEntryId, outcome.historyText);
+        if (outcome.presentAfterHistory)
+            outcome.presentAfterHistory();
         // Nothing was enhanced: the pill does not show a success.
         ops.completeWithoutInjection(false, std::nullopt, false, cycle);
         co_return false;
     case Kind::failed:
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️")).text(QStringLiteral("Prompt enhance failed: ") + outcome.failure);
-        ops.showToast(QStringLiteral("Local Prompt Enhancer unavailable. Check local model."), 1.15);
         ops.completeWithoutInjection(false, std::nullopt, false, cycle);
         co_return false;
     case Kind::enhanced: break;
     }
-    LogLine(QStringLiteral("[Tuskel][PROMPT_ENHANCE]"), QStringLiteral("🪄"))
-        .text(QStringLiteral("backend=%1 provider=%2 model=%3 route=%4").arg(outcome.backend, outcome.provider, outcome.model, outcome.route));
     const TextDeliveryDisposition disposition = ops.deliver(
         composedInjection(request, outcome.text, PloxenTextInjectionMode::replaceSelection, ExternalDeliveryPolicy::bestEffortTracked));
     progress->taskOwnsCompletion = disposition != TextDeliveryDisposition::externalDeliveryPending;
     ops.completeDelivery(disposition, outcome.text,
-                         GeneratedTextDelivery{QStringLiteral("Prompt"), QStringLiteral("prompt-enhance"),
-                                               QStringLiteral("prompt-enhance-panel-fallback"), true, true});
+                         GeneratedTextDelivery{outcome.panelLanguage, outcome.successSource, outcome.panelSource, true, true});
     LogLine(QStringLiteral("[PROCESSING_PATH]"), QStringLiteral("🧭"))
         .text(QStringLiteral("source=prompt_enhancer backend=%1 provider=%2 model=%3 route=%4 delivery=%5")
                   .arg(outcome.backend, outcome.provider, outcome.model, outcome.route, ploxen::toString(disposition)));

@@ -78,12 +78,18 @@ public:
         std::optional<QString> selectedText;
         std::optional<QString> outputLanguageHint;
     };
+    // The enhancer's presenter decides what the user sees; the task applies it once it knows the
+    // command is still wanted, and the deferred part after the history entry was written.
     struct PromptEnhancement {
         enum class Kind { enhanced, failed, missingSource };
         Kind kind = Kind::failed;
-        QString text;     // the enhanced prompt
-        QString failure;  // why it failed
+        QString text;         // the enhanced prompt
+        QString historyText;  // missingSource: what the history entry says instead
         QString backend, provider, model, route;
+        // The result panel's language label and the source tags of the delivery and of the panel.
+        QString panelLanguage, successSource, panelSource;
+        std::function<void()> present;              // the outcome's immediate effects
+        std::function<void()> presentAfterHistory;  // what shows once the history entry is written
     };
     // What the message composer of the text transforms is asked, reports and answers.
     struct MessageComposeRequest {
@@ -145,7 +151,10 @@ public:
         // --- Composing branches -------------------------------------------------------------
         // The prompt enhancer and the message composer; unset while this build has none, and the
         // branch then ends unavailable. The callbacks are called on the main thread meanwhile.
-        std::function<QCoro::Task<PromptEnhancement>(PromptEnhanceRequest request, std::function<void()> onEnhancing)> enhancePrompt;
+        // `showStatus` shows the enhancer's working status while the command is still wanted.
+        std::function<QCoro::Task<PromptEnhancement>(PromptEnhanceRequest request,
+                                                     std::function<void(const QString& text, const QString& stage)> showStatus)>
+            enhancePrompt;
         std::function<QCoro::Task<ComposedMessage>(MessageComposeRequest request, std::function<void(ComposePhase phase)> onPhase)>
             composeMessage;
         // Whether a composed message goes into an input (this application's or the focused field)

@@ -149,11 +149,15 @@ struct PostTaskHarness {
         ops.presentTimeCommand = [this](const TimeCommandPresentation&) { journal << QStringLiteral("present-time-command"); };
         if (enhancement) {
             ops.enhancePrompt = [this](PostTranscriptionTask::PromptEnhanceRequest request,
-                                       std::function<void()> onEnhancing) -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
+                                       std::function<void(const QString&, const QString&)> showStatus)
+                -> QCoro::Task<PostTranscriptionTask::PromptEnhancement> {
                 journal << QStringLiteral("enhance(%1)").arg(request.selectedText.value_or(QStringLiteral("-")));
-                onEnhancing();
+                showStatus(QStringLiteral("Enhancing prompt..."), QStringLiteral("prompt_enhance"));
                 co_await sleepFor(time.scheduler(), 1s);
-                co_return *enhancement;
+                PostTranscriptionTask::PromptEnhancement answer = *enhancement;
+                answer.present = [this] { journal << QStringLiteral("present"); };
+                answer.presentAfterHistory = [this] { journal << QStringLiteral("present-after-history"); };
+                co_return answer;
             };
         }
         if (transforms) {
@@ -753,7 +757,7 @@ TEST_P(PostTranscriptionComposingTest, TheComposedTextIsDeliveredAndFinalisedOrT
     });
 
     EXPECT_EQ(harness.journal.filter(QRegularExpression(
-                  QStringLiteral("^(enhance|compose|status|toast|hint|panel|complete|delivery-sources|memory|history-text|branch)"))),
+                  QStringLiteral("^(enhance|present|compose|status|toast|hint|panel|complete|delivery-sources|memory|history-text|branch)"))),
               c.shown);
     EXPECT_EQ(harness.injections.empty() ? std::nullopt : std::optional(harness.injections.front().injectionMode), c.injected);
     if (!harness.injections.empty()) {
@@ -767,7 +771,11 @@ TEST_P(PostTranscriptionComposingTest, TheComposedTextIsDeliveredAndFinalisedOrT
 const PostTranscriptionTask::PromptEnhancement kEnhanced{PostTranscriptionTask::PromptEnhancement::Kind::enhanced,
                                                          QStringLiteral("Build a to-do app with tags and due dates."), QString(),
                                                          QStringLiteral("cloud"), QStringLiteral("groq"), QStringLiteral("llama"),
-                                                         QStringLiteral("managed")};
+                                                         QStringLiteral("managed"), QStringLiteral("Prompt"), QStringLiteral("prompt-enhance"),
+                                                         QStringLiteral("prompt-enhance-panel-fallback"), {}, {}};
+const PostTranscriptionTask::PromptEnhancement kNoSource{PostTranscriptionTask::PromptEnhancement::Kind::missingSource, QString(),
+                                                         QStringLiteral("Prompt enhance requested but no source text was available."),
+                                                         {}, {}, {}, {}, {}, {}, {}, {}, {}};
 const PostTranscriptionTask::ComposedMessage kComposed{true, QStringLiteral("Hi Sam, the meeting moves to Thursday at ten."), false, {}, {}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -779,7 +787,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   h.enhancement = kEnhanced;
                               },
                               {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
-                               QStringLiteral("complete(injected_external_app,Prompt)"),
+                               QStringLiteral("present"), QStringLiteral("complete(injected_external_app,Prompt)"),
                                QStringLiteral("delivery-sources(prompt-enhance,prompt-enhance-panel-fallback,fallback,copy)"),
                                QStringLiteral("memory(prompt_enhance,Prompt enhanced,%1,cloud/llama/groq/managed)").arg(kEnhanced.text),
                                QStringLiteral("history-text(%1)").arg(kEnhanced.text)},
@@ -791,39 +799,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   r.allowsTranscriptPersistence = false;
                                   h.enhancement = kEnhanced;
                               },
-                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("complete(injected_external_app,Prompt)"),
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("present"),
+                               QStringLiteral("complete(injected_external_app,Prompt)"),
                                QStringLiteral("delivery-sources(prompt-enhance,prompt-enhance-panel-fallback,fallback,copy)")},
                               PloxenTextInjectionMode::replaceSelection, DictationCycleOutcome::delivered()},
         PostTaskComposingCase{"no_prompt_to_enhance_is_explained",
                               [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
                                   r.routing.hasPromptEnhanceIntent = true;
-                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{
-                                      PostTranscriptionTask::PromptEnhancement::Kind::missingSource, {}, {}, {}, {}, {}, {}};
+                                  h.enhancement = kNoSource;
                               },
                               {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
-                               QStringLiteral("history-text(Prompt enhance requested but no source text was available.)"),
-                               QStringLiteral("toast(Select text or say prompt content after the enhancer trigger)"),
-                               QStringLiteral("hint(Try: prompt enhance refactor this task description,2.8)")},
+                               QStringLiteral("present"), QStringLiteral("history-text(Prompt enhance requested but no source text was available.)"),
+                               QStringLiteral("present-after-history")},
                               std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
         PostTaskComposingCase{"a_transcript_not_kept_is_not_rewritten",
                               [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
                                   r.routing.hasPromptEnhanceIntent = true;
                                   r.allowsTranscriptPersistence = false;
-                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{
-                                      PostTranscriptionTask::PromptEnhancement::Kind::missingSource, {}, {}, {}, {}, {}, {}};
+                                  h.enhancement = kNoSource;
                               },
                               {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
-                               QStringLiteral("toast(Select text or say prompt content after the enhancer trigger)"),
-                               QStringLiteral("hint(Try: prompt enhance refactor this task description,2.8)")},
+                               QStringLiteral("present"), QStringLiteral("present-after-history")},
                               std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
         PostTaskComposingCase{"enhancer_failure_shows_no_success",
                               [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
                                   r.routing.hasPromptEnhanceIntent = true;
-                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{
-                                      PostTranscriptionTask::PromptEnhancement::Kind::failed, {}, QStringLiteral("model not loaded"), {}, {}, {}, {}};
+                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{};
                               },
                               {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)"),
-                               QStringLiteral("toast(Local Prompt Enhancer unavailable. Check local model.)")},
+                               QStringLiteral("present")},
                               std::nullopt, DictationCycleOutcome::completedWithoutInjection(false)},
         PostTaskComposingCase{"message_goes_into_the_focused_field",
                               [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
@@ -869,6 +873,13 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               {QStringLiteral("compose(-,en)"), QStringLiteral("status(Gathering details...,email_gathering,dictation)"),
                                QStringLiteral("status(Writing email...,email_writing,dictation)")},
+                              std::nullopt, std::nullopt, true},
+        PostTaskComposingCase{"a_cycle_replaced_while_enhancing_shows_nothing_of_it",
+                              [](PostTranscriptionTaskRequest& r, PostTaskHarness& h) {
+                                  r.routing.hasPromptEnhanceIntent = true;
+                                  h.enhancement = PostTranscriptionTask::PromptEnhancement{};
+                              },
+                              {QStringLiteral("enhance(make a todo app)"), QStringLiteral("status(Enhancing prompt...,prompt_enhance,command)")},
                               std::nullopt, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
