@@ -3,9 +3,19 @@
 #include "agent/SelectionCaptureRoutingPolicy.h"
 #include "platform/Log.h"
 #include "platform/RawValues.h"
+#include "platform/Regex.h"
 #include "text/TextTools.h"
 
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+
+#include <QLocale>
+
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 namespace ploxen {
 
@@ -38,6 +48,50 @@ QStringList echoWords(const QString& text)
 void logRouter(const QString& emoji, const QString& text)
 {
     LogLine(QStringLiteral("[AssistantActionRouter]"), emoji).text(text);
+}
+
+// Calendar tasks are read in minutes; nothing past ten years is anyone's plan, and nothing larger
+// reaches a date computation.
+constexpr qint64 kMaximumCalendarMinutes = 10LL * 366 * 24 * 60;
+
+// "<count> minute(s)/hour(s)" of `pattern`'s groups 1 and 2 in minutes; none for a count that is not
+// a whole number above 0 or that is too large to be meant.
+std::optional<qint64> calendarMinutes(const Regex& pattern, const QString& lowered)
+{
+    const std::optional<RegexMatch> match = pattern.firstMatch(lowered);
+    if (!match || !match->hasGroup(1) || !match->hasGroup(2))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 count = match->captured(1).toLongLong(&ok);
+    if (!ok || count <= 0 || count > kMaximumCalendarMinutes)
+        return std::nullopt;
+    const qint64 minutes = match->captured(2).startsWith(QLatin1String("hour")) ? count * 60 : count;
+    return minutes <= kMaximumCalendarMinutes ? std::optional(minutes) : std::nullopt;
+}
+
+const Regex& calendarOffsetPattern()
+{
+    static const Regex pattern(QStringLiteral(R"((?i)\bin\s+(\d+)\s*(minute|minutes|hour|hours)\b)"));
+    return pattern;
+}
+
+const Regex& calendarDurationPattern()
+{
+    static const Regex pattern(QStringLiteral(R"((?i)\bfor\s+(\d+)\s*(minute|minutes|hour|hours)\b)"));
+    return pattern;
+}
+
+// A decimal integer of a payload ("+30" too); none when it is not one.
+std::optional<qint64> payloadInteger(const QMap<QString, QString>& payload, const QString& key)
+{
+    if (!payload.contains(key))
+        return std::nullopt;
+    QString text = TextTools::trimmed(payload.value(key));
+    if (text.startsWith(QLatin1Char('+')))
+        text.remove(0, 1);
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
 }
 
 }  // namespace
@@ -122,6 +176,101 @@ ActionResult AssistantActionRouter::execute(const AssistantActionRequest& reques
         return ActionResult::success(QStringLiteral("Saved to To Remember"), id->toString(QUuid::WithoutBraces));
     }
     return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
+}
+
+std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRequest(const QString& text, bool calendarWritable)
+{
+    const QString lowered = TextTools::trimmed(text).toLower();
+    if (!lowered.startsWith(QLatin1String("create calendar task")) && !lowered.startsWith(QLatin1String("calendar task:")))
+        return std::nullopt;
+    QString rest = text;
+    rest.remove(QStringLiteral("create calendar task"), Qt::CaseInsensitive);
+    rest.remove(QStringLiteral("calendar task:"), Qt::CaseInsensitive);
+    rest = TextTools::trimmed(rest);
+    if (rest.isEmpty())
+        return std::nullopt;
+    const QString restLowered = rest.toLower();
+
+    qint64 offset = 60;
+    if (const std::optional<qint64> in = calendarMinutes(calendarOffsetPattern(), restLowered))
+        offset = *in;
+    else if (restLowered.contains(QLatin1String("tomorrow")))
+        offset = 1440;
+    else if (restLowered.contains(QLatin1String("today")))
+        offset = 90;
+    const qint64 duration = calendarMinutes(calendarDurationPattern(), restLowered).value_or(60);
+
+    static const Regex dayWords(QStringLiteral(R"((?i)\b(today|tomorrow)\b)"));
+    QString title = dayWords.replace(calendarDurationPattern().replace(calendarOffsetPattern().replace(rest, QString()), QString()), QString());
+    title = TextTools::trimmed(title);
+    if (title.isEmpty())
+        title = rest;
+
+    LogLine(QStringLiteral("[ASSISTANT_ACTION_ROUTE]"), QStringLiteral("🧭"))
+        .text(QStringLiteral("intent=create_calendar_event detailsChars=%1").arg(title.size()));
+    AssistantActionRequest request;
+    request.id = QUuid::createUuid();
+    request.intent = AssistantActionIntent::createCalendarEvent;
+    request.title = QStringLiteral("Create calendar task");
+    request.details = title;
+    request.payload = {{QStringLiteral("text"), title},
+                       {QStringLiteral("offsetMinutes"), QString::number(offset)},
+                       {QStringLiteral("durationMinutes"), QString::number(duration)},
+                       {QStringLiteral("notes"), QStringLiteral("Created by Tuskel assistant")},
+                       {QStringLiteral("connectorWritable"), calendarWritable ? QStringLiteral("1") : QStringLiteral("0")}};
+    // Something lands in the user's calendar: the user confirms it first.
+    request.requiresConfirmation = true;
+    return request;
+}
+
+QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const
+{
+    const Operations ops = operations_;
+    const auto current = [&ops, &lease] { return ops.isCurrent && ops.isCurrent(lease); };
+    if (!current())
+        co_return ActionResult::failure(cancelledAgentExecutionMarker);
+    const QString title = TextTools::trimmed(request.payload.value(QStringLiteral("text")));
+    if (title.isEmpty())
+        co_return ActionResult::failure(QStringLiteral("Calendar task payload is invalid."),
+                                        QStringLiteral("Try: create calendar task <title> in 60 minutes"));
+    const qint64 offset = std::clamp<qint64>(payloadInteger(request.payload, QStringLiteral("offsetMinutes")).value_or(60), 15,
+                                             kMaximumCalendarMinutes);
+    const qint64 duration = payloadInteger(request.payload, QStringLiteral("durationMinutes")).value_or(60);
+    const std::optional<QString> notes =
+        request.payload.contains(QStringLiteral("notes")) ? std::optional(request.payload.value(QStringLiteral("notes"))) : std::nullopt;
+    if (!ops.createCalendarEvent)
+        co_return ActionResult::failure(QStringLiteral("No writable calendar is available."));
+    const Date start = ops.now().addingSeconds(static_cast<double>(offset) * 60.0);
+    const Result<Operations::CalendarEvent, QString> created = co_await ops.createCalendarEvent(title, start, duration, notes);
+    if (!created.ok())
+        co_return ActionResult::failure(created.error());
+    if (!current())
+        co_return ActionResult::failure(cancelledAgentExecutionMarker);
+    QString message = QStringLiteral("Calendar event created for ") + ops.formatEventStart(created.value().startDate) + QLatin1Char('.');
+    if (!created.value().connectorMessages.isEmpty())
+        message += QLatin1Char(' ') + created.value().connectorMessages.join(QLatin1Char(' '));
+    co_return ActionResult::success(message, created.value().eventIdentifier);
+}
+
+QString AssistantActionRouter::formattedEventStart(Date start)
+{
+    static std::mutex mutex;
+    static QString formatterLocale;
+    static std::unique_ptr<icu::DateFormat> formatter;
+    const QString wanted = QLocale().bcp47Name();
+    std::lock_guard lock(mutex);
+    if (!formatter || formatterLocale != wanted) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
+        formatter.reset(U_SUCCESS(status) ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale)
+                                          : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+        formatterLocale = wanted;
+    }
+    if (!formatter)
+        return QLocale().toString(start.toDateTime().toLocalTime(), QLocale::ShortFormat);
+    icu::UnicodeString text;
+    formatter->format(start.unixSeconds() * 1000.0, text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
 }  // namespace ploxen

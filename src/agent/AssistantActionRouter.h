@@ -3,13 +3,21 @@
 // Saves the user's selection as a note, a to-do or something to remember when a spoken command asks
 // for it: recognises the command, refuses a "selection" that only repeats the spoken command, and
 // saves the selected text word for word in the notes of the account the dictation belongs to (a
-// to-do as a note holding one task, a memory in the "To Remember" section). Main thread.
+// to-do as a note holding one task, a memory in the "To Remember" section). Also reads a calendar
+// task request ("create calendar task standup tomorrow for 30 minutes") and creates the event in
+// the user's calendar. Main thread.
 
 #include "agent/ActionResult.h"
 #include "agent/AssistantActionRequest.h"
 #include "agent/SelectionCaptureDirective.h"
+#include "platform/Date.h"
+#include "platform/Result.h"
 #include "records/NoteSection.h"
 #include "settings/AccountDataScope.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <QStringList>
 
 #include <QString>
 #include <QUuid>
@@ -30,6 +38,22 @@ public:
         std::function<std::optional<QUuid>(const QString& text, std::optional<NoteSection> section, bool asTask,
                                            const AccountDataLease& lease)>
             addNote;
+
+        // The calendar event the user asked for: the event's start as saved, its identifier and one
+        // message per calendar connector; or the calendar's user-facing failure.
+        struct CalendarEvent {
+            Date startDate;
+            std::optional<QString> eventIdentifier;
+            QStringList connectorMessages;
+        };
+        std::function<QCoro::Task<Result<CalendarEvent, QString>>(QString title, Date start, qint64 durationMinutes,
+                                                                   std::optional<QString> notes)>
+            createCalendarEvent;
+        std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
+        // Whether the lease's account is still the signed-in one.
+        std::function<bool(const AccountDataLease&)> isCurrent;
+        // A start as the confirmation words it (medium date, short time, the user's locale).
+        std::function<QString(Date)> formatEventStart = &AssistantActionRouter::formattedEventStart;
     };
 
     // The payload key of the text an action saves, and of the directive it saves it as.
@@ -51,6 +75,19 @@ public:
 
     // Performs a request of `routeSelectionCaptureIntent` for the lease's account.
     ActionResult execute(const AssistantActionRequest& request, const AccountDataLease& lease) const;
+
+    // The failure message of an action whose account changed or that was cancelled meanwhile;
+    // callers show their own text instead of it.
+    static inline const QString cancelledAgentExecutionMarker = QStringLiteral("__TUSKEL_AGENT_CANCELLED__");
+
+    // A line starting "create calendar task" or "calendar task:" as a request to confirm: title,
+    // minutes from now to the start ("in 2 hours", else tomorrow 1440, today 90, otherwise 60) and
+    // length ("for 30 minutes", else 60). None for any other line or one that names nothing.
+    static std::optional<AssistantActionRequest> parseCalendarTaskRequest(const QString& text, bool calendarWritable);
+    // Creates the event of a confirmed calendar task request for the lease's account: it starts no
+    // sooner than 15 minutes from now.
+    QCoro::Task<ActionResult> executeCalendarEvent(AssistantActionRequest request, AccountDataLease lease) const;
+    static QString formattedEventStart(Date start);
 
 private:
     Operations operations_;

@@ -105,3 +105,144 @@ TEST(AssistantActionRouter, SavesTheSelectionWordForWordForTheDictationsAccountO
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssistantActionRouter, ACalendarTaskRequestNamesItsTitleStartAndLength)
+{
+    const struct {
+        const char* text;
+        std::optional<QString> title;
+        qint64 offset = 0;
+        qint64 duration = 0;
+    } cases[] = {
+        {"create calendar task standup tomorrow for 30 minutes", QStringLiteral("standup"), 1440, 30},
+        {"calendar task: review in 2 hours", QStringLiteral("review"), 120, 60},
+        {"create calendar task today", QStringLiteral("today"), 90, 60},  // nothing else to call it
+        {"Create Calendar Task Dentist", QStringLiteral("Dentist"), 60, 60},
+        {"create calendar task", std::nullopt},
+        {"add standup to my calendar", std::nullopt},
+        // A count of minutes no calendar could hold gives the defaults, not an overflow.
+        {"create calendar task launch in 99999999999999999999 hours for 9223372036854775807 hours", QStringLiteral("launch"), 60, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<AssistantActionRequest> request = AssistantActionRouter::parseCalendarTaskRequest(QString::fromUtf8(c.text), true);
+        ASSERT_EQ(request.has_value(), c.title.has_value());
+        if (!request)
+            continue;
+        EXPECT_EQ(request->intent, AssistantActionIntent::createCalendarEvent);
+        EXPECT_TRUE(request->requiresConfirmation);
+        EXPECT_EQ(request->details, *c.title);
+        EXPECT_EQ(request->payload.value(QStringLiteral("text")), *c.title);
+        EXPECT_EQ(request->payload.value(QStringLiteral("offsetMinutes")), QString::number(c.offset));
+        EXPECT_EQ(request->payload.value(QStringLiteral("durationMinutes")), QString::number(c.duration));
+        EXPECT_EQ(request->payload.value(QStringLiteral("connectorWritable")), QStringLiteral("1"));
+    }
+}
+
+struct CalendarEventFixture {
+    const AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
+    bool current = true;
+    bool switchAccountWhileSaving = false;
+    std::optional<QString> calendarFailure;
+    QStringList connectorMessages;
+    struct Asked {
+        QString title;
+        double startsInSeconds = 0;
+        qint64 duration = 0;
+        std::optional<QString> notes;
+    };
+    QList<Asked> asked;
+    const Date now = Date(800000000);
+
+    AssistantActionRouter router()
+    {
+        AssistantActionRouter::Operations ops;
+        ops.now = [this] { return now; };
+        ops.isCurrent = [this](const AccountDataLease& l) { return current && l == lease; };
+        ops.formatEventStart = [this](Date start) { return QStringLiteral("+%1s").arg(start.secondsSince(now)); };
+        ops.createCalendarEvent = [this](QString title, Date start, qint64 duration, std::optional<QString> notes)
+            -> QCoro::Task<Result<AssistantActionRouter::Operations::CalendarEvent, QString>> {
+            asked.append({title, start.secondsSince(now), duration, notes});
+            if (switchAccountWhileSaving)
+                current = false;
+            if (calendarFailure)
+                co_return Result<AssistantActionRouter::Operations::CalendarEvent, QString>(failure(*calendarFailure));
+            co_return AssistantActionRouter::Operations::CalendarEvent{start, QStringLiteral("EVENT-1"), connectorMessages};
+        };
+        return AssistantActionRouter(std::move(ops));
+    }
+    ActionResult run(QMap<QString, QString> payload)
+    {
+        AssistantActionRequest request;
+        request.intent = AssistantActionIntent::createCalendarEvent;
+        request.payload = std::move(payload);
+        std::optional<ActionResult> out;
+        auto task = [](AssistantActionRouter r, AssistantActionRequest q, AccountDataLease l, std::optional<ActionResult>* o) -> QCoro::Task<void> {
+            o->emplace(co_await r.executeCalendarEvent(std::move(q), std::move(l)));
+        }(router(), std::move(request), lease, &out);
+        EXPECT_TRUE(out.has_value());
+        return out.value_or(ActionResult{});
+    }
+};
+
+TEST(AssistantActionRouter, ACalendarEventStartsNoSoonerThanFifteenMinutesAndSaysWhen)
+{
+    const struct {
+        const char* name;
+        QMap<QString, QString> payload;
+        double startsIn;
+        qint64 duration;
+    } cases[] = {
+        {"offset 5", {{QStringLiteral("text"), QStringLiteral("Standup")}, {QStringLiteral("offsetMinutes"), QStringLiteral("5")}}, 15 * 60.0, 60},
+        {"no offset or length", {{QStringLiteral("text"), QStringLiteral(" Standup ")}}, 60 * 60.0, 60},
+        {"+30, for 10", {{QStringLiteral("text"), QStringLiteral("Standup")}, {QStringLiteral("offsetMinutes"), QStringLiteral("+30")},
+                         {QStringLiteral("durationMinutes"), QStringLiteral("10")}}, 30 * 60.0, 10},
+        {"unreadable offset", {{QStringLiteral("text"), QStringLiteral("Standup")}, {QStringLiteral("offsetMinutes"), QStringLiteral("soon")}},
+         60 * 60.0, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalendarEventFixture f;
+        const ActionResult result = f.run(c.payload);
+        ASSERT_EQ(f.asked.size(), 1);
+        EXPECT_EQ(f.asked[0].title, QStringLiteral("Standup"));
+        EXPECT_DOUBLE_EQ(f.asked[0].startsInSeconds, c.startsIn);
+        EXPECT_EQ(f.asked[0].duration, c.duration);
+        EXPECT_EQ(result, ActionResult::success(QStringLiteral("Calendar event created for +%1s.").arg(c.startsIn), QStringLiteral("EVENT-1")));
+    }
+}
+
+TEST(AssistantActionRouter, ACalendarEventTellsTheConnectorsTheCalendarsRefusalAndAnAccountChange)
+{
+    const QMap<QString, QString> standup{{QStringLiteral("text"), QStringLiteral("Standup")}, {QStringLiteral("notes"), QStringLiteral("room 4")}};
+    {
+        CalendarEventFixture f;
+        f.connectorMessages = {QStringLiteral("Opened Google Calendar draft.")};
+        EXPECT_EQ(f.run(standup).userMessage, QStringLiteral("Calendar event created for +3600s. Opened Google Calendar draft."));
+        EXPECT_EQ(f.asked[0].notes, QStringLiteral("room 4"));
+    }
+    {
+        CalendarEventFixture f;
+        f.calendarFailure = QStringLiteral("Calendar access is denied. Enable Calendar permission for Tuskel in System Settings.");
+        EXPECT_EQ(f.run(standup), ActionResult::failure(*f.calendarFailure));
+    }
+    {
+        CalendarEventFixture f;
+        EXPECT_EQ(f.run({{QStringLiteral("text"), QStringLiteral("  ")}}),
+                  ActionResult::failure(QStringLiteral("Calendar task payload is invalid."),
+                                        QStringLiteral("Try: create calendar task <title> in 60 minutes")));
+        EXPECT_TRUE(f.asked.isEmpty());
+    }
+    for (const bool duringTheSave : {false, true}) {
+        SCOPED_TRACE(duringTheSave ? "account changed while saving" : "account changed before");
+        CalendarEventFixture f;
+        f.current = duringTheSave;
+        f.switchAccountWhileSaving = duringTheSave;
+        EXPECT_EQ(f.run(standup), ActionResult::failure(AssistantActionRouter::cancelledAgentExecutionMarker));
+        EXPECT_EQ(f.asked.size(), duringTheSave ? 1 : 0);
+    }
+}
+
+}  // namespace
