@@ -25,8 +25,9 @@
 #include "notes/timers/TimerPresentationService.h"
 #include "speech/SpeechService.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace ploxen {
 
@@ -37,10 +38,26 @@ void appDelegateLifecycleLog(const QString& emoji, const QString& text)
     LogLine("[Tuskel]", emoji).text(text);
 }
 
+// The keyboard focus is in a menu, tooltip or floating panel of ours (the tray's menu, the account
+// popover or feedback form at the tray, a timer card). X11 gives them the focus and Qt then reports
+// the application active, but like a status menu or a panel they are no activation of the
+// application, nor a resignation: before onboarding each activation brings the main window up and
+// gives it the focus, away from the menu or the popover the user is typing into.
+bool focusIsOnAPanel()
+{
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return false;
+    const Qt::WindowType type = focus->type();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Tool;
+}
+
 }  // namespace
 
 void AppDelegate::handleApplicationStateChanged(Qt::ApplicationState applicationState)
 {
+    if (focusIsOnAPanel())
+        return;
     const bool active = applicationState == Qt::ApplicationActive;
     if (active == lastApplicationActive_)
         return;

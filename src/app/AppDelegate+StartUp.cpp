@@ -411,6 +411,9 @@ void AppDelegate::addNotificationObservers()
         lastApplicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
         applicationConnections_.push_back(
             connect(app, &QGuiApplication::applicationStateChanged, this, &AppDelegate::handleApplicationStateChanged));
+        // Focus passing from a panel of ours to one of our windows activates without a state change.
+        applicationConnections_.push_back(connect(app, &QGuiApplication::focusWindowChanged, this,
+                                                  [this] { handleApplicationStateChanged(QGuiApplication::applicationState()); }));
     }
     appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("App resign active observer added"));
 

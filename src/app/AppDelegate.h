@@ -108,7 +108,8 @@ public:
     // --- Activation, reopen and termination ------------------------------------------------
     void appDidResignActive();
     void appDidBecomeActive();
-    // Maps the application's state changes onto becoming active and resigning active.
+    // Maps the application's state changes onto becoming active and resigning active. While a
+    // menu or floating panel of ours holds the keyboard, the application stays as it was.
     void handleApplicationStateChanged(Qt::ApplicationState state);
     // A click on the launcher icon while running: opens the main window.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);

@@ -1,10 +1,12 @@
 #include "app/AppDelegateFakes.h"
+#include "support/EventLoop.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 using namespace ploxen;
 using namespace ploxen::test;
@@ -111,6 +113,49 @@ TEST(AppDelegateLifecycle, TheApplicationStateSignalDrivesActivationOnItsEdgesOn
     Q_EMIT app->applicationStateChanged(Qt::ApplicationHidden);
     Q_EMIT app->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(h.journal.matching(QStringLiteral("Cycle.syncPassiveInputFocusState(didResignActive)")).size(), 1);
+}
+
+TEST(AppDelegateLifecycle, AMenuOrPanelOfOursTakingTheKeyboardIsNoActivationButAWindowAfterItIs)
+{
+    // The tray's menu; the account popover at the tray.
+    for (const Qt::WindowType panelType : {Qt::Popup, Qt::Tool}) {
+        SCOPED_TRACE(int(panelType));
+        AppDelegateHarness h;
+        h.settings.hasCompletedOnboarding = false;
+        AppDelegate& delegate = h.launched();
+        delegate.handleApplicationStateChanged(Qt::ApplicationInactive);
+        h.settle();
+        h.journal.clear();
+
+        // The panel takes the focus as it opens; the platform reports the application active.
+        QWindow panel;
+        panel.setFlags(panelType);
+        panel.setGeometry(0, 0, 120, 200);
+        panel.show();
+        panel.requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &panel; }));
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        h.settle();
+        EXPECT_TRUE(h.journal.calls.filter(QStringLiteral("didBecomeActive")).isEmpty()) << h.journal.calls.join(QLatin1Char('\n')).toStdString();
+        // Before onboarding an activation brings the main window up: not over the panel.
+        EXPECT_TRUE(h.journal.matching(QStringLiteral("Windows.scheduleStartupSettingsReveal")).isEmpty());
+
+        // A window of ours taking the focus from it is the application becoming active.
+        QWindow window;
+        window.setGeometry(200, 0, 200, 200);
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+        h.settle();
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Hotkeys.evaluateHotkeyHealth(didBecomeActive)")).size(), 1);
+        EXPECT_EQ(h.journal.matching(QStringLiteral("Windows.scheduleStartupSettingsReveal")).size(), 1);
+
+        // Back in the panel, the application is still active: no resignation.
+        panel.requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &panel; }));
+        h.settle();
+        EXPECT_TRUE(h.journal.calls.filter(QStringLiteral("didResignActive")).isEmpty());
+    }
 }
 
 TEST(AppDelegateLifecycle, TerminationStopsEveryServiceInOrderAndSavesTheSettingsOnce)
