@@ -64,10 +64,12 @@ TEST(AccountOnDesktop, ThePopoverFromTheTrayDrawsAndSignsInWithGoogleAndWithAPas
     EXPECT_TRUE(test::waitUntil([&] { return bubbleShare(screen = desktop.screenshot(), body) > 0.5; }, 10s))
         << "bubble share " << bubbleShare(screen, body) << " in " << test::keepScreenshot(screen, QStringLiteral("account-popover")).toStdString();
     test::keepScreenshot(screen.copy(popover->adjusted(-20, -20, 20, 20)), QStringLiteral("account-popover"));
-    // What the user reads and clicks is where the accessibility tree says it is.
+    // What the user reads and clicks is where the accessibility tree says it is. (A busy
+    // application can miss one accessibility call, after which it is not asked for a few seconds.)
     for (const QString& name : {QStringLiteral("Sign In"), QStringLiteral("Google"), QStringLiteral("Forgot password?")}) {
-        const auto frame = desktop.ownElementFrame(kAccountButton, name);
-        ASSERT_TRUE(frame) << name.toStdString();
+        std::optional<QRect> frame;
+        ASSERT_TRUE(test::waitUntil([&] { return (frame = desktop.ownElementFrame(kAccountButton, name)).has_value(); }, 15s))
+            << name.toStdString();
         EXPECT_TRUE(popover->contains(*frame)) << name.toStdString();
     }
 

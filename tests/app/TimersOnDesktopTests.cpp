@@ -127,7 +127,7 @@ TEST_F(TimersOnDesktop, ASpokenWorkTimerShowsInTheTrayAndOnItsPageAndStoppingItA
     // The tray's entry opens the work timer page, where the timer runs.
     ASSERT_TRUE(desktop.chooseTrayMenuItem(QStringLiteral("Open Work Timer"))) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("0 sessions")).has_value(); }, 20s)) << log();
-    EXPECT_TRUE(desktop.ownElementFrame(label, QStringLiteral("writing")).has_value());
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("writing")).has_value(); }, 15s));
 
     // Stopped by voice: the timer leaves the notch and the page counts its session.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();

@@ -701,8 +701,21 @@ bool PloxenOnDesktop::chooseTrayMenuItem(const QString& name)
             // few seconds: the item's name is waited for rather than taken as another item's.
             std::optional<QString> current;
             waitUntil([&] { return (current = ax_->name(*focused)).has_value(); }, 10s);
-            if (current == name)
-                return finish(pressKey(QStringLiteral("Return")));
+            if (current == name) {
+                // An announcement read late can name an item the menu has left since: Return goes
+                // only while the item is still the menu's current one, else the walk starts over.
+                const AccessibleElement item = *focused;
+                const bool stillCurrent = waitUntil(
+                    [&] {
+                        const auto states = ax_->states(item);
+                        return states && states->has(AccessibleState::focused);
+                    },
+                    3s);
+                if (stillCurrent)
+                    return finish(pressKey(QStringLiteral("Return")));
+                seen << name + QStringLiteral(" (left)");
+                break;
+            }
             seen << current.value_or(QStringLiteral("?"));
             const AccessibleElement before = *focused;
             if (!pressKey(QStringLiteral("Down")) || !waitUntil([&] { return focused != before; }, 3s))
