@@ -26,8 +26,7 @@ const QList<test::PageSpec> kSettingsPages{
      .checkTab = false},
     {.name = QStringLiteral("settings-assistant-tools"), .reach = {test::click(QStringLiteral("disclosure-Tools & search"))},
      .mustShow = {QStringLiteral("starterTool-web-search")},
-     // The keyboard's way through the opened card is checked on the Assistant page itself.
-     .checkTab = false},
+     .tabOrder = {QStringLiteral("Tools & search"), QStringLiteral("braveKey"), QStringLiteral("Integrations")}},
     {.name = QStringLiteral("settings-keyboard"), .reach = {test::click(QStringLiteral("settingsNav-1"))},
      .mustShow = {QStringLiteral("shortcut-push_to_talk")},
      .tabOrder = {QStringLiteral("Recording Reset"), QStringLiteral("Push-to-talk"), QStringLiteral("Agent")}},

@@ -159,15 +159,36 @@ QString UiWindow::describe(const UiItem& item) const
 
 QString UiWindow::key(const UiItem& item) const
 {
-    QStringList segments;
-    const UiItem* at = &item;
-    while (at) {
-        segments.prepend(at->name.isEmpty() ? at->type : at->name);
-        at = at->parent >= 0 && at->parent < items.size() ? &items[at->parent] : nullptr;
+    const auto pathOf = [this](const UiItem& of) {
+        QStringList segments;
+        for (const UiItem* at = &of; at; at = at->parent >= 0 && at->parent < items.size() ? &items[at->parent] : nullptr)
+            segments.prepend(at->name.isEmpty() ? at->type : at->name);
+        return segments.join(QLatin1Char('/'));
+    };
+    const QString path = pathOf(item);
+    // The place tells apart items that share a path (a repeater's delegates). It is taken within
+    // the content of the nearest scrolling area, so scrolling moves no key; a unique path needs
+    // none, which keeps a key whole where scrolling leaves half a pixel behind.
+    bool shared = false;
+    for (const UiItem& other : items) {
+        if (&other != &item && other.type == item.type && other.name == item.name && other.accessibleName == item.accessibleName
+            && pathOf(other) == path) {
+            shared = true;
+            break;
+        }
     }
-    const QRectF r = item.rect;
-    return segments.join(QLatin1Char('/')) + QStringLiteral("@%1,%2").arg(std::lround(r.x() / 4)).arg(std::lround(r.y() / 4))
-           + QLatin1Char(':') + item.accessibleName;
+    if (!shared)
+        return path + QLatin1Char(':') + item.accessibleName;
+    QRectF r = item.rect;
+    for (const UiItem* content = &item; content;) {
+        const UiItem* parent = content->parent >= 0 && content->parent < items.size() ? &items[content->parent] : nullptr;
+        if (parent && parent->flickable) {
+            r.translate(-content->rect.topLeft());
+            break;
+        }
+        content = parent;
+    }
+    return path + QStringLiteral("@%1,%2").arg(std::lround(r.x() / 4)).arg(std::lround(r.y() / 4)) + QLatin1Char(':') + item.accessibleName;
 }
 
 QString UiWindow::layoutSignature() const

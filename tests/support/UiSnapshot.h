@@ -65,7 +65,8 @@ struct UiWindow {
     QList<const UiItem*> showing(const QString& name) const;
     // A short readable path: "sidebar › nav_home › Text “Home”".
     QString describe(const UiItem& item) const;
-    // Identifies an item across two descriptions of the same screen.
+    // Identifies an item across two descriptions of the same screen, also when a scrolling area
+    // around it moved between them.
     QString key(const UiItem& item) const;
     // Geometry and texts of every item, to tell whether the screen has settled.
     QString layoutSignature() const;
