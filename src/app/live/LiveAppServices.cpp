@@ -567,6 +567,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     settingsModal.hotkeys = &hotkeys_->engine().manager();
     settingsModal.clipboard = platform_.clipboard.get();
     settingsPages_ = LiveSettingsModal::makePages(settingsModal);
+    settingsPages_->benchmarkRunner = [this] { return &speechBenchmark(); };
     // The main window: its pages, and the account, feedback and settings as layers of its own.
     shell->setMainWindowControllerFactory([this, shell, environment, settingsModal](QObject* parent) {
         LiveMainWindow::Dependencies window{d_.notifications, d_.scheduler, d_.settings};

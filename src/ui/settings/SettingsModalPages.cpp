@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsModalPages.h"
 
 #include "ui/settings/AssistantSettingsModel.h"
+#include "ui/settings/BenchmarkSectionModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/HistoryContentModel.h"
 #include "ui/settings/PerformanceContentModel.h"
@@ -14,6 +15,7 @@
 #include "records/AppNotifications.h"
 
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace ploxen {
 
@@ -123,6 +125,14 @@ QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
                 auto* picker = new ProviderPickerModel(store, pickerServices(), owner);
                 watchPicker(*picker);
                 return picker;
+            };
+        }
+        if (BenchmarkRunner* runner = benchmarkRunner ? benchmarkRunner() : nullptr) {
+            services.makeBenchmark = [this, runner](QObject* owner) -> QObject* {
+                BenchmarkSectionModel::Services s;
+                s.downloadsFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); };
+                s.reveal = revealFile ? revealFile : [](const QString& path) { FileManagerReveal::reveal(path); };
+                return new BenchmarkSectionModel(store, *runner, std::move(s), owner);
             };
         }
         if (effectiveProvider)

@@ -17,6 +17,7 @@
 
 namespace ploxen {
 
+class BenchmarkRunner;
 class HttpClient;
 class NotificationCenter;
 class Scheduler;
@@ -63,6 +64,8 @@ struct SettingsModalPages {
     // file is shown.
     std::function<QObject*(QObject* owner)> makeFeedbackForm;
     std::function<void(const QString& path)> revealFile;
+    // The shared speech-provider benchmark of the Transcription tab's card; none: no card.
+    std::function<BenchmarkRunner*()> benchmarkRunner;
 
     // The page of a section; empty for a section this build does not offer.
     static QUrl pageSource(int sectionId);

@@ -120,6 +120,8 @@ TranscriptionContentModel::TranscriptionContentModel(SettingsStore& store, Servi
     openaiKey_ = new SecretKeyEditor(store, store.openaiApiKey, s_.scheduler, this);
     if (s_.makePicker)
         picker_ = s_.makePicker(this);
+    if (s_.makeBenchmark)
+        benchmark_ = s_.makeBenchmark(this);
 }
 
 TranscriptionContentModel::~TranscriptionContentModel()

@@ -64,6 +64,8 @@ MeetingReadiness meetingReadiness(bool signedIn, bool useOwnApiKey, const QStrin
 class TranscriptionContentModel final : public SettingsValues {
     Q_OBJECT
     Q_PROPERTY(QObject* picker READ picker CONSTANT)
+    // The benchmark card's model; none: the card is not shown.
+    Q_PROPERTY(QObject* benchmark READ benchmark CONSTANT)
     Q_PROPERTY(QObject* groqKey READ groqKey CONSTANT)
     Q_PROPERTY(QObject* openaiKey READ openaiKey CONSTANT)
     Q_PROPERTY(QVariantList engineOptions READ engineOptions CONSTANT)
@@ -100,6 +102,8 @@ public:
         std::function<void(bool)> setShowingApiKey = [](bool) {};
         // The provider picker, owned by `parent`; none: not shown.
         std::function<QObject*(QObject* parent)> makePicker;
+        // The benchmark card, owned by `parent`; none: not shown.
+        std::function<QObject*(QObject* parent)> makeBenchmark;
         // The provider a dictation would use now and its status.
         std::function<Effective()> effective = [] { return Effective{}; };
         // Prepares the provider in force; `done` gets the error text, none on success.
@@ -115,6 +119,7 @@ public:
     ~TranscriptionContentModel() override;
 
     QObject* picker() const { return picker_; }
+    QObject* benchmark() const { return benchmark_; }
     QObject* groqKey() const;
     QObject* openaiKey() const;
     QVariantList engineOptions() const;
@@ -160,6 +165,7 @@ private:
     SettingsStore& store_;
     Services s_;
     QObject* picker_ = nullptr;
+    QObject* benchmark_ = nullptr;
     SecretKeyEditor* groqKey_ = nullptr;
     SecretKeyEditor* openaiKey_ = nullptr;
     bool isModelLoading_ = false;

@@ -8,6 +8,7 @@ SettingsCardItem {
     property string title
     property string subtitle
     property color subtitleColor: Theme.ploxenTextMuted
+    property string subtitleName: "rowSubtitle"
     // The trailing control.
     property alias trailing: trailingBox.data
     readonly property real trailingWidth: trailingBox.childrenRect.width
@@ -30,7 +31,7 @@ SettingsCardItem {
                 wrapMode: Text.Wrap
             }
             Text {
-                objectName: "rowSubtitle"
+                objectName: row.subtitleName
                 visible: row.subtitle.length > 0
                 width: parent.width
                 text: row.subtitle
