@@ -86,6 +86,32 @@ QString description(ShortcutAction action)
     return {};
 }
 
+QString helpDescription(ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::pushToTalk:
+        return QStringLiteral("Hold to dictate, release to apply");
+    case ShortcutAction::lockRecording:
+        return QStringLiteral("Press once to lock, press again to apply");
+    case ShortcutAction::meetingMode:
+        return QStringLiteral("Start meeting recording");
+    case ShortcutAction::translateMode:
+        return QStringLiteral("Start Translate mode");
+    case ShortcutAction::aiCommandMode:
+        return QStringLiteral("Start AI Research");
+    case ShortcutAction::agentMode:
+        return QStringLiteral("Start Agent mode");
+    case ShortcutAction::cancel:
+        return QStringLiteral("Cancel recording");
+    }
+    return {};
+}
+
+bool animatesInHelp(ShortcutAction action)
+{
+    return action != ShortcutAction::cancel;
+}
+
 }  // namespace ShortcutActions
 
 }  // namespace ploxen

@@ -33,6 +33,9 @@ inline QString id(ShortcutAction action) { return toString(action); }
 QString title(ShortcutAction action);
 // The line under the title on the settings page.
 QString description(ShortcutAction action);
+// The shorter line of the help's shortcut list, and whether its key caps pulse there.
+QString helpDescription(ShortcutAction action);
+bool animatesInHelp(ShortcutAction action);
 
 }  // namespace ShortcutActions
 

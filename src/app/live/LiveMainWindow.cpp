@@ -24,8 +24,11 @@
 #include "ui/home/UsageSnapshot.h"
 #include "ui/theme/Theme.h"
 #include "ui/timers/WorkTimerPageModel.h"
+#include "ui/window/HelpGuides.h"
+#include "ui/window/HelpPopoverModel.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -230,6 +233,19 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         };
     }
 
+    {
+        Scheduler* scheduler = &d.scheduler;
+        FeedbackManager* feedback = d.feedback;
+        Clipboard* clipboard = d.clipboard;
+        services.makeHelpPopover = [settings, scheduler, feedback, clipboard](QObject* owner) -> QObject* {
+            HelpPopoverModel::Services help{*settings, *scheduler, feedback, clipboard};
+            help.openUrl = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+            return new HelpPopoverModel(std::move(help), owner);
+        };
+    }
+    if (d.onboarding)
+        services.helpGuides = d.onboarding->makeHelpGuides(parent);
+
     auto* controller = new MainWindowController(std::move(services), parent);
     NotificationCenter* center = &d.notifications;
     SystemAudioInputMonitor* microphone = d.microphone;
@@ -298,6 +314,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                   {QUrl(QStringLiteral("qrc:/qml/onboarding/OnboardingModal.qml")),
                                    [onboarding, closer](MainWindowController& window, QObject* owner) -> QObject* {
                                        return onboarding->makeModal(closer(window), owner);
+                                   }});
+        controller->registerLayer(MainWindowController::Layer::compactTour,
+                                  {QUrl(QStringLiteral("qrc:/qml/onboarding/ImprovedOnboardingModal.qml")),
+                                   [onboarding, closer](MainWindowController& window, QObject* owner) -> QObject* {
+                                       return onboarding->makeCompactTour(closer(window), owner);
                                    }});
     }
     if (WorkTimerEngine* workTimer = d.workTimer) {

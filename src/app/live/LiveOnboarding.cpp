@@ -12,8 +12,11 @@
 #include "platform/SecretStoreProbe.h"
 #include "platform/x11/X11KeyGrabProbe.h"
 #include "records/AppNotifications.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "speech/ProviderManager.h"
+#include "ui/window/HelpGuides.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -153,6 +156,9 @@ LiveOnboarding::LiveOnboarding(Dependencies dependencies, QObject* parent)
         for (const QPointer<OnboardingModal>& modal : modals_)
             if (modal)
                 modal->refresh();
+        for (const QPointer<HelpGuides>& guides : guides_)
+            if (guides)
+                guides->refreshMicrophone();
     };
     auto* devices = new QMediaDevices(this);
     connect(devices, &QMediaDevices::audioInputsChanged, this, refreshAll);
@@ -192,6 +198,9 @@ LiveOnboarding::LiveOnboarding(Dependencies dependencies, QObject* parent)
         for (const QPointer<OnboardingModal>& modal : modals_)
             if (modal)
                 modal->refresh();
+        for (const QPointer<HelpGuides>& guides : guides_)
+            if (guides)
+                guides->refreshMicrophone();
     };
     connect(engines_.get(), &EngineSetupServices::transcriptionChanged, this, refreshModels);
     connect(engines_.get(), &EngineSetupServices::modelStatusChanged, this, refreshModels);
@@ -238,6 +247,31 @@ OnboardingModal* LiveOnboarding::makeModal(std::function<void()> close, QObject*
     modals_.removeAll(QPointer<OnboardingModal>());
     modals_.append(modal);
     return modal;
+}
+
+ImprovedOnboardingModal* LiveOnboarding::makeCompactTour(std::function<void()> close, QObject* parent)
+{
+    ImprovedOnboardingModal::Services s;
+    s.scheduler = &Scheduler::main();
+    s.close = std::move(close);
+    SettingsStore* settings = &d_.settings;
+    s.recordCompleted = [settings] {
+        settings->accountScope().defaultsDomain().standard()->setBool(QStringLiteral("onboarding_completed"), true);
+    };
+    return new ImprovedOnboardingModal(std::move(s), parent);
+}
+
+HelpGuides* LiveOnboarding::makeHelpGuides(QObject* parent)
+{
+    HelpGuides::Services s;
+    SystemSettingsNavigator* panes = &d_.settingsPanes;
+    s.microphonePresent = [] { return !QMediaDevices::audioInputs().isEmpty(); };
+    s.openSoundSettings = [panes] { panes->openMicrophoneSettings(); };
+    s.dictationHint = [] { return ShortcutActions::description(ShortcutAction::pushToTalk); };
+    auto* guides = new HelpGuides(std::move(s), parent);
+    guides_.removeAll(QPointer<HelpGuides>());
+    guides_.append(guides);
+    return guides;
 }
 
 void LiveOnboarding::checkSecretStore()

@@ -5,6 +5,7 @@
 // listener and its key, the secret service). Makes the setup flow's model each time the main
 // window opens it. Main thread.
 
+#include "ui/onboarding/guided/ImprovedOnboardingModal.h"
 #include "ui/onboarding/guided/OnboardingModal.h"
 #include "ui/onboarding/setup/OnboardingV2View.h"
 
@@ -16,6 +17,7 @@ namespace ploxen {
 
 class AccessibilityTrust;
 class AuthManager;
+class HelpGuides;
 class HotkeyManager;
 class LocalLLMProcessor;
 class NotificationCenter;
@@ -75,6 +77,10 @@ public:
     OnboardingV2View* makeView(std::function<void()> close, QObject* parent);
     // A new guided modal, for a re-run with the setup flow switched off.
     OnboardingModal* makeModal(std::function<void()> close, QObject* parent);
+    // A new compact walk-through, which the help offers at any time.
+    ImprovedOnboardingModal* makeCompactTour(std::function<void()> close, QObject* parent);
+    // The help's getting-started guides, kept up to date with the microphones.
+    HelpGuides* makeHelpGuides(QObject* parent);
 
 private:
     OnboardingV2View::Services services(std::function<void()> close);
@@ -86,6 +92,7 @@ private:
     bool secretCheckRunning_ = false;
     QList<QPointer<OnboardingV2View>> views_;
     QList<QPointer<OnboardingModal>> modals_;
+    QList<QPointer<HelpGuides>> guides_;
 };
 
 }  // namespace ploxen

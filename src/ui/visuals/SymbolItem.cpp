@@ -142,6 +142,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"sidebar.right", "view_sidebar", 0xf114},
     {"slider.horizontal.3", "tune", 0xe429},
     {"sparkle", "auto_awesome", 0xe65f},
+    {"sparkle.magnifyingglass", "manage_search", 0xf02f},
     {"sparkles", "auto_awesome", 0xe65f},
     {"sparkles.rectangle.stack", "auto_awesome_motion", 0xe661},
     {"speaker.slash.fill", "volume_off", 0xe04f},

@@ -321,18 +321,39 @@ QUrl MainWindowController::settingsSource() const
     return settingsModalOpen_ && found != layers_.end() ? found->second.source : QUrl();
 }
 
-void MainWindowController::setOnboardingOpen(bool open)
+MainWindowController::Layer MainWindowController::chosenOnboardingLayer() const
 {
     // The setup flow unless onboarding was completed with the step-by-step modal.
-    const Layer layer = !s_.hasCompletedOnboarding() || s_.useOnboardingV2() ? Layer::onboarding : Layer::guidedOnboarding;
+    return !s_.hasCompletedOnboarding() || s_.useOnboardingV2() ? Layer::onboarding : Layer::guidedOnboarding;
+}
+
+void MainWindowController::setOnboardingOpen(bool open)
+{
+    const Layer layer = open || !compactTourShown_ ? chosenOnboardingLayer() : Layer::compactTour;
     if (open && !layers_.count(layer)) {
         mainWindowLog("⚠️", LogLevel::Warning).text(QStringLiteral("Onboarding unavailable"));
         open = false;
     }
-    if (open == onboardingOpen_)
+    if (open == onboardingOpen_ && !(open && compactTourShown_))
         return;
     onboardingOpen_ = open;
+    compactTourShown_ = false;
     remakeLayer(layer, open, onboardingModel_);
+    Q_EMIT layersChanged();
+}
+
+void MainWindowController::openCompactTour()
+{
+    if (!compactTourAvailable()) {
+        mainWindowLog("⚠️", LogLevel::Warning).text(QStringLiteral("Compact tour unavailable"));
+        return;
+    }
+    if (onboardingOpen_ && compactTourShown_)
+        return;
+    // Whatever else the layer shows gives way to it.
+    onboardingOpen_ = true;
+    compactTourShown_ = true;
+    remakeLayer(Layer::compactTour, true, onboardingModel_);
     Q_EMIT layersChanged();
 }
 
@@ -340,8 +361,7 @@ QUrl MainWindowController::onboardingSource() const
 {
     if (!onboardingOpen_)
         return {};
-    const Layer layer = !s_.hasCompletedOnboarding() || s_.useOnboardingV2() ? Layer::onboarding : Layer::guidedOnboarding;
-    const auto found = layers_.find(layer);
+    const auto found = layers_.find(compactTourShown_ ? Layer::compactTour : chosenOnboardingLayer());
     return found != layers_.end() ? found->second.source : QUrl();
 }
 
@@ -376,6 +396,11 @@ void MainWindowController::closeCentralAccountAuth()
 QObject* MainWindowController::makeFeedbackForm(QObject* parent)
 {
     return s_.makeFeedbackForm ? s_.makeFeedbackForm(parent) : nullptr;
+}
+
+QObject* MainWindowController::makeHelpPopover(QObject* parent)
+{
+    return s_.makeHelpPopover ? s_.makeHelpPopover(parent) : nullptr;
 }
 
 void MainWindowController::bringToFront()

@@ -64,6 +64,10 @@ class MainWindowController final : public QObject {
     Q_PROPERTY(bool settingsAvailable READ settingsAvailable NOTIFY sectionsChanged)
     Q_PROPERTY(bool accountAvailable READ accountAvailable CONSTANT)
     Q_PROPERTY(bool feedbackAvailable READ feedbackAvailable CONSTANT)
+    Q_PROPERTY(bool helpAvailable READ helpAvailable CONSTANT)
+    // The getting-started guides the help popover opens (HelpGuides); null when none is offered.
+    Q_PROPERTY(QObject* helpGuides READ helpGuides CONSTANT)
+    Q_PROPERTY(bool compactTourAvailable READ compactTourAvailable NOTIFY sectionsChanged)
     Q_PROPERTY(int selectedSettingsTab READ selectedSettingsTab WRITE setSelectedSettingsTab NOTIFY selectedSettingsTabChanged)
     Q_PROPERTY(bool showingApiKey READ showingApiKey WRITE setShowingApiKey NOTIFY showingApiKeyChanged)
     Q_PROPERTY(bool historyExpanded READ historyExpanded WRITE setHistoryExpanded NOTIFY historyExpandedChanged)
@@ -99,6 +103,9 @@ public:
         std::function<QObject*(bool central, const std::optional<AccountAuthLaunchIntent>& intent, QObject* parent)> makeAccountPopover;
         // The feedback form's model (FeedbackFormModel); none when feedback is not offered.
         std::function<QObject*(QObject* parent)> makeFeedbackForm;
+        // The help popover's content (HelpPopoverModel), made each time it shows; none: no help.
+        std::function<QObject*(QObject* parent)> makeHelpPopover;
+        QObject* helpGuides = nullptr;
         // Brings the application and the window to the front (the window manager may refuse).
         std::function<void()> bringToFront = [] {};
         // Whether the window shows now, for a window that may show without telling
@@ -111,8 +118,9 @@ public:
 
     void registerPage(PloxenViewType view, Content page);
     bool hasPage(PloxenViewType view) const { return pages_.count(view) != 0; }
-    enum class Layer { settings, onboarding, guidedOnboarding };
-    // The settings modal, the first-run setup flow and the step-by-step onboarding modal.
+    enum class Layer { settings, onboarding, guidedOnboarding, compactTour };
+    // The settings modal, the first-run setup flow, the step-by-step onboarding modal and the
+    // compact walk-through the help offers.
     void registerLayer(Layer layer, Content content);
 
     PloxenViewType currentView() const { return currentView_; }
@@ -147,6 +155,9 @@ public:
     bool settingsAvailable() const { return layers_.count(Layer::settings) != 0; }
     bool accountAvailable() const { return bool(s_.makeAccountPopover); }
     bool feedbackAvailable() const { return bool(s_.makeFeedbackForm); }
+    bool helpAvailable() const { return bool(s_.makeHelpPopover); }
+    QObject* helpGuides() const { return s_.helpGuides; }
+    bool compactTourAvailable() const { return layers_.count(Layer::compactTour) != 0; }
 
     int selectedSettingsTab() const { return selectedSettingsTab_; }
     void setSelectedSettingsTab(int tab);
@@ -173,6 +184,10 @@ public:
     Q_INVOKABLE void closeCentralAccountAuth();
     // A new feedback form model each time the form opens; null when feedback is not offered.
     Q_INVOKABLE QObject* makeFeedbackForm(QObject* parent);
+    // A new help popover model each time the popover opens; null when help is not offered.
+    Q_INVOKABLE QObject* makeHelpPopover(QObject* parent);
+    // Opens the onboarding layer with the compact walk-through, whatever the onboarding settings.
+    Q_INVOKABLE void openCompactTour();
     Q_INVOKABLE void bringToFront();
     // The window came on screen or went away (MainWindow.qml tells). Coming on screen runs the
     // start-up check: onboarding never completed opens the setup flow on the next turn.
@@ -195,6 +210,7 @@ private:
     void observe();
     void showSection(PloxenViewType view, const char* reason);
     PloxenViewType fallbackView() const;
+    Layer chosenOnboardingLayer() const;
     void remakePage();
     void retire(QPointer<QObject>& model);
     void remakeLayer(Layer layer, bool open, QPointer<QObject>& model);
@@ -214,6 +230,8 @@ private:
     std::optional<QUuid> selectedMeetingSessionId_;
     bool settingsModalOpen_ = false;
     bool onboardingOpen_ = false;
+    // The onboarding flag shows the compact walk-through, not the flow the settings choose.
+    bool compactTourShown_ = false;
     bool accountPopoverOpen_ = false;
     bool centralAccountAuthOpen_ = false;
     std::optional<AccountAuthLaunchIntent> centralAccountAuthLaunchIntent_;

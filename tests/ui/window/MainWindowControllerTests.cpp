@@ -217,6 +217,44 @@ TEST(MainWindowLayers, ALayerNobodyRegisteredStaysClosed)
     EXPECT_FALSE(controller.accountPopoverOpen());
     EXPECT_FALSE(controller.settingsAvailable());
     EXPECT_FALSE(controller.accountAvailable());
+    controller.openCompactTour();
+    EXPECT_FALSE(controller.onboardingOpen());
+    EXPECT_FALSE(controller.helpAvailable());
+}
+
+TEST(MainWindowLayers, TheHelpsWalkThroughOpensWhateverOnboardingWasAndGivesWayToARerun)
+{
+    Window w;
+    int tours = 0;
+    w.controller->registerLayer(MainWindowController::Layer::compactTour,
+                                {QUrl(QStringLiteral("qrc:/tour.qml")), [&tours](MainWindowController&, QObject* parent) {
+                                     ++tours;
+                                     return new QObject(parent);
+                                 }});
+    const QUrl tour(QStringLiteral("qrc:/tour.qml"));
+
+    w.controller->openCompactTour();
+    EXPECT_TRUE(w.controller->onboardingOpen());
+    EXPECT_EQ(w.controller->onboardingSource(), tour);
+    EXPECT_EQ(tours, 1);
+    EXPECT_TRUE(w.controller->onboardingModel());
+    w.controller->openCompactTour();
+    EXPECT_EQ(tours, 1);
+
+    // Closed, the next ordinary opening shows the flow the settings choose.
+    w.controller->setOnboardingOpen(false);
+    EXPECT_FALSE(w.controller->onboardingOpen());
+    EXPECT_EQ(w.controller->onboardingSource(), QUrl());
+    EXPECT_EQ(w.controller->onboardingModel(), nullptr);
+    w.controller->setOnboardingOpen(true);
+    EXPECT_EQ(w.controller->onboardingSource(), QUrl(QStringLiteral("qrc:/guided.qml")));
+
+    // Over the open modal the tour takes the layer; a re-run asked for then takes it back.
+    w.controller->openCompactTour();
+    EXPECT_EQ(w.controller->onboardingSource(), tour);
+    w.controller->setOnboardingOpen(true);
+    EXPECT_TRUE(w.controller->onboardingOpen());
+    EXPECT_EQ(w.controller->onboardingSource(), QUrl(QStringLiteral("qrc:/guided.qml")));
 }
 
 TEST(MainWindowStartUp, OnboardingNeverCompletedOpensTheSetupFlowOnTheNextTurn)

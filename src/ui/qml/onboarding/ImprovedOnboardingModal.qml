@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Shapes
 import Ploxen.Theme
@@ -12,7 +13,10 @@ Item {
     id: root
     objectName: "improvedOnboarding"
     required property var page
-    anchors.fill: parent
+    // As large as the window it covers, wherever it is hosted.
+    readonly property var win: Window.window
+    implicitWidth: win ? win.width : 1280
+    implicitHeight: win ? win.height : 800
     focus: true
     Keys.onEscapePressed: root.page.skip()
     Component.onCompleted: {

@@ -5,9 +5,10 @@ import Ploxen.Theme
 import Ploxen.Visuals
 
 // The main window's left column: the product's name, one row per section that has a page, empty
-// space, and the footer with the account, feedback and settings buttons. It can narrow to a rail
-// of symbols (72 wide, 200 expanded, 0.2 s). The selected section, the collapsed flag and the
-// account popover belong to the window (`controller`, a MainWindowController).
+// space, and the footer with the account, feedback, settings and help buttons; the help popover
+// and the guides it opens belong to it. It can narrow to a rail of symbols (72 wide, 200
+// expanded, 0.2 s). The selected section, the collapsed flag and the account popover belong to
+// the window (`controller`, a MainWindowController).
 Item {
     id: sidebar
     required property var controller
@@ -16,6 +17,7 @@ Item {
 
     // A layer covers the window (tooltips stay away, they would take its Escape).
     property bool covered: false
+    readonly property bool blocked: covered || helpPopover.visible || helpGuides.visible
 
     // The feedback button, for the popover that hangs above it.
     signal feedbackRequested(Item anchor)
@@ -88,7 +90,7 @@ Item {
             Accessible.name: "Collapse sidebar"
             property bool tooltipDismissed: false
             onPressed: tooltipDismissed = true
-            ToolTip.visible: collapseHover.hovered && !tooltipDismissed && !sidebar.covered
+            ToolTip.visible: collapseHover.hovered && !tooltipDismissed && !sidebar.blocked
             ToolTip.delay: 600
             ToolTip.text: "Collapse sidebar"
             Keys.onReturnPressed: clicked()
@@ -193,7 +195,7 @@ Item {
                 objectName: "footerAccount"
                 visible: sidebar.controller.accountAvailable
                 symbol: "person.circle"
-                tooltipAllowed: !sidebar.covered
+                tooltipAllowed: !sidebar.blocked
                 tooltip: "Account"
                 onClicked: sidebar.controller.toggleAccountPopover()
             }
@@ -202,7 +204,7 @@ Item {
                 objectName: "footerFeedback"
                 visible: !sidebar.collapsed && sidebar.controller.feedbackAvailable
                 symbol: "bubble.left"
-                tooltipAllowed: !sidebar.covered
+                tooltipAllowed: !sidebar.blocked
                 tooltip: "Send Feedback"
                 onClicked: {
                     sidebar.controller.bringToFront()
@@ -213,10 +215,32 @@ Item {
                 objectName: "footerSettings"
                 visible: sidebar.controller.settingsAvailable
                 symbol: "gearshape"
-                tooltipAllowed: !sidebar.covered
+                tooltipAllowed: !sidebar.blocked
                 tooltip: "Settings"
                 onClicked: sidebar.controller.openSettings()
             }
+            FooterIcon {
+                id: helpIcon
+                objectName: "footerHelp"
+                visible: sidebar.controller.helpAvailable
+                symbol: "questionmark.circle"
+                tooltipAllowed: !sidebar.blocked
+                tooltip: "Help"
+                onClicked: {
+                    if (!sidebar.collapsed)
+                        sidebar.controller.bringToFront()
+                    helpPopover.toggleAt(helpIcon, sidebar.collapsed)
+                }
+            }
         }
+    }
+
+    HelpPopoverLayer {
+        id: helpPopover
+        controller: sidebar.controller
+    }
+    HelpGuideLayer {
+        id: helpGuides
+        guides: sidebar.controller.helpGuides
     }
 }
