@@ -517,16 +517,26 @@ QString OnboardingV2Engine::transcriptionChip() const
     return QStringLiteral("Ready");
 }
 
-QString OnboardingV2Engine::transcriptionChipRole() const
+namespace {
+
+// The colour of an engine row's chip: green when ready, muted before anything started (`idle`
+// names that state for the row), red when it needs the user, blue while it works.
+QString chipRole(const QString& chip, QLatin1String idle)
 {
-    const QString chip = transcriptionChip();
     if (chip == QLatin1String("Ready"))
         return QStringLiteral("green");
-    if (chip == QLatin1String("Not Started"))
+    if (chip == idle)
         return QStringLiteral("muted");
     if (chip == QLatin1String("Needs Attention"))
         return QStringLiteral("red");
     return QStringLiteral("blue");
+}
+
+}  // namespace
+
+QString OnboardingV2Engine::transcriptionChipRole() const
+{
+    return chipRole(transcriptionChip(), QLatin1String("Not Started"));
 }
 
 bool OnboardingV2Engine::showsRetry() const
@@ -552,14 +562,7 @@ QString OnboardingV2Engine::localChip() const
 
 QString OnboardingV2Engine::localChipRole() const
 {
-    const QString chip = localChip();
-    if (chip == QLatin1String("Ready"))
-        return QStringLiteral("green");
-    if (chip == QLatin1String("Tap to Start"))
-        return QStringLiteral("muted");
-    if (chip == QLatin1String("Needs Attention"))
-        return QStringLiteral("red");
-    return QStringLiteral("blue");
+    return chipRole(localChip(), QLatin1String("Tap to Start"));
 }
 
 QString OnboardingV2Engine::localSubtitle() const
