@@ -41,9 +41,41 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// One QML file shown in a window of `size`, made with `properties`; the engine's warnings kept.
+struct Scene {
+    QQmlEngine engine;
+    QStringList warnings;
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+    QString error;
+
+    Scene(QSize size, const QVariantMap& properties, const QUrl& file, const QByteArray& text = {})
+    {
+        initShellWindows();
+        PloxenQml::prepareEngine(engine);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& e : list)
+                warnings << e.toString();
+        });
+        window.resize(size);
+        QQmlComponent component(&engine);
+        if (text.isEmpty())
+            component.loadUrl(file);
+        else
+            component.setData(text, file);
+        root.reset(component.createWithInitialProperties(properties));
+        if (!root) {
+            error = component.errorString();
+            return;
+        }
+        qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+        window.show();
+        test::processEvents();
+    }
+};
+
 TEST(HelpPopoverQml, MakesItsModelListsTheShortcutsAndOffersWhatTheWindowHas)
 {
-    initShellWindows();
     test::SignedIn t;
     SettingsStore& store = t.make();
     test::VirtualTime time;
@@ -59,21 +91,10 @@ TEST(HelpPopoverQml, MakesItsModelListsTheShortcutsAndOffersWhatTheWindowHas)
     MainWindowController controller(std::move(services));
     controller.registerLayer(MainWindowController::Layer::compactTour, {QUrl(QStringLiteral("qrc:/tour.qml")), {}});
 
-    QQmlEngine engine;
-    PloxenQml::prepareEngine(engine);
-    QStringList warnings;
-    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
-        for (const QQmlError& error : list)
-            warnings << error.toString();
-    });
-    QQuickWindow window;
-    window.resize(400, 700);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/window/HelpPopover.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}}));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    window.show();
-    test::processEvents();
+    Scene scene({400, 700}, {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}},
+                QUrl(QStringLiteral("qrc:/qml/window/HelpPopover.qml")));
+    ASSERT_TRUE(scene.root) << scene.error.toStdString();
+    QObject* root = scene.root.get();
 
     EXPECT_EQ(made, 1);
     EXPECT_EQ(root->findChild<QQuickItem*>(QStringLiteral("helpShortcuts"))->childItems().size(), 7 + 1);  // and the repeater
@@ -82,38 +103,21 @@ TEST(HelpPopoverQml, MakesItsModelListsTheShortcutsAndOffersWhatTheWindowHas)
         ASSERT_TRUE(button) << name;
         EXPECT_TRUE(button->isVisible()) << name;
     }
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(scene.warnings.isEmpty()) << scene.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
-}  // namespace
-
-namespace {
-
-TEST(HelpGuideLayerQml, EachGuideShowsOnItsCardAndClosesItsGuide)
+// What a page shows comes from the guides: the microphone's state, the dictation key.
+TEST(HelpGuideLayerQml, EachGuideShowsOnItsCardWithWhatTheGuidesSay)
 {
-    initShellWindows();
     HelpGuides::Services services;
     services.microphonePresent = [] { return true; };
     services.dictationHint = [] { return QStringLiteral("Hold Right Ctrl to dictate, release to apply"); };
     HelpGuides guides(services);
-    QQmlEngine engine;
-    PloxenQml::prepareEngine(engine);
-    QStringList warnings;
-    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& list) {
-        for (const QQmlError& error : list)
-            warnings << error.toString();
-    });
-    QQuickWindow window;
-    window.resize(1024, 768);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport \"qrc:/qml/window\"\nItem { id: host; required property var guides\n"
-                      "HelpGuideLayer { objectName: \"layer\"; guides: host.guides } }",
-                      QUrl(QStringLiteral("qrc:/qml/window/HelpGuideHost.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("guides"), QVariant::fromValue<QObject*>(&guides)}}));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    window.show();
-    test::processEvents();
+    Scene scene({1024, 768}, {{QStringLiteral("guides"), QVariant::fromValue<QObject*>(&guides)}},
+                QUrl(QStringLiteral("qrc:/qml/window/HelpGuideHost.qml")),
+                "import QtQuick\nimport \"qrc:/qml/window\"\nItem { id: host; required property var guides\n"
+                "HelpGuideLayer { guides: host.guides } }");
+    ASSERT_TRUE(scene.root) << scene.error.toStdString();
     const struct {
         const char* guide;
         const char* shows;
@@ -122,13 +126,13 @@ TEST(HelpGuideLayerQml, EachGuideShowsOnItsCardAndClosesItsGuide)
         SCOPED_TRACE(c.guide);
         guides.show(QString::fromLatin1(c.guide));
         test::processEvents();
-        QQuickItem* shown = findItem(window.contentItem(), QString::fromLatin1(c.shows));
+        QQuickItem* shown = findItem(scene.window.contentItem(), QString::fromLatin1(c.shows));
         ASSERT_TRUE(shown);
         EXPECT_TRUE(shown->isVisible());
         guides.close();
         test::processEvents();
     }
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(scene.warnings.isEmpty()) << scene.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
