@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace ploxen::test {
 
@@ -14,15 +15,24 @@ void processEvents()
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
+    if (condition())
+        return true;
     QElapsedTimer timer;
     timer.start();
-    while (!condition()) {
+    // The loop sleeps until an event comes; the tick wakes it to look again at conditions that
+    // change without one (a file, another process's state). processEvents with a time limit would
+    // not do: it drops WaitForMoreEvents and spins, a whole core for every waiting test.
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(10);
+    for (;;) {
         if (timer.elapsed() >= timeout.count())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (condition())
+            return true;
     }
-    return true;
 }
 
 VirtualTime::VirtualTime() = default;

@@ -540,7 +540,10 @@ bool PloxenOnDesktop::killPloxen()
 
 bool PloxenOnDesktop::waitForLog(const QString& text, std::chrono::milliseconds limit)
 {
-    if (waitUntil([&] { return logText().contains(text); }, limit))
+    // The log's bytes are searched as they are: decoding the whole log at every look costs more
+    // than the wait.
+    const QByteArray wanted = text.toUtf8();
+    if (waitUntil([&] { return log_.contains(wanted); }, limit))
         return true;
     return fail(QStringLiteral("the log never said \"") + text + QStringLiteral("\""));
 }
