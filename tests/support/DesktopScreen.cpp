@@ -7,6 +7,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace ploxen::test {
 
@@ -40,72 +46,25 @@ struct ScreenDisplay {
     int (*previous)(Display*, XErrorEvent*);
 };
 
-QString windowTitle(Display* display, Window window)
+// What one reply of an X request holds; freed with it.
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> owned(Reply* reply)
 {
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    QString title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success && data) {
-        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
-        XFree(data);
-        return title;
-    }
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        title = QString::fromLocal8Bit(name);
-        XFree(name);
-    }
-    return title;
+    return ReplyPtr<Reply>(reply, &std::free);
 }
 
-QMargins frameExtents(Display* display, Window window)
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    QMargins margins;
-    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
-        && data) {
-        if (format == 32 && count == 4) {
-            const auto* values = reinterpret_cast<const long*>(data);
-            // left, right, top, bottom
-            margins = QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
-        }
-        XFree(data);
-    }
-    return margins;
+    const auto reply = owned(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-void collectWindows(Display* display, Window window, const QString& title, std::optional<ScreenWindow>& best)
+QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
 {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable && windowTitle(display, window) == title) {
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        const QRect client(x, y, attributes.width, attributes.height);
-        if (!best || client.width() * client.height() > best->client.width() * best->client.height())
-            best = ScreenWindow{client, client.marginsAdded(frameExtents(display, window))};
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return;
-    for (unsigned int i = 0; i < count; ++i)
-        collectWindows(display, children[i], title, best);
-    if (children)
-        XFree(children);
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
 }
 
 }  // namespace
@@ -136,11 +95,87 @@ QImage grabScreen(const QString& displayName)
 
 std::optional<ScreenWindow> findScreenWindow(const QString& displayName, const QString& title)
 {
-    const ScreenDisplay display(displayName);
-    if (!display)
+    // Desktop tests look for a window at every tick of a wait, so a look asks the whole tree at
+    // once: the requests about one level of windows go out together and their answers are read
+    // afterwards, a few round trips in all instead of several for every window.
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(displayName.toLocal8Bit().constData(), &screenNumber);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> closer(connection, &xcb_disconnect);
+    if (xcb_connection_has_error(connection))
         return std::nullopt;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return std::nullopt;
+    const xcb_window_t root = screens.data->root;
+    const xcb_atom_t netName = atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t frameExtents = atom(connection, "_NET_FRAME_EXTENTS");
+
+    // Windows come and go while the tree is read: a request about one that has just gone has no
+    // answer, and the window is then simply not counted.
+    std::vector<xcb_window_t> matches;
+    std::vector<xcb_window_t> level{root};
+    while (!level.empty()) {
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (const xcb_window_t window : level) {
+            attributes.push_back(xcb_get_window_attributes(connection, window));
+            trees.push_back(xcb_query_tree(connection, window));
+        }
+        std::vector<xcb_window_t> viewable;
+        std::vector<xcb_window_t> next;
+        for (size_t i = 0; i < level.size(); ++i) {
+            const auto state = owned(xcb_get_window_attributes_reply(connection, attributes[i], nullptr));
+            if (state && state->map_state == XCB_MAP_STATE_VIEWABLE)
+                viewable.push_back(level[i]);
+            const auto tree = owned(xcb_query_tree_reply(connection, trees[i], nullptr));
+            if (tree) {
+                const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+        // The title: _NET_WM_NAME in UTF-8, or else the older WM_NAME.
+        std::vector<xcb_get_property_cookie_t> names;
+        std::vector<xcb_get_property_cookie_t> oldNames;
+        for (const xcb_window_t window : viewable) {
+            names.push_back(xcb_get_property(connection, 0, window, netName, utf8, 0, 1024));
+            oldNames.push_back(xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024));
+        }
+        for (size_t i = 0; i < viewable.size(); ++i) {
+            const auto name = owned(xcb_get_property_reply(connection, names[i], nullptr));
+            const auto oldName = owned(xcb_get_property_reply(connection, oldNames[i], nullptr));
+            QString windowTitle;
+            if (name && name->type != XCB_ATOM_NONE)
+                windowTitle = QString::fromUtf8(propertyBytes(name.get()));
+            else if (oldName && oldName->type == XCB_ATOM_STRING && oldName->format == 8)
+                windowTitle = QString::fromLocal8Bit(propertyBytes(oldName.get()));
+            if (windowTitle == title)
+                matches.push_back(viewable[i]);
+        }
+        level = std::move(next);
+    }
+
     std::optional<ScreenWindow> best;
-    collectWindows(display.get(), DefaultRootWindow(display.get()), title, best);
+    for (const xcb_window_t window : matches) {
+        const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        const auto place = owned(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+        if (!geometry || !place)
+            continue;
+        const QRect client(place->dst_x, place->dst_y, geometry->width, geometry->height);
+        if (best && client.width() * client.height() <= best->client.width() * best->client.height())
+            continue;
+        QMargins margins;
+        const auto extents = owned(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, frameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (extents && extents->format == 32 && xcb_get_property_value_length(extents.get()) == 16) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+            // left, right, top, bottom
+            margins = QMargins(int(values[0]), int(values[2]), int(values[1]), int(values[3]));
+        }
+        best = ScreenWindow{client, client.marginsAdded(margins)};
+    }
     return best;
 }
 
