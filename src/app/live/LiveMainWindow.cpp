@@ -22,6 +22,10 @@
 #include "ui/home/HomeSetupCardsModel.h"
 #include "ui/home/QuickActionsModel.h"
 #include "ui/home/UsageSnapshot.h"
+#include "ui/home/earlier/EarlierHomeModel.h"
+#include "ui/home/earlier/HomeLayoutsModel.h"
+#include "ui/home/earlier/OverviewDashboardModel.h"
+#include "audio/SystemAudioInputMonitor.h"
 #include "ui/theme/Theme.h"
 #include "ui/timers/WorkTimerPageModel.h"
 #include "ui/window/HelpGuides.h"
@@ -39,6 +43,7 @@ static void initPageResources()
     Q_INIT_RESOURCE(DictionaryPage);
     Q_INIT_RESOURCE(HistoryPage);
     Q_INIT_RESOURCE(HomePage);
+    Q_INIT_RESOURCE(HomeLayouts);
     Q_INIT_RESOURCE(OnboardingSetup);
     Q_INIT_RESOURCE(WorkTimerPage);
 }
@@ -185,6 +190,74 @@ HomeOverviewModel* makeOverview(const Dependencies& d, const std::shared_ptr<Usa
     return overview;
 }
 
+// Hands the feedback to the store and tells the dashboard how far it went.
+QCoro::Task<void> submitDashboardFeedback(FeedbackManager* feedback, FeedbackEntry entry,
+                                          std::function<void(OverviewDashboardModel::Outcome)> done)
+{
+    const FeedbackManager::SubmitResult result = co_await feedback->submitAwaitingCloudSync(std::move(entry));
+    switch (result.kind) {
+    case FeedbackManager::SubmitResult::Kind::syncedToCloud: done(OverviewDashboardModel::Outcome::sent); break;
+    case FeedbackManager::SubmitResult::Kind::savedLocallyOnly: done(OverviewDashboardModel::Outcome::saved); break;
+    case FeedbackManager::SubmitResult::Kind::failedLocally: done(OverviewDashboardModel::Outcome::failed); break;
+    }
+}
+
+// One of the alternative home layouts: its model and, beside the three with a statistics
+// column, the dashboard's.
+struct EarlierHomeDependencies {
+    SettingsStore& settings;
+    NotificationCenter& center;
+    Scheduler& scheduler;
+    Clipboard& clipboard;
+    AuthManager* account = nullptr;
+    FeedbackManager* feedback = nullptr;
+    SystemAudioInputMonitor* microphone = nullptr;
+    std::function<void(const QUuid&)> retry {};
+    std::function<QString()> routeTag {};
+};
+
+QObject* makeEarlierHome(const EarlierHomeDependencies& d, EarlierHomePolicy::Layout layout, MainWindowController& window, QObject* parent)
+{
+    AuthManager* account = d.account;
+    const auto synced = [account]() -> std::optional<std::pair<qint64, qint64>> {
+        if (!account || !account->isSignedIn())
+            return std::nullopt;
+        return std::make_pair(account->usageSummary().totalWords, account->usageSummary().cloudWords);
+    };
+    EarlierHomeModel::Services services{d.center, d.settings, d.scheduler, d.clipboard, &window};
+    services.retry = d.retry;
+    services.syncedUsage = [synced]() -> std::optional<EarlierHomeModel::SyncedUsage> {
+        const auto usage = synced();
+        if (!usage)
+            return std::nullopt;
+        return EarlierHomeModel::SyncedUsage{usage->first, usage->second};
+    };
+    if (SystemAudioInputMonitor* microphone = d.microphone)
+        services.microphoneName = [microphone] { return microphone->currentInputName(); };
+    auto* model = new EarlierHomeModel(layout, std::move(services), parent);
+    if (layout == EarlierHomePolicy::Layout::dashboard)
+        return model;
+    OverviewDashboardModel::Services dashboard{d.settings, d.scheduler};
+    dashboard.syncedUsage = [synced]() -> std::optional<OverviewDashboardModel::SyncedUsage> {
+        const auto usage = synced();
+        if (!usage)
+            return std::nullopt;
+        return OverviewDashboardModel::SyncedUsage{usage->first, usage->second};
+    };
+    if (const auto routeTag = d.routeTag)
+        dashboard.dictationStaysLocal = [routeTag] { return routeTag() == QLatin1String("Local"); };
+    if (FeedbackManager* feedback = d.feedback) {
+        dashboard.submit = [feedback](FeedbackEntry entry, std::function<void(OverviewDashboardModel::Outcome)> done) {
+            startDetached(submitDashboardFeedback(feedback, std::move(entry), std::move(done)), QStringLiteral("Home.dashboardFeedback"));
+        };
+    }
+    auto* figures = new OverviewDashboardModel(std::move(dashboard));
+    if (account)
+        QObject::connect(account, &AuthManager::usageSummaryChanged, figures, &OverviewDashboardModel::usageChanged);
+    model->setDashboard(figures);
+    return model;
+}
+
 }  // namespace
 
 MainWindowController* makeController(Dependencies d, QObject* parent)
@@ -263,21 +336,37 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
             d.automationEnabled});
     }
     const auto home = std::make_shared<const Dependencies>(d);
-    controller->registerPage(PloxenViewType::home,
-                             {QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml")),
-                              [home, settings, center, microphone, clipboard, scheduler, retry, savedIds, usage](
-                                  MainWindowController& window, QObject* owner) -> QObject* {
-                                  auto* page = new HomePageModel({*center, *settings, &window, microphone}, owner);
-                                  if (clipboard) {
-                                      HomeHistoryModel::Services history{*settings, *scheduler, *clipboard};
-                                      history.retry = retry;
-                                      history.window = &window;
-                                      history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
-                                      page->setHistory(new HomeHistoryModel(std::move(history)));
-                                  }
-                                  page->setOverview(makeOverview(*home, usage, page));
-                                  return page;
-                              }});
+    controller->registerPage(
+        PloxenViewType::home,
+        {QUrl(QStringLiteral("qrc:/qml/home/HomeLayouts.qml")),
+         [home, settings, center, microphone, clipboard, scheduler, retry, savedIds, usage](MainWindowController& window,
+                                                                                             QObject* owner) -> QObject* {
+             HomeLayoutsModel::Services layouts;
+             // The layout chosen is kept with the device's preferences.
+             layouts.preferences = home->deviceDefaults;
+             layouts.window = &window;
+             QPointer<MainWindowController> shown(&window);
+             layouts.makeContent = [=](EarlierHomePolicy::Layout layout, QObject* parent) -> QObject* {
+                 if (!shown)
+                     return nullptr;
+                 if (layout != EarlierHomePolicy::Layout::live && clipboard) {
+                     return makeEarlierHome({*settings, *center, *scheduler, *clipboard, home->account, home->feedback, microphone, retry,
+                                             home->routeTag},
+                                            layout, *shown, parent);
+                 }
+                 auto* page = new HomePageModel({*center, *settings, shown.data(), microphone}, parent);
+                 if (clipboard) {
+                     HomeHistoryModel::Services history{*settings, *scheduler, *clipboard};
+                     history.retry = retry;
+                     history.window = shown.data();
+                     history.loadSavedRecordings = savedRecordingsLoader(savedIds, page);
+                     page->setHistory(new HomeHistoryModel(std::move(history)));
+                 }
+                 page->setOverview(makeOverview(*home, usage, page));
+                 return page;
+             };
+             return new HomeLayoutsModel(std::move(layouts), owner);
+         }});
     controller->registerPage(PloxenViewType::dictionary,
                              {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
                               [settings, center](MainWindowController&, QObject* owner) {

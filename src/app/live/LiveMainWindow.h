@@ -33,6 +33,7 @@ class NotificationCenter;
 class Scheduler;
 class SettingsStore;
 class SystemAudioInputMonitor;
+class UserDefaults;
 class WorkTimerEngine;
 
 namespace LiveMainWindow {
@@ -69,7 +70,8 @@ struct Dependencies {
     AccessibilityTrust* accessibilityTrust = nullptr;
     HotkeyManager* hotkeys = nullptr;
     SystemSettingsNavigator* settingsPanes = nullptr;
-    // The device-wide preferences the usage snapshot keeps its mark in; none: no snapshot.
+    // The device-wide preferences: the usage snapshot keeps its mark there and the home section the
+    // layout chosen; none: no snapshot, and the layout is kept for the session only.
     std::shared_ptr<UserDefaults> deviceDefaults;
     // Whether the secret store holds the own keys; blocks, so it runs off the main thread.
     std::function<std::pair<bool, bool>()> storedOwnKeys;
