@@ -8,6 +8,8 @@ AbstractButton {
     id: control
     property real ringRadius: 6
     padding: 0
+    // Hover looks follow the pointer wherever the platform offers hover at all.
+    hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: text
