@@ -68,6 +68,7 @@ Column {
                     Behavior on color { ColorAnimation { duration: 200 } }
                 }
                 BusyIndicator {
+                    objectName: "areaSpinner"
                     anchors.centerIn: parent
                     visible: root.status === "processing"
                     running: visible
@@ -81,6 +82,7 @@ Column {
                     color: "black"
                 }
                 Symbol {
+                    objectName: "areaWarning"
                     anchors.centerIn: parent
                     visible: root.status !== "processing" && !root.recording && root.status === "error"
                     name: "exclamationmark.triangle.fill"
