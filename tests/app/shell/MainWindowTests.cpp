@@ -20,6 +20,7 @@
 #include "ui/dictionary/DictionaryPageModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomePageModel.h"
+#include "ui/home/earlier/HomeLayoutsModel.h"
 #include "platform/Clipboard.h"
 #include "ui/window/MainWindowController.h"
 
@@ -127,7 +128,10 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(controller->currentViewId(), QStringLiteral("home"));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }));
-    EXPECT_NE(qobject_cast<HomePageModel*>(controller->pageModel()), nullptr);
+    // Home shows the layout the user chose, the live page unless another was chosen.
+    auto* layouts = qobject_cast<HomeLayoutsModel*>(controller->pageModel());
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_NE(qobject_cast<HomePageModel*>(layouts->content()), nullptr);
     controller->selectView(QStringLiteral("history"));
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<HistoryViewModel*>(controller->pageModel()) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }));
