@@ -6,8 +6,8 @@
 // dictation, as the engine holds it for a while.
 //
 // Qt Multimedia connects to the sound server once per process, when it first looks for devices,
-// and reads PULSE_SERVER then. The parent test therefore starts the server and runs the checks in
-// a child process of this same binary with PULSE_SERVER set from the start.
+// and reads PULSE_SERVER then. Each test therefore starts the server and goes on in a child process
+// of this same binary with PULSE_SERVER set from the start.
 #include "audio/AudioEngine.h"
 
 #include "AudioEngineDelegateFake.h"
@@ -63,14 +63,13 @@ int ourRecordingStreams()
                    .count(QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid())));
 }
 
-TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
+// The current test again, in a child of this binary that has a private sound server (a null sink
+// whose monitor is the microphone) and the fixture from its start.
+void runWithSoundServer()
 {
-    if (isChild())
-        GTEST_SKIP() << "the parent's own test";
     test::PulseAudioServer server;
     if (!server.available())
         PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
-
     if (!server.addMicrophone())
         PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
 
@@ -82,47 +81,35 @@ TEST(RealAudioPath, RecordsAWavFixturePlayedIntoANullSink)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(WavFile::encodePcm16(test::tone(48000, 2, kToneSeconds, kToneHz, kToneAmplitude)));
     }
-
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PULSE_SERVER"), server.serverAddress());
     environment.insert(QString::fromLatin1(kChildMarker), QStringLiteral("1"));
     environment.insert(QString::fromLatin1(kFixtureVariable), fixture);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RealAudioPathInChild.*")});
-    ASSERT_TRUE(child.waitForFinished(90000)) << "the child did not finish";
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << qPrintable(output);
-    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << qPrintable(output);
-    // The measurements the child printed.
-    for (const QString& line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("[measure]")))
-            std::printf("%s\n", qPrintable(line));
-    }
+    test::runCurrentTestInChild(environment, 90s);
 }
 
-// Everything below runs only inside the parent's child process.
-class RealAudioPathInChild : public ::testing::Test {
+class RealAudioPath : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The test itself goes on in a child that has the sound server (runWithSoundServer).
         if (!isChild())
-            GTEST_SKIP() << "runs inside RealAudioPath's child process, which has the sound server from its start";
+            return;
         realInput = std::make_unique<QtAudioInput>();
         // The backend fills its device list from the server's replies, shortly after connecting.
         test::waitUntil([&] { return (device = realInput->defaultDevice()).has_value(); }, 5s);
         ASSERT_TRUE(device) << "Qt Multimedia sees no input on the test sound server";
     }
 
-    // Made only in the child, so that the parent's Qt Multimedia never looks for devices here.
+    // Made only in the child, so that the test run's Qt Multimedia never looks for devices here.
     std::unique_ptr<QtAudioInput> realInput;
     std::optional<AudioInputDevice> device;
 };
 
-TEST_F(RealAudioPathInChild, DictationOfThePlayedToneStopsAfterTheSilenceThatFollows)
+TEST_F(RealAudioPath, DictationOfThePlayedToneStopsAfterTheSilenceThatFollows)
 {
+    if (!isChild())
+        return runWithSoundServer();
     test::LogCapture logs;
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
@@ -192,8 +179,10 @@ TEST_F(RealAudioPathInChild, DictationOfThePlayedToneStopsAfterTheSilenceThatFol
 // After a dictation the engine holds the microphone open for a while: a dictation then begins with
 // what was playing at the press (its first buffer is there when the start returns, and it holds
 // the tone). When the hold passes without a start, the sound server has no stream of ours left.
-TEST_F(RealAudioPathInChild, ADictationSoonAfterAnotherBeginsWithTheSoundAtThePressThenTheMicrophoneCloses)
+TEST_F(RealAudioPath, ADictationSoonAfterAnotherBeginsWithTheSoundAtThePressThenTheMicrophoneCloses)
 {
+    if (!isChild())
+        return runWithSoundServer();
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
     AccountDataScope scope(domain, notifications);
@@ -241,8 +230,10 @@ TEST_F(RealAudioPathInChild, ADictationSoonAfterAnotherBeginsWithTheSoundAtThePr
 
 // A warm input hands each capture its first buffer before the start returns, start after start,
 // and live audio follows. Prints how long the first buffer and the first live one took.
-TEST_F(RealAudioPathInChild, AWarmInputHandsOverTheFirstBufferBeforeTheStartReturns)
+TEST_F(RealAudioPath, AWarmInputHandsOverTheFirstBufferBeforeTheStartReturns)
 {
+    if (!isChild())
+        return runWithSoundServer();
     ASSERT_TRUE(realInput->prewarm(*device).ok());
     ASSERT_TRUE(realInput->isWarm());
     // A freshly opened stream gets its first audio when the server next renders, up to 2 s later

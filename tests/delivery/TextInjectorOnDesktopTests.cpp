@@ -4,8 +4,8 @@
 // clipboard, and is read back over AT-SPI; other clipboard clients (xclip, a clipboard manager)
 // copy while it runs.
 //
-// The clipboard is the X server's only for a process whose Qt runs on that server, so the parent
-// test starts the servers and runs the checks in a child process of this same binary on xcb.
+// The clipboard is the X server's only for a process whose Qt runs on that server, so each test
+// starts the servers and goes on in a child process of this same binary on xcb.
 #include "delivery/LastInsertionTracker.h"
 #include "delivery/SystemTextInjectionAdapters.h"
 #include "delivery/TextInjector.h"
@@ -43,10 +43,10 @@ constexpr Duration kDesktopReadBackWindow = std::chrono::seconds(2);
 
 bool isDesktopChild() { return qEnvironmentVariableIsSet(kDesktopChildMarker); }
 
-TEST(TextInjectorOnDesktop, PastesIntoRealApplicationsAndReadsThemBack)
+// The current test again, in a child of this binary whose Qt runs on a headless X server with a
+// window manager, and whose session bus carries an accessibility bus.
+void runOnDesktop()
 {
-    if (isDesktopChild())
-        GTEST_SKIP() << "the parent's own test";
     for (const char* program : {"zenity", "xterm", "xclip"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             PLOXEN_MISSING_REAL_COMPONENT() << program << " is not installed (scripts/bootstrap installs it)";
@@ -69,29 +69,16 @@ TEST(TextInjectorOnDesktop, PastesIntoRealApplicationsAndReadsThemBack)
             PLOXEN_MISSING_REAL_COMPONENT() << "the accessibility bus could not be started: " << qPrintable(error);
     }
 
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kDesktopChildMarker), QStringLiteral("1"));
     environment.insert(QStringLiteral("DISPLAY"), xvfb.display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.remove(QStringLiteral("NO_AT_BRIDGE"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TextInjectorOnDesktopInChild.*")});
-    const bool finished = child.waitForFinished(240000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const QString output = QString::fromUtf8(child.readAll());
-    ASSERT_TRUE(finished) << "the child did not finish\n" << qPrintable(output);
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ]"))) << qPrintable(output);
+    test::runCurrentTestInChild(environment, 120s);
 }
 
-// --- Everything below runs only inside the parent's child process ---------------------------------
+// --- The tests, each in its child (runOnDesktop) --------------------------------------------------
 
 // One application started for a test, ended by its own process id.
 struct DesktopApp {
@@ -99,12 +86,13 @@ struct DesktopApp {
     RunningApplicationInfo info;
 };
 
-class TextInjectorOnDesktopInChild : public ::testing::Test {
+class TextInjectorOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The test itself goes on in a child on the desktop (runOnDesktop).
         if (!isDesktopChild())
-            GTEST_SKIP() << "runs inside TextInjectorOnDesktop's child process, on the parent's X server";
+            return;
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QString error;
         ax = AtspiAccessibility::create(QDBusConnection::sessionBus(), &error);
@@ -308,8 +296,10 @@ protected:
     DesktopApp manager;
 };
 
-TEST_F(TextInjectorOnDesktopInChild, AStrictPasteIntoAGtkEntryIsReadBackAndTheClipboardComesBack)
+TEST_F(TextInjectorOnDesktop, AStrictPasteIntoAGtkEntryIsReadBackAndTheClipboardComesBack)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     copyElsewhere(QStringLiteral("the user's copy"));
     startZenity();
     const auto target = capture->captureExactEditableTarget(zenity.info);
@@ -322,8 +312,10 @@ TEST_F(TextInjectorOnDesktopInChild, AStrictPasteIntoAGtkEntryIsReadBackAndTheCl
     EXPECT_EQ(tracker.lastText(), QStringLiteral("see you at noon."));
 }
 
-TEST_F(TextInjectorOnDesktopInChild, AStrictPasteIntoAQtLineEditIsReadBack)
+TEST_F(TextInjectorOnDesktop, AStrictPasteIntoAQtLineEditIsReadBack)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     copyElsewhere(QStringLiteral("kept"));
     startLineEdit(QStringLiteral("Hi "));
     const auto target = capture->captureExactEditableTarget(lineEdit.info);
@@ -334,8 +326,10 @@ TEST_F(TextInjectorOnDesktopInChild, AStrictPasteIntoAQtLineEditIsReadBack)
     EXPECT_EQ(readSelection(QStringLiteral("clipboard")), QStringLiteral("kept"));
 }
 
-TEST_F(TextInjectorOnDesktopInChild, ACopyMadeWhileTheDeliveryRunsIsKeptAndNothingIsPasted)
+TEST_F(TextInjectorOnDesktop, ACopyMadeWhileTheDeliveryRunsIsKeptAndNothingIsPasted)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     // A long pause between the clipboard write and the keystroke leaves room for the copy.
     makeInjector(TextInjector::Timing{180ms, 1500ms, 2500ms, kDesktopReadBackWindow});
     copyElsewhere(QStringLiteral("older copy"));
@@ -353,8 +347,10 @@ TEST_F(TextInjectorOnDesktopInChild, ACopyMadeWhileTheDeliveryRunsIsKeptAndNothi
     EXPECT_EQ(readSelection(QStringLiteral("clipboard")), QStringLiteral("fresh copy"));
 }
 
-TEST_F(TextInjectorOnDesktopInChild, ATargetThatLostTheFocusGetsNothingAndNeitherDoesTheNewWindow)
+TEST_F(TextInjectorOnDesktop, ATargetThatLostTheFocusGetsNothingAndNeitherDoesTheNewWindow)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     makeInjector(TextInjector::Timing{180ms, 1500ms, 2500ms, kDesktopReadBackWindow});
     copyElsewhere(QStringLiteral("user's"));
     startZenity();
@@ -383,8 +379,10 @@ TEST_F(TextInjectorOnDesktopInChild, ATargetThatLostTheFocusGetsNothingAndNeithe
     }
 }
 
-TEST_F(TextInjectorOnDesktopInChild, APasswordFieldNeverReceivesDictation)
+TEST_F(TextInjectorOnDesktop, APasswordFieldNeverReceivesDictation)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     // A GTK form with a name and a password field; the name field has the focus first. (Qt 6.4
     // shows its password fields to the accessibility bus as ordinary empty text fields, so only a
     // toolkit that names them can be kept out.)
@@ -410,8 +408,10 @@ TEST_F(TextInjectorOnDesktopInChild, APasswordFieldNeverReceivesDictation)
     EXPECT_EQ(fieldText(zenity), QString());
 }
 
-TEST_F(TextInjectorOnDesktopInChild, XtermGetsThePrimarySelectionPastedAndTheClipboardIsLeftAlone)
+TEST_F(TextInjectorOnDesktop, XtermGetsThePrimarySelectionPastedAndTheClipboardIsLeftAlone)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString output = folder.filePath(QStringLiteral("typed"));
@@ -436,8 +436,10 @@ TEST_F(TextInjectorOnDesktopInChild, XtermGetsThePrimarySelectionPastedAndTheCli
     EXPECT_EQ(readSelection(QStringLiteral("primary")), QStringLiteral("selection comes back"));
 }
 
-TEST_F(TextInjectorOnDesktopInChild, AClipboardManagerTakingEveryWriteOverDoesNotBlockThePaste)
+TEST_F(TextInjectorOnDesktop, AClipboardManagerTakingEveryWriteOverDoesNotBlockThePaste)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     manager.process = std::make_unique<QProcess>();
     manager.process->start(test::atspiLineEditHelperPath(), {QStringLiteral("--clipboard-manager")});
     ASSERT_TRUE(test::waitUntil([&] { return manager.process->readAllStandardOutput().contains("ready"); }, 10s));
@@ -451,8 +453,10 @@ TEST_F(TextInjectorOnDesktopInChild, AClipboardManagerTakingEveryWriteOverDoesNo
     EXPECT_TRUE(test::waitUntil([&] { return readSelection(QStringLiteral("clipboard")) == QStringLiteral("the user's copy"); }, 5s));
 }
 
-TEST_F(TextInjectorOnDesktopInChild, UndoAndBackspacesReachOnlyTheApplicationThatGotThePaste)
+TEST_F(TextInjectorOnDesktop, UndoAndBackspacesReachOnlyTheApplicationThatGotThePaste)
 {
+    if (!isDesktopChild())
+        return runOnDesktop();
     startZenity();
     startLineEdit(QStringLiteral("typed by hand "));
     EXPECT_EQ(inject(QStringLiteral("pasted"), lineEdit.info)->result, TextDeliveryResult::pastedUnverified);

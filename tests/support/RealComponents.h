@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
+
+#include <chrono>
+
 namespace ploxen::test {
 
 // True when the CI variable says this is a CI run ("true" or "1").
@@ -23,6 +27,13 @@ bool realComponentsRequired();
 
 // Whether this process's Qt runs on the xcb platform with an X display.
 bool onXcbDisplay();
+
+// Runs the current test again, alone, in a child of this binary with `environment` (a test that
+// needs a process set up from its start: a sound server Qt reads once, an X display), and makes
+// the child's outcome this test's: a failure, a skip or no end within `limit` fails it. The lines
+// the child printed that start with "[measure]" are printed here. The test returns right after it;
+// in the child (told apart by a variable `environment` sets) it runs for real.
+void runCurrentTestInChild(QProcessEnvironment environment, std::chrono::milliseconds limit = std::chrono::minutes(2));
 
 // For a test that needs Qt's xcb platform on an X display, in a run on another platform (the
 // offscreen test run): runs the current test again in a child of this binary, on xcb and an Xvfb

@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,9 @@ protected:
     void SetUp() override
     {
         if (!server.available())
-            GTEST_SKIP() << qPrintable(server.whyUnavailable());
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(server.whyUnavailable());
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-            GTEST_SKIP() << "xclip is not installed (scripts/bootstrap installs it)";
+            PLOXEN_MISSING_REAL_COMPONENT() << "xclip is not installed (scripts/bootstrap installs it)";
         QString error;
         reader = X11SelectionReader::open(server.display(), time.scheduler(), &error);
         ASSERT_TRUE(reader) << error.toStdString();
