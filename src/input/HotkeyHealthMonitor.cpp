@@ -118,7 +118,6 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
 {
     if (ops_.isRecording())
         return;
-    ops_.cancelArmedChords();
     if (isCircuitOpen()) {
         updateHotkeyHealthUI(trigger + QStringLiteral(":circuitOpen"));
         ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":circuitOpen"));
@@ -137,6 +136,8 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
             updateHotkeyHealthUI(trigger + QStringLiteral(":circuitBlocked"));
             return;
         }
+        // The restart forgets the keys held: a chord armed before it could never be let go.
+        ops_.cancelArmedChords();
         ops_.restartHotkeyManager();
         std::weak_ptr<int> alive = lifetime_;
         scheduler_.schedule(secondsToDuration(postRestartDelay), [this, alive, trigger] {

@@ -40,6 +40,8 @@ public:
     // What the monitor reads and drives; every member must be set.
     struct Operations {
         std::function<bool()> isRecording;
+        // Drops the chord starts and release stops that wait: called right before a restart,
+        // which forgets the keys held; a chord held through a check without one is kept.
         std::function<void()> cancelArmedChords;
         std::function<bool()> isAccessibilityTrusted;
         std::function<HotkeyInputState()> inputState;

@@ -574,18 +574,18 @@ TEST(LiveAppServices, AMissingMicrophoneIsToldOnceWithThisDesktopsRemedy)
     EXPECT_EQ(h.tray.messages.size(), 2);
 }
 
-TEST(LiveAppServices, AHealthCheckCancelsTheArmedChordStarts)
+TEST(LiveAppServices, AHealthCheckWhileTheKeyListenerRunsKeepsTheArmedChordStart)
 {
     LiveAppServicesHarness h;
     h.start();
     bool activated = false;
     h.delegate->commandHotkeyLifecycle().armStart(CommandHotkeyLifecycleCoordinator::Mode::translate, 500'000'000,
                                                   [&activated] { activated = true; });
-    ASSERT_TRUE(h.delegate->commandHotkeyLifecycle().hasPendingStart(CommandHotkeyLifecycleCoordinator::Mode::translate));
+    // Nothing is restarted, so the keys held are still known: the chord held starts its recording.
     h.live->hotkeys().evaluateHotkeyHealth(QStringLiteral("test"));
-    EXPECT_FALSE(h.delegate->commandHotkeyLifecycle().hasPendingStart(CommandHotkeyLifecycleCoordinator::Mode::translate));
+    EXPECT_TRUE(h.delegate->commandHotkeyLifecycle().hasPendingStart(CommandHotkeyLifecycleCoordinator::Mode::translate));
     h.settingsHarness.time.advance(std::chrono::seconds(1));
-    EXPECT_FALSE(activated);
+    EXPECT_TRUE(activated);
 }
 
 TEST(LiveAppServices, MemoryCleanUpRemovesOnlyTheSavedRecordingsNothingNeeds)

@@ -94,6 +94,8 @@ TEST_F(HotkeyHealthMonitorTest, RetryTimerOpensTheCircuitAtTheSeventhRestartRequ
     monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
     EXPECT_EQ(restarts, 6);
     EXPECT_EQ(healthFile, QStringList({"didBecomeActive:circuitOpen:degraded", "didBecomeActive:circuitOpen"}));
+    // Armed chords are dropped only with a restart, which forgets the keys held.
+    EXPECT_EQ(chordCancels, 6);
 }
 
 TEST_F(HotkeyHealthMonitorTest, PressAndReleaseCloseTheCircuitAndReArmTheOneTimeHint)
@@ -170,6 +172,8 @@ TEST_F(HotkeyHealthMonitorTest, ARunningListenerIsReadAgainNeverRestarted)
     monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
     monitor->evaluateHotkeyHealth(QStringLiteral("fnDispatchWatchdog"));
     EXPECT_EQ(restarts, 0);
+    // A chord held meanwhile still starts its command: only a restart forgets the keys held.
+    EXPECT_EQ(chordCancels, 0);
     EXPECT_EQ(state, HotkeyInputState::readyEventTap);
     EXPECT_FALSE(monitor->isRetryTimerRunning());
     EXPECT_EQ(healthFile, QStringList({"retryTimer:ready", "didBecomeActive:ready", "fnDispatchWatchdog:ready"}));
@@ -180,6 +184,7 @@ TEST_F(HotkeyHealthMonitorTest, ARunningListenerIsReadAgainNeverRestarted)
     trusted = false;
     monitor->evaluateHotkeyHealth(QStringLiteral("didBecomeActive"));
     EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(chordCancels, 0);
     EXPECT_EQ(prompts, QStringList({"hotkeyHealth:didBecomeActive"}));
 }
 

@@ -55,10 +55,15 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
 
     HotkeyHealthMonitor::Operations ops;
     ops.isRecording = [this] { return delegate_ && delegate_->state().isRecording; };
-    // The chord arming lives inside the delegate; a restart resets the key state anyway.
+    // The chord arming lives inside the delegate; the restart that follows resets the key state.
     ops.cancelArmedChords = [this] {
-        if (delegate_)
-            delegate_->commandHotkeyLifecycle().cancelAll();
+        if (!delegate_)
+            return;
+        using Mode = CommandHotkeyLifecycleCoordinator::Mode;
+        CommandHotkeyLifecycleCoordinator& chords = delegate_->commandHotkeyLifecycle();
+        if (chords.hasAnyPendingStart({Mode::translate, Mode::aiCommand, Mode::agentCommand}))
+            LogLine("[HotkeyManager]", QStringLiteral("🧭")).text(QStringLiteral("Armed chord start cancelled for a hotkey restart"));
+        chords.cancelAll();
     };
     ops.isAccessibilityTrusted = [trust] { return trust->isTrusted(); };
     ops.inputState = [this] { return manager().inputState()(); };
