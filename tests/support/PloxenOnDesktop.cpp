@@ -270,10 +270,33 @@ bool PloxenOnDesktop::focusTarget()
                                             QLatin1Char('^') + kDesktopTargetTitle + QLatin1Char('$'), QStringLiteral("windowactivate"),
                                             QStringLiteral("--sync")});
         if (activated && waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 5s))
-            return true;
+            return waitUntilPloxenInactive();
         waitUntil([] { return false; }, 500ms);
     }
     return fail(QStringLiteral("the GTK field did not take the focus back: ") + error_);
+}
+
+bool PloxenOnDesktop::waitUntilPloxenInactive()
+{
+    // Qt tells the application it lost the focus a moment after the window manager moved it
+    // (400 ms, longer on a busy machine); a trigger key pressed before that would be followed by
+    // the application resigning active in the middle of the dictation.
+    const qint64 pid = ploxen_.processId();
+    if (pid <= 0)
+        return true;
+    const auto anyWindowActive = [&] {
+        for (const AccessibleElement& root : ax_->applications()) {
+            if (ax_->processIdentifier(root) != pid)
+                continue;
+            for (const AccessibleElement& window : ax_->children(root).value_or(QList<AccessibleElement>{})) {
+                const auto states = ax_->states(window);
+                if (states && states->has(AccessibleState::active))
+                    return true;
+            }
+        }
+        return false;
+    };
+    return waitUntil([&] { return !anyWindowActive(); }, 10s) || fail(QStringLiteral("ploxen kept a window active"));
 }
 
 bool PloxenOnDesktop::clearField()

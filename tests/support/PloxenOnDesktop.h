@@ -165,6 +165,9 @@ public:
     QList<QJsonObject> historyEntries() const;
 
 private:
+    // Until no window of the running copy is active any more (true when none runs).
+    bool waitUntilPloxenInactive();
+
     bool fail(const QString& reason);
     QProcessEnvironment desktopEnvironment() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
