@@ -317,10 +317,11 @@ bool isSelectionOwned(const QString& display, const QByteArray& name)
 namespace {
 
 // Waits until `selection` is owned on `display` while `process` runs; false with the reason kept.
-bool waitForSelectionOwner(QProcess& process, const QString& display, const QByteArray& selection, QString* reason)
+bool waitForSelectionOwner(QProcess& process, const QString& display, const QByteArray& selection, QString* reason,
+                           int limitMs = kStartTimeoutMs)
 {
     const bool owned = waitFor(
-        [&] { return process.state() != QProcess::Running || isSelectionOwned(display, selection); }, kStartTimeoutMs);
+        [&] { return process.state() != QProcess::Running || isSelectionOwned(display, selection); }, limitMs);
     if (owned && process.state() == QProcess::Running) return true;
     *reason = QString::fromLatin1(selection) + QStringLiteral(" was never taken: ") +
               QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).right(400);
@@ -365,7 +366,10 @@ ClipboardManager::ClipboardManager(QProcessEnvironment environment)
     if (!launch(QStringLiteral("xfsettingsd"), {QStringLiteral("--disable-wm-check")}, environment))
         return;
     QString reason;
-    if (!waitForSelectionOwner(*process_, display, "CLIPBOARD_MANAGER", &reason)) {
+    // xfsettingsd takes the role only after its settings daemon has been started over the session
+    // bus and its other plugins are up: well over the usual start limit on a busy machine.
+    constexpr int kClipboardManagerStartTimeoutMs = 30000;
+    if (!waitForSelectionOwner(*process_, display, "CLIPBOARD_MANAGER", &reason, kClipboardManagerStartTimeoutMs)) {
         fail(QStringLiteral("xfsettingsd: ") + reason);
         stop();
     }
