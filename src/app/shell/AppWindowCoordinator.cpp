@@ -299,10 +299,26 @@ bool AppWindowCoordinator::eventFilter(QObject* watched, QEvent* event)
 
 void AppWindowCoordinator::showSettings(SettingsPresentation presentation, SettingsWindowDelegate* delegate)
 {
+    auto asked = std::make_shared<QElapsedTimer>();
+    asked->start();
+    const bool cold = !settingsWindow_;
     ensureSettingsWindowCreated();
     QWindow* window = settingsWindow_.get();
     if (!window)
         return;
+    // How long the user waits for the window, from the request to its first frame on screen: the
+    // figure the open-window benchmark reads (cold: the window had to be made first).
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick && !window->isVisible()) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(quick, &QQuickWindow::frameSwapped, this, [once, asked, cold] {
+            QObject::disconnect(*once);
+            appWindowCoordinatorLog("🖼️")
+                .text(QStringLiteral("Settings window first frame"))
+                .kv(QStringLiteral("ms"), QString::number(asked->elapsed()))
+                .kv(QStringLiteral("cold"), cold ? QStringLiteral("true") : QStringLiteral("false"));
+        }, Qt::QueuedConnection);
+    }
     if (presentation == SettingsPresentation::standard || window->isVisible()) {
         stopRevealAnimation();
         window->setOpacity(1);
