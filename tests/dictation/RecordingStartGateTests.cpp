@@ -10,7 +10,7 @@ using namespace ploxen;
 
 namespace {
 
-using Kind = RecordingStartGateOutcome::Kind;
+using GateKind = RecordingStartGateOutcome::Kind;
 
 EffectiveSTTProviderSnapshot providerWith(STTProviderStatus status)
 {
@@ -115,5 +115,5 @@ TEST(RecordingStartGate, RequestsNameTheModeFamilyAndTheTrigger)
     // Without bound callbacks the gate answers as an idle, trusted system without a provider.
     const RecordingStartGateOutcome outcome =
         RecordingStartGateCoordinator::evaluate(RecordingStartGateRequest::make(InputMode::dictation, RecordingTriggerSource::hotkey), {});
-    EXPECT_EQ(outcome.kind, Kind::queueProvider);
+    EXPECT_EQ(outcome.kind, GateKind::queueProvider);
 }
