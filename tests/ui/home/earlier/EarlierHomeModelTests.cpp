@@ -9,6 +9,7 @@
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
+#include "support/RefusingClipboard.h"
 #include "ui/window/MainWindowController.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,7 @@ using Layout = EarlierHomePolicy::Layout;
 
 namespace {
 
-struct RefusingClipboard final : Clipboard {
-    void read(Duration, std::function<void(std::optional<ClipboardSnapshot>)> done) override { done(std::nullopt); }
-    ClipboardSnapshot snapshot() const override { return {}; }
-    void restore(const ClipboardSnapshot&) override {}
-    void clear() override {}
-    std::optional<QString> text() const override { return std::nullopt; }
-    void setText(const QString&) override {}
-    quint64 changeCount() const override { return 0; }
-    quint64 ownCopyCount() const override { return 0; }
-    bool ownsContents() const override { return false; }
-    quint64 outsideReadCount() const override { return 0; }
-};
+using test::RefusingClipboard;
 
 struct Home {
     test::SignedIn t;
