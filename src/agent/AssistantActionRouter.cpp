@@ -1,13 +1,12 @@
 #include "agent/AssistantActionRouter.h"
 
 #include "agent/SelectionCaptureRoutingPolicy.h"
+#include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 #include "platform/RawValues.h"
 #include "platform/Regex.h"
 #include "text/TextTools.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
 
 #include <QLocale>
 
@@ -254,23 +253,9 @@ QCoro::Task<ActionResult> AssistantActionRouter::executeCalendarEvent(AssistantA
 
 QString AssistantActionRouter::formattedEventStart(Date start)
 {
-    static std::mutex mutex;
-    static QString formatterLocale;
-    static std::unique_ptr<icu::DateFormat> formatter;
-    const QString wanted = QLocale().bcp47Name();
-    std::lock_guard lock(mutex);
-    if (!formatter || formatterLocale != wanted) {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
-        formatter.reset(U_SUCCESS(status) ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale)
-                                          : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
-        formatterLocale = wanted;
-    }
-    if (!formatter)
-        return QLocale().toString(start.toDateTime().toLocalTime(), QLocale::ShortFormat);
-    icu::UnicodeString text;
-    formatter->format(start.unixSeconds() * 1000.0, text);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    if (const std::optional<QString> text = localeDateText(start, LocaleDateStyle::mediumDateShortTime))
+        return *text;
+    return QLocale().toString(start.toDateTime().toLocalTime(), QLocale::ShortFormat);
 }
 
 }  // namespace ploxen

@@ -5,6 +5,7 @@
 
 #include "settings/AccountDataScope.h"
 #include "settings/NoteCaptureServices.h"
+#include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
@@ -13,9 +14,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,27 +28,12 @@ const QString kSettingsStoreRemindersTag = QStringLiteral("[SettingsStore]");
 // Two reminders with the same text whose due dates lie closer than this are one reminder.
 constexpr double kDuplicateWindowSeconds = 60;
 
-// Time style short, no date: the reminder tag names the time of day only. One formatter for the
-// process, made on first use; it is made again only when the application's locale changes.
+// Time style short, no date: the reminder tag names the time of day only.
 QString shortTimeText(Date date)
 {
-    static std::mutex mutex;
-    static QString formatterLocale;
-    static std::unique_ptr<icu::DateFormat> formatter;
-    const QString wanted = QLocale().bcp47Name();
-    std::lock_guard lock(mutex);
-    if (!formatter || formatterLocale != wanted) {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
-        formatter.reset(U_SUCCESS(status) ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
-                                          : icu::DateFormat::createTimeInstance(icu::DateFormat::kShort));
-        formatterLocale = wanted;
-    }
-    if (!formatter)
-        return date.toDateTime().toLocalTime().time().toString(QStringLiteral("HH:mm"));
-    icu::UnicodeString text;
-    formatter->format(date.unixSeconds() * 1000.0, text);
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    if (const std::optional<QString> text = localeDateText(date, LocaleDateStyle::shortTime))
+        return *text;
+    return date.toDateTime().toLocalTime().time().toString(QStringLiteral("HH:mm"));
 }
 
 qsizetype indexOfReminder(const QList<ReminderEntry>& reminders, const QUuid& id)

@@ -1,0 +1,56 @@
+#include "platform/LocaleDateText.h"
+
+#include <QLocale>
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+
+namespace ploxen {
+
+namespace {
+
+icu::DateFormat* makeFormatter(LocaleDateStyle style, const icu::Locale* locale)
+{
+    switch (style) {
+    case LocaleDateStyle::shortTime:
+        return locale ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, *locale)
+                      : icu::DateFormat::createTimeInstance(icu::DateFormat::kShort);
+    case LocaleDateStyle::mediumDateShortTime:
+        return locale ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, *locale)
+                      : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort);
+    }
+    return nullptr;
+}
+
+struct CachedFormatter {
+    std::mutex mutex;
+    QString locale;
+    std::unique_ptr<icu::DateFormat> formatter;
+};
+
+}  // namespace
+
+std::optional<QString> localeDateText(Date date, LocaleDateStyle style)
+{
+    static CachedFormatter cache[2];
+    CachedFormatter& cached = cache[style == LocaleDateStyle::shortTime ? 0 : 1];
+    const QString wanted = QLocale().bcp47Name();
+    std::lock_guard lock(cached.mutex);
+    if (!cached.formatter || cached.locale != wanted) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale = icu::Locale::forLanguageTag(wanted.toStdString(), status);
+        cached.formatter.reset(makeFormatter(style, U_SUCCESS(status) ? &locale : nullptr));
+        cached.locale = wanted;
+    }
+    if (!cached.formatter)
+        return std::nullopt;
+    icu::UnicodeString text;
+    cached.formatter->format(date.unixSeconds() * 1000.0, text);
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+}  // namespace ploxen
