@@ -1,0 +1,85 @@
+#pragma once
+
+// The presenters of research effects. The follow-up presenter shows the effect of a follow-up on
+// earlier results (toasts, hints, the clipboard, an insertion into the focused application, a
+// document, an answer, a how-to guide, a saved note) and says with its receipt whether the host
+// still has to complete the dictation cycle. The primary presenter's receipts tell the host how a
+// primary research presentation ended. Value types over their operations, main thread only.
+
+#include "research/ResearchPresentationAssembly.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace ploxen {
+
+class ResearchFollowUpEffectPresenter {
+public:
+    struct Operations {
+        std::function<void(const QString& text)> showToast;
+        std::function<void(const QString& text, double seconds)> showHint;
+        std::function<void(const QString& text)> writeClipboard;
+        // Inserts the text into the focused application in place of its selection.
+        std::function<void(const QString& text)> injectText;
+        std::function<void(const ResearchSummaryDocument& document)> presentDocument;
+        std::function<void()> markOverlaySuccess;
+        std::function<QCoro::Task<void>(QString topic, FactualAnswer answer)> presentAnswer;
+        std::function<void(const QString& topic, const HowToGuide& guide, const QList<PaperResult>& results)> presentHowTo;
+        // Saves the text as a new note; false when nothing was saved.
+        std::function<bool(const QString& text)> saveNote;
+        std::function<void(const QString& text)> showContextualToast;
+    };
+
+    // What the host still has to do after an effect: complete the cycle with `source` once the
+    // insertion was delivered, then show the deferred toast.
+    struct Receipt {
+        enum class Kind { requiresCycleCompletion, completed };
+        Kind kind = Kind::completed;
+        QString source;
+        QString deferredToast;
+
+        std::optional<QString> cycleCompletionSource() const
+        {
+            return kind == Kind::requiresCycleCompletion ? std::optional(source) : std::nullopt;
+        }
+        friend bool operator==(const Receipt&, const Receipt&) = default;
+    };
+
+    explicit ResearchFollowUpEffectPresenter(Operations operations) : ops_(std::move(operations)) {}
+
+    QCoro::Task<Receipt> apply(ResearchPresentationEffect effect) const;
+    void applyDeferredPresentation(const Receipt& receipt) const;
+
+    static constexpr double kHintSeconds = 3.0;
+    static inline const QString kNoteNotSavedMessage = QStringLiteral("Couldn't save the research to notes");
+
+private:
+    Operations ops_;
+};
+
+// How a primary research presentation ended, for the host.
+struct ResearchPrimaryEffectReceipt {
+    enum class Kind {
+        answerFallbackFinalization,  // the host force-finalises the cycle: reason, failed
+        directWorkspaceAttempted,    // results went straight to the workspace: resultCount
+        completed,
+        failedWithoutFallback,
+    };
+    Kind kind = Kind::completed;
+    QString reason;
+    bool failed = false;
+    int resultCount = 0;
+
+    friend bool operator==(const ResearchPrimaryEffectReceipt&, const ResearchPrimaryEffectReceipt&) = default;
+};
+
+// What the primary presenter is told about the host's research status.
+struct ResearchPrimaryEffectPresenterContext {
+    bool showOverlayResearchStatus = true;
+    bool shouldShowResearchNotchProgress = false;
+    // A presentation reached the user; unset without a research session.
+    std::function<void()> onResearchPresented;
+};
+
+}  // namespace ploxen
