@@ -245,6 +245,8 @@ public:
                                                  const QString& source);
     // Finishes the research session in a task of its own, after the caller has returned.
     void scheduleDeferredResearchFinish(const QUuid& sessionId, bool forceFinish);
+    // The research sessions' presentation in the pill and around the notch.
+    ResearchPresentationService& researchPresentation() { return *services_.research; }
     // Posts the own-input text injection on the main thread from any thread.
     void postPloxenTextInjectionOnMainThread(const QVariantMap& userInfo);
     // Age in whole seconds of `given` at `captured`, truncated toward zero; never negative.

@@ -462,7 +462,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             [this](bool force) {
                                                 if (notchPresentation_)
                                                     notchPresentation_->cancelAndHide(force);
-                                            }});
+                                            },
+                                            platform_.clipboard.get()});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();

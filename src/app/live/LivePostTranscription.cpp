@@ -340,6 +340,7 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         const TextTransformBranch branch(textTransformOperations());
         co_await branch.run(std::move(request));
     };
+    bindResearch(ops);
     // No other subsystem's branch is part of this build yet.
     ops.runBranch = [](PostTranscriptionTask::Branch, const PostTranscriptionTaskRequest&) { return false; };
 

@@ -7,6 +7,7 @@
 
 #include "commands/transform/TextTransformBranch.h"
 #include "dictation/completion/PostTranscriptionTask.h"
+#include "research/ResearchBranch.h"
 
 #include <QPointer>
 
@@ -20,6 +21,7 @@ namespace ploxen {
 
 class AccountDataScope;
 class AppDelegate;
+class Clipboard;
 class DictationLatencyTelemetry;
 class LiveTextDelivery;
 class PressTimeCapture;
@@ -57,6 +59,8 @@ public:
         std::function<void()> refreshWorkTimerUI = {};
         std::function<void()> playWarning = {};
         std::function<void(bool force)> cancelNotch = {};
+        // Where a research follow-up puts its text before typing it; null: nothing is copied.
+        Clipboard* clipboard = nullptr;
     };
 
     explicit LivePostTranscription(Dependencies dependencies);
@@ -69,6 +73,9 @@ private:
     PostTranscriptionTask::Operations operations();
     // The transform of selected or on-screen text, bound to this desktop.
     TextTransformBranch::Operations textTransformOperations();
+    // Research commands and follow-ups, over this build's research services.
+    ResearchBranch::Operations researchOperations(const DictationCycleID& cycle);
+    void bindResearch(PostTranscriptionTask::Operations& ops);
     // Brings back the application the user worked in when this one, or nothing, is in front.
     QCoro::Task<void> reactivatePreviousWorkApp();
 

@@ -10,6 +10,7 @@
 #include "text/TextTools.h"
 #include "text/ThoughtAwareDictationPolicy.h"
 
+#include <memory>
 #include <utility>
 
 namespace ploxen {
@@ -144,6 +145,8 @@ struct TaskProgress {
     // nothing is pasted and the dictation does not end as a success).
     bool captureSucceeded = false;
     bool captureFailed = false;
+    // A research command ran and researched nothing: the user was told, nothing is a success.
+    bool researchFailed = false;
     bool preserveNodePreview = false;
     // The task, not a pending external delivery, completes the overlay at the end.
     bool taskOwnsCompletion = true;
@@ -184,7 +187,8 @@ void completeAfterFinalizer(const PostTaskOperations& ops, const PostTranscripti
     if (endsSentenceSessionOnCancel(request))
         ops.endSentenceSession(QStringLiteral("post_processing_complete"));
     if (progress.taskOwnsCompletion)
-        ops.completeWithoutInjection(!progress.captureFailed, std::nullopt, progress.preserveNodePreview, request.cycleID);
+        ops.completeWithoutInjection(!progress.captureFailed && !progress.researchFailed, std::nullopt, progress.preserveNodePreview,
+                                     request.cycleID);
     logTask(QStringLiteral("🎉"), QStringLiteral("Complete flow finished (post-injection work)"));
 }
 
@@ -811,10 +815,10 @@ QCoro::Task<bool> runMessageComposeBranch(PostTaskOperations ops, PostTranscript
     co_return true;
 }
 
-QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscriptionTaskRequest request)
+QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscriptionTaskRequest request,
+                                            std::shared_ptr<std::optional<QUuid>> researchSession)
 {
     using Branch = PostTranscriptionTask::Branch;
-    assertMainThread("PostTranscriptionTask::run");
     const DictationCycleID cycle = request.cycleID;
     const CancellationToken token = request.token;
     const CompletionHandOffs::CommandRouting& routing = request.routing;
@@ -862,19 +866,31 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
         progress.workingText = request.text;
 
         // Research: a follow-up on the last results first, then a new research request.
-        if (routing.hasResearchFollowUpIntent) {
-            handOffBranch(ops, request, Branch::researchFollowUp);
+        if ((routing.hasResearchFollowUpIntent || routing.hasResearchIntent) && !ops.runResearch) {
+            handOffBranch(ops, request, routing.hasResearchFollowUpIntent ? Branch::researchFollowUp : Branch::research);
             co_return;
         }
-        if (routing.hasResearchIntent) {
-            handOffBranch(ops, request, Branch::research);
-            co_return;
+        if (routing.hasResearchFollowUpIntent || routing.hasResearchIntent) {
+            *researchSession = QUuid::createUuid();
+            ops.beginResearchSession(**researchSession, request, request.mode == DictationJobInputMode::aiCommand);
         }
-        if (!stillWanted(ops, request, QStringLiteral("time_commands")))
+    }
+    if (*researchSession) {
+        QCoro::Task<std::optional<PostTranscriptionTask::ResearchHandOver>> researching = ops.runResearch(request, *researchSession);
+        const std::optional<PostTranscriptionTask::ResearchHandOver> handOver = co_await std::move(researching);
+        if (!handOver)
             co_return;
-
-        // Time commands: a countdown, then a reminder, then a work-timer command.
-        if (routing.countdownIntent || routing.reminderIntent || routing.timerIntent) {
+        progress.workingText = handOver->workingText;
+        progress.didResearch = handOver->didResearch;
+        progress.researchFailed = !handOver->didResearch;
+        progress.taskOwnsCompletion = !handOver->deliveryOwnsCompletion;
+    }
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        // Time commands: a countdown, then a reminder, then a work-timer command; none after research.
+        if (!progress.didResearch && !stillWanted(ops, request, QStringLiteral("time_commands")))
+            co_return;
+        if (!progress.didResearch && (routing.countdownIntent || routing.reminderIntent || routing.timerIntent)) {
             if (const std::optional<TimeCommandOutcome> outcome =
                     ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent)) {
                 const char* shown = std::holds_alternative<TimeCommandPresentation::Toast>(outcome->presentation.value())        ? "toast"
@@ -885,6 +901,7 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
                 ops.presentTimeCommand(outcome->presentation);
                 progress.workingText = outcome->finalText;
                 progress.didResearch = true;
+                progress.researchFailed = false;
             }
         }
 
@@ -920,7 +937,8 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
         QCoro::Task<bool> enhancing = runPromptEnhanceBranch(ops, request, &progress);
         if (!co_await std::move(enhancing))
             co_return;
-    } else if (mayCompose && !routing.hasTranslateIntent && routing.hasMessageIntent) {
+    } else if (mayCompose && !routing.hasTranslateIntent && !routing.hasResearchIntent && !routing.hasResearchFollowUpIntent
+               && routing.hasMessageIntent) {
         if (!ops.composeMessage) {
             DictationCycleTaskContext::Binding bound(cycle);
             handOffBranch(ops, request, Branch::messageCompose);
@@ -931,6 +949,19 @@ QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscription
             co_return;
     }
     co_await polishOrFinalize(std::move(ops), std::move(request), std::move(progress));
+}
+
+// The task, and on every way out a research session it opened is ended unless a research
+// presentation already did; a research request alone leaves a session that is still presenting.
+QCoro::Task<void> runPostTranscription(PostTaskOperations ops, PostTranscriptionTaskRequest request)
+{
+    assertMainThread("PostTranscriptionTask::run");
+    auto researchSession = std::make_shared<std::optional<QUuid>>();
+    co_await runPostTranscriptionSteps(ops, request, researchSession);
+    if (*researchSession) {
+        const bool forceFinish = !(request.routing.hasResearchIntent && !request.routing.hasResearchFollowUpIntent);
+        ops.finishResearchSession(**researchSession, forceFinish);
+    }
 }
 
 }  // namespace

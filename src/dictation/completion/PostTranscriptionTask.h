@@ -18,9 +18,10 @@
 //
 // A prompt enhancement or a composed message is delivered in place of the transcript and
 // finalised without clean-up. A transform of selected or on-screen text runs to its own end.
-// Branches of work a host does not provide (research, and the transform, enhancer or composer
-// when unset) end the dictation completed without injection, not successful, and keep its
-// transcript in history. A save of the selection that did not succeed is shown as such and
+// Branches of work a host does not provide (research, the transform, the enhancer or the
+// composer, when unset) end the dictation completed without injection, not successful, and keep
+// its transcript in history. A research command that researched nothing (it failed, or its
+// follow-up had nothing to work on) does not end as a success either. A save of the selection that did not succeed is shown as such and
 // pastes nothing: the command's words never land in the document as dictation.
 //
 // A value type over its operations; each run keeps its own copy of them. Main thread only.
@@ -108,6 +109,15 @@ public:
         QString debugLabel;
     };
 
+    // What a research command hands back to the task: the text the later steps work on (the
+    // research's final text, else the transcript), whether it researched, and whether a text it
+    // typed is still on its way (that delivery then completes the overlay).
+    struct ResearchHandOver {
+        QString workingText;
+        bool didResearch = false;
+        bool deliveryOwnsCompletion = false;
+    };
+
     // Every member must be set; all are called on the main thread.
     struct Operations {
         // --- The cycle ---------------------------------------------------------------------
@@ -133,6 +143,18 @@ public:
         std::function<void(const QString& text, double seconds)> showHint;
         // Whether the transcript asks for its content to be formatted (reported, not acted on).
         std::function<bool(const QString& text)> detectsFormatIntent;
+
+        // --- Research ----------------------------------------------------------------------
+        // A research command or a follow-up on earlier results: unset while this build has no
+        // research, and the branch then ends unavailable. `runResearch` answers what the task goes
+        // on with, or none when it must end (cancelled, the cycle or the account replaced).
+        std::function<QCoro::Task<std::optional<ResearchHandOver>>(PostTranscriptionTaskRequest request, std::optional<QUuid> session)>
+            runResearch;
+        // Opens the research session that shows the command's progress (in the pill only when
+        // `overlayOnly`), and ends it again when the task ends, unless a research presentation has
+        // already ended it; set with `runResearch`.
+        std::function<void(const QUuid& session, const PostTranscriptionTaskRequest& request, bool overlayOnly)> beginResearchSession;
+        std::function<void(const QUuid& session, bool forceFinish)> finishResearchSession;
 
         // --- Branches ----------------------------------------------------------------------
         // Runs the first time command present; none when the transcript carries none.

@@ -87,6 +87,10 @@ struct PostTaskHarness {
     std::optional<PostTranscriptionTask::PromptEnhancement> enhancement;
     // Whether the transform of selected or on-screen text is part of the build.
     bool transforms = false;
+    // Whether research is part of the build, and what it hands back after a second (none: the
+    // task must end).
+    bool research = false;
+    std::optional<PostTranscriptionTask::ResearchHandOver> researchHandOver;
     std::optional<PostTranscriptionTask::ComposedMessage> composed;
     // What the user's own records say, for a dictation that asks for a forgotten name.
     QList<AssistantKnowledgeRecord> nameEvidence;
@@ -177,6 +181,20 @@ struct PostTaskHarness {
                 onPhase(PostTranscriptionTask::ComposePhase::writing);
                 co_await sleepFor(time.scheduler(), 500ms);
                 co_return *composed;
+            };
+        }
+        if (research) {
+            ops.beginResearchSession = [this](const QUuid&, const PostTranscriptionTaskRequest&, bool overlayOnly) {
+                journal << QStringLiteral("session-begin(%1)").arg(overlayOnly ? "pill" : "notch");
+            };
+            ops.finishResearchSession = [this](const QUuid&, bool forceFinish) {
+                journal << QStringLiteral("session-finish(%1)").arg(forceFinish ? "force" : "-");
+            };
+            ops.runResearch = [this](PostTranscriptionTaskRequest, std::optional<QUuid> session)
+                -> QCoro::Task<std::optional<PostTranscriptionTask::ResearchHandOver>> {
+                journal << QStringLiteral("research(%1)").arg(session ? "session" : "-");
+                co_await sleepFor(time.scheduler(), 1s);
+                co_return std::optional<PostTranscriptionTask::ResearchHandOver>(researchHandOver);
             };
         }
         ops.runBranch = [this](PostTranscriptionTask::Branch branch, const PostTranscriptionTaskRequest&) {
@@ -1147,3 +1165,117 @@ TEST_F(PostTranscriptionTaskTest, NothingIsSavedWhenTheUserCancelsOrSwitchesAcco
         EXPECT_TRUE(h.endings.empty());
     }
 }
+
+// --- Research ------------------------------------------------------------------------------------
+
+namespace {
+
+struct ResearchSessionCase {
+    const char* name;
+    bool research;
+    bool followUp;
+    DictationJobInputMode mode;
+    QStringList journal;
+};
+
+void PrintTo(const ResearchSessionCase& c, std::ostream* os) { *os << c.name; }
+
+class PostTranscriptionResearchSessionTest : public PostTranscriptionTaskTest, public ::testing::WithParamInterface<ResearchSessionCase> {};
+
+TEST_P(PostTranscriptionResearchSessionTest, OneSessionIsOpenedBeforeTheResearchAndEndedWhenTheTaskEnds)
+{
+    const ResearchSessionCase& c = GetParam();
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    harness.research = true;
+    harness.researchHandOver = PostTranscriptionTask::ResearchHandOver{QStringLiteral("Answer: sleep"), true, false};
+    PostTranscriptionTaskRequest request = harness.request();
+    request.routing.hasResearchIntent = c.research;
+    request.routing.hasResearchFollowUpIntent = c.followUp;
+    request.mode = c.mode;
+    run(request);
+
+    EXPECT_EQ(harness.journal.filter(QRegularExpression(QStringLiteral("^(session|research)"))), c.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, PostTranscriptionResearchSessionTest,
+    ::testing::Values(
+        ResearchSessionCase{"research_leaves_a_presenting_session", true, false, DictationJobInputMode::aiCommand,
+                            {QStringLiteral("session-begin(pill)"), QStringLiteral("research(session)"), QStringLiteral("session-finish(-)")}},
+        ResearchSessionCase{"follow_up_forces_the_end", false, true, DictationJobInputMode::dictation,
+                            {QStringLiteral("session-begin(notch)"), QStringLiteral("research(session)"), QStringLiteral("session-finish(force)")}},
+        ResearchSessionCase{"both_force_the_end", true, true, DictationJobInputMode::agentCommand,
+                            {QStringLiteral("session-begin(notch)"), QStringLiteral("research(session)"), QStringLiteral("session-finish(force)")}},
+        ResearchSessionCase{"no_research_no_session", false, false, DictationJobInputMode::aiCommand, {}}),
+    [](const ::testing::TestParamInfo<ResearchSessionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PostTranscriptionTaskTest, ResearchHandsItsTextToTheSkipRoadAndNoTimeCommandOrMessageRunsAfterIt)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    harness.research = true;
+    harness.composed = PostTranscriptionTask::ComposedMessage{true, QStringLiteral("Hi")};
+    harness.researchHandOver = PostTranscriptionTask::ResearchHandOver{QStringLiteral("Answer: sleep"), true, false};
+    PostTranscriptionTaskRequest request = harness.request();
+    request.routing.hasResearchIntent = true;
+    request.routing.hasMessageIntent = true;
+    request.routing.hasCountdownIntent = true;
+    request.routing.countdownIntent = CountdownTimerIntent{60};
+    run(request);
+
+    EXPECT_FALSE(harness.journal.contains(QStringLiteral("time-command(countdown)")));
+    EXPECT_FALSE(harness.journal.join(QLatin1Char(' ')).contains(QStringLiteral("compose(")));
+    EXPECT_TRUE(harness.service->requests.empty());
+    EXPECT_TRUE(harness.journal.contains(QStringLiteral("history-text(Answer: sleep)")));
+    EXPECT_EQ(harness.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(true)});
+}
+
+TEST_F(PostTranscriptionTaskTest, ResearchThatResearchedNothingDoesNotEndAsASuccessUnlessATimeCommandRanAfterIt)
+{
+    const std::pair<bool, bool> cases[] = {{false, false}, {true, true}};  // countdown, success
+    for (const auto& [countdown, success] : cases) {
+        VirtualTime localTime;
+        PostTaskHarness local{localTime};
+        local.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+        local.research = true;
+        local.researchHandOver = PostTranscriptionTask::ResearchHandOver{kPostTaskRaw, false, false};
+        PostTranscriptionTaskRequest request = local.request();
+        request.routing.hasResearchIntent = true;
+        if (countdown)
+            request.routing.countdownIntent = CountdownTimerIntent{60};
+        PostTranscriptionTask task = local.task();
+        auto running = task.run(request);
+        localTime.advance(60s);
+        ASSERT_TRUE(running.isReady());
+        EXPECT_EQ(local.journal.contains(QStringLiteral("time-command(countdown)")), countdown);
+        EXPECT_EQ(local.endings, std::vector<DictationCycleOutcome>{DictationCycleOutcome::completedWithoutInjection(success)}) << countdown;
+    }
+}
+
+TEST_F(PostTranscriptionTaskTest, ResearchThatEndsTheTaskLeavesTheCycleToWhoeverCancelledItAndStillEndsTheSession)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    harness.research = true;
+    harness.researchHandOver = std::nullopt;
+    PostTranscriptionTaskRequest request = harness.request();
+    request.routing.hasResearchIntent = true;
+    run(request);
+
+    EXPECT_TRUE(harness.endings.empty());
+    EXPECT_EQ(harness.journal.last(), QStringLiteral("session-finish(-)"));
+    EXPECT_FALSE(harness.journal.join(QLatin1Char(' ')).contains(QStringLiteral("history-text(")));
+}
+
+TEST_F(PostTranscriptionTaskTest, AFollowUpDeliveryStillOnItsWayCompletesThePillItself)
+{
+    harness.script(postTaskModelAnswer(kPostTaskModelText, QStringLiteral("long_llm")));
+    harness.research = true;
+    harness.researchHandOver = PostTranscriptionTask::ResearchHandOver{QStringLiteral("Summary"), true, true};
+    PostTranscriptionTaskRequest request = harness.request();
+    request.routing.hasResearchFollowUpIntent = true;
+    run(request);
+
+    EXPECT_TRUE(harness.messages.empty());
+    EXPECT_TRUE(harness.endings.empty());
+}
+
+}  // namespace
