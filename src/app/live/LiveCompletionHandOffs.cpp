@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/live/LiveTextDelivery.h"
+#include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TextCommandRunner.h"
 #include "dictation/DictationCycle.h"
 #include "dictation/RecordingCyclePresentation.h"
@@ -247,18 +248,78 @@ bool LiveCompletionHandOffs::presentUnrecognizedAICommandSuggestions(const QStri
     return true;
 }
 
-// No assistant is part of this build: the two assistant roads are declined, and the completion
-// driver tells the user so ("AI commands aren't available yet. Nothing was sent.") instead of a
-// "Thinking..." that can only end in a failure.
-bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent&, const QString&,
-                                                           const std::optional<QString>&, bool, const DictationCycleID&)
+// A general assistant request runs as one text command over the process's lanes, with the kind's
+// instructions; its answer is typed where the user works or shown in the generated-text panel.
+bool LiveCompletionHandOffs::handleGeneralAssistantRequest(const GeneralAssistantRequestIntent& request, const QString& rawPrompt,
+                                                           const std::optional<QString>& languageHint, bool autoInject,
+                                                           const DictationCycleID& cycle)
+{
+    if (!delegate_)
+        return false;
+    GeneralAssistantFallback(generalAssistantOperations()).handleGeneralAssistantRequest(request, rawPrompt, languageHint, autoInject, cycle);
+    return true;
+}
+
+// The universal fallback needs the assistant, which is not part of this build: it is declined, and
+// the completion driver tells the user so ("AI commands aren't available yet. Nothing was sent.")
+// instead of a status that can only end in a failure.
+bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString&, const QString&, const DictationCycleID&)
 {
     return false;
 }
 
-bool LiveCompletionHandOffs::handleUniversalAICommandFallback(const QString&, const QString&, const DictationCycleID&)
+GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOperations()
 {
-    return false;
+    GeneralAssistantFallback::Operations ops;
+    AccountDataScope* scope = &d_.accountScope;
+    LiveTextDelivery* delivery = &d_.delivery;
+    ProcessingStatusService* status = &d_.status;
+    QPointer<AppDelegate> delegate = delegate_;
+    ops.currentAccount = [scope] { return scope->current(); };
+    ops.isAccountCurrent = [scope](const AccountDataLease& lease) { return scope->isCurrent(lease); };
+    ops.aiInteractionToken = [delegate]() -> std::optional<QUuid> {
+        return delegate ? delegate->cycleState().aiInteractionToken : std::nullopt;
+    };
+    ops.aiResearchCancelEpoch = [delegate]() -> std::uint64_t { return delegate ? delegate->cycleState().aiResearchCancelEpoch : 0; };
+    ops.isCurrentAICommandCycle = [delegate](const std::optional<QUuid>& token, std::uint64_t epoch) {
+        return delegate && delegate->cycleState().aiInteractionToken == token && delegate->cycleState().aiResearchCancelEpoch == epoch;
+    };
+    ops.presentStatus = [status](const QString& text, const QString& phase) { status->presentAICommandProcessingStatus(text, phase); };
+    ops.runGeneralAssistantRequest = [](GeneralAssistantRequestIntent intent, QString rawPrompt,
+                                        std::optional<QString>) -> QCoro::Task<GeneralAssistantFallback::Answer> {
+        const TextCommandOutcome outcome = co_await TextCommandRunner::shared().runPrompt(
+            GeneralAssistantRequestJob::job(intent, rawPrompt, QDate::currentDate()), {});
+        if (!outcome.ok())
+            co_return GeneralAssistantFallback::Answer(failure(outcome.error().domain + QLatin1Char('_') + QString::number(outcome.error().code)));
+        co_return GeneralAssistantFallback::Answer(outcome.value().cleanOutput.trimmed());
+    };
+    ops.runUniversalRequest = [](QString, QString) -> QCoro::Task<GeneralAssistantFallback::Answer> {
+        co_return GeneralAssistantFallback::Answer(failure(QStringLiteral("assistant_unavailable")));
+    };
+    ops.presentAnswer = [delivery](const QString& topic, const QString& answer, const DictationCycleID& cycle) {
+        DictationCycleTaskContext::Binding bound(cycle);
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(answer, QStringLiteral("Answer"), QStringLiteral("general-assistant-request"));
+        delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+        Q_UNUSED(topic)
+    };
+    ops.deliverAnswer = [delivery, present = ops.presentAnswer](const QString& answer, const DictationCycleID& cycle) {
+        DictationCycleTaskContext::Binding bound(cycle);
+        TextDeliveryService::Injection injection;
+        injection.text = answer;
+        injection.externalDeliveryPolicy = ExternalDeliveryPolicy::bestEffortTracked;
+        switch (delivery->service().injectTextRespectingAssistantFocus(injection)) {
+        case TextDeliveryDisposition::injectedIntoPloxenInput:
+        case TextDeliveryDisposition::injectedIntoExternalApp:
+            delivery->delivery().completeOverlayAfterFirstInjection(QStringLiteral("general-assistant-request"));
+            return;
+        case TextDeliveryDisposition::externalDeliveryPending: return;  // the pending paste ends the dictation
+        default: present(QString(), answer, cycle);
+        }
+    };
+    ops.completeWithoutInjection = [delivery](bool success, const std::optional<QString>& message, const DictationCycleID& cycle) {
+        return delivery->completeOverlayWithoutInjection(success, message, false, cycle.rawValue());
+    };
+    return ops;
 }
 
 bool LiveCompletionHandOffs::handleTranslateModeTranscription(const QString& text, const std::optional<QString>& sourceLanguageHint,

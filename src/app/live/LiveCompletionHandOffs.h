@@ -3,15 +3,17 @@
 // The command hand-offs of the running application that this build has: translate mode over the
 // process's text command runner, delivering like dictation; the agent command's task
 // over the agent command coordinator, which asks the delegate's alert before a native tool action,
-// and whose presenter shows its statuses on the pill and its answer in the assistant chat. No
-// assistant is part of this build: a general assistant request and the universal fallback of an
-// AI command are declined, and the dictation ends with the driver's "not available yet" text. The
+// and whose presenter shows its statuses on the pill and its answer in the assistant chat; a general
+// assistant request (rewrite, answer, generate) over the text lanes with its kind's instructions.
+// No assistant is part of this build: the universal fallback of an AI command is declined, and the
+// dictation ends with the driver's "not available yet" text. The
 // summary workspace and the research and assistant records log that they are unavailable; the
 // other hand-offs keep the interface's answers of absent subsystems.
 
 #include "agent/AgentCommandCoordinator.h"
 #include "commands/transform/TranslateMode.h"
 #include "dictation/completion/AgentCommandTask.h"
+#include "dictation/completion/GeneralAssistantFallback.h"
 #include "dictation/completion/CompletionHandOffs.h"
 #include "commands/TranscriptionCommandRouting.h"
 
@@ -69,6 +71,7 @@ public:
 private:
     AgentCommandTask::Operations agentCommandOperations();
     TranslateMode::Operations translateModeOperations(const DictationCycleID& cycle);
+    GeneralAssistantFallback::Operations generalAssistantOperations();
 
     Dependencies d_;
     // The request the last routing was for: its settings answer the post-route question.

@@ -38,8 +38,8 @@ QString GeneralAssistantFallback::processingText(GeneralAssistantRequestKind kin
 {
     switch (kind) {
     case GeneralAssistantRequestKind::rewrite: return QStringLiteral("Rewriting...");
-    case GeneralAssistantRequestKind::answer: return QStringLiteral("Thinking...");
-    case GeneralAssistantRequestKind::generate: return QStringLiteral("Writing...");
+    case GeneralAssistantRequestKind::answer: return QStringLiteral("Working it out...");
+    case GeneralAssistantRequestKind::generate: return QStringLiteral("Drafting...");
     }
     return {};
 }

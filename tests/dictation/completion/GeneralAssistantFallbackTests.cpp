@@ -100,7 +100,7 @@ TEST_P(GeneralAssistantRoadsTest, AnswerIsDeliveredOrPresentedAndAFailureEndsThe
                                            c.autoInject, cycle);
     time.advance(5s);
 
-    EXPECT_EQ(app.journal, (QStringList{QStringLiteral("status(Thinking...,assistant_request)"),
+    EXPECT_EQ(app.journal, (QStringList{QStringLiteral("status(Working it out...,assistant_request)"),
                                         QStringLiteral("general(answer,what is the capital of France,en)"), c.ending}));
 }
 
@@ -157,3 +157,10 @@ TEST_F(GeneralAssistantFallbackTest, UniversalFallbackWithoutATokenIsHandedOverA
 }
 
 }  // namespace
+
+TEST(GeneralAssistantFallbackStatus, EachKindShowsItsOwnProgressText)
+{
+    EXPECT_EQ(GeneralAssistantFallback::processingText(GeneralAssistantRequestKind::rewrite), QStringLiteral("Rewriting..."));
+    EXPECT_EQ(GeneralAssistantFallback::processingText(GeneralAssistantRequestKind::answer), QStringLiteral("Working it out..."));
+    EXPECT_EQ(GeneralAssistantFallback::processingText(GeneralAssistantRequestKind::generate), QStringLiteral("Drafting..."));
+}
