@@ -151,51 +151,20 @@ Column {
                 { icon: "stopwatch", title: "Time saved", value: column.overview.timeSaved },
                 { icon: "bell.badge.fill", title: "Active reminders", value: column.overview.activeReminders }
             ]
-            delegate: HomeGlassCard {
-                id: tileCard
+            // Each tile arrives 0.05 s after the one before it.
+            delegate: OverviewMetricCard {
                 required property var modelData
                 required property int index
                 objectName: "overviewMetric"
-                // Each tile arrives 0.05 s after the one before it.
-                opacity: column.revealed ? 1 : 0
-                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: tileCard.index * 50 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
-                transform: Entrance { rise: 12; delay: tileCard.index * 50 }
+                icon: modelData.icon
+                title: modelData.title
+                value: modelData.value
+                animateOverview: column.revealed
+                animationDelay: index * 0.05
                 Layout.fillWidth: true
-                Layout.preferredHeight: tile.implicitHeight + 24
-                padding: 12
-                radius: 14
-                Column {
-                    id: tile
-                    width: parent.width
-                    spacing: 8
-                    Row {
-                        spacing: 6
-                        width: parent.width
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.icon
-                            pointSize: 10
-                            color: Theme.neutral400
-                        }
-                        Text {
-                            objectName: "overviewMetricTitle"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 16
-                            text: modelData.title
-                            font.pixelSize: 10
-                            font.weight: Font.Medium
-                            color: Theme.neutral400
-                            elide: Text.ElideRight
-                        }
-                    }
-                    Text {
-                        objectName: "overviewMetricValue"
-                        text: modelData.value
-                        font.pixelSize: 18
-                        font.weight: Font.DemiBold
-                        color: Theme.ploxenText
-                    }
-                }
+                Layout.preferredHeight: implicitHeight
+                // A hovered tile's glow spreads over its neighbours.
+                z: isHovered ? 1 : 0
             }
         }
     }
