@@ -95,8 +95,13 @@ const QList<test::PageSpec> kMainWindowPages{
     {.name = QStringLiteral("sidebar-collapsed"), .reach = {test::click(QStringLiteral("Collapse sidebar"))}, .mustShow = {QStringLiteral("Expand sidebar")}},
     {.name = QStringLiteral("account-popover"), .reach = {test::click(QStringLiteral("Expand sidebar")), test::click(QStringLiteral("Account"))},
      .mustShow = {QStringLiteral("accountPopoverContent")}, .closesOnEscape = true},
-    {.name = QStringLiteral("feedback-popover"), .reach = {test::click(QStringLiteral("Send Feedback"))}, .mustShow = {QStringLiteral("submitFeedback")},
-     .closesOnEscape = true},
+    {.name = QStringLiteral("feedback-popover"), .reach = {test::click(QStringLiteral("Send Feedback"))},
+     .mustShow = {QStringLiteral("feedbackPopoverEditor"), QStringLiteral("feedbackPopoverSend")},
+     .mayElide = {QStringLiteral("feedbackPopoverTranscript")}, .closesOnEscape = true},
+    {.name = QStringLiteral("feedback-popover-sent"),
+     .reach = {test::click(QStringLiteral("Send Feedback")), test::typeText(QStringLiteral("Dictation feels quick")),
+               test::click(QStringLiteral("feedbackPopoverSend"))},
+     .mustShow = {QStringLiteral("feedbackPopoverBanner")}, .closesOnEscape = true, .checkTab = false},
 };
 
 class MainWindowPages : public ::testing::TestWithParam<test::PageLook> {};

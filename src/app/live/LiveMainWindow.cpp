@@ -13,7 +13,6 @@
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/account/AccountPopoverModel.h"
-#include "ui/account/FeedbackFormModel.h"
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomeHistoryModel.h"
 #include "ui/home/HomeOverviewModel.h"
@@ -28,6 +27,7 @@
 #include "audio/SystemAudioInputMonitor.h"
 #include "ui/theme/Theme.h"
 #include "ui/timers/WorkTimerPageModel.h"
+#include "ui/window/FeedbackPopoverModel.h"
 #include "ui/window/HelpGuides.h"
 #include "ui/window/HelpPopoverModel.h"
 
@@ -300,9 +300,14 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         };
     }
     if (FeedbackManager* feedback = d.feedback) {
-        services.makeFeedbackForm = [feedback, settings](QObject* owner) -> QObject* {
-            auto* form = new FeedbackFormModel(*feedback, settings->lastTranscriptText(), owner);
-            return form;
+        Scheduler* scheduler = &d.scheduler;
+        Clipboard* clipboard = d.clipboard;
+        services.makeFeedbackPopover = [feedback, settings, scheduler, clipboard](QObject* owner) -> QObject* {
+            return new FeedbackPopoverModel(
+                {*scheduler, clipboard,
+                 [feedback](FeedbackEntry entry, std::function<void(bool)> stored) { feedback->submit(std::move(entry), true, std::move(stored)); },
+                 settings->lastTranscriptText()},
+                owner);
         };
     }
 

@@ -96,8 +96,7 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
                                                  : new MainWindowController({center_, Scheduler::main()}, this);
             auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window",
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)},
-                                     {QStringLiteral("accountPopoverSource"), AccountViews::popoverUrl()},
-                                     {QStringLiteral("feedbackFormSource"), AccountViews::feedbackFormUrl()}});
+                                     {QStringLiteral("accountPopoverSource"), AccountViews::popoverUrl()}});
             if (!window)
                 return nullptr;
             // The pages reach the retry handler through the window, e.g.

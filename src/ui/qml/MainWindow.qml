@@ -16,9 +16,8 @@ Window {
     // id; the answer comes later through its `answerRetried(requestId, answer)` signal, a failure
     // through `answerRetryFailed(requestId, message)`. Set by the application.
     property QtObject researchRetry: null
-    // The account.s views (AccountPopover.qml, FeedbackForm.qml), set by the application.
+    // The account's popover view (AccountPopover.qml), set by the application.
     property url accountPopoverSource
-    property url feedbackFormSource
 
     function toggleFullScreen() {
         visibility = visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
@@ -201,7 +200,7 @@ Window {
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 } }
     }
 
-    // The feedback form, above the sidebar's feedback button; made afresh each time it opens.
+    // The feedback popover, above the sidebar's feedback button; made afresh each time it opens.
     Popup {
         id: feedbackPopover
         objectName: "feedbackPopover"
@@ -222,7 +221,7 @@ Window {
                 close()
                 return
             }
-            form = root.controller.makeFeedbackForm(feedbackPopover)
+            form = root.controller.makeFeedbackPopover(feedbackPopover)
             if (!form)
                 return
             const place = anchor.mapToItem(parent, 0, 0)
@@ -238,7 +237,7 @@ Window {
             border.color: Theme.alpha(Theme.ploxenBorder, 0.5)
         }
         contentItem: ContentLoader {
-            wanted: feedbackPopover.form !== null ? root.feedbackFormSource : ""
+            wanted: feedbackPopover.form !== null ? "qrc:/qml/window/FeedbackPopoverContent.qml" : ""
             properties: ({ feedback: feedbackPopover.form })
         }
     }

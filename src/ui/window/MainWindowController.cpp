@@ -393,9 +393,9 @@ void MainWindowController::closeCentralAccountAuth()
     Q_EMIT layersChanged();
 }
 
-QObject* MainWindowController::makeFeedbackForm(QObject* parent)
+QObject* MainWindowController::makeFeedbackPopover(QObject* parent)
 {
-    return s_.makeFeedbackForm ? s_.makeFeedbackForm(parent) : nullptr;
+    return s_.makeFeedbackPopover ? s_.makeFeedbackPopover(parent) : nullptr;
 }
 
 QObject* MainWindowController::makeHelpPopover(QObject* parent)

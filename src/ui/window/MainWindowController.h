@@ -101,8 +101,8 @@ public:
         // of the window (logo, no tail) with the launch request; none when the account is not
         // offered.
         std::function<QObject*(bool central, const std::optional<AccountAuthLaunchIntent>& intent, QObject* parent)> makeAccountPopover;
-        // The feedback form's model (FeedbackFormModel); none when feedback is not offered.
-        std::function<QObject*(QObject* parent)> makeFeedbackForm;
+        // The feedback popover's model (FeedbackPopoverModel); none when feedback is not offered.
+        std::function<QObject*(QObject* parent)> makeFeedbackPopover;
         // The help popover's content (HelpPopoverModel), made each time it shows; none: no help.
         std::function<QObject*(QObject* parent)> makeHelpPopover;
         QObject* helpGuides = nullptr;
@@ -154,7 +154,7 @@ public:
     QObject* centralAccount() const { return centralAccount_; }
     bool settingsAvailable() const { return layers_.count(Layer::settings) != 0; }
     bool accountAvailable() const { return bool(s_.makeAccountPopover); }
-    bool feedbackAvailable() const { return bool(s_.makeFeedbackForm); }
+    bool feedbackAvailable() const { return bool(s_.makeFeedbackPopover); }
     bool helpAvailable() const { return bool(s_.makeHelpPopover); }
     QObject* helpGuides() const { return s_.helpGuides; }
     bool compactTourAvailable() const { return layers_.count(Layer::compactTour) != 0; }
@@ -182,8 +182,8 @@ public:
     Q_INVOKABLE void toggleAccountPopover();
     // The central card's close action: closes it and forgets its launch request.
     Q_INVOKABLE void closeCentralAccountAuth();
-    // A new feedback form model each time the form opens; null when feedback is not offered.
-    Q_INVOKABLE QObject* makeFeedbackForm(QObject* parent);
+    // A new feedback popover model each time the popover opens; null when feedback is not offered.
+    Q_INVOKABLE QObject* makeFeedbackPopover(QObject* parent);
     // A new help popover model each time the popover opens; null when help is not offered.
     Q_INVOKABLE QObject* makeHelpPopover(QObject* parent);
     // Opens the onboarding layer with the compact walk-through, whatever the onboarding settings.
