@@ -20,7 +20,13 @@ Loader {
         if (reloadPending)
             return
         reloadPending = true
-        Qt.callLater(loader.reload)
+        Qt.callLater(loader.reloadIfPending)
+    }
+    // A reload already made (the first, once the loader is complete) answers the changes that
+    // were waiting for it: the page is not made a second time.
+    function reloadIfPending() {
+        if (reloadPending)
+            reload()
     }
     onWantedChanged: scheduleReload()
     onPropertiesChanged: scheduleReload()
