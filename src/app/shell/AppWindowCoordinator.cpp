@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QVariant>
 
+#include <utility>
+
 namespace ploxen {
 
 namespace {
@@ -302,6 +304,8 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
     asked->start();
     const bool cold = !settingsWindow_;
     ensureSettingsWindowCreated();
+    // How much of that wait went into making the window and its first page.
+    const qint64 made = asked->elapsed();
     QWindow* window = settingsWindow_.get();
     if (!window)
         return;
@@ -309,13 +313,18 @@ void AppWindowCoordinator::showSettings(SettingsPresentation presentation, Setti
     // figure the open-window benchmark reads (cold: the window had to be made first).
     auto* quick = qobject_cast<QQuickWindow*>(window);
     if (quick && !window->isVisible()) {
+        // Queued: two frames may be swapped before the first call runs, so it says it once.
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(quick, &QQuickWindow::frameSwapped, this, [once, asked, cold] {
+        auto said = std::make_shared<bool>(false);
+        *once = connect(quick, &QQuickWindow::frameSwapped, this, [once, said, asked, cold, made] {
             QObject::disconnect(*once);
+            if (std::exchange(*said, true))
+                return;
             appWindowCoordinatorLog("🖼️")
                 .text(QStringLiteral("Settings window first frame"))
                 .kv(QStringLiteral("ms"), QString::number(asked->elapsed()))
-                .kv(QStringLiteral("cold"), cold ? QStringLiteral("true") : QStringLiteral("false"));
+                .kv(QStringLiteral("cold"), cold ? QStringLiteral("true") : QStringLiteral("false"))
+                .kv(QStringLiteral("made_ms"), QString::number(made));
         }, Qt::QueuedConnection);
     }
     if (presentation == SettingsPresentation::standard || window->isVisible()) {
