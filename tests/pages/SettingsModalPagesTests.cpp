@@ -44,10 +44,13 @@ const QList<test::PageSpec> kSettingsPages{
      .reach = {test::click(QStringLiteral("openMoreSettings")), test::click(QStringLiteral("settingsTab-1")),
                // Back from the tab past the first tab and the close button to the page's last control.
                test::key(QStringLiteral("shift+Tab")), test::key(QStringLiteral("shift+Tab")), test::key(QStringLiteral("shift+Tab"))},
-     .mustShow = {QStringLiteral("runBenchmark")},
+     .mustShow = {QStringLiteral("localModelPicker"), QStringLiteral("localModelLoad")},
      .checkTab = false},
-    // No recording yet: the card says what a test needs instead of starting nothing silently.
-    {.name = QStringLiteral("settings-more-benchmark-no-recording"), .reach = {test::click(QStringLiteral("runBenchmark"))},
+    // No recording yet: the card says what a test needs instead of starting nothing silently. The
+    // Benchmark card stands above the local model card, four controls back.
+    {.name = QStringLiteral("settings-more-benchmark-no-recording"),
+     .reach = {test::key(QStringLiteral("shift+Tab")), test::key(QStringLiteral("shift+Tab")), test::key(QStringLiteral("shift+Tab")),
+               test::key(QStringLiteral("shift+Tab")), test::click(QStringLiteral("runBenchmark"))},
      .mustShow = {QStringLiteral("benchmarkSubtitle")},
      .closesOnEscape = true,
      .checkTab = false},

@@ -21,6 +21,34 @@ namespace ploxen {
 
 namespace C = SettingsNavigationCatalog;
 
+namespace {
+
+// The provider picker and the local model rows, made the same way for the modal's Transcription
+// page and the Transcription tab of "More settings"; none without their services.
+std::function<QObject*(QObject*)> pickerFactory(const SettingsModalPages& pages)
+{
+    if (!pages.pickerServices)
+        return {};
+    return [&pages](QObject* owner) -> QObject* {
+        auto* picker = new ProviderPickerModel(pages.store, pages.pickerServices(), owner);
+        pages.watchPicker(*picker);
+        return picker;
+    };
+}
+
+std::function<QObject*(QObject*)> localModelsFactory(const SettingsModalPages& pages)
+{
+    if (!pages.localModelServices)
+        return {};
+    return [&pages](QObject* owner) -> QObject* {
+        auto* rows = new LocalModelRowsModel(pages.store, pages.localModelServices(), owner);
+        pages.watchLocalModels(*rows);
+        return rows;
+    };
+}
+
+}  // namespace
+
 QUrl SettingsModalPages::pageSource(int sectionId)
 {
     switch (sectionId) {
@@ -52,20 +80,8 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         TranscriptionSettingsModel::Services services{scheduler, http};
         services.showingApiKey = showingApiKey;
         services.setShowingApiKey = setShowingApiKey;
-        if (pickerServices) {
-            services.makePicker = [this](QObject* owner) -> QObject* {
-                auto* picker = new ProviderPickerModel(store, pickerServices(), owner);
-                watchPicker(*picker);
-                return picker;
-            };
-        }
-        if (localModelServices) {
-            services.makeLocalModels = [this](QObject* owner) -> QObject* {
-                auto* rows = new LocalModelRowsModel(store, localModelServices(), owner);
-                watchLocalModels(*rows);
-                return rows;
-            };
-        }
+        services.makePicker = pickerFactory(*this);
+        services.makeLocalModels = localModelsFactory(*this);
         return new TranscriptionSettingsModel(store, std::move(services), parent);
     }
     case C::kAdvanced: {
@@ -120,13 +136,7 @@ QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
         TranscriptionContentModel::Services services{scheduler};
         services.showingApiKey = showingApiKey;
         services.setShowingApiKey = setShowingApiKey;
-        if (pickerServices) {
-            services.makePicker = [this](QObject* owner) -> QObject* {
-                auto* picker = new ProviderPickerModel(store, pickerServices(), owner);
-                watchPicker(*picker);
-                return picker;
-            };
-        }
+        services.makePicker = pickerFactory(*this);
         if (BenchmarkRunner* runner = benchmarkRunner ? benchmarkRunner() : nullptr) {
             services.makeBenchmark = [this, runner](QObject* owner) -> QObject* {
                 BenchmarkSectionModel::Services s;
@@ -135,6 +145,7 @@ QObject* SettingsModalPages::makeMorePage(int tab, QObject* parent) const
                 return new BenchmarkSectionModel(store, *runner, std::move(s), owner);
             };
         }
+        services.makeLocalModels = localModelsFactory(*this);
         if (effectiveProvider)
             services.effective = effectiveProvider;
         services.prepareEffective = prepareEffectiveProvider;

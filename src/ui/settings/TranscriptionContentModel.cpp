@@ -122,6 +122,8 @@ TranscriptionContentModel::TranscriptionContentModel(SettingsStore& store, Servi
         picker_ = s_.makePicker(this);
     if (s_.makeBenchmark)
         benchmark_ = s_.makeBenchmark(this);
+    if (s_.makeLocalModels)
+        localModels_ = s_.makeLocalModels(this);
 }
 
 TranscriptionContentModel::~TranscriptionContentModel()

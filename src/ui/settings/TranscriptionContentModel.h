@@ -3,7 +3,8 @@
 // The Transcription tab of the "More settings" pages: the speech-provider picker, the meeting
 // readiness warning, the managed cloud engine, the language, the on-device options with the
 // model's status (preparation starts when the page appears and the on-device recognizer is in
-// force but not usable), local privacy mode, the cloud (Groq) key and the own-key block. Every
+// force but not usable), local privacy mode, the cloud (Groq) key and the own-key block; below,
+// the language card, the benchmark card and the local language model card. Every
 // control writes the store; the keys go to the secret store through SecretKeyEditor.
 
 #include "records/STTProviderType.h"
@@ -66,6 +67,8 @@ class TranscriptionContentModel final : public SettingsValues {
     Q_PROPERTY(QObject* picker READ picker CONSTANT)
     // The benchmark card's model; none: the card is not shown.
     Q_PROPERTY(QObject* benchmark READ benchmark CONSTANT)
+    // The local language model card's rows; none: the card is not shown.
+    Q_PROPERTY(QObject* localModels READ localModels CONSTANT)
     Q_PROPERTY(QObject* groqKey READ groqKey CONSTANT)
     Q_PROPERTY(QObject* openaiKey READ openaiKey CONSTANT)
     Q_PROPERTY(QVariantList engineOptions READ engineOptions CONSTANT)
@@ -104,6 +107,8 @@ public:
         std::function<QObject*(QObject* parent)> makePicker;
         // The benchmark card, owned by `parent`; none: not shown.
         std::function<QObject*(QObject* parent)> makeBenchmark;
+        // The local language model rows, owned by `parent`; none: not shown.
+        std::function<QObject*(QObject* parent)> makeLocalModels;
         // The provider a dictation would use now and its status.
         std::function<Effective()> effective = [] { return Effective{}; };
         // Prepares the provider in force; `done` gets the error text, none on success.
@@ -120,6 +125,7 @@ public:
 
     QObject* picker() const { return picker_; }
     QObject* benchmark() const { return benchmark_; }
+    QObject* localModels() const { return localModels_; }
     QObject* groqKey() const;
     QObject* openaiKey() const;
     QVariantList engineOptions() const;
@@ -166,6 +172,7 @@ private:
     Services s_;
     QObject* picker_ = nullptr;
     QObject* benchmark_ = nullptr;
+    QObject* localModels_ = nullptr;
     SecretKeyEditor* groqKey_ = nullptr;
     SecretKeyEditor* openaiKey_ = nullptr;
     bool isModelLoading_ = false;

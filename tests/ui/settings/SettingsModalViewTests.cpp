@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsModalModel.h"
 #include "ui/settings/SettingsModalPages.h"
+#include "ui/settings/SettingsPagesShellModel.h"
 
 #include "platform/HttpClient.h"
 #include "support/EventLoop.h"
@@ -147,7 +148,7 @@ TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
             const char* title;
             const char* shows;
         };
-        for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Local privacy mode"},
+        for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Use trained local model"},
                                  Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Provider"},
                                  Page{0, "General", "Launch at login"}}) {
             click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(page.id))));
@@ -203,6 +204,33 @@ TEST_F(SettingsModalView, TheBackdropAndTheCloseButtonCloseButThePanelDoesNot)
     // Beside the panel.
     clickAt(QPointF(5, 5));
     EXPECT_EQ(closes, 2);
+}
+
+TEST_F(SettingsModalView, TheTranscriptionTabOfMoreSettingsEndsWithTheLocalModelCard)
+{
+    window = std::make_unique<QQuickWindow>();
+    window->resize(900, 2400);
+    QObject* pageModel = pages.makeMorePage(SettingsPagesShellRules::kTranscription, window.get());
+    ASSERT_TRUE(pageModel);
+    QQmlComponent component(&engine, SettingsModalPages::morePageSource(SettingsPagesShellRules::kTranscription));
+    std::unique_ptr<QQuickItem> pageItem(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(pageModel)}})));
+    ASSERT_TRUE(pageItem) << component.errorString().toStdString();
+    pageItem->setParentItem(window->contentItem());
+    pageItem->setWidth(860);
+    window->show();
+    settle();
+    QQuickItem* card = item("localLLMCard");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
+    ASSERT_TRUE(item("localModelPicker"));
+    EXPECT_TRUE(item("localModelPicker")->isVisible());
+    EXPECT_GT(card->height(), 100);
+    // After the benchmark card.
+    if (QQuickItem* benchmark = item("benchmarkCard"))
+        EXPECT_GT(card->y(), benchmark->y());
+    EXPECT_EQ(warnings, QStringList());
+    pageItem.reset();
 }
 
 }  // namespace

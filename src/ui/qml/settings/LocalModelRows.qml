@@ -5,11 +5,11 @@ import Ploxen.Visuals
 
 // The on-device clean-up model rows, inside a settings card: the model choice, the warning of a
 // choice this build no longer has, the status with its action and progress, and the two switches.
-// `rows` is the LocalModelRowsModel.
+// `localModels` is the LocalModelRowsModel (not `rows`: that is the card's own list of rows).
 SettingsGroupCard {
     id: card
-    required property var rows
-    readonly property var values: rows.values
+    required property var localModels
+    readonly property var values: localModels.values
 
     SettingsRow {
         title: "Local model"
@@ -19,19 +19,19 @@ SettingsGroupCard {
             Accessible.name: "Local model"
             width: 200
             panelWidth: 280
-            options: card.rows.modelOptions
-            value: card.rows.chosenModel
-            onPicked: (value) => card.rows.chooseModel(value)
+            options: card.localModels.modelOptions
+            value: card.localModels.chosenModel
+            onPicked: (value) => card.localModels.chooseModel(value)
         }
     }
     SettingsCardItem {
-        visible: card.rows.warningText.length > 0
+        visible: card.localModels.warningText.length > 0
         Row {
             spacing: 10
             Symbol { name: "exclamationmark.triangle.fill"; pointSize: 12; color: Theme.ploxenYellow }
             Text {
                 width: card.width - 70
-                text: card.rows.warningText
+                text: card.localModels.warningText
                 font.pixelSize: 11
                 color: Theme.ploxenTextSecondary
                 wrapMode: Text.Wrap
@@ -41,11 +41,11 @@ SettingsGroupCard {
     SettingsRow {
         id: statusRow
         title: "Status"
-        subtitle: card.rows.statusText + (card.rows.deleteMessage.length > 0 ? " · " + card.rows.deleteMessage : "")
+        subtitle: card.localModels.statusText + (card.localModels.deleteMessage.length > 0 ? " · " + card.localModels.deleteMessage : "")
         trailing: Row {
             spacing: 8
             Text {
-                visible: card.rows.action === "reselect"
+                visible: card.localModels.action === "reselect"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Pick a model above"
                 font.pixelSize: 11
@@ -54,42 +54,42 @@ SettingsGroupCard {
             }
             Text {
                 objectName: "localModelPercent"
-                visible: card.rows.action === "progress"
+                visible: card.localModels.action === "progress"
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.rows.progressPercent + "%"
+                text: card.localModels.progressPercent + "%"
                 font.pixelSize: 10
                 color: Theme.ploxenTextMuted
             }
             SettingsButton {
-                visible: card.rows.action === "progress"
+                visible: card.localModels.action === "progress"
                 objectName: "localModelCancel"
                 text: "Cancel"
-                onClicked: card.rows.cancel()
+                onClicked: card.localModels.cancel()
             }
             SettingsButton {
-                visible: card.rows.action === "unload"
+                visible: card.localModels.action === "unload"
                 objectName: "localModelUnload"
                 text: "Unload from memory"
-                onClicked: card.rows.unload()
+                onClicked: card.localModels.unload()
             }
             SettingsButton {
-                visible: card.rows.canDelete
+                visible: card.localModels.canDelete
                 objectName: "localModelDelete"
                 text: "Delete"
                 onClicked: deleteConfirmation.open()
             }
             SettingsButton {
-                visible: card.rows.action === "load"
+                visible: card.localModels.action === "load"
                 objectName: "localModelLoad"
-                text: card.rows.loadButtonTitle
+                text: card.localModels.loadButtonTitle
                 fill: Theme.ploxenAccent
                 textColor: "white"
-                onClicked: card.rows.load()
+                onClicked: card.localModels.load()
             }
         }
     }
     SettingsCardItem {
-        visible: card.rows.action === "progress"
+        visible: card.localModels.action === "progress"
         Rectangle {
             objectName: "localModelProgress"
             width: card.width - 32
@@ -97,7 +97,7 @@ SettingsGroupCard {
             radius: 2
             color: Theme.alpha(Theme.ploxenTextMuted, 0.2)
             Rectangle {
-                width: parent.width * card.rows.progress
+                width: parent.width * card.localModels.progress
                 height: parent.height
                 radius: 2
                 color: Theme.ploxenAccent
@@ -108,18 +108,18 @@ SettingsGroupCard {
         title: "Use trained local model"
         subtitle: "Use the selected Kettrin or Obrasel for local cleanup"
         checked: card.values.useLocalLLM
-        switchEnabled: card.rows.useLocalLLMEnabled
-        onToggled: (on) => card.rows.set("useLocalLLM", on)
+        switchEnabled: card.localModels.useLocalLLMEnabled
+        onToggled: (on) => card.localModels.set("useLocalLLM", on)
     }
     SettingsToggle {
         title: "Extract actions"
         subtitle: "Pull events, tasks, and reminders from local AI output"
         checked: card.values.extractActions
-        switchEnabled: !card.rows.requiresReselection
-        onToggled: (on) => card.rows.set("extractActions", on)
+        switchEnabled: !card.localModels.requiresReselection
+        onToggled: (on) => card.localModels.set("extractActions", on)
     }
     SettingsCardItem {
-        visible: card.rows.requiresReselection
+        visible: card.localModels.requiresReselection
         Row {
             spacing: 10
             Symbol { name: "arrow.triangle.2.circlepath.circle"; pointSize: 12; color: Theme.ploxenYellow }
@@ -136,6 +136,6 @@ SettingsGroupCard {
         message: "Its files are removed from this computer. Download & load brings it back."
         confirmText: "Delete"
         destructive: true
-        onConfirmed: card.rows.deleteFiles()
+        onConfirmed: card.localModels.deleteFiles()
     }
 }

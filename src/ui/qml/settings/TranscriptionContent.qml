@@ -5,7 +5,8 @@ import Ploxen.Visuals
 
 // The Transcription tab of "More settings": the provider card (picker, meeting readiness, cloud
 // engine, language, on-device options with the model's status, privacy mode, the cloud key and
-// the own-key block) and the language card. `page` is the TranscriptionContentModel.
+// the own-key block), the language card, the benchmark card and the local language model card.
+// `page` is the TranscriptionContentModel.
 Column {
     id: content
     required property var page
@@ -530,6 +531,18 @@ Column {
                     }
                 }
             }
+        }
+    }
+
+    SettingsSection {
+        objectName: "localLLMCard"
+        visible: content.page.localModels !== null
+        title: "Local LLM"
+        Loader {
+            width: parent.width
+            active: content.page.localModels !== null
+            height: item ? item.implicitHeight : 0
+            sourceComponent: LocalModelRows { localModels: content.page.localModels }
         }
     }
 }

@@ -86,7 +86,7 @@ Column {
         Loader {
             width: parent.width
             active: transcription.page.localModels !== null
-            sourceComponent: LocalModelRows { rows: transcription.page.localModels }
+            sourceComponent: LocalModelRows { localModels: transcription.page.localModels }
         }
     }
     SettingsSection {
