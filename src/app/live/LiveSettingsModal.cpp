@@ -1,6 +1,7 @@
 #include "app/live/LiveSettingsModal.h"
 
 #include "account/AuthManager.h"
+#include "agent/AgentProcessManager.h"
 #include "app/AppReleaseInfo.h"
 #include "app/SystemSettingsNavigator.h"
 #include "account/FeedbackManager.h"
@@ -18,8 +19,11 @@
 #include "speech/SonvaleModelCache.h"
 #include "ui/window/MainWindowController.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QUrl>
 
 namespace ploxen::LiveSettingsModal {
 
@@ -106,6 +110,12 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
             QObject::connect(processor, &LocalLLMProcessor::downloadProgressChanged, &rows, &LocalModelRowsModel::refresh);
         };
     }
+    // No agent runtime is part of this build: the Assistant page says so and starts nothing.
+    auto agent = std::make_shared<UnavailableAgentProcessManager>();
+    pages->agentManager = [agent] { return agent.get(); };
+    pages->agentRuntimeUnavailable = UnavailableAgentProcessManager::unavailableMessage;
+    pages->openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    pages->homeFolder = QDir::homePath();
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };
         pages->isSignedIn = [account] { return account->isSignedIn(); };

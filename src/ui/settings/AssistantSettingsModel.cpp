@@ -27,10 +27,13 @@ QString placeholderModel(const QString& provider)
 
 }  // namespace
 
-AssistantSettingsModel::AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent)
+AssistantSettingsModel::AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent,
+                                               const std::function<QObject*(QObject*)>& makeStatus)
     : SettingsValues(parent)
     , store_(store)
 {
+    if (makeStatus)
+        status_ = makeStatus(this);
     add(store.proModeLLMProvider);
     add(store.proModeLLMModel);
     add(

@@ -1,6 +1,6 @@
 #pragma once
 
-// The Assistant page as far as this build has an assistant to configure: the AI service
+// The Assistant page: the local agent's status and actions (AssistantStatusModel), the AI service
 // (provider, its key in the keyring, model override, the managed cloud brain and its route), the
 // Brave Search key, and the integration servers the agent runtime loads as tools.
 
@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QVariantList>
 
+#include <functional>
 #include <map>
 
 namespace ploxen {
@@ -20,6 +21,8 @@ struct MCPServerConfig;
 
 class AssistantSettingsModel final : public SettingsValues {
     Q_OBJECT
+    // The local agent's status, switches and actions (an AssistantStatusModel); none: not shown.
+    Q_PROPERTY(QObject* status READ status CONSTANT)
     Q_PROPERTY(QVariantList providerOptions READ providerOptions CONSTANT)
     Q_PROPERTY(QVariantList brainOptions READ brainOptions CONSTANT)
     Q_PROPERTY(QObject* serviceKey READ serviceKey NOTIFY changed)
@@ -37,9 +40,12 @@ class AssistantSettingsModel final : public SettingsValues {
     Q_PROPERTY(QString composerMessage READ composerMessage NOTIFY changed)
 
 public:
-    AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent = nullptr);
+    // `makeStatus` makes the status part, owned by the given parent.
+    AssistantSettingsModel(SettingsStore& store, Scheduler& scheduler, QObject* parent = nullptr,
+                           const std::function<QObject*(QObject*)>& makeStatus = {});
     ~AssistantSettingsModel() override;
 
+    QObject* status() const { return status_; }
     QVariantList providerOptions() const;
     QVariantList brainOptions() const;
     QObject* serviceKey() const;
@@ -70,6 +76,7 @@ private:
     std::map<QString, SecretKeyEditor*> serviceKeys_;
     SecretKeyEditor* braveKey_ = nullptr;
     QString composerMessage_;
+    QObject* status_ = nullptr;
 };
 
 }  // namespace ploxen

@@ -150,6 +150,14 @@ void SettingsModalModel::handOver(const QString& notification)
     s_.scheduler.schedule(kHandOverDelay, [center, notification] { center->post(notification); });
 }
 
+void SettingsModalModel::setShowAssistantOnboarding(bool shown)
+{
+    if (shown == showAssistantOnboarding_)
+        return;
+    showAssistantOnboarding_ = shown;
+    Q_EMIT assistantOnboardingChanged();
+}
+
 void SettingsModalModel::openAssistantChat()
 {
     handOver(QString(AppNotifications::showAssistantTab));

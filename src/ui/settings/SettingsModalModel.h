@@ -37,6 +37,8 @@ class SettingsModalModel final : public QObject {
     Q_PROPERTY(bool updateAccent READ updateAccent NOTIFY updateChanged)
     // The how-to steps of the Assistant section's header; empty elsewhere.
     Q_PROPERTY(QStringList howToSteps READ howToSteps NOTIFY selectionChanged)
+    // The agent set-up sheet over the panel, asked for by the Assistant page.
+    Q_PROPERTY(bool showAssistantOnboarding READ showAssistantOnboarding WRITE setShowAssistantOnboarding NOTIFY assistantOnboardingChanged)
 
 public:
     static constexpr Duration kHandOverDelay = std::chrono::milliseconds(220);
@@ -79,6 +81,8 @@ public:
     QString updateTitle() const { return s_.updateTitle(); }
     bool updateAccent() const { return s_.updateAccent(); }
     QStringList howToSteps() const;
+    bool showAssistantOnboarding() const { return showAssistantOnboarding_; }
+    void setShowAssistantOnboarding(bool shown);
 
     // The modal came on screen: takes the main window's tab, starts a throttled update check.
     Q_INVOKABLE void appear();
@@ -102,6 +106,7 @@ Q_SIGNALS:
     void sectionsChanged();
     void selectionChanged();
     void updateChanged();
+    void assistantOnboardingChanged();
 
 private:
     void apply(const SettingsSelectionRules::Outcome& outcome);
@@ -116,6 +121,7 @@ private:
     QPointer<QObject> pageModel_;
     QList<QPointer<QObject>> retired_;
     NotificationCenter::Token assistantObserver_;
+    bool showAssistantOnboarding_ = false;
 };
 
 }  // namespace ploxen

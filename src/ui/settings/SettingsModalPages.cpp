@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsModalPages.h"
 
 #include "ui/settings/AssistantSettingsModel.h"
+#include "ui/settings/AssistantStatusModel.h"
 #include "ui/settings/BenchmarkSectionModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/HistoryContentModel.h"
@@ -74,8 +75,35 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         return new GeneralSettingsModel(store, standardDefaults, notifications, parent);
     case C::kKeyboard:
         return new KeyboardSettingsModel(store, parent);
-    case C::kAssistant:
-        return new AssistantSettingsModel(store, scheduler, parent);
+    case C::kAssistant: {
+        std::function<QObject*(QObject*)> makeStatus;
+        if (AgentProcessManager* agent = agentManager ? agentManager() : nullptr) {
+            QPointer<SettingsModalModel> shell(&modal);
+            makeStatus = [this, agent, shell](QObject* owner) -> QObject* {
+                AssistantStatusModel::Services s{*agent, scheduler};
+                s.openAssistantChat = [shell] {
+                    if (shell)
+                        shell->openAssistantChat();
+                };
+                s.isOnboardingShown = [shell] { return shell && shell->showAssistantOnboarding(); };
+                s.showOnboarding = [shell] {
+                    if (shell)
+                        shell->setShowAssistantOnboarding(true);
+                };
+                s.hideOnboarding = [shell] {
+                    if (shell)
+                        shell->setShowAssistantOnboarding(false);
+                };
+                NotificationCenter* center = &notifications;
+                s.showAssistantTab = [center] { center->post(QString(AppNotifications::showAssistantTab)); };
+                s.openFolder = openFolder ? openFolder : [](const QString&) {};
+                s.homeFolder = homeFolder;
+                s.runtimeUnavailable = agentRuntimeUnavailable;
+                return new AssistantStatusModel(store, std::move(s), owner);
+            };
+        }
+        return new AssistantSettingsModel(store, scheduler, parent, makeStatus);
+    }
     case C::kTranscription: {
         TranscriptionSettingsModel::Services services{scheduler, http};
         services.showingApiKey = showingApiKey;

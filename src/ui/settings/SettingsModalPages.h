@@ -17,6 +17,7 @@
 
 namespace ploxen {
 
+class AgentProcessManager;
 class BenchmarkRunner;
 class HttpClient;
 class NotificationCenter;
@@ -38,6 +39,13 @@ struct SettingsModalPages {
     // Connects a made picker or rows model to what publishes their statuses (its `refresh`).
     std::function<void(ProviderPickerModel&)> watchPicker = [](ProviderPickerModel&) {};
     std::function<void(LocalModelRowsModel&)> watchLocalModels = [](LocalModelRowsModel&) {};
+
+    // The local agent runtime the Assistant page shows and drives (none: the page shows no agent
+    // status), what to say when this build has none, and how a folder is opened.
+    std::function<AgentProcessManager*()> agentManager;
+    std::optional<QString> agentRuntimeUnavailable;
+    std::function<void(const QString& folder)> openFolder;
+    QString homeFolder;
 
     // The account's administrator flag, and a hook that tells a made Advanced page of its changes.
     std::function<bool()> isAdmin = [] { return false; };

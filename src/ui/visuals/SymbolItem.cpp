@@ -133,6 +133,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"plus.square.on.square", "library_add", 0xe02e},
     {"point.3.connected.trianglepath.dotted", "hub", 0xe9f4},
     {"point.3.filled.connected.trianglepath.dotted", "hub", 0xe9f4},
+    {"power", "power_settings_new", 0xe8ac},
     {"questionmark.circle", "help_outline", 0xe8fd},
     {"questionmark.circle.fill", "help", 0xe887},
     {"record.circle.fill", "radio_button_checked", 0xe837},

@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsModalModel.h"
+#include "agent/AgentProcessManager.h"
 #include "ui/settings/SettingsModalPages.h"
 #include "ui/settings/SettingsPagesShellModel.h"
 
@@ -64,6 +65,8 @@ protected:
         pages.pickerServices = [] { return ProviderPickerModel::Services{}; };
         pages.localModelServices = [] { return LocalModelRowsModel::Services{}; };
         pages.isAdmin = [] { return true; };
+        pages.agentManager = [this] { return &agent; };
+        pages.agentRuntimeUnavailable = UnavailableAgentProcessManager::unavailableMessage;
         pages.configFolder = QDir::temp().filePath(QStringLiteral("ploxen-settings-view"));
         pages.install(s);
     }
@@ -125,6 +128,7 @@ protected:
     HttpClient http{h.time.scheduler()};
     SettingsModalPages pages{store, h.standard(), h.notifications, h.time.scheduler(), http};
     SettingsModalModel::Services services{h.notifications, h.time.scheduler()};
+    UnavailableAgentProcessManager agent;
     int tab = 0;
     int closes = 0;
     QStringList warnings;
@@ -136,6 +140,8 @@ protected:
 
 TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
 {
+    // Set up before: the agent set-up sheet does not come up over the Assistant page.
+    store.proModeOnboardingCompleted = true;
     for (const bool light : {false, true}) {
         SCOPED_TRACE(light ? "light" : "dark");
         Theme::shared().setLightMode(light);
@@ -149,7 +155,7 @@ TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
             const char* shows;
         };
         for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Use trained local model"},
-                                 Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Provider"},
+                                 Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Unavailable"},
                                  Page{0, "General", "Launch at login"}}) {
             click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(page.id))));
             EXPECT_EQ(tab, page.id);
@@ -231,6 +237,23 @@ TEST_F(SettingsModalView, TheTranscriptionTabOfMoreSettingsEndsWithTheLocalModel
         EXPECT_GT(card->y(), benchmark->y());
     EXPECT_EQ(warnings, QStringList());
     pageItem.reset();
+}
+
+TEST_F(SettingsModalView, TheAgentSetUpSheetComesUpOnAVisitBeforeSetUpSaysWhatItCanAndClosesAlone)
+{
+    tab = 4;
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(item("agentSetupTitle"));
+    EXPECT_TRUE(model->showAssistantOnboarding());
+    EXPECT_EQ(item("agentSetupState")->property("text").toString(), QStringLiteral("Unavailable"));
+    EXPECT_EQ(item("agentSetupHeadline")->property("text").toString(), UnavailableAgentProcessManager::unavailableMessage);
+    EXPECT_FALSE(item("agentSetupOpenAssistant")->isEnabled());
+    click(item("closeAgentSetup"));
+    // Closed once its fade has run.
+    EXPECT_TRUE(test::waitUntil([&] { return !model->showAssistantOnboarding(); }));
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(item("agentSetupTitle"), nullptr);
+    EXPECT_EQ(warnings, QStringList());
 }
 
 }  // namespace

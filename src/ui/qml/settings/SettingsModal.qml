@@ -314,4 +314,17 @@ Item {
             }
         }
     }
+
+    // The agent set-up sheet the Assistant page asks for, over the panel.
+    Loader {
+        active: modal.page.showAssistantOnboarding
+        sourceComponent: AgentSetupSheet {
+            status: modal.page.sectionId === 4 && modal.page.pageModel ? modal.page.pageModel.status : null
+            onCloseRequested: {
+                modal.page.showAssistantOnboarding = false
+                // The keyboard comes back to the modal, so Tab walks the page again.
+                modal.forceActiveFocus()
+            }
+        }
+    }
 }

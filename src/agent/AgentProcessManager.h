@@ -1,0 +1,110 @@
+#pragma once
+
+// The local agent runtime as the Assistant settings see and drive it: the runtime's process
+// (status, start-up phase, issue, last error, the tools it reported), its provisioner, its health
+// endpoint and the application's loopback API. Everything is read on the main thread; `changed`
+// announces any change. The asynchronous calls answer on the main thread.
+
+#include "agent/UserCommandReadiness.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class AgentProcessManager : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status { notInstalled, installing, starting, ready, error };
+    enum class StartupPhase { idle, preparing, launching, healthChecking, ready, failed };
+    enum class RuntimeIssue {
+        nodeMissing,
+        launchFailed,
+        localAPIFailed,
+        healthTimeout,
+        mcpConfigInvalid,
+        mcpToolsLoading,
+        mcpStatusTimeout,
+        staleGeneratedAgent,
+        localRuntimeDisabled,
+    };
+    enum class StartupSource { appStart, quickSetup, restart, checkConnection, manualStart };
+
+    static QString headline(RuntimeIssue issue);
+    static QString recoveryHint(RuntimeIssue issue);
+    static const QString localRuntimeDisabledMessage;
+
+    // What the runtime's /health answered; both flags false when it did not answer.
+    struct HealthStatus {
+        bool isHealthy = false;
+        bool isReady = false;
+        std::optional<QString> runtimeId;
+        // The runtime is one the application manages.
+        bool isOpenDozuveRuntime() const;
+    };
+
+    struct State {
+        Status status = Status::notInstalled;
+        StartupPhase startupPhase = StartupPhase::idle;
+        // The agent is on and its core service online.
+        bool isOperational = false;
+        std::optional<RuntimeIssue> runtimeIssue;
+        std::optional<QString> lastError;
+        // The names of the tools the runtime last reported available; none before a report and
+        // while the agent or the local runtime is off.
+        std::optional<QStringList> loadedTools;
+        std::optional<QDateTime> lastSuccessfulCoreHealthCheckAt;
+        std::optional<QDateTime> lastSuccessfulMCPStatusCheckAt;
+        // The provisioner.
+        bool isProvisioning = false;
+        QString provisionStep;  // e.g. "Installing dependencies..."
+        std::optional<QString> provisionerError;
+        // The application's loopback API.
+        bool localAPIRunning = false;
+        std::optional<QString> localAPIError;
+    };
+
+    using QObject::QObject;
+    ~AgentProcessManager() override = default;
+
+    virtual State state() const = 0;
+    // Return at once; the effects arrive through `changed`.
+    virtual void start(StartupSource source) = 0;
+    virtual void stop() = 0;
+    virtual void clearProvisionerError() = 0;
+    virtual void ensureReadyForUserCommand(double timeoutSeconds, bool requiresModelProvider,
+                                           std::function<void(UserCommandReadiness)> done) = 0;
+    // Renews the tool report; `done` once it is applied (or superseded).
+    virtual void refreshMCPStatus(std::function<void()> done) = 0;
+    virtual void healthStatus(std::function<void(HealthStatus)> done) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// This build has no agent runtime: nothing starts, every answer says so, and no check ever
+// reports it healthy.
+class UnavailableAgentProcessManager final : public AgentProcessManager {
+    Q_OBJECT
+
+public:
+    static const QString unavailableMessage;
+
+    using AgentProcessManager::AgentProcessManager;
+
+    State state() const override;
+    void start(StartupSource) override {}
+    void stop() override {}
+    void clearProvisionerError() override {}
+    void ensureReadyForUserCommand(double, bool, std::function<void(UserCommandReadiness)> done) override;
+    void refreshMCPStatus(std::function<void()> done) override;
+    void healthStatus(std::function<void(HealthStatus)> done) override;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,169 @@
+#include "ui/settings/AssistantStatusRules.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace AssistantStatusRules;
+using Issue = AgentProcessManager::RuntimeIssue;
+using AgentStatus = AgentProcessManager::Status;
+
+const QStringList kAllTools{QStringLiteral("fs_search_files"), QStringLiteral("fs_read_file"), QStringLiteral("fs_list_directory"),
+                            QStringLiteral("web_fetch")};
+
+Inputs on()
+{
+    Inputs in;
+    in.proModeEnabled = true;
+    in.localAgentRuntimeEnabled = true;
+    in.hasSelectedAssistantProviderKey = true;
+    return in;
+}
+
+Inputs serving()
+{
+    Inputs in = on();
+    in.agent.isOperational = true;
+    in.agent.status = AgentStatus::ready;
+    in.agent.loadedTools = kAllTools;
+    return in;
+}
+
+struct CardCase {
+    const char* name;
+    Inputs in;
+    const char* dot;
+    const char* title;
+    const char* badge;
+    const char* headline;
+    const char* detail;
+};
+
+Inputs with(Inputs in, const std::function<void(Inputs&)>& change)
+{
+    change(in);
+    return in;
+}
+
+TEST(AssistantStatusRules, TheStatusCardSaysWhatStateTheAgentIsIn)
+{
+    const CardCase cases[] = {
+        {"off", Inputs{}, "muted", "Off", "Available", "Assistant is available but currently turned off.",
+         "Turning it on does not change your access level. It only starts the local assistant service."},
+        {"runtime off", with(on(), [](Inputs& in) { in.localAgentRuntimeEnabled = false; }), "muted", "Runtime off", "Runtime off",
+         "Lightweight local tools are off.", nullptr},
+        {"starting", with(on(), [](Inputs& in) { in.agent.status = AgentStatus::starting; }), "blue", "Starting", "Local agent starting",
+         "Starting the local assistant service.", "Turn it on once. If startup gets stuck, use Restart or Check."},
+        {"needs a key", with(on(), [](Inputs& in) {
+             in.hasSelectedAssistantProviderKey = false;
+             in.missingKeyMessage = QStringLiteral("Agent not started. Add a Claude API key here.");
+         }),
+         "yellow", "Needs a key", "Local agent offline", "Model answers need the managed cloud or a provider key under Advanced.",
+         "Agent not started. Add a Claude API key here."},
+        {"fully serving", serving(), "green", "Ready", "Local agent online", "Ready for web research and local file actions.",
+         "You can ask it to research, inspect local files, and plan multi-step tasks."},
+        {"no file tools", with(serving(), [](Inputs& in) { in.agent.loadedTools = QStringList{QStringLiteral("web_fetch")}; }), "yellow",
+         "Tools need attention", "Local agent online", "Local agent is online, but tools still need attention.",
+         "The agent responded, but local file access is still unavailable."},
+        {"config issue, no invalid server left", with(serving(), [](Inputs& in) { in.agent.runtimeIssue = Issue::mcpConfigInvalid; }), "yellow",
+         "Tools need attention", "Local agent online", "Tuskel Agent is online, but a broken custom integration is blocking tools.",
+         "Custom integrations are valid."},
+        {"failed start", with(on(), [](Inputs& in) { in.agent.status = AgentStatus::error; }), "red", "Failed", "Local agent offline",
+         "Local agent did not start cleanly. Try restart or setup again.",
+         "Most common causes are missing Node, a failed launch, or a health timeout."},
+        {"not ready", on(), "muted", "Not ready", "Local agent offline",
+         "Run setup once, then you can turn the assistant on whenever you want.",
+         "Turn it on once. If startup gets stuck, use Restart or Check."},
+        {"no runtime in this build", with(on(), [](Inputs& in) { in.runtimeUnavailable = QStringLiteral("No runtime here."); }), "muted",
+         "Unavailable", "Not in this build", "No runtime here.",
+         "Web research, local file actions and multi-step tasks need the local agent runtime."},
+    };
+    for (const CardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StatusCard card = statusCard(c.in);
+        EXPECT_EQ(card.dotTone, QString::fromLatin1(c.dot));
+        EXPECT_EQ(card.title, QString::fromLatin1(c.title));
+        EXPECT_EQ(card.badge, QString::fromLatin1(c.badge));
+        EXPECT_EQ(card.headline, QString::fromLatin1(c.headline));
+        EXPECT_EQ(card.detail, c.detail ? QString::fromLatin1(c.detail) : AgentProcessManager::localRuntimeDisabledMessage);
+    }
+}
+
+TEST(AssistantStatusRules, RecoveryHintsFollowTheProblem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"The agent FAILED TO LAUNCH", "Try Restart agent or Turn on to relaunch it."},
+        {"NPM install failed", "Install Node.js first, then try Turn on again."},
+        {"health check timed out", "Restart the agent or run Turn on again."},
+        {"", "Try Turn on or Restart agent to recover."},
+    };
+    for (const auto& [problem, hint] : cases)
+        EXPECT_EQ(recoveryHint(QString::fromLatin1(problem)), QString::fromLatin1(hint)) << problem;
+}
+
+TEST(AssistantStatusRules, TheAttentionReasonPutsAMissingKeyThenAnIssueFirstAndIgnoresAnOldErrorWhileStarting)
+{
+    Inputs issue = serving();
+    issue.agent.runtimeIssue = Issue::healthTimeout;
+    EXPECT_EQ(assistantAttentionReason(issue), AgentProcessManager::headline(Issue::healthTimeout));
+    EXPECT_EQ(hintFor(issue), AgentProcessManager::recoveryHint(Issue::healthTimeout));
+
+    Inputs startingWithOldError = on();
+    startingWithOldError.agent.startupPhase = AgentProcessManager::StartupPhase::launching;
+    startingWithOldError.agent.provisionerError = QStringLiteral("npm failed yesterday");
+    EXPECT_EQ(assistantAttentionReason(startingWithOldError), std::nullopt);
+
+    Inputs stopped = on();
+    stopped.agent.lastError = QStringLiteral("Agent config changed. Start the assistant again when needed.");
+    EXPECT_EQ(assistantAttentionReason(stopped), stopped.agent.lastError);
+    EXPECT_EQ(hintFor(stopped), QStringLiteral("Try Turn on or Restart agent to recover."));
+    // Only while the agent is on does the card carry the hint line.
+    stopped.proModeEnabled = false;
+    EXPECT_EQ(statusCard(stopped).hint, std::nullopt);
+}
+
+TEST(AssistantStatusRules, AnInvalidCustomIntegrationKeepsTheAgentFromBeingReadyOrPartlyReady)
+{
+    Inputs in = serving();
+    EXPECT_TRUE(isTrustSurfaceReady(in));
+    in.hasInvalidCustomMCPServerConfigs = true;
+    EXPECT_FALSE(isTrustSurfaceReady(in));
+    EXPECT_FALSE(isPartiallyReady(in));
+    EXPECT_EQ(toolReadinessLabel(in), QStringLiteral("Blocked by invalid custom config"));
+}
+
+TEST(AssistantStatusRules, TheCardsShowOnlyWhileSomethingIsNotInOrder)
+{
+    EXPECT_FALSE(showsWhyCard(serving()));
+    EXPECT_FALSE(showsFileAccessCard(serving()));
+    EXPECT_EQ(setupButtonTitle(serving()), QStringLiteral("Repair setup"));
+    // On, allowed, not operational, not starting, nothing reported: all clear, though not ready.
+    EXPECT_FALSE(showsWhyCard(on()));
+    EXPECT_EQ(statusCard(on()).title, QStringLiteral("Not ready"));
+    EXPECT_TRUE(showsWhyCard(Inputs{}));
+
+    Inputs noFiles = serving();
+    noFiles.agent.loadedTools = QStringList{QStringLiteral("web_fetch")};
+    EXPECT_TRUE(showsFileAccessCard(noFiles));
+    EXPECT_TRUE(showsWhyCard(noFiles));
+}
+
+TEST(AssistantStatusRules, DiagnosticRowsNameEachPartAndWhenItLastAnswered)
+{
+    Inputs in = serving();
+    in.agent.lastSuccessfulCoreHealthCheckAt = QDateTime::fromSecsSinceEpoch(0);
+    in.agent.localAPIError = QStringLiteral("Port in use");
+    const auto rows = diagnosticRows(in, [](const QDateTime&) { return QStringLiteral("2:05:09 PM"); });
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (DiagnosticRow{QStringLiteral("Core agent service"), QStringLiteral("Online"), QStringLiteral("good"),
+                                      QStringLiteral("Last healthy check: 2:05:09 PM")}));
+    EXPECT_EQ(rows[1], (DiagnosticRow{QStringLiteral("Local Assistant API"), QStringLiteral("Offline"), QStringLiteral("warning"),
+                                      QStringLiteral("Port in use")}));
+    EXPECT_EQ(rows[2].value, QStringLiteral("Ready"));
+    EXPECT_EQ(rows[2].detail, QString());
+    EXPECT_EQ(rows[3].value, QStringLiteral("Valid"));
+}
+
+}  // namespace
+}  // namespace ploxen
