@@ -3,6 +3,8 @@
 // One item of the assistant's knowledge as the retrieval side hands it on: where it comes from
 // and its text. Only the fields that the dictation policies read so far are here.
 
+#include "records/AssistantConnectorProvider.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,6 @@ namespace ploxen {
 
 enum class AssistantKnowledgeSourceType { note, reminder, dictation, meeting, workTimer, research, worklog, assistantEvent, connector };
 enum class AssistantKnowledgeDomain { local, connector };
-enum class AssistantConnectorProvider { googleCalendar, outlookCalendar, notion, slack };
 
 struct AssistantKnowledgeRecord {
     AssistantKnowledgeSourceType sourceType = AssistantKnowledgeSourceType::note;

@@ -2,6 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "agent/AgentProcessManager.h"
+#include "assistant/ConnectorManager.h"
 #include "app/AppReleaseInfo.h"
 #include "app/SystemSettingsNavigator.h"
 #include "account/FeedbackManager.h"
@@ -116,6 +117,9 @@ std::unique_ptr<SettingsModalPages> makePages(const Dependencies& d)
     pages->agentRuntimeUnavailable = UnavailableAgentProcessManager::unavailableMessage;
     pages->openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     pages->homeFolder = QDir::homePath();
+    // Nor is a connector backend: the Connections page's cards and calls say so.
+    auto connectors = std::make_shared<UnavailableConnectorManager>();
+    pages->connectors = [connectors] { return connectors.get(); };
     if (AuthManager* account = d.account) {
         pages->isAdmin = [account] { return account->isAdminAccount(); };
         pages->isSignedIn = [account] { return account->isSignedIn(); };

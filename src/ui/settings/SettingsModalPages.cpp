@@ -3,6 +3,7 @@
 #include "ui/settings/AssistantSettingsModel.h"
 #include "ui/settings/AssistantStatusModel.h"
 #include "ui/settings/BenchmarkSectionModel.h"
+#include "ui/settings/ConnectionsSettingsModel.h"
 #include "ui/settings/GeneralSettingsModel.h"
 #include "ui/settings/HistoryContentModel.h"
 #include "ui/settings/PerformanceContentModel.h"
@@ -63,6 +64,8 @@ QUrl SettingsModalPages::pageSource(int sectionId)
         return QUrl(QStringLiteral("qrc:/qml/settings/AdvancedSettingsPage.qml"));
     case C::kAssistant:
         return QUrl(QStringLiteral("qrc:/qml/settings/AssistantSettingsPage.qml"));
+    case C::kConnections:
+        return QUrl(QStringLiteral("qrc:/qml/settings/ConnectionsSettingsPage.qml"));
     default:
         return QUrl();
     }
@@ -75,6 +78,8 @@ QObject* SettingsModalPages::makePage(int sectionId, SettingsModalModel& modal, 
         return new GeneralSettingsModel(store, standardDefaults, notifications, parent);
     case C::kKeyboard:
         return new KeyboardSettingsModel(store, parent);
+    case C::kConnections:
+        return connectors ? new ConnectionsSettingsModel(*connectors(), parent) : nullptr;
     case C::kAssistant: {
         std::function<QObject*(QObject*)> makeStatus;
         if (AgentProcessManager* agent = agentManager ? agentManager() : nullptr) {

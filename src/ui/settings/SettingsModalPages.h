@@ -19,6 +19,7 @@ namespace ploxen {
 
 class AgentProcessManager;
 class BenchmarkRunner;
+class ConnectorManager;
 class HttpClient;
 class NotificationCenter;
 class Scheduler;
@@ -46,6 +47,9 @@ struct SettingsModalPages {
     std::optional<QString> agentRuntimeUnavailable;
     std::function<void(const QString& folder)> openFolder;
     QString homeFolder;
+
+    // The assistant's cloud connectors the Connections page shows; none: no Connections page.
+    std::function<ConnectorManager*()> connectors;
 
     // The account's administrator flag, and a hook that tells a made Advanced page of its changes.
     std::function<bool()> isAdmin = [] { return false; };

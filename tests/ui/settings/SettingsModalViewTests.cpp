@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsModalModel.h"
 #include "agent/AgentProcessManager.h"
+#include "assistant/ConnectorManager.h"
 #include "ui/settings/SettingsModalPages.h"
 #include "ui/settings/SettingsPagesShellModel.h"
 
@@ -66,6 +67,7 @@ protected:
         pages.localModelServices = [] { return LocalModelRowsModel::Services{}; };
         pages.isAdmin = [] { return true; };
         pages.agentManager = [this] { return &agent; };
+        pages.connectors = [this] { return &connectors; };
         pages.agentRuntimeUnavailable = UnavailableAgentProcessManager::unavailableMessage;
         pages.configFolder = QDir::temp().filePath(QStringLiteral("ploxen-settings-view"));
         pages.install(s);
@@ -129,6 +131,7 @@ protected:
     SettingsModalPages pages{store, h.standard(), h.notifications, h.time.scheduler(), http};
     SettingsModalModel::Services services{h.notifications, h.time.scheduler()};
     UnavailableAgentProcessManager agent;
+    UnavailableConnectorManager connectors;
     int tab = 0;
     int closes = 0;
     QStringList warnings;
@@ -156,6 +159,7 @@ TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
         };
         for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Use trained local model"},
                                  Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Unavailable"},
+                                 Page{5, "Connections", "Slack"},
                                  Page{0, "General", "Launch at login"}}) {
             click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(page.id))));
             EXPECT_EQ(tab, page.id);

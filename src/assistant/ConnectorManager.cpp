@@ -1,0 +1,101 @@
+#include "assistant/ConnectorManager.h"
+
+#include <QTimer>
+
+namespace ploxen {
+
+namespace AssistantConnectorProviders {
+
+const QList<AssistantConnectorProvider>& allCases()
+{
+    static const QList<AssistantConnectorProvider> cases{AssistantConnectorProvider::googleCalendar, AssistantConnectorProvider::outlookCalendar,
+                                                         AssistantConnectorProvider::notion, AssistantConnectorProvider::slack};
+    return cases;
+}
+
+QString id(AssistantConnectorProvider provider)
+{
+    switch (provider) {
+    case AssistantConnectorProvider::googleCalendar: return QStringLiteral("googleCalendar");
+    case AssistantConnectorProvider::outlookCalendar: return QStringLiteral("outlookCalendar");
+    case AssistantConnectorProvider::notion: return QStringLiteral("notion");
+    case AssistantConnectorProvider::slack: return QStringLiteral("slack");
+    }
+    return {};
+}
+
+QString displayName(AssistantConnectorProvider provider)
+{
+    switch (provider) {
+    case AssistantConnectorProvider::googleCalendar: return QStringLiteral("Google Calendar");
+    case AssistantConnectorProvider::outlookCalendar: return QStringLiteral("Outlook Calendar");
+    case AssistantConnectorProvider::notion: return QStringLiteral("Notion");
+    case AssistantConnectorProvider::slack: return QStringLiteral("Slack");
+    }
+    return {};
+}
+
+QColor tint(AssistantConnectorProvider provider)
+{
+    switch (provider) {
+    case AssistantConnectorProvider::googleCalendar: return QColor::fromRgbF(0.2f, 0.52f, 0.98f);
+    case AssistantConnectorProvider::outlookCalendar: return QColor::fromRgbF(0.0f, 0.46f, 0.9f);
+    case AssistantConnectorProvider::notion: return QColor::fromRgbF(0.2f, 0.2f, 0.2f);
+    case AssistantConnectorProvider::slack: return QColor::fromRgbF(0.29f, 0.19f, 0.5f);
+    }
+    return {};
+}
+
+QString fallbackSymbolName(AssistantConnectorProvider provider)
+{
+    switch (provider) {
+    case AssistantConnectorProvider::googleCalendar: return QStringLiteral("calendar.badge.plus");
+    case AssistantConnectorProvider::outlookCalendar: return QStringLiteral("envelope.badge");
+    case AssistantConnectorProvider::notion: return QStringLiteral("doc.text");
+    case AssistantConnectorProvider::slack: return QStringLiteral("bubble.left.and.bubble.right");
+    }
+    return {};
+}
+
+std::optional<AssistantConnectorProvider> fromId(const QString& raw)
+{
+    for (const AssistantConnectorProvider provider : allCases()) {
+        if (id(provider) == raw)
+            return provider;
+    }
+    return std::nullopt;
+}
+
+}  // namespace AssistantConnectorProviders
+
+AssistantConnectorState UnavailableConnectorManager::state(AssistantConnectorProvider) const
+{
+    AssistantConnectorState state;
+    state.status = AssistantConnectorState::Status::unavailable;
+    state.detail = QStringLiteral("Not available in this build");
+    return state;
+}
+
+void UnavailableConnectorManager::answer(AssistantConnectorProvider provider, Sentence done)
+{
+    const QString sentence = AssistantConnectorProviders::displayName(provider)
+                             + QStringLiteral(" connections are not available in this build.");
+    QTimer::singleShot(0, this, [done = std::move(done), sentence] { done(sentence); });
+}
+
+void UnavailableConnectorManager::connectProvider(AssistantConnectorProvider provider, Sentence done)
+{
+    answer(provider, std::move(done));
+}
+
+void UnavailableConnectorManager::testConnection(AssistantConnectorProvider provider, Sentence done)
+{
+    answer(provider, std::move(done));
+}
+
+void UnavailableConnectorManager::disconnectConfirmed(AssistantConnectorProvider provider, Sentence done)
+{
+    answer(provider, std::move(done));
+}
+
+}  // namespace ploxen

@@ -1,0 +1,68 @@
+#pragma once
+
+// The Connections page: one card per cloud connector with its state and buttons (Connect or
+// Reconnect, and Test and Disconnect while connected), a confirmation before a disconnection, and
+// under the cards the sentence of the last connector call that finished. The page does no
+// connector work itself; every call goes to the ConnectorManager.
+
+#include "assistant/ConnectorManager.h"
+
+#include <QObject>
+#include <QVariantList>
+
+#include <optional>
+
+namespace ploxen {
+
+namespace ConnectionsSettingsRules {
+// The card's status line: {label, tone ("muted", "blue", "green", "orange")}.
+struct StatusLine {
+    QString label;
+    QString tone;
+    bool operator==(const StatusLine&) const = default;
+};
+StatusLine statusLine(const AssistantConnectorState& state);
+// "Disconnect", "Reconnect" or "Connect".
+QString primaryButton(const AssistantConnectorState& state);
+QString description(AssistantConnectorProvider provider);
+}  // namespace ConnectionsSettingsRules
+
+class ConnectionsSettingsModel final : public QObject {
+    Q_OBJECT
+    // Per connector: {id, name, description, status, statusTone, primary, connected, tint, symbol}.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // The connector whose disconnection waits for confirmation; empty: none.
+    Q_PROPERTY(QString pendingDisconnectTitle READ pendingDisconnectTitle NOTIFY pendingChanged)
+    Q_PROPERTY(bool disconnectPending READ disconnectPending NOTIFY pendingChanged)
+
+public:
+    explicit ConnectionsSettingsModel(ConnectorManager& connectors, QObject* parent = nullptr);
+
+    QVariantList cards() const;
+    QString message() const { return message_.value_or(QString()); }
+    QString pendingDisconnectTitle() const;
+    bool disconnectPending() const { return pending_.has_value(); }
+
+    // The page is shown: the states are reloaded.
+    Q_INVOKABLE void appear();
+    // The card's primary button: connect (or reconnect), or ask to disconnect when connected.
+    Q_INVOKABLE void primary(const QString& id);
+    Q_INVOKABLE void test(const QString& id);
+    Q_INVOKABLE void cancelDisconnect();
+    Q_INVOKABLE void confirmDisconnect();
+
+Q_SIGNALS:
+    void cardsChanged();
+    void messageChanged();
+    void pendingChanged();
+
+private:
+    void show(const QString& sentence);
+
+    ConnectorManager& connectors_;
+    std::optional<QString> message_;
+    std::optional<AssistantConnectorProvider> pending_;
+};
+
+}  // namespace ploxen
