@@ -44,6 +44,12 @@ struct TextInjector::Transaction {
     // Fetches of the clipboard by other applications before the keystroke.
     quint64 readMark = 0;
     SteadyTime verificationDeadline{};
+    // The paste keystroke was sent.
+    bool pasted = false;
+    // Until then the target may still fetch the text, and no read-back starts after it.
+    SteadyTime verificationLimit{};
+    // The target has fetched the text: the read-back window runs from then.
+    bool fetched = false;
     bool verdictPending = false;
     // A step waits for a reading of the clipboard; the restore step follows it.
     bool stepPending = false;
@@ -459,6 +465,8 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
         abandon(QStringLiteral("Paste keystroke not posted; clipboard put back"), TextDeliveryResult::failedRecoverably);
         return;
     }
+    transaction->pasted = true;
+    transaction->verificationLimit = now() + std::max(timing_.pasteVerificationLimit, timing_.pasteVerificationWindow);
     if (!transaction->strictTarget) {
         adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
         transaction->complete({TextDeliveryResult::pastedUnverified});
@@ -480,24 +488,36 @@ void TextInjector::pollForPasteVerification(const std::shared_ptr<Transaction>& 
 {
     const ExactTextReplacementTarget& target = *transaction->strictTarget;
     const QString& text = transaction->text;
-    if (now() > transaction->verificationDeadline) {
-        finishVerification(transaction, false);
-        return;
-    }
     // A target that has not fetched the text yet is waiting for this process to hand it over, and
-    // would not answer a read before the deadline: it is read once it has the text.
-    const bool targetHasText = !transaction->board->mayHaveWaitingReader(transaction->readMark);
-    const std::optional<ExactTrailingTextSnapshot> current =
-        targetHasText ? adapters_.selection->captureExactTrailingTextSnapshot(target, int(text.size())) : std::nullopt;
-    if (now() > transaction->verificationDeadline) {
+    // would not answer a read: it is read once it has the text. On X11 it asks for the text only
+    // when it handles the keystroke, late on a busy machine, so the window opens at the fetch.
+    if (!transaction->fetched) {
+        if (transaction->board->mayHaveWaitingReader(transaction->readMark)) {
+            if (now() >= transaction->verificationLimit) {
+                logInjector(QStringLiteral("The target never fetched the pasted text"));
+                finishVerification(transaction, false);
+                return;
+            }
+            after(pasteVerificationPollInterval,
+                  [this, transaction, remainingAttempts] { pollForPasteVerification(transaction, remainingAttempts); });
+            return;
+        }
+        transaction->fetched = true;
+        transaction->verificationDeadline = std::max(transaction->verificationDeadline, now() + timing_.pasteVerificationWindow);
+    }
+    if (now() > transaction->verificationDeadline || now() > transaction->verificationLimit) {
         finishVerification(transaction, false);
         return;
     }
-    if (targetHasText && passesVerification(current, transaction->prePasteSnapshot, target, text)) {
+    const SteadyTime readStarted = now();
+    const std::optional<ExactTrailingTextSnapshot> current = adapters_.selection->captureExactTrailingTextSnapshot(target, int(text.size()));
+    // The read's own wait for the target's answers is the machine's load, not a late paste.
+    transaction->verificationDeadline += now() - readStarted;
+    if (passesVerification(current, transaction->prePasteSnapshot, target, text)) {
         finishVerification(transaction, true);
         return;
     }
-    const Duration left = transaction->verificationDeadline - now();
+    const Duration left = std::min(transaction->verificationDeadline, transaction->verificationLimit) - now();
     if (remainingAttempts > 1 && left > Duration::zero()) {
         after(std::min(left, pasteVerificationPollInterval),
               [this, transaction, remainingAttempts] { pollForPasteVerification(transaction, remainingAttempts - 1); });
@@ -536,6 +556,14 @@ void TextInjector::restoreStep(const std::shared_ptr<Transaction>& transaction)
         return;
     if (transaction->verdictPending || transaction->stepPending) {
         transaction->restoreDue = true;
+        return;
+    }
+    // The target asks for the text only when it handles the keystroke, late on a busy machine:
+    // whatever the clipboard holds before that (the user's contents, the next delivery's text) is
+    // what it pastes.
+    if (transaction->pasted && transaction->board->mayHaveWaitingReader(transaction->readMark)
+        && now() < transaction->verificationLimit) {
+        after(pasteVerificationPollInterval, [this, transaction] { restoreStep(transaction); });
         return;
     }
     if (!transaction->shouldRestore) {

@@ -72,8 +72,12 @@ public:
         // Between the clipboard write and putting the user's clipboard back. Never before a read-back
         // has given its verdict.
         Duration clipboardRestoreDelay = std::chrono::milliseconds(900);
-        // How long a strict paste is read back before it counts as unverified.
+        // How long a strict paste is read back before it counts as unverified, from the moment
+        // the target fetched the text; the time our own reads wait for its answers is not counted.
         Duration pasteVerificationWindow = std::chrono::milliseconds(180);
+        // How long after the keystroke the target may take to fetch the text, and the latest a
+        // read-back may start: on a busy machine an X11 target asks for the clipboard late.
+        Duration pasteVerificationLimit = std::chrono::seconds(3);
     };
 
     static constexpr Duration activationPollInterval = std::chrono::milliseconds(6);

@@ -80,14 +80,34 @@ TEST_F(TextInjectorTest, StrictDeliveryIsReadBackAndTheUsersClipboardComesBack)
 
 TEST_F(TextInjectorTest, AnUnverifiedPasteStillGivesTheUserTheirClipboardBack)
 {
-    // The editor takes the paste only after the read-back window has closed.
-    desktop.field(kEditor).pasteDelay = 400ms;
+    // The editor fetches the text at once but shows it only after the read-back window has closed.
+    desktop.field(kEditor).insertDelay = 400ms;
     deliver(QStringLiteral("late text"), kEditor);
     time.advance(2s);
     EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
     EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("late text"));
     EXPECT_EQ(desktop.clipboard.text(), kUserClipboard);
     EXPECT_FALSE(log.contains(QStringLiteral("kept for manual paste")));
+}
+
+TEST_F(TextInjectorTest, TheUsersClipboardComesBackOnlyOnceTheTargetFetchedTheText)
+{
+    // On a busy machine the target asks for the clipboard well after the usual restore time:
+    // were the user's copy back by then, that is what it would paste.
+    for (const bool strict : {false, true}) {
+        desktop.field(kEditor) = {};
+        desktop.field(kEditor).pasteDelay = 1500ms;
+        if (strict)
+            deliver(QStringLiteral("dictated words"), kEditor);
+        else
+            inject(QStringLiteral("dictated words"), editor);
+        time.advance(1400ms);
+        EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("dictated words")) << strict;
+        time.advance(1s);
+        EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("dictated words")) << strict;
+        EXPECT_EQ(desktop.clipboard.text(), kUserClipboard) << strict;
+        EXPECT_FALSE(injector->isBusy()) << strict;
+    }
 }
 
 TEST_F(TextInjectorTest, TheRestoreWaitsForTheReadBackEvenWhenConfiguredShorter)
@@ -133,7 +153,7 @@ TEST_F(TextInjectorTest, TextAlreadyBeforeTheCursorCountsOnlyWhenTheCursorMovedO
     struct Case {
         const char* name;
         bool reportsCaret;
-        Duration pasteDelay;
+        Duration insertDelay;
         bool dropsPaste;
         TextDeliveryResult expected;
     };
@@ -150,12 +170,12 @@ TEST_F(TextInjectorTest, TextAlreadyBeforeTheCursorCountsOnlyWhenTheCursorMovedO
         desktop.field(kEditor).text = QStringLiteral("ok");
         desktop.field(kEditor).cursor = 2;
         desktop.field(kEditor).reportsCaret = c.reportsCaret;
-        desktop.field(kEditor).pasteDelay = c.pasteDelay;
+        desktop.field(kEditor).insertDelay = c.insertDelay;
         desktop.field(kEditor).dropsPaste = c.dropsPaste;
         deliver(QStringLiteral("ok"), kEditor);
-        time.advance(c.pasteDelay + 1s);
+        time.advance(c.insertDelay + 1s);
         EXPECT_EQ(results(), std::vector{c.expected}) << c.name;
-        if (c.pasteDelay == Duration::zero() && !c.dropsPaste)
+        if (c.insertDelay == Duration::zero() && !c.dropsPaste)
             EXPECT_EQ(desktop.field(kEditor).text, QStringLiteral("okok")) << c.name;
     }
 }
@@ -178,12 +198,40 @@ TEST_F(TextInjectorTest, TheTargetIsReadOnlyOnceItHasFetchedTheText)
         EXPECT_GT(reads[i], fetchesBefore) << i;
 }
 
-TEST_F(TextInjectorTest, AStrictPasteThatNeverArrivesIsUnverified)
+TEST_F(TextInjectorTest, TheReadBackWindowRunsFromTheTargetsFetchAndCountsNoneOfOurReadsWait)
 {
-    desktop.field(kEditor).pasteDelay = 10s;
-    deliver(QStringLiteral("lost"), kEditor);
-    time.advance(250ms);
-    EXPECT_EQ(results(), std::vector{TextDeliveryResult::pastedUnverified});
+    // On a busy machine the target asks for the clipboard late, and answers each read slowly.
+    struct Case {
+        const char* name;
+        Duration fetchDelay;
+        Duration insertDelay;
+        Duration readDelay;
+        // No verdict yet then; the verdict by `decidedBy`.
+        Duration undecidedAt;
+        Duration decidedBy;
+        TextDeliveryResult expected;
+    };
+    const Case cases[] = {
+        {"fetched late, shown at once", 1s, 0ms, 0ms, 900ms, 1200ms, TextDeliveryResult::pastedVerified},
+        {"shown before the third slow read", 0ms, 150ms, 100ms, 200ms, 400ms, TextDeliveryResult::pastedVerified},
+        {"fetched at once, never shown", 0ms, 30s, 0ms, 150ms, 250ms, TextDeliveryResult::pastedUnverified},
+        {"never fetched", 30s, 0ms, 0ms, 2900ms, 3100ms, TextDeliveryResult::pastedUnverified},
+    };
+    for (const Case& c : cases) {
+        outcomes.clear();
+        desktop.field(kEditor) = {};
+        desktop.field(kEditor).pasteDelay = c.fetchDelay;
+        desktop.field(kEditor).insertDelay = c.insertDelay;
+        desktop.field(kEditor).readDelay = c.readDelay;
+        deliver(QStringLiteral("busy words"), kEditor);
+        time.advance(c.undecidedAt);
+        EXPECT_TRUE(outcomes.empty()) << c.name;
+        time.advance(c.decidedBy - c.undecidedAt);
+        EXPECT_EQ(results(), std::vector{c.expected}) << c.name;
+        // Every late step has run before the next case.
+        time.advance(40s);
+        desktop.field(kEditor).readDelay = Duration::zero();
+    }
 }
 
 // --- The user's clipboard -----------------------------------------------------------------------------

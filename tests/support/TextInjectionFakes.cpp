@@ -108,13 +108,18 @@ void FakeInjectionDesktop::keystroke(const RecordingKeySynthesizer::Sent& sent)
     case KeySynthesizer::Shortcut::pasteSelectionInTerminal: {
         InMemoryClipboard* source = *shortcut == KeySynthesizer::Shortcut::pasteSelectionInTerminal ? &primary : &clipboard;
         // The application asks for the selection's contents when it gets to it, as X11 clients do.
-        if (f.pasteDelay == Duration::zero()) {
-            insertPasted(process, source->readFromOtherApplication().value_or(QString()));
-        } else {
-            scheduler_.schedule(f.pasteDelay, [this, process, source] {
-                insertPasted(process, source->readFromOtherApplication().value_or(QString()));
-            });
-        }
+        const auto fetch = [this, process, source] {
+            const QString pasted = source->readFromOtherApplication().value_or(QString());
+            const Duration insertDelay = fields_[process].insertDelay;
+            if (insertDelay == Duration::zero())
+                insertPasted(process, pasted);
+            else
+                scheduler_.schedule(insertDelay, [this, process, pasted] { insertPasted(process, pasted); });
+        };
+        if (f.pasteDelay == Duration::zero())
+            fetch();
+        else
+            scheduler_.schedule(f.pasteDelay, fetch);
         break;
     }
     case KeySynthesizer::Shortcut::undo:
@@ -170,6 +175,10 @@ std::optional<ExactTrailingTextSnapshot> FakeInjectionDesktop::trailing(const Ex
 {
     fetchesAtReads_.push_back(clipboard.outsideReadCount() + primary.outsideReadCount());
     const FakeTextField& f = fields_[target.processIdentifier];
+    if (f.readDelay > Duration::zero()) {
+        if (auto* virtualTime = dynamic_cast<VirtualScheduler*>(&scheduler_))
+            virtualTime->virtualClock().advance(f.readDelay);
+    }
     if (f.cursor < length)
         return std::nullopt;
     ExactTrailingTextSnapshot snapshot;

@@ -33,6 +33,10 @@ struct FakeTextField {
     bool reportsCaret = true;
     // The application reads the clipboard and inserts only this long after the keystroke.
     Duration pasteDelay = Duration::zero();
+    // ...and shows the text only this long after it read the clipboard.
+    Duration insertDelay = Duration::zero();
+    // Each read of the field keeps the reader waiting this long (a busy machine).
+    Duration readDelay = Duration::zero();
     // The application fetches the clipboard on the keystroke but inserts nothing.
     bool dropsPaste = false;
     QString windowTitle = QStringLiteral("Draft");
