@@ -6,10 +6,8 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyEventTranslator.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11RawInput.h"
 #include "platform/x11/X11ServerTimeConverter.h"
-
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -43,9 +41,7 @@ std::vector<int> xtestKeyboards(Display* display)
 }  // namespace
 
 struct X11GlobalKeyListener::State {
-    std::unique_ptr<X11Connection> connection;
-    std::unique_ptr<QSocketNotifier> notifier;
-    int xiOpcode = 0;
+    std::unique_ptr<X11RawInput> input;
     // The devices through which programs send keys (each master keyboard has one).
     std::vector<int> xtestDevices;
     X11Keyboard keyboard;
@@ -88,24 +84,12 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
     };
 
     QString reason;
-    auto connection = X11Connection::open(options_.displayName, &reason);
-    if (!connection)
+    auto input = X11RawInput::open(options_.displayName, &reason);
+    if (!input)
         return fail(reason);
-    Display* display = connection->display();
+    Display* display = input->display();
 
     auto state = std::make_unique<State>();
-    int event = 0;
-    int errorBase = 0;
-    if (!XQueryExtension(display, "XInputExtension", &state->xiOpcode, &event, &errorBase))
-        return fail(QStringLiteral("the X server on \"%1\" has no XInput extension").arg(connection->name()));
-    int major = 2;
-    int minor = 2;
-    // Raw events reach a client even while another client grabs the keyboard from XI 2.1 on.
-    if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
-        return fail(QStringLiteral("the X server on \"%1\" offers XInput %2.%3; 2.1 or later is needed")
-                        .arg(connection->name())
-                        .arg(major)
-                        .arg(minor));
     if (!state->keyboard.load(display, options_.fnKeysymName, &reason))
         return fail(reason);
     state->xtestDevices = xtestKeyboards(display);
@@ -118,31 +102,22 @@ bool X11GlobalKeyListener::create(EventHandler onEvent, DisabledHandler onDisabl
     KeyCaptions::setFnKeysymName(state->keyboard.fnKeysymName());
     state->onEvent = std::move(onEvent);
     state->onDisabled = std::move(onDisabled);
-    state->connection = std::move(connection);
+    state->input = std::move(input);
     state_ = std::move(state);
 
     if (!selectRawKeys(true)) {
-        const QString name = state_->connection->name();
+        const QString name = state_->input->connection().name();
         state_.reset();
         return fail(QStringLiteral("raw key events cannot be selected on \"%1\"").arg(name));
     }
     state_->enabled = true;
     // After the selection: a key that goes up from here on is heard either way.
     takeKeysHeldNow();
-    state_->notifier = std::make_unique<QSocketNotifier>(state_->connection->fd(), QSocketNotifier::Read);
-    // Calls are guarded by the state's token: the notifier outlives it until its deferred delete.
-    std::weak_ptr<int> alive = state_->alive;
-    auto read = [this, alive] {
-        if (!alive.expired())
-            readEvents();
-    };
-    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, state_->notifier.get(), read);
+    state_->input->startReading([this] { readEvents(); });
     LogLine(kX11GlobalKeyListenerTag, QStringLiteral("✅"))
         .text(QStringLiteral("Listening to raw key events"))
-        .kv(QStringLiteral("display"), state_->connection->name())
+        .kv(QStringLiteral("display"), state_->input->connection().name())
         .kv(QStringLiteral("fnKey"), state_->keyboard.fnKeysymName().isEmpty() ? QStringLiteral("none") : state_->keyboard.fnKeysymName());
-    // Events may already wait in Xlib's queue (read while the setup replies came in).
-    QTimer::singleShot(0, state_->notifier.get(), read);
     return true;
 }
 
@@ -150,13 +125,8 @@ void X11GlobalKeyListener::destroy()
 {
     if (!state_)
         return;
-    if (state_->notifier) {
-        state_->notifier->setEnabled(false);
-        // It may be the sender of the call we are inside.
-        state_->notifier.release()->deleteLater();
-    }
-    if (state_->connection && !state_->connection->isBroken())
-        selectRawKeys(false);
+    state_->input->stopReading();
+    selectRawKeys(false);
     state_.reset();
 }
 
@@ -167,13 +137,13 @@ bool X11GlobalKeyListener::isCreated() const
 
 bool X11GlobalKeyListener::isEnabled() const
 {
-    return state_ && state_->enabled && !state_->connection->isBroken();
+    return state_ && state_->enabled && !state_->input->connection().isBroken();
 }
 
 void X11GlobalKeyListener::setEnabled(bool enabled)
 {
     assertMainThread("X11GlobalKeyListener::setEnabled");
-    if (!state_ || state_->connection->isBroken() || state_->enabled == enabled)
+    if (!state_ || state_->input->connection().isBroken() || state_->enabled == enabled)
         return;
     if (!selectRawKeys(enabled))
         return;
@@ -191,10 +161,10 @@ void X11GlobalKeyListener::setFnKeysymName(const QString& name)
 {
     assertMainThread("X11GlobalKeyListener::setFnKeysymName");
     options_.fnKeysymName = name;
-    if (!state_ || state_->connection->isBroken())
+    if (!state_ || state_->input->connection().isBroken())
         return;
     QString error;
-    if (!state_->keyboard.load(state_->connection->display(), name, &error))
+    if (!state_->keyboard.load(state_->input->display(), name, &error))
         return;
     state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
     KeyCaptions::setFnKeysymName(state_->keyboard.fnKeysymName());
@@ -204,24 +174,12 @@ void X11GlobalKeyListener::setFnKeysymName(const QString& name)
 
 bool X11GlobalKeyListener::selectRawKeys(bool on)
 {
-    X11Connection& connection = *state_->connection;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) {
-        XISetMask(bits, XI_RawKeyPress);
-        XISetMask(bits, XI_RawKeyRelease);
-    }
-    XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;  // master devices only: each key once, not once per slave too
-    mask.mask_len = sizeof(bits);
-    mask.mask = bits;
-    Display* display = connection.display();
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    return connection.syncAndTakeError() == 0;
+    return on ? state_->input->select({XI_RawKeyPress, XI_RawKeyRelease}) : state_->input->select({});
 }
 
 void X11GlobalKeyListener::takeKeysHeldNow()
 {
-    X11Connection& connection = *state_->connection;
+    X11Connection& connection = state_->input->connection();
     std::vector<std::pair<quint32, quint64>> held;
     char keys[32] = {};
     if (!connection.isBroken()) {
@@ -239,64 +197,52 @@ void X11GlobalKeyListener::readEvents()
     if (!state_)
         return;
     std::weak_ptr<int> alive = state_->alive;
-    X11Connection& connection = *state_->connection;
-    Display* display = connection.display();
-    while (!connection.isBroken() && XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == MappingNotify) {
-            XRefreshKeyboardMapping(&event.xmapping);
-            QString ignored;
-            if (state_->keyboard.load(display, options_.fnKeysymName, &ignored)) {
-                state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
-                takeKeysHeldNow();
-            }
-            continue;
+    X11RawInput& input = *state_->input;
+    const auto onKey = [this, &alive](const X11RawEvent& raw) {
+        if ((raw.type != XI_RawKeyPress && raw.type != XI_RawKeyRelease) || !state_->enabled)
+            return;
+        const quint32 keycode = quint32(raw.detail);
+        const double now = std::chrono::duration<double>(options_.clock->now().time_since_epoch()).count();
+        const double timestamp = state_->time.toMonotonicSeconds(quint32(raw.time), now);
+        std::vector<MonitoredKeyEvent> translated = state_->translator.translate(
+            keycode, state_->keyboard.keysym(keycode), raw.type == XI_RawKeyPress, timestamp);
+        const bool synthetic = std::find(state_->xtestDevices.begin(), state_->xtestDevices.end(), raw.sourceId)
+            != state_->xtestDevices.end();
+        for (MonitoredKeyEvent& out : translated) {
+            out.desktopTime = quint32(raw.time);
+            out.synthetic = synthetic;
         }
-        if (event.type != GenericEvent || event.xcookie.extension != state_->xiOpcode)
-            continue;
-        if (!XGetEventData(display, &event.xcookie))
-            continue;
-        const int type = event.xcookie.evtype;
-        std::vector<MonitoredKeyEvent> translated;
-        if ((type == XI_RawKeyPress || type == XI_RawKeyRelease) && state_->enabled) {
-            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            const quint32 keycode = quint32(raw->detail);
-            const double now = std::chrono::duration<double>(options_.clock->now().time_since_epoch()).count();
-            const double timestamp = state_->time.toMonotonicSeconds(quint32(raw->time), now);
-            translated = state_->translator.translate(keycode, state_->keyboard.keysym(keycode),
-                                                      type == XI_RawKeyPress, timestamp);
-            const bool synthetic = std::find(state_->xtestDevices.begin(), state_->xtestDevices.end(), raw->sourceid)
-                != state_->xtestDevices.end();
-            for (MonitoredKeyEvent& out : translated) {
-                out.desktopTime = quint32(raw->time);
-                out.synthetic = synthetic;
-            }
-        }
-        XFreeEventData(display, &event.xcookie);
         for (const MonitoredKeyEvent& out : translated) {
             if (state_->onEvent)
                 state_->onEvent(out);
             if (alive.expired())
                 return;  // the handler destroyed the listener
         }
-    }
-    if (connection.isBroken())
+    };
+    const auto onOther = [this, &input](XEvent& event) {
+        if (event.type != MappingNotify)
+            return;
+        XRefreshKeyboardMapping(&event.xmapping);
+        QString ignored;
+        if (state_->keyboard.load(input.display(), options_.fnKeysymName, &ignored)) {
+            state_->translator.setFnKeycode(state_->keyboard.fnKeycode());
+            takeKeysHeldNow();
+        }
+    };
+    input.readPending(onKey, onOther);
+    if (!alive.expired() && input.connection().isBroken())
         handleBreak();
 }
 
 void X11GlobalKeyListener::handleBreak()
 {
-    if (!state_->enabled && !state_->notifier)
+    if (!state_->enabled && !state_->input->isReading())
         return;
     LogLine(kX11GlobalKeyListenerTag, QStringLiteral("⚠️"), LogLevel::Warning)
         .text(QStringLiteral("X connection lost; key listener disabled"))
-        .kv(QStringLiteral("display"), state_->connection->name());
+        .kv(QStringLiteral("display"), state_->input->connection().name());
     state_->enabled = false;
-    if (state_->notifier) {
-        state_->notifier->setEnabled(false);
-        state_->notifier.release()->deleteLater();
-    }
+    state_->input->stopReading();
     // Told from the event loop, not from inside the read: the handler typically restarts us.
     std::weak_ptr<int> alive = state_->alive;
     DisabledHandler handler = state_->onDisabled;

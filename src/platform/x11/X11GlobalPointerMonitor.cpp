@@ -3,8 +3,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/x11/X11Connection.h"
-
-#include <QSocketNotifier>
+#include "platform/x11/X11RawInput.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -12,12 +11,8 @@
 namespace ploxen {
 
 struct X11GlobalPointerMonitor::State {
-    std::unique_ptr<X11Connection> connection;
-    std::unique_ptr<QSocketNotifier> notifier;
-    int xiOpcode = 0;
+    std::unique_ptr<X11RawInput> input;
     PressHandler onPress;
-    // Expires with this state, so a handler that stops the monitor ends the delivery loop.
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
 X11GlobalPointerMonitor::X11GlobalPointerMonitor(QString displayName)
@@ -34,94 +29,49 @@ bool X11GlobalPointerMonitor::start(PressHandler onPress)
 {
     assertMainThread("X11GlobalPointerMonitor::start");
     stop();
-    QString reason;
-    auto connection = X11Connection::open(displayName_, &reason);
     auto refuse = [&](const QString& why) {
         LogLine(QStringLiteral("[X11PointerMonitor]"), QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Pointer monitor unavailable"))
             .kv(QStringLiteral("reason"), why);
         return false;
     };
-    if (!connection)
+    QString reason;
+    auto input = X11RawInput::open(displayName_, &reason);
+    if (!input)
         return refuse(reason);
-    Display* display = connection->display();
-    auto state = std::make_unique<State>();
-    int event = 0;
-    int errorBase = 0;
-    int major = 2;
-    int minor = 2;
-    if (!XQueryExtension(display, "XInputExtension", &state->xiOpcode, &event, &errorBase)
-        || XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
-        return refuse(QStringLiteral("no XInput 2.1 on \"%1\"").arg(connection->name()));
-
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawButtonPress);
-    XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;
-    mask.mask_len = sizeof(bits);
-    mask.mask = bits;
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    if (connection->syncAndTakeError() != 0)
+    if (!input->select({XI_RawButtonPress}))
         return refuse(QStringLiteral("raw button events cannot be selected"));
     // Whatever the server sent before this moment (the press that opened the panel, typically)
     // belongs to the past.
-    while (XPending(display) > 0) {
-        XEvent discarded;
-        XNextEvent(display, &discarded);
-    }
+    input->discardPending();
 
-    state->onPress = std::move(onPress);
-    state->connection = std::move(connection);
-    state->notifier = std::make_unique<QSocketNotifier>(state->connection->fd(), QSocketNotifier::Read);
-    std::weak_ptr<int> alive = state->alive;
-    QObject::connect(state->notifier.get(), &QSocketNotifier::activated, state->notifier.get(), [this, alive] {
-        if (!alive.expired())
-            readEvents();
-    });
-    state_ = std::move(state);
+    state_ = std::make_unique<State>();
+    state_->onPress = std::move(onPress);
+    state_->input = std::move(input);
+    state_->input->startReading([this] { readEvents(); });
     return true;
 }
 
 void X11GlobalPointerMonitor::stop()
 {
-    if (!state_)
-        return;
-    if (state_->notifier) {
-        state_->notifier->setEnabled(false);
-        // It may be the sender of the call we are inside.
-        state_->notifier.release()->deleteLater();
-    }
     state_.reset();
 }
 
 bool X11GlobalPointerMonitor::isActive() const
 {
-    return state_ && !state_->connection->isBroken();
+    return state_ && !state_->input->connection().isBroken();
 }
 
 void X11GlobalPointerMonitor::readEvents()
 {
     if (!state_)
         return;
-    std::weak_ptr<int> alive = state_->alive;
-    X11Connection& connection = *state_->connection;
-    Display* display = connection.display();
-    while (!connection.isBroken() && XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != GenericEvent || event.xcookie.extension != state_->xiOpcode)
-            continue;
-        if (!XGetEventData(display, &event.xcookie))
-            continue;
-        bool press = false;
-        if (event.xcookie.evtype == XI_RawButtonPress) {
-            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            // Primary and secondary buttons only: the wheel arrives as buttons 4 to 7.
-            press = raw->detail == 1 || raw->detail == 3;
-        }
-        XFreeEventData(display, &event.xcookie);
-        if (!press)
-            continue;
+    X11RawInput& input = *state_->input;
+    input.readPending([this, &input](const X11RawEvent& raw) {
+        // Primary and secondary buttons only: the wheel arrives as buttons 4 to 7.
+        if (raw.type != XI_RawButtonPress || (raw.detail != 1 && raw.detail != 3))
+            return;
+        Display* display = input.display();
         ::Window root = 0;
         ::Window child = 0;
         int rootX = 0;
@@ -130,17 +80,14 @@ void X11GlobalPointerMonitor::readEvents()
         int winY = 0;
         unsigned int buttons = 0;
         if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &buttons))
-            continue;
+            return;
+        // A copy: the handler may stop the monitor.
         PressHandler handler = state_->onPress;
         if (handler)
             handler(QPoint(rootX, rootY));
-        if (alive.expired())
-            return;  // the handler stopped the monitor
-    }
-    if (connection.isBroken() && state_->notifier) {
-        state_->notifier->setEnabled(false);
-        state_->notifier.release()->deleteLater();
-    }
+    });
+    if (state_ && state_->input->connection().isBroken())
+        state_->input->stopReading();
 }
 
 }  // namespace ploxen
