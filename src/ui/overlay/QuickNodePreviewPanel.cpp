@@ -1,12 +1,7 @@
 #include "ui/overlay/QuickNodePreviewPanel.h"
 
-#include "platform/Log.h"
-#include "ui/theme/PlatformVisuals.h"
-#include "ui/theme/PloxenQml.h"
-#include "ui/theme/SpringValue.h"
+#include "ui/timers/FloatingCardWindow.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -18,101 +13,76 @@ static void initOverlayPanelResources()
 
 namespace ploxen {
 
-QuickNodePreviewPanel::QuickNodePreviewPanel()
-    : engine_(std::make_unique<QQmlEngine>())
-    , window_(std::make_unique<QQuickWindow>())
-    , timer_(uiFrameScheduler())
+namespace {
+
+std::unique_ptr<FloatingCardWindow> makeNodePreviewCard()
 {
     static const bool registered = (initOverlayPanelResources(), true);
     Q_UNUSED(registered);
-    PloxenQml::prepareEngine(*engine_);
-    window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                      | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput);
-    window_->setFormat(translucentWindowFormat());
-    window_->setColor(Qt::transparent);
-    window_->setTitle(QStringLiteral("Ploxen preview"));
-    frame_ = QRectF(QPointF(0, 0), cardPanelSize);
-    window_->resize(frame_.size().toSize());
-    component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/overlay/NodePreviewCard.qml")),
-                                                 QQmlComponent::PreferSynchronous);
-    card_ = qobject_cast<QQuickItem*>(component_->create());
-    if (!card_) {
-        qmlIssues_.append(component_->errorString().trimmed());
-        LogLine(QStringLiteral("[OverlayWindow]"), QStringLiteral("❌"), LogLevel::Error)
-            .text(QStringLiteral("Preview card could not be built"))
-            .kv(QStringLiteral("error"), component_->errorString().trimmed());
-        return;
-    }
-    card_->setParentItem(window_->contentItem());
-    connect(card_, SIGNAL(tapped()), this, SLOT(cardTapped()));
+    FloatingCardWindow::Options options;
+    options.card = QUrl(QStringLiteral("qrc:/qml/overlay/NodePreviewCard.qml"));
+    options.title = QStringLiteral("Ploxen preview");
+    options.size = NodePreviewPanel::cardPanelSize;
+    options.placedExactly = true;
+    options.takesClicks = false;
+    return std::make_unique<FloatingCardWindow>(options);
 }
 
-QuickNodePreviewPanel::~QuickNodePreviewPanel()
+}  // namespace
+
+QuickNodePreviewPanel::QuickNodePreviewPanel()
+    : panel_(makeNodePreviewCard())
 {
-    timer_.stop();
-    delete card_;
+    if (QQuickItem* card = panel_->card())
+        connect(card, SIGNAL(tapped()), this, SLOT(cardTapped()));
 }
+
+QuickNodePreviewPanel::~QuickNodePreviewPanel() = default;
 
 void QuickNodePreviewPanel::setContent(NodePreviewType type, const QString& text, std::function<void()> onTap)
 {
     onTap_ = std::move(onTap);
-    if (!card_)
+    QQuickItem* card = panel_->card();
+    if (!card)
         return;
-    card_->setProperty("type", type == NodePreviewType::note ? QStringLiteral("note") : QStringLiteral("reminder"));
-    card_->setProperty("text", text);
-    card_->setProperty("clickable", static_cast<bool>(onTap_));
+    card->setProperty("type", type == NodePreviewType::note ? QStringLiteral("note") : QStringLiteral("reminder"));
+    card->setProperty("text", text);
+    card->setProperty("clickable", static_cast<bool>(onTap_));
 }
 
 void QuickNodePreviewPanel::setTakesClicks(bool takesClicks)
 {
-    takesClicks_ = takesClicks;
-    window_->setFlag(Qt::WindowTransparentForInput, !takesClicks);
+    panel_->setTakesClicks(takesClicks);
+}
+
+bool QuickNodePreviewPanel::takesClicks() const
+{
+    return panel_->takesClicks();
 }
 
 void QuickNodePreviewPanel::setFrame(const QRectF& frame, double opacity)
 {
-    timer_.stop();
-    completion_ = nullptr;
-    frame_ = frame;
-    opacity_ = opacity;
-    apply();
-}
-
-void QuickNodePreviewPanel::apply()
-{
-    window_->setGeometry(frame_.toAlignedRect());
-    if (card_)
-        card_->setOpacity(opacity_);
+    panel_->setFrame(frame, opacity);
 }
 
 void QuickNodePreviewPanel::animateTo(const QRectF& frame, double opacity, double duration, CubicBezier curve,
                                       std::function<void()> completion)
 {
-    x_.setImmediately(frame_.x());
-    y_.setImmediately(frame_.y());
-    fade_.setImmediately(opacity_);
-    x_.curveTo(frame.x(), duration, curve);
-    y_.curveTo(frame.y(), duration, curve);
-    fade_.curveTo(opacity, duration, curve);
-    frame_.setSize(frame.size());
-    completion_ = std::move(completion);
-    timer_.start(1.0 / 60.0, [this] { step(); });
+    // The panel moves and fades; a new size is taken at once.
+    const QRectF from = panel_->frame();
+    if (from.size() != frame.size())
+        panel_->setFrame(QRectF(from.topLeft(), frame.size()), panel_->opacity());
+    panel_->animateTo(frame, opacity, duration, curve, std::move(completion));
 }
 
-void QuickNodePreviewPanel::step()
+QRectF QuickNodePreviewPanel::frame() const
 {
-    const double dt = 1.0 / 60.0;
-    bool moving = x_.step(dt);
-    moving = y_.step(dt) || moving;
-    moving = fade_.step(dt) || moving;
-    frame_.moveTo(x_.value(), y_.value());
-    opacity_ = fade_.value();
-    apply();
-    if (moving)
-        return;
-    timer_.stop();
-    if (auto done = std::exchange(completion_, nullptr))
-        done();
+    return panel_->frame();
+}
+
+double QuickNodePreviewPanel::opacity() const
+{
+    return panel_->opacity();
 }
 
 void QuickNodePreviewPanel::cardTapped()
@@ -123,20 +93,32 @@ void QuickNodePreviewPanel::cardTapped()
 
 void QuickNodePreviewPanel::orderFront()
 {
-    window_->show();
-    window_->raise();
+    panel_->orderFront(false);
 }
 
 void QuickNodePreviewPanel::orderOut()
 {
-    timer_.stop();
-    completion_ = nullptr;
-    window_->hide();
+    panel_->orderOut();
 }
 
 bool QuickNodePreviewPanel::isVisible() const
 {
-    return window_->isVisible();
+    return panel_->isVisible();
+}
+
+QQuickWindow* QuickNodePreviewPanel::window() const
+{
+    return panel_->window();
+}
+
+QQuickItem* QuickNodePreviewPanel::card() const
+{
+    return panel_->card();
+}
+
+QStringList QuickNodePreviewPanel::qmlIssues() const
+{
+    return panel_->buildError().isEmpty() ? QStringList() : QStringList{panel_->buildError()};
 }
 
 }  // namespace ploxen

@@ -1,25 +1,23 @@
 #pragma once
 
-// The preview panel on screen: a transparent Qt Quick window at the pill's level that never takes
-// focus, holding NodePreviewCard.qml. Its moves and fades run on the UI frame clock along the
-// exact timing curves they are given; the window's opacity is the card's, so no compositor is
-// needed for the fade itself.
+// The preview panel on screen: a floating card window at the pill's level, placed exactly and
+// never taking focus, holding NodePreviewCard.qml. Its moves and fades run on the UI frame clock
+// along the exact timing curves they are given; the window's opacity is the card's, so no
+// compositor is needed for the fade itself.
 
 #include "ui/overlay/NodePreviewPanel.h"
-#include "ui/theme/AnimatedValue.h"
-#include "ui/theme/FrameTimer.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 
-class QQmlComponent;
-class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
 namespace ploxen {
+
+class FloatingCardWindow;
 
 class QuickNodePreviewPanel final : public QObject, public NodePreviewPanel {
     Q_OBJECT
@@ -34,36 +32,21 @@ public:
     void orderFront() override;
     void orderOut() override;
     bool isVisible() const override;
-    QRectF frame() const override { return frame_; }
-    double opacity() const override { return opacity_; }
-    bool takesClicks() const override { return takesClicks_; }
+    QRectF frame() const override;
+    double opacity() const override;
+    bool takesClicks() const override;
     void setTakesClicks(bool takesClicks) override;
 
-    QQuickWindow* window() const { return window_.get(); }
-    QQuickItem* card() const { return card_; }
-    const QStringList& qmlIssues() const { return qmlIssues_; }
+    QQuickWindow* window() const;
+    QQuickItem* card() const;
+    QStringList qmlIssues() const;
 
 private Q_SLOTS:
     void cardTapped();
 
 private:
-    void apply();
-    void step();
-
-    std::unique_ptr<QQmlEngine> engine_;
-    std::unique_ptr<QQuickWindow> window_;
-    std::unique_ptr<QQmlComponent> component_;
-    QQuickItem* card_ = nullptr;
+    std::unique_ptr<FloatingCardWindow> panel_;
     std::function<void()> onTap_;
-    QRectF frame_;
-    double opacity_ = 1;
-    bool takesClicks_ = false;
-    AnimatedValue x_;
-    AnimatedValue y_;
-    AnimatedValue fade_;
-    FrameTimer timer_;
-    std::function<void()> completion_;
-    QStringList qmlIssues_;
 };
 
 }  // namespace ploxen

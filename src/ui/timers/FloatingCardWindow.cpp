@@ -37,6 +37,12 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
     if (!options.takesFocus)
         flags |= Qt::WindowDoesNotAcceptFocus;
+    if (options.placedExactly)
+        flags |= Qt::X11BypassWindowManagerHint;
+    if (!options.takesClicks)
+        flags |= Qt::WindowTransparentForInput;
+    placedExactly_ = options.placedExactly;
+    takesClicks_ = options.takesClicks;
     window_->setFlags(flags);
     window_->setFormat(translucentWindowFormat());
     window_->setColor(Qt::transparent);
@@ -47,10 +53,11 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     component_ = std::make_unique<QQmlComponent>(engine_.get(), options.card, QQmlComponent::PreferSynchronous);
     card_ = qobject_cast<QQuickItem*>(component_->create());
     if (!card_) {
+        buildError_ = component_->errorString().trimmed();
         LogLine(QStringLiteral("[FloatingCard]"), QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Card could not be built"))
             .kv(QStringLiteral("card"), options.card.toString())
-            .kv(QStringLiteral("error"), component_->errorString().trimmed());
+            .kv(QStringLiteral("error"), buildError_);
         return;
     }
     card_->setParentItem(window_->contentItem());
@@ -118,7 +125,7 @@ void FloatingCardWindow::apply()
 void FloatingCardWindow::orderFront(bool activate)
 {
     // Asked anew at every showing: the window manager forgets it when the window is hidden.
-    if (!window_->isVisible())
+    if (!window_->isVisible() && !placedExactly_)
         showOnAllDesktops(*window_);
     window_->show();
     window_->raise();
@@ -136,6 +143,12 @@ void FloatingCardWindow::orderOut()
 bool FloatingCardWindow::isVisible() const
 {
     return window_->isVisible();
+}
+
+void FloatingCardWindow::setTakesClicks(bool takesClicks)
+{
+    takesClicks_ = takesClicks;
+    window_->setFlag(Qt::WindowTransparentForInput, !takesClicks);
 }
 
 bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)

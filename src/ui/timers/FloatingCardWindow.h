@@ -3,7 +3,9 @@
 // A floating card on screen: a frameless, transparent Qt Quick window above ordinary windows, on
 // every desktop, holding one QML card that fills it. It moves, resizes and fades along exact
 // timing curves on the UI frame clock (tests step it in virtual time); its opacity is the card's,
-// so a fade needs no compositor. Made hidden; the window lives as long as this object.
+// so a fade needs no compositor. Made hidden; the window lives as long as this object. The timers'
+// panels and the pill's preview card are such cards (a card outside the timers' resources has its
+// owner register them).
 
 #include "ui/theme/AnimatedValue.h"
 #include "ui/theme/FrameTimer.h"
@@ -32,13 +34,19 @@ public:
         QSizeF size;
         // A card the user types into takes the keyboard focus when shown; others never do.
         bool takesFocus = false;
+        // Placed exactly where it is put, at the pill's level, with the window manager leaving it
+        // alone (so it joins no desktop either).
+        bool placedExactly = false;
+        // A card that takes no clicks lets them through to the windows beneath.
+        bool takesClicks = true;
     };
 
     explicit FloatingCardWindow(Options options, QObject* parent = nullptr);
     ~FloatingCardWindow() override;
 
-    // The card's root item; null when its QML could not be built (logged).
+    // The card's root item; null when its QML could not be built (logged, and kept in buildError).
     QQuickItem* card() const { return card_; }
+    const QString& buildError() const { return buildError_; }
     QQuickWindow* window() const { return window_.get(); }
 
     QRectF frame() const { return frame_; }
@@ -54,6 +62,8 @@ public:
     // Hides the window and ends a running animation without its completion.
     void orderOut();
     bool isVisible() const;
+    bool takesClicks() const { return takesClicks_; }
+    void setTakesClicks(bool takesClicks);
 
 Q_SIGNALS:
     // Escape while the card has the keyboard focus.
@@ -70,6 +80,9 @@ private:
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQmlComponent> component_;
     QQuickItem* card_ = nullptr;
+    QString buildError_;
+    bool placedExactly_ = false;
+    bool takesClicks_ = true;
     QRectF frame_;
     double opacity_ = 1;
     AnimatedValue x_;
