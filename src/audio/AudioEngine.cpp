@@ -148,17 +148,24 @@ void AudioEngine::retryPermission()
 void AudioEngine::startPermissionRetryTimer()
 {
     permissionRetryTimer_.cancel();
+    polledStatus_.reset();
     permissionRetryTimer_ = scheduleRepeating(permissionPollInterval, [this] { permissionTick(); });
 }
 
 void AudioEngine::permissionTick()
 {
     const MicrophoneAuthorizationStatus status = input_.authorizationStatus();
-    audioEngineLog("🔄", QStringLiteral("Checking microphone permission... status: %1").arg(int(status)));
+    // Without a microphone the poll runs for as long as the application does: a line every
+    // look would bury the rest of the log.
+    const bool changed = polledStatus_ != status;
+    polledStatus_ = status;
+    if (changed)
+        audioEngineLog("🔄", QStringLiteral("Checking microphone permission... status: %1").arg(int(status)));
     switch (status) {
     case MicrophoneAuthorizationStatus::restricted:
     case MicrophoneAuthorizationStatus::denied:
-        audioEngineLog("⏳", QStringLiteral("Still waiting for microphone permission..."));
+        if (changed)
+            audioEngineLog("⏳", QStringLiteral("Still waiting for microphone permission..."));
         return;
     case MicrophoneAuthorizationStatus::authorized:
         audioEngineLog("✅", QStringLiteral("Microphone permission now granted! Setting up engine..."));

@@ -233,6 +233,8 @@ private:
     std::atomic<CaptureProfile> captureProfile_{CaptureProfile::dictation};
     std::optional<QString> lastSavedRecordingFileName_;
     TimerHandle permissionRetryTimer_;
+    // The status the running permission poll last logged: the poll logs a change, not every look.
+    std::optional<MicrophoneAuthorizationStatus> polledStatus_;
     std::function<void(MicrophoneAuthorizationStatus)> microphoneUnavailableHandler_;
     bool microphoneUnavailableTold_ = false;
     SavedDictationRecordings savedRecordings_;

@@ -571,6 +571,23 @@ TEST_F(AudioEngineTest, PrewarmWaitsForAMicrophoneAndSetsItUpWhenOneAppears)
     EXPECT_EQ(logs.count({QStringLiteral("Engine ready after permission retry")}), 1);
 }
 
+// The poll runs for as long as no microphone is there: it logs what it sees when that changes,
+// not at every look.
+TEST_F(AudioEngineTest, ThePermissionPollLogsEachChangeOnce)
+{
+    input.setDevices({});
+    engine->prewarm();
+    time.advance(20s);
+    input.setAuthorizationStatus(MicrophoneAuthorizationStatus::restricted);
+    time.advance(20s);
+
+    const QString checking = QStringLiteral("Checking microphone permission... status: %1");
+    EXPECT_EQ(logs.count({checking.arg(int(MicrophoneAuthorizationStatus::denied))}), 1);
+    EXPECT_EQ(logs.count({checking.arg(int(MicrophoneAuthorizationStatus::restricted))}), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Still waiting for microphone permission...")}), 2);
+    EXPECT_TRUE(engine->isWaitingForPermission());
+}
+
 // On this machine (and CI) Qt sees no sound card: the real input reports the same failure.
 TEST_F(AudioEngineTest, OverTheRealInputWithoutASoundCardTheStartFailsAtOnce)
 {
