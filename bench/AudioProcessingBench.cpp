@@ -4,14 +4,15 @@
 // time on one core, so that the tap thread never falls behind even on a slow machine.
 //
 // The "x_realtime" counter is seconds of audio processed per second of CPU time.
-#include "settings/AccountDataScope.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineDelegate.h"
 #include "audio/DictationSampleRateConverter.h"
+#include "harness/BenchMain.h"
 #include "platform/InMemoryAudioInput.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 
 #include <QCoreApplication>
 
@@ -123,12 +124,6 @@ BENCHMARK(BM_ResampleTo16kHz)->Arg(48000)->Arg(44100)->Arg(96000)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);  // the engine belongs to the main thread
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The engine belongs to the main thread.
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

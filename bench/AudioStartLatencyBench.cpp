@@ -27,6 +27,7 @@
 // frames arrived: its delivery time less its length), first_live_ms (median time to the first
 // buffer read after the start returned), start_call_ms (median time the start call itself takes:
 // for a cold start, opening the stream on the sound server).
+#include "harness/BenchMain.h"
 #include "platform/QtAudioInput.h"
 #include "support/HelperServers.h"
 
@@ -200,17 +201,16 @@ BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 300})->Iterati
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);  // the input belongs to the main thread
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    setUpSoundServer();
-    if (!soundServer().whyUnavailable.isEmpty())
-        std::fprintf(stderr, "AudioStartLatencyBench: %s\n", qPrintable(soundServer().whyUnavailable));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    soundServer().input.reset();
-    soundServer().server.reset();
-    return 0;
+    // The input belongs to the main thread.
+    ploxen::bench::BenchMain run;
+    run.setUp = [] {
+        setUpSoundServer();
+        if (!soundServer().whyUnavailable.isEmpty())
+            std::fprintf(stderr, "AudioStartLatencyBench: %s\n", qPrintable(soundServer().whyUnavailable));
+    };
+    run.tearDown = [] {
+        soundServer().input.reset();
+        soundServer().server.reset();
+    };
+    return ploxen::bench::runBenchmarks(argc, argv, run);
 }

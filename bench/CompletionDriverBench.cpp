@@ -7,11 +7,11 @@
 
 #include "dictation/completion/CompletionRoadFakes.h"
 
+#include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -86,9 +86,6 @@ BENCHMARK(BM_TranscriptToDeliveryRequest)->UseManualTime()->Iterations(200)->Uni
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);  // the cycle and the driver belong to the main thread
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The cycle and the driver belong to the main thread.
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

@@ -9,11 +9,11 @@
 
 #include "diagnostics/DictationLatencyTelemetry.h"
 #include "diagnostics/LocalFeedbackSink.h"
+#include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -115,11 +115,6 @@ BENCHMARK(BM_ReleaseToTranscriptionRequest)->Arg(0)->Arg(1)->UseManualTime()->It
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);  // the cycle belongs to the main thread
-    Log::setSinkForTesting([](LogLevel, const QString&) {});
-    benchmark::RunSpecifiedBenchmarks();
-    Log::setSinkForTesting({});
-    benchmark::Shutdown();
-    return 0;
+    // The cycle belongs to the main thread.
+    return ploxen::bench::runBenchmarks(argc, argv, {.log = [](LogLevel, const QString&) {}});
 }

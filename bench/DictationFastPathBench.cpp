@@ -4,6 +4,7 @@
 // this is the bulk of it. Log lines go to a sink that drops them, so the figure is the text work.
 #include "dictation/completion/DictationFastPathCoordinator.h"
 
+#include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -47,9 +48,6 @@ BENCHMARK(FastPathPlainDictation)->Arg(20)->Arg(100)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    Log::setSinkForTesting([](LogLevel, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none,
+                                                     .log = [](LogLevel, const QString&) {}});
 }

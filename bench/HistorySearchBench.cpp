@@ -2,6 +2,7 @@
 // the page draws: the budget is 16 ms (one frame), since the list is filtered on every keystroke.
 // The dictations mix English, German, CJK and emoji; the search types "meeting" a letter at a
 // time and clears it again, so each keystroke filters the whole history.
+#include "harness/BenchMain.h"
 #include "platform/Clipboard.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -12,7 +13,6 @@
 #include "settings/SettingsStore.h"
 #include "ui/history/HistoryViewModel.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -69,16 +69,7 @@ BENCHMARK(HistorySearchKeystrokeOverTenThousandEntries)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setApplicationName(QStringLiteral("Ploxen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::widgets,
+                                                     .offscreen = true,
+                                                     .privateHome = true});
 }

@@ -5,16 +5,17 @@
 // listener's event handler, through the delivery queue and the manager, to the intent dispatch's
 // delegate call.
 
+#include "harness/BenchMain.h"
 #include "input/FnActivationEngine.h"
 #include "input/FnPillLatencyTrace.h"
 #include "input/HotkeyEngine.h"
 #include "input/HotkeyEventFlags.h"
 #include "input/HotkeyManager.h"
-#include "platform/InMemoryWorkspace.h"
 #include "platform/Clock.h"
+#include "platform/InMemoryGlobalKeyListener.h"
+#include "platform/InMemoryWorkspace.h"
 #include "platform/KeyEventMonitor.h"
 #include "platform/Log.h"
-#include "platform/InMemoryGlobalKeyListener.h"
 #include "platform/MainThreadSerialQueue.h"
 #include "platform/ModifierProbe.h"
 #include "platform/Scheduler.h"
@@ -243,9 +244,6 @@ BENCHMARK(BM_FnActivationEngine_PressRelease);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);  // the manager's state belongs to the main thread
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The manager's state belongs to the main thread.
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

@@ -28,10 +28,11 @@
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
 
+#include "harness/BenchDesktop.h"
+#include "harness/BenchMain.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,22 +112,10 @@ void BM_IdleAfterADictation(benchmark::State& state)
                                 ? qEnvironmentVariableIntValue("PLOXEN_IDLE_BENCH_SECONDS")
                                 : 300;
     test::PloxenOnDesktop desktop;
-    const auto skip = [&](const char* step) {
-        state.SkipWithError(qPrintable(QString::fromUtf8(step) + QStringLiteral(": ") + desktop.error()));
-    };
-    if (!desktop.available())
-        return skip("desktop");
-    if (!desktop.startTarget() || !desktop.installTinyModel() || !desktop.prepareSignIn() || !desktop.completeOnboarding())
-        return skip("set-up");
-    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.focusTarget())
-        return skip("launch and sign-in");
-    if (!desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s))
-        return skip("model");
-    const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
-    QFile wav(speech);
-    if (!wav.open(QIODevice::WriteOnly) || wav.write(test::speechLikeWav(48000)) < 0)
-        return skip("fixture");
-    wav.close();
+    const auto skip = [&](const char* step) { ploxen::bench::skipDesktopStep(state, desktop, step); };
+    const QString speech = ploxen::bench::prepareDictationDesktop(desktop, state);
+    if (speech.isEmpty())
+        return;
     const qint64 pid = desktop.ploxenProcessId();
     const auto ourStreams = [&] {
         return desktop.pactl({QStringLiteral("list"), QStringLiteral("source-outputs")})
@@ -186,9 +175,5 @@ BENCHMARK(BM_IdleAfterADictation)->UseManualTime()->Iterations(1)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

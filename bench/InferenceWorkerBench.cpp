@@ -5,12 +5,12 @@
 //
 //   build/bench/InferenceWorkerBench --benchmark_counters_tabular=true
 
+#include "harness/BenchInference.h"
+#include "harness/BenchMain.h"
 #include "inference/InferenceClient.h"
 #include "platform/Scheduler.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -34,7 +34,7 @@ QString inferenceBenchModelFolder()
             return real;
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(PLOXEN_BENCH_HELPERS "/make_tiny_tdt_model.py"), tiny.path()});
+                     {ploxen::bench::helperScript(QStringLiteral("make_tiny_tdt_model.py")), tiny.path()});
         python.waitForFinished(60000);
         return tiny.path();
     }();
@@ -44,21 +44,7 @@ QString inferenceBenchModelFolder()
 InferenceOutcome inferenceBenchWait(InferenceClient& client, const QString& operation, const QJsonObject& params,
                                     const QByteArray& payload = {})
 {
-    std::optional<InferenceOutcome> out;
-    auto task = [](InferenceClient& c, QString op, QJsonObject p, QByteArray bytes,
-                   std::optional<InferenceOutcome>* slot) -> QCoro::Task<void> {
-        slot->emplace(co_await c.request(QStringLiteral("sherpa-onnx"), op, p, bytes));
-    }(client, operation, params, payload, &out);
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return *out;
-}
-
-InferenceClient::Options inferenceBenchOptions()
-{
-    InferenceClient::Options options;
-    options.workerProgram = QStringLiteral(PLOXEN_BENCH_WORKER);
-    return options;
+    return ploxen::bench::awaitTask(client.request(QStringLiteral("sherpa-onnx"), operation, params, payload));
 }
 
 QByteArray inferenceBenchSpeech(double seconds)
@@ -80,7 +66,7 @@ void BM_WorkerStart(benchmark::State& state)
 {
     ploxen::QtScheduler scheduler;
     for (auto _ : state) {
-        InferenceClient client(inferenceBenchOptions(), scheduler);
+        InferenceClient client(ploxen::bench::workerOptions(), scheduler);
         QElapsedTimer timer;
         timer.start();
         inferenceBenchWait(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), QStringLiteral("/nonexistent")}});
@@ -93,7 +79,7 @@ BENCHMARK(BM_WorkerStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 void BM_ModelLoad(benchmark::State& state)
 {
     ploxen::QtScheduler scheduler;
-    InferenceClient client(inferenceBenchOptions(), scheduler);
+    InferenceClient client(ploxen::bench::workerOptions(), scheduler);
     for (auto _ : state) {
         state.PauseTiming();
         client.stopWorker();
@@ -114,7 +100,7 @@ BENCHMARK(BM_ModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 void BM_Decode(benchmark::State& state)
 {
     ploxen::QtScheduler scheduler;
-    InferenceClient client(inferenceBenchOptions(), scheduler);
+    InferenceClient client(ploxen::bench::workerOptions(), scheduler);
     const double seconds = double(state.range(0));
     const QByteArray audio = inferenceBenchSpeech(seconds);
     const InferenceOutcome warm = inferenceBenchWait(client, QStringLiteral("load"), inferenceBenchModel());
@@ -142,9 +128,5 @@ BENCHMARK(BM_Decode)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(5)->Ar
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

@@ -6,6 +6,8 @@
 //
 //   build/bench/LocalLanguageModelBench --benchmark_counters_tabular=true
 
+#include "harness/BenchInference.h"
+#include "harness/BenchMain.h"
 #include "inference/InferenceClient.h"
 #include "platform/Scheduler.h"
 
@@ -13,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,22 +24,6 @@ namespace {
 
 using ploxen::InferenceClient;
 using ploxen::InferenceOutcome;
-
-QString languageModelBenchFile()
-{
-    static QTemporaryDir tiny;
-    static QString file = [] {
-        const QString real = qEnvironmentVariable("PLOXEN_BENCH_GGUF");
-        if (!real.isEmpty())
-            return real;
-        const QString path = tiny.filePath(QStringLiteral("tiny.gguf"));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PLOXEN_BENCH_HELPERS "/make_tiny_gguf_model.py"), path});
-        python.waitForFinished(600000);
-        return path;
-    }();
-    return file;
-}
 
 struct LanguageModelBenchRun {
     InferenceOutcome outcome;
@@ -64,23 +48,6 @@ LanguageModelBenchRun languageModelBenchRequest(InferenceClient& client, const Q
     return {*out, firstToken};
 }
 
-// The tiny model's random weights may end an answer at its first token; the worker's test switch
-// lets it run the whole budget so that tokens per second measure something. A real model runs as
-// the application runs it.
-bool languageModelBenchUsesTinyModel()
-{
-    return qEnvironmentVariableIsEmpty("PLOXEN_BENCH_GGUF");
-}
-
-InferenceClient::Options languageModelBenchOptions()
-{
-    InferenceClient::Options options;
-    options.workerProgram = QStringLiteral(PLOXEN_BENCH_WORKER);
-    if (languageModelBenchUsesTinyModel())
-        options.environment.insert(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"), QStringLiteral("1"));
-    return options;
-}
-
 // A prompt like the clean-up contract: a long fixed head and a short user text.
 QJsonObject languageModelBenchGenerate(const QString& userText, int maxTokens)
 {
@@ -90,8 +57,8 @@ QJsonObject languageModelBenchGenerate(const QString& userText, int maxTokens)
     const QJsonArray messages{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), head}},
                               QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                           {QStringLiteral("content"), QStringLiteral("[TEXT TO PROCESS]\n") + userText}}};
-    return {{QStringLiteral("model"), languageModelBenchFile()},
-            {QStringLiteral("ignoreEndOfGeneration"), languageModelBenchUsesTinyModel()},
+    return {{QStringLiteral("model"), ploxen::bench::languageModelFile()},
+            {QStringLiteral("ignoreEndOfGeneration"), ploxen::bench::usesTinyLanguageModel()},
             {QStringLiteral("messages"), messages},
             {QStringLiteral("maxTokens"), maxTokens},
             {QStringLiteral("temperature"), 0.0},
@@ -107,7 +74,7 @@ QJsonObject languageModelBenchGenerate(const QString& userText, int maxTokens)
 void BM_LanguageModelLoad(benchmark::State& state)
 {
     ploxen::QtScheduler scheduler;
-    InferenceClient client(languageModelBenchOptions(), scheduler);
+    InferenceClient client(ploxen::bench::languageModelWorkerOptions(), scheduler);
     for (auto _ : state) {
         state.PauseTiming();
         client.stopWorker();
@@ -117,7 +84,7 @@ void BM_LanguageModelLoad(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         const LanguageModelBenchRun loaded =
-            languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), languageModelBenchFile()}});
+            languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), ploxen::bench::languageModelFile()}});
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (!loaded.outcome.ok())
             state.SkipWithError(loaded.outcome.error().message.toStdString().c_str());
@@ -130,9 +97,9 @@ BENCHMARK(BM_LanguageModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_LanguageModelFirstTokenAndReuse(benchmark::State& state)
 {
     ploxen::QtScheduler scheduler;
-    InferenceClient client(languageModelBenchOptions(), scheduler);
+    InferenceClient client(ploxen::bench::languageModelWorkerOptions(), scheduler);
     const LanguageModelBenchRun loaded =
-        languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), languageModelBenchFile()}});
+        languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), ploxen::bench::languageModelFile()}});
     if (!loaded.outcome.ok()) {
         state.SkipWithError(loaded.outcome.error().message.toStdString().c_str());
         return;
@@ -177,9 +144,5 @@ BENCHMARK(BM_LanguageModelFirstTokenAndReuse)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

@@ -23,10 +23,11 @@
 // Run: build/bench/MainRoadBench (prints why it cannot run when a server or program is missing);
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there.
 
+#include "harness/BenchDesktop.h"
+#include "harness/BenchMain.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,22 +73,10 @@ double mainRoadMedian(std::vector<double> values)
 void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
 {
     test::PloxenOnDesktop desktop;
-    const auto skip = [&](const char* step) {
-        state.SkipWithError(qPrintable(QString::fromUtf8(step) + QStringLiteral(": ") + desktop.error()));
-    };
-    if (!desktop.available())
-        return skip("desktop");
-    if (!desktop.startTarget() || !desktop.installTinyModel() || !desktop.prepareSignIn() || !desktop.completeOnboarding())
-        return skip("set-up");
-    if (!desktop.startPloxen() || !desktop.signIn() || !desktop.focusTarget())
-        return skip("launch and sign-in");
-    if (!desktop.waitForLog(QStringLiteral("stt=sonvale-parakeet Ready"), 120s))
-        return skip("model");
-    const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
-    QFile wav(speech);
-    if (!wav.open(QIODevice::WriteOnly) || wav.write(test::speechLikeWav(48000)) < 0)
-        return skip("fixture");
-    wav.close();
+    const auto skip = [&](const char* step) { ploxen::bench::skipDesktopStep(state, desktop, step); };
+    const QString speech = ploxen::bench::prepareDictationDesktop(desktop, state);
+    if (speech.isEmpty())
+        return;
 
     std::map<std::string, std::vector<double>> parts;
     int delivered = 0;
@@ -150,9 +139,5 @@ BENCHMARK(BM_TriggerReleaseToTextInGtkField)->UseManualTime()->Iterations(7)->Un
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

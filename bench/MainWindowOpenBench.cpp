@@ -18,11 +18,11 @@
 // PLOXEN_OPEN_BENCH_REOPENS, default 5, set how many; PLOXEN_BENCH_LOG=<file> gathers the
 // application's logs there)
 
+#include "harness/BenchMain.h"
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealHome.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -136,9 +136,5 @@ BENCHMARK(BM_TraySettingsToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 // no pending timers or delayed work (counter pendingWork = 0) and no measurable CPU (cpu_ms under
 // 1 per 200 ms).
 
+#include "harness/BenchMain.h"
 #include "platform/Scheduler.h"
 #include "ui/overlay/NodePreviewPanel.h"
 #include "ui/overlay/OverlayWindow.h"
@@ -15,7 +16,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -95,11 +95,5 @@ BENCHMARK(BM_HiddenOverlayIdle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::gui, .offscreen = true});
 }

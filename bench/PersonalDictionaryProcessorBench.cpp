@@ -5,6 +5,7 @@
 // the dictionary also compiles the index: PersonalDictionaryFirstAfterChange shows that cost.
 #include "text/PersonalDictionaryProcessor.h"
 
+#include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -80,9 +81,6 @@ BENCHMARK(PersonalDictionaryExactOnly)->Unit(benchmark::kMicrosecond)->Repetitio
 int main(int argc, char** argv)
 {
     // The phonetic replacement log line would otherwise be printed on every iteration.
-    Log::setSinkForTesting([](LogLevel, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none,
+                                                     .log = [](LogLevel, const QString&) {}});
 }

@@ -3,6 +3,7 @@
 // for a spoken command, a few milliseconds for a long dictation.
 #include "research/ResearchIntentDetector.h"
 
+#include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -85,12 +86,9 @@ BENCHMARK(FollowUpCommand)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // The ladder logs one line per parse; keep the measurement free of terminal output.
-    Log::setSinkForTesting([](LogLevel, const QString& line) {
+    const auto countTimeouts = [](LogLevel, const QString& line) {
         if (line.contains(QStringLiteral("Match time limit")))
             ++regexTimeouts;
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    };
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none, .log = countTimeouts});
 }

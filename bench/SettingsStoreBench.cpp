@@ -1,14 +1,14 @@
 // Construction of the settings store with nothing stored: the budget is 20 ms, since the store is
 // built on the main thread before the first window.
-#include "settings/AccountDataScope.h"
-#include "settings/SettingsServices.h"
-#include "settings/SettingsStore.h"
+#include "harness/BenchMain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsStore.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -36,16 +36,7 @@ BENCHMARK(SettingsStoreConstructionWithNothingStored)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication::setApplicationName(QStringLiteral("Ploxen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::widgets,
+                                                     .offscreen = true,
+                                                     .privateHome = true});
 }

@@ -4,6 +4,8 @@
 //
 // The executable is found beside the benchmark's folder (build/ploxen), or at $PLOXEN_BINARY.
 
+#include "harness/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,9 +90,5 @@ BENCHMARK(ProcessStartToStartUpFinished)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

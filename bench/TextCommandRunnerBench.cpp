@@ -10,15 +10,13 @@
 #include "commands/TextCommandRunner.h"
 #include "commands/textcommand/TextCommandServices.h"
 #include "commands/transform/TextTransformPrompt.h"
+#include "harness/BenchInference.h"
+#include "harness/BenchMain.h"
 #include "inference/InferenceClient.h"
 #include "llm/LanguageModelRuntime.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Scheduler.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -60,52 +58,21 @@ void BM_RunnerOwnWork(benchmark::State& state)
 }
 BENCHMARK(BM_RunnerOwnWork)->Unit(benchmark::kMillisecond);
 
-QString benchModelFile()
-{
-    static QTemporaryDir tiny;
-    static QString file = [] {
-        const QString real = qEnvironmentVariable("PLOXEN_BENCH_GGUF");
-        if (!real.isEmpty())
-            return real;
-        const QString path = tiny.filePath(QStringLiteral("tiny.gguf"));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PLOXEN_BENCH_HELPERS "/make_tiny_gguf_model.py"), path});
-        python.waitForFinished(600000);
-        return path;
-    }();
-    return file;
-}
-
-template <typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto collector = [](QCoro::Task<T> t, std::optional<T>* slot) -> QCoro::Task<void> { slot->emplace(co_await std::move(t)); }(
-        std::move(task), &out);
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return std::move(*out);
-}
-
 void BM_FastTransformOnDevice(benchmark::State& state)
 {
-    const bool tiny = qEnvironmentVariableIsEmpty("PLOXEN_BENCH_GGUF");
+    const bool tiny = bench::usesTinyLanguageModel();
     QtScheduler scheduler;
-    InferenceClient::Options options;
-    options.workerProgram = QStringLiteral(PLOXEN_BENCH_WORKER);
-    if (tiny)
-        options.environment.insert(QStringLiteral("PLOXEN_INFERENCE_TEST_ENGINES"), QStringLiteral("1"));
-    InferenceClient client(options, scheduler);
+    InferenceClient client(bench::languageModelWorkerOptions(), scheduler);
     // The random model may stop at once; the switch makes it write a rephrase-sized answer.
     WorkerLanguageModelRuntime runtime(client, tiny ? QJsonObject{{QStringLiteral("ignoreEndOfGeneration"), true}} : QJsonObject{});
     LocalLLMProcessor::Dependencies dependencies;
     dependencies.runtime = &runtime;
     dependencies.environment = [](const QString&) { return std::optional<QString>(); };
-    const QString file = benchModelFile();
+    const QString file = bench::languageModelFile();
     dependencies.modelFile = [file](LocalLLMModel) { return std::optional<QString>(file); };
     dependencies.selectedModel = [] { return std::optional<LocalLLMModel>(LocalLLMModel::qwen3_5_08b_4bit); };
     LocalLLMProcessor processor(dependencies);
-    if (!await(processor.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit))) {
+    if (!bench::awaitTask(processor.ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit))) {
         state.SkipWithError("the model did not load");
         return;
     }
@@ -116,7 +83,7 @@ void BM_FastTransformOnDevice(benchmark::State& state)
     TextCommandRunner runner(std::make_shared<const TextCommandServices>(services));
     int local = 0;
     for (auto _ : state) {
-        const TextCommandOutcome outcome = await(runner.rephrase(QStringLiteral("we meet friday at ten to go over the slides"),
+        const TextCommandOutcome outcome = bench::awaitTask(runner.rephrase(QStringLiteral("we meet friday at ten to go over the slides"),
                                                                  RephraseTonality::formal, DeliveryTarget::replaceSelection, true));
         if (outcome.ok() && outcome.value().laneUsed == QLatin1String("local"))
             ++local;
@@ -129,9 +96,5 @@ BENCHMARK(BM_FastTransformOnDevice)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

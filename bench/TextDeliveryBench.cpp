@@ -12,6 +12,7 @@
 #include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryCoordinator.h"
 #include "delivery/TextInjector.h"
+#include "harness/BenchMain.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Clipboard.h"
 #include "platform/InMemoryAccessibility.h"
@@ -21,7 +22,6 @@
 #include "platform/RecordingKeySynthesizer.h"
 #include "platform/Scheduler.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -188,9 +188,6 @@ BENCHMARK(BM_FinalTextToPasteKeystroke)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);  // delivery runs on the main thread
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // Delivery runs on the main thread.
+    return ploxen::bench::runBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "delivery/LastInsertionTracker.h"
 #include "delivery/SystemTextInjectionAdapters.h"
 #include "delivery/TextInjector.h"
+#include "harness/BenchMain.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/Clipboard.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -177,9 +177,6 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet(kRoundTripChildMarker))
         return runParent(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QGuiApplication app(argc, argv);  // the clipboard and the injector belong to the main thread
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The clipboard and the injector belong to the main thread.
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::gui});
 }

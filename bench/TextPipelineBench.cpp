@@ -4,6 +4,7 @@
 // the counter must stay 0 at every size.
 #include "text/TextPolisher.h"
 
+#include "harness/BenchMain.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -74,12 +75,9 @@ BENCHMARK(StageZeroCleanup)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    Log::setSinkForTesting([](LogLevel, const QString& line) {
+    const auto countTimeouts = [](LogLevel, const QString& line) {
         if (line.contains(QStringLiteral("Match time limit")))
             ++regexTimeouts;
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    };
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none, .log = countTimeouts});
 }
