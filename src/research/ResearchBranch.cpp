@@ -225,7 +225,9 @@ QCoro::Task<std::optional<BranchHandOver>> runClarification(ResearchBranchOperat
         .text(QStringLiteral("Research clarification answered"))
         .kv(QStringLiteral("chosen"), answer && !TextTools::trimmed(*answer).isEmpty() ? QStringLiteral("true") : QStringLiteral("false"))
         .kv(QStringLiteral("options"), QString::number(prompt.options.size()));
-    co_return co_await runPrimary(std::move(ops), std::move(request), ResearchBranch::chosenIntent(intent, answer), session);
+    const ResearchIntent chosen = ResearchBranch::chosenIntent(intent, answer);
+    QCoro::Task<std::optional<BranchHandOver>> researching = runPrimary(std::move(ops), std::move(request), chosen, session);
+    co_return co_await std::move(researching);
 }
 
 }  // namespace

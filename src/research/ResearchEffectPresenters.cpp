@@ -23,9 +23,13 @@ QCoro::Task<ResearchFollowUpEffectPresenter::Receipt> ResearchFollowUpEffectPres
         ops.markOverlaySuccess();
         ops.showToast(effect.toast);
         break;
-    case Kind::presentAnswer:
-        co_await ops.presentAnswer(effect.topic, effect.answer.value_or(FactualAnswer{}));
+    case Kind::presentAnswer: {
+        // Named first: an aggregate temporary in a full-expression with co_await is unsafe here.
+        const FactualAnswer answer = effect.answer.value_or(FactualAnswer{});
+        QCoro::Task<void> presenting = ops.presentAnswer(effect.topic, answer);
+        co_await std::move(presenting);
         break;
+    }
     case Kind::presentHowTo:
         ops.writeClipboard(effect.clipboardText);
         ops.presentHowTo(effect.topic, effect.guide.value_or(HowToGuide{}), effect.results);

@@ -287,8 +287,9 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
     ops.presentStatus = [status](const QString& text, const QString& phase) { status->presentAICommandProcessingStatus(text, phase); };
     ops.runGeneralAssistantRequest = [](GeneralAssistantRequestIntent intent, QString rawPrompt,
                                         std::optional<QString>) -> QCoro::Task<GeneralAssistantFallback::Answer> {
-        const TextCommandOutcome outcome = co_await TextCommandRunner::shared().runPrompt(
-            GeneralAssistantRequestJob::job(intent, rawPrompt, QDate::currentDate()), {});
+        TextCommandRunner::PromptJob job = GeneralAssistantRequestJob::job(intent, rawPrompt, QDate::currentDate());
+        QCoro::Task<TextCommandOutcome> running = TextCommandRunner::shared().runPrompt(std::move(job), nullptr);
+        const TextCommandOutcome outcome = co_await std::move(running);
         if (!outcome.ok())
             co_return GeneralAssistantFallback::Answer(failure(outcome.error().domain + QLatin1Char('_') + QString::number(outcome.error().code)));
         co_return GeneralAssistantFallback::Answer(outcome.value().cleanOutput.trimmed());

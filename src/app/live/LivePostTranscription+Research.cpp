@@ -239,7 +239,8 @@ void LivePostTranscription::bindResearch(PostTranscriptionTask::Operations& ops)
                              std::optional<QUuid> session) -> QCoro::Task<std::optional<PostTranscriptionTask::ResearchHandOver>> {
         const ResearchBranch branch(researchOperations(request.cycleID));
         const ResearchBranch::Intents intents = routedResearch(request);
-        const std::optional<ResearchBranch::HandOver> handOver = co_await branch.run(std::move(request), intents, session);
+        QCoro::Task<std::optional<ResearchBranch::HandOver>> researching = branch.run(std::move(request), intents, session);
+        const std::optional<ResearchBranch::HandOver> handOver = co_await std::move(researching);
         if (!handOver)
             co_return std::nullopt;
         co_return PostTranscriptionTask::ResearchHandOver{handOver->workingText, handOver->didResearch, handOver->deliveryOwnsCompletion};
