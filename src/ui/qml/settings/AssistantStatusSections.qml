@@ -282,6 +282,7 @@ Column {
                 delegate: Column {
                     id: row
                     required property var modelData
+                    objectName: "agentDiagnostic-" + modelData.title
                     width: parent ? parent.width : 0
                     spacing: 4
                     Item {
