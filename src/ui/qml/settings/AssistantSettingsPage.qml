@@ -34,7 +34,6 @@ Column {
             AdvancedDisclosureCard {
                 title: "AI service & model"
                 symbol: "sparkles"
-                expanded: true
                 CardRow {
                     title: "Provider"
                     subtitle: "Pick the provider that powers assistant tasks."
