@@ -94,5 +94,16 @@ TEST(ConnectionsSettingsModel, ADisconnectionWaitsForConfirmationAndTheLastFinis
     EXPECT_EQ(page.message(), QString());  // an empty sentence shows no line
 }
 
+TEST(ConnectionsSettingsModel, ASentenceArrivingAfterThePageWentIsNotShownOnTheNextVisit)
+{
+    FakeConnectors connectors;
+    auto firstVisit = std::make_unique<ConnectionsSettingsModel>(connectors);
+    firstVisit->primary(QStringLiteral("googleCalendar"));
+    firstVisit.reset();
+    ConnectionsSettingsModel nextVisit(connectors);
+    connectors.pending.at(QStringLiteral("connect googleCalendar"))(QStringLiteral("Google Calendar connected."));
+    EXPECT_EQ(nextVisit.message(), QString());
+}
+
 }  // namespace
 }  // namespace ploxen
