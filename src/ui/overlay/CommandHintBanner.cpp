@@ -4,6 +4,7 @@
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/theme/WindowShapeClip.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -89,6 +90,7 @@ void CommandHintBanner::ensureWindow()
         return;
     }
     content_->setParentItem(window_->contentItem());
+    (new WindowShapeClip(*window_))->follow(content_);
     connect(content_, SIGNAL(action()), this, SLOT(actionPressed()));
 }
 

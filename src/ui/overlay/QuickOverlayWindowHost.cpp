@@ -5,6 +5,7 @@
 #include "ui/overlay/OverlayPillView.h"
 #include "ui/overlay/OverlayPoofView.h"
 #include "ui/theme/PlatformVisuals.h"
+#include "ui/theme/WindowShapeClip.h"
 
 #include <QAction>
 #include <QCursor>
@@ -37,9 +38,9 @@ Display* overlayX11Display()
 
 QuickOverlayWindowHost::QuickOverlayWindowHost(bool hasCompositor, QObject* parent)
     : QObject(parent)
-    , hasCompositor_(hasCompositor)
     , window_(std::make_unique<QQuickWindow>())
 {
+    clip_ = new WindowShapeClip(*window_, hasCompositor);
     window_->setFlags(kOverlayWindowFlags);
     window_->setFormat(translucentWindowFormat());
     window_->setColor(Qt::transparent);
@@ -145,17 +146,13 @@ void QuickOverlayWindowHost::applyInputShape()
 
 void QuickOverlayWindowHost::updateClipMask()
 {
-    // With a compositor the transparent window shows what lies beneath; without one its clear
-    // pixels would show black, so the window is cut to the pill and its badge.
-    if (hasCompositor_ || !view_)
+    // Without a compositor the window is cut to the pill and its badge.
+    if (!clip_->clips() || !view_)
         return;
     QRegion mask(OverlayPillPainter::capsulePath(view_->pillRect().adjusted(-1, -1, 1, 1)).toFillPolygon().toPolygon());
     if (const auto& badge = view_->modeBadgeRect(); badge && OverlayStates::isRecording(view_->state()))
         mask += badge->toAlignedRect();
-    if (mask == clipMask_)
-        return;
-    clipMask_ = mask;
-    window_->setMask(mask);
+    clip_->setShape(mask);
 }
 
 void QuickOverlayWindowHost::popUpMenu(const QList<MenuItem>& items, QPoint global, std::function<void(const QString&)> chosen)

@@ -21,6 +21,7 @@ class QQuickWindow;
 namespace ploxen {
 
 class OverlayPillItem;
+class WindowShapeClip;
 class OverlayPoofView;
 
 class QuickOverlayWindowHost final : public QObject, public OverlayWindowHost {
@@ -54,13 +55,12 @@ private:
     void applyInputShape();
     void updateClipMask();
 
-    bool hasCompositor_;
     std::unique_ptr<QQuickWindow> window_;
     OverlayPillItem* pillItem_ = nullptr;
     OverlayPillView* view_ = nullptr;
     OverlayWindowHostEvents* events_ = nullptr;
     QRegion inputRegion_;
-    QRegion clipMask_;
+    WindowShapeClip* clip_ = nullptr;
     std::unique_ptr<QQuickWindow> poofWindow_;
     OverlayPoofView* poofView_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/theme/WindowShapeClip.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -90,6 +91,7 @@ void TranslationResultPanel::ensureWindow()
         return;
     }
     content_->setParentItem(window_->contentItem());
+    (new WindowShapeClip(*window_))->follow(content_);
     connect(content_, SIGNAL(copyRequested()), this, SLOT(copyAgain()));
     connect(content_, SIGNAL(closeRequested()), this, SLOT(closeRequested()));
 }

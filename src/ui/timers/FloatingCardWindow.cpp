@@ -4,6 +4,7 @@
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/theme/WindowShapeClip.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -62,6 +63,7 @@ FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     }
     card_->setParentItem(window_->contentItem());
     apply();
+    (new WindowShapeClip(*window_))->follow(card_);
 }
 
 FloatingCardWindow::~FloatingCardWindow()

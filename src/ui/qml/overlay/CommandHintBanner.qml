@@ -26,7 +26,7 @@ Item {
     }
 
     Rectangle {
-        objectName: "bubble"
+        objectName: "windowShape"
         anchors.fill: parent
         anchors.margins: 1
         radius: 12

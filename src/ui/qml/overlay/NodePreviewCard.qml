@@ -49,7 +49,7 @@ Item {
 
     Rectangle {
         id: card
-        objectName: "cardBody"
+        objectName: "windowShape"
         // Laid out 336 points wide, scaled to 0.96, 6 points in from the panel's edges.
         width: 336
         height: row.implicitHeight + 32

@@ -14,7 +14,7 @@ Item {
     height: 470
 
     Rectangle {
-        objectName: "surface"
+        objectName: "windowShape"
         anchors.fill: parent
         radius: 18
         color: Qt.rgba(0.12, 0.125, 0.14, 1)

@@ -23,6 +23,7 @@ Item {
         anchors.bottomMargin: 8
 
         Rectangle {
+            objectName: "windowShape"
             anchors.fill: parent
             radius: 18
             color: Theme.alpha(Theme.ploxenBg, 0.97)

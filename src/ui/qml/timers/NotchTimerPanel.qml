@@ -19,6 +19,7 @@ Item {
 
     Rectangle {
         id: card
+        objectName: "windowShape"
         anchors.fill: parent
         radius: 18
         color: Theme.alpha(Theme.ploxenBg, 0.96)

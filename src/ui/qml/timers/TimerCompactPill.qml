@@ -20,6 +20,7 @@ Item {
     Accessible.onPressAction: root.tapped()
 
     Rectangle {
+        objectName: "windowShape"
         anchors.fill: parent
         radius: height / 2
         color: "black"

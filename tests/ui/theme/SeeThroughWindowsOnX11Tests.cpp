@@ -1,0 +1,168 @@
+// The see-through floating windows on an X server without a compositor, read back from the screen
+// as a person sees it (one GetImage of the root window) over a plain red window: around each card
+// the screen keeps the window beneath instead of the black of the clear pixels.
+
+#include "platform/Clipboard.h"
+#include "support/DesktopScreen.h"
+#include "support/EventLoop.h"
+#include "support/RealComponents.h"
+#include "ui/overlay/CommandHintBanner.h"
+#include "ui/overlay/QuickNodePreviewPanel.h"
+#include "ui/overlay/TranslationResultPanel.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/timers/FloatingCardWindow.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace ploxen {
+namespace {
+
+const QColor kBeneath(200, 40, 40);
+
+struct ShownWindow {
+    std::shared_ptr<QObject> owner;
+    QQuickWindow* window = nullptr;
+};
+
+struct SeeThroughCase {
+    const char* kind;
+    std::function<ShownWindow(test::VirtualTime&)> show;
+    // In window coordinates: a point the card paints, and points inside the window outside the card.
+    QPoint painted;
+    QList<QPoint> around;
+};
+
+void PrintTo(const SeeThroughCase& c, std::ostream* out)
+{
+    *out << c.kind;
+}
+
+ShownWindow showCard(const char* qml, QSizeF size)
+{
+    auto card = std::make_shared<FloatingCardWindow>(
+        FloatingCardWindow::Options{QUrl(QString::fromLatin1(qml)), QStringLiteral("card"), size, false});
+    card->setFrame(QRectF(QPointF(120, 140), size), 1);
+    card->orderFront(false);
+    return {card, card->window()};
+}
+
+class SeeThroughWindowsOnX11 : public ::testing::TestWithParam<SeeThroughCase> {
+protected:
+    SeeThroughWindowsOnX11() { setUiFrameSchedulerForTesting(&time.scheduler()); }
+    ~SeeThroughWindowsOnX11() override { setUiFrameSchedulerForTesting(nullptr); }
+
+    // Shows a red window over the whole screen, beneath everything shown later.
+    void showBeneath()
+    {
+        beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        beneath.setColor(kBeneath);
+        beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        beneath.show();
+    }
+
+    // Waits until the card shows at `painted` and the window beneath at every point of `around`
+    // (the screen catches up with a new shape a little later), then says which point stayed wrong.
+    void expectBeneathAround(QQuickWindow& window, QPoint painted, const QList<QPoint>& around)
+    {
+        const QString display = qEnvironmentVariable("DISPLAY");
+        QImage screen;
+        const auto at = [&](QPoint inWindow) { return screen.pixelColor(window.geometry().topLeft() + inWindow); };
+        const auto cardShown = [&] { return window.isExposed() && at(painted) != kBeneath; };
+        const auto beneathAround = [&] {
+            return std::all_of(around.begin(), around.end(), [&](QPoint p) { return at(p) == kBeneath; });
+        };
+        test::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(50));
+            screen = test::grabScreen(display);
+            return !screen.isNull() && cardShown() && beneathAround();
+        });
+        ASSERT_FALSE(screen.isNull());
+        ASSERT_TRUE(cardShown()) << "the card never reached the screen";
+        for (const QPoint inWindow : around)
+            EXPECT_EQ(at(inWindow).name(), kBeneath.name()) << "at " << inWindow.x() << "," << inWindow.y();
+    }
+
+    test::VirtualTime time;
+    QQuickWindow beneath;
+};
+
+TEST_P(SeeThroughWindowsOnX11, WithoutACompositorTheScreenAroundTheCardShowsTheWindowBeneath)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    showBeneath();
+    const SeeThroughCase& c = GetParam();
+    const ShownWindow shown = c.show(time);
+    ASSERT_NE(shown.window, nullptr);
+    expectBeneathAround(*shown.window, c.painted, c.around);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SeeThroughWindowsOnX11,
+    ::testing::Values(
+        // Rounded corners of 18.
+        SeeThroughCase{"timerPanel", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/NotchTimerPanel.qml", {360, 182}); },
+                       {180, 8}, {{1, 1}, {358, 1}, {1, 180}, {358, 180}}},
+        // A capsule.
+        SeeThroughCase{"timerPill", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/TimerCompactPill.qml", {228, 32}); },
+                       {114, 2}, {{2, 2}, {225, 29}}},
+        // The card inset by 10 and 8 from the window's edges.
+        SeeThroughCase{"countdownAlert", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/CountdownDueAlert.qml", {430, 170}); },
+                       {215, 12}, {{4, 85}, {426, 85}, {215, 3}, {215, 166}}},
+        // A scaled card 6 points in from the sides.
+        SeeThroughCase{"nodePreview",
+                       [](test::VirtualTime&) {
+                           auto panel = std::make_shared<QuickNodePreviewPanel>();
+                           panel->setContent(NodePreviewType::note, QStringLiteral("Buy oat milk"), {});
+                           panel->setFrame(QRectF(120, 140, 334.56, 128), 1);
+                           panel->orderFront();
+                           return ShownWindow{panel, panel->window()};
+                       },
+                       {167, 64}, {{2, 64}, {332, 64}}},
+        SeeThroughCase{"translationPanel",
+                       [](test::VirtualTime&) {
+                           static InMemoryClipboard clipboard;
+                           TranslationResultPanel::Services services;
+                           services.clipboard = &clipboard;
+                           services.screenArea = [] { return std::optional<QRect>(QGuiApplication::primaryScreen()->geometry()); };
+                           auto panel = std::make_shared<TranslationResultPanel>(std::move(services));
+                           panel->show(QStringLiteral("Guten Morgen"), QStringLiteral("de"));
+                           return ShownWindow{panel, panel->window()};
+                       },
+                       {380, 6}, {{1, 1}, {758, 1}, {1, 468}, {758, 468}}},
+        // Rounded corners of 12, one point in from the window's edges.
+        SeeThroughCase{"hintBanner",
+                       [](test::VirtualTime& time) {
+                           auto banner = std::make_shared<CommandHintBanner>(time.scheduler());
+                           banner->show(QStringLiteral("Copied. Ready to paste."), 30);
+                           return ShownWindow{banner, banner->window()};
+                       },
+                       {40, 3}, {{0, 0}, {2, 2}}}),
+    [](const ::testing::TestParamInfo<SeeThroughCase>& info) { return std::string(info.param.kind); });
+
+TEST_F(SeeThroughWindowsOnX11, TheClearedAreaFollowsTheCardsNewSize)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    showBeneath();
+    const ShownWindow shown = showCard("qrc:/qml/timers/NotchTimerPanel.qml", {360, 182});
+    auto* card = static_cast<FloatingCardWindow*>(shown.owner.get());
+    expectBeneathAround(*shown.window, {180, 8}, {{1, 180}});
+    card->setFrame(QRectF(120, 140, 300, 120), 1);
+    // The new bottom corners, inside the first shape.
+    expectBeneathAround(*shown.window, {150, 8}, {{1, 118}, {298, 118}});
+}
+
+}  // namespace
+}  // namespace ploxen
