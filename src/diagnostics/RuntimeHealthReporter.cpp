@@ -94,20 +94,28 @@ void RuntimeHealthReporter::report(const RuntimeHealthPayload& payload, const QS
             done(RuntimeHealthReportOutcome{});
         return;
     }
-    const bool shouldLog = !lastSignature_ || *lastSignature_ != signature || trigger != QLatin1String("periodic");
+    // A changed state is logged; an unchanged one only for a trigger not yet logged with it, so
+    // repeating checks (the heartbeat, retry ticks) log a state once.
+    if (!lastSignature_ || *lastSignature_ != signature)
+        loggedTriggers_.clear();
+    const bool shouldLog = loggedTriggers_.isEmpty() || (trigger != QLatin1String("periodic") && !loggedTriggers_.contains(trigger));
     const QString path = d_.fileLocation(isQAAutorunHost);
     const QByteArray bytes = payload.encoded();
     std::weak_ptr<bool> alive = alive_;
     auto toMain = d_.toMainThread;
-    d_.queue.async([this, alive, toMain, path, bytes, signature, now, shouldLog, done = std::move(done)] {
+    d_.queue.async([this, alive, toMain, path, bytes, signature, trigger, now, shouldLog, done = std::move(done)] {
         RuntimeHealthReportOutcome outcome = writeFile(path, bytes);
         outcome.shouldLog = outcome.kind == RuntimeHealthReportOutcome::Kind::written && shouldLog;
-        toMain([this, alive, outcome, signature, now, done] {
+        toMain([this, alive, outcome, signature, trigger, now, done] {
             if (alive.expired())
                 return;
             if (outcome.kind == RuntimeHealthReportOutcome::Kind::written) {
+                if (lastSignature_ != signature)
+                    loggedTriggers_.clear();
                 lastSignature_ = signature;
                 lastWriteAt_ = now;
+                if (outcome.shouldLog)
+                    loggedTriggers_.insert(trigger);
             }
             if (done)
                 done(outcome);

@@ -15,6 +15,7 @@
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -76,6 +77,8 @@ private:
     TimerHandle heartbeat_;
     std::optional<QString> lastSignature_;
     std::optional<SteadyTime> lastWriteAt_;
+    // The triggers logged since the state last changed.
+    QSet<QString> loggedTriggers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -227,10 +227,16 @@ void HotkeyHealthMonitor::updateHotkeyHealthUI(const QString& trigger)
 {
     const HotkeyInputState state = ops_.inputState();
     const bool trusted = ops_.isAccessibilityTrusted();
-    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🩺"))
-        .text(QStringLiteral("Hotkey health | trigger=%1 | trusted=%2 | running=%3 | state=%4 | eventTap=%5 | mic=%6")
-                  .arg(trigger, hotkeyHealthMonitorYesNo(trusted), hotkeyHealthMonitorYesNo(ops_.isRunning()), toString(state), hotkeyHealthMonitorYesNo(ops_.eventTapCreated()))
-                  .arg(ops_.microphoneAuthorizationStatus()));
+    const QString health = QStringLiteral("trigger=%1 | trusted=%2 | running=%3 | state=%4 | eventTap=%5 | mic=%6")
+                               .arg(trigger, hotkeyHealthMonitorYesNo(trusted), hotkeyHealthMonitorYesNo(ops_.isRunning()), toString(state),
+                                    hotkeyHealthMonitorYesNo(ops_.eventTapCreated()))
+                               .arg(ops_.microphoneAuthorizationStatus());
+    // The retry tick looks again every few seconds: what it saw last time is not logged again.
+    const bool logged = health != lastLoggedHealth_;
+    if (logged) {
+        lastLoggedHealth_ = health;
+        LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🩺")).text(QStringLiteral("Hotkey health | ") + health);
+    }
 
     if (state == HotkeyInputState::readyEventTap) {
         if (lastObservedInputState_ != HotkeyInputState::readyEventTap)
@@ -248,7 +254,8 @@ void HotkeyHealthMonitor::updateHotkeyHealthUI(const QString& trigger)
     const std::optional<PermissionIssueKind> issue = resolveHotkeyIssue(ops_.inputState(), ops_.isAccessibilityTrusted());
     if (!issue)
         return;
-    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🧭")).text(QStringLiteral("Fn issue classified as %1 | trigger=%2").arg(toString(*issue), trigger));
+    if (logged)
+        LogLine(kHotkeyHealthMonitorTag, QStringLiteral("🧭")).text(QStringLiteral("Fn issue classified as %1 | trigger=%2").arg(toString(*issue), trigger));
     if (ops_.isOnboardingPromptOwnerActive()) {
         ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":onboardingOwned"));
         return;

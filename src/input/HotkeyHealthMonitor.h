@@ -93,6 +93,8 @@ private:
     bool circuitHintShown_ = false;
     bool pressSeenWhileCircuitOpen_ = false;
     std::optional<HotkeyInputState> lastObservedInputState_;
+    // The trigger and state of the last "Hotkey health" line.
+    QString lastLoggedHealth_;
     std::optional<PermissionIssueKind> lastPermissionHintIssue_;
     std::optional<SteadyTime> lastPermissionHintAt_;
 };

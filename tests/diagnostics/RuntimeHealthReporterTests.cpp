@@ -138,6 +138,26 @@ TEST_F(RuntimeHealthMonitorTest, UpdateLogsTheWriteAndTheFailure)
     EXPECT_TRUE(logs.contains(QStringLiteral("⚠️ [Tuskel] Failed to write runtime health file (pendingRecordingQueued): ")));
 }
 
+TEST_F(RuntimeHealthMonitorTest, RepeatedTriggersLogAnUnchangedStateOnce)
+{
+    // A retry tick reports twice with its own triggers; the state changes after three ticks.
+    const QStringList tick = {QStringLiteral("retryTimer:onboardingPending:onboardingOwned"), QStringLiteral("retryTimer:onboardingPending")};
+    for (const char* hotkey : {"degraded", "degraded", "degraded", "ready_event_tap"}) {
+        payload.hotkey_state = QString::fromLatin1(hotkey);
+        for (const QString& trigger : tick) {
+            monitor().updateRuntimeHealthFile(trigger);
+            time.settle();
+        }
+    }
+    for (const QString& trigger : tick) {
+        for (const char* hotkey : {"degraded", "ready_event_tap"}) {
+            EXPECT_EQ(logs.count({QStringLiteral("Runtime health updated | trigger=%1 | hotkey=%2 |").arg(trigger, QString::fromLatin1(hotkey))}), 1)
+                << trigger.toStdString() << " " << hotkey;
+        }
+    }
+    EXPECT_EQ(logs.count({QStringLiteral("Runtime health updated")}), 4);
+}
+
 TEST_F(RuntimeHealthMonitorTest, AutorunHostsWriteTheirOwnFileAndTheHeartbeatRunsOnce)
 {
     EXPECT_EQ(RuntimeHealthReporter::defaultFileURL(true, 4242), QStringLiteral("/tmp/tuskel-qa-health-4242.json"));

@@ -212,6 +212,24 @@ TEST_F(HotkeyHealthMonitorTest, UntrustedPromptsOrDefersToOnboarding)
     EXPECT_EQ(healthFile, QStringList({"retryTimer:onboardingPending:onboardingOwned", "retryTimer:onboardingPending"}));
 }
 
+TEST_F(HotkeyHealthMonitorTest, RetryTicksLogWhatTheySeeOnceForEachChange)
+{
+    // Onboarding owns the prompts and the trust is missing: every tick finds the same state until
+    // the listener stops, and again when it runs once more.
+    trusted = false;
+    onboardingOwnsPrompts = true;
+    state = HotkeyInputState::missingAccessibility;
+    for (const bool running : {true, false, true}) {
+        listenerRunning = running;
+        for (int tick = 0; tick < 4; ++tick)
+            monitor->evaluateHotkeyHealth(QStringLiteral("retryTimer"));
+    }
+    EXPECT_EQ(logs.count({"🩺 [Tuskel] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=true"}), 2);
+    EXPECT_EQ(logs.count({"🩺 [Tuskel] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=false"}), 1);
+    EXPECT_EQ(logs.count({"🧭 [Tuskel] Fn issue classified as ", " | trigger=retryTimer:onboardingPending"}), 3);
+    EXPECT_EQ(healthFile.size(), 24) << "the health file still hears of every tick";
+}
+
 TEST_F(HotkeyHealthMonitorTest, SameHintIsRepeatedOnlyAfterEightSeconds)
 {
     monitor->updateHotkeyHealthUI(QStringLiteral("a"));
