@@ -124,6 +124,7 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
         return;
     }
     if (ops_.isAccessibilityTrusted()) {
+        lastSkippedPromptTrigger_.clear();
         if (ops_.isRunning() && ops_.eventTapCreated()) {
             // The listener runs: a restart would only leave it deaf for a moment and lose a key
             // held meanwhile. What can be stale is its input state, worked out while the trust was
@@ -149,12 +150,17 @@ void HotkeyHealthMonitor::evaluateHotkeyHealth(const QString& trigger)
         return;
     }
     if (!ops_.isOnboardingPromptOwnerActive() && ops_.hasCompletedOnboarding()) {
+        lastSkippedPromptTrigger_.clear();
         ops_.requestAccessibilityPermissions(true, QStringLiteral("hotkeyHealth:") + trigger);
         updateHotkeyHealthUI(trigger);
         ops_.updateRuntimeHealthFile(trigger);
         return;
     }
-    LogLine(kHotkeyHealthMonitorTag, QStringLiteral("⏱️")).text(QStringLiteral("Skipping accessibility prompt during onboarding ownership | trigger=") + trigger);
+    // Onboarding may own the prompt for minutes: each retry tick would skip it again.
+    if (trigger != lastSkippedPromptTrigger_) {
+        lastSkippedPromptTrigger_ = trigger;
+        LogLine(kHotkeyHealthMonitorTag, QStringLiteral("⏱️")).text(QStringLiteral("Skipping accessibility prompt during onboarding ownership | trigger=") + trigger);
+    }
     updateHotkeyHealthUI(trigger + QStringLiteral(":onboardingPending"));
     ops_.updateRuntimeHealthFile(trigger + QStringLiteral(":onboardingPending"));
 }

@@ -95,6 +95,8 @@ private:
     std::optional<HotkeyInputState> lastObservedInputState_;
     // The trigger and state of the last "Hotkey health" line.
     QString lastLoggedHealth_;
+    // The trigger of the last skipped prompt while onboarding owns it; cleared once it prompts.
+    QString lastSkippedPromptTrigger_;
     std::optional<PermissionIssueKind> lastPermissionHintIssue_;
     std::optional<SteadyTime> lastPermissionHintAt_;
 };

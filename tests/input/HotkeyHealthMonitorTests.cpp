@@ -227,6 +227,7 @@ TEST_F(HotkeyHealthMonitorTest, RetryTicksLogWhatTheySeeOnceForEachChange)
     EXPECT_EQ(logs.count({"🩺 [Tuskel] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=true"}), 2);
     EXPECT_EQ(logs.count({"🩺 [Tuskel] Hotkey health | trigger=retryTimer:onboardingPending | trusted=false | running=false"}), 1);
     EXPECT_EQ(logs.count({"🧭 [Tuskel] Fn issue classified as ", " | trigger=retryTimer:onboardingPending"}), 3);
+    EXPECT_EQ(logs.count({"Skipping accessibility prompt during onboarding ownership | trigger=retryTimer"}), 1);
     EXPECT_EQ(healthFile.size(), 24) << "the health file still hears of every tick";
 }
 
