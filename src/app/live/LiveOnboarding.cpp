@@ -73,6 +73,24 @@ QCoro::Task<FnSystemAction> readTriggerKeyAction(HotkeyType key)
     co_return FnSystemAction::unavailable();
 }
 
+// Runs `fn` on each of `objects` that still lives.
+template <typename T, typename Fn>
+void forEachLive(const QList<QPointer<T>>& objects, Fn fn)
+{
+    for (const QPointer<T>& object : objects)
+        if (object)
+            fn(*object);
+}
+
+// Keeps `object` among those told of changes, forgetting the ones gone.
+template <typename T>
+T* remember(QList<QPointer<T>>& objects, T* object)
+{
+    objects.removeAll(QPointer<T>());
+    objects.append(object);
+    return object;
+}
+
 }  // namespace
 
 LiveEngineSetupServices::LiveEngineSetupServices(ProviderManager& speech, LocalLLMProcessor& models, SettingsStore& settings,
@@ -149,61 +167,52 @@ LiveOnboarding::LiveOnboarding(Dependencies dependencies, QObject* parent)
     , engines_(std::make_unique<LiveEngineSetupServices>(d_.speech, d_.models, d_.settings, d_.markActivity))
 {
     // Every check is read again when what it reads changes.
-    const auto refreshAll = [this] {
-        for (const QPointer<OnboardingV2View>& view : views_)
-            if (view)
-                view->refreshPermissionStates();
-        for (const QPointer<OnboardingModal>& modal : modals_)
-            if (modal)
-                modal->refresh();
-        for (const QPointer<HelpGuides>& guides : guides_)
-            if (guides)
-                guides->refreshMicrophone();
-    };
     auto* devices = new QMediaDevices(this);
-    connect(devices, &QMediaDevices::audioInputsChanged, this, refreshAll);
+    connect(devices, &QMediaDevices::audioInputsChanged, this, &LiveOnboarding::refreshChecks);
     if (auto* trust = dynamic_cast<AtSpiAccessibilityTrust*>(&d_.accessibility))
-        connect(trust, &AtSpiAccessibilityTrust::trustChanged, this, refreshAll);
-    d_.hotkeys.inputState().observe([self = QPointer<LiveOnboarding>(this), refreshAll](const HotkeyInputState&) {
+        connect(trust, &AtSpiAccessibilityTrust::trustChanged, this, &LiveOnboarding::refreshChecks);
+    const QPointer<LiveOnboarding> self(this);
+    // The stores tell while they change: the screens hear of it on the next turn, once the store
+    // holds the new value.
+    d_.hotkeys.inputState().observe([self](const HotkeyInputState&) { later(self, &LiveOnboarding::refreshChecks); });
+    d_.hotkeys.onboardingVerificationState().observe(
+        [self](const HotkeyOnboardingVerificationState&) { later(self, &LiveOnboarding::tellVerificationChanged); });
+    d_.settings.hotkey.observe([self](const HotkeyType&) { later(self, &LiveOnboarding::tellHotkeyChanged); });
+    connect(engines_.get(), &EngineSetupServices::transcriptionChanged, this, &LiveOnboarding::refreshModalsAndGuides);
+    connect(engines_.get(), &EngineSetupServices::modelStatusChanged, this, &LiveOnboarding::refreshModalsAndGuides);
+}
+
+void LiveOnboarding::later(const QPointer<LiveOnboarding>& self, void (LiveOnboarding::*tell)())
+{
+    if (!self)
+        return;
+    QMetaObject::invokeMethod(self, [self, tell] {
         if (self)
-            QMetaObject::invokeMethod(self, refreshAll, Qt::QueuedConnection);
-    });
-    d_.hotkeys.onboardingVerificationState().observe([self = QPointer<LiveOnboarding>(this)](const HotkeyOnboardingVerificationState&) {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self, [self] {
-            if (!self)
-                return;
-            for (const QPointer<OnboardingV2View>& view : self->views_)
-                if (view)
-                    view->verificationStateChanged();
-            for (const QPointer<OnboardingModal>& modal : self->modals_)
-                if (modal)
-                    modal->refresh();
-        }, Qt::QueuedConnection);
-    });
-    d_.settings.hotkey.observe([self = QPointer<LiveOnboarding>(this)](const HotkeyType&) {
-        if (!self)
-            return;
-        // Told after the store has the new key.
-        QMetaObject::invokeMethod(self, [self] {
-            if (!self)
-                return;
-            for (const QPointer<OnboardingModal>& modal : self->modals_)
-                if (modal)
-                    modal->hotkeyChanged();
-        }, Qt::QueuedConnection);
-    });
-    const auto refreshModels = [this] {
-        for (const QPointer<OnboardingModal>& modal : modals_)
-            if (modal)
-                modal->refresh();
-        for (const QPointer<HelpGuides>& guides : guides_)
-            if (guides)
-                guides->refreshMicrophone();
-    };
-    connect(engines_.get(), &EngineSetupServices::transcriptionChanged, this, refreshModels);
-    connect(engines_.get(), &EngineSetupServices::modelStatusChanged, this, refreshModels);
+            (self.data()->*tell)();
+    }, Qt::QueuedConnection);
+}
+
+void LiveOnboarding::refreshChecks()
+{
+    forEachLive(views_, [](OnboardingV2View& view) { view.refreshPermissionStates(); });
+    refreshModalsAndGuides();
+}
+
+void LiveOnboarding::refreshModalsAndGuides()
+{
+    forEachLive(modals_, [](OnboardingModal& modal) { modal.refresh(); });
+    forEachLive(guides_, [](HelpGuides& guides) { guides.refreshMicrophone(); });
+}
+
+void LiveOnboarding::tellVerificationChanged()
+{
+    forEachLive(views_, [](OnboardingV2View& view) { view.verificationStateChanged(); });
+    forEachLive(modals_, [](OnboardingModal& modal) { modal.refresh(); });
+}
+
+void LiveOnboarding::tellHotkeyChanged()
+{
+    forEachLive(modals_, [](OnboardingModal& modal) { modal.hotkeyChanged(); });
 }
 
 LiveOnboarding::~LiveOnboarding() = default;
@@ -211,9 +220,7 @@ LiveOnboarding::~LiveOnboarding() = default;
 OnboardingV2View* LiveOnboarding::makeView(std::function<void()> close, QObject* parent)
 {
     auto* view = new OnboardingV2View(services(std::move(close)), parent);
-    views_.removeAll(QPointer<OnboardingV2View>());
-    views_.append(view);
-    return view;
+    return remember(views_, view);
 }
 
 OnboardingModal* LiveOnboarding::makeModal(std::function<void()> close, QObject* parent)
@@ -244,9 +251,7 @@ OnboardingModal* LiveOnboarding::makeModal(std::function<void()> close, QObject*
     s.post = [center](const QString& name) { center->post(name); };
     s.close = std::move(close);
     auto* modal = new OnboardingModal(std::move(s), parent);
-    modals_.removeAll(QPointer<OnboardingModal>());
-    modals_.append(modal);
-    return modal;
+    return remember(modals_, modal);
 }
 
 ImprovedOnboardingModal* LiveOnboarding::makeCompactTour(std::function<void()> close, QObject* parent)
@@ -269,9 +274,7 @@ HelpGuides* LiveOnboarding::makeHelpGuides(QObject* parent)
     s.openSoundSettings = [panes] { panes->openMicrophoneSettings(); };
     s.dictationHint = [] { return ShortcutActions::description(ShortcutAction::pushToTalk); };
     auto* guides = new HelpGuides(std::move(s), parent);
-    guides_.removeAll(QPointer<HelpGuides>());
-    guides_.append(guides);
-    return guides;
+    return remember(guides_, guides);
 }
 
 void LiveOnboarding::checkSecretStore()
@@ -291,9 +294,7 @@ void LiveOnboarding::checkSecretStore()
         self->secretStore_ = works ? SecretStoreCheck::available : SecretStoreCheck::unavailable;
         LogLine(QStringLiteral("[OnboardingV2]"), works ? QStringLiteral("🔐") : QStringLiteral("⚠️"))
             .text(works ? QStringLiteral("Secret service keeps secrets") : QStringLiteral("Secret service unavailable"));
-        for (const QPointer<OnboardingV2View>& view : self->views_)
-            if (view)
-                view->refreshPermissionStates();
+        forEachLive(self->views_, [](OnboardingV2View& view) { view.refreshPermissionStates(); });
     };
     startDetached(check(self, store), QStringLiteral("secret service check"));
 }

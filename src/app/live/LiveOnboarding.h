@@ -10,6 +10,7 @@
 #include "ui/onboarding/setup/OnboardingV2View.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -85,6 +86,13 @@ public:
 private:
     OnboardingV2View::Services services(std::function<void()> close);
     void checkSecretStore();
+    // Runs `tell` on the main thread's next turn, while this lives.
+    static void later(const QPointer<LiveOnboarding>& self, void (LiveOnboarding::*tell)());
+    // What the open screens show is read again: every check, or the models and microphones only.
+    void refreshChecks();
+    void refreshModalsAndGuides();
+    void tellVerificationChanged();
+    void tellHotkeyChanged();
 
     Dependencies d_;
     std::unique_ptr<LiveEngineSetupServices> engines_;

@@ -1,84 +1,14 @@
 #include "ui/onboarding/setup/OnboardingV2Engine.h"
 
-#include "platform/SharedCompletion.h"
 #include "support/EventLoop.h"
+#include "ui/onboarding/FakeEngineServices.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace ploxen {
 namespace {
 
-constexpr LocalLLMModel kEngineKettrin = LocalLLMModel::qwen3_5_08b_4bit;
-constexpr LocalLLMModel kEngineObrasel = LocalLLMModel::qwen3_5_2b_4bit;
 using State = EngineSetupPresentationState;
-
-// The speech and local-model services, answering as each test scripts them. A preparation or a
-// load waits until the test completes it.
-class FakeEngineServices final : public EngineSetupServices {
-public:
-    LocalTranscriptionSetupSnapshot snapshot;
-    bool initInFlight = false;
-    std::map<LocalLLMModel, LocalLLMStatus> statuses{{kEngineKettrin, LocalLLMStatus::notLoaded()}, {kEngineObrasel, LocalLLMStatus::notLoaded()}};
-    LocalLLMModel selected = kEngineObrasel;
-    std::deque<SharedCompletion<SpeechOutcome>> preparations;
-    std::deque<std::pair<LocalLLMModel, SharedCompletion<bool>>> loads;
-    QList<LocalLLMModel> selections;
-
-    LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override { return snapshot; }
-    bool transcriptionInitInFlight() const override { return initInFlight; }
-    QCoro::Task<SpeechOutcome> prepareTranscription() override
-    {
-        preparations.emplace_back();
-        const SharedCompletion<SpeechOutcome> done = preparations.back();
-        co_return co_await done.wait();
-    }
-    LocalLLMStatus modelStatus(LocalLLMModel model) const override { return statuses.at(model); }
-    bool isModelDownloaded(LocalLLMModel) const override { return false; }
-    QCoro::Task<void> loadModel(LocalLLMModel model) override
-    {
-        loads.emplace_back(model, SharedCompletion<bool>());
-        const SharedCompletion<bool> done = loads.back().second;
-        co_await done.wait();
-    }
-    LocalLLMModel selectedModel() const override { return selected; }
-    void setSelectedModel(LocalLLMModel model) override
-    {
-        selected = model;
-        selections << model;
-        Q_EMIT selectedModelChanged();
-    }
-
-    void setTranscription(LocalTranscriptionSetupState state)
-    {
-        snapshot.state = std::move(state);
-        Q_EMIT transcriptionChanged();
-    }
-    void setStatus(LocalLLMModel model, LocalLLMStatus status)
-    {
-        statuses[model] = std::move(status);
-        Q_EMIT modelStatusChanged();
-    }
-    // Completes the oldest waiting preparation after setting what the snapshot then says.
-    void finishPreparation(SpeechOutcome outcome, std::optional<LocalTranscriptionSetupState> then = std::nullopt)
-    {
-        ASSERT_FALSE(preparations.empty());
-        if (then)
-            snapshot.state = *then;
-        const auto done = preparations.front();
-        preparations.pop_front();
-        done.complete(std::move(outcome));
-    }
-    void finishLoad(LocalLLMStatus status)
-    {
-        ASSERT_FALSE(loads.empty());
-        const auto [model, done] = loads.front();
-        loads.pop_front();
-        statuses[model] = status;
-        done.complete(true);
-    }
-};
 
 class OnboardingV2EngineTests : public ::testing::Test {
 protected:
@@ -196,6 +126,48 @@ TEST_F(OnboardingV2EngineTests, AFailedModelLeavesContinueOpenAndTheStepSaysWhy)
               QStringLiteral("Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later."));
     EXPECT_FALSE(engine->subtitleIsWarning());
     EXPECT_EQ(engine->hint(), QStringLiteral("Tuskel is ready to use. Retry local AI later from Home or Settings."));
+}
+
+// Each issue that needs the user is worded for where it leaves the user: dictation already working
+// (only the local model failed) or not (the recognizer failed).
+TEST_F(OnboardingV2EngineTests, EachLastingIssueIsWordedForWhetherDictationWorks)
+{
+    struct Case {
+        SetupFailureKind failure;
+        bool transcriptionReady;
+        const char* subtitle;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {SetupFailureKind::noSpace, true, "Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later.",
+         "Dictation is already ready. Free up some space whenever you want local AI on this computer."},
+        {SetupFailureKind::noSpace, false, "There isn’t enough storage free to finish local setup.", "Free up some space, then retry local setup."},
+        {SetupFailureKind::serverBusy, true, "Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
+         "Dictation is already ready. Reconnect and retry local AI whenever you want."},
+        {SetupFailureKind::offline, false, "Tuskel can’t reach the model download right now. Check your internet and try again.",
+         "Check your connection, then retry local setup."},
+        {SetupFailureKind::unsupported, true, "Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
+         "Dictation is ready, but this local model could not run on this computer."},
+        {SetupFailureKind::unsupported, false, "This computer could not finish local setup. Try Cloud for now.",
+         "Local transcription can’t run on this computer. Continue with Cloud for now."},
+    };
+    for (const Case& c : cases) {
+        FakeEngineServices fresh;
+        EngineSetupShared freshShared;
+        fresh.snapshot.state = c.transcriptionReady ? LocalTranscriptionSetupState::ready() : LocalTranscriptionSetupState::missingAssets();
+        OnboardingV2Engine engine(fresh, freshShared, [] {});
+        engine.appear();
+        engine.downloadModel(toString(kEngineKettrin));
+        if (c.transcriptionReady)
+            fresh.finishLoad(LocalLLMStatus::error(QStringLiteral("x"), c.failure));
+        else
+            fresh.finishPreparation(SpeechOutcome(failure(SpeechError::other(QStringLiteral("E"), QStringLiteral("x")).withSetupFailure(c.failure))),
+                                    LocalTranscriptionSetupState::missingAssets());
+        const QString label = QStringLiteral("%1 ready=%2").arg(int(c.failure)).arg(c.transcriptionReady);
+        ASSERT_EQ(freshShared.presentationState.kind(), State::Kind::needsAttention) << label.toStdString();
+        EXPECT_EQ(engine.subtitle(), QString::fromUtf8(c.subtitle)) << label.toStdString();
+        EXPECT_EQ(engine.transcriptionDetail(), QString::fromUtf8(c.detail)) << label.toStdString();
+    }
 }
 
 TEST_F(OnboardingV2EngineTests, AStepMadeAgainPicksUpRunningWorkAndAGoneStepWritesNothing)

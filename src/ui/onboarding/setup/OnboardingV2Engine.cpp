@@ -30,6 +30,46 @@ bool isLoadingOrWarming(const LocalLLMStatus& status)
     return status.kind == LocalLLMStatus::Kind::loading || status.kind == LocalLLMStatus::Kind::warming;
 }
 
+// What the screen says of an issue that needs the user, in its headline and in the transcription
+// row, each in two forms: dictation already works (only local AI is held up) or it does not.
+struct LastingIssueWords {
+    const char16_t* subtitleReady;
+    const char16_t* subtitleNotReady;
+    const char16_t* detailReady;
+    const char16_t* detailNotReady;
+    QString subtitle(bool transcriptionReady) const { return QString::fromUtf16(transcriptionReady ? subtitleReady : subtitleNotReady); }
+    QString detail(bool transcriptionReady) const { return QString::fromUtf16(transcriptionReady ? detailReady : detailNotReady); }
+};
+
+const LastingIssueWords& lastingIssueWords(EngineSetupIssue issue)
+{
+    static const LastingIssueWords noSpace{
+        u"Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later.",
+        u"There isn’t enough storage free to finish local setup.",
+        u"Dictation is already ready. Free up some space whenever you want local AI on this computer.",
+        u"Free up some space, then retry local setup."};
+    static const LastingIssueWords noInternet{
+        u"Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.",
+        u"Tuskel can’t reach the model download right now. Check your internet and try again.",
+        u"Dictation is already ready. Reconnect and retry local AI whenever you want.",
+        u"Check your connection, then retry local setup."};
+    static const LastingIssueWords unsupported{
+        u"Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.",
+        u"This computer could not finish local setup. Try Cloud for now.",
+        u"Dictation is ready, but this local model could not run on this computer.",
+        u"Local transcription can’t run on this computer. Continue with Cloud for now."};
+    switch (issue) {
+    case EngineSetupIssue::noSpace:
+        return noSpace;
+    case EngineSetupIssue::noInternet:
+        return noInternet;
+    case EngineSetupIssue::unsupportedLocalModel:
+    case EngineSetupIssue::temporary:
+        break;
+    }
+    return unsupported;
+}
+
 }  // namespace
 
 OnboardingV2Engine::OnboardingV2Engine(EngineSetupServices& services, EngineSetupShared& shared,
@@ -395,29 +435,15 @@ QString OnboardingV2Engine::subtitle() const
     case SK::preparingLocalModel:
         return d.localStatusHint.isEmpty() ? QStringLiteral("Tuskel is preparing your selected local model.") : d.localStatusHint;
     case SK::needsAttention:
-        switch (*state.issue()) {
-        case EngineSetupIssue::noSpace:
-            return transcriptionReady
-                       ? QStringLiteral("Dictation is ready. Local AI needs more storage, so you can continue now and try local AI later.")
-                       : QStringLiteral("There isn’t enough storage free to finish local setup.");
-        case EngineSetupIssue::noInternet:
-            return transcriptionReady
-                       ? QStringLiteral("Dictation is ready. Local AI couldn’t finish downloading, so you can continue now and retry later.")
-                       : QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again.");
-        case EngineSetupIssue::unsupportedLocalModel:
-            return transcriptionReady
-                       ? QStringLiteral("Dictation is ready. Local AI couldn’t run on this computer, but you can keep going and try it later.")
-                       : QStringLiteral("This computer could not finish local setup. Try Cloud for now.");
-        case EngineSetupIssue::temporary:
-            if (d.transcriptionHasTerminalFailure)
-                return QStringLiteral("Local transcription couldn’t finish this attempt. Retry local setup or use Cloud for now.");
-            if (d.localModelErrorText)
-                return *d.localModelErrorText;
-            if (d.transcriptionFailure)
-                return d.transcriptionFailure->text;
-            return kFilesHereText;
-        }
-        break;
+        if (*state.issue() != EngineSetupIssue::temporary)
+            return lastingIssueWords(*state.issue()).subtitle(transcriptionReady);
+        if (d.transcriptionHasTerminalFailure)
+            return QStringLiteral("Local transcription couldn’t finish this attempt. Retry local setup or use Cloud for now.");
+        if (d.localModelErrorText)
+            return *d.localModelErrorText;
+        if (d.transcriptionFailure)
+            return d.transcriptionFailure->text;
+        return kFilesHereText;
     case SK::idleSelection:
         return QStringLiteral("Choose your local model, then tap its download button to start setup.");
     case SK::startingDownload:
@@ -466,22 +492,10 @@ QString OnboardingV2Engine::transcriptionDetail() const
     case SK::ready:
         return QStringLiteral("Local transcription stays ready while the intelligence model finishes.");
     case SK::needsAttention:
-        switch (*state.issue()) {
-        case EngineSetupIssue::noSpace:
-            return transcriptionReady
-                       ? QStringLiteral("Dictation is already ready. Free up some space whenever you want local AI on this computer.")
-                       : QStringLiteral("Free up some space, then retry local setup.");
-        case EngineSetupIssue::noInternet:
-            return transcriptionReady ? QStringLiteral("Dictation is already ready. Reconnect and retry local AI whenever you want.")
-                                      : QStringLiteral("Check your connection, then retry local setup.");
-        case EngineSetupIssue::unsupportedLocalModel:
-            return transcriptionReady ? QStringLiteral("Dictation is ready, but this local model could not run on this computer.")
-                                      : QStringLiteral("Local transcription can’t run on this computer. Continue with Cloud for now.");
-        case EngineSetupIssue::temporary:
-            return d.transcriptionHasTerminalFailure ? QStringLiteral("Retry local setup, or continue with Cloud for now.")
-                                                     : QStringLiteral("The files are already here. We just need a little more time.");
-        }
-        break;
+        if (*state.issue() != EngineSetupIssue::temporary)
+            return lastingIssueWords(*state.issue()).detail(transcriptionReady);
+        return d.transcriptionHasTerminalFailure ? QStringLiteral("Retry local setup, or continue with Cloud for now.")
+                                                 : QStringLiteral("The files are already here. We just need a little more time.");
     case SK::idleSelection:
         return QStringLiteral("Parakeet starts only when you press a model's download button below.");
     case SK::startingDownload:
