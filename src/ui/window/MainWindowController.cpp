@@ -72,6 +72,8 @@ void MainWindowController::observe()
     // Navigation.
     on(AppNotifications::showOnboarding, [this](const Notification&) {
         setSettingsModalOpen(false);
+        if (!onboardingOpen_)
+            rerunAsked_ = true;
         // The settings modal fades out before the onboarding comes in.
         scheduleNextTurn([](MainWindowController& window) { window.setOnboardingOpen(true); }, kOnboardingAfterSettingsDelay);
     });
@@ -323,6 +325,10 @@ QUrl MainWindowController::settingsSource() const
 
 MainWindowController::Layer MainWindowController::chosenOnboardingLayer() const
 {
+    // A re-run follows the flow switch alone: asking for it has just marked onboarding as not
+    // completed, which would otherwise always pick the setup flow.
+    if (rerunAsked_)
+        return s_.useOnboardingV2() ? Layer::onboarding : Layer::guidedOnboarding;
     // The setup flow unless onboarding was completed with the step-by-step modal.
     return !s_.hasCompletedOnboarding() || s_.useOnboardingV2() ? Layer::onboarding : Layer::guidedOnboarding;
 }
@@ -333,9 +339,14 @@ void MainWindowController::setOnboardingOpen(bool open)
     if (open && !layers_.count(layer)) {
         mainWindowLog("⚠️", LogLevel::Warning).text(QStringLiteral("Onboarding unavailable"));
         open = false;
+        rerunAsked_ = false;
     }
     if (open == onboardingOpen_ && !(open && compactTourShown_))
         return;
+    // An open onboarding closes (`layer` was chosen with the flag): the re-run is over. A closing
+    // of the shared layer while the re-run is still to come (the settings going) is not its end.
+    if (!open)
+        rerunAsked_ = false;
     onboardingOpen_ = open;
     compactTourShown_ = false;
     remakeLayer(layer, open, onboardingModel_);
@@ -472,8 +483,9 @@ void MainWindowController::setWindowVisible(bool visible)
         showSection(fallbackView(), "window");
     else if (!pageModel_)
         remakePage();
-    // The start-up check: onboarding never completed opens the setup flow.
-    if (s_.hasCompletedOnboarding())
+    // The start-up check: onboarding never completed opens the setup flow. A re-run marked it not
+    // completed on purpose and keeps the flow the switch chose.
+    if (s_.hasCompletedOnboarding() || rerunAsked_)
         return;
     if (!s_.useOnboardingV2())
         s_.setUseOnboardingV2(true);

@@ -232,6 +232,8 @@ private:
     bool onboardingOpen_ = false;
     // The onboarding flag shows the compact walk-through, not the flow the settings choose.
     bool compactTourShown_ = false;
+    // The open onboarding was asked for again from the settings (not the start-up check).
+    bool rerunAsked_ = false;
     bool accountPopoverOpen_ = false;
     bool centralAccountAuthOpen_ = false;
     std::optional<AccountAuthLaunchIntent> centralAccountAuthLaunchIntent_;

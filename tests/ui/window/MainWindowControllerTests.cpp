@@ -257,6 +257,32 @@ TEST(MainWindowLayers, TheHelpsWalkThroughOpensWhateverOnboardingWasAndGivesWayT
     EXPECT_EQ(w.controller->onboardingSource(), QUrl(QStringLiteral("qrc:/guided.qml")));
 }
 
+// "Re-run" in the settings marks onboarding as not completed and asks for it again: the flow
+// switch alone then decides between the setup flow and the step-by-step modal.
+TEST(MainWindowLayers, AReRunFollowsTheFlowSwitchThoughItMarkedOnboardingNotCompleted)
+{
+    for (const bool useV2 : {false, true}) {
+        Window w;
+        w.useV2 = useV2;
+        w.completedOnboarding = false;  // what the re-run's reset leaves
+        w.post(AppNotifications::showOnboarding);
+        // The window's shared modal layer reports the settings' closing as a closing of both.
+        w.controller->setOnboardingOpen(false);
+        // The window shown again meanwhile: no start-up check turns the switch on.
+        w.controller->setWindowVisible(false);
+        w.controller->setWindowVisible(true);
+        w.time.advance(300ms);
+        ASSERT_TRUE(w.controller->onboardingOpen());
+        EXPECT_EQ(w.useV2, useV2);
+        EXPECT_EQ(w.controller->onboardingSource(), QUrl(useV2 ? QStringLiteral("qrc:/setup.qml") : QStringLiteral("qrc:/guided.qml")));
+        w.controller->setOnboardingOpen(false);
+        EXPECT_EQ(w.controller->onboardingSource(), QUrl());
+        // Opened later by anything else, onboarding never completed is the setup flow again.
+        w.controller->setOnboardingOpen(true);
+        EXPECT_EQ(w.controller->onboardingSource(), QUrl(QStringLiteral("qrc:/setup.qml")));
+    }
+}
+
 TEST(MainWindowStartUp, OnboardingNeverCompletedOpensTheSetupFlowOnTheNextTurn)
 {
     test::VirtualTime time;
