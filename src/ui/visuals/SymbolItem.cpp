@@ -163,6 +163,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"text.alignleft", "format_align_left", 0xe236},
     {"text.append", "playlist_add", 0xe03b},
     {"text.badge.star", "grade", 0xe885},
+    {"text.bubble", "chat_bubble_outline", 0xe0cb},
     {"text.bubble.fill", "chat", 0xe0b7},
     {"text.quote", "format_quote", 0xe244},
     {"timer", "timer", 0xe425},

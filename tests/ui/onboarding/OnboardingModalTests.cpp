@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace ploxen {
 namespace {
 
@@ -99,10 +101,10 @@ TEST_F(OnboardingModalTests, TheModelStepWaitsOnlyForWhatTheRouteUses)
     EXPECT_TRUE(modal.canContinueCurrentStep());
 }
 
-TEST_F(OnboardingModalTests, TheModelStepOffersTheEnginesOnlyWhileItShows)
+TEST_F(OnboardingModalTests, TheModelStepOffersItsModelsOnlyWhileItShows)
 {
     modal.appear();
-    EXPECT_EQ(modal.engine(), nullptr);  // no engines given: the step reports readiness only
+    EXPECT_EQ(modal.localSetup(), nullptr);  // no engines given: the step reports readiness only
     class Engines final : public EngineSetupServices {
     public:
         LocalTranscriptionSetupSnapshot transcriptionSnapshot() const override { return {}; }
@@ -119,13 +121,56 @@ TEST_F(OnboardingModalTests, TheModelStepOffersTheEnginesOnlyWhileItShows)
     OnboardingModal withEngines(services);
     withEngines.appear();
     withEngines.advanceStep();
-    EXPECT_EQ(withEngines.engine(), nullptr);
+    EXPECT_EQ(withEngines.localSetup(), nullptr);
     withEngines.advanceStep();
     ASSERT_EQ(withEngines.step(), Step::transcription);
-    ASSERT_NE(withEngines.engine(), nullptr);
-    EXPECT_EQ(withEngines.engine()->property("stateName").toString(), QStringLiteral("idleSelection"));
+    ASSERT_NE(withEngines.localSetup(), nullptr);
+    EXPECT_EQ(withEngines.localSetup()->chipText(), QStringLiteral("Not downloaded"));
     withEngines.back();
-    EXPECT_EQ(withEngines.engine(), nullptr);
+    EXPECT_EQ(withEngines.localSetup(), nullptr);
+}
+
+// The welcome orb breathes and the microphone orb flickers only while their step shows, each
+// from a fresh start, and both stop with the modal.
+TEST_F(OnboardingModalTests, TheOrbLoopsRunOnlyWhileTheirStepShows)
+{
+    OnboardingModal::Services services = host.services();
+    QList<double> draws{0.0, 1.0, 0.5};
+    services.uniform = [&draws] { return draws.isEmpty() ? 0.25 : draws.takeFirst(); };
+    OnboardingModal orbs(services);
+    EXPECT_FALSE(orbs.heroLoopRunning());
+    orbs.appear();
+    ASSERT_TRUE(orbs.heroLoopRunning());
+    EXPECT_DOUBLE_EQ(orbs.heroLevel(), 0.18);
+    host.scheduler.advance(OnboardingModal::kHeroTick);
+    EXPECT_NEAR(orbs.heroLevel(), (std::sin(0.22) + 1.0) * 0.11 + 0.16, 1e-9);
+    double low = 1.0;
+    double high = 0.0;
+    for (int tick = 0; tick < 40; ++tick) {
+        host.scheduler.advance(OnboardingModal::kHeroTick);
+        low = std::min(low, orbs.heroLevel());
+        high = std::max(high, orbs.heroLevel());
+    }
+    EXPECT_NEAR(low, 0.16, 0.002);
+    EXPECT_NEAR(high, 0.38, 0.002);
+    EXPECT_FALSE(orbs.flickerLoopRunning());
+
+    orbs.advanceStep();
+    EXPECT_FALSE(orbs.heroLoopRunning());
+    ASSERT_TRUE(orbs.flickerLoopRunning());
+    EXPECT_DOUBLE_EQ(orbs.permissionsOrbLevel(), 0.5);
+    // Each tick draws anew: both ends of the range included.
+    for (const double expected : {0.3, 0.8, 0.55}) {
+        host.scheduler.advance(OnboardingModal::kFlickerTick);
+        EXPECT_NEAR(orbs.permissionsOrbLevel(), expected, 1e-12);
+    }
+
+    orbs.back();
+    EXPECT_FALSE(orbs.flickerLoopRunning());
+    EXPECT_DOUBLE_EQ(orbs.heroLevel(), 0.18);
+    orbs.disappear();
+    EXPECT_FALSE(orbs.heroLoopRunning());
+    EXPECT_EQ(host.scheduler.pendingCount(), 0);
 }
 
 TEST_F(OnboardingModalTests, TheTriggerCheckUsesTheStoredKeyTimesOutAndNeverRewritesIt)

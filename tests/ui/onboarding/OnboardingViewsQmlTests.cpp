@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace ploxen {
@@ -40,6 +41,21 @@ public:
     LocalLLMModel selectedModel() const override { return LocalLLMModel::qwen3_5_2b_4bit; }
     void setSelectedModel(LocalLLMModel) override {}
 };
+
+// Items of the item tree below `root` (repeated ones included) named `name`, in painting order.
+QList<QQuickItem*> itemsNamed(QObject* root, const QString& name)
+{
+    QList<QQuickItem*> out;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        walk(item);
+    return out;
+}
 
 struct Shown {
     QQmlEngine engine;
@@ -74,6 +90,7 @@ struct Shown {
         QObject* object = named(name);
         return object ? object->property("text").toString() : QString();
     }
+    QList<QQuickItem*> items(const QString& name) const { return itemsNamed(root.get(), name); }
 };
 
 struct Look {
@@ -160,9 +177,22 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
         for (int step = 0; step < OnboardingSteps::kCount; ++step) {
             ASSERT_EQ(modal.stepValue(), step);
             EXPECT_EQ(shown.text("stepTitle"), modal.title());
+            EXPECT_EQ(shown.text("stepCaption"), QStringLiteral("Step %1 of 15").arg(step + 1));
+            if (step == 1) {
+                EXPECT_EQ(shown.text("permissionTitle"), QStringLiteral("Permission Granted!"));
+                EXPECT_FALSE(shown.named("grantPermission")->property("visible").toBool());
+            }
             if (step == 2) {
-                // The model step embeds the engines' rows.
-                EXPECT_TRUE(test::waitUntil([&] { return shown.named("transcriptionChip") != nullptr; }, std::chrono::seconds(2)));
+                // The model step's two models and the recognizer's card.
+                EXPECT_TRUE(test::waitUntil([&] { return shown.named("modelChip") != nullptr; }, std::chrono::seconds(2)));
+                EXPECT_EQ(shown.text("modelChip"), QStringLiteral("Not downloaded"));
+                EXPECT_EQ(shown.text("transcriptionCardTitle"), QStringLiteral("Downloading local transcription"));
+            }
+            if (step == 3) {
+                // The how-to opens with the step's numbered instructions.
+                QMetaObject::invokeMethod(shown.named("howToTag"), "clicked");
+                test::processEvents();
+                EXPECT_TRUE(shown.named("howToPopover")->property("visible").toBool());
             }
             if (step == 4) {
                 // The demo plays by itself: its first card comes 0.5 s after the step shows.
@@ -174,7 +204,22 @@ TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
             if (step >= 9 && step <= 11) {
                 scheduler.advance(std::chrono::seconds(5));
                 test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
-                EXPECT_NE(shown.named("outputText")->property("text").toString(), QStringLiteral("...")) << step;
+                EXPECT_NE(shown.named("outputCard")->property("content").toString(), QStringLiteral("...")) << step;
+            }
+            if (step == 12) {
+                // The reply is on its way: three dots, the middle one full size.
+                scheduler.advance(std::chrono::milliseconds(600));
+                test::processEvents();
+                QList<double> scales;
+                for (QQuickItem* dot : shown.items(QStringLiteral("typingDot")))
+                    scales << dot->scale();
+                EXPECT_EQ(scales, QList<double>({0.78, 1.0, 0.78}));
+            }
+            if (step == 13) {
+                QStringList promos;
+                for (QQuickItem* title : shown.items(QStringLiteral("promoTitle")))
+                    promos << title->property("text").toString();
+                EXPECT_EQ(promos, QStringList({QStringLiteral("Tasks"), QStringLiteral("Notes"), QStringLiteral("Reminders"), QStringLiteral("Work timer")}));
             }
             if (step == 13 || step == 14) {
                 // The showcase and the closing picture come to rest: the pictures show them there.
@@ -281,20 +326,7 @@ struct Standalone {
         window.show();
         test::processEvents();
     }
-    // Items of the item tree (repeated ones included) named `name`, in painting order.
-    QList<QQuickItem*> items(const QString& name) const
-    {
-        QList<QQuickItem*> out;
-        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (item->objectName() == name)
-                out << item;
-            for (QQuickItem* child : item->childItems())
-                walk(child);
-        };
-        if (auto* item = qobject_cast<QQuickItem*>(root.get()))
-            walk(item);
-        return out;
-    }
+    QList<QQuickItem*> items(const QString& name) const { return itemsNamed(root.get(), name); }
     QQuickItem* item(const QString& name) const
     {
         const QList<QQuickItem*> found = items(name);
@@ -400,6 +432,60 @@ TEST(OnboardingViewsQml, TheCompactWalkThroughFitsBothWindowsAndItsButtonsAct)
         EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
     }
     Theme::shared().setLightMode(false);
+}
+
+// Idle animations are off: the setup's three glows go to their places for the phase 2π at once and
+// stay there, centred on the offsets from the middle of the backdrop.
+TEST(OnboardingViewsQml, TheSetupBackdropsGlowsRestWhereTheFullPhasePutsThem)
+{
+    Standalone shown(QStringLiteral("OnboardingV2Background.qml"), {}, QSize(640, 480));
+    ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    auto* backdrop = qobject_cast<QQuickItem*>(shown.root.get());
+    backdrop->setHeight(480);
+    test::processEvents();
+    EXPECT_FALSE(backdrop->isEnabled());  // never takes a click
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* name;
+        double x, y;
+    } glows[] = {
+        {"accentGlow", 200 + 30 * std::sin(0.6 * pi), -200 + 20 * std::cos(0.4 * pi)},
+        {"cyanGlow", -250 + 25 * std::cos(0.5 * pi), 180 + 15 * std::sin(0.7 * pi)},
+        {"blueGlow", 20 * std::sin(0.3 * pi), 15 * std::cos(0.36 * pi)},
+    };
+    for (const auto& glow : glows) {
+        QQuickItem* item = shown.item(QString::fromLatin1(glow.name));
+        ASSERT_NE(item, nullptr) << glow.name;
+        EXPECT_NEAR(item->x() + item->width() / 2 - 320, glow.x, 1e-6) << glow.name;
+        EXPECT_NEAR(item->y() + item->height() / 2 - 240, glow.y, 1e-6) << glow.name;
+    }
+    EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The demos' text card takes the width it is given and grows with its text, never cutting it;
+// with no text its header stands alone.
+TEST(OnboardingViewsQml, TheDemoCardTakesItsWidthAndGrowsWithItsText)
+{
+    const QString longText = QStringLiteral("Please send me the final contract by tomorrow morning. ").repeated(6);
+    Standalone longCard(QStringLiteral("OnboardingDemoCard.qml"), {{QStringLiteral("eyebrow"), QStringLiteral("Selected text")},
+                                                                   {QStringLiteral("icon"), QStringLiteral("selection.pin.in.out")},
+                                                                   {QStringLiteral("content"), longText}},
+                        QSize(400, 600));
+    Standalone emptyCard(QStringLiteral("OnboardingDemoCard.qml"), {{QStringLiteral("eyebrow"), QStringLiteral("Result")},
+                                                                    {QStringLiteral("icon"), QStringLiteral("globe")}},
+                         QSize(400, 600));
+    ASSERT_TRUE(longCard.root && emptyCard.root) << longCard.warnings.join(QLatin1Char('\n')).toStdString();
+    auto* card = qobject_cast<QQuickItem*>(longCard.root.get());
+    auto* empty = qobject_cast<QQuickItem*>(emptyCard.root.get());
+    EXPECT_EQ(card->width(), empty->width());
+    QQuickItem* content = longCard.item(QStringLiteral("demoCardContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_GT(content->property("lineCount").toInt(), 2);
+    EXPECT_FALSE(content->property("truncated").toBool());
+    EXPECT_GE(card->height(), content->y() + content->height() + 14);
+    EXPECT_FALSE(emptyCard.item(QStringLiteral("demoCardContent"))->isVisible());
+    EXPECT_LT(empty->height(), card->height());
+    EXPECT_TRUE(longCard.warnings.isEmpty() && emptyCard.warnings.isEmpty()) << longCard.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

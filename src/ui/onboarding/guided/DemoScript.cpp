@@ -118,10 +118,12 @@ std::optional<DemoScript::Script> DemoScript::scriptFor(OnboardingStep step)
     }
     case OnboardingStep::setup:
     case OnboardingStep::setupExtras: {
-        // The assistant showcase: the prompt at once, the typing dots from 0.55 s, the reply from
-        // 1.35 s; it plays once each time the step shows.
+        // The assistant showcase: the response look and the composer's glow on from the start, the
+        // prompt at once, the typing dots from 0.55 s, the reply from 1.35 s; it plays once each
+        // time the step shows.
         Script script{QStringLiteral("assistant"),
                       {{QStringLiteral("expanded"), step == OnboardingStep::setupExtras},
+                       {QStringLiteral("animateResponse"), true}, {QStringLiteral("composerGlow"), true},
                        {QStringLiteral("showPrompt"), false}, {QStringLiteral("showTyping"), false},
                        {QStringLiteral("showReply"), false}},
                       {at(0, {{QStringLiteral("showPrompt"), true}}), at(550, {{QStringLiteral("showTyping"), true}}),

@@ -1,6 +1,11 @@
 #include "ui/onboarding/guided/OnboardingModal.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include <cmath>
 
 namespace ploxen {
 
@@ -10,12 +15,16 @@ OnboardingModal::OnboardingModal(Services services, QObject* parent)
 {
     if (!s_.scheduler)
         s_.scheduler = &Scheduler::main();
+    if (!s_.uniform)
+        s_.uniform = [] { return double(QRandomGenerator::global()->bounded(1000001)) / 1000000.0; };
 }
 
 OnboardingModal::~OnboardingModal()
 {
     // The screen's own removal resets the check (disappear); at quit the services may be gone.
     cancelTimeout();
+    heroLoop_.cancel();
+    flickerLoop_.cancel();
 }
 
 QString OnboardingModal::withKeyName(QString text) const
@@ -46,9 +55,61 @@ void OnboardingModal::appear()
         return;
     shown_ = true;
     micGranted_ = s_.microphonePresent();
+    // A failure kept from an earlier showing is tried again now.
+    localShared_->transcriptionModelError.reset();
     updateTriggerVerificationLifecycle();
     remakeDemo();
+    updateLoops();
     Q_EMIT changed();
+}
+
+void OnboardingModal::updateLoops()
+{
+    const bool hero = shown_ && step_ == OnboardingStep::welcome;
+    const bool flicker = shown_ && step_ == OnboardingStep::permissions;
+    if (!hero) {
+        heroLoop_.cancel();
+        heroLoop_ = TimerHandle();
+    } else if (!heroLoop_.isValid()) {
+        // Each showing of the orb starts from rest.
+        heroPhase_ = 0.0;
+        heroLevel_ = 0.18;
+        heroTick();
+        Q_EMIT levelsChanged();
+    }
+    if (!flicker) {
+        flickerLoop_.cancel();
+        flickerLoop_ = TimerHandle();
+    } else if (!flickerLoop_.isValid()) {
+        flickerTick();
+    }
+}
+
+// Schedules the next step of the welcome orb's breath: the level follows a sine wave between 0.16
+// and 0.38.
+void OnboardingModal::heroTick()
+{
+    QPointer<OnboardingModal> self(this);
+    heroLoop_ = s_.scheduler->schedule(kHeroTick, [self] {
+        if (!self)
+            return;
+        self->heroPhase_ += 0.22;
+        self->heroLevel_ = (std::sin(self->heroPhase_) + 1.0) * 0.5 * 0.22 + 0.16;
+        Q_EMIT self->levelsChanged();
+        self->heroTick();
+    });
+}
+
+void OnboardingModal::flickerTick()
+{
+    QPointer<OnboardingModal> self(this);
+    flickerLoop_ = s_.scheduler->schedule(kFlickerTick, [self] {
+        if (!self)
+            return;
+        self->permissionsOrbLevel_ = 0.3 + 0.5 * std::clamp(self->s_.uniform(), 0.0, 1.0);
+        Q_EMIT self->levelsChanged();
+        self->flickerTick();
+    });
 }
 
 void OnboardingModal::remakeDemo()
@@ -57,17 +118,21 @@ void OnboardingModal::remakeDemo()
     delete demo_.data();
     if (const auto script = DemoScript::scriptFor(step_))
         demo_ = new DemoScript(*script, *s_.scheduler, this);
-    // The engines' step likewise; a run it started goes on in the services.
-    if (engine_)
-        engine_->deleteLater();
-    engine_.clear();
+    // The model step likewise; a preparation it started goes on in the services.
+    if (localSetup_)
+        localSetup_->deleteLater();
+    localSetup_.clear();
     if (step_ == OnboardingStep::transcription && s_.engines && shown_) {
         QPointer<OnboardingModal> self(this);
-        engine_ = new OnboardingV2Engine(*s_.engines, engineShared_, [self] {
+        LocalModelsSetupStep::Route route;
+        route.transcriptionRunsLocally = s_.transcriptionRunsLocally;
+        route.localModelNeeded = s_.localModelNeeded;
+        localSetup_ = new LocalModelsSetupStep(*s_.engines, localShared_, std::move(route), [self] {
             if (self)
                 Q_EMIT self->changed();
         }, this);
-        engine_->appear();
+        connect(localSetup_, &LocalModelsSetupStep::changed, this, &OnboardingModal::changed);
+        localSetup_->appear();
     }
 }
 
@@ -78,9 +143,10 @@ void OnboardingModal::disappear()
     shown_ = false;
     cancelTimeout();
     delete demo_.data();
-    if (engine_)
-        engine_->deleteLater();
-    engine_.clear();
+    if (localSetup_)
+        localSetup_->deleteLater();
+    localSetup_.clear();
+    updateLoops();
     s_.resetVerification();
 }
 
@@ -121,6 +187,7 @@ void OnboardingModal::setStep(OnboardingStep step)
     step_ = step;
     updateTriggerVerificationLifecycle();
     remakeDemo();
+    updateLoops();
     Q_EMIT changed();
 }
 

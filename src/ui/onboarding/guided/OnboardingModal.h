@@ -10,14 +10,15 @@
 #include "platform/Scheduler.h"
 #include "settings/HotkeyType.h"
 #include "ui/onboarding/guided/DemoScript.h"
+#include "ui/onboarding/guided/LocalModelsSetupStep.h"
 #include "ui/onboarding/guided/OnboardingStep.h"
-#include "ui/onboarding/setup/OnboardingV2Engine.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace ploxen {
 
@@ -25,6 +26,8 @@ class OnboardingModal final : public QObject {
     Q_OBJECT
     Q_PROPERTY(int step READ stepValue NOTIFY changed)
     Q_PROPERTY(int stepCount READ stepCount CONSTANT)
+    // "Step 4 of 15".
+    Q_PROPERTY(QString stepCaption READ stepCaption NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
@@ -44,9 +47,13 @@ class OnboardingModal final : public QObject {
     // The step's self-running demonstration, made afresh each time the step is shown; null for the
     // steps without one.
     Q_PROPERTY(QObject* demo READ demo NOTIFY changed)
-    // The model step's engines (the same download rows, progress and retry as the setup flow's),
-    // made afresh each time the step shows; null elsewhere or where no engines are offered.
-    Q_PROPERTY(QObject* engine READ engine NOTIFY changed)
+    // The model step's choice of local model and its preparation, made afresh each time the step
+    // shows; null elsewhere or where no engines are offered.
+    Q_PROPERTY(QObject* localSetup READ localSetup NOTIFY changed)
+    // The welcome's orb breathing (0.16 to 0.38, a step every 0.15 s) and the microphone step's
+    // flickering orb (0.3 to 0.8, every 0.1 s); each runs only while its step shows.
+    Q_PROPERTY(double heroLevel READ heroLevel NOTIFY levelsChanged)
+    Q_PROPERTY(double permissionsOrbLevel READ permissionsOrbLevel NOTIFY levelsChanged)
 
 public:
     struct Services {
@@ -67,14 +74,18 @@ public:
         std::function<bool()> transcriptionReady = [] { return false; };
         std::function<bool()> localModelNeeded = [] { return true; };
         std::function<bool()> localModelReady = [] { return false; };
-        // The engines behind the model step's downloads; none: the step only reports readiness.
+        // The engines behind the model step's preparation; none: the step only reports readiness.
         EngineSetupServices* engines = nullptr;
+        // A number drawn evenly from 0 to 1, both included.
+        std::function<double()> uniform;
         std::function<void()> setHasCompletedOnboarding = [] {};
         std::function<void(const QString& name)> post = [](const QString&) {};
         std::function<void()> close = [] {};
     };
 
     static constexpr Duration kTriggerVerificationTimeout = std::chrono::seconds(4);
+    static constexpr Duration kHeroTick = std::chrono::milliseconds(150);
+    static constexpr Duration kFlickerTick = std::chrono::milliseconds(100);
 
     explicit OnboardingModal(Services services, QObject* parent = nullptr);
     ~OnboardingModal() override;
@@ -96,6 +107,7 @@ public:
     OnboardingStep step() const { return step_; }
     int stepValue() const { return int(step_); }
     int stepCount() const { return OnboardingSteps::kCount; }
+    QString stepCaption() const { return QStringLiteral("Step %1 of %2").arg(int(step_) + 1).arg(OnboardingSteps::kCount); }
     QString title() const { return withKeyName(OnboardingSteps::title(step_)); }
     QString subtitle() const { return withKeyName(OnboardingSteps::subtitle(step_)); }
     QString description() const { return withKeyName(OnboardingSteps::description(step_)); }
@@ -115,10 +127,15 @@ public:
     QString fnKeyName() const { return s_.keyCaption(HotkeyType::fn); }
     bool hasArmedTimeout() const { return timeout_.isValid(); }
     QObject* demo() const { return demo_; }
-    QObject* engine() const { return engine_; }
+    LocalModelsSetupStep* localSetup() const { return localSetup_; }
+    double heroLevel() const { return heroLevel_; }
+    double permissionsOrbLevel() const { return permissionsOrbLevel_; }
+    bool heroLoopRunning() const { return heroLoop_.isValid(); }
+    bool flickerLoopRunning() const { return flickerLoop_.isValid(); }
 
 Q_SIGNALS:
     void changed();
+    void levelsChanged();
 
 private:
     void setStep(OnboardingStep step);
@@ -127,6 +144,10 @@ private:
     void cancelTimeout();
     QString withKeyName(QString text) const;
     void remakeDemo();
+    // Starts the loop of the step shown (none elsewhere) and stops the others.
+    void updateLoops();
+    void heroTick();
+    void flickerTick();
 
     Services s_;
     OnboardingStep step_ = OnboardingStep::welcome;
@@ -134,8 +155,13 @@ private:
     bool shown_ = false;
     TimerHandle timeout_;
     QPointer<DemoScript> demo_;
-    EngineSetupShared engineShared_;
-    QPointer<OnboardingV2Engine> engine_;
+    std::shared_ptr<LocalSetupShared> localShared_ = std::make_shared<LocalSetupShared>();
+    QPointer<LocalModelsSetupStep> localSetup_;
+    double heroPhase_ = 0.0;
+    double heroLevel_ = 0.18;
+    double permissionsOrbLevel_ = 0.5;
+    TimerHandle heroLoop_;
+    TimerHandle flickerLoop_;
 };
 
 }  // namespace ploxen

@@ -54,6 +54,8 @@ Item {
             color: Theme.ploxenText
             font.pixelSize: 28
             font.bold: true
+            // The demo pane is narrower than the window: wrap rather than run out of it.
+            wrapMode: Text.WordWrap
         }
         Text {
             objectName: "completeHint"

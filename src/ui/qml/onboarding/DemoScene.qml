@@ -1,5 +1,6 @@
 import QtQuick
 import Ploxen.Theme
+import Ploxen.Visuals
 
 // A feature's self-running demonstration: draws the state its script (DemoScript) sets. Cards come
 // and go with a spring and a fade; the script starts when the scene shows.
@@ -8,6 +9,8 @@ Item {
     required property var demo
     property string keyName: "fn"
     readonly property var s: demo ? demo.state : ({})
+    readonly property string kind: demo ? demo.kind : ""
+    readonly property bool textDemo: ["translation", "summarization", "messageWriting"].indexOf(kind) >= 0
     implicitHeight: Math.max(220, content.implicitHeight + 24)
     Component.onCompleted: if (demo) demo.start()
     onDemoChanged: if (demo) demo.start()
@@ -138,7 +141,8 @@ Item {
         // The assistant: a short chat, and in the expanded form what else it does
         DemoCard {
             objectName: "chatCard"
-            visible: scene.demo && scene.demo.kind === "assistant"
+            // The chat alone first; the expanded step shows what else the assistant does instead.
+            visible: scene.kind === "assistant" && scene.s.expanded !== true
             shown: true
             accent: Theme.ploxenBlue
             Rectangle {
@@ -166,13 +170,17 @@ Item {
                 visible: scene.s.showTyping === true && scene.s.showReply !== true
                 Repeater {
                     model: 3
+                    // With the response look on, the middle dot is full size and the outer ones
+                    // smaller; idle animations are off, so the dots stand still.
                     Rectangle {
+                        objectName: "typingDot"
+                        readonly property bool animate: scene.s.animateResponse === true
                         width: 5
                         height: 5
                         radius: 2.5
-                        color: Theme.ploxenBlue
-                        opacity: 0.95
-                        scale: index === 1 ? 1 : 0.78
+                        color: Theme.alpha(Theme.ploxenBlue, 0.85)
+                        opacity: animate ? 0.95 : 0.45
+                        scale: (index === 1) === animate ? 1 : 0.78
                     }
                 }
             }
@@ -200,31 +208,48 @@ Item {
         }
         Grid {
             objectName: "promoGrid"
-            visible: scene.demo && scene.demo.kind === "assistant" && scene.s.expanded === true
+            visible: scene.kind === "assistant" && scene.s.expanded === true
             anchors.horizontalCenter: parent.horizontalCenter
             columns: 2
             spacing: 12
             Repeater {
                 model: [
-                    { title: "Tasks", summary: "Add and finish to-dos by voice." },
-                    { title: "Notes", summary: "Capture a thought in one sentence." },
-                    { title: "Reminders", summary: "Get nudged at the right time." },
-                    { title: "Work timer", summary: "Track focused work sessions." }
+                    { icon: "checklist", title: "Tasks", summary: "Turn quick asks into concrete action items." },
+                    { icon: "note.text", title: "Notes", summary: "Capture thoughts fast and keep them structured." },
+                    { icon: "bell.badge.fill", title: "Reminders", summary: "Set reminders in natural language without breaking flow." },
+                    { icon: "timer", title: "Work timer", summary: "Start focused sessions from one short command." }
                 ]
                 Rectangle {
+                    objectName: "promoCard"
                     width: Math.min(194, (scene.width - 12) / 2)
-                    height: promoColumn.implicitHeight + 20
+                    height: promoColumn.implicitHeight + 24
                     radius: 12
                     color: Theme.ploxenBg850
                     border.width: 1
-                    border.color: Qt.rgba(Theme.ploxenBorder.r, Theme.ploxenBorder.g, Theme.ploxenBorder.b, 0.2)
+                    border.color: Theme.alpha(Theme.ploxenBorder, 0.2)
                     Column {
                         id: promoColumn
-                        x: 10
-                        y: 10
-                        width: parent.width - 20
-                        spacing: 4
-                        Text { text: modelData.title; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 6
+                        Row {
+                            spacing: 6
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: modelData.icon
+                                pointSize: 13
+                                color: Theme.ploxenBlue
+                            }
+                            Text {
+                                objectName: "promoTitle"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.title
+                                color: Theme.ploxenText
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                            }
+                        }
                         Text { width: parent.width; text: modelData.summary; color: Theme.ploxenTextMuted; font.pixelSize: 11; wrapMode: Text.WordWrap }
                     }
                 }
@@ -252,27 +277,20 @@ Item {
                 font.weight: Font.Medium
             }
         }
-        DemoCard {
+        // What the user starts from, muted; what the feature makes of it, in the demo's colour.
+        OnboardingDemoCard {
             objectName: "inputCard"
-            visible: scene.demo && ["translation", "summarization", "messageWriting"].indexOf(scene.demo.kind) >= 0
-            shown: true
-            accent: Theme.ploxenBorder
-            Text {
-                text: scene.demo && scene.demo.kind === "translation" ? "Selected text" : scene.demo && scene.demo.kind === "summarization" ? "Long content" : "Input"
-                color: Theme.ploxenTextMuted
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-            }
-            Text {
-                width: parent.width
-                text: scene.demo && scene.demo.kind === "translation" ? (scene.s.selectedText || "")
-                      : scene.demo && scene.demo.kind === "summarization"
-                        ? "Artificial intelligence has been transforming industries at an unprecedented pace. From healthcare to finance, AI systems are becoming increasingly sophisticated..."
-                        : (scene.s.originalMessage || "")
-                color: Theme.ploxenText
-                font.pixelSize: 13
-                wrapMode: Text.WordWrap
-            }
+            visible: scene.textDemo
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(400, scene.width)
+            eyebrow: scene.kind === "translation" ? "Selected text" : scene.kind === "summarization" ? "Long content" : "Input"
+            icon: scene.kind === "translation" ? "selection.pin.in.out" : scene.kind === "summarization" ? "doc.richtext" : "text.bubble"
+            accent: Theme.ploxenTextMuted
+            background: Qt.rgba(1, 1, 1, 0.035)
+            content: scene.kind === "translation" ? (scene.s.selectedText || "")
+                     : scene.kind === "summarization"
+                       ? "Artificial intelligence has been transforming industries at an unprecedented pace. From healthcare to finance, AI systems are becoming increasingly sophisticated..."
+                       : (scene.s.originalMessage || "")
         }
         Text {
             objectName: "translationStatus"
@@ -333,27 +351,26 @@ Item {
                 }
             }
         }
-        DemoCard {
+        OnboardingDemoCard {
+            id: outputCard
             objectName: "outputCard"
-            visible: scene.demo && ["translation", "summarization", "messageWriting"].indexOf(scene.demo.kind) >= 0 && opacity > 0
-            shown: !scene.demo || scene.demo.kind !== "summarization" || scene.s.showSummary === true
-            accent: scene.demo && scene.demo.kind === "translation" ? Theme.ploxenBlue : scene.demo && scene.demo.kind === "summarization" ? Theme.ploxenGreen : Theme.ploxenAccent
-            Text {
-                text: scene.demo && scene.demo.kind === "translation" ? "Result" : scene.demo && scene.demo.kind === "summarization" ? "Summary" : (scene.s.selectedTone || "") + " output"
-                color: parent.parent.accent
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-            }
-            Text {
-                objectName: "outputText"
-                width: parent.width
-                text: scene.demo && scene.demo.kind === "summarization"
-                      ? "AI is rapidly transforming industries like healthcare and finance with stronger natural language understanding and automated decision support."
-                      : ((scene.demo && scene.demo.kind === "translation" ? scene.s.translatedText : scene.s.rewrittenMessage) || "...")
-                color: Theme.ploxenText
-                font.pixelSize: 13
-                wrapMode: Text.WordWrap
-            }
+            readonly property bool shown: scene.kind !== "summarization" || scene.s.showSummary === true
+            readonly property color tint: scene.kind === "translation" ? Theme.ploxenBlue : scene.kind === "summarization" ? Theme.ploxenGreen : Theme.ploxenAccent
+            // Out of the layout while hidden, fading and growing in when it comes.
+            visible: scene.textDemo && opacity > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(400, scene.width)
+            opacity: shown ? 1 : 0
+            scale: shown ? 1 : 0.96
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            eyebrow: scene.kind === "translation" ? "Result" : scene.kind === "summarization" ? "Summary" : (scene.s.selectedTone || "") + " output"
+            icon: scene.kind === "translation" ? "globe" : scene.kind === "summarization" ? "doc.text.magnifyingglass" : "sparkles"
+            accent: tint
+            background: Theme.alpha(tint, 0.12)
+            content: scene.kind === "summarization"
+                     ? "AI is rapidly transforming industries like healthcare and finance with stronger natural language understanding and automated decision support."
+                     : ((scene.kind === "translation" ? scene.s.translatedText : scene.s.rewrittenMessage) || "...")
         }
 
         // Timers

@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Ploxen.Theme
+import Ploxen.Visuals
 
-// The guided onboarding modal: step dots, the step's texts and how-to, what the step shows or
-// checks, and the footer (Back, Skip, Continue / Get Started). A close button on every step.
+// The guided onboarding modal: a 900x720 card (smaller windows shrink it and its panes scroll)
+// over the dimmed window. A close button on every step, "Step N of 15" over the step capsules, the
+// step's texts beside what it shows or checks, and Back, Skip and Continue / Get Started below.
 // Driven by `page` (OnboardingModal); this file only binds.
 Item {
     id: root
@@ -11,6 +14,9 @@ Item {
     readonly property var win: Window.window
     readonly property real availableWidth: win ? win.width : 1280
     readonly property real availableHeight: win ? win.height : 800
+    readonly property int step: page.step
+    readonly property bool onWelcome: step === 0
+    readonly property bool onModels: step === 2
 
     objectName: "guidedOnboarding"
     implicitWidth: Math.min(900, availableWidth - 48)
@@ -18,209 +24,241 @@ Item {
     focus: true
     Component.onCompleted: page.appear()
     Component.onDestruction: page.disappear()
+    onStepChanged: howTo.closePopover()
 
+    // The window shows through, darker towards the bottom.
     Rectangle {
         x: -(root.availableWidth - root.width) / 2
         y: -(root.availableHeight - root.height) / 2
         width: root.availableWidth
         height: root.availableHeight
-        color: "black"
-        opacity: 0.6
-    }
-    SetupBackground {
-        anchors.fill: parent
-        phase: root.page.step % 6
-    }
-
-    AbstractButton {
-        objectName: "closeButton"
-        anchors { top: parent.top; right: parent.right; margins: 20 }
-        width: 28
-        height: 28
-        Accessible.name: "Close"
-        onClicked: root.page.closeModal()
-        background: Rectangle { radius: 14; color: Qt.rgba(1, 1, 1, parent.activeFocus ? 0.16 : 0.06) }
-        contentItem: Text {
-            text: "✕"
-            color: Theme.ploxenTextMuted
-            font.pixelSize: 13
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.7) }
+            GradientStop { position: 1; color: Qt.rgba(10 / 255, 10 / 255, 15 / 255, 0.9) }
         }
     }
 
-    Row {
-        id: dots
-        anchors { top: parent.top; topMargin: 30; horizontalCenter: parent.horizontalCenter }
-        spacing: 6
-        Repeater {
-            model: root.page.stepCount
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: index === root.page.step ? 16 : 6
-                height: 6
-                radius: 3
-                color: index === root.page.step ? Theme.ploxenAccent : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.15) : Qt.rgba(1, 1, 1, 0.15))
-            }
-        }
-    }
-
-    Flickable {
-        id: body
-        anchors { top: dots.bottom; topMargin: 24; left: parent.left; right: parent.right; bottom: footer.top; bottomMargin: 16; leftMargin: 48; rightMargin: 48 }
-        contentWidth: width
-        contentHeight: content.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
+    // Centred at its own size, whatever size the host gives this item.
+    Rectangle {
+        id: card
+        objectName: "guidedCard"
+        anchors.centerIn: parent
+        width: root.implicitWidth
+        height: root.implicitHeight
+        radius: 24
+        color: Theme.ploxenBg
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: body.contentHeight > body.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
-        Column {
-            id: content
-            width: body.width
-            spacing: 14
-            Text {
-                objectName: "stepTitle"
-                width: parent.width
-                text: root.page.title
-                color: Theme.ploxenText
-                font.pixelSize: root.availableHeight < 800 ? 28 : 34
-                font.bold: true
-                wrapMode: Text.WordWrap
+        OnboardingAuroraBackdrop {
+            anchors.fill: parent
+            isDrifting: true
+        }
+        // A faint wash from the top leading corner to the bottom trailing one.
+        Shape {
+            anchors.fill: parent
+            enabled: false
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: card.width; y2: card.height
+                    GradientStop { position: 0; color: Theme.alpha(Theme.ploxenBlue, 0.02) }
+                    GradientStop { position: 0.5; color: "transparent" }
+                    GradientStop { position: 1; color: Theme.alpha(Theme.ploxenAccent, 0.015) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: card.width; y: 0 }
+                PathLine { x: card.width; y: card.height }
+                PathLine { x: 0; y: card.height }
+                PathLine { x: 0; y: 0 }
             }
-            Text {
-                objectName: "stepSubtitle"
-                width: parent.width
-                text: root.page.subtitle
-                color: Theme.ploxenTextMuted
-                font.pixelSize: 16
-                wrapMode: Text.WordWrap
-            }
-            Text {
-                objectName: "stepDescription"
-                visible: text.length > 0
-                width: parent.width
-                text: root.page.description
-                color: Theme.ploxenText
-                font.pixelSize: 14
-                wrapMode: Text.WordWrap
-            }
-            Text {
-                visible: root.page.triggerMethod.length > 0
-                width: parent.width
-                text: "Trigger: " + root.page.triggerMethod
-                color: Theme.ploxenBlue
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                wrapMode: Text.WordWrap
-            }
-            LinkButton {
-                id: howToButton
-                objectName: "howToTag"
-                visible: root.page.howTo.length > 0
-                text: "How to use this feature"
-                onClicked: howToPopup.open()
-                Popup {
-                    id: howToPopup
-                    objectName: "howToPopover"
-                    y: howToButton.height + 4
-                    width: Math.min(320, body.width)
-                    padding: 14
-                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                    background: Rectangle {
-                        radius: 12
-                        color: Theme.lightMode ? "white" : "#1e1e22"
-                        border.width: 1
-                        border.color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(1, 1, 1, 0.1)
+        }
+
+        // Top bar: the close button on every step, so nobody is held in the tour.
+        Item {
+            id: topBar
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 52
+            AbstractButton {
+                objectName: "closeButton"
+                anchors { top: parent.top; right: parent.right; topMargin: 20; rightMargin: 20 }
+                width: 32
+                height: 32
+                Accessible.name: "Close"
+                Keys.onReturnPressed: clicked()
+                onClicked: root.page.closeModal()
+                background: Rectangle {
+                    radius: 16
+                    color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.05) : Qt.rgba(1, 1, 1, 0.05)
+                    border.width: parent.activeFocus ? 2 : 0
+                    border.color: Theme.ploxenBlue
+                }
+                contentItem: Item {
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: "xmark"
+                        pointSize: 14
+                        color: Theme.ploxenTextMuted
                     }
-                    contentItem: Column {
-                        spacing: 8
-                        Text { text: "How to use this feature"; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
-                        Repeater {
-                            model: root.page.howTo
-                            Text {
-                                width: howToPopup.availableWidth
-                                text: (index + 1) + ".  " + modelData
-                                color: Theme.ploxenTextMuted
-                                font.pixelSize: 12
-                                wrapMode: Text.WordWrap
+                }
+            }
+        }
+
+        OnboardingProgressBar {
+            id: progress
+            objectName: "progressBar"
+            anchors { top: topBar.bottom; topMargin: 8; left: parent.left; right: parent.right; leftMargin: 40; rightMargin: 40 }
+            currentStep: root.step
+            totalSteps: root.page.stepCount
+            caption: root.page.stepCaption
+        }
+
+        // The step: its texts beside what it shows or checks.
+        Item {
+            id: stepArea
+            anchors { top: progress.bottom; left: parent.left; right: parent.right; bottom: footer.top; bottomMargin: root.onModels ? 0 : 8 }
+
+            Flickable {
+                id: info
+                objectName: "stepInfo"
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                width: (stepArea.width - 1) / 2
+                topMargin: root.onModels ? 20 : 32
+                bottomMargin: root.onModels ? 20 : 32
+                contentWidth: width
+                contentHeight: infoColumn.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar { policy: info.contentHeight + info.topMargin + info.bottomMargin > info.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+                Column {
+                    id: infoColumn
+                    x: 40
+                    width: info.width - 80
+                    topPadding: root.onWelcome ? 40 : 0
+                    spacing: root.onWelcome ? 24 : 18
+
+                    Item {
+                        visible: root.page.howTo.length > 0 && root.step !== 13
+                        width: parent.width
+                        height: visible ? howTo.implicitHeight + (root.onWelcome ? 4 : 0) : 0
+                        FeatureHowToTag {
+                            id: howTo
+                            steps: root.page.howTo
+                        }
+                    }
+                    Loader {
+                        objectName: "heroLoader"
+                        active: root.onWelcome
+                        visible: active
+                        width: parent.width
+                        height: active ? 254 : 0
+                        sourceComponent: Component { WelcomeHeroArt { level: root.page.heroLevel } }
+                    }
+                    Text {
+                        objectName: "stepTitle"
+                        width: parent.width - (root.onWelcome ? 31 : 0)
+                        transform: Translate { x: root.onWelcome ? 31 : 0; y: root.onWelcome ? -31 : 0 }
+                        text: root.page.title
+                        color: Theme.ploxenText
+                        font.pixelSize: root.step >= 11 ? 34 : 30
+                        font.bold: true
+                        wrapMode: Text.WordWrap
+                    }
+                    Text {
+                        objectName: "stepSubtitle"
+                        width: parent.width - (root.onWelcome ? 31 : 0)
+                        transform: Translate { x: root.onWelcome ? 31 : 0; y: root.onWelcome ? -31 : 0 }
+                        text: root.page.subtitle
+                        color: Theme.ploxenTextMuted
+                        font.pixelSize: root.step >= 11 ? 19 : 17
+                        font.weight: Font.Medium
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: font.pixelSize + 9
+                        wrapMode: Text.WordWrap
+                    }
+                    Loader {
+                        objectName: "statusCardLoader"
+                        active: root.onModels && root.page.localSetup !== null
+                        visible: active
+                        width: parent.width
+                        height: active && item ? item.implicitHeight + 12 : 0
+                        sourceComponent: Component {
+                            Item {
+                                implicitHeight: statusCard.implicitHeight
+                                TranscriptionStatusCard {
+                                    id: statusCard
+                                    y: 6
+                                    width: parent.width
+                                    setup: root.page.localSetup
+                                }
                             }
                         }
                     }
                 }
             }
 
-            // What the step shows or checks.
             Rectangle {
+                id: divider
+                anchors { left: info.right; top: parent.top; bottom: parent.bottom }
+                width: 1
+                color: Theme.alpha(Theme.ploxenBorder, 0.2)
+            }
+
+            Flickable {
+                id: demoPane
                 objectName: "stepDemo"
-                width: parent.width
-                implicitHeight: demo.implicitHeight + 32
-                radius: 16
-                color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.03) : Qt.rgba(1, 1, 1, 0.03)
-                border.width: 1
-                border.color: Theme.lightMode ? Qt.rgba(0, 0, 0, 0.08) : Qt.rgba(1, 1, 1, 0.08)
+                anchors { left: divider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+                topMargin: root.onModels ? 20 : 32
+                bottomMargin: root.onModels ? 20 : 32
+                contentWidth: width
+                contentHeight: Math.max(demo.implicitHeight, height - topMargin - bottomMargin)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar { policy: demo.implicitHeight + demoPane.topMargin + demoPane.bottomMargin > demoPane.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+                // What the step shows: made afresh for each step, centred in the pane.
                 Column {
                     id: demo
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
+                    x: 40
+                    width: demoPane.width - 80
+                    y: Math.max(0, (demoPane.height - demoPane.topMargin - demoPane.bottomMargin - implicitHeight) / 2)
                     spacing: 10
-                    // The microphone step's orb inside its three rings, green once a microphone is there.
-                    Item {
-                        visible: root.page.step === 1
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 150
-                        height: visible ? 150 : 0
-                        Repeater {
-                            model: 3
-                            Rectangle {
-                                anchors.centerIn: parent
-                                width: 100 + 25 * index
-                                height: width
-                                radius: width / 2
-                                color: "transparent"
-                                border.width: 1.5
-                                border.color: root.page.micGranted ? Theme.ploxenGreen : Theme.ploxenAccent
-                                opacity: 0.5 - 0.12 * index
-                            }
-                        }
-                        SetupOrb {
-                            anchors.centerIn: parent
-                            width: 70
-                            height: 70
-                            ready: root.page.micGranted
-                            level: 0.5
-                        }
-                    }
-                    Text {
-                        objectName: "micStatus"
-                        visible: root.page.step === 1
+
+                    Loader {
+                        objectName: "welcomeDemoLoader"
+                        active: root.onWelcome
+                        visible: active
                         width: parent.width
-                        text: root.page.micGranted ? "Microphone found. You're ready to speak." : "No microphone found. Connect one, or open the sound settings."
-                        color: root.page.micGranted ? Theme.ploxenGreen : Theme.ploxenTextMuted
-                        font.pixelSize: 14
-                        wrapMode: Text.WordWrap
-                    }
-                    LinkButton {
-                        objectName: "openSoundSettings"
-                        visible: root.page.step === 1 && !root.page.micGranted
-                        text: "Open Sound Settings"
-                        onClicked: root.page.requestMicrophonePermission()
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: Component { WelcomeDemo { keyName: root.page.fnKeyName } }
                     }
                     Loader {
-                        objectName: "engineLoader"
-                        active: root.page.engine !== null
+                        objectName: "permissionsDemoLoader"
+                        active: root.step === 1
+                        visible: active
                         width: parent.width
-                        height: active && item ? item.contentHeight : 0
+                        height: active && item ? item.implicitHeight : 0
                         sourceComponent: Component {
-                            OnboardingV2Engine {
-                                engine: root.page.engine
-                                interactive: false
+                            PermissionsDemo {
+                                isGranted: root.page.micGranted
+                                level: root.page.permissionsOrbLevel
+                                onRequestPermission: root.page.requestMicrophonePermission()
                             }
                         }
                     }
+                    Loader {
+                        objectName: "localModelsLoader"
+                        active: root.onModels && root.page.localSetup !== null
+                        visible: active
+                        width: parent.width
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: Component { LocalModelsSetupDemo { setup: root.page.localSetup } }
+                    }
+                    // Without engines to prepare, the step says what it still waits for.
                     Text {
                         objectName: "readiness"
-                        visible: root.page.step === 2
+                        visible: root.onModels && root.page.localSetup === null
                         width: parent.width
                         text: root.page.readinessText
                         color: Theme.ploxenTextMuted
@@ -229,15 +267,15 @@ Item {
                     }
                     Text {
                         objectName: "verificationText"
-                        visible: root.page.step === 3
+                        visible: root.step === 3
                         width: parent.width
                         text: root.page.verificationText
                         color: root.page.verificationState === "verified" ? Theme.ploxenGreen : Theme.ploxenText
-                        font.pixelSize: 14
+                        font.pixelSize: 15
                         wrapMode: Text.WordWrap
                     }
                     Row {
-                        visible: root.page.step === 3 && root.page.verificationState === "failedConflict"
+                        visible: root.step === 3 && root.page.verificationState === "failedConflict"
                         spacing: 16
                         LinkButton { objectName: "retryTest"; text: "Retry Test"; onClicked: root.page.retryTriggerVerification() }
                         LinkButton { objectName: "useAlt"; text: "Use Alt Instead"; onClicked: root.page.switchToAlt() }
@@ -246,50 +284,16 @@ Item {
                     Loader {
                         objectName: "demoLoader"
                         active: root.page.demo !== null
+                        visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
                         sourceComponent: Component { DemoScene { demo: root.page.demo; keyName: root.page.fnKeyName } }
                     }
-                    Repeater {
-                        model: root.page.step >= 2 && root.page.step !== 3 && root.page.demo === null ? root.page.exampleCommands : []
-                        Text {
-                            width: demo.width
-                            text: "› " + modelData
-                            color: Theme.ploxenText
-                            font.pixelSize: 14
-                            wrapMode: Text.WordWrap
-                        }
-                    }
-                    Text {
-                        visible: root.page.step === 0
-                        width: parent.width
-                        text: "Hold " + root.page.keyName + ", speak, and release: your words appear where you type. Try it here."
-                        color: Theme.ploxenTextMuted
-                        font.pixelSize: 14
-                        wrapMode: Text.WordWrap
-                    }
-                    // The welcome's sample field: click it, then dictate into it.
-                    TextField {
-                        objectName: "sampleInput"
-                        visible: root.page.step === 0
-                        width: parent.width
-                        placeholderText: "Click here, then hold " + root.page.keyName + " and speak"
-                        Accessible.name: "Sample text"
-                        padding: 12
-                        font.pixelSize: 14
-                        color: Theme.ploxenText
-                        placeholderTextColor: Theme.ploxenTextMuted
-                        background: Rectangle {
-                            radius: 10
-                            color: Theme.lightMode ? "white" : Qt.rgba(1, 1, 1, 0.05)
-                            border.width: parent.activeFocus ? 2 : 1
-                            border.color: parent.activeFocus ? Theme.ploxenBlue : Qt.rgba(0.5, 0.5, 0.5, 0.3)
-                        }
-                    }
                     // Made afresh each time the last step shows, so its entrance plays again.
                     Loader {
                         objectName: "completeLoader"
-                        active: root.page.step === 14
+                        active: root.step === 14
+                        visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
                         sourceComponent: Component { CompleteDemo { keyName: root.page.fnKeyName } }
@@ -297,34 +301,55 @@ Item {
                 }
             }
         }
-    }
 
-    Item {
-        id: footer
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 48; rightMargin: 48; bottomMargin: 32 }
-        height: Math.max(continueButton.implicitHeight, 40)
-        LinkButton {
-            objectName: "backButton"
-            visible: root.page.showsBack
-            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-            text: "Back"
-            onClicked: root.page.back()
-        }
-        LinkButton {
-            objectName: "skipButton"
-            visible: root.page.showsSkip
-            anchors { right: continueButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "Skip"
-            onClicked: root.page.skip()
-        }
-        SetupPrimaryButton {
-            id: continueButton
-            objectName: "primaryButton"
-            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-            title: root.page.primaryTitle
-            enabled: root.page.canContinue
-            opacity: enabled ? 1 : 0.55
-            onClicked: root.page.primaryAction()
+        Item {
+            id: footer
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 40; rightMargin: 40; bottomMargin: card.height < 700 ? 28 : 48 }
+            height: continueButton.implicitHeight
+            ModalButton {
+                objectName: "backButton"
+                visible: root.page.showsBack
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                title: "Back"
+                ghost: true
+                onClicked: root.page.back()
+            }
+            AbstractButton {
+                id: skipButton
+                objectName: "skipButton"
+                visible: root.page.showsSkip
+                anchors { right: continueButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                implicitWidth: skipLabel.implicitWidth + 12
+                implicitHeight: skipLabel.implicitHeight + 10
+                Accessible.name: "Skip"
+                Keys.onReturnPressed: clicked()
+                onClicked: root.page.skip()
+                background: Rectangle {
+                    radius: 6
+                    color: "transparent"
+                    border.width: skipButton.activeFocus ? 2 : 0
+                    border.color: Theme.ploxenBlue
+                }
+                contentItem: Text {
+                    id: skipLabel
+                    text: "Skip"
+                    color: Theme.ploxenTextMuted
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+            ModalButton {
+                id: continueButton
+                objectName: "primaryButton"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                title: root.page.primaryTitle
+                symbol: root.step === 14 ? "arrow.right" : ""
+                symbolTrailing: true
+                enabled: root.page.canContinue
+                onClicked: root.page.primaryAction()
+            }
         }
     }
 }

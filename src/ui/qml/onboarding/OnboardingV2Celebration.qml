@@ -42,8 +42,9 @@ Item {
                 objectName: "celebrationCheck"
                 anchors.centerIn: parent
                 text: "✓"
-                color: Theme.ploxenGreen
-                font.pixelSize: 28
+                // White on the green orb: green on green did not show.
+                color: "white"
+                font.pixelSize: 40
                 font.bold: true
                 scale: root.shown ? 1 : 0.01
                 Behavior on scale { SequentialAnimation { PauseAnimation { duration: 400 } NumberAnimation { duration: 500; easing.type: Easing.OutBack } } }

@@ -40,7 +40,6 @@ Item {
         id: cardFrame
         objectName: "setupCard"
         anchors.fill: parent
-        phase: root.page.phase
     }
 
     Item {
