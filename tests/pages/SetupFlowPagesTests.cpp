@@ -1,8 +1,8 @@
 // A new user's first-run setup on the real application (see support/PageCheck.h): a fresh home,
-// the setup over the main window at launch, each phase up to the engines reached as the user
-// reaches it (Continue, the trigger key pressed where the setup asks for it), checked for how it
-// looks and how the keyboard moves through it, on both screen sizes, light and dark; Escape
-// closes the setup.
+// the setup over the main window at launch, every phase reached as the user reaches it (Continue,
+// the trigger key pressed where the setup asks for it, a model's download button, the tour's
+// cards), checked for how it looks and how the keyboard moves through it, on both screen sizes,
+// light and dark; Escape closes the setup.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -22,10 +22,22 @@ const QList<test::PageSpec> kSetupPhases{
     // The key pressed once, as the phase asks: the test row turns to received.
     {.name = QStringLiteral("setup-trigger-key-pressed"), .reach = {test::triggerKeyPress()}, .mustShow = {QStringLiteral("Received")},
      .checkTab = false},
-    // The engines wait for the chosen local model, which this home does not have: Escape closes
-    // the setup there, as it closes it in every phase.
     {.name = QStringLiteral("setup-engines"), .reach = {test::click(QStringLiteral("primaryButton"))},
-     .mustShow = {QStringLiteral("engineTitle"), QStringLiteral("transcriptionCard"), QStringLiteral("localModelCard")}, .closesOnEscape = true},
+     .mustShow = {QStringLiteral("engineTitle"), QStringLiteral("transcriptionCard"), QStringLiteral("localModelCard")}},
+    // The first model's download button: the model comes from the loopback hub, is checked and
+    // loads in the real worker, and Continue opens.
+    {.name = QStringLiteral("setup-engines-ready"), .reach = {test::click(QStringLiteral("downloadModel"))},
+     .mustShow = {QStringLiteral("modelReady"), QStringLiteral("hint")}, .arrivalLimit = std::chrono::seconds(60)},
+    {.name = QStringLiteral("setup-discover"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle"), QStringLiteral("nextFeature")}},
+    {.name = QStringLiteral("setup-discover-last"),
+     .reach = {test::click(QStringLiteral("nextFeature")), test::click(QStringLiteral("nextFeature")), test::click(QStringLiteral("nextFeature")),
+               test::click(QStringLiteral("nextFeature")), test::click(QStringLiteral("nextFeature")), test::click(QStringLiteral("nextFeature")),
+               test::click(QStringLiteral("nextFeature"))},
+     .mustShow = {QStringLiteral("featureTitle"), QStringLiteral("previousFeature")}, .checkTab = false},
+    // Escape closes the setup here, as it does in every phase.
+    {.name = QStringLiteral("setup-celebration"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("celebrationCheck"), QStringLiteral("celebrationSubtitle")}, .closesOnEscape = true},
 };
 
 class SetupFlowPages : public ::testing::TestWithParam<test::PageLook> {};
@@ -34,8 +46,8 @@ TEST_P(SetupFlowPages, EachPhaseLooksRightAndWalksWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
     check.firstLaunch = true;
-    // The speech model is on disk: the engines phase shows it ready.
-    check.prepare = [](test::PloxenOnDesktop& desktop) { return desktop.installTinyModel(); };
+    // The speech model is on disk and the local models are on the loopback hub.
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return desktop.installTinyModel() && desktop.serveTinyLocalModel(); };
     const QStringList faults = check.run(kSetupPhases);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

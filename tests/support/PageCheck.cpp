@@ -436,7 +436,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
                 const UiWindow* seen = now ? now->window(page.window) : nullptr;
                 return seen && !seen->showing(page.mustShow.first()).isEmpty();
             },
-            8s);
+            page.arrivalLimit);
     }
     const auto snapshot = settled(page.window);
     const UiWindow* window = snapshot ? snapshot->window(page.window) : nullptr;

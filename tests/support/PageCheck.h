@@ -57,6 +57,8 @@ struct PageSpec {
     bool closesOnEscape = false;  // a popover or modal layer: Escape must close it
     bool checkTab = true;
     QString window = QStringLiteral("Ploxen");  // the window title the page lives in
+    // How long the first of `mustShow` may take to show (a page that waits on real work).
+    std::chrono::milliseconds arrivalLimit = std::chrono::seconds(8);
 };
 
 struct PageLook {

@@ -9,7 +9,9 @@
 #include "support/BuildPaths.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
+#include "support/FakeModelHub.h"
 #include "support/RealExecutable.h"
+#include "support/TinyGgufModel.h"
 #include "support/TinyTransducerModel.h"
 #include "support/XTestKeys.h"
 
@@ -377,6 +379,42 @@ bool PloxenOnDesktop::installTinyModel()
                       QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact)))
         return fail(QStringLiteral("cannot mark the tiny model verified"));
     environment_.insert(QStringLiteral("HF_HUB_CACHE"), hub);
+    return true;
+}
+
+bool PloxenOnDesktop::serveTinyLocalModel()
+{
+    if (!llamaCppInstalled())
+        return fail(llamaCppUnavailableReason());
+    const QString tinyPath = workPath(QStringLiteral("tiny.gguf"));
+    QFile tinyFile(tinyPath);
+    if (!writeTinyGgufModel(tinyPath) || !tinyFile.open(QIODevice::ReadOnly))
+        return fail(tinyGgufUnavailableReason());
+    const QByteArray tiny = tinyFile.readAll();
+    const QString repository = QStringLiteral("test-org/Tiny-Instruct-GGUF");
+    const QString fileName = QStringLiteral("tiny-q4_k_m.gguf");
+    modelHub_ = std::make_unique<FakeModelHub>();
+    modelHub_->addFile(repository, fileName, tiny);
+    modelHub_->setRedirectsDownloads(true);
+    if (!modelHub_->start())
+        return fail(QStringLiteral("the loopback model hub did not start"));
+    const QString catalogue = workPath(QStringLiteral("catalogue"));
+    if (!QDir().mkpath(catalogue))
+        return fail(QStringLiteral("cannot make the model catalogue's folder"));
+    for (const QString& tier : {QStringLiteral("Kettrin"), QStringLiteral("Obrasel")}) {
+        const QJsonObject file{{QStringLiteral("path"), QStringLiteral("model.gguf")},
+                               {QStringLiteral("sizeBytes"), double(tiny.size())},
+                               {QStringLiteral("sha256"), FakeModelHub::sha256Hex(tiny)},
+                               {QStringLiteral("url"), modelHub_->relativeFileUrl(repository, fileName)}};
+        const QJsonObject manifest{{QStringLiteral("schemaVersion"), 1},
+                                   {QStringLiteral("modelID"), QStringLiteral("tuskel-trained/") + tier},
+                                   {QStringLiteral("revision"), modelHub_->revision()},
+                                   {QStringLiteral("files"), QJsonArray{file}}};
+        if (!desktopWrite(QDir(catalogue).filePath(tier + QStringLiteral(".json")), QJsonDocument(manifest).toJson()))
+            return fail(QStringLiteral("cannot write the model catalogue"));
+    }
+    environment_.insert(QStringLiteral("HF_ENDPOINT"), modelHub_->endpoint().toString());
+    environment_.insert(QStringLiteral("PLOXEN_TRAINED_MODELS_CATALOGUE"), catalogue);
     return true;
 }
 

@@ -37,6 +37,8 @@ class AtspiAccessibility;
 
 namespace ploxen::test {
 
+class FakeModelHub;
+
 class PloxenOnDesktop {
 public:
     // `screen`: the size of the virtual screen.
@@ -82,6 +84,10 @@ public:
     // The tiny test transducer where the speech stack looks for the on-device model, marked as a
     // verified download.
     bool installTinyModel();
+    // The tiny test language model on a loopback model hub, named for both local models by the
+    // catalogue the application reads: the setup downloads it, checks its digest and loads it in
+    // the real worker, as it does the published models.
+    bool serveTinyLocalModel();
     // The user has been through onboarding (so the main window does not reveal itself at launch).
     bool completeOnboarding();
     // After a launch on a fresh home: the first-run setup comes up over the main window and the
@@ -191,6 +197,7 @@ private:
     QString binary_;
     QProcessEnvironment environment_;
     FakeSupabaseBackend backend_;
+    std::unique_ptr<FakeModelHub> modelHub_;
     QProcess keyring_;
     QProcess target_;
     QProcess terminal_;

@@ -1,0 +1,72 @@
+// The step-by-step onboarding modal on the real application (see support/PageCheck.h), reached as
+// a user reaches it: the setup flow switched off in the settings, General's "Re-run" confirmed;
+// then its steps one after another with Continue (the microphone of the desktop's sound server,
+// the local models prepared from the loopback hub, the trigger key pressed where the step asks for
+// it), checked for how they look and how the keyboard moves through them, on both screen sizes,
+// light and dark; Escape closes the modal.
+
+#include "support/PageCheck.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <QJsonValue>
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+test::PageStep next()
+{
+    return test::click(QStringLiteral("primaryButton"));
+}
+
+const QList<test::PageSpec> kGuidedSteps{
+    // General's last row, where the setup is run again.
+    {.name = QStringLiteral("guided-from-settings"),
+     .reach = {test::click(QStringLiteral("footerSettings")), test::click(QStringLiteral("settingsNav-0")), test::key(QStringLiteral("ctrl+End"))},
+     .mustShow = {QStringLiteral("rerunOnboarding")}, .checkTab = false},
+    {.name = QStringLiteral("guided-welcome"), .reach = {test::click(QStringLiteral("rerunOnboarding")), test::click(QStringLiteral("confirmationConfirm"))},
+     .mustShow = {QStringLiteral("guidedCard"), QStringLiteral("heroOrb"), QStringLiteral("sampleInput"), QStringLiteral("stepCaption")},
+     .tabOrder = {QStringLiteral("Close"), QStringLiteral("Sample text"), QStringLiteral("Skip"), QStringLiteral("Continue")},
+     .arrivalLimit = std::chrono::seconds(15)},
+    {.name = QStringLiteral("guided-microphone"), .reach = {next()}, .mustShow = {QStringLiteral("Permission Granted!"), QStringLiteral("permissionEmblem")},
+     .tabOrder = {QStringLiteral("Close"), QStringLiteral("Back"), QStringLiteral("Skip"), QStringLiteral("Continue")}},
+    // The local models prepare themselves: the step waits until both are ready.
+    {.name = QStringLiteral("guided-models"), .reach = {next()},
+     .mustShow = {QStringLiteral("Both models are ready. Continue is enabled."), QStringLiteral("modelsCard"),
+                  QStringLiteral("transcriptionStatusCard")},
+     .tabOrder = {QStringLiteral("0.8B (Fast)"), QStringLiteral("2B (Default Quality)"), QStringLiteral("Continue")},
+     .arrivalLimit = std::chrono::seconds(90)},
+    {.name = QStringLiteral("guided-trigger-key"), .reach = {next()}, .mustShow = {QStringLiteral("verificationText"), QStringLiteral("howToTag")}},
+    {.name = QStringLiteral("guided-how-to"), .reach = {test::click(QStringLiteral("howToTag"))}, .mustShow = {QStringLiteral("howToSteps")},
+     .closesOnEscape = true, .checkTab = false},
+    // By now the 4 s the step gives have passed: "Retry Test", then the key.
+    {.name = QStringLiteral("guided-notes"), .reach = {test::click(QStringLiteral("retryTest")), test::triggerKeyPress(), next()},
+     .mustShow = {QStringLiteral("noteCard")}},
+    {.name = QStringLiteral("guided-meetings"), .reach = {next(), next()}, .mustShow = {QStringLiteral("meetingCard")}},
+    {.name = QStringLiteral("guided-translation"), .reach = {next(), next(), next()}, .mustShow = {QStringLiteral("inputCard"), QStringLiteral("outputCard")}},
+    {.name = QStringLiteral("guided-message"), .reach = {next(), next()}, .mustShow = {QStringLiteral("outputCard"), QStringLiteral("commandChord")}},
+    {.name = QStringLiteral("guided-assistant"), .reach = {next()}, .mustShow = {QStringLiteral("chatCard")}},
+    {.name = QStringLiteral("guided-assistant-more"), .reach = {next()}, .mustShow = {QStringLiteral("promoGrid")}},
+    {.name = QStringLiteral("guided-complete"), .reach = {next()}, .mustShow = {QStringLiteral("Get Started"), QStringLiteral("completeLoader")},
+     .closesOnEscape = true},
+};
+
+class GuidedTourPages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(GuidedTourPages, EachStepLooksRightAndWalksWithTheKeyboard)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        return desktop.completeOnboarding() && desktop.setPreference(QStringLiteral("useOnboardingV2"), QStringLiteral("bool"), false)
+               && desktop.installTinyModel() && desktop.serveTinyLocalModel();
+    };
+    const QStringList faults = check.run(kGuidedSteps);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, GuidedTourPages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace
