@@ -108,6 +108,19 @@ StatusCard statusCard(const LocalTranscriptionSetupSnapshot& snapshot, const std
 
 }  // namespace LocalModelsSetupWords
 
+namespace {
+
+// What a preparation's failure is kept as: the words of its kind, never the error's own text
+// (which may carry an address); none for a success.
+std::optional<QString> failureWords(const SpeechOutcome& outcome, const EngineSetupServices& services)
+{
+    if (outcome)
+        return std::nullopt;
+    return P::transcriptionErrorText(P::issueFor(outcome.error().setupFailure()), services.transcriptionSnapshot().cachePresent);
+}
+
+}  // namespace
+
 LocalModelsSetupStep::LocalModelsSetupStep(EngineSetupServices& services, std::shared_ptr<LocalSetupShared> shared, Route route,
                                            std::function<void()> sharedChanged, QObject* parent)
     : QObject(parent)
@@ -185,11 +198,7 @@ QCoro::Task<void> LocalModelsSetupStep::bootstrap(QPointer<LocalModelsSetupStep>
         const SpeechOutcome prepared = co_await services->prepareTranscription();
         // The outcome is the modal's to keep, whether or not this step still shows.
         shared->isDownloadingTranscriptionModel = false;
-        if (prepared)
-            shared->transcriptionModelError.reset();
-        else
-            shared->transcriptionModelError =
-                P::transcriptionErrorText(P::issueFor(prepared.error().setupFailure()), services->transcriptionSnapshot().cachePresent);
+        shared->transcriptionModelError = failureWords(prepared, *services);
         sharedChanged();
         if (!current())
             co_return;
@@ -203,8 +212,7 @@ QCoro::Task<void> LocalModelsSetupStep::bootstrap(QPointer<LocalModelsSetupStep>
             const std::function<void()> sharedChanged = self->sharedChanged_;
             const SpeechOutcome again = co_await services->prepareTranscription();
             if (!again) {
-                shared->transcriptionModelError =
-                    P::transcriptionErrorText(P::issueFor(again.error().setupFailure()), services->transcriptionSnapshot().cachePresent);
+                shared->transcriptionModelError = failureWords(again, *services);
                 sharedChanged();
             }
             if (!current())
@@ -241,8 +249,7 @@ QVariantList LocalModelsSetupStep::models() const
         rows.append(QVariantMap{
             {QStringLiteral("id"), toString(model)},
             {QStringLiteral("name"), small ? QStringLiteral("0.8B (Fast)") : QStringLiteral("2B (Default Quality)")},
-            {QStringLiteral("subtitle"), (small ? QStringLiteral("Fast local balance • ~") : QStringLiteral("Default quality local • ~"))
-                                             + QString::number(estimatedSizeMB(model)) + QStringLiteral(" MB")},
+            {QStringLiteral("subtitle"), P::modelSizeLine(model)},
             {QStringLiteral("selected"), model == selected},
         });
     }

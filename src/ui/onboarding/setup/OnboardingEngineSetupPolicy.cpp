@@ -246,6 +246,12 @@ int wholePercent(double fraction)
     return int(std::floor(fraction * 100.0 + 1e-6));
 }
 
+QString modelSizeLine(LocalLLMModel model)
+{
+    return (model == LocalLLMModel::qwen3_5_08b_4bit ? QStringLiteral("Fast local balance • ~") : QStringLiteral("Default quality local • ~"))
+           + QString::number(estimatedSizeMB(model)) + QStringLiteral(" MB");
+}
+
 }  // namespace OnboardingEngineSetupPolicy
 
 LocalLLMStatus EngineSetupInputs::targetStatus() const

@@ -121,6 +121,8 @@ QString localStatusHint(const LocalLLMStatus& status, bool modelDownloaded);
 double overallSetupProgress(const LocalTranscriptionSetupSnapshot& snapshot, const LocalLLMStatus& targetModel);
 // The whole percent of a fraction, fraction dropped, robust to floating-point error (0.88 → 88).
 int wholePercent(double fraction);
+// A local model's line under its name: "Fast local balance • ~520 MB".
+QString modelSizeLine(LocalLLMModel model);
 
 }  // namespace OnboardingEngineSetupPolicy
 

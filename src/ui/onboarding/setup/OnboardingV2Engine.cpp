@@ -620,8 +620,7 @@ QVariantList OnboardingV2Engine::models() const
         rows.append(QVariantMap{
             {QStringLiteral("id"), toString(model)},
             {QStringLiteral("sizeLine"), small ? QStringLiteral("0.8B") : QStringLiteral("2B")},
-            {QStringLiteral("description"), (small ? QStringLiteral("Fast local balance • ~") : QStringLiteral("Default quality local • ~"))
-                                                 + QString::number(estimatedSizeMB(model)) + QStringLiteral(" MB")},
+            {QStringLiteral("description"), P::modelSizeLine(model)},
             {QStringLiteral("isTarget"), target},
             {QStringLiteral("selectEnabled"), !d.setupInProgress},
             {QStringLiteral("dimmed"), d.setupInProgress && !target},
