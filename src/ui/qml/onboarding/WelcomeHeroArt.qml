@@ -10,12 +10,14 @@ Item {
     implicitWidth: 320
     implicitHeight: 250
 
+    // Centred where the design's 220-point frame is (60 right, 20 down); the box is larger because
+    // the orb draws at its own size and its rings reach past that frame.
     EnergyOrb {
         objectName: "heroOrb"
-        x: 60
-        y: 20
-        width: 220
-        height: 220
+        x: 60 + 110 - width / 2
+        y: 20 + 110 - height / 2
+        width: 320
+        height: 320
         audioLevel: hero.level
         isRecording: true
         appState: "recording"
