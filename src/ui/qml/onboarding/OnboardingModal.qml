@@ -24,7 +24,10 @@ Item {
     focus: true
     Component.onCompleted: page.appear()
     Component.onDestruction: page.disappear()
-    onStepChanged: howTo.closePopover()
+    onStepChanged: {
+        howTo.closePopover()
+        stepEntrance.restart()
+    }
 
     // The window shows through, darker towards the bottom.
     Rectangle {
@@ -113,7 +116,18 @@ Item {
             caption: root.page.stepCaption
         }
 
-        // The step: its texts beside what it shows or checks.
+        // The step: its texts beside what it shows or checks; a new step comes in with the smooth
+        // ease.
+        NumberAnimation {
+            id: stepEntrance
+            target: stepArea
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 300
+            easing.type: Easing.Bezier
+            easing.bezierCurve: Theme.easeInOut
+        }
         Item {
             id: stepArea
             anchors { top: progress.bottom; left: parent.left; right: parent.right; bottom: footer.top; bottomMargin: root.onModels ? 0 : 8 }
