@@ -313,21 +313,10 @@ OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
     s.accessibilityEnabled = [trust] { return trust->isTrusted(); };
     s.beginAccessibilityApproval = [panes] { panes->beginAccessibilityApprovalFlow(); };
     s.hotkeyCapture = [self, hotkeys] {
-        if (!self || !self->d_.isX11())
+        if (!self)
             return HotkeyCaptureCheck::noX11;
-        if (!self->d_.keyListenerRunning() && !hotkeys->eventTapCreated()())
-            return HotkeyCaptureCheck::listenerStopped;
-        switch (hotkeys->inputState()()) {
-        case HotkeyInputState::readyEventTap:
-            return HotkeyCaptureCheck::ready;
-        case HotkeyInputState::fnConflictDegraded:
-            return HotkeyCaptureCheck::fnConflict;
-        case HotkeyInputState::fallbackLocalOnly:
-            return HotkeyCaptureCheck::localOnly;
-        case HotkeyInputState::missingAccessibility:
-            return HotkeyCaptureCheck::listenerStopped;
-        }
-        return HotkeyCaptureCheck::listenerStopped;
+        return hotkeyCaptureCheck(self->d_.isX11(), self->d_.keyListenerRunning() || hotkeys->eventTapCreated()(),
+                                  hotkeys->inputState()());
     };
     s.openInputSettings = [panes] { panes->openInputMonitoringSettings(); };
     s.microphonePresent = [] { return !QMediaDevices::audioInputs().isEmpty(); };

@@ -286,5 +286,40 @@ TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)
     EXPECT_EQ(desktop.calls.last(), QStringLiteral("tuskelOnboardingPromptOwnerDeactivated"));
 }
 
+
+// With the accessibility bus off the listener still runs: the hotkeys row must point at the
+// accessibility step, not claim the display lacks XInput2.
+TEST(OnboardingHotkeyCaptureCheck, FollowsTheSessionTheListenerAndTheManagersState)
+{
+    struct Case {
+        bool x11;
+        bool running;
+        HotkeyInputState state;
+        HotkeyCaptureCheck expected;
+    };
+    const Case cases[] = {
+        {false, true, HotkeyInputState::readyEventTap, HotkeyCaptureCheck::noX11},
+        {true, false, HotkeyInputState::readyEventTap, HotkeyCaptureCheck::listenerStopped},
+        {true, true, HotkeyInputState::readyEventTap, HotkeyCaptureCheck::ready},
+        {true, true, HotkeyInputState::fnConflictDegraded, HotkeyCaptureCheck::fnConflict},
+        {true, true, HotkeyInputState::fallbackLocalOnly, HotkeyCaptureCheck::localOnly},
+        {true, true, HotkeyInputState::missingAccessibility, HotkeyCaptureCheck::awaitingAccessibility},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hotkeyCaptureCheck(c.x11, c.running, c.state), c.expected)
+            << c.x11 << c.running << toString(c.state).toStdString();
+}
+
+TEST_F(OnboardingV2ViewTests, WhileAccessibilityIsOffTheHotkeysRowPointsAtIt)
+{
+    desktop.capture = HotkeyCaptureCheck::awaitingAccessibility;
+    show();
+    const QVariantMap hotkeys = view->permissionRows().at(1).toMap();
+    EXPECT_EQ(hotkeys.value(QStringLiteral("status")), QStringLiteral("Pending"));
+    const QString detail = hotkeys.value(QStringLiteral("detail")).toString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("Accessibility"))) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(QStringLiteral("XInput2"))) << detail.toStdString();
+}
+
 }  // namespace
 }  // namespace ploxen

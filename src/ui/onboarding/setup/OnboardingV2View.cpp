@@ -258,6 +258,26 @@ void OnboardingV2View::finishOnboarding()
 
 // --- Permissions --------------------------------------------------------------------------------
 
+HotkeyCaptureCheck hotkeyCaptureCheck(bool x11Session, bool listenerRunning, HotkeyInputState state)
+{
+    if (!x11Session)
+        return HotkeyCaptureCheck::noX11;
+    if (!listenerRunning)
+        return HotkeyCaptureCheck::listenerStopped;
+    switch (state) {
+    case HotkeyInputState::readyEventTap:
+        return HotkeyCaptureCheck::ready;
+    case HotkeyInputState::fnConflictDegraded:
+        return HotkeyCaptureCheck::fnConflict;
+    case HotkeyInputState::fallbackLocalOnly:
+        return HotkeyCaptureCheck::localOnly;
+    case HotkeyInputState::missingAccessibility:
+        // The listener hears keys, but the manager waits for the accessibility bus first.
+        return HotkeyCaptureCheck::awaitingAccessibility;
+    }
+    return HotkeyCaptureCheck::listenerStopped;
+}
+
 void OnboardingV2View::refreshPermissionStates()
 {
     accessibilityGranted_ = s_.accessibilityEnabled();
@@ -342,6 +362,9 @@ QVariantList OnboardingV2View::permissionRows() const
         break;
     case HotkeyCaptureCheck::listenerStopped:
         hotkeyDetail = QStringLiteral("The key listener isn't running: this display offers no XInput2.");
+        break;
+    case HotkeyCaptureCheck::awaitingAccessibility:
+        hotkeyDetail = QStringLiteral("Turn on Accessibility first: the trigger key is checked right after it.");
         break;
     case HotkeyCaptureCheck::localOnly:
         hotkeyDetail = QStringLiteral("Keys reach Tuskel only in its own windows. The trigger key must work everywhere.");

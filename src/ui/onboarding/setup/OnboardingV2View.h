@@ -8,6 +8,7 @@
 // afresh. The desktop's checks and actions come in through `Services`. Main thread.
 
 #include "input/FnSystemAction.h"
+#include "input/HotkeyInputState.h"
 #include "input/HotkeyOnboardingVerificationState.h"
 #include "platform/Scheduler.h"
 #include "settings/HotkeyType.h"
@@ -40,10 +41,15 @@ QSize cardSize(QSize available);
 enum class HotkeyCaptureCheck {
     noX11,            // not an X11 session: global keys need X11
     listenerStopped,  // the XInput2 listener is not running
+    awaitingAccessibility,  // the listener runs, but the trigger key waits for the accessibility step
     localOnly,        // keys reach only the application's own windows
     ready,            // the listener hears keys system-wide
     fnConflict,       // heard system-wide, but the trigger key is contended
 };
+
+// What the permissions step tells the user about the trigger key, from the session, whether the
+// key listener runs, and the hotkey manager's state.
+HotkeyCaptureCheck hotkeyCaptureCheck(bool x11Session, bool listenerRunning, HotkeyInputState state);
 
 enum class SecretStoreCheck { checking, available, unavailable };
 
