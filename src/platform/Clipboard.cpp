@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/x11/X11ClipboardHandOver.h"
 #include "platform/x11/X11SelectionReader.h"
 
 #include <QBuffer>
@@ -93,6 +94,32 @@ void QtClipboard::put(QMimeData* data)
 {
     QGuiApplication::clipboard()->setMimeData(data, mode_);
     bump();
+}
+
+void QtClipboard::handOverBeforeExit(Duration limit)
+{
+    // The manager keeps the clipboard proper only.
+    if (mode_ != QClipboard::Clipboard || QGuiApplication::platformName() != QLatin1String("xcb") || !ownsContents())
+        return;
+    using X11ClipboardHandOver::Outcome;
+    const Outcome outcome = X11ClipboardHandOver::handOver(QString(), limit, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    switch (outcome) {
+    case Outcome::kept:
+        LogLine(QStringLiteral("[Clipboard]"), QStringLiteral("📋")).text(QStringLiteral("Clipboard handed to the clipboard manager"));
+        break;
+    case Outcome::refused:
+    case Outcome::timedOut:
+        LogLine(QStringLiteral("[Clipboard]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(outcome == Outcome::refused ? QStringLiteral("The clipboard manager did not take the clipboard")
+                                              : QStringLiteral("The clipboard manager did not answer in %1 ms")
+                                                    .arg(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()));
+        break;
+    case Outcome::noManager:
+    case Outcome::unavailable:
+        break;
+    }
 }
 
 bool QtClipboard::readsOverX11() const

@@ -74,6 +74,9 @@ public:
     virtual bool ownsContents() const = 0;
     // How many times another application has fetched contents this process put there.
     virtual quint64 outsideReadCount() const = 0;
+    // The process is ending: contents it holds go to the desktop's clipboard manager, when one
+    // runs, so that they outlive it; waits up to `limit` for the manager, serving its requests.
+    virtual void handOverBeforeExit(Duration limit) { (void)limit; }
 };
 
 // The real clipboard through QClipboard (main thread only). `mode` picks the selection: the
@@ -95,6 +98,7 @@ public:
     quint64 ownCopyCount() const override { return ownCopies_; }
     bool ownsContents() const override;
     quint64 outsideReadCount() const override { return *outsideReads_; }
+    void handOverBeforeExit(Duration limit) override;
 
 private:
     // Whether another application's contents are fetched over X11 by our own readers (Qt's own

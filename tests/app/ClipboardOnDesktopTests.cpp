@@ -2,7 +2,8 @@
 //
 // What the user had copied outlives Ploxen: after a dictation Ploxen holds the clipboard (it put
 // the user's contents back itself), and on X11 a clipboard dies with its owner unless the owner
-// hands it to the desktop's clipboard manager when it quits (a real one, xfsettingsd, runs here).
+// hands it to the desktop's clipboard manager when it quits (a real one, xfsettingsd, runs here),
+// even while the field still fetches the paste.
 //
 // An application that holds the clipboard and never answers (its process stopped) does not hold
 // up a dictation: Ploxen reads the clipboard without waiting on it, goes on without the user's
@@ -52,6 +53,9 @@ TEST(ClipboardAtQuitOnDesktop, TheUsersCopyOutlivesPloxenWhenItQuitsAfterOrDurin
         ASSERT_TRUE(desktop.waitForLog(c.quitAfter, 60s)) << c.name << "\n" << desktop.logText().toStdString();
         ASSERT_TRUE(desktop.stopPloxen()) << c.name;
         EXPECT_EQ(desktop.clipboard(), kClipboardAtQuitEarlierCopy) << c.name << "\n" << desktop.logText().toStdString();
+        // Handed over while Ploxen still served every request, not in Qt's own last-moment attempt,
+        // which misses a request that comes together with a late paste's.
+        EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Clipboard handed to the clipboard manager"))) << c.name;
     }
 }
 

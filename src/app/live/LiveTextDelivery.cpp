@@ -28,6 +28,10 @@ namespace ploxen {
 
 namespace {
 
+// How long quitting waits for the clipboard manager to take the clipboard over (as long as Qt's
+// own hand-over at exit would).
+constexpr Duration kClipboardHandOverLimit = std::chrono::seconds(5);
+
 void logDeliveryPartUnavailable(const QString& part)
 {
     LogLine(QStringLiteral("[InjectionRoute]"), QStringLiteral("⚠️"), LogLevel::Warning)
@@ -84,10 +88,14 @@ LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dep
     adapters.observer = observer_.get();
     injector_ = std::make_unique<TextInjector>(adapters);
     // A paste's restore step would never run once the event loop has ended: the user's clipboard
-    // comes back before the application hands its clipboard to a clipboard manager and exits.
+    // comes back, then goes to the desktop's clipboard manager (when one runs) while this process
+    // still serves the manager's requests, so that it outlives the application.
     if (QCoreApplication* application = QCoreApplication::instance()) {
         quitConnection_ = QObject::connect(application, &QCoreApplication::aboutToQuit,
-                                           [injector = injector_.get()] { injector->giveClipboardBackBeforeExit(); });
+                                           [injector = injector_.get(), clipboard = &d_.clipboard] {
+                                               injector->giveClipboardBackBeforeExit();
+                                               clipboard->handOverBeforeExit(kClipboardHandOverLimit);
+                                           });
     }
     injecting_ = std::make_unique<TextInjectorDeliveryInjecting>(*injector_);
     manualCopier_ = std::make_unique<SystemManualTextPasteboardCopier>(d_.clipboard);
