@@ -19,15 +19,15 @@ void FeedbackPopoverModel::setFeedbackText(const QString& text)
     if (text == feedbackText_)
         return;
     feedbackText_ = text;
-    errorText_.clear();
+    form_.errorText.clear();
     Q_EMIT changed();
 }
 
 void FeedbackPopoverModel::setIncludeTranscript(bool include)
 {
-    if (include == includeTranscript_)
+    if (include == form_.includeTranscript)
         return;
-    includeTranscript_ = include;
+    form_.includeTranscript = include;
     Q_EMIT changed();
 }
 
@@ -35,31 +35,9 @@ void FeedbackPopoverModel::send()
 {
     if (!canSend() || !s_.submit)
         return;
-    // The transcript only as the popover shows it, and only while its check is on.
-    const std::optional<QString> transcriptText = hasTranscript() && includeTranscript_ ? std::optional<QString>(transcript()) : std::nullopt;
-    sending_ = true;
-    errorText_.clear();
-    Q_EMIT changed();
-    QPointer<FeedbackPopoverModel> self(this);
-    s_.submit(FeedbackEntry::make(5, feedbackText_, transcriptText), [self](bool stored) {
-        if (!self)
-            return;
-        self->sending_ = false;
-        if (!stored) {
-            self->errorText_ = QStringLiteral("Couldn't save your feedback. Please try again.");
-            Q_EMIT self->changed();
-            return;
-        }
-        self->showSuccess_ = true;
-        Q_EMIT self->changed();
-        self->s_.scheduler.schedule(kBannerDuration, [self] {
-            if (!self)
-                return;
-            self->showSuccess_ = false;
-            self->feedbackText_.clear();
-            Q_EMIT self->changed();
-        });
-    });
+    // Sent as typed, not trimmed.
+    submitFeedbackForm(this, form_, s_.submit, s_.scheduler, kBannerDuration, feedbackText_, transcript(),
+                       [this] { Q_EMIT changed(); }, [this] { feedbackText_.clear(); });
 }
 
 void FeedbackPopoverModel::append(const QString& text)

@@ -11,6 +11,7 @@
 
 #include "platform/Scheduler.h"
 #include "records/FeedbackEntry.h"
+#include "ui/home/FeedbackFormSubmission.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +44,7 @@ public:
         Clipboard* clipboard = nullptr;
         // Stores the record and uploads it in the background; `stored` says whether it reached
         // this computer's feedback file.
-        std::function<void(FeedbackEntry, std::function<void(bool stored)>)> submit;
+        FeedbackSubmit submit;
         // The text of the last dictation, if any.
         std::optional<QString> lastTranscript;
     };
@@ -52,13 +53,13 @@ public:
 
     QString feedbackText() const { return feedbackText_; }
     void setFeedbackText(const QString& text);
-    bool canSend() const { return !feedbackText_.isEmpty() && !sending_ && !showSuccess_; }
-    bool sending() const { return sending_; }
-    bool showSuccess() const { return showSuccess_; }
-    QString errorText() const { return errorText_; }
+    bool canSend() const { return !feedbackText_.isEmpty() && !form_.sending && !form_.showSuccess; }
+    bool sending() const { return form_.sending; }
+    bool showSuccess() const { return form_.showSuccess; }
+    QString errorText() const { return form_.errorText; }
     bool hasTranscript() const { return !transcript().isEmpty(); }
     QString transcript() const { return s_.lastTranscript.value_or(QString()).trimmed(); }
-    bool includeTranscript() const { return includeTranscript_; }
+    bool includeTranscript() const { return form_.includeTranscript; }
     void setIncludeTranscript(bool include);
 
     // Sends the message as typed (not trimmed).
@@ -82,10 +83,7 @@ private:
 
     Services s_;
     QString feedbackText_;
-    bool includeTranscript_ = true;
-    bool sending_ = false;
-    bool showSuccess_ = false;
-    QString errorText_;
+    FeedbackFormState form_;
 };
 
 }  // namespace ploxen
