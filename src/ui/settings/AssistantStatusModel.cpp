@@ -311,21 +311,27 @@ void AssistantStatusModel::runQuickSetup()
 
 void AssistantStatusModel::restartAgent()
 {
-    const auto token = begin(Action::restart, QStringLiteral("Restarting..."), true);
+    restartAndAwait(Action::restart, QStringLiteral("Restarting..."), QStringLiteral("Agent restarted"), QStringLiteral("Restart failed"));
+}
+
+void AssistantStatusModel::restartAndAwait(Action action, const QString& progressText, const QString& successText,
+                                           const QString& failureText)
+{
+    const auto token = begin(action, progressText, true);
     if (!token)
         return;
     s_.agent.stop();
     s_.agent.start(AgentProcessManager::StartupSource::manualStart);
     QPointer<AssistantStatusModel> self(this);
     const quint64 run = *token;
-    awaitAgentReady(12, [self, run](bool ready) {
+    awaitAgentReady(12, [self, run, action, successText, failureText](bool ready) {
         if (!self)
             return;
         if (ready)
-            self->finish(Action::restart, run, ActionState::Kind::success, QStringLiteral("Agent restarted"));
+            self->finish(action, run, ActionState::Kind::success, successText);
         else
-            self->finish(Action::restart, run, ActionState::Kind::failure,
-                         AssistantStatusRules::assistantAttentionReason(self->inputs()).value_or(QStringLiteral("Restart failed")));
+            self->finish(action, run, ActionState::Kind::failure,
+                         AssistantStatusRules::assistantAttentionReason(self->inputs()).value_or(failureText));
     });
 }
 
@@ -364,22 +370,8 @@ void AssistantStatusModel::checkAgentConnection()
 
 void AssistantStatusModel::repairDesktopWorkflow()
 {
-    const auto token = begin(Action::repair, QStringLiteral("Repairing..."), true);
-    if (!token)
-        return;
-    s_.agent.stop();
-    s_.agent.start(AgentProcessManager::StartupSource::manualStart);
-    QPointer<AssistantStatusModel> self(this);
-    const quint64 run = *token;
-    awaitAgentReady(12, [self, run](bool ready) {
-        if (!self)
-            return;
-        if (ready)
-            self->finish(Action::repair, run, ActionState::Kind::success, QStringLiteral("Repair complete"));
-        else
-            self->finish(Action::repair, run, ActionState::Kind::failure,
-                         AssistantStatusRules::assistantAttentionReason(self->inputs()).value_or(QStringLiteral("Repair needs attention")));
-    });
+    restartAndAwait(Action::repair, QStringLiteral("Repairing..."), QStringLiteral("Repair complete"),
+                    QStringLiteral("Repair needs attention"));
 }
 
 void AssistantStatusModel::openDesktopFolder()

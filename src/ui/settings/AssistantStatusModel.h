@@ -113,6 +113,8 @@ public:
     // Polls the agent until it is fully ready or `timeoutSeconds` have passed; `done` gets whether
     // it became ready. Not called once the model is gone.
     void awaitAgentReady(double timeoutSeconds, std::function<void(bool)> done);
+    // Restarts the agent by hand and reports whether it came back ready within 12 s.
+    void restartAndAwait(Action action, const QString& progressText, const QString& successText, const QString& failureText);
 
 Q_SIGNALS:
     void changed();
