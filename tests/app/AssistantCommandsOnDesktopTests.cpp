@@ -47,21 +47,8 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
 
-    const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
-    {
-        QFile wav(speech);
-        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
-        wav.write(test::speechLikeWav(48000));
-    }
-    const auto say = [&](const QString& text) {
-        const QJsonObject heard{{QStringLiteral("text"), text}, {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
-        desktop.backend().setTranscriptionReply(QJsonDocument(heard).toJson(QJsonDocument::Compact));
-        const auto recordings = [&] { return desktop.logText().count(QStringLiteral("Recording started")); };
-        const qsizetype before = recordings();
-        return desktop.focusTarget() && desktop.holdKey(QStringLiteral("Control_L"), true) && desktop.triggerKey(true)
-               && test::waitUntil([&] { return recordings() > before; }, 15s) && desktop.play(speech) && desktop.triggerKey(false)
-               && desktop.holdKey(QStringLiteral("Control_L"), false);
-    };
+    // Says `text` as an AI command: the chord held while speech plays, the cloud hearing `text`.
+    const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
 
     // "brainstorm names for my bakery": drafted by the lanes with the drafting instructions.
     ASSERT_TRUE(say(QStringLiteral("brainstorm names for my bakery"))) << desktop.error().toStdString() << log();

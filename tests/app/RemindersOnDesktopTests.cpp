@@ -42,22 +42,8 @@ TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
     const auto log = [&] { return desktop.logText().toStdString(); };
     ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
 
-    const QString speech = desktop.workPath(QStringLiteral("speech.wav"));
-    {
-        QFile wav(speech);
-        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
-        wav.write(test::speechLikeWav(48000));
-    }
     // Says `text` as an AI command: the chord held while speech plays, the cloud hearing `text`.
-    const auto say = [&](const QString& text) {
-        const QJsonObject heard{{QStringLiteral("text"), text}, {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
-        desktop.backend().setTranscriptionReply(QJsonDocument(heard).toJson(QJsonDocument::Compact));
-        const auto recordings = [&] { return desktop.logText().count(QStringLiteral("Recording started")); };
-        const qsizetype before = recordings();
-        return desktop.focusTarget() && desktop.holdKey(QStringLiteral("Control_L"), true) && desktop.triggerKey(true)
-               && test::waitUntil([&] { return recordings() > before; }, 15s) && desktop.play(speech) && desktop.triggerKey(false)
-               && desktop.holdKey(QStringLiteral("Control_L"), false);
-    };
+    const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
     const auto notified = [&](const QString& body) {
         return test::dunstctl(bus, {QStringLiteral("history")}).contains(body);
     };

@@ -628,6 +628,24 @@ bool PloxenOnDesktop::holdKey(const QString& keysym, bool down)
     return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), keysym});
 }
 
+bool PloxenOnDesktop::sayAsAiCommand(const QString& heard)
+{
+    const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));
+    if (!QFileInfo::exists(speech)) {
+        QFile wav(speech);
+        if (!wav.open(QIODevice::WriteOnly) || wav.write(speechLikeWav(48000)) < 0)
+            return fail(QStringLiteral("could not write the speech sound"));
+    }
+    const QJsonObject reply{{QStringLiteral("text"), heard},
+                            {QStringLiteral("languages"), QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}}}}};
+    backend_.setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    const auto recordings = [&] { return logText().count(QStringLiteral("Recording started")); };
+    const qsizetype before = recordings();
+    return focusTarget() && holdKey(QStringLiteral("Control_L"), true) && triggerKey(true)
+           && waitUntil([&] { return recordings() > before; }, 15s) && play(speech) && triggerKey(false)
+           && holdKey(QStringLiteral("Control_L"), false);
+}
+
 bool PloxenOnDesktop::play(const QString& wavPath)
 {
     return run(QStringLiteral("paplay"), {QStringLiteral("--device=ploxen_test_sink"), wavPath});

@@ -131,6 +131,10 @@ public:
     bool holdKey(const QString& keysym, bool down);
     // Plays a WAV file into the null sink, which the microphone hears; returns when it has played.
     bool play(const QString& wavPath);
+    // Says `heard` as an AI command: Left Control and the trigger key held while a second of
+    // speech-like sound plays, the fake cloud hearing `heard`. True once the sound has played and
+    // both keys are up again.
+    bool sayAsAiCommand(const QString& heard);
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
