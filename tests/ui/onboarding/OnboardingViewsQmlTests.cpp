@@ -154,6 +154,47 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
     Theme::shared().setLightMode(false);
 }
 
+// With every check pending, each row carries its detail line: the button that asks for the next
+// one must still show whole, without scrolling, on both window sizes.
+TEST(OnboardingViewsQml, WithEveryPermissionPendingTheRequestButtonShowsWhole)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        ReadyEngines engines;
+        OnboardingV2View::Services services;
+        services.scheduler = &scheduler;
+        services.accessibilityEnabled = [] { return false; };
+        services.hotkeyCapture = [] { return HotkeyCaptureCheck::awaitingAccessibility; };
+        services.microphonePresent = [] { return false; };
+        services.secretStore = [] { return SecretStoreCheck::unavailable; };
+        services.verificationState = [] { return HotkeyOnboardingVerificationState::verified; };
+        services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
+        services.readFnSystemAction = []() -> QCoro::Task<FnSystemAction> { co_return FnSystemAction::doNothing(); };
+        services.engines = &engines;
+        OnboardingV2View flow(services);
+        Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, look.size);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
+        ASSERT_EQ(flow.phaseValue(), 1);
+        QObject* screen = shown.named("phaseScreen");
+        ASSERT_NE(screen, nullptr);
+        QQuickItem* page = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            page = screen->property("item").value<QQuickItem*>();
+            return page && page->opacity() == 1.0 && page->x() == 0.0 && !itemsNamed(page, QStringLiteral("requestButton")).isEmpty();
+        }, std::chrono::seconds(3)));
+        QQuickItem* button = itemsNamed(page, QStringLiteral("requestButton")).constFirst();
+        ASSERT_TRUE(button->isVisible());
+        const QRectF inPage = button->mapRectToItem(page, QRectF(0, 0, button->width(), button->height()));
+        EXPECT_GE(inPage.top(), 0.0) << look.size.width();
+        EXPECT_LE(inPage.bottom(), page->height()) << look.size.width() << " button bottom " << inPage.bottom() << " of " << page->height();
+        EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    Theme::shared().setLightMode(false);
+}
+
 TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
 {
     for (const Look& look : kLooks) {

@@ -24,7 +24,11 @@ Flickable {
             id: emblem
             anchors.horizontalCenter: parent.horizontalCenter
             width: height
-            height: root.height < 560 ? 110 : 170
+            // Shrinks to leave room for the rows and the button: pending rows carry a detail line,
+            // and the button must never be cut off at the card's edge.
+            height: Math.max(56, Math.min(root.height < 560 ? 110 : 170,
+                                          root.height - 24 - title.height - subtitle.height - rows.height - spacer.height
+                                          - (requestButton.visible ? requestButton.height : readyMark.height)))
             Repeater {
                 model: 3
                 Rectangle {
@@ -47,6 +51,7 @@ Flickable {
             }
         }
         Text {
+            id: title
             objectName: "permissionsTitle"
             width: parent.width
             topPadding: 20
@@ -58,6 +63,7 @@ Flickable {
             wrapMode: Text.WordWrap
         }
         Text {
+            id: subtitle
             objectName: "permissionsSubtitle"
             width: parent.width
             topPadding: 10
@@ -69,6 +75,7 @@ Flickable {
             maximumLineCount: 4
         }
         Column {
+            id: rows
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 420)
             topPadding: 18
@@ -85,8 +92,9 @@ Flickable {
                 }
             }
         }
-        Item { width: 1; height: 22 }
+        Item { id: spacer; width: 1; height: 22 }
         SetupPrimaryButton {
+            id: requestButton
             objectName: "requestButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !root.page.allGranted
@@ -94,6 +102,7 @@ Flickable {
             onClicked: root.page.requestNextPermission()
         }
         Rectangle {
+            id: readyMark
             objectName: "readyMark"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.page.allGranted
