@@ -99,6 +99,23 @@ struct Look {
 };
 const Look kLooks[] = {{{1280, 800}, false}, {{1024, 768}, true}};
 
+// The setup flow's services on a desktop where every check passes, or where every one is pending
+// (accessibility off, so the trigger key waits for it, and no microphone).
+OnboardingV2View::Services setupServices(Scheduler& scheduler, EngineSetupServices& engines, bool granted)
+{
+    OnboardingV2View::Services services;
+    services.scheduler = &scheduler;
+    services.accessibilityEnabled = [granted] { return granted; };
+    services.hotkeyCapture = [granted] { return granted ? HotkeyCaptureCheck::ready : HotkeyCaptureCheck::awaitingAccessibility; };
+    services.microphonePresent = [granted] { return granted; };
+    services.secretStore = [] { return SecretStoreCheck::unavailable; };
+    services.verificationState = [] { return HotkeyOnboardingVerificationState::verified; };
+    services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
+    services.readFnSystemAction = []() -> QCoro::Task<FnSystemAction> { co_return FnSystemAction::doNothing(); };
+    services.engines = &engines;
+    return services;
+}
+
 TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
 {
     for (const Look& look : kLooks) {
@@ -106,16 +123,7 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
         VirtualClock clock;
         VirtualScheduler scheduler(clock);
         ReadyEngines engines;
-        OnboardingV2View::Services services;
-        services.scheduler = &scheduler;
-        services.accessibilityEnabled = [] { return true; };
-        services.hotkeyCapture = [] { return HotkeyCaptureCheck::ready; };
-        services.microphonePresent = [] { return true; };
-        services.secretStore = [] { return SecretStoreCheck::unavailable; };
-        services.verificationState = [] { return HotkeyOnboardingVerificationState::verified; };
-        services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
-        services.readFnSystemAction = []() -> QCoro::Task<FnSystemAction> { co_return FnSystemAction::doNothing(); };
-        services.engines = &engines;
+        const OnboardingV2View::Services services = setupServices(scheduler, engines, true);
         OnboardingV2View flow(services);
         Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, look.size);
         ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
@@ -163,16 +171,7 @@ TEST(OnboardingViewsQml, WithEveryPermissionPendingTheRequestButtonShowsWhole)
         VirtualClock clock;
         VirtualScheduler scheduler(clock);
         ReadyEngines engines;
-        OnboardingV2View::Services services;
-        services.scheduler = &scheduler;
-        services.accessibilityEnabled = [] { return false; };
-        services.hotkeyCapture = [] { return HotkeyCaptureCheck::awaitingAccessibility; };
-        services.microphonePresent = [] { return false; };
-        services.secretStore = [] { return SecretStoreCheck::unavailable; };
-        services.verificationState = [] { return HotkeyOnboardingVerificationState::verified; };
-        services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
-        services.readFnSystemAction = []() -> QCoro::Task<FnSystemAction> { co_return FnSystemAction::doNothing(); };
-        services.engines = &engines;
+        const OnboardingV2View::Services services = setupServices(scheduler, engines, false);
         OnboardingV2View flow(services);
         Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, look.size);
         ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
