@@ -3,7 +3,7 @@
 // Control) and speaks; the cloud transcription of the loopback backend hears the words. A request
 // to generate something is answered over the text lanes of the loopback backend and typed into the
 // field; a research command, which this build has no research service for, pastes nothing and says
-// so in the log.
+// so in the log. A summary of the screen is written over the lanes from the text the screen shows.
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -73,6 +73,49 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
     // The words said are not in the log.
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("espresso grinders"))) << log();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("names for my bakery"))) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// "summarize my screen" with nothing selected and an empty field: the text on screen (another
+// window's message) is recognised, summarised over the loopback lanes, and the summary shown in a
+// panel; nothing is typed, and neither the screen's text nor the summary reaches the log.
+TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromTheTextTheScreenShows)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2));
+    ASSERT_TRUE(desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
+        << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    const QString summary = QStringLiteral("The budget review now happens on Thursday.");
+    desktop.backend().setChatReplies({assistantChatReply(summary)});
+    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
+    // Another application's message comes up over the windows signing in left open.
+    ASSERT_TRUE(desktop.showNotice(QStringLiteral("Quarterly budget meeting moved to Thursday"))) << desktop.error().toStdString();
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize my screen"))) << desktop.error().toStdString() << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("sourceType=screen_ocr delivery=panel"), 90s)) << log();
+    const QStringList path = desktop.logText().split(QLatin1Char('\n')).filter(QStringLiteral("sourceType=screen_ocr delivery=panel"));
+    ASSERT_EQ(path.size(), 1) << log();
+    EXPECT_TRUE(path.first().trimmed().endsWith(QStringLiteral("result=success"))) << path.first().toStdString();
+    // The work application's window was pictured too; this build has no summariser for pictures.
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Captured current window screenshot"))) << log();
+    // The lanes were asked to summarise what the screen shows.
+    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat")
+                       + desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+    ASSERT_FALSE(asked.isEmpty()) << log();
+    const QJsonArray messages = asked.last().json().object().value(QStringLiteral("messages")).toArray();
+    // The notice wraps its message over lines.
+    const QString screenText = messages.last().toObject().value(QStringLiteral("content")).toString().simplified();
+    EXPECT_TRUE(screenText.contains(QStringLiteral("Quarterly budget meeting moved to Thursday"))) << QJsonDocument(messages).toJson().toStdString();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
+    EXPECT_FALSE(desktop.logText().contains(summary)) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

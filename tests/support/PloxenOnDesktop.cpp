@@ -154,7 +154,7 @@ PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
         ::kill(pid_t(frozenHolder_.processId()), SIGCONT);
-    for (QProcess* process : {&ploxen_, &target_, &terminal_, &keyring_, &frozenHolder_}) {
+    for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &keyring_, &frozenHolder_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -211,6 +211,25 @@ bool PloxenOnDesktop::startTarget()
     if (!waitUntil([&] { return ax_->focusedElement(target_.processId()).has_value(); }, 30s))
         return fail(QStringLiteral("the GTK field never got the focus"));
     return true;
+}
+
+bool PloxenOnDesktop::showNotice(const QString& text)
+{
+    const QString title = QStringLiteral("Notice");
+    notice_.setProcessEnvironment(desktopEnvironment());
+    notice_.start(QStringLiteral("zenity"), {QStringLiteral("--info"), QStringLiteral("--title=") + title,
+                                             QStringLiteral("--text=<span font=\"28\">%1</span>").arg(text.toHtmlEscaped())});
+    if (!notice_.waitForStarted(10000))
+        return fail(QStringLiteral("zenity did not start"));
+    if (!waitUntil([&] { return windowFrame(title).has_value(); }, 30s))
+        return fail(QStringLiteral("the notice never showed"));
+    // The window manager centres dialogs, where the field is: the notice goes to the lower left.
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(notice_.processId()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$'),
+                                         QStringLiteral("windowmove"), QStringLiteral("--sync"), QStringLiteral("20"),
+                                         QString::number(screenSize_.height() - 260)}))
+        return fail(QStringLiteral("the notice could not be moved"));
+    return focusTarget();
 }
 
 bool PloxenOnDesktop::startTerminal(const QString& output)

@@ -71,6 +71,10 @@ public:
     // Control characters in a paste reach the program; Shift+Insert pastes the clipboard.
     bool startTerminal(const QString& output);
 
+    // A message window (zenity's info dialog, titled "Notice") showing `text` in large type, in the
+    // lower left corner clear of the field; true once it shows. The field keeps the focus.
+    bool showNotice(const QString& text);
+
     // The desktop's clipboard manager, which keeps the clipboard of an application that quits.
     bool startClipboardManager();
 
@@ -205,6 +209,7 @@ private:
     QProcess keyring_;
     QProcess target_;
     QProcess terminal_;
+    QProcess notice_;
     QProcess frozenHolder_;
     QProcess ploxen_;
     QByteArray log_;

@@ -73,6 +73,14 @@
 #include "platform/InMemoryAccessibility.h"
 #include "platform/InMemoryModifierProbe.h"
 #include "platform/InMemoryWorkspace.h"
+#include "platform/InMemoryScreenImageCapture.h"
+#include "platform/InMemoryTextRecognizer.h"
+#include "platform/InMemoryWindowList.h"
+#include "platform/QtScreenImageCapture.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "platform/x11/X11WindowList.h"
+#include "agent/TuskelScreenTextCapture.h"
+#include "input/capture/WindowScreenshotCapture.h"
 #include "platform/Log.h"
 #include "platform/MediaPlayers.h"
 #include "platform/QtAudioInput.h"
@@ -213,6 +221,16 @@ LiveAppPlatform LiveAppPlatform::system()
         logStandIn(QStringLiteral("accessibility"), error);
         p.accessibility = std::make_unique<InMemoryAccessibility>();
     }
+
+    error.clear();
+    if (auto windows = X11WindowList::create({}, &error))
+        p.windowList = std::move(windows);
+    else {
+        logStandIn(QStringLiteral("windowList"), error);
+        p.windowList = std::make_unique<InMemoryWindowList>();
+    }
+    p.screenCapture = std::make_unique<QtScreenImageCapture>();
+    p.textRecognizer = std::make_unique<TesseractTextRecognizer>(Scheduler::main());
 
     p.clipboard = std::make_unique<QtClipboard>();
     p.accessibilityTrust = std::make_unique<AtSpiAccessibilityTrust>();
@@ -427,6 +445,17 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                 });
         },
         [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry()});
+    // What is on screen, for commands about it: the work application's window and the text the
+    // display shows.
+    if (!platform_.windowList)
+        platform_.windowList = std::make_unique<InMemoryWindowList>();
+    if (!platform_.screenCapture)
+        platform_.screenCapture = std::make_unique<InMemoryScreenImageCapture>();
+    if (!platform_.textRecognizer)
+        platform_.textRecognizer = std::make_unique<InMemoryTextRecognizer>();
+    windowScreenshots_ = std::make_unique<WindowScreenshotCapture>(
+        WindowScreenshotCaptureServices{platform_.workspace.get(), platform_.windowList.get(), &SelectionCapture::isPloxen});
+    screenText_ = std::make_unique<TuskelScreenTextCapture>(*platform_.screenCapture, *platform_.textRecognizer);
     // Model clean-up after transcription, delivered through the same entry.
     postTranscription_ = std::make_unique<LivePostTranscription>(
         LivePostTranscription::Dependencies{d_.settings, *delivery_, latencyTelemetry(), nullptr, [this](const QString& word) {
@@ -463,7 +492,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                 if (notchPresentation_)
                                                     notchPresentation_->cancelAndHide(force);
                                             },
-                                            platform_.clipboard.get()});
+                                            platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get()});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();

@@ -86,6 +86,11 @@ class SystemAudioInputMonitor;
 class StreamingSpeechRecognizer;
 class UpdateManager;
 class Workspace;
+class WindowList;
+class ScreenImageCapture;
+class TextRecognizer;
+class TuskelScreenTextCapture;
+class WindowScreenshotCapture;
 class RecordingCycle;
 class ResponderChain;
 class SessionKeyEventMonitor;
@@ -115,6 +120,12 @@ struct LiveAppPlatform {
     std::unique_ptr<AudioInput> wakeWordAudioInput;
     std::function<std::unique_ptr<StreamingSpeechRecognizer>(const QString& localeIdentifier)> wakeWordRecognizerFor;
     std::unique_ptr<SoundPlayerFactory> soundPlayers;
+    // The desktop's windows and their pictures, the main display's picture and the recogniser of
+    // text in images. Null (a platform made by hand): no windows, no picture of the display, and
+    // a recogniser that reads nothing.
+    std::unique_ptr<WindowList> windowList;
+    std::unique_ptr<ScreenImageCapture> screenCapture;
+    std::unique_ptr<TextRecognizer> textRecognizer;
     std::shared_ptr<MediaPlayers> mediaPlayers;  // null: MPRIS on the session bus
     std::unique_ptr<UpdateManager> updates;  // null: UpdateManager::shared()
     // Null: the memory manager's live environment (/proc and PSI on the main scheduler).
@@ -229,6 +240,8 @@ private:
     // The X11 primary selection, which the classic terminals paste.
     std::unique_ptr<Clipboard> primarySelection_;
     std::unique_ptr<LiveTextDelivery> delivery_;
+    std::unique_ptr<WindowScreenshotCapture> windowScreenshots_;
+    std::unique_ptr<TuskelScreenTextCapture> screenText_;
     std::unique_ptr<LivePostTranscription> postTranscription_;
     std::unique_ptr<LiveCompletionHandOffs> completionHandOffs_;
     std::unique_ptr<LiveVoiceCommands> voiceCommands_;

@@ -22,6 +22,8 @@
 #include "delivery/TextInjector.h"
 #include "agent/AssistantActionRouter.h"
 #include "notes/capture/ScreenCaptureSave.h"
+#include "agent/TuskelScreenTextCapture.h"
+#include "input/capture/WindowScreenshotCapture.h"
 #include "platform/Log.h"
 #include "dictation/completion/CaptureSavePresenter.h"
 #include "input/capture/PressTimeCapture.h"
@@ -37,6 +39,39 @@
 #include <QCoreApplication>
 
 namespace ploxen {
+
+namespace {
+
+// The screen's text, or the message saying why it could not be read.
+QCoro::Task<Result<QString, QString>> visibleScreenText(TuskelScreenTextCapture* reader)
+{
+    using Outcome = Result<QString, QString>;
+    if (!reader)
+        co_return Outcome(failure(ScreenTextCaptureError::of(ScreenTextCaptureError::captureFailed).description));
+    QCoro::Task<Result<QString, ScreenTextCaptureError>> reading = reader->captureVisibleText();
+    const Result<QString, ScreenTextCaptureError> read = co_await std::move(reading);
+    if (!read.ok())
+        co_return Outcome(failure(read.error().description));
+    co_return Outcome(read.value());
+}
+
+// The screen's text as a capture named after the work application, or the front one when there
+// is none.
+QCoro::Task<Result<CapturedTextSnapshot, QString>> screenTextSnapshot(TuskelScreenTextCapture* reader, PressTimeCapture* press,
+                                                                      Workspace* workspace)
+{
+    using Outcome = Result<CapturedTextSnapshot, QString>;
+    QCoro::Task<Result<QString, QString>> reading = visibleScreenText(reader);
+    const Result<QString, QString> read = co_await std::move(reading);
+    if (!read.ok())
+        co_return Outcome(failure(read.error()));
+    std::optional<RunningApplicationInfo> application = press ? press->previousApp() : std::nullopt;
+    if (!application && workspace)
+        application = workspace->frontmostApplication();
+    co_return Outcome(CapturedTextSnapshot::screenOCR(read.value(), application));
+}
+
+}  // namespace
 
 LivePostTranscription::LivePostTranscription(Dependencies dependencies)
     : d_(std::move(dependencies)), task_(operations())
@@ -269,8 +304,8 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
         };
         co_return AssistantActionRouter(std::move(actions)).execute(request, lease);
     };
-    // Saving what is on screen: the focused text of the work application; this build recognises
-    // no text in screen images, so where the focused text will not do, the save says so.
+    // Saving what is on screen: the focused text of the work application, or where that will not
+    // do, the text recognised on the screen.
     ScreenCaptureSave::Operations screen;
     screen.reactivatePreviousWorkApp = ops.reactivatePreviousWorkApp;
     screen.captureFocusedTextSnapshot = [capture = d_.selectionCapture, press = d_.press]() -> std::optional<CapturedTextSnapshot> {
@@ -278,12 +313,8 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             return std::nullopt;
         return capture->captureFocusedTextSnapshot(press ? press->previousApp() : std::nullopt);
     };
-    auto toldNoRecognition = std::make_shared<bool>(false);
-    screen.captureVisibleText = [toldNoRecognition]() -> QCoro::Task<Result<QString, QString>> {
-        if (!std::exchange(*toldNoRecognition, true))
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️"))
-                .text(QStringLiteral("Screen text recognition unavailable: not part of this build"));
-        co_return failure(QStringLiteral("no screen text recognition"));
+    screen.captureVisibleText = [reader = d_.screenText]() -> QCoro::Task<Result<QString, QString>> {
+        return visibleScreenText(reader);
     };
     screen.screenApplication = [press = d_.press, workspace = d_.workspace]() -> std::optional<RunningApplicationInfo> {
         if (press && press->previousApp())
@@ -485,20 +516,31 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     ops.captureSelectionSnapshot = [capture]() -> std::optional<CapturedTextSnapshot> {
         return capture ? capture->captureSelectionSnapshot(std::nullopt, true) : std::nullopt;
     };
-    // No window picture is taken here: the focused text and the screen text are the sources.
-    ops.captureWindowScreenshot = []() -> std::optional<CapturedWindowScreenshot> { return std::nullopt; };
+    // The front window of the application the user worked in.
+    ops.captureWindowScreenshot = [shots = d_.windowScreenshots, press]() -> std::optional<CapturedWindowScreenshot> {
+        return shots ? shots->captureCurrentWindowScreenshot(press ? press->previousApp() : std::nullopt) : std::nullopt;
+    };
     ops.captureFocusedTextSnapshot = [capture, press]() -> std::optional<CapturedTextSnapshot> {
         return capture ? capture->captureFocusedTextSnapshot(press ? press->previousApp() : std::nullopt) : std::nullopt;
     };
-    ops.captureScreenText = []() -> QCoro::Task<Result<CapturedTextSnapshot, QString>> {
-        co_return Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("Reading text off the screen isn't available in this build.")));
-    };
+    // The screen's text, named after the work application (or the front one when there is none).
+    ops.captureScreenText = [reader = d_.screenText, press, workspace] { return screenTextSnapshot(reader, press, workspace); };
     ops.resolveDeliveryTarget = [delivery](bool autoInject, bool strongEvidence) {
         return delivery->resolveTextCommandDeliveryTarget(autoInject, strongEvidence);
     };
     ops.instantSelectedTextRewriteEnabled = [settings] { return settings->instantSelectedTextRewriteEnabled(); };
     ops.useLocalLLM = [settings] { return settings->useLocalLLM(); };
-    // A screen's picture has no summariser here; its text goes through the lanes.
+    // A window picture has no summariser in this build: the coordinator then runs the transform
+    // over the lanes on the screen's text.
+    auto toldNoPictureSummary = std::make_shared<bool>(false);
+    ops.summarizeScreenshot = [toldNoPictureSummary](CapturedWindowScreenshot, std::optional<QString>, ScreenSummaryMode, std::optional<QString>,
+                                                     std::optional<QString>, QString) -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
+        if (!std::exchange(*toldNoPictureSummary, true))
+            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Window picture summaries unavailable: not part of this build"));
+        co_return TextTransformCoordinator::SummaryResult(failure(
+            TextCommandError{QStringLiteral("ResearchSummaryService"), 0, QStringLiteral("Window picture summaries are not part of this build.")}));
+    };
+    // A screen's text is summarised over the lanes.
     ops.summarizeScreenText = [settings](QString text, std::optional<QString> languageHint, ScreenSummaryMode mode, std::optional<QString>,
                                          std::optional<QString>, std::optional<CapturedTextSnapshot> captureMetadata) {
         return summarizeScreenTextOverTheLanes(std::move(text), std::move(languageHint), mode, std::move(captureMetadata),
@@ -515,6 +557,11 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     };
     ops.completeWithoutInjection = [delivery](bool success, const DictationCycleID& cycle) {
         delivery->completeOverlayWithoutInjection(success, std::nullopt, false, cycle.rawValue());
+    };
+    ops.showTransientInfo = [delegate](const QString& text, double seconds) {
+        if (delegate)
+            delegate->recordingCyclePresentation().showTransientProcessingInfo(text, seconds,
+                                                                               RecordingCyclePresentation::HintStyle::processing);
     };
     ops.presentIncompleteCapture = [delivery](const ScreenSummaryDocument& document, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);

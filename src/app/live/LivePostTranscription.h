@@ -28,6 +28,8 @@ class PressTimeCapture;
 class Scheduler;
 class SelectionCapture;
 class SettingsStore;
+class TuskelScreenTextCapture;
+class WindowScreenshotCapture;
 class Workspace;
 
 class LivePostTranscription {
@@ -61,6 +63,10 @@ public:
         std::function<void(bool force)> cancelNotch = {};
         // Where a research follow-up puts its text before typing it; null: nothing is copied.
         Clipboard* clipboard = nullptr;
+        // The screen's text and the work application's window picture, for commands about what
+        // is on screen. Null: the screen cannot be read, and no picture is taken.
+        TuskelScreenTextCapture* screenText = nullptr;
+        WindowScreenshotCapture* windowScreenshots = nullptr;
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

@@ -55,7 +55,7 @@ void logProcessingPath(const PendingTextTransform& pending, const QString& backe
 
 // The pending transform of the gathered sources, the spoken brief and the delivery proposal.
 std::optional<PendingTextTransform> resolvedTransform(const TextTransformBranch::Operations& ops, const PostTranscriptionTaskRequest& request,
-                                                      const ComposedTextCommandIntent& intent, const Sources& sources)
+                                                      const ComposedTextCommandIntent& intent, const Sources& sources, bool aboutTheScreen)
 {
     const CompletionHandOffs::CommandRouting& routing = request.routing;
     const TextTransformKind kind = TextTransformCommand::kind(intent, routing.hasMessageIntent);
@@ -72,7 +72,10 @@ std::optional<PendingTextTransform> resolvedTransform(const TextTransformBranch:
     input.proposedDeliveryTarget = ops.resolveDeliveryTarget(request.autoInject, strongSelectionEvidence);
     input.instantSelectedTextRewriteEnabled = ops.instantSelectedTextRewriteEnabled();
     input.operations = TextTransformCommand::operationsDescription(intent, TextTransformCommand::intentTone(intent));
-    if (spoken)
+    // A command about the screen names the screen ("summarize my screen"): the words after the
+    // command are not the content, so a screen too thin to read never turns them into a summary
+    // typed where the user works; the window's picture is the last resort instead.
+    if (spoken && !aboutTheScreen)
         input.spokenSource = spoken->text;
     std::optional<PendingTextTransform> pending = TextTransformCommand::resolve(input);
     if (!pending)
@@ -163,6 +166,8 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
             needsScreenText = !(sources.focused && sources.focused->hasUsableText() && !sources.focused->prefersOCRSupplementForScreenSummary());
         }
         if (needsScreenText) {
+            // The window and its text are in: the dictation is moving while the screen is read.
+            ops.noteProgress();
             QCoro::Task<Result<CapturedTextSnapshot, QString>> reading = ops.captureScreenText();
             const Result<CapturedTextSnapshot, QString> read = co_await std::move(reading);
             DictationCycleTaskContext::Binding bound(cycle);
@@ -171,6 +176,9 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
             const ScreenSummaryMode mode = intent.wantsAnalyze ? ScreenSummaryMode::analyze : ScreenSummaryMode::summarize;
             if (!read.ok()) {
                 logBranch(QStringLiteral("⚠️"), QStringLiteral("Screen text capture failed: ") + read.error());
+                // The user reads why at once; the panel then says what could not be done.
+                if (ops.showTransientInfo)
+                    ops.showTransientInfo(read.error(), kScreenTextFailureSeconds);
                 ops.presentIncompleteCapture(incompleteScreenCaptureDocument(mode, sources.focused, read.error()), cycle);
                 co_return;
             }
@@ -196,7 +204,7 @@ QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request)
         DictationCycleTaskContext::Binding bound(cycle);
         if (!branchStillWanted(ops, request, "request_assembly"))
             co_return;
-        resolved = resolvedTransform(ops, request, intent, sources);
+        resolved = resolvedTransform(ops, request, intent, sources, screenPath);
         if (!resolved) {
             // Every command that reaches this branch needs a text to work on; with none, nothing
             // happened, and the pill says what is missing rather than showing a success.

@@ -54,6 +54,8 @@ public:
         // The pill's failure with its message; ends the cycle.
         std::function<void(const QString& message, double seconds, const DictationCycleID& cycle)> completeCompactFailure;
         std::function<void(bool success, const DictationCycleID& cycle)> completeWithoutInjection;
+        // A short notice on the pill in the processing style, for `seconds`.
+        std::function<void(const QString& text, double seconds)> showTransientInfo;
         // Shows a document about a screen that could not be read in a panel, ending the cycle.
         std::function<void(const ScreenSummaryDocument& document, const DictationCycleID& cycle)> presentIncompleteCapture;
         TextTransformEffectPresenter::Operations presenter;
@@ -72,6 +74,7 @@ public:
     // The whole branch; never throws; the cycle has ended (or is no longer this task's) after it.
     QCoro::Task<void> run(PostTranscriptionTaskRequest request) const;
 
+    static constexpr double kScreenTextFailureSeconds = 2.6;
     static inline const QString kNoSourceMessage = QStringLiteral("Select text or speak the content to transform");
     static inline const QString kUnreadableScreenMessage =
         QStringLiteral("No readable on-screen content was captured. Please bring the target window to front and try again.");

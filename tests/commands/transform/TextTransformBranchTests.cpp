@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace ploxen {
 namespace {
 
@@ -34,6 +36,9 @@ struct BranchFixture {
     std::optional<CapturedTextSnapshot> freshSelection;
     std::optional<CapturedTextSnapshot> focused;
     std::optional<Result<CapturedTextSnapshot, QString>> screenText;
+    std::optional<CapturedWindowScreenshot> screenshot;
+    // What the window picture's summariser answers; none: it has no summary.
+    std::optional<ScreenSummaryDocument> pictureSummary;
     Result<TextTransformResult, TextCommandError> commandAnswer{TextTransformResult{QStringLiteral("Guten Morgen"), TextTransformBackendPath::groqManaged}};
     TextDeliveryDisposition disposition = TextDeliveryDisposition::injectedIntoExternalApp;
     TextCommandDeliveryTarget proposedTarget = TextCommandDeliveryTarget::inject;
@@ -58,7 +63,19 @@ struct BranchFixture {
             events << QStringLiteral("capture_selection");
             return freshSelection;
         };
-        ops.captureWindowScreenshot = []() -> std::optional<CapturedWindowScreenshot> { return std::nullopt; };
+        ops.captureWindowScreenshot = [this] {
+            events << QStringLiteral("capture_window");
+            return screenshot;
+        };
+        ops.summarizeScreenshot = [this](CapturedWindowScreenshot shot, std::optional<QString>, ScreenSummaryMode, std::optional<QString>,
+                                         std::optional<QString>, QString) -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
+            events << QStringLiteral("summarize_window:") + shot.contextLine();
+            if (pictureSummary) {
+                transformDone = true;
+                co_return TextTransformCoordinator::SummaryResult(*pictureSummary);
+            }
+            co_return TextTransformCoordinator::SummaryResult(failure(TextCommandError{QStringLiteral("Summary"), 1, QStringLiteral("unavailable")}));
+        };
         ops.captureFocusedTextSnapshot = [this] {
             events << QStringLiteral("capture_focused");
             return focused;
@@ -89,6 +106,7 @@ struct BranchFixture {
         ops.completeWithoutInjection = [this](bool success, const DictationCycleID&) {
             events << QStringLiteral("complete_without_injection:%1").arg(success);
         };
+        ops.showTransientInfo = [this](const QString& text, double seconds) { events << QStringLiteral("info:%1:%2").arg(text).arg(seconds); };
         ops.presentIncompleteCapture = [this](const ScreenSummaryDocument& document, const DictationCycleID&) {
             events << QStringLiteral("incomplete:") + document.body.section(QStringLiteral("## Technical capture notes\n- "), 1).section(QLatin1Char('\n'), 0, 0);
         };
@@ -268,10 +286,12 @@ TEST(TextTransformBranch, AnUnreadableScreenShowsWhyInAPanel)
         const char* name;
         std::optional<Result<CapturedTextSnapshot, QString>> screenText;
         const char* note;
+        const char* notice;  // the pill's notice before the panel; empty: none
     } cases[] = {
-        {"reader fails", Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("no reader"))), "no reader"},
+        {"reader fails", Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("No readable text was found on the screen."))),
+         "No readable text was found on the screen.", "info:No readable text was found on the screen.:2.6"},
         {"nothing read", Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot::screenOCR(QString(), std::nullopt)),
-         "No readable on-screen content was captured. Please bring the target window to front and try again."},
+         "No readable on-screen content was captured. Please bring the target window to front and try again.", ""},
     };
     for (const auto& c : cases) {
         BranchFixture f;
@@ -280,7 +300,54 @@ TEST(TextTransformBranch, AnUnreadableScreenShowsWhyInAPanel)
         request.routing.mentionsVisibleContent = true;
         f.run(request);
         EXPECT_FALSE(f.job.has_value()) << c.name;
+        ASSERT_FALSE(f.events.isEmpty()) << c.name;
         EXPECT_EQ(f.events.last(), QStringLiteral("incomplete:") + QString::fromLatin1(c.note)) << c.name;
+        const QStringList notices = f.events.filter(QRegularExpression(QStringLiteral("^info:")));
+        EXPECT_EQ(notices, *c.notice ? QStringList{QString::fromLatin1(c.notice)} : QStringList{}) << c.name;
+    }
+}
+
+// The work application's window is pictured on the screen road. Its picture goes to the picture
+// summariser; where that has no summary, the screen's text is transformed over the lanes, and a
+// picture with no text beside it ends in the kind's failure rather than an empty panel.
+TEST(TextTransformBranch, TheWindowPictureIsSummarisedOrTheScreensTextIsUsedInstead)
+{
+    ComposedTextCommandIntent summarize;
+    summarize.wantsSummarize = true;
+    const CapturedWindowScreenshot window{QByteArray("jpeg"), QStringLiteral("Mail"), QStringLiteral("mail"), QStringLiteral("Inbox"), 800, 600, false};
+    const ScreenSummaryDocument pictured{QStringLiteral("Screen summary"), QStringLiteral("Three unread messages."), 1, {}, {}};
+    const struct {
+        const char* name;
+        QString screenText;
+        std::optional<ScreenSummaryDocument> pictureSummary;
+        bool lanesRun;
+        const char* last;
+    } cases[] = {
+        {"picture summarised", kLongDocument, pictured, false, "complete_without_injection:1"},
+        {"no picture summary, text over the lanes", kLongDocument, std::nullopt, true, "complete_without_injection:1"},
+        {"no picture summary and no text", QString(), std::nullopt, false, "failure:Couldn't finish summary:3"},
+    };
+    for (const auto& c : cases) {
+        BranchFixture f;
+        f.screenshot = window;
+        f.pictureSummary = c.pictureSummary;
+        f.commandAnswer = TextTransformResult{QStringLiteral("The release ships Tuesday."), TextTransformBackendPath::groqManaged};
+        f.screenText = Result<CapturedTextSnapshot, QString>(CapturedTextSnapshot::screenOCR(c.screenText, std::nullopt));
+        PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("summarize my screen"), summarize);
+        request.routing.mentionsVisibleContent = true;
+        f.run(request);
+        const std::string events = f.events.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(f.events.contains(QStringLiteral("summarize_window:Mail · Inbox"))) << c.name << events;
+        EXPECT_TRUE(f.events.filter(QStringLiteral("incomplete:")).isEmpty()) << c.name << events;
+        EXPECT_EQ(f.job.has_value(), c.lanesRun) << c.name;
+        if (c.lanesRun && f.job) {
+            EXPECT_EQ(f.job->pending.sourceText, c.screenText) << c.name;
+            EXPECT_TRUE(f.events.contains(QStringLiteral("panel:fnctrl-transform-panel-direct:The release ships Tuesday."))) << c.name << events;
+        }
+        if (c.pictureSummary)
+            EXPECT_TRUE(f.events.contains(QStringLiteral("summary:Screen summary"))) << c.name << events;
+        ASSERT_FALSE(f.events.isEmpty());
+        EXPECT_EQ(f.events.last(), QString::fromLatin1(c.last)) << c.name << events;
     }
 }
 
