@@ -165,6 +165,16 @@ HistoryViewModel::HistoryViewModel(Services services, QObject* parent)
     });
     if (s_.window)
         copiedConnection_ = connect(s_.window, &MainWindowController::copiedIdChanged, this, [this] { rows_.setCopied(copiedId()); });
+    // The meetings tab's content is made again from the list at each change.
+    connect(this, &HistoryViewModel::listChanged, this, [this] {
+        if (tab_ != HistoryTab::meetings)
+            return;
+        const qsizetype shown = std::count_if(meetings_.cbegin(), meetings_.cend(),
+                                              [this](const MeetingSession& session) { return !hiddenMeetings_.contains(session.id); });
+        LogLine(QStringLiteral("[DEBUG]"), QStringLiteral("🔍"))
+            .text(shown > 0 ? QStringLiteral("FullHistoryView - Rendering %1 meeting sessions").arg(shown)
+                            : QStringLiteral("FullHistoryView - No meeting sessions to render"));
+    });
     meetings_ = settings.meetingSessions();
     reindex(settings.history());
     loadSavedRecordings();

@@ -9,6 +9,7 @@
 #include "settings/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/FakeSettingsServices.h"
+#include "support/LogCapture.h"
 #include "support/RefusingClipboard.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,23 @@ TEST(HistoryViewModel, MeetingCardsOpenTheMeetingAndADeletionWaitsForItsUndo)
     EXPECT_EQ(p.store.meetingSessions().size(), 1);
     p.advance(HistoryViewModel::kUndoWindow);
     EXPECT_TRUE(p.store.meetingSessions().isEmpty());
+}
+
+TEST(HistoryViewModel, TheMeetingsTabSaysInTheLogWhatItShows)
+{
+    Page p;
+    p.store.meetingSessions = {MeetingSession{.transcript = QStringLiteral("We met."), .duration = 125},
+                               MeetingSession{.transcript = QStringLiteral("Again."), .duration = 60}};
+    test::LogCapture log;
+    p.model->setSelectedTab(QStringLiteral("Meetings"));
+    EXPECT_EQ(log.count({QStringLiteral("[DEBUG] FullHistoryView - Rendering 2 meeting sessions")}), 1);
+    p.store.meetingSessions = {};
+    p.settle();
+    EXPECT_EQ(log.count({QStringLiteral("[DEBUG] FullHistoryView - No meeting sessions to render")}), 1);
+    p.model->setSelectedTab(QStringLiteral("Dictations"));
+    p.store.meetingSessions = {MeetingSession{.transcript = QStringLiteral("Later."), .duration = 5}};
+    p.settle();
+    EXPECT_EQ(log.count({QStringLiteral("FullHistoryView")}), 2);
 }
 
 }  // namespace
