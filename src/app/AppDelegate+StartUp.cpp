@@ -78,8 +78,11 @@ void AppDelegate::applicationDidFinishLaunching()
     appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Menu bar setup complete"));
 
     // Two deferred prewarms. The settings-window prewarm holds the delegate; nothing here can
-    // outlive it, since the scheduler's timers belong to the same main thread.
+    // outlive it, since the scheduler's timers belong to the same main thread. Before them, once
+    // the launch has run, the main window's QML starts loading in the background: asked for
+    // sooner than the prewarm, the window is then made without waiting for it.
     WindowService* windows = services_.windows;
+    scheduler_.schedule(Duration::zero(), [windows] { windows->prepareSettingsWindow(); });
     scheduler_.schedule(summaryWorkspacePrewarmDelay, [windows] { windows->prewarmSummaryWorkspace(); });
     scheduler_.schedule(settingsWindowPrewarmDelay, [windows] { windows->prewarmSettingsWindowIfIdle(); });
 

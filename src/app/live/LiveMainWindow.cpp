@@ -52,6 +52,8 @@ namespace ploxen::LiveMainWindow {
 
 namespace {
 
+constexpr QLatin1StringView kHomeSection{"qrc:/qml/home/HomeLayouts.qml"};
+
 // The retry cache answers from its own queue: asked on a pool thread, the answer comes back to
 // the page on the main thread, while `owner` lives. None without a cache.
 std::function<void(std::function<void(QSet<QUuid>)>)> savedRecordingsLoader(const std::function<QList<QUuid>()>& savedIds, QObject* owner)
@@ -343,7 +345,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     const auto home = std::make_shared<const Dependencies>(d);
     controller->registerPage(
         PloxenViewType::home,
-        {QUrl(QStringLiteral("qrc:/qml/home/HomeLayouts.qml")),
+        {QUrl(QString(kHomeSection)),
          [home, settings, center, microphone, clipboard, scheduler, retry, savedIds, usage](MainWindowController& window,
                                                                                              QObject* owner) -> QObject* {
              HomeLayoutsModel::Services layouts;
@@ -425,6 +427,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                   }});
     }
     return controller;
+}
+
+QList<QUrl> firstPageSources()
+{
+    return {QUrl(QString(kHomeSection)), HomeLayoutsModel::sourceOf(EarlierHomePolicy::Layout::live)};
 }
 
 }  // namespace ploxen::LiveMainWindow

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <QList>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -81,6 +82,9 @@ struct Dependencies {
 
 // A controller owned by `parent`.
 MainWindowController* makeController(Dependencies dependencies, QObject* parent);
+
+// The QML files of the page the window opens on (the home section and its live layout).
+QList<QUrl> firstPageSources();
 
 }  // namespace LiveMainWindow
 

@@ -2,6 +2,7 @@
 
 #include "app/AppReleaseInfo.h"
 #include "app/UpdateManager.h"
+#include "app/live/LiveMainWindow.h"
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
 #include "records/AppNotifications.h"
@@ -330,6 +331,11 @@ void LiveShellService::hidePillComponentPreviewWindow()
 void LiveShellService::prewarmSettingsWindowIfIdle()
 {
     windowNavigation().prewarmSettingsWindowIfIdle();
+}
+
+void LiveShellService::prepareSettingsWindow()
+{
+    windowCoordinator().prepareSettingsWindow(LiveMainWindow::firstPageSources());
 }
 
 void LiveShellService::openSettings(Presentation presentation)

@@ -118,6 +118,7 @@ public:
     // WindowService
     void prewarmSummaryWorkspace() override {}
     void prewarmSettingsWindowIfIdle() override;
+    void prepareSettingsWindow() override;
     void openSettings(Presentation presentation) override;
     void hideSettings() override;
     void openNotes(const std::optional<QUuid>& noteId) override;

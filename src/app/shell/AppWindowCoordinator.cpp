@@ -16,11 +16,13 @@
 #include <QTimer>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QVariant>
 
+#include <algorithm>
 #include <utility>
 
 namespace ploxen {
@@ -87,16 +89,15 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
     , meetingWindowFactory_(std::move(meetingWindowFactory))
 {
     if (!settingsWindowFactory_) {
+        ownsSettingsFactory_ = true;
         settingsWindowFactory_ = [this]() -> std::unique_ptr<QWindow> {
-            if (!engine_)
-                engine_ = std::make_unique<QQmlEngine>();
             // The pages use the shared controls and theme.
-            PloxenQml::prepareEngine(*engine_);
+            PloxenQml::prepareEngine(engine());
             // The window's state and the notifications that steer it live in its controller.
             if (!controller_)
                 controller_ = controllerFactory_ ? controllerFactory_(this)
                                                  : new MainWindowController({center_, Scheduler::main()}, this);
-            auto window = loadOrLog(*engine_, QStringLiteral("MainWindow.qml"), "Settings window",
+            auto window = loadOrLog(engine(), QStringLiteral("MainWindow.qml"), "Settings window",
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)},
                                      {QStringLiteral("accountPopoverSource"), AccountViews::popoverUrl()}});
             if (!window)
@@ -111,9 +112,7 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
     }
     if (!meetingWindowFactory_) {
         meetingWindowFactory_ = [this](std::function<void()> onCloseRequested) -> std::unique_ptr<QWindow> {
-            if (!engine_)
-                engine_ = std::make_unique<QQmlEngine>();
-            auto window = loadOrLog(*engine_, QStringLiteral("MeetingRecordingWindow.qml"), "Meeting recording window");
+            auto window = loadOrLog(engine(), QStringLiteral("MeetingRecordingWindow.qml"), "Meeting recording window");
             if (!window)
                 return nullptr;
             // The window's close button asks, through its closeRequested signal, for the closure
@@ -132,6 +131,33 @@ AppWindowCoordinator::~AppWindowCoordinator()
     saveSettingsFrame();
     meetingRecordingWindow_.reset();
     settingsWindow_.reset();
+    prepared_.clear();
+}
+
+QQmlEngine& AppWindowCoordinator::engine()
+{
+    if (!engine_)
+        engine_ = std::make_unique<QQmlEngine>();
+    return *engine_;
+}
+
+void AppWindowCoordinator::prepareSettingsWindow(const QList<QUrl>& pages)
+{
+    if (!ownsSettingsFactory_ || settingsWindow_ || !prepared_.empty())
+        return;
+    PloxenQml::prepareEngine(engine());
+    QList<QUrl> sources{shellQmlUrl(QStringLiteral("MainWindow.qml"))};
+    sources += pages;
+    for (const QUrl& source : std::as_const(sources))
+        prepared_.push_back(std::make_unique<QQmlComponent>(engine_.get(), source, QQmlComponent::Asynchronous));
+    appWindowCoordinatorLog("🧩").text(QStringLiteral("Preparing the settings window")).kv(QStringLiteral("files"), QString::number(sources.size()));
+}
+
+bool AppWindowCoordinator::isSettingsWindowPrepared() const
+{
+    return !prepared_.empty() && std::all_of(prepared_.cbegin(), prepared_.cend(), [](const auto& component) {
+        return component->status() == QQmlComponent::Ready || component->status() == QQmlComponent::Error;
+    });
 }
 
 bool AppWindowCoordinator::isSettingsVisible() const

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QPropertyAnimation;
+class QQmlComponent;
 class QQmlEngine;
 class QWindow;
 
@@ -82,6 +84,13 @@ public:
     bool isMeetingVisible() const;
 
     void ensureSettingsWindowCreated();
+    // Has the engine load the main window's QML, and `pages` (the QML its first page needs), on
+    // its loader thread now: a window made later then finds them compiled instead of waiting for
+    // them on the main thread. Only for the window the default factory makes, and only before it
+    // is made; once is enough.
+    void prepareSettingsWindow(const QList<QUrl>& pages = {});
+    // Everything prepared has loaded (or failed to load; making the window then says why).
+    bool isSettingsWindowPrepared() const;
     // Shows the main window. A given delegate becomes the window's delegate (it hears when the
     // window closes); without one the current delegate stays.
     void showSettings(SettingsPresentation presentation, SettingsWindowDelegate* delegate = nullptr);
@@ -120,6 +129,9 @@ private:
     ResearchRetryBridge* researchRetryBridge_ = nullptr;  // a child; handed to the main window's QML
     SettingsWindowDelegate* settingsDelegate_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;  // outlives the windows made from it
+    QQmlEngine& engine();
+    bool ownsSettingsFactory_ = false;
+    std::vector<std::unique_ptr<QQmlComponent>> prepared_;  // kept, so the compiled files stay cached
     SettingsWindowFactory settingsWindowFactory_;
     MeetingWindowFactory meetingWindowFactory_;
     std::unique_ptr<QWindow> settingsWindow_;

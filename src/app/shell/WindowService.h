@@ -16,6 +16,8 @@ public:
     // Closes the summary workspace's current summary.
     virtual void closeSummaryWorkspace() {}
     virtual void prewarmSettingsWindowIfIdle() {}
+    // Loads the main window's QML in the background, so the window is made without waiting for it.
+    virtual void prepareSettingsWindow() {}
     virtual void openSettings(Presentation /*presentation*/) {}
     virtual void hideSettings() {}
     // The main window at its notes page (at a note), or at its assistant chat.

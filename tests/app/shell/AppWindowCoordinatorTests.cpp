@@ -75,6 +75,24 @@ TEST_F(WindowTest, TheMainWindowIsMadeOnceHiddenAtItsSizeAndKept)
     EXPECT_EQ(logs.count({QStringLiteral("✅ [Tuskel] Settings window shown")}), 2);
 }
 
+TEST_F(WindowTest, TheMainWindowsQmlLoadsInTheBackgroundAheadOfTheWindow)
+{
+    coordinator.prepareSettingsWindow();
+    EXPECT_FALSE(coordinator.isSettingsWindowPrepared()) << "loaded without blocking the caller";
+    EXPECT_FALSE(coordinator.hasSettingsWindow());
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.isSettingsWindowPrepared(); }, 20s));
+    coordinator.ensureSettingsWindowCreated();
+    ASSERT_NE(coordinator.settingsWindow(), nullptr) << logs.texts().join(QLatin1Char('\n')).toStdString();
+    coordinator.prepareSettingsWindow();
+    EXPECT_EQ(logs.count({QStringLiteral("Preparing the settings window")}), 1);
+
+    // A window of the caller's own factory is the caller's to prepare.
+    AppWindowCoordinator own(center, [] { return std::make_unique<QWindow>(); });
+    own.prepareSettingsWindow();
+    EXPECT_FALSE(own.isSettingsWindowPrepared());
+    EXPECT_EQ(logs.count({QStringLiteral("Preparing the settings window")}), 1);
+}
+
 TEST_F(WindowTest, TheMainWindowKeepsItsSizeAcrossLaunches)
 {
     InMemoryDefaultsDomain domain;

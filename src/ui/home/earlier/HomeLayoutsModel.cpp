@@ -59,7 +59,12 @@ QVariantList HomeLayoutsModel::layouts() const
 
 QUrl HomeLayoutsModel::source() const
 {
-    switch (layout_) {
+    return sourceOf(layout_);
+}
+
+QUrl HomeLayoutsModel::sourceOf(Layout layout)
+{
+    switch (layout) {
     case Layout::live: return QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml"));
     case Layout::classic: return QUrl(QStringLiteral("qrc:/qml/home/layouts/ClassicHomePage.qml"));
     case Layout::compact: return QUrl(QStringLiteral("qrc:/qml/home/layouts/CompactHomePage.qml"));

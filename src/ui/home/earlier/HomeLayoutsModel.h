@@ -49,6 +49,8 @@ public:
     QString layoutTitle() const { return EarlierHomePolicy::layoutTitle(layout_); }
     QVariantList layouts() const;
     QUrl source() const;
+    // The QML file of each layout.
+    static QUrl sourceOf(EarlierHomePolicy::Layout layout);
     QObject* content() const { return content_; }
     bool showSettings() const;
     void setShowSettings(bool show);
