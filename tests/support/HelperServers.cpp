@@ -426,7 +426,7 @@ PulseAudioServer::~PulseAudioServer()
     }
 }
 
-bool PulseAudioServer::addMicrophone()
+bool PulseAudioServer::addMicrophone(std::chrono::milliseconds period)
 {
     if (!available())
         return false;
@@ -442,7 +442,7 @@ bool PulseAudioServer::addMicrophone()
     environment.insert(QStringLiteral("PULSE_SERVER"), serverAddress_);
     clockReader_.setProcessEnvironment(environment);
     clockReader_.setStandardOutputFile(QProcess::nullDevice());
-    clockReader_.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=10"), QStringLiteral("--device=ploxen_test_sink.monitor"),
+    clockReader_.start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=%1").arg(period.count()), QStringLiteral("--device=ploxen_test_sink.monitor"),
                                                  QStringLiteral("--client-name=ploxen-test-clock")});
     const bool reading = clockReader_.waitForStarted(5000) && waitFor([&] {
         return pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}).contains(QStringLiteral("ploxen-test-clock"))

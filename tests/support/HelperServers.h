@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -140,9 +141,12 @@ public:
     // it (it lists no monitor sources), and ticking like a sound card's: an idle null sink renders
     // 2 s ahead of time, so a stream opened on its monitor would wait up to 2 s for its first
     // audio, where capture hardware delivers a period (tens of milliseconds) after the stream
-    // opens. A reader kept on the monitor at 10 ms makes the sink render in 10 ms steps. False
-    // (with the reason in `whyUnavailable`) when the source or the reader cannot be set up.
-    bool addMicrophone();
+    // opens. A reader kept on the monitor makes the sink render in steps of `period`: 10 ms, as a
+    // sound card's, where the time to the first audio is measured; a longer period costs the sound
+    // server less (at 50 ms about a quarter of the processor time of 10 ms) where nothing waits on
+    // that time. False (with the reason in `whyUnavailable`) when the source or the reader cannot
+    // be set up.
+    bool addMicrophone(std::chrono::milliseconds period = std::chrono::milliseconds(10));
 
 private:
     QTemporaryDir folder_;

@@ -77,7 +77,7 @@ QByteArray speechLikeWav(int rate)
     return WavFile::encodePcm16(audio);
 }
 
-PloxenOnDesktop::PloxenOnDesktop(QSize screen)
+PloxenOnDesktop::PloxenOnDesktop(QSize screen, std::chrono::milliseconds microphonePeriod)
     : screenSize_(screen)
     , busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
 {
@@ -107,7 +107,7 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen)
         fail(QStringLiteral("sound server: ") + sound_->whyUnavailable());
         return;
     }
-    if (!sound_->addMicrophone()) {
+    if (!sound_->addMicrophone(microphonePeriod)) {
         fail(sound_->whyUnavailable());
         return;
     }

@@ -41,8 +41,11 @@ class FakeModelHub;
 
 class PloxenOnDesktop {
 public:
-    // `screen`: the size of the virtual screen.
-    explicit PloxenOnDesktop(QSize screen = QSize(1280, 800));
+    // `screen`: the size of the virtual screen. `microphonePeriod`: the steps in which the
+    // microphone delivers audio (PulseAudioServer::addMicrophone): a sound card's 10 ms where the
+    // time to the first audio or the microphone's own cost is measured (the benchmarks), 50 ms for
+    // the tests, which measure neither.
+    explicit PloxenOnDesktop(QSize screen = QSize(1280, 800), std::chrono::milliseconds microphonePeriod = std::chrono::milliseconds(50));
     ~PloxenOnDesktop();
     PloxenOnDesktop(const PloxenOnDesktop&) = delete;
     PloxenOnDesktop& operator=(const PloxenOnDesktop&) = delete;
