@@ -94,7 +94,7 @@ const QList<test::PageSpec> kMainWindowPages{
      .mustShow = {QStringLiteral("session:Write the report"), QStringLiteral("sessionDuration")}, .checkTab = false},
     {.name = QStringLiteral("sidebar-collapsed"), .reach = {test::click(QStringLiteral("Collapse sidebar"))}, .mustShow = {QStringLiteral("Expand sidebar")}},
     {.name = QStringLiteral("account-popover"), .reach = {test::click(QStringLiteral("Expand sidebar")), test::click(QStringLiteral("Account"))},
-     .mustShow = {QStringLiteral("accountPopoverContent")}, .closesOnEscape = true},
+     .mustShow = {QStringLiteral("accountPopoverContent"), QStringLiteral("signedIn")}, .closesOnEscape = true},
     {.name = QStringLiteral("feedback-popover"), .reach = {test::click(QStringLiteral("Send Feedback"))},
      .mustShow = {QStringLiteral("feedbackPopoverEditor"), QStringLiteral("feedbackPopoverSend")},
      .mayElide = {QStringLiteral("feedbackPopoverTranscript")}, .closesOnEscape = true},

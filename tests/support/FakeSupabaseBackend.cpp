@@ -54,15 +54,9 @@ QString pkceChallenge(const QString& verifier)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-struct FakeSupabaseBackend::State {
-    mutable QMutex mutex;
-    std::function<qint64()> now = [] { return QDateTime::currentSecsSinceEpoch(); };
-    qint64 accessLifetime = 3600;
-    bool signUpNeedsConfirmation = false;
-    bool issueCloudSession = true;
+struct FakeSupabaseBackend::Accounts {
     bool google = true;
     bool apple = false;
-    std::optional<Response> settingsOverride;
     QList<User> users;
     QList<UsageRow> usage;
     struct AccessToken {
@@ -72,6 +66,22 @@ struct FakeSupabaseBackend::State {
     };
     QHash<QString, AccessToken> accessTokens;
     QHash<QString, QUuid> refreshTokens;  // single use
+    struct Device {
+        QString installID;
+        QString cloudSession;
+        QByteArray failCode;  // non-empty: every use fails with it
+        bool revoked = false;
+    };
+    QHash<QString, Device> devices;  // by device token
+};
+
+struct FakeSupabaseBackend::State : Accounts {
+    mutable QMutex mutex;
+    std::function<qint64()> now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    qint64 accessLifetime = 3600;
+    bool signUpNeedsConfirmation = false;
+    bool issueCloudSession = true;
+    std::optional<Response> settingsOverride;
     struct Code {
         QUuid user;
         QString challenge;
@@ -83,13 +93,6 @@ struct FakeSupabaseBackend::State {
         QString redirect;
     };
     QHash<QString, PendingSignUp> pendingSignUps;  // by e-mail
-    struct Device {
-        QString installID;
-        QString cloudSession;
-        QByteArray failCode;  // non-empty: every use fails with it
-        bool revoked = false;
-    };
-    QHash<QString, Device> devices;  // by device token
     int issued = 0;
     int revoked = 0;
     int refreshes = 0;
@@ -241,6 +244,18 @@ void FakeSupabaseBackend::setSocialProviders(bool google, bool apple)
     QMutexLocker lock(&state_->mutex);
     state_->google = google;
     state_->apple = apple;
+}
+
+std::shared_ptr<const FakeSupabaseBackend::Accounts> FakeSupabaseBackend::accounts() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return std::make_shared<const Accounts>(static_cast<const Accounts&>(*state_));
+}
+
+void FakeSupabaseBackend::takeOverAccounts(const Accounts& accounts)
+{
+    QMutexLocker lock(&state_->mutex);
+    static_cast<Accounts&>(*state_) = accounts;
 }
 
 void FakeSupabaseBackend::setSettingsOverride(std::optional<Response> response)

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ploxen::test {
@@ -74,6 +75,13 @@ public:
     void setSocialProviders(bool google, bool apple);
     // The settings endpoint answers with this status and body instead (none: the real answer).
     void setSettingsOverride(std::optional<Response> response);
+    // What it knows of accounts: the users, the sessions and device tokens it gave out, the usage
+    // rows and the sign-in providers it offers. A backend that takes them over from another
+    // serves a home signed in against that one (the application keys its stored session by the
+    // backend's host, not its port); scripted answers and counts are not carried over.
+    struct Accounts;
+    std::shared_ptr<const Accounts> accounts() const;
+    void takeOverAccounts(const Accounts& accounts);
 
     // The confirmation link of a pending sign-up, as the e-mail would carry it: the redirect URL
     // with a code bound to the sign-up's PKCE challenge. None when no sign-up is pending.

@@ -852,6 +852,57 @@ bool PloxenOnDesktop::signInWithPassword(const QString& email, const QString& pa
         || fail(QStringLiteral("the account popover stayed open after signing in"));
 }
 
+namespace {
+
+const char* const kKeptHomeFolders[] = {"config", "data", "cache"};
+
+// Copies the files under `from` into `to`, keeping what `to` holds (see copyHomeFrom).
+bool copyFiles(const QString& from, const QString& to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return false;
+        if (!QFileInfo::exists(target)) {
+            if (!QFile::copy(source, target))
+                return false;
+            continue;
+        }
+        const QJsonDocument kept = QJsonDocument::fromJson(desktopRead(target).toUtf8());
+        QJsonObject merged = QJsonDocument::fromJson(desktopRead(source).toUtf8()).object();
+        if (!kept.isObject() || merged.isEmpty())
+            continue;
+        const QJsonObject own = kept.object();
+        for (auto it = own.begin(); it != own.end(); ++it)
+            merged.insert(it.key(), it.value());
+        if (!desktopWrite(target, QJsonDocument(merged).toJson()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PloxenOnDesktop::copyHomeTo(const QString& folder)
+{
+    for (const char* name : kKeptHomeFolders) {
+        if (!copyFiles(QDir(home_.path()).filePath(QString::fromLatin1(name)), QDir(folder).filePath(QString::fromLatin1(name))))
+            return fail(QStringLiteral("cannot copy the home's %1 folder to %2").arg(QString::fromLatin1(name), folder));
+    }
+    return true;
+}
+
+bool PloxenOnDesktop::copyHomeFrom(const QString& folder)
+{
+    for (const char* name : kKeptHomeFolders) {
+        if (!copyFiles(QDir(folder).filePath(QString::fromLatin1(name)), QDir(home_.path()).filePath(QString::fromLatin1(name))))
+            return fail(QStringLiteral("cannot copy %1's %2 folder into the home").arg(folder, QString::fromLatin1(name)));
+    }
+    return true;
+}
+
 QList<QJsonObject> PloxenOnDesktop::historyEntries() const
 {
     QList<QJsonObject> entries;

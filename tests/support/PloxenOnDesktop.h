@@ -181,6 +181,13 @@ public:
     // Every history entry stored under the home folder, as stored.
     QList<QJsonObject> historyEntries() const;
 
+    // The home as the application keeps it (its settings, data and caches; not the runtime folder
+    // of a running copy), copied into `folder`, and from there into this desktop's home before
+    // the launch. What is already in the home stays: where both hold a JSON object file (the
+    // defaults), its keys win over the copied ones.
+    bool copyHomeTo(const QString& folder);
+    bool copyHomeFrom(const QString& folder);
+
 private:
     // Until no window of the running copy is active any more (true when none runs).
     bool waitUntilPloxenInactive();

@@ -4,6 +4,7 @@
 #include "records/MeetingSession.h"
 #include "settings/AccountDataScope.h"
 #include "settings/StoredCollectionCoding.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace ploxen::test {
 
@@ -34,6 +40,49 @@ QJsonObject typedData(const QByteArray& bytes)
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("value"), QString::fromLatin1(bytes.toBase64())}};
 }
 
+// The home as the launch that signs in leaves it, kept once per test process for each address:
+// that launch is the same for every test that wants a signed-in home, so the later ones start from
+// a copy of it (with the backend's accounts, and the keyring that holds the session) and launch
+// only the application they check, on a home and a backend of their own.
+struct SignedInHome {
+    QTemporaryDir folder;
+    QUuid user;
+    std::shared_ptr<const FakeSupabaseBackend::Accounts> accounts;
+};
+
+std::map<QString, std::unique_ptr<SignedInHome>>& signedInHomes()
+{
+    static std::map<QString, std::unique_ptr<SignedInHome>> homes;
+    return homes;
+}
+
+// The signed-in user's id, or none with `desktop.error()` saying why.
+std::optional<QUuid> signIn(PloxenOnDesktop& desktop, const QString& email)
+{
+    std::unique_ptr<SignedInHome>& kept = signedInHomes()[email];
+    if (kept) {
+        // The keyring reads the copied session when it starts, in prepareSignIn.
+        if (!desktop.copyHomeFrom(kept->folder.path()) || !desktop.completeOnboarding() || !desktop.prepareSignIn())
+            return std::nullopt;
+        desktop.backend().takeOverAccounts(*kept->accounts);
+        return kept->user;
+    }
+    if (!desktop.prepareSignIn())
+        return std::nullopt;
+    desktop.backend().setSocialProviders(true, false);
+    const auto user = desktop.backend().addUser(email, QStringLiteral("correct horse"));
+    // The first launch signs in; the session stays in the Secret Service for the next one.
+    if (!desktop.completeOnboarding() || !desktop.startPloxen() || !desktop.signIn() || !desktop.stopPloxen())
+        return std::nullopt;
+    auto made = std::make_unique<SignedInHome>();
+    if (made->folder.isValid() && desktop.copyHomeTo(made->folder.path())) {
+        made->user = user.id;
+        made->accounts = desktop.backend().accounts();
+        kept = std::move(made);
+    }
+    return user.id;
+}
+
 }  // namespace
 
 QString realHomeDictation(int index)
@@ -49,12 +98,8 @@ QString realHomeDictation(int index)
 
 bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
 {
-    if (!desktop.prepareSignIn())
-        return false;
-    desktop.backend().setSocialProviders(true, false);
-    const auto user = desktop.backend().addUser(home.email, QStringLiteral("correct horse"));
-    // The first launch signs in; the session stays in the Secret Service for the next one.
-    if (!desktop.completeOnboarding() || !desktop.startPloxen() || !desktop.signIn() || !desktop.stopPloxen())
+    const std::optional<QUuid> user = signIn(desktop, home.email);
+    if (!user)
         return false;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -97,7 +142,7 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     }
 
     const QString folder = QDir(desktop.environment().value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen"));
-    const QString path = QDir(folder).filePath(QStringLiteral("defaults.") + AccountDataScope::suiteName(user.id) + QStringLiteral(".json"));
+    const QString path = QDir(folder).filePath(QStringLiteral("defaults.") + AccountDataScope::suiteName(*user) + QStringLiteral(".json"));
     QJsonObject stored;
     {
         QFile file(path);

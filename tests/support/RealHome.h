@@ -5,7 +5,8 @@
 // private Secret Service), 300 dictations over two months in English, German, Chinese, Japanese
 // and with emoji (notes, "Notiz:" notes, translations, failed ones with and without their
 // recording, cleaned-up ones with their processing record), and saved meetings with summaries and
-// key points. Run before the launch the test checks: it launches once to sign in, stops, and
+// key points. Run before the launch the test checks: the first time in a test process it launches
+// once to sign in and stops; later times start from a copy of the home that launch left. Then it
 // writes the account's data.
 
 #include <QString>
