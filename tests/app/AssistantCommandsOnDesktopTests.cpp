@@ -78,7 +78,8 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
 
 // "summarize my screen" with nothing selected and an empty field: the text on screen (another
 // window's message) is recognised, summarised over the loopback lanes, and the summary shown in a
-// panel; nothing is typed, and neither the screen's text nor the summary reaches the log.
+// panel; nothing is typed, and neither the screen's text nor the summary reaches the log. Saving the
+// screen as a note then keeps the screen's text.
 TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromTheTextTheScreenShows)
 {
     test::PloxenOnDesktop desktop;
@@ -116,6 +117,13 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromTheTextTheScreenShow
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
     EXPECT_FALSE(desktop.logText().contains(summary)) << log();
+
+    // Saving the screen as a note keeps what the screen shows.
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("save my screen as a note"))) << desktop.error().toStdString() << log();
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Capture saved directive=note status=success source=screen"), 60s)) << log();
+    EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
