@@ -63,10 +63,20 @@ void MainWindowController::observe()
             scheduleStatusReset("processing");
         }
     });
-    on(AppNotifications::transcriptionCompleted, [this](const Notification&) {
-        setStatus(QStringLiteral("success"));
+    on(AppNotifications::transcriptionCompleted, [this](const Notification& n) {
+        // Only a dictation that worked reads "success" (shown as done); a failure reads "error";
+        // a reset of the shown result (a cancellation, a result dismissed, nothing heard) has no
+        // result to show, so the word rests.
+        const auto completion = AppNotifications::TranscriptionCompletion::fromUserInfo(n.userInfo);
+        if (completion && completion->reset) {
+            if (appState_ != QLatin1String("recording"))
+                setStatus(QStringLiteral("idle"));
+            return;
+        }
+        const char* word = completion && completion->isFailure() ? "error" : "success";
+        setStatus(QString::fromLatin1(word));
         // Only when nothing came since: a recording started meanwhile keeps its word.
-        scheduleStatusReset("success");
+        scheduleStatusReset(word);
     });
 
     // Navigation.

@@ -71,6 +71,12 @@ TEST(MainWindowStatusWord, FollowsRecordingAndResultsAndResetsOnlyAWordNothingRe
     const auto rec = [](bool on) { return [on](Window& w) { w.recording(on); }; };
     const auto done = [](Window& w) { w.completed(); };
     const auto wait = [](Window&) {};
+    const auto failed = [](Window& w) {
+        w.post(AppNotifications::transcriptionCompleted, AppNotifications::TranscriptionCompletion::failed(QStringLiteral("No speech")).userInfo());
+    };
+    const auto reset = [](Window& w) {
+        w.post(AppNotifications::transcriptionCompleted, AppNotifications::TranscriptionCompletion::resetResult().userInfo());
+    };
     const Case cases[] = {
         {"a stop processes, then rests", {{0ms, rec(true), "recording"}, {0ms, rec(false), "processing"}, {1499ms, wait, "processing"},
                                           {1ms, wait, "idle"}}},
@@ -78,6 +84,12 @@ TEST(MainWindowStatusWord, FollowsRecordingAndResultsAndResetsOnlyAWordNothingRe
          {{0ms, rec(false), "processing"}, {1000ms, done, "success"}, {500ms, wait, "success"}, {1000ms, wait, "idle"}}},
         {"a recording started within 1.5 s of a result stays recording",
          {{0ms, done, "success"}, {1000ms, rec(true), "recording"}, {600ms, wait, "recording"}}},
+        {"a failure reads as an error, then rests",
+         {{0ms, rec(false), "processing"}, {100ms, failed, "error"}, {1499ms, wait, "error"}, {1ms, wait, "idle"}}},
+        {"a reset of the shown result is no result: the word rests at once",
+         {{0ms, done, "success"}, {500ms, reset, "idle"}, {0ms, rec(false), "processing"}, {10ms, reset, "idle"}}},
+        {"a reset while recording leaves the recording",
+         {{0ms, rec(true), "recording"}, {10ms, reset, "recording"}}},
         {"a second result restarts the rest",
          {{0ms, done, "success"}, {1000ms, done, "success"}, {600ms, wait, "success"}, {900ms, wait, "idle"}}},
         {"a state change without information changes nothing",

@@ -168,8 +168,10 @@ void EarlierHomeModel::onWindowStatus()
     // recording ran when the stop arrives.
     if (layout_ != Layout::dashboard)
         isRecording_ = s_.window->isRecording();
-    // The window's return to idle also ends the word the dashboard body shared with it.
-    if (layout_ == Layout::dashboard && windowState_ == QLatin1String("idle") && areaState_ == previous)
+    // The window's return to idle also ends the word the dashboard body shared with it, except a
+    // failure: the body shows that until it is tapped.
+    if (layout_ == Layout::dashboard && windowState_ == QLatin1String("idle") && areaState_ == previous
+        && areaState_ != QLatin1String("error"))
         areaState_ = windowState_;
     Q_EMIT recorderChanged();
 }
