@@ -95,6 +95,7 @@ Rectangle {
     Component {
         id: top
         Column {
+            id: topPart
             width: list.width
             spacing: 24
             bottomPadding: 24
@@ -257,8 +258,11 @@ Rectangle {
                 Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptySubtitle; font.pixelSize: 13; color: Theme.neutral700 }
             }
 
+            // Only the meetings list has it: the top part of a list keeps its height across tabs,
+            // since a list keeps its first row in place and would slide a taller top part up
+            // under the page header.
             Text {
-                visible: root.page.selectedTab === "Meetings" && !root.page.showsEmptyState
+                visible: topPart.ListView.view === meetingList && !root.page.showsEmptyState
                 x: 36
                 text: "Meetings"
                 font.pixelSize: 14
