@@ -136,6 +136,29 @@ private:
     mutable bool trusted_ = false;
 };
 
+// Off until the user turns it on; tells of each change, as the accessibility bus announces it.
+class SwitchedAccessibility final : public AccessibilityTrust {
+public:
+    bool isTrusted() const override { return on_; }
+    void requestTrust() override {}
+    void observeChanges(std::weak_ptr<void> alive, std::function<void(bool)> changed) override
+    {
+        observers_.emplace_back(std::move(alive), std::move(changed));
+    }
+    void turn(bool on)
+    {
+        on_ = on;
+        for (const auto& [alive, changed] : observers_) {
+            if (!alive.expired())
+                changed(on);
+        }
+    }
+
+private:
+    bool on_ = false;
+    std::vector<std::pair<std::weak_ptr<void>, std::function<void(bool)>>> observers_;
+};
+
 // Two seconds of a 440 Hz tone at 48 kHz: loud enough to count as speech for the recorder.
 WavAudio liveAppServicesSpokenTone()
 {
@@ -586,6 +609,26 @@ TEST(LiveAppServices, AHealthCheckWhileTheKeyListenerRunsKeepsTheArmedChordStart
     EXPECT_TRUE(h.delegate->commandHotkeyLifecycle().hasPendingStart(CommandHotkeyLifecycleCoordinator::Mode::translate));
     h.settingsHarness.time.advance(std::chrono::seconds(1));
     EXPECT_TRUE(activated);
+}
+
+TEST(LiveAppServices, TheRunningListenersKeysCountAsSoonAsTheAccessibilitySwitchTurnsOn)
+{
+    LiveAppServicesHarness h;
+    SwitchedAccessibility* trust = nullptr;
+    h.adjustPlatform = [&trust](LiveAppPlatform& p) {
+        auto switched = std::make_unique<SwitchedAccessibility>();
+        trust = switched.get();
+        p.accessibilityTrust = std::move(switched);
+    };
+    h.start();
+    ASSERT_NE(trust, nullptr);
+    ASSERT_TRUE(h.live->hotkeys().isRunning());
+    EXPECT_EQ(h.live->hotkeys().inputState(), HotkeyInputState::missingAccessibility);
+    // No time passes, so no health check looks in between: the switch itself tells.
+    trust->turn(true);
+    EXPECT_EQ(h.live->hotkeys().inputState(), HotkeyInputState::readyEventTap);
+    trust->turn(false);
+    EXPECT_EQ(h.live->hotkeys().inputState(), HotkeyInputState::missingAccessibility);
 }
 
 TEST(LiveAppServices, MemoryCleanUpRemovesOnlyTheSavedRecordingsNothingNeeds)

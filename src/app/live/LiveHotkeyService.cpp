@@ -85,6 +85,13 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
     };
     health_ = std::make_unique<HotkeyHealthMonitor>(scheduler, std::move(ops));
     delegateRelay_.health = health_.get();
+    // The running listener's keys count as soon as the accessibility switch turns on (and stop
+    // counting once it turns off), not at the health monitor's next look seconds later: the setup
+    // tells the user right after "Turn On Accessibility" that the trigger key works.
+    trust->observeChanges(alive_, [this](bool trusted) {
+        if (manager().isRunning())
+            manager().refreshInputState(trusted);
+    });
 }
 
 LiveHotkeyService::~LiveHotkeyService()

@@ -143,6 +143,8 @@ private:
     quint64 hotkeyObserver_ = 0;
     quint64 fnKeyObserver_ = 0;
     quint64 bindingsObserver_ = 0;
+    // Lets the accessibility switch's observer know this service is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ploxen

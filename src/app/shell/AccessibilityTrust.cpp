@@ -80,6 +80,19 @@ void AtSpiAccessibilityTrust::setTrusted(bool trusted) const
         return;
     trusted_ = trusted;
     Q_EMIT const_cast<AtSpiAccessibilityTrust*>(this)->trustChanged(trusted);
+    auto& observers = const_cast<AtSpiAccessibilityTrust*>(this)->observers_;
+    std::erase_if(observers, [](const auto& observer) { return observer.first.expired(); });
+    // A copy: an observer may add another.
+    const auto current = observers;
+    for (const auto& [alive, changed] : current) {
+        if (!alive.expired())
+            changed(trusted);
+    }
+}
+
+void AtSpiAccessibilityTrust::observeChanges(std::weak_ptr<void> alive, std::function<void(bool trusted)> changed)
+{
+    observers_.emplace_back(std::move(alive), std::move(changed));
 }
 
 void AtSpiAccessibilityTrust::requestTrust()

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ploxen {
 
@@ -17,6 +20,13 @@ public:
     virtual bool isTrusted() const = 0;
     // Asks for trust. Returns without waiting for an answer; `isTrusted` tells later.
     virtual void requestTrust() = 0;
+    // `changed` is called whenever the answer changes, for as long as `alive` lives. A trust that
+    // only answers when asked never calls it.
+    virtual void observeChanges(std::weak_ptr<void> alive, std::function<void(bool trusted)> changed)
+    {
+        (void)alive;
+        (void)changed;
+    }
 };
 
 // The accessibility bus's switch: trusted while org.a11y.Status.IsEnabled is true on the session
@@ -33,6 +43,7 @@ public:
 
     bool isTrusted() const override;
     void requestTrust() override;
+    void observeChanges(std::weak_ptr<void> alive, std::function<void(bool trusted)> changed) override;
 
 Q_SIGNALS:
     // The answer changed (the bus announced it, or a check heard it).
@@ -51,6 +62,7 @@ private:
     mutable bool refreshing_ = false;
     // Counts the bus's change announcements and switch requests; older answers are dropped.
     quint64 generation_ = 0;
+    std::vector<std::pair<std::weak_ptr<void>, std::function<void(bool)>>> observers_;
 };
 
 }  // namespace ploxen
