@@ -112,7 +112,7 @@ void BM_IdleAfterADictation(benchmark::State& state)
                                 ? qEnvironmentVariableIntValue("PLOXEN_IDLE_BENCH_SECONDS")
                                 : 300;
     // The microphone at a sound card's pace: its stream's wake-ups are part of the idle cost.
-    test::PloxenOnDesktop desktop(QSize(1280, 800), std::chrono::milliseconds(10));
+    test::PloxenOnDesktop desktop(QSize(1280, 800), test::DesktopParts{.microphonePeriod = std::chrono::milliseconds(10)});
     const auto skip = [&](const char* step) { ploxen::bench::skipDesktopStep(state, desktop, step); };
     const QString speech = ploxen::bench::prepareDictationDesktop(desktop, state);
     if (speech.isEmpty())

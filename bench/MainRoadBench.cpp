@@ -73,7 +73,7 @@ double mainRoadMedian(std::vector<double> values)
 void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
 {
     // The microphone at a sound card's pace: the time to the first audio is part of the road.
-    test::PloxenOnDesktop desktop(QSize(1280, 800), std::chrono::milliseconds(10));
+    test::PloxenOnDesktop desktop(QSize(1280, 800), test::DesktopParts{.microphonePeriod = std::chrono::milliseconds(10)});
     const auto skip = [&](const char* step) { ploxen::bench::skipDesktopStep(state, desktop, step); };
     const QString speech = ploxen::bench::prepareDictationDesktop(desktop, state);
     if (speech.isEmpty())

@@ -175,6 +175,8 @@ TEST_F(TrainedModelDownloaderTests, WrongBytesAndBadAnswersFailWithoutInstalling
         {"a range answer nobody asked for", FakeHttpServer::Response::text(206, model.partB, "application/octet-stream"),
          TrainedModelDownloadError::Kind::invalidResponse},
         {"not found", FakeHttpServer::Response::text(404, "missing"), TrainedModelDownloadError::Kind::invalidResponse},
+        {"rate limited", FakeHttpServer::Response::text(429, "slow down"), TrainedModelDownloadError::Kind::invalidResponse},
+        {"unavailable", FakeHttpServer::Response::text(503, "busy"), TrainedModelDownloadError::Kind::invalidResponse},
     };
     TrainedModelDownloader d = downloader();
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
-// The sidebar's help as a user reaches it: the popover with the shortcuts and diagnostics, and the
-// getting-started guides and walk-through it opens, checked for how they look and how the
-// keyboard moves through them (see support/PageCheck.h), on both screen sizes, light and dark.
+// The sidebar's help as a user reaches it: the popover with the shortcuts and diagnostics (beside
+// the icon once the sidebar is collapsed), and the getting-started guides and walk-through it
+// opens, checked for how they look and how the keyboard moves through them (see
+// support/PageCheck.h), on both screen sizes, light and dark.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -34,6 +35,12 @@ const QList<test::PageSpec> kHelpPages{
     fromHelp("help-features", "Features", {QStringLiteral("featuresGuide"), QStringLiteral("dictationPill")}, {QStringLiteral("Close")}),
     fromHelp("help-microphone", "Microphone", {QStringLiteral("microphoneGuide"), QStringLiteral("privacyNote")}, {QStringLiteral("Close")}),
     fromHelp("help-quick-tour", "Quick tour", {QStringLiteral("improvedOnboarding")}),
+    // With the sidebar collapsed the popover opens beside the icon.
+    {.name = QStringLiteral("help-collapsed"), .reach = {test::click(QStringLiteral("collapseSidebar")), test::click(QStringLiteral("Help"))},
+     .mustShow = {QStringLiteral("helpShortcuts"), QStringLiteral("copyDiagnostics"), QStringLiteral("expandSidebar")},
+     .mayElide = kUnderHelpElisions,
+     .tabOrder = {QStringLiteral("Copy diagnostics"), QStringLiteral("Send diagnostics"), QStringLiteral("View Documentation")},
+     .closesOnEscape = true},
 };
 
 class HelpPages : public ::testing::TestWithParam<test::PageLook> {};

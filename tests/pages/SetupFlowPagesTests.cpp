@@ -1,8 +1,9 @@
 // A new user's first-run setup on the real application (see support/PageCheck.h): a fresh home,
 // the setup over the main window at launch, every phase reached as the user reaches it (Continue,
-// the trigger key pressed where the setup asks for it, a model's download button, the tour's
-// cards), checked for how it looks and how the keyboard moves through it, on both screen sizes,
-// light and dark; Escape closes the setup.
+// the trigger key pressed where the setup asks for it, a model's download button while the model
+// hub is busy, cuts the connection and sends slowly, the tour's cards), checked for how it looks
+// and how the keyboard moves through it, on both screen sizes, light and dark; Escape closes the
+// setup. On a bare desktop the permissions step says what is missing.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -13,20 +14,50 @@ using namespace ploxen;
 
 namespace {
 
+const char kCheckYourInternet[] = "Tuskel couldn’t finish downloading this local model. Check your internet and try again.";
+
 const QList<test::PageSpec> kSetupPhases{
     {.name = QStringLiteral("setup-welcome"), .mustShow = {QStringLiteral("welcomeTitle"), QStringLiteral("primaryButton")}},
     {.name = QStringLiteral("setup-permissions"), .reach = {test::click(QStringLiteral("primaryButton"))},
-     .mustShow = {QStringLiteral("permissionsTitle"), QStringLiteral("permissionRow0"), QStringLiteral("permissionRow3")}},
+     .mustShow = {QStringLiteral("permissionsTitle"), QStringLiteral("Accessibility: Granted"), QStringLiteral("Hotkeys: Granted"),
+                  QStringLiteral("Microphone: Granted"), QStringLiteral("Secure storage: Available")}},
     {.name = QStringLiteral("setup-trigger-key"), .reach = {test::click(QStringLiteral("primaryButton"))},
-     .mustShow = {QStringLiteral("fnSubtitle"), QStringLiteral("fnRow0"), QStringLiteral("fnRow1"), QStringLiteral("fnTestText")}},
+     .mustShow = {QStringLiteral("fnSubtitle"), QStringLiteral("fnRow0"), QStringLiteral("fnRow1"), QStringLiteral("fnTestText"),
+                  QStringLiteral("Desktop shortcuts: Free")}},
     // The key pressed once, as the phase asks: the test row turns to received.
-    {.name = QStringLiteral("setup-trigger-key-pressed"), .reach = {test::triggerKeyPress()}, .mustShow = {QStringLiteral("Received")},
+    {.name = QStringLiteral("setup-trigger-key-pressed"), .reach = {test::triggerKeyPress()}, .mustShow = {QStringLiteral("Key press test: Received")},
      .checkTab = false},
     {.name = QStringLiteral("setup-engines"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("engineTitle"), QStringLiteral("transcriptionCard"), QStringLiteral("localModelCard")}},
-    // The first model's download button: the model comes from the loopback hub, is checked and
-    // loads in the real worker, and Continue opens.
-    {.name = QStringLiteral("setup-engines-ready"), .reach = {test::click(QStringLiteral("downloadModel"))},
+    // The first model's download button while the hub is busy: the step says so in the failure's
+    // words and offers the download again.
+    {.name = QStringLiteral("setup-engines-hub-busy"),
+     .reach = {test::meanwhile(QStringLiteral("the hub answers 503"), [](test::PloxenOnDesktop& d) { return d.setLocalModelStatus(503); }),
+               test::click(QStringLiteral("downloadModel"))},
+     .mustShow = {QStringLiteral("Needs Attention"), QString::fromUtf8(kCheckYourInternet), QStringLiteral("downloadModel")},
+     .arrivalLimit = std::chrono::seconds(30)},
+    // Again, and the connection is cut halfway through the file.
+    {.name = QStringLiteral("setup-engines-cut-off"),
+     .reach = {test::meanwhile(QStringLiteral("the hub cuts the next download off"),
+                               [](test::PloxenOnDesktop& d) { return d.setLocalModelStatus(0) && d.cutOffNextLocalModelDownload(); }),
+               test::click(QStringLiteral("downloadModel"))},
+     .mustShow = {QStringLiteral("Needs Attention"), QString::fromUtf8(kCheckYourInternet), QStringLiteral("downloadModel")},
+     .checkTab = false, .arrivalLimit = std::chrono::seconds(30)},
+    // Again, over a slow connection: the step shows the download going on.
+    {.name = QStringLiteral("setup-engines-downloading"),
+     .reach = {test::meanwhile(QStringLiteral("the hub sends slowly"),
+                               [](test::PloxenOnDesktop& d) { return d.throttleLocalModel(40, std::chrono::milliseconds(500)); }),
+               test::click(QStringLiteral("downloadModel"))},
+     .mustShow = {QStringLiteral("modelSpinner"), QStringLiteral("percent")}, .checkTab = false},
+    // The download went on from where the cut left it; the model is checked and loads in the
+    // real worker, and Continue opens.
+    {.name = QStringLiteral("setup-engines-ready"),
+     .reach = {test::meanwhile(QStringLiteral("the download resumed where it was cut"),
+                               [](test::PloxenOnDesktop& d) {
+                                   const QStringList asked = d.localModelDownloads();
+                                   return asked.size() == 2 && asked.first().endsWith(QStringLiteral("@0"))
+                                       && !asked.last().endsWith(QStringLiteral("@0"));
+                               })},
      .mustShow = {QStringLiteral("modelReady"), QStringLiteral("hint")}, .arrivalLimit = std::chrono::seconds(60)},
     {.name = QStringLiteral("setup-discover"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle"), QStringLiteral("nextFeature")}},
@@ -40,15 +71,39 @@ const QList<test::PageSpec> kSetupPhases{
      .mustShow = {QStringLiteral("celebrationCheck"), QStringLiteral("celebrationSubtitle")}, .closesOnEscape = true},
 };
 
+// A bare desktop, as a fresh session often is: no sound server, the accessibility switch off, no
+// secret service, the trigger key taken by another client. Each check says what is missing and
+// how to fix it; the request button turns the accessibility switch on.
+const QList<test::PageSpec> kBareDesktopPhases{
+    {.name = QStringLiteral("setup-permissions-pending"), .reach = {test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("Accessibility: Pending"), QStringLiteral("Hotkeys: Pending"), QStringLiteral("Microphone: Pending"),
+                  QStringLiteral("Secure storage: Unavailable"), QStringLiteral("Turn On Accessibility")}},
+    {.name = QStringLiteral("setup-permissions-accessibility-on"), .reach = {test::click(QStringLiteral("Turn On Accessibility"))},
+     .mustShow = {QStringLiteral("Accessibility: Granted"), QStringLiteral("Hotkeys: Granted"), QStringLiteral("Microphone: Pending"),
+                  QStringLiteral("Open Sound Settings")},
+     .closesOnEscape = true},
+};
+
 class SetupFlowPages : public ::testing::TestWithParam<test::PageLook> {};
 
 TEST_P(SetupFlowPages, EachPhaseLooksRightAndWalksWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
     check.firstLaunch = true;
-    // The speech model is on disk and the local models are on the loopback hub.
-    check.prepare = [](test::PloxenOnDesktop& desktop) { return desktop.installTinyModel() && desktop.serveTinyLocalModel(); };
+    // The speech model is on disk, the local models are on the loopback hub, the keyring is open.
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        return desktop.installTinyModel() && desktop.serveTinyLocalModel() && desktop.startKeyring();
+    };
     const QStringList faults = check.run(kSetupPhases);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(SetupFlowPages, OnABareDesktopEachMissingPieceIsToldWithItsFix)
+{
+    test::PageCheck check(GetParam(), test::DesktopParts{.soundServer = false, .accessibilityOn = false});
+    check.firstLaunch = true;
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return desktop.grabTriggerKeyElsewhere(); };
+    const QStringList faults = check.run(kBareDesktopPhases);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <optional>
 
 namespace ploxen::test {
@@ -23,6 +24,9 @@ struct HubFile {
     std::optional<QByteArray> publishedBytes;
     bool cutOffNext = false;
     int status = 0;
+    // A slow connection: the bytes go in this many pieces, `interval` apart.
+    int pieces = 1;
+    std::chrono::milliseconds interval{0};
 };
 
 using Response = FakeHttpServer::Response;
@@ -83,6 +87,15 @@ struct FakeModelHub::State {
             return Response::dropMidBody(from > 0 ? 206 : 200, rest, rest.size() / 2);
         }
         Response response = Response::text(from > 0 ? 206 : 200, rest, "application/octet-stream");
+        if (file.pieces > 1 && rest.size() > 1) {
+            const qsizetype piece = (rest.size() + file.pieces - 1) / file.pieces;
+            for (qsizetype at = 0; at < rest.size(); at += piece)
+                response.chunks.append(rest.mid(at, piece));
+            response.body.clear();
+            response.chunkInterval = file.interval;
+            response.framing = Response::StreamFraming::CloseDelimited;
+            response.withHeader("Content-Length", QByteArray::number(rest.size()));
+        }
         if (from > 0)
             response.withHeader("Content-Range", "bytes " + QByteArray::number(from) + "-"
                                                      + QByteArray::number(file.content.size() - 1) + "/"
@@ -158,6 +171,14 @@ void FakeModelHub::setDownloadStatus(const QString& repository, const QString& p
 {
     QMutexLocker locker(&state_->lock);
     state_->repositories[repository][path].status = status;
+}
+
+void FakeModelHub::throttle(const QString& repository, const QString& path, int pieces, std::chrono::milliseconds interval)
+{
+    QMutexLocker locker(&state_->lock);
+    HubFile& file = state_->repositories[repository][path];
+    file.pieces = std::max(1, pieces);
+    file.interval = interval;
 }
 
 void FakeModelHub::setListingStatus(int status)

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 namespace ploxen::test {
@@ -49,6 +50,8 @@ public:
     void cutOffNextDownload(const QString& repository, const QString& path);
     // Every download of the file answers `status` with a short body (0: serve the file again).
     void setDownloadStatus(const QString& repository, const QString& path, int status);
+    // Downloads of the file go slowly: in `pieces` pieces, `interval` apart (1: at once again).
+    void throttle(const QString& repository, const QString& path, int pieces, std::chrono::milliseconds interval);
     // The listing answers `status` (200: the listing).
     void setListingStatus(int status);
     // Downloads answer 302 to "http://localhost:<port>/content/<repository>/<path>", which serves

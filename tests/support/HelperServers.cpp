@@ -69,11 +69,11 @@ void HelperServer::stop()
     process_.reset();
 }
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(const QProcessEnvironment& environment)
 {
     if (!launch(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
-                QProcessEnvironment::systemEnvironment()))
+                environment))
         return;
     QByteArray out;
     const bool printed = waitFor(

@@ -35,10 +35,11 @@ protected:
 
 // `dbus-daemon --session` on a private address. `address()` is what DBUS_SESSION_BUS_ADDRESS
 // should hold for programs started against it; connect in-process with
-// QDBusConnection::connectToBus(address(), name).
+// QDBusConnection::connectToBus(address(), name). The services it starts (the accessibility bus,
+// dconf) run in `environment`: give it a home of its own to keep their settings there.
 class PrivateSessionBus : public HelperServer {
 public:
-    PrivateSessionBus();
+    explicit PrivateSessionBus(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     ~PrivateSessionBus() override;
     const QString& address() const { return address_; }
 

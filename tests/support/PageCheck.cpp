@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace std::chrono_literals;
@@ -51,6 +52,15 @@ QString pathOf(const UiWindow& window, const UiItem& item)
     return key.left(key.indexOf(QLatin1Char('@')));
 }
 
+// A page's mark shows: something named so, or a text that reads so.
+bool showsMark(const UiWindow& window, const QString& mark)
+{
+    if (!window.showing(mark).isEmpty())
+        return true;
+    return std::any_of(window.items.begin(), window.items.end(),
+                       [&](const UiItem& item) { return item.kind == QLatin1String("text") && item.text == mark && window.shows(item); });
+}
+
 bool namedAs(const UiItem& item, const QString& name)
 {
     return matchesName(name, item.accessibleName) || matchesName(name, item.name);
@@ -83,6 +93,11 @@ PageStep triggerKeyPress()
     return {PageStep::Kind::triggerKey, {}};
 }
 
+PageStep meanwhile(const QString& what, std::function<bool(PloxenOnDesktop&)> action)
+{
+    return {PageStep::Kind::meanwhile, what, std::move(action)};
+}
+
 QList<PageLook> pageLooks()
 {
     return {{QSize(1280, 800), false}, {QSize(1280, 800), true}, {QSize(1024, 768), false}, {QSize(1024, 768), true}};
@@ -94,8 +109,13 @@ QString pageLookLabel(const PageLook& look)
 }
 
 PageCheck::PageCheck(PageLook look)
+    : PageCheck(look, DesktopParts{})
+{
+}
+
+PageCheck::PageCheck(PageLook look, const DesktopParts& parts)
     : look_(look)
-    , desktop_(std::make_unique<PloxenOnDesktop>(look.screen))
+    , desktop_(std::make_unique<PloxenOnDesktop>(look.screen, parts))
 {
 }
 
@@ -211,15 +231,23 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
         if (desktop.triggerKey(true) && desktop.triggerKey(false))
             return true;
         break;
+    case PageStep::Kind::meanwhile:
+        if (step.action && step.action(desktop))
+            return true;
+        error = step.text + QStringLiteral(": did not happen");
+        return false;
     case PageStep::Kind::click: {
         // Clicked once it stands still (a sliding or growing control would take the click
-        // elsewhere): the same place in two looks in a row.
+        // elsewhere): the same place in two looks in a row, with no popup layer over it (a modal
+        // closing a moment ago still dims the window and takes clicks while it fades out).
         std::optional<QPoint> target;
         std::optional<QPoint> previous;
+        bool covered = false;
         waitUntil(
             [&] {
                 previous = target;
                 target.reset();
+                covered = false;
                 const auto snapshot = inspect();
                 if (!snapshot)
                     return false;
@@ -235,8 +263,10 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
                     const auto found = w->showing(step.text);
                     if (!found.isEmpty()) {
                         // The topmost match: the last in painting order.
-                        target = w->client.topLeft() + w->visibleRect(*found.last()).center().toPoint();
-                        if (target == previous)
+                        const QPointF inWindow = w->visibleRect(*found.last()).center();
+                        target = w->client.topLeft() + inWindow.toPoint();
+                        covered = w->coveredAt(*found.last(), inWindow);
+                        if (target == previous && !covered)
                             return true;
                         pause(100ms);
                         return false;
@@ -247,6 +277,10 @@ bool PageCheck::perform(const PageStep& step, const QString& window, QString& er
             8s);
         if (!target) {
             error = QStringLiteral("nothing named \"%1\" shows to click").arg(step.text);
+            return false;
+        }
+        if (covered) {
+            error = QStringLiteral("\"%1\" stays under a popup layer that would take the click").arg(step.text);
             return false;
         }
         if (desktop.clickAt(*target))
@@ -434,7 +468,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
             [&] {
                 const auto now = inspect();
                 const UiWindow* seen = now ? now->window(page.window) : nullptr;
-                return seen && !seen->showing(page.mustShow.first()).isEmpty();
+                return seen && showsMark(*seen, page.mustShow.first());
             },
             page.arrivalLimit);
     }
@@ -447,7 +481,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
         return;
     }
     for (const QString& name : page.mustShow) {
-        if (window->showing(name).isEmpty())
+        if (!showsMark(*window, name))
             faults << prefix + QStringLiteral("\"%1\" does not show").arg(name);
     }
     if (!window->screen.isEmpty() && !window->frame.isEmpty() && !window->screen.contains(window->frame))
@@ -470,7 +504,7 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
             [&] {
                 const auto now = inspect();
                 const UiWindow* seen = now ? now->window(page.window) : nullptr;
-                return seen && seen->showing(page.mustShow.first()).isEmpty();
+                return seen && !showsMark(*seen, page.mustShow.first());
             },
             4s);
         if (!closed)

@@ -34,24 +34,29 @@
 namespace ploxen::test {
 
 class PloxenOnDesktop;
+struct DesktopParts;
 
 // One way a user moves: a tray menu entry, a click on what shows under a name (accessible name
 // or object name), a key (an xdotool key name such as "Escape" or "ctrl+f"), typed text, a press
-// and release of the trigger key.
+// and release of the trigger key; or what the world does meanwhile (a server stops answering),
+// named by `text`.
 struct PageStep {
-    enum class Kind { trayMenu, click, key, type, triggerKey } kind = Kind::click;
+    enum class Kind { trayMenu, click, key, type, triggerKey, meanwhile } kind = Kind::click;
     QString text;
+    std::function<bool(PloxenOnDesktop&)> action = {};
 };
 PageStep trayMenu(const QString& entry);
 PageStep click(const QString& name);
 PageStep key(const QString& keys);
 PageStep typeText(const QString& text);
 PageStep triggerKeyPress();
+// `what` happens on the desktop: `action` does it and says whether it could.
+PageStep meanwhile(const QString& what, std::function<bool(PloxenOnDesktop&)> action);
 
 struct PageSpec {
     QString name;                // in the picture's file name: page-<name>-...
     QList<PageStep> reach;       // from the main window as the previous page left it
-    QStringList mustShow;        // names that must show once there (the first one also says it arrived)
+    QStringList mustShow;        // names (or whole texts) that must show once there (the first one also says it arrived)
     QStringList mayElide;        // object names of texts cut short by design (trailing '*': a prefix)
     QStringList tabOrder;        // names Tab must reach in this order (others may come between)
     bool closesOnEscape = false;  // a popover or modal layer: Escape must close it
@@ -79,6 +84,8 @@ std::string pageLookName(const Info& info)
 class PageCheck {
 public:
     explicit PageCheck(PageLook look);
+    // On a desktop that offers only `parts` (a bare one, see PloxenOnDesktop).
+    PageCheck(PageLook look, const DesktopParts& parts);
     ~PageCheck();
 
     // Runs before the launch, e.g. to store the history the pages show.

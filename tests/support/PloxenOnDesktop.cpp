@@ -77,7 +77,7 @@ QByteArray speechLikeWav(int rate)
     return WavFile::encodePcm16(audio);
 }
 
-PloxenOnDesktop::PloxenOnDesktop(QSize screen, std::chrono::milliseconds microphonePeriod)
+PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
     : screenSize_(screen)
     , busName_(QStringLiteral("ploxen-on-desktop-") + QUuid::createUuid().toString(QUuid::Id128))
 {
@@ -97,19 +97,32 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, std::chrono::milliseconds microph
         fail(QStringLiteral("window manager: ") + windowManager_->whyUnavailable());
         return;
     }
-    bus_ = std::make_unique<PrivateSessionBus>();
+    if (!home_.isValid() || !work_.isValid()) {
+        fail(QStringLiteral("no temporary folder"));
+        return;
+    }
+    environment_ = isolatedPloxenEnvironment(home_.path());
+    if (environment_.isEmpty()) {
+        fail(QStringLiteral("cannot make the isolated home folder"));
+        return;
+    }
+    // The bus's services share the user's home, as in a session: the accessibility switch is kept
+    // in its dconf, so each desktop starts with it off and never changes the test runner's.
+    bus_ = std::make_unique<PrivateSessionBus>(environment_);
     if (!bus_->available()) {
         fail(QStringLiteral("session bus: ") + bus_->whyUnavailable());
         return;
     }
-    sound_ = std::make_unique<PulseAudioServer>();
-    if (!sound_->available()) {
-        fail(QStringLiteral("sound server: ") + sound_->whyUnavailable());
-        return;
-    }
-    if (!sound_->addMicrophone(microphonePeriod)) {
-        fail(sound_->whyUnavailable());
-        return;
+    if (parts.soundServer) {
+        sound_ = std::make_unique<PulseAudioServer>();
+        if (!sound_->available()) {
+            fail(QStringLiteral("sound server: ") + sound_->whyUnavailable());
+            return;
+        }
+        if (!sound_->addMicrophone(parts.microphonePeriod)) {
+            fail(sound_->whyUnavailable());
+            return;
+        }
     }
 
     session_ = QDBusConnection::connectToBus(bus_->address(), busName_);
@@ -121,31 +134,22 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, std::chrono::milliseconds microph
     }
     QDBusMessage enable = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                          QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))});
+    enable.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(parts.accessibilityOn))});
     if (session_.call(enable).type() != QDBusMessage::ReplyMessage) {
-        fail(QStringLiteral("the accessibility bus did not switch on"));
+        fail(QStringLiteral("the accessibility bus did not switch"));
         return;
     }
 
-    if (!home_.isValid() || !work_.isValid()) {
-        fail(QStringLiteral("no temporary folder"));
-        return;
-    }
     // The worker program is found beside the executable.
     binary_ = ploxenUnderOwnPath(work_.path());
     if (binary_.isEmpty() || !QFile::link(inferenceWorkerPath(), workPath(QStringLiteral("ploxen-inference")))) {
         fail(QStringLiteral("build the ploxen and ploxen-inference targets first"));
         return;
     }
-    environment_ = isolatedPloxenEnvironment(home_.path());
-    if (environment_.isEmpty()) {
-        fail(QStringLiteral("cannot make the isolated home folder"));
-        return;
-    }
     environment_.insert(QStringLiteral("DISPLAY"), xvfb_->display());
     environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
-    environment_.insert(QStringLiteral("PULSE_SERVER"), sound_->serverAddress());
+    environment_.insert(QStringLiteral("PULSE_SERVER"), soundServerAddress());
     environment_.remove(QStringLiteral("NO_AT_BRIDGE"));
     available_ = true;
 }
@@ -173,12 +177,18 @@ bool PloxenOnDesktop::fail(const QString& reason)
     return false;
 }
 
+QString PloxenOnDesktop::soundServerAddress() const
+{
+    // Without a server, an address where none listens: a client must not find another one.
+    return sound_ ? sound_->serverAddress() : QStringLiteral("unix:") + workPath(QStringLiteral("no-sound-server"));
+}
+
 QProcessEnvironment PloxenOnDesktop::desktopEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), xvfb_->display());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
-    env.insert(QStringLiteral("PULSE_SERVER"), sound_->serverAddress());
+    env.insert(QStringLiteral("PULSE_SERVER"), soundServerAddress());
     env.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("atspi"));
     env.remove(QStringLiteral("NO_AT_BRIDGE"));
     return env;
@@ -401,6 +411,40 @@ bool PloxenOnDesktop::installTinyModel()
     return true;
 }
 
+namespace {
+const QString kTinyLocalModelRepository = QStringLiteral("test-org/Tiny-Instruct-GGUF");
+const QString kTinyLocalModelFile = QStringLiteral("tiny-q4_k_m.gguf");
+}  // namespace
+
+bool PloxenOnDesktop::setLocalModelStatus(int status)
+{
+    if (!modelHub_)
+        return fail(QStringLiteral("no local model is served"));
+    modelHub_->setDownloadStatus(kTinyLocalModelRepository, kTinyLocalModelFile, status);
+    return true;
+}
+
+bool PloxenOnDesktop::cutOffNextLocalModelDownload()
+{
+    if (!modelHub_)
+        return fail(QStringLiteral("no local model is served"));
+    modelHub_->cutOffNextDownload(kTinyLocalModelRepository, kTinyLocalModelFile);
+    return true;
+}
+
+bool PloxenOnDesktop::throttleLocalModel(int pieces, std::chrono::milliseconds interval)
+{
+    if (!modelHub_)
+        return fail(QStringLiteral("no local model is served"));
+    modelHub_->throttle(kTinyLocalModelRepository, kTinyLocalModelFile, pieces, interval);
+    return true;
+}
+
+QStringList PloxenOnDesktop::localModelDownloads() const
+{
+    return modelHub_ ? modelHub_->downloads() : QStringList();
+}
+
 bool PloxenOnDesktop::serveTinyLocalModel()
 {
     if (!llamaCppInstalled())
@@ -410,8 +454,8 @@ bool PloxenOnDesktop::serveTinyLocalModel()
     if (!writeTinyGgufModel(tinyPath) || !tinyFile.open(QIODevice::ReadOnly))
         return fail(tinyGgufUnavailableReason());
     const QByteArray tiny = tinyFile.readAll();
-    const QString repository = QStringLiteral("test-org/Tiny-Instruct-GGUF");
-    const QString fileName = QStringLiteral("tiny-q4_k_m.gguf");
+    const QString& repository = kTinyLocalModelRepository;
+    const QString& fileName = kTinyLocalModelFile;
     modelHub_ = std::make_unique<FakeModelHub>();
     modelHub_->addFile(repository, fileName, tiny);
     modelHub_->setRedirectsDownloads(true);
@@ -475,12 +519,8 @@ void PloxenOnDesktop::enableAutomation()
     environment_.insert(QAAutomationHooks::kURLTokenFileVariable, automationTokenPath());
 }
 
-bool PloxenOnDesktop::prepareSignIn()
+bool PloxenOnDesktop::startKeyring()
 {
-    if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
-        return fail(reason);
-    if (!backend_.start())
-        return fail(backend_.errorString());
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     if (daemon.isEmpty())
         return fail(QStringLiteral("gnome-keyring-daemon is not installed (scripts/bootstrap installs it)"));
@@ -495,6 +535,17 @@ bool PloxenOnDesktop::prepareSignIn()
     keyring_.closeWriteChannel();
     if (!waitUntil([&] { return session_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")); }, 10s))
         return fail(QStringLiteral("gnome-keyring did not offer the Secret Service: ") + QString::fromUtf8(keyring_.readAll()));
+    return true;
+}
+
+bool PloxenOnDesktop::prepareSignIn()
+{
+    if (const QString reason = FakeHttpServer::tlsUnavailableReason(); !reason.isEmpty())
+        return fail(reason);
+    if (!backend_.start())
+        return fail(backend_.errorString());
+    if (!startKeyring())
+        return false;
 
     const QString certificates = workPath(QStringLiteral("backend-ca.pem"));
     const QString bin = workPath(QStringLiteral("bin"));
@@ -672,7 +723,13 @@ bool PloxenOnDesktop::play(const QString& wavPath)
 
 QString PloxenOnDesktop::pactl(const QStringList& arguments) const
 {
-    return sound_->pactl(arguments);
+    return sound_ ? sound_->pactl(arguments) : QString();
+}
+
+bool PloxenOnDesktop::grabTriggerKeyElsewhere()
+{
+    foreignGrab_ = std::make_unique<ForeignKeyGrab>(xvfb_->display(), 105);
+    return foreignGrab_->held() || fail(QStringLiteral("another client could not take the trigger key"));
 }
 
 bool PloxenOnDesktop::startTray()

@@ -3,8 +3,10 @@
 // The real `ploxen` on a headless desktop of its own, for the end-to-end tests and the whole-road
 // benchmark: Xvfb with openbox, a private session bus with its accessibility bus switched on, a
 // PulseAudio server whose null sink's monitor is the default microphone, and a GTK text field
-// (zenity --entry) in front as the place the user types. Every step answers whether it worked;
-// `error()` says why not. Servers and programs stop when the object goes away.
+// (zenity --entry) in front as the place the user types. A bare desktop (`DesktopParts`) lacks the
+// sound server or the accessibility switch. Every step answers whether it worked; `error()` says
+// why not. Servers and programs stop when the object goes away; the bus's services keep their
+// settings in the desktop's own home, never the test runner's.
 
 #include "support/FakeSupabaseBackend.h"
 #include "support/HelperServers.h"
@@ -38,14 +40,27 @@ class AtspiAccessibility;
 namespace ploxen::test {
 
 class FakeModelHub;
+class ForeignKeyGrab;
+
+// What the desktop offers besides the X server, the window manager and the session bus; a fresh
+// session often lacks both.
+struct DesktopParts {
+    // A PulseAudio server whose null sink's monitor is the microphone; without it no sound server
+    // runs at all.
+    bool soundServer = true;
+    // The accessibility bus switched on (org.a11y.Status.IsEnabled); off, as a session starts
+    // without an assistive technology.
+    bool accessibilityOn = true;
+    // The steps in which the microphone delivers audio (PulseAudioServer::addMicrophone): a sound
+    // card's 10 ms where the time to the first audio or the microphone's own cost is measured (the
+    // benchmarks), 50 ms for the tests, which measure neither.
+    std::chrono::milliseconds microphonePeriod = std::chrono::milliseconds(50);
+};
 
 class PloxenOnDesktop {
 public:
-    // `screen`: the size of the virtual screen. `microphonePeriod`: the steps in which the
-    // microphone delivers audio (PulseAudioServer::addMicrophone): a sound card's 10 ms where the
-    // time to the first audio or the microphone's own cost is measured (the benchmarks), 50 ms for
-    // the tests, which measure neither.
-    explicit PloxenOnDesktop(QSize screen = QSize(1280, 800), std::chrono::milliseconds microphonePeriod = std::chrono::milliseconds(50));
+    // `screen`: the size of the virtual screen; `parts`: what else the desktop offers.
+    explicit PloxenOnDesktop(QSize screen = QSize(1280, 800), DesktopParts parts = {});
     ~PloxenOnDesktop();
     PloxenOnDesktop(const PloxenOnDesktop&) = delete;
     PloxenOnDesktop& operator=(const PloxenOnDesktop&) = delete;
@@ -95,6 +110,14 @@ public:
     // catalogue the application reads: the setup downloads it, checks its digest and loads it in
     // the real worker, as it does the published models.
     bool serveTinyLocalModel();
+    // The local model's file on that hub: every download of it answers `status` (0: the file
+    // again), the next one is cut off halfway, or they go slowly (`pieces` pieces, `interval`
+    // apart). False before `serveTinyLocalModel`.
+    bool setLocalModelStatus(int status);
+    bool cutOffNextLocalModelDownload();
+    bool throttleLocalModel(int pieces, std::chrono::milliseconds interval);
+    // Every download of the local model from the hub, as "<file>@<first byte asked for>".
+    QStringList localModelDownloads() const;
     // The user has been through onboarding (so the main window does not reveal itself at launch).
     bool completeOnboarding();
     // After a launch on a fresh home: the first-run setup comes up over the main window and the
@@ -111,6 +134,9 @@ public:
     // Where the running copy writes its automation token, which `openUrl` adds to automation URLs.
     QString automationTokenPath() const { return workPath(QStringLiteral("qa-url-token")); }
 
+    // Before the launch: gnome-keyring offering the Secret Service on the private bus, with an
+    // unlocked login keyring.
+    bool startKeyring();
     // Before the launch: the loopback account backend, a Secret Service on the private bus, and
     // "the browser" (which writes down the address it was asked to open).
     bool prepareSignIn();
@@ -145,6 +171,9 @@ public:
     qint64 ploxenProcessId() const { return ploxen_.processId(); }
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
+    // Another client of the X server takes the trigger key (a passive grab with any modifiers, as
+    // a desktop shortcut has it) and keeps it while this object lives.
+    bool grabTriggerKeyElsewhere();
 
     // --- What the user sees and clicks -----------------------------------------------------------
     // A system tray on the top edge for Ploxen's status icon; start it before Ploxen.
@@ -194,6 +223,7 @@ private:
 
     bool fail(const QString& reason);
     QProcessEnvironment desktopEnvironment() const;
+    QString soundServerAddress() const;
     bool run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
 
     bool available_ = false;
@@ -207,6 +237,7 @@ private:
     std::unique_ptr<ClipboardManager> clipboardManager_;
     QString busName_;
     QDBusConnection session_{QString()};
+    std::unique_ptr<ForeignKeyGrab> foreignGrab_;
     std::unique_ptr<AtspiAccessibility> ax_;
     // The GTK field's entry once found.
     mutable std::optional<AccessibleElement> field_;

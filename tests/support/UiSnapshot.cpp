@@ -131,6 +131,18 @@ bool UiWindow::shows(const UiItem& item) const
     return !visibleRect(item).isEmpty();
 }
 
+bool UiWindow::coveredAt(const UiItem& item, QPointF point) const
+{
+    // The layer's own children are the popups and their dimmings, painted in order after
+    // everything else; invisible ones are not described at all, transparent ones still take input.
+    for (const UiItem& other : items) {
+        if (other.index > item.index && other.parent >= 0 && other.parent < items.size() && items[other.parent].overlay
+            && !descends(item, other) && other.rect.contains(point))
+            return true;
+    }
+    return false;
+}
+
 QList<const UiItem*> UiWindow::showing(const QString& name) const
 {
     QList<const UiItem*> found;

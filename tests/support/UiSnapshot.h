@@ -60,6 +60,10 @@ struct UiWindow {
     // every clipping parent. Empty when it cannot be seen (transparent, scrolled away).
     QRectF visibleRect(const UiItem& item, bool painted = false) const;
     bool shows(const UiItem& item) const;
+    // Whether the popup layer has something painted above `item` at `point` (window coordinates):
+    // another popup, or the dimming of a modal one, which stays and takes every click while the
+    // popup fades out. A click there does not reach `item`.
+    bool coveredAt(const UiItem& item, QPointF point) const;
     // Items that show and whose accessible name or object name is `name` (a trailing '*' matches
     // a beginning).
     QList<const UiItem*> showing(const QString& name) const;

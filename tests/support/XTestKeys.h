@@ -9,4 +9,21 @@ namespace ploxen::test {
 // start first). False when the display cannot be opened or has no XTest.
 bool sendXTestKey(const QString& display, unsigned keycode, bool down);
 
+// Another client of the X server `display` holding a passive grab of `keycode` with any
+// modifiers, as a desktop shortcut does, for as long as the object lives.
+class ForeignKeyGrab {
+public:
+    ForeignKeyGrab(const QString& display, unsigned keycode);
+    ~ForeignKeyGrab();
+    ForeignKeyGrab(const ForeignKeyGrab&) = delete;
+    ForeignKeyGrab& operator=(const ForeignKeyGrab&) = delete;
+    // False when the display could not be opened or the key was held by someone else already.
+    bool held() const { return held_; }
+
+private:
+    void* connection_ = nullptr;
+    unsigned keycode_ = 0;
+    bool held_ = false;
+};
+
 }  // namespace ploxen::test

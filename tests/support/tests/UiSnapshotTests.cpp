@@ -114,6 +114,43 @@ TEST(LayoutSnapshot, TellsFocusAndTabStopsAndFindsItemsByName)
     EXPECT_EQ(stops, 2);
 }
 
+// Whether a click on the button named "target" reaches it, or a popup layer takes it.
+struct CoverCase {
+    const char* name;
+    const char* qml;
+    bool covered;
+};
+
+const CoverCase kCoverCases[] = {
+    {"NoPopup", R"(Button { objectName: "target"; x: 300; y: 250; text: "Go" })", false},
+    // Closed a moment ago: the modal's dimming stays over the window until its fade has ended.
+    {"AModalPopupFadingOut", R"(Button { objectName: "target"; x: 300; y: 250; text: "Go" }
+        Popup { modal: true; width: 100; height: 50
+                exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 60000 } }
+                Component.onCompleted: { open(); close() } })", true},
+    {"InsideAnOpenModalPopup", R"(Popup { modal: true; visible: true; width: 200; height: 100
+        Button { objectName: "target"; text: "Go" } })", false},
+    {"ANonModalPopupElsewhere", R"(Button { objectName: "target"; x: 300; y: 250; text: "Go" }
+        Popup { visible: true; width: 100; height: 50 })", false},
+};
+
+class PopupLayerCover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(PopupLayerCover, TellsWhetherAClickReachesTheControl)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    std::unique_ptr<QObject> keep;
+    const auto window = describeScene(engine, GetParam().qml, keep);
+    ASSERT_TRUE(window);
+    const QList<const test::UiItem*> found = window->showing(QStringLiteral("target"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(window->coveredAt(*found.first(), window->visibleRect(*found.first()).center()), GetParam().covered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PopupLayerCover, ::testing::ValuesIn(kCoverCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LayoutSnapshot, QmlWarningsAreFoundInALog)
 {
     const QString log = QStringLiteral(

@@ -57,8 +57,8 @@ Rectangle {
                 objectName: "status"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: row.status
-                // A screen reader names the row's state by its word ("Granted", "Received").
-                Accessible.name: text
+                // A screen reader names the check with its state ("Microphone: Pending").
+                Accessible.name: row.title + ": " + text
                 color: row.good ? Theme.ploxenGreen : (row.bad ? Theme.ploxenRed : Theme.ploxenTextMuted)
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
