@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <functional>
 
@@ -158,6 +160,30 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
             QMetaObject::invokeMethod(shown.named("primaryButton"), "clicked");
         }
         EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    Theme::shared().setLightMode(false);
+}
+
+// The dots of the other phases show on the card in either look.
+TEST(OnboardingViewsQml, ThePhaseDotsShowOnTheCardInBothLooks)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        ReadyEngines engines;
+        OnboardingV2View flow(setupServices(scheduler, engines, true));
+        Shown shown(QStringLiteral("OnboardingV2View.qml"), &flow, look.size);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        const QList<QQuickItem*> dots = shown.items(QStringLiteral("phaseDot"));
+        ASSERT_EQ(dots.size(), OnboardingV2Phases::kCount);
+        const QImage picture = shown.window.grabWindow();
+        // A phase ahead: its dot's middle against the card 8 points below it.
+        QQuickItem* ahead = dots[3];
+        const QPoint middle = ahead->mapToScene(QPointF(ahead->width() / 2, ahead->height() / 2)).toPoint();
+        const double dot = picture.pixelColor(middle).lightnessF();
+        const double card = picture.pixelColor(middle + QPoint(0, 8)).lightnessF();
+        EXPECT_GT(std::abs(dot - card), 0.08) << (look.light ? "light" : "dark") << ": dot " << dot << ", card " << card;
     }
     Theme::shared().setLightMode(false);
 }

@@ -73,11 +73,15 @@ Item {
         Repeater {
             model: 6
             Rectangle {
+                objectName: "phaseDot"
                 anchors.verticalCenter: parent.verticalCenter
                 width: index === root.page.phase ? 8 : 6
                 height: width
                 radius: width / 2
-                color: index === root.page.phase ? Theme.ploxenAccent : Qt.rgba(1, 1, 1, 0.15)
+                // The other phases' dots: a faint tint of the text colour, which shows on the card
+                // in either look (white would vanish on the light card).
+                color: index === root.page.phase ? Theme.ploxenAccent
+                                                 : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.15) : Qt.rgba(1, 1, 1, 0.15))
                 Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutBack } }
             }
         }
