@@ -1,18 +1,34 @@
 // A new user's first-run setup on the real application (see support/PageCheck.h): a fresh home,
 // the setup over the main window at launch, every phase reached as the user reaches it (Continue,
-// the trigger key pressed where the setup asks for it, a model's download button while the model
-// hub is busy, cuts the connection and sends slowly, the tour's cards), checked for how it looks
-// and how the keyboard moves through it, on both screen sizes, light and dark; Escape closes the
-// setup. On a bare desktop the permissions step says what is missing.
+// the trigger key taken by another client and then pressed where the setup asks for it, a model's
+// download button while the model hub is busy, cuts the connection and sends slowly, the tour's
+// cards), checked for how it looks and how the keyboard moves through it, on both screen sizes,
+// light and dark; Escape closes the setup. On a bare desktop the permissions step says what is
+// missing.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+
 using namespace ploxen;
 
 namespace {
+
+// The file was asked for from its start once (the download that was cut), and never again from
+// its start after that.
+bool resumedAfterTheCut(const QStringList& downloads)
+{
+    const auto fromStart = [](const QString& download) { return download.endsWith(QStringLiteral("@0")); };
+    const bool resumed = downloads.size() >= 2 && fromStart(downloads.first())
+                         && std::none_of(downloads.begin() + 1, downloads.end(), fromStart);
+    if (!resumed)
+        std::cerr << "downloads of the local model: " << downloads.join(QStringLiteral(", ")).toStdString() << std::endl;
+    return resumed;
+}
 
 const char kCheckYourInternet[] = "Tuskel couldn’t finish downloading this local model. Check your internet and try again.";
 
@@ -21,9 +37,18 @@ const QList<test::PageSpec> kSetupPhases{
     {.name = QStringLiteral("setup-permissions"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("permissionsTitle"), QStringLiteral("Accessibility: Granted"), QStringLiteral("Hotkeys: Granted"),
                   QStringLiteral("Microphone: Granted"), QStringLiteral("Secure storage: Available")}},
-    {.name = QStringLiteral("setup-trigger-key"), .reach = {test::click(QStringLiteral("primaryButton"))},
-     .mustShow = {QStringLiteral("fnSubtitle"), QStringLiteral("fnRow0"), QStringLiteral("fnRow1"), QStringLiteral("fnTestText"),
-                  QStringLiteral("Desktop shortcuts: Free")}},
+    // While a desktop shortcut holds the trigger key, the step names the conflict.
+    {.name = QStringLiteral("setup-trigger-key-taken"),
+     .reach = {test::meanwhile(QStringLiteral("another client takes the trigger key"),
+                               [](test::PloxenOnDesktop& d) { return d.grabTriggerKeyElsewhere(); }),
+               test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("Desktop shortcuts: Used by another shortcut"), QStringLiteral("fnSubtitle")}, .checkTab = false},
+    // The shortcut gone, the step entered again finds the key free.
+    {.name = QStringLiteral("setup-trigger-key"),
+     .reach = {test::meanwhile(QStringLiteral("the other client lets the key go"), [](test::PloxenOnDesktop& d) { return d.releaseTriggerKeyGrab(); }),
+               test::click(QStringLiteral("backButton")), test::click(QStringLiteral("primaryButton"))},
+     .mustShow = {QStringLiteral("Desktop shortcuts: Free"), QStringLiteral("fnSubtitle"), QStringLiteral("fnRow0"), QStringLiteral("fnRow1"),
+                  QStringLiteral("fnTestText")}},
     // The key pressed once, as the phase asks: the test row turns to received.
     {.name = QStringLiteral("setup-trigger-key-pressed"), .reach = {test::triggerKeyPress()}, .mustShow = {QStringLiteral("Key press test: Received")},
      .checkTab = false},
@@ -53,11 +78,7 @@ const QList<test::PageSpec> kSetupPhases{
     // real worker, and Continue opens.
     {.name = QStringLiteral("setup-engines-ready"),
      .reach = {test::meanwhile(QStringLiteral("the download resumed where it was cut"),
-                               [](test::PloxenOnDesktop& d) {
-                                   const QStringList asked = d.localModelDownloads();
-                                   return asked.size() == 2 && asked.first().endsWith(QStringLiteral("@0"))
-                                       && !asked.last().endsWith(QStringLiteral("@0"));
-                               })},
+                               [](test::PloxenOnDesktop& d) { return resumedAfterTheCut(d.localModelDownloads()); })},
      .mustShow = {QStringLiteral("modelReady"), QStringLiteral("hint")}, .arrivalLimit = std::chrono::seconds(60)},
     {.name = QStringLiteral("setup-discover"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("carousel"), QStringLiteral("featureTitle"), QStringLiteral("nextFeature")}},

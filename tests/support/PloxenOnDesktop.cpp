@@ -732,6 +732,14 @@ bool PloxenOnDesktop::grabTriggerKeyElsewhere()
     return foreignGrab_->held() || fail(QStringLiteral("another client could not take the trigger key"));
 }
 
+bool PloxenOnDesktop::releaseTriggerKeyGrab()
+{
+    if (!foreignGrab_)
+        return fail(QStringLiteral("no other client holds the trigger key"));
+    foreignGrab_.reset();
+    return true;
+}
+
 bool PloxenOnDesktop::startTray()
 {
     tray_ = std::make_unique<SystemTray>(xvfb_->display());

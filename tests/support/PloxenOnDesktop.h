@@ -172,8 +172,9 @@ public:
     // Runs `pactl` against this desktop's sound server; its standard output, or an empty text.
     QString pactl(const QStringList& arguments) const;
     // Another client of the X server takes the trigger key (a passive grab with any modifiers, as
-    // a desktop shortcut has it) and keeps it while this object lives.
+    // a desktop shortcut has it) and keeps it while this object lives, or until it lets go.
     bool grabTriggerKeyElsewhere();
+    bool releaseTriggerKeyGrab();
 
     // --- What the user sees and clicks -----------------------------------------------------------
     // A system tray on the top edge for Ploxen's status icon; start it before Ploxen.
