@@ -164,6 +164,27 @@ TEST(OnboardingViewsQml, EverySetupPhaseLoadsAndShowsItsModel)
     Theme::shared().setLightMode(false);
 }
 
+// Each card of the tour shows its own symbol, one the icon font has.
+TEST(OnboardingViewsQml, EachTourCardShowsItsSymbol)
+{
+    const QStringList expected{QStringLiteral("mic.fill"), QStringLiteral("note.text.badge.plus"), QStringLiteral("timer"),
+                               QStringLiteral("person.2.wave.2"), QStringLiteral("app.badge"), QStringLiteral("sparkles"),
+                               QStringLiteral("globe"), QStringLiteral("text.bubble.fill")};
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/onboarding/OnboardingV2Discover.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    ASSERT_EQ(root->property("features").toList().size(), expected.size());
+    for (int card = 0; card < expected.size(); ++card) {
+        root->setProperty("currentIndex", card);
+        QObject* icon = root->findChild<QObject*>(QStringLiteral("featureIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->property("name").toString(), expected[card]) << card;
+        EXPECT_TRUE(icon->property("known").toBool()) << card;
+    }
+}
+
 // The dots of the other phases show on the card in either look.
 TEST(OnboardingViewsQml, ThePhaseDotsShowOnTheCardInBothLooks)
 {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
+import Ploxen.Visuals
 
 // The tour: eight feature cards, one at a time, browsed with two arrows and a row of dots. It
 // never wraps and never moves by itself.
@@ -8,14 +9,14 @@ Item {
     id: root
     property int currentIndex: 0
     readonly property var features: [
-        { title: "Dictation", tagline: "Speak naturally, text appears instantly.", tint: Theme.ploxenBlue },
-        { title: "Notes & Reminders", tagline: "Capture thoughts with a voice command.", tint: Theme.ploxenGreen },
-        { title: "Timers & Focus", tagline: "Start countdowns and work sessions by voice.", tint: Theme.ploxenAccent },
-        { title: "Meeting Recording", tagline: "Automatic transcription and AI summaries.", tint: Theme.ploxenRed },
-        { title: "Voice Commands", tagline: "Control your computer hands-free.", tint: Theme.ploxenGreen },
-        { title: "AI Research", tagline: "Grounded answers with sources.", tint: Theme.ploxenAccent },
-        { title: "Translate & Summarize", tagline: "Instant translation and concise summaries.", tint: Theme.ploxenBlue },
-        { title: "Message Writing", tagline: "Draft and rewrite in any tone.", tint: Theme.ploxenAccent }
+        { icon: "mic.fill", title: "Dictation", tagline: "Speak naturally, text appears instantly.", tint: Theme.ploxenBlue },
+        { icon: "note.text.badge.plus", title: "Notes & Reminders", tagline: "Capture thoughts with a voice command.", tint: Theme.ploxenGreen },
+        { icon: "timer", title: "Timers & Focus", tagline: "Start countdowns and work sessions by voice.", tint: Theme.ploxenAccent },
+        { icon: "person.2.wave.2", title: "Meeting Recording", tagline: "Automatic transcription and AI summaries.", tint: Theme.ploxenRed },
+        { icon: "app.badge", title: "Voice Commands", tagline: "Control your computer hands-free.", tint: Theme.ploxenGreen },
+        { icon: "sparkles", title: "AI Research", tagline: "Grounded answers with sources.", tint: Theme.ploxenAccent },
+        { icon: "globe", title: "Translate & Summarize", tagline: "Instant translation and concise summaries.", tint: Theme.ploxenBlue },
+        { icon: "text.bubble.fill", title: "Message Writing", tagline: "Draft and rewrite in any tone.", tint: Theme.ploxenAccent }
     ]
 
     component Arrow: AbstractButton {
@@ -78,12 +79,14 @@ Item {
                     color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
                     border.width: 1.5
                     border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.5)
-                    Text {
+                    // The card's symbol in its first colour (the software renderer fills no glyph
+                    // with a gradient).
+                    Symbol {
+                        objectName: "featureIcon"
                         anchors.centerIn: parent
-                        text: root.features[root.currentIndex].title.charAt(0)
+                        name: root.features[root.currentIndex].icon
+                        pointSize: 40
                         color: parent.tint
-                        font.pixelSize: 44
-                        font.weight: Font.Light
                     }
                 }
                 Text {
