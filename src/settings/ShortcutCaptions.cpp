@@ -25,6 +25,9 @@ QString otherSide(const QString& caption)
     return {};
 }
 
+// A modifier held with `trigger`, named by the other side when it is a key of the same kind.
+QString modifierCaption(const QString& trigger, HotkeyType modifier);
+
 }  // namespace
 
 QString key(HotkeyType key)
@@ -44,13 +47,8 @@ QString binding(const ShortcutBinding& binding)
     const QString trigger = key(binding.hotkey);
     QStringList parts{trigger};
     const auto add = [&](bool held, HotkeyType modifier) {
-        if (!held || modifier == binding.hotkey)
-            return;
-        QString caption = key(modifier);
-        const QString other = otherSide(trigger);
-        if (!other.isEmpty() && other.endsWith(QLatin1Char(' ') + caption))
-            caption = other;
-        parts << caption;
+        if (held && modifier != binding.hotkey)
+            parts << modifierCaption(trigger, modifier);
     };
     add(binding.withControl, HotkeyType::control);
     add(binding.withOption, HotkeyType::option);
@@ -58,6 +56,22 @@ QString binding(const ShortcutBinding& binding)
     add(binding.withCommand, HotkeyType::command);
     return parts.join(QLatin1Char('+'));
 }
+
+QString chord(const QString& triggerCaption, HotkeyType modifier)
+{
+    return triggerCaption + QStringLiteral(" + ") + modifierCaption(triggerCaption, modifier);
+}
+
+namespace {
+
+QString modifierCaption(const QString& trigger, HotkeyType modifier)
+{
+    const QString caption = key(modifier);
+    const QString other = otherSide(trigger);
+    return !other.isEmpty() && other.endsWith(QLatin1Char(' ') + caption) ? other : caption;
+}
+
+}  // namespace
 
 QString action(ShortcutAction action)
 {

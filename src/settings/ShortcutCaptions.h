@@ -21,6 +21,10 @@ QString key(HotkeyType key);
 // reads "Right Ctrl+Left Ctrl".
 QString binding(const ShortcutBinding& binding);
 
+// A trigger key held with one modifier, as the onboarding names a chord: "Right Ctrl + Left Ctrl",
+// "Right Alt + Ctrl", "Right Ctrl + Shift" (the same side rule as `binding`).
+QString chord(const QString& triggerCaption, HotkeyType modifier);
+
 // The caption of the binding the key engine uses for `action`: the bindings it was last given
 // (setCurrentBindings), or the defaults before that. Main thread.
 QString action(ShortcutAction action);

@@ -42,6 +42,14 @@ TEST_F(ShortcutCaptionsTest, ABindingNamesItsKeysAsThisKeyboardHasThem)
         EXPECT_EQ(ShortcutCaptions::binding(c.binding), QString::fromLatin1(c.caption)) << c.caption;
 }
 
+TEST_F(ShortcutCaptionsTest, AChordNamesTheOtherKeyOfTheTriggersKindByItsSide)
+{
+    EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Right Ctrl"), HotkeyType::control), QStringLiteral("Right Ctrl + Left Ctrl"));
+    EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Right Ctrl"), HotkeyType::shift), QStringLiteral("Right Ctrl + Shift"));
+    EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Right Alt"), HotkeyType::control), QStringLiteral("Right Alt + Ctrl"));
+    EXPECT_EQ(ShortcutCaptions::chord(QStringLiteral("Fn"), HotkeyType::control), QStringLiteral("Fn + Ctrl"));
+}
+
 TEST_F(ShortcutCaptionsTest, ActionsFollowTheBindingsInForceAndTheFnKeyChosen)
 {
     EXPECT_EQ(ShortcutCaptions::action(ShortcutAction::meetingMode), QStringLiteral("Right Ctrl+Shift"));

@@ -194,6 +194,15 @@ TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)
     EXPECT_EQ(desktop.verification, Verification::idle);
 }
 
+TEST_F(OnboardingV2ViewTests, TheChordsNameTheOtherCtrlKeyBesideARightCtrlTrigger)
+{
+    OnboardingV2View::Services services = desktop.services();
+    services.triggerKeyName = [] { return QStringLiteral("Right Ctrl"); };
+    const OnboardingV2View flow(services);
+    EXPECT_EQ(flow.commandChord(), QStringLiteral("Right Ctrl + Left Ctrl"));
+    EXPECT_EQ(flow.meetingChord(), QStringLiteral("Right Ctrl + Shift"));
+}
+
 TEST_F(OnboardingV2ViewTests, AKeyTakenByAnotherShortcutHoldsTheStepAndAnOlderReadIsDropped)
 {
     desktop.accessibility = desktop.microphone = true;

@@ -1,5 +1,7 @@
 #include "ui/onboarding/guided/OnboardingModal.h"
 
+#include "settings/ShortcutCaptions.h"
+
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -308,6 +310,16 @@ QString OnboardingModal::readinessText() const
     if (!transcription)
         return QStringLiteral("Local transcription is still getting ready.");
     return QStringLiteral("The local model is still getting ready.");
+}
+
+QString OnboardingModal::commandChord() const
+{
+    return ShortcutCaptions::chord(fnKeyName(), HotkeyType::control);
+}
+
+QString OnboardingModal::meetingChord() const
+{
+    return ShortcutCaptions::chord(fnKeyName(), HotkeyType::shift);
 }
 
 }  // namespace ploxen

@@ -44,6 +44,9 @@ class OnboardingModal final : public QObject {
     Q_PROPERTY(QString readinessText READ readinessText NOTIFY changed)
     Q_PROPERTY(QString keyName READ keyName NOTIFY changed)
     Q_PROPERTY(QString fnKeyName READ fnKeyName NOTIFY changed)
+    // The trigger key with Ctrl (commands) and with Shift (meetings), as a chord reads.
+    Q_PROPERTY(QString commandChord READ commandChord NOTIFY changed)
+    Q_PROPERTY(QString meetingChord READ meetingChord NOTIFY changed)
     // The step's self-running demonstration, made afresh each time the step is shown; null for the
     // steps without one.
     Q_PROPERTY(QObject* demo READ demo NOTIFY changed)
@@ -125,6 +128,8 @@ public:
     QString keyName() const { return s_.keyCaption(s_.hotkey()); }
     // The key standing for fn, as the shortcuts name it.
     QString fnKeyName() const { return s_.keyCaption(HotkeyType::fn); }
+    QString commandChord() const;
+    QString meetingChord() const;
     bool hasArmedTimeout() const { return timeout_.isValid(); }
     QObject* demo() const { return demo_; }
     LocalModelsSetupStep* localSetup() const { return localSetup_; }

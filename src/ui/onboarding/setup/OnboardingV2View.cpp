@@ -1,5 +1,7 @@
 #include "ui/onboarding/setup/OnboardingV2View.h"
 
+#include "settings/ShortcutCaptions.h"
+
 #include "platform/Async.h"
 #include "platform/Log.h"
 
@@ -504,6 +506,16 @@ QString OnboardingV2View::fnTestText() const
 bool OnboardingV2View::fnShowsRetry() const
 {
     return fnSettingFree() && s_.verificationState() == HotkeyOnboardingVerificationState::failedConflict;
+}
+
+QString OnboardingV2View::commandChord() const
+{
+    return ShortcutCaptions::chord(fnKeyName(), HotkeyType::control);
+}
+
+QString OnboardingV2View::meetingChord() const
+{
+    return ShortcutCaptions::chord(fnKeyName(), HotkeyType::shift);
 }
 
 }  // namespace ploxen

@@ -72,6 +72,9 @@ class OnboardingV2View final : public QObject {
     Q_PROPERTY(QString requestButtonTitle READ requestButtonTitle NOTIFY changed)
     // Trigger key
     Q_PROPERTY(QString fnKeyName READ fnKeyName NOTIFY changed)
+    // The trigger key with Ctrl (commands) and with Shift (meetings), as a chord reads.
+    Q_PROPERTY(QString commandChord READ commandChord NOTIFY changed)
+    Q_PROPERTY(QString meetingChord READ meetingChord NOTIFY changed)
     Q_PROPERTY(QString fnSubtitle READ fnSubtitle NOTIFY changed)
     Q_PROPERTY(bool fnSettingFree READ fnSettingFree NOTIFY changed)
     Q_PROPERTY(bool fnActionKnown READ fnActionKnown NOTIFY changed)
@@ -176,6 +179,8 @@ public:
     QString requestButtonTitle() const;
 
     QString fnKeyName() const { return s_.triggerKeyName(); }
+    QString commandChord() const;
+    QString meetingChord() const;
     QString fnSubtitle() const;
     bool fnSettingFree() const { return fnSystemAction_ && fnSystemAction_->kind == FnSystemAction::Kind::doNothing; }
     bool fnActionKnown() const { return fnSystemAction_.has_value(); }

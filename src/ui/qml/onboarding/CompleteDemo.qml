@@ -6,6 +6,7 @@ import Ploxen.Theme
 Item {
     id: demo
     property string keyName: "fn"
+    property string commandChord: keyName + " + Ctrl"
     property bool entered: false
     implicitHeight: area.height + message.implicitHeight + 32
     Component.onCompleted: entered = true
@@ -61,7 +62,7 @@ Item {
             objectName: "completeHint"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Press " + demo.keyName + " anywhere to dictate and " + demo.keyName + " + Control for Tuskel commands."
+            text: "Press " + demo.keyName + " anywhere to dictate and " + demo.commandChord + " for Tuskel commands."
             color: Theme.ploxenTextMuted
             font.pixelSize: 15
             font.weight: Font.Medium

@@ -8,6 +8,7 @@ Item {
     id: scene
     required property var demo
     property string keyName: "fn"
+    property string commandChord: keyName + " + Ctrl"
     readonly property var s: demo ? demo.state : ({})
     readonly property string kind: demo ? demo.kind : ""
     readonly property bool textDemo: ["translation", "summarization", "messageWriting"].indexOf(kind) >= 0
@@ -263,7 +264,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
             Text {
-                text: scene.keyName + " + ctrl"
+                text: scene.commandChord
                 color: Theme.ploxenText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

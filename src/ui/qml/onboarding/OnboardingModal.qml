@@ -301,7 +301,7 @@ Item {
                         visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { DemoScene { demo: root.page.demo; keyName: root.page.fnKeyName } }
+                        sourceComponent: Component { DemoScene { demo: root.page.demo; keyName: root.page.fnKeyName; commandChord: root.page.commandChord } }
                     }
                     // Made afresh each time the last step shows, so its entrance plays again.
                     Loader {
@@ -310,7 +310,7 @@ Item {
                         visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { CompleteDemo { keyName: root.page.fnKeyName } }
+                        sourceComponent: Component { CompleteDemo { keyName: root.page.fnKeyName; commandChord: root.page.commandChord } }
                     }
                 }
             }

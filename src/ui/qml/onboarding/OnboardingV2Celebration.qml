@@ -6,6 +6,8 @@ import Ploxen.Theme
 Item {
     id: root
     property string keyName: "fn"
+    property string commandChord: keyName + " + Ctrl"
+    property string meetingChord: keyName + " + Shift"
     property bool shown: false
     Component.onCompleted: shown = true
 
@@ -77,8 +79,8 @@ Item {
             Repeater {
                 model: [
                     { keys: root.keyName, action: "Dictate" },
-                    { keys: root.keyName + " + ctrl", action: "Commands" },
-                    { keys: root.keyName + " + shift", action: "Meeting" }
+                    { keys: root.commandChord, action: "Commands" },
+                    { keys: root.meetingChord, action: "Meeting" }
                 ]
                 Rectangle {
                     width: pillRow.implicitWidth + 24
