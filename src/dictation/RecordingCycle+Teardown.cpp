@@ -37,7 +37,11 @@ void cancelTask(std::optional<TaskHandle>& task)
 
 bool RecordingCycle::hasActiveAIPresentationState() const
 {
-    return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden());
+    // A hidden pill is AI presentation only while the notch holds the screen in its place. Hidden
+    // with nothing shown instead (the launch intro's hold on a desktop without a notch), it has
+    // nothing to end, and tearing it down would bring the resting pill out on an Escape meant for
+    // a popover.
+    return hasAIPresentationWork() || (ready() && ui().isAIPresentationHidden() && ui().isNotchCompactVisible());
 }
 
 bool RecordingCycle::hasAIPresentationWork() const

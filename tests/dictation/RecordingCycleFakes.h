@@ -167,6 +167,8 @@ struct PresentationFake : RecordingCyclePresentation {
     bool aiPresentationHidden = false;
     bool transientResult = false;
     bool researchPanelVisible = false;
+    // The notch shows its compact presentation in the pill's place.
+    bool notchCompactVisible = false;
     std::function<void()> bannerAction;
     std::function<void(const QString&)> pickerSelection;
     std::function<void()> notePreviewOpen;
@@ -199,6 +201,7 @@ struct PresentationFake : RecordingCyclePresentation {
     void hideNotch(bool force) override;
     void handAIPresentationToOverlay(const QString& phase, const std::optional<QUuid>&) override;
     bool isResearchPanelVisible() const override { return researchPanelVisible; }
+    bool isNotchCompactVisible() const override { return notchCompactVisible; }
     void closeResearchPanel(bool animated) override;
     void triggerConfirmationPoof() override { j.add(QStringLiteral("Pill.poof")); }
     void showNotePreview(const QString& text, const std::optional<QUuid>& noteId, double seconds,

@@ -113,12 +113,19 @@ TEST(RecordingCycleKeyMonitors, AnEscapeThatEndsNothingStillReachesTheWindow)
         {"nothing active", [](RecordingCycleHarness& h) { h.state.overlayCompletionState = OverlayCompletionState::finished; }, false,
          true},
         {"no dictation yet since launch", [](RecordingCycleHarness&) {}, false, true},
-        {"the pill's AI presentation hidden at idle",
+        {"the pill's AI presentation hidden at idle with the notch in its place",
+         [](RecordingCycleHarness& h) {
+             h.state.overlayCompletionState = OverlayCompletionState::finished;
+             h.presentation.aiPresentationHidden = true;
+             h.presentation.notchCompactVisible = true;
+         },
+         false, false},
+        {"the pill hidden at idle with nothing in its place",
          [](RecordingCycleHarness& h) {
              h.state.overlayCompletionState = OverlayCompletionState::finished;
              h.presentation.aiPresentationHidden = true;
          },
-         false, false},
+         false, true},
         {"a cycle's completion pending",
          [](RecordingCycleHarness& h) { h.state.currentDictationCycleID = DictationCycleID(); }, true, false},
         {"a result showing",
