@@ -1,5 +1,7 @@
 #include "ui/home/HomeHistoryPolicy.h"
 
+#include "ui/theme/CountText.h"
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -28,7 +30,7 @@ bool showsFade(int total, bool expanded)
 
 QString metaLine(qint64 words, const QDateTime& when, const QDateTime& now, const QLocale& locale)
 {
-    return QStringLiteral("%1 words • %2").arg(words).arg(relativeTime(when, now, locale));
+    return countText(words, QStringLiteral("word"), QStringLiteral("words")) + QStringLiteral(" • ") + relativeTime(when, now, locale);
 }
 
 QString relativeTime(const QDateTime& when, const QDateTime& now, const QLocale& locale)

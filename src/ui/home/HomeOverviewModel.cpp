@@ -3,6 +3,7 @@
 #include "records/AppNotifications.h"
 #include "records/LifetimeMetrics.h"
 #include "settings/SettingsStore.h"
+#include "ui/theme/CountText.h"
 
 #include <QPointer>
 
@@ -72,7 +73,8 @@ void HomeOverviewModel::refresh()
         if (e.countsTowardDictationMetrics())
             tracked << e;
     }
-    sessions_ = LifetimeMetrics::formattedCompactMetricCount(tracked.size()) + QStringLiteral(" sessions");
+    sessions_ = countText(LifetimeMetrics::formattedCompactMetricCount(tracked.size()), tracked.size(), QStringLiteral("session"),
+                          QStringLiteral("sessions"));
     if (!s_.accountsAgree()) {
         // Never one account's figures while another account's data is loaded.
         words_ = researchRequests_ = dictationTime_ = timeSaved_ = activeReminders_ = kDash;

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsStore.h"
 #include "ui/home/HomeHistoryPolicy.h"
+#include "ui/theme/CountText.h"
 
 #include <QVariantMap>
 
@@ -40,7 +41,7 @@ QVariantList HistoryContentModel::rows() const
             {QStringLiteral("text"), entry.text},
             {QStringLiteral("age"), HomeHistoryPolicy::relativeTime(entry.timestamp.toDateTime(), now, s_.locale)},
             {QStringLiteral("latency"), QStringLiteral("%1ms").arg(entry.latencyMs)},
-            {QStringLiteral("words"), QStringLiteral("%1 words").arg(entry.originalWordCount())},
+            {QStringLiteral("words"), countText(entry.originalWordCount(), QStringLiteral("word"), QStringLiteral("words"))},
             {QStringLiteral("origin"), entry.isLocal ? QStringLiteral("Local") : QStringLiteral("Cloud")},
             {QStringLiteral("isLocal"), entry.isLocal},
             {QStringLiteral("divider"), i + 1 < listed},

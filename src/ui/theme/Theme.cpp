@@ -1,6 +1,7 @@
 #include "ui/theme/Theme.h"
 
 #include "platform/MainThread.h"
+#include "ui/theme/CountText.h"
 #include "ui/theme/DesignTokens.h"
 #include "ui/theme/PlatformVisuals.h"
 
@@ -80,6 +81,11 @@ QColor Theme::alpha(const QColor& color, double opacity) const
     QColor result = color;
     result.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return result;
+}
+
+QString Theme::countText(double count, const QString& singular, const QString& plural) const
+{
+    return ploxen::countText(qRound64(count), singular, plural);
 }
 
 QVariantMap Theme::spacing()

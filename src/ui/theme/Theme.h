@@ -195,6 +195,8 @@ public:
     Q_INVOKABLE QColor token(const QString& name) const;
     // A colour with its alpha multiplied by `opacity` (QML: Theme.alpha(Theme.ploxenBlue, 0.3)).
     Q_INVOKABLE QColor alpha(const QColor& color, double opacity) const;
+    // A count with its noun, singular for one (QML: Theme.countText(n, "word", "words")).
+    Q_INVOKABLE QString countText(double count, const QString& singular, const QString& plural) const;
 
     ThemeColors* lightColors() const { return lightColors_; }
     ThemeColors* darkColors() const { return darkColors_; }

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
+#include "ui/theme/CountText.h"
 #include "ui/timers/WorkTimerCategories.h"
 #include "ui/timers/WorkTimerTopicSummary.h"
 #include "ui/window/PloxenViewType.h"
@@ -124,7 +125,7 @@ void WorkTimerPageModel::confirmStartTimer(const QString& taskName, const QStrin
 
 QString WorkTimerPageModel::countText() const
 {
-    return QStringLiteral("%1 sessions").arg(sessionCount());
+    return ploxen::countText(sessionCount(), QStringLiteral("session"), QStringLiteral("sessions"));
 }
 
 QVariantList WorkTimerPageModel::weeklyRows() const

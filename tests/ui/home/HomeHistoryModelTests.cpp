@@ -78,6 +78,7 @@ TEST(HomeHistoryPolicy, TheMetaLineGivesTheWordCountAndTheAgeInShortUnits)
     for (const auto& c : cases)
         EXPECT_EQ(HomeHistoryPolicy::relativeTime(kHomeNow.addSecs(-c.ago), kHomeNow, english), QString::fromUtf8(c.age)) << c.ago;
     EXPECT_EQ(HomeHistoryPolicy::metaLine(12, kHomeNow.addSecs(-300), kHomeNow, english), QStringLiteral("12 words • 5 min. ago"));
+    EXPECT_EQ(HomeHistoryPolicy::metaLine(1, kHomeNow.addSecs(-300), kHomeNow, english), QStringLiteral("1 word • 5 min. ago"));
 }
 
 TEST(HomeHistoryModel, ListsFourUntilOpenedAndFollowsTheStore)

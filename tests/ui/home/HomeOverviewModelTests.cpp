@@ -65,7 +65,7 @@ TEST(HomeOverviewModel, WordsTakeTheLargerTotalWhileTimesComeFromThisHistory)
     o.synced = HomeOverviewModel::SyncedUsage{2300, 100};
     o.make();
     // 0.5 minute rounds up; 45 words typed take a minute, so a minute less 0.5 is saved.
-    EXPECT_EQ(o.figures(), (QStringList{"2.3K", "1 sessions", "3", "1m", "1m", "0"}));
+    EXPECT_EQ(o.figures(), (QStringList{"2.3K", "1 session", "3", "1m", "1m", "0"}));
 
     // A reminder added, then done: the figure follows the store.
     ReminderEntry reminder;

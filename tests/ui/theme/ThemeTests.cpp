@@ -96,6 +96,21 @@ TEST_F(ThemeTest, TokenByNameAndOpacity)
     EXPECT_NEAR(half.alphaF(), 0.4, 1.0 / 255);
 }
 
+TEST_F(ThemeTest, CountsReadInTheSingularForExactlyOne)
+{
+    // Through QML, as the history rows and cards write their counts.
+    const struct {
+        const char* count;
+        const char* expected;
+    } cases[] = {{"0", "0 words"}, {"1", "1 word"}, {"2", "2 words"}, {"21", "21 words"}, {"1.0", "1 word"}};
+    for (const auto& c : cases) {
+        const auto view = load(QByteArray("import QtQml\nimport Ploxen.Theme\nQtObject { property string text: Theme.countText(") + c.count
+                               + R"(, "word", "words") })");
+        ASSERT_TRUE(view) << c.count;
+        EXPECT_EQ(view->property("text").toString(), QString::fromUtf8(c.expected)) << c.count;
+    }
+}
+
 TEST(PloxenAppearance, TheStoredSwitchDecidesAndDefaultsToDark)
 {
     InMemoryDefaultsDomain domain;

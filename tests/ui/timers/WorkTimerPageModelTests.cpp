@@ -60,6 +60,7 @@ TEST(WorkTimerPage, FollowsTheEngineAndTheStoreWhereverTheyChange)
     p.model.stop();
     EXPECT_EQ(p.model.timerState(), QStringLiteral("idle"));
     EXPECT_EQ(p.model.sessionCount(), 1);
+    EXPECT_EQ(p.model.countText(), QStringLiteral("1 session"));
     EXPECT_GE(sessionsChanged, 1);
     p.work(QStringLiteral("Email"), 10);
     EXPECT_FALSE(p.model.showsSummarizeButton());

@@ -1,5 +1,7 @@
 #include "ui/home/earlier/EarlierHomePolicy.h"
 
+#include "ui/theme/CountText.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
@@ -211,7 +213,7 @@ int spaceSeparatedWordCount(const QString& text)
 
 QString wordsText(qint64 count)
 {
-    return count == 1 ? QStringLiteral("1 word") : QStringLiteral("%1 words").arg(count);
+    return countText(count, QStringLiteral("word"), QStringLiteral("words"));
 }
 
 QString clockTime(const QDateTime& when)

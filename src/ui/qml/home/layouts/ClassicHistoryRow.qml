@@ -42,7 +42,7 @@ PlainButton {
             width: 60
             visible: !row.copied && !row.hovered
             horizontalAlignment: Text.AlignRight
-            text: "%1 words".arg(row.wordCount)
+            text: Theme.countText(row.wordCount, "word", "words")
             font.pixelSize: 9
             color: Theme.ploxenTextMuted
         }

@@ -49,7 +49,7 @@ PlainButton {
             }
             Text {
                 objectName: "miniRowWords"
-                text: row.spaceWordCount === 1 ? "1 word" : "%1 words".arg(row.spaceWordCount)
+                text: Theme.countText(row.spaceWordCount, "word", "words")
                 font.pixelSize: 10
                 color: Qt.rgba(Theme.ploxenTextMuted.r, Theme.ploxenTextMuted.g, Theme.ploxenTextMuted.b, 0.65)
             }

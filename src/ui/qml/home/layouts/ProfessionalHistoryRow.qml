@@ -47,7 +47,7 @@ Item {
             spacing: 8
             Text { text: row.clockTime; font.pixelSize: 11; color: Theme.ploxenTextMuted }
             Text { text: "•"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
-            Text { text: "%1 words".arg(row.wordCount); font.pixelSize: 11; color: Theme.ploxenTextMuted }
+            Text { text: Theme.countText(row.wordCount, "word", "words"); font.pixelSize: 11; color: Theme.ploxenTextMuted }
             Text { visible: row.latencyMs >= 1; text: "•"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
             Text { visible: row.latencyMs >= 1; text: "%1ms".arg(row.latencyMs); font.pixelSize: 11; color: Theme.ploxenTextMuted }
         }
