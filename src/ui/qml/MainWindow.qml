@@ -230,12 +230,8 @@ Window {
             open()
         }
         onClosed: form = null
-        background: Rectangle {
-            radius: 12
-            color: Theme.ploxenBg
-            border.width: 1
-            border.color: Theme.alpha(Theme.ploxenBorder, 0.5)
-        }
+        // The card fills the popover and draws its edge itself.
+        background: null
         contentItem: ContentLoader {
             wanted: feedbackPopover.form !== null ? "qrc:/qml/window/FeedbackPopoverContent.qml" : ""
             properties: ({ feedback: feedbackPopover.form })

@@ -7,6 +7,7 @@
 
 #include "platform/Clipboard.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QQmlContext>
 
@@ -57,6 +58,29 @@ TEST_F(FeedbackPopoverContentTest, ThePasteShortcutAppendsOnlyWhileTheEditorHasT
     elsewhere->forceActiveFocus();
     pressPaste();
     EXPECT_EQ(model.feedbackText(), QStringLiteral("Hello world"));
+}
+
+// The card fills the popover, so its edge is the popover's: it has to stand out from the window
+// it floats over in either look.
+TEST_F(FeedbackPopoverContentTest, TheCardsEdgeStandsOutFromTheWindowInBothLooks)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("popoverModel"), &model);
+    ASSERT_TRUE(showWindow("Loader { x: 20; y: 20; Component.onCompleted: setSource('qrc:/qml/window/FeedbackPopoverContent.qml',"
+                           " { feedback: popoverModel }) }",
+                           400, 420, QStringLiteral("qrc:/FeedbackPopoverEdgeTest.qml")));
+    time.settle();
+    for (const bool light : {false, true}) {
+        PloxenAppearance::apply(light);
+        test::processEvents();
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        const int y = 20 + 60;
+        const int edge = qGray(image.pixel(20, y));
+        const int beside = qGray(image.pixel(10, y));
+        const int inside = qGray(image.pixel(26, y));
+        EXPECT_GE(std::abs(edge - beside), 12) << (light ? "light" : "dark");
+        EXPECT_GE(std::abs(edge - inside), 12) << (light ? "light" : "dark");
+    }
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ Rectangle {
     implicitHeight: column.implicitHeight + 32
     color: Theme.ploxenBg
     radius: 12
+    // The card fills the whole popover, so it draws the popover's edge too, in the border the
+    // other popovers and menus use: over the dark window the card would otherwise not stand out.
+    border.width: 1
+    border.color: Theme.ploxenBorder10
 
     // The editor takes the keyboard once the popover is up.
     Component.onCompleted: Qt.callLater(() => editor.forceActiveFocus())
