@@ -132,7 +132,7 @@ TEST_F(TimersOnDesktop, ASpokenWorkTimerShowsInTheTrayAndOnItsPageAndStoppingItA
     // Stopped by voice: the timer leaves the notch and the page counts its session.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(say(QStringLiteral("stop timer")));
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("1 sessions")).has_value(); }, 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame(label, QStringLiteral("1 session")).has_value(); }, 30s)) << log();
     EXPECT_TRUE(test::waitUntil([&] { return !shows(kTimerPill); }, 10s));
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
