@@ -164,6 +164,8 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     auto written = std::make_shared<qint64>(have);
     auto problem = std::make_shared<std::optional<TrainedModelDownloadError>>();
     auto started = std::make_shared<bool>(false);
+    // Body bytes of this answer, against the length it announced.
+    auto answered = std::make_shared<qint64>(0);
     const QString scheme = url.scheme();
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
         if (*problem)
@@ -197,6 +199,7 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
             return;
         }
         *written += chunk.size();
+        *answered += chunk.size();
         if (received)
             received(*written);
     });
@@ -215,6 +218,16 @@ QCoro::Task<DownloadResult> TrainedModelDownloader::fetchPart(QUrl url, QString 
     if (reply->error() != QNetworkReply::NoError)
         co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::network,
                                                        QStringLiteral("HTTP %1, %2").arg(status).arg(int(reply->error())))));
+    // Qt's HTTP layer can end a reply whose connection dropped mid-body without an error: fewer
+    // bytes than the answer announced is a transfer cut short, and what arrived is kept for the
+    // next attempt to go on from.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && *answered < announced.toLongLong())
+        co_return DownloadResult(failure(downloadError(TrainedModelDownloadError::Kind::network,
+                                                       QStringLiteral("HTTP %1, ended after %2 of %3 bytes")
+                                                           .arg(status)
+                                                           .arg(*answered)
+                                                           .arg(announced.toLongLong()))));
     co_return DownloadResult();
 }
 

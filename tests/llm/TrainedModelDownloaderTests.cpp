@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,13 +64,13 @@ protected:
 
     static QByteArray path(const char* relative) { return (kDownloaderTestBasePath + QLatin1String(relative)).toUtf8(); }
 
-    TrainedModelDownloader downloader(std::optional<qint64> freeBytes = std::nullopt)
+    TrainedModelDownloader downloader(std::optional<qint64> freeBytes = std::nullopt, QNetworkAccessManager* through = nullptr)
     {
         TrainedModelDownloader::Options options;
         options.root = root.path();
         options.base = server.url(kDownloaderTestBasePath);
         options.freeBytes = [freeBytes](const QString&) { return freeBytes; };
-        return TrainedModelDownloader(options, network);
+        return TrainedModelDownloader(options, through ? *through : network);
     }
 
     Result<QString, TrainedModelDownloadError> run(TrainedModelDownloader& d, const TrainedModelManifest& manifest,
@@ -154,6 +155,103 @@ TEST_F(TrainedModelDownloaderTests, AnInterruptedDownloadResumesWhereItStopped)
     }
     EXPECT_FALSE(paths.contains(QString::fromUtf8(path("Kettrin/model.gguf.0"))));
     EXPECT_TRUE(range.startsWith("bytes=") && range != "bytes=0-") << range.toStdString();
+}
+
+// What Qt's HTTP layer can do when the connection drops mid-body (seen under load, when it sends
+// the request again by itself): the reply ends without an error after only some of the bytes its
+// answer announced.
+class QuietlyCutReply : public QNetworkReply {
+public:
+    QuietlyCutReply(const QNetworkRequest& request, QByteArray body, qint64 announced, QObject* parent)
+        : QNetworkReply(parent), pending_(std::move(body))
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setHeader(QNetworkRequest::ContentLengthHeader, announced);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+
+    void abort() override
+    {
+        setError(OperationCanceledError, QStringLiteral("aborted"));
+        end();
+    }
+    qint64 bytesAvailable() const override { return pending_.size() + QNetworkReply::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, pending_.size());
+        std::copy_n(pending_.constData(), n, data);
+        pending_.remove(0, n);
+        return n;
+    }
+
+private:
+    void deliver()
+    {
+        Q_EMIT metaDataChanged();
+        Q_EMIT readyRead();
+        end();
+    }
+    void end()
+    {
+        if (isFinished())
+            return;
+        setFinished(true);
+        Q_EMIT finished();
+    }
+
+    QByteArray pending_;
+};
+
+class QuietlyCuttingNetwork : public QNetworkAccessManager {
+public:
+    QByteArray cutPath;
+    QByteArray body;
+    qint64 announced = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        if (request.url().path().toUtf8() == cutPath)
+            return new QuietlyCutReply(request, body, announced, this);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+TEST_F(TrainedModelDownloaderTests, AnAnswerThatEndsShortOfItsLengthWithoutAnErrorKeepsItsBytesForTheResume)
+{
+    QuietlyCuttingNetwork cutting;
+    cutting.cutPath = path("Kettrin/model.gguf.1");
+    cutting.body = model.partB.left(1200);
+    cutting.announced = model.partB.size();
+    TrainedModelDownloader first = downloader(std::nullopt, &cutting);
+    auto cut = run(first, model.manifest());
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().kind, TrainedModelDownloadError::Kind::network);
+
+    server.clearRequests();
+    server.route("GET", path("Kettrin/model.gguf.1"), [this](const test::RecordedRequest& request) {
+        const QByteArray range = request.header("range");
+        if (range != "bytes=1200-")
+            return FakeHttpServer::Response::text(200, model.partB, "application/octet-stream");
+        return FakeHttpServer::Response::text(206, model.partB.mid(1200), "application/octet-stream")
+            .withHeader("Content-Range", "bytes 1200-" + QByteArray::number(model.partB.size() - 1) + "/"
+                                             + QByteArray::number(model.partB.size()));
+    });
+    TrainedModelDownloader second = downloader();
+    auto resumed = run(second, model.manifest());
+    ASSERT_TRUE(resumed.ok()) << resumed.error().message().toStdString();
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+    QByteArray range;
+    for (const auto& request : server.requests())
+        if (request.path == path("Kettrin/model.gguf.1"))
+            range = request.header("range");
+    EXPECT_EQ(range, "bytes=1200-");
 }
 
 TEST_F(TrainedModelDownloaderTests, WrongBytesAndBadAnswersFailWithoutInstallingAndAnIncompleteFolderIsRepaired)
