@@ -18,13 +18,15 @@ using namespace ploxen;
 
 namespace {
 
-// The file was asked for from its start once (the download that was cut), and never again from
-// its start after that.
+// The file was asked for from its start by the download that was cut (with the repeats of that
+// request the HTTP layer may send by itself), then from where the cut left it, and never again
+// from its start.
 bool resumedAfterTheCut(const QStringList& downloads)
 {
     const auto fromStart = [](const QString& download) { return download.endsWith(QStringLiteral("@0")); };
-    const bool resumed = downloads.size() >= 2 && fromStart(downloads.first())
-                         && std::none_of(downloads.begin() + 1, downloads.end(), fromStart);
+    const auto resumedAt = std::find_if_not(downloads.begin(), downloads.end(), fromStart);
+    const bool resumed = resumedAt != downloads.begin() && resumedAt != downloads.end()
+                         && std::none_of(resumedAt, downloads.end(), fromStart);
     if (!resumed)
         std::cerr << "downloads of the local model: " << downloads.join(QStringLiteral(", ")).toStdString() << std::endl;
     return resumed;
