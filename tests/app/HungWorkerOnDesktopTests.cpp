@@ -5,6 +5,7 @@
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(HungWorkerOnDesktop, AWorkerStoppedWhileRecordingIsReplacedAndTheDictationR
     const QList<qint64> stopped = desktop.inferenceWorkers();
     ASSERT_FALSE(stopped.isEmpty()) << "the recognizer's worker is not running\n" << log();
     for (qint64 pid : stopped)
-        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+        ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
     ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.triggerKey(false)) << desktop.error().toStdString();
 

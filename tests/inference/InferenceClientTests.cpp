@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/TinyTransducerModel.h"
 #include "support/TaskResult.h"
@@ -220,7 +221,7 @@ TEST(InferenceClientSupervisionTests, AStoppedWorkerIsEndedOnceAPingStaysUnanswe
     InferenceClient client(supervisedOptions(3s, 1h), time.scheduler());
     ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
     const qint64 pid = client.workerProcessId();
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
 
     std::optional<InferenceOutcome> outcome;
     auto running = test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}), &outcome);

@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 #include "support/TinyGgufModel.h"
 #include "support/TaskResult.h"
@@ -92,8 +93,8 @@ TEST_F(LocalLLMProcessorWorkerTests, AnswersStopsAtTheDeadlineAndSurvivesAWorker
     // request gets a new worker that loads the model again by itself.
     QMetaObject::Connection crash = QObject::connect(processor.get(), &LocalLLMProcessor::streamingPartialOutputChanged,
                                                      [&](const QString& text) {
-                                                         if (!text.isEmpty() && client->workerProcessId() > 0)
-                                                             ::kill(static_cast<pid_t>(client->workerProcessId()), SIGKILL);
+                                                         if (!text.isEmpty())
+                                                             test::signalProcess(client->workerProcessId(), SIGKILL);
                                                      });
     auto crashed = test::resultOnEventLoop(processor->polishUsingSelectedModel(summaryRequest(4000)));
     ASSERT_TRUE(crashed && !crashed->ok());

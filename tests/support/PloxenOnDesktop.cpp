@@ -10,6 +10,7 @@
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/FakeModelHub.h"
+#include "support/ProcessSignals.h"
 #include "support/RealExecutable.h"
 #include "support/TinyGgufModel.h"
 #include "support/TinyTransducerModel.h"
@@ -157,7 +158,7 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
 PloxenOnDesktop::~PloxenOnDesktop()
 {
     if (frozenHolder_.state() != QProcess::NotRunning)
-        ::kill(pid_t(frozenHolder_.processId()), SIGCONT);
+        signalProcess(frozenHolder_.processId(), SIGCONT);
     for (QProcess* process : {&ploxen_, &target_, &terminal_, &notice_, &keyring_, &frozenHolder_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
@@ -371,7 +372,8 @@ bool PloxenOnDesktop::holdClipboardFrozen(const QString& text)
     frozenHolder_.closeWriteChannel();
     if (!waitUntil([&] { return clipboard() == text; }, 5s))
         return fail(QStringLiteral("the clipboard did not take the text"));
-    ::kill(pid_t(frozenHolder_.processId()), SIGSTOP);
+    if (!signalProcess(frozenHolder_.processId(), SIGSTOP))
+        return fail(QStringLiteral("xclip could not be stopped"));
     return true;
 }
 
@@ -662,7 +664,7 @@ QList<qint64> PloxenOnDesktop::inferenceWorkers() const
 
 bool PloxenOnDesktop::killPloxen()
 {
-    ::kill(pid_t(ploxen_.processId()), SIGKILL);
+    signalProcess(ploxen_.processId(), SIGKILL);
     if (!ploxen_.waitForFinished(10000))
         return fail(QStringLiteral("ploxen did not die"));
     log_ += ploxen_.readAllStandardError();

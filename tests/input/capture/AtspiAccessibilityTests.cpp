@@ -7,6 +7,7 @@
 #include "support/BuildPaths.h"
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
+#include "support/ProcessSignals.h"
 #include "support/QtPrinters.h"
 #include "support/RealComponents.h"
 
@@ -225,10 +226,10 @@ TEST_F(AtspiDesktopTest, HungApplicationIsNotAskedAgainForAWhile)
     std::optional<AccessibleElement> field;
     ASSERT_TRUE(test::waitUntil([&] { return (field = ax->focusedElement(pid)).has_value(); }, std::chrono::seconds(15)));
 
-    ::kill(pid_t(pid), SIGSTOP);
+    ASSERT_TRUE(test::signalProcess(pid, SIGSTOP));
     EXPECT_EQ(ax->role(*field), std::nullopt);  // one timeout
     EXPECT_TRUE(ax->isUnresponsive(*field));
-    ::kill(pid_t(pid), SIGCONT);
+    ASSERT_TRUE(test::signalProcess(pid, SIGCONT));
     EXPECT_EQ(ax->role(*field), std::nullopt);  // not asked, although it answers again
     clock.advance(AtspiAccessibility::unresponsiveBackoff);
     EXPECT_FALSE(ax->isUnresponsive(*field));

@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
 #include "support/LogCapture.h"
+#include "support/ProcessSignals.h"
 #include "support/RealComponents.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,12 @@ public:
     }
     ~ClipboardHolder()
     {
-        ::kill(pid_t(process_.processId()), SIGCONT);
+        test::signalProcess(process_.processId(), SIGCONT);
         process_.kill();
         process_.waitForFinished(5000);
     }
     bool holding() const { return holding_; }
-    void freeze() { ::kill(pid_t(process_.processId()), SIGSTOP); }
+    void freeze() { test::signalProcess(process_.processId(), SIGSTOP); }
     // Ends it (woken first, so it can answer what it still owes).
     void end()
     {
@@ -54,7 +55,7 @@ public:
             process_.kill();
         process_.waitForFinished(5000);
     }
-    void thaw() { ::kill(pid_t(process_.processId()), SIGCONT); }
+    void thaw() { test::signalProcess(process_.processId(), SIGCONT); }
 
 private:
     QProcess process_;

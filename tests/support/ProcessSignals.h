@@ -1,0 +1,19 @@
+#pragma once
+
+// Signals to one process of a test's own: a program it started and stops, wakes or kills.
+//
+// kill(2) reads an id of 0 as "every process of the caller's process group" and -1 as "every
+// process the caller may signal". A QProcess that has ended reports the id 0, and the test
+// binaries ctest runs side by side share its process group with every program they start, so a
+// stray kill(0, SIGCONT) from one test wakes the processes another test stopped (and
+// kill(0, SIGKILL) ends the whole run).
+
+#include <QtGlobal>
+
+namespace ploxen::test {
+
+// Sends `signal` to the process `pid` alone. False, and nothing is sent, for an id that names no
+// single process (0 or below), or when kill(2) fails.
+bool signalProcess(qint64 pid, int signal);
+
+}  // namespace ploxen::test
