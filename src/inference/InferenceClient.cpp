@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <atomic>
 #include <map>
 
 namespace ploxen {
@@ -25,6 +26,15 @@ const QString kInferenceClientTag = QStringLiteral("[InferenceClient]");
 InferenceError inferenceError(InferenceError::Kind kind, QString errorType, QString message)
 {
     return InferenceError{kind, std::move(errorType), std::move(message)};
+}
+
+// The clients of one process (the speech and the language-model stacks have one each) start their
+// workers side by side in one folder: each names its sockets with a number of its own, or a start
+// would remove the socket another client's worker is about to connect to.
+int nextClientNumber()
+{
+    static std::atomic<int> clients{0};
+    return ++clients;
 }
 
 }  // namespace
@@ -50,6 +60,7 @@ struct InferenceClient::Private {
     InferenceClient* q;
     Options options;
     Scheduler& scheduler;
+    const int clientNumber = nextClientNumber();
     State state = State::none;
     int generation = 0;
     int starts = 0;
@@ -98,8 +109,10 @@ struct InferenceClient::Private {
             failStart(QStringLiteral("cannot create the private socket folder"));
             return;
         }
-        const QString path = QDir(folder).filePath(
-            QStringLiteral("worker-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(starts));
+        const QString path = QDir(folder).filePath(QStringLiteral("worker-%1-%2-%3.sock")
+                                                       .arg(QCoreApplication::applicationPid())
+                                                       .arg(clientNumber)
+                                                       .arg(starts));
         QLocalServer::removeServer(path);
         server = new QLocalServer;
         server->setSocketOptions(QLocalServer::UserAccessOption);

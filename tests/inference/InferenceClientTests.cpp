@@ -215,6 +215,13 @@ bool processIsGone(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The socket a client listens on for its worker in `folder`, while there is one.
+QString listeningSocket(const QString& folder)
+{
+    const QStringList sockets = QDir(folder).entryList({QStringLiteral("*.sock")}, QDir::System);
+    return sockets.size() == 1 ? QDir(folder).filePath(sockets.first()) : QString();
+}
+
 TEST(InferenceClientSupervisionTests, AStoppedWorkerIsEndedOnceAPingStaysUnansweredForThePingTimeout)
 {
     test::VirtualTime time;
@@ -304,15 +311,48 @@ TEST(InferenceClientSupervisionTests, TheWorkersSocketTakesNoSecondConnectionAnd
     InferenceClient::Options options = inferenceTestOptions();
     options.socketFolder = folder.filePath(QStringLiteral("sockets"));
     InferenceClient client(options, scheduler);
-    ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+    std::optional<InferenceOutcome> first;
+    auto running = test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}), &first);
+    const QString path = listeningSocket(options.socketFolder);
+    ASSERT_FALSE(path.isEmpty()) << "the client listens on no socket of its folder";
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+    ASSERT_TRUE(first->ok());
 
-    const QString path = QDir(options.socketFolder)
-                             .filePath(QStringLiteral("worker-%1-1.sock").arg(QCoreApplication::applicationPid()));
     QLocalSocket intruder;
     intruder.connectToServer(path);
     EXPECT_FALSE(intruder.waitForConnected(2000)) << "a second process reached the worker's socket";
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_TRUE(test::resultOnEventLoop(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}))->ok());
+}
+
+TEST(InferenceClientSupervisionTests, TwoClientsOfOneProcessStartingTheirWorkersSideBySideEachReachTheirOwn)
+{
+    // The speech and the language-model stacks each have a client, with one socket folder. On
+    // virtual time the start's limit never decides: each request ends only with its own worker.
+    test::VirtualTime time;
+    QTemporaryDir folder;
+    InferenceClient::Options options = inferenceTestOptions();
+    options.socketFolder = folder.filePath(QStringLiteral("sockets"));
+    InferenceClient speech(options, time.scheduler());
+    InferenceClient language(options, time.scheduler());
+
+    std::optional<InferenceOutcome> heard;
+    std::optional<InferenceOutcome> answered;
+    auto hearing = test::storeResult(
+        speech.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), QJsonObject{{QStringLiteral("from"), QStringLiteral("speech")}}),
+        &heard);
+    auto answering = test::storeResult(language.request(QStringLiteral("diagnostic"), QStringLiteral("echo"),
+                                                        QJsonObject{{QStringLiteral("from"), QStringLiteral("language")}}),
+                                       &answered);
+    ASSERT_TRUE(test::waitUntil([&] { return heard.has_value() && answered.has_value(); }, 20s))
+        << "speech answered: " << heard.has_value() << ", language answered: " << answered.has_value();
+    ASSERT_TRUE(heard->ok()) << heard->error().message.toStdString();
+    ASSERT_TRUE(answered->ok()) << answered->error().message.toStdString();
+    EXPECT_EQ(heard->value().params.value(QStringLiteral("from")).toString(), QStringLiteral("speech"));
+    EXPECT_EQ(answered->value().params.value(QStringLiteral("from")).toString(), QStringLiteral("language"));
+    EXPECT_EQ(speech.workerStarts(), 1);
+    EXPECT_EQ(language.workerStarts(), 1);
+    EXPECT_NE(speech.workerProcessId(), language.workerProcessId());
 }
 
 // --- Broken frames end the worker, on either side ------------------------------------------------
@@ -365,9 +405,8 @@ TEST(InferenceClientFrameTests, ABrokenFrameFromTheWorkerEndsItAndFailsTheReques
     for (int attempt = 1; attempt <= int(brokenFrames(0).size()); ++attempt) {
         std::optional<InferenceOutcome> outcome;
         auto running = test::storeResult(client.request(QStringLiteral("diagnostic"), QStringLiteral("echo"), {}), &outcome);
-        const QString path = QDir(options.socketFolder)
-                                 .filePath(QStringLiteral("worker-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(attempt));
-        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(path); })) << attempt;
+        const QString path = listeningSocket(options.socketFolder);
+        ASSERT_FALSE(path.isEmpty()) << attempt;
         QLocalSocket worker;
         worker.connectToServer(path);
         ASSERT_TRUE(worker.waitForConnected(5000)) << attempt;
