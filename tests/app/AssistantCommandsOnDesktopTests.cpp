@@ -35,17 +35,10 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
-        << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const QString ideas = QStringLiteral("Crumb & Co, Rise Up, The Daily Loaf");
     desktop.backend().setChatReplies({assistantChatReply(ideas)});
-    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
 
     // Says `text` as an AI command: the chord held while speech plays, the cloud hearing `text`.
     const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };
@@ -85,17 +78,10 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromTheTextTheScreenShow
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
         PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
-        << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const QString summary = QStringLiteral("The budget review now happens on Thursday.");
     desktop.backend().setChatReplies({assistantChatReply(summary)});
-    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
     // Another application's message comes up over the windows signing in left open.
     ASSERT_TRUE(desktop.showNotice(QStringLiteral("Quarterly budget meeting moved to Thursday"))) << desktop.error().toStdString();
 

@@ -31,16 +31,8 @@ TEST(RemindersOnDesktop, ASpokenReminderIsConfirmedAndNotifiedWhenDue)
     test::DunstServer dunst(bus, desktop.environment().value(QStringLiteral("DISPLAY")));
     if (!dunst.available())
         PLOXEN_MISSING_REAL_COMPONENT() << "dunst: " << qPrintable(dunst.whyUnavailable());
-    ASSERT_TRUE(desktop.startTarget()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.completeOnboarding()) << desktop.error().toStdString();
-    // The user chose cloud transcription (after the first launch's quality profile was applied).
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2));
-    ASSERT_TRUE(desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
-        << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.prepareSignIn()) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.startPloxen()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
-    ASSERT_TRUE(desktop.signIn()) << desktop.error().toStdString() << "\n" << log();
 
     // Says `text` as an AI command: the chord held while speech plays, the cloud hearing `text`.
     const auto say = [&](const QString& text) { return desktop.sayAsAiCommand(text); };

@@ -581,6 +581,20 @@ bool PloxenOnDesktop::signIn()
     return waitForLog(QStringLiteral("Social sign in successful: Google"), 30s);
 }
 
+bool PloxenOnDesktop::startSignedInWithCloudTranscription()
+{
+    if (!startTarget() || !completeOnboarding())
+        return false;
+    if (!setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+        || !setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud")))
+        return false;
+    if (!prepareSignIn() || !startPloxen())
+        return false;
+    if (!signIn())
+        return fail(QStringLiteral("signing in failed: %1\n%2").arg(error(), logText()));
+    return true;
+}
+
 bool PloxenOnDesktop::startPloxen(const QStringList& arguments)
 {
     // Each run has a log of its own.

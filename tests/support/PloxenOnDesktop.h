@@ -143,6 +143,10 @@ public:
     // After the launch: the user signs in with the browser; a second launch asks for it, a third
     // hands back the callback.
     bool signIn();
+    // A signed-in user who chose cloud transcription, typing into the target field: the field,
+    // finished onboarding, the choice made after the first launch's quality profile, the
+    // backend, the launch and the sign-in.
+    bool startSignedInWithCloudTranscription();
 
     // Started under the command PLOXEN_RUN_UNDER names, when set (a profiler: "heaptrack -o <file>").
     bool startPloxen(const QStringList& arguments = {});
