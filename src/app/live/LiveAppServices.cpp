@@ -173,6 +173,19 @@ void logStandIn(const QString& layer, const QString& error)
         .kv(QStringLiteral("error"), error);
 }
 
+// The desktop's real layer, or an empty stand-in the log names when this desktop cannot offer it.
+template <class Slot, class Create, class StandIn>
+void useRealOrStandIn(Slot& slot, const QString& layer, Create create, StandIn standIn)
+{
+    QString error;
+    if (auto real = create(&error))
+        slot = std::move(real);
+    else {
+        logStandIn(layer, error);
+        slot = standIn();
+    }
+}
+
 }  // namespace
 
 LiveAppPlatform::LiveAppPlatform() = default;
@@ -188,47 +201,21 @@ LiveAppPlatform LiveAppPlatform::system()
     p.listener = std::make_unique<X11GlobalKeyListener>();
     p.escapeKeyListener = std::make_unique<X11GlobalKeyListener>();
 
-    QString error;
-    if (auto probe = X11ModifierProbe::create({}, &error))
-        p.modifierProbe = std::move(probe);
-    else {
-        logStandIn(QStringLiteral("modifierProbe"), error);
-        auto unknown = std::make_unique<InMemoryModifierProbe>();
-        unknown->setAvailable(false);
-        p.modifierProbe = std::move(unknown);
-    }
-
-    error.clear();
-    if (auto workspace = X11Workspace::create({}, &error))
-        p.workspace = std::move(workspace);
-    else {
-        logStandIn(QStringLiteral("workspace"), error);
-        p.workspace = std::make_unique<InMemoryWorkspace>();
-    }
-
-    error.clear();
-    if (auto synthesizer = XTestKeySynthesizer::create({}, &error))
-        p.keySynthesizer = std::move(synthesizer);
-    else {
-        logStandIn(QStringLiteral("keySynthesizer"), error);
-        p.keySynthesizer = std::make_unique<RecordingKeySynthesizer>();
-    }
-
-    error.clear();
-    if (auto accessibility = AtspiAccessibility::create(QDBusConnection::sessionBus(), &error))
-        p.accessibility = std::move(accessibility);
-    else {
-        logStandIn(QStringLiteral("accessibility"), error);
-        p.accessibility = std::make_unique<InMemoryAccessibility>();
-    }
-
-    error.clear();
-    if (auto windows = X11WindowList::create({}, &error))
-        p.windowList = std::move(windows);
-    else {
-        logStandIn(QStringLiteral("windowList"), error);
-        p.windowList = std::make_unique<InMemoryWindowList>();
-    }
+    useRealOrStandIn(p.modifierProbe, QStringLiteral("modifierProbe"), [](QString* error) { return X11ModifierProbe::create({}, error); },
+                     [] {
+                         auto unknown = std::make_unique<InMemoryModifierProbe>();
+                         unknown->setAvailable(false);
+                         return unknown;
+                     });
+    useRealOrStandIn(p.workspace, QStringLiteral("workspace"), [](QString* error) { return X11Workspace::create({}, error); },
+                     [] { return std::make_unique<InMemoryWorkspace>(); });
+    useRealOrStandIn(p.keySynthesizer, QStringLiteral("keySynthesizer"), [](QString* error) { return XTestKeySynthesizer::create({}, error); },
+                     [] { return std::make_unique<RecordingKeySynthesizer>(); });
+    useRealOrStandIn(p.accessibility, QStringLiteral("accessibility"),
+                     [](QString* error) { return AtspiAccessibility::create(QDBusConnection::sessionBus(), error); },
+                     [] { return std::make_unique<InMemoryAccessibility>(); });
+    useRealOrStandIn(p.windowList, QStringLiteral("windowList"), [](QString* error) { return X11WindowList::create({}, error); },
+                     [] { return std::make_unique<InMemoryWindowList>(); });
     p.screenCapture = std::make_unique<QtScreenImageCapture>();
     p.textRecognizer = std::make_unique<TesseractTextRecognizer>(Scheduler::main());
 
