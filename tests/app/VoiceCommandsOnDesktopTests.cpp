@@ -127,11 +127,14 @@ TEST_F(VoiceCommandsOnDesktop, TheFourExamplesACloseAndAnEditCommand)
         << log();
 
     // An edit command goes to the field the user dictated into: the last word goes.
-    const QString before = desktop.fieldText();
+    // A read of the field that fails under load answers empty, so the wait is for the word to go
+    // from a field that still holds the rest, not for any change.
     ASSERT_TRUE(say(QStringLiteral("command delete last word")));
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() != before; }, 30s)) << log();
-    EXPECT_FALSE(desktop.fieldText().contains(QStringLiteral("tonight"))) << desktop.fieldText().toStdString();
-    EXPECT_TRUE(desktop.fieldText().contains(QStringLiteral("make it"), Qt::CaseInsensitive)) << desktop.fieldText().toStdString();
+    const auto lastWordGone = [&] {
+        const QString text = desktop.fieldText();
+        return !text.contains(QStringLiteral("tonight")) && text.contains(QStringLiteral("make it"), Qt::CaseInsensitive);
+    };
+    EXPECT_TRUE(test::waitUntil(lastWordGone, 30s)) << desktop.fieldText().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
