@@ -1,5 +1,7 @@
 #include "ui/timers/WorkTimerTopicSummary.h"
 
+#include "ui/theme/CountText.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -16,11 +18,6 @@ struct TopicStats {
     qint64 count = 0;
     double totalSeconds = 0;
 };
-
-QString plural(qint64 count, const QString& word)
-{
-    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
-}
 
 // Rounded half away from zero; far beyond any real duration it stays at the largest count.
 qint64 roundedSeconds(double seconds)
@@ -75,14 +72,14 @@ QString buildTopicSummary(const QList<WorkTimerSession>& sessions, const QString
 
     const QString dot = QStringLiteral(" \u00B7 ");
     QStringList lines{QStringLiteral("## Work Timer Summary by Topic"),
-                      QStringLiteral("Generated ") + dateText + dot + plural(sessions.size(), QStringLiteral("session")) + dot
+                      QStringLiteral("Generated ") + dateText + dot + countText(sessions.size(), QStringLiteral("session"), QStringLiteral("sessions")) + dot
                           + longDuration(total) + QStringLiteral(" total"),
                       QString()};
     for (const TopicStats& topic : topics) {
         const qint64 percent = total > 0 ? roundedSeconds(topic.totalSeconds / total * 100) : 0;
         lines << QStringLiteral("**") + topic.displayName + QStringLiteral("** \u2014 ") + longDuration(topic.totalSeconds)
                      + QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%, ")
-                     + plural(topic.count, QStringLiteral("session")) + QLatin1Char(')');
+                     + countText(topic.count, QStringLiteral("session"), QStringLiteral("sessions")) + QLatin1Char(')');
     }
     return lines.join(QLatin1Char('\n'));
 }
