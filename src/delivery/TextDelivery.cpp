@@ -620,6 +620,13 @@ void TextDelivery::presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset
         const auto lock = alive.lock();
         if (!lock || !*lock)
             return;
+        if (!host->hasSummaryWorkspace()) {
+            // The panel stands in for the workspace, and the clipboard stays the user's until
+            // they copy from it.
+            host->showResultPanelWithoutCopying(text, panelLanguage);
+            host->playResearchResultSound();
+            return;
+        }
         copyTextForManualPaste(text);
         const QString language = CapturedTextLength::trimmed(panelLanguage);
         const QString topic = language.isEmpty() ? QStringLiteral("Translation") : QStringLiteral("Translation — ") + language;

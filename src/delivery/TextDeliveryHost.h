@@ -81,7 +81,12 @@ public:
 
     // --- Panels ------------------------------------------------------------------------------
     virtual void showTranslationResultPanel(const QString& /*text*/, const QString& /*targetLanguage*/) {}
+    // The same panel, leaving the clipboard alone until the user copies from it.
+    virtual void showResultPanelWithoutCopying(const QString& /*text*/, const QString& /*targetLanguage*/) {}
     virtual void playResearchResultSound() {}
+    // Whether the summary workspace exists here; without it a translated selection is shown in
+    // the generated-text panel instead.
+    virtual bool hasSummaryWorkspace() const { return false; }
     // Shows a translated selection as a document in the summary workspace (its owner is the
     // account of the moment; a topic shown moments ago is not shown again).
     virtual void showTranslationInSummaryWorkspace(const QString& /*topic*/, const QString& /*text*/) {}

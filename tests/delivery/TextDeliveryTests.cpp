@@ -60,6 +60,8 @@ public:
     QStringList hints;
     QStringList panels;
     QStringList workspaceDocuments;
+    QStringList uncopiedPanels;
+    bool summaryWorkspace = true;
     std::vector<std::pair<QUuid, TextDeliveryResult>> history;
     QStringList outcomes;
     int deliveriesStarted = 0;
@@ -105,6 +107,11 @@ public:
     void showTransientHint(const QString& text, double, DeliveryHintStyle) override { hints << text; }
     std::optional<double> overlayReleasePoofRemainingSeconds() const override { return releaseRemaining; }
     void showTranslationResultPanel(const QString& text, const QString& language) override { panels << text + "|" + language; }
+    void showResultPanelWithoutCopying(const QString& text, const QString& language) override
+    {
+        uncopiedPanels << text + "|" + language;
+    }
+    bool hasSummaryWorkspace() const override { return summaryWorkspace; }
     void showTranslationInSummaryWorkspace(const QString& topic, const QString& text) override
     {
         workspaceDocuments << topic + "|" + text;
@@ -737,6 +744,21 @@ TEST_F(TextDeliveryTest, OnlyATextCommandWithATransformReadiesTheManagedCloud)
     }
     EXPECT_EQ(host.managedCloudPrewarms, 3);
     EXPECT_EQ(log.count({QStringLiteral("🌍 [Tuskel] TEXT COMMAND INTENT -> pre-warming managed cloud credentials")}), 3);
+}
+
+TEST_F(TextDeliveryTest, WithoutTheWorkspaceATranslatedSelectionShowsInThePanelAndLeavesTheClipboard)
+{
+    host.summaryWorkspace = false;
+    desktop.clipboard.setText(QStringLiteral("the user's own copy"));
+    delivery->presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(QStringLiteral("Hallo Welt"), QStringLiteral("German"),
+                                                                            QStringLiteral("translate"));
+    time.advance(1s);
+    EXPECT_EQ(host.uncopiedPanels, QStringList{QStringLiteral("Hallo Welt|German")});
+    EXPECT_TRUE(host.workspaceDocuments.isEmpty());
+    EXPECT_TRUE(host.panels.isEmpty());
+    EXPECT_EQ(desktop.clipboard.text(), QStringLiteral("the user's own copy"));
+    EXPECT_TRUE(host.hints.isEmpty()) << host.hints.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(host.panelsPresented, 1);
 }
 
 TEST_F(TextDeliveryTest, ATranslatedSelectionGoesToTheWorkspaceAfterTheOverlayRelease)

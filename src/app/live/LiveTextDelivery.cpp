@@ -32,13 +32,6 @@ namespace {
 // own hand-over at exit would).
 constexpr Duration kClipboardHandOverLimit = std::chrono::seconds(5);
 
-void logDeliveryPartUnavailable(const QString& part)
-{
-    LogLine(QStringLiteral("[InjectionRoute]"), QStringLiteral("⚠️"), LogLevel::Warning)
-        .text(QStringLiteral("Unavailable in this build, nothing shown"))
-        .kv(QStringLiteral("part"), part);
-}
-
 }  // namespace
 
 LiveTextDelivery::LiveTextDelivery(Dependencies dependencies) : d_(std::move(dependencies))
@@ -321,19 +314,24 @@ void LiveTextDelivery::showTransientHint(const QString& text, double seconds, De
     d_.notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
 }
 
-void LiveTextDelivery::showTranslationResultPanel(const QString& text, const QString& targetLanguage)
+TranslationResultPanel& LiveTextDelivery::translationPanel()
 {
     if (!translationPanel_) {
         TranslationResultPanel::Services services;
         services.clipboard = &d_.clipboard;
         translationPanel_ = std::make_unique<TranslationResultPanel>(services);
     }
-    translationPanel_->show(text, targetLanguage);
+    return *translationPanel_;
 }
 
-void LiveTextDelivery::showTranslationInSummaryWorkspace(const QString&, const QString&)
+void LiveTextDelivery::showTranslationResultPanel(const QString& text, const QString& targetLanguage)
 {
-    logDeliveryPartUnavailable(QStringLiteral("summary workspace"));
+    translationPanel().show(text, targetLanguage);
+}
+
+void LiveTextDelivery::showResultPanelWithoutCopying(const QString& text, const QString& targetLanguage)
+{
+    translationPanel().show(text, targetLanguage, TranslationResultPanel::Copying::onRequest);
 }
 
 // --- The trigger key, history, later decisions --------------------------------------------------------

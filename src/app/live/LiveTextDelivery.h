@@ -111,7 +111,7 @@ public:
                                          const std::optional<QUuid>& cycle) override;
     void showTransientHint(const QString& text, double seconds, DeliveryHintStyle style) override;
     void showTranslationResultPanel(const QString& text, const QString& targetLanguage) override;
-    void showTranslationInSummaryWorkspace(const QString& topic, const QString& text) override;
+    void showResultPanelWithoutCopying(const QString& text, const QString& targetLanguage) override;
     HotkeyType currentHotkey() const override;
     HotkeyInputState hotkeyInputState() const override;
     bool isFnConflictLikely() const override;
@@ -130,6 +130,7 @@ public:
 private:
     std::optional<QUuid> resolve(const std::optional<QUuid>& cycle) const;
     TextCommandDeliveryEvidence deliveryTargetEvidence();
+    TranslationResultPanel& translationPanel();
 
     Dependencies d_;
     QMetaObject::Connection quitConnection_;

@@ -96,16 +96,19 @@ void TranslationResultPanel::ensureWindow()
     connect(content_, SIGNAL(closeRequested()), this, SLOT(closeRequested()));
 }
 
-void TranslationResultPanel::show(const QString& text, const QString& targetLanguage)
+void TranslationResultPanel::show(const QString& text, const QString& targetLanguage, Copying copying)
 {
     Q_UNUSED(targetLanguage);
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
     text_ = trimmed;
-    services_.clipboard->setText(trimmed);
-    if (services_.showBanner)
-        services_.showBanner(QStringLiteral("Copied. Ready to paste."), 2.1);
+    copied_ = copying == Copying::atOnce;
+    if (copied_) {
+        services_.clipboard->setText(trimmed);
+        if (services_.showBanner)
+            services_.showBanner(QStringLiteral("Copied. Ready to paste."), 2.1);
+    }
     ensureWindow();
     if (content_)
         content_->setProperty("text", trimmed);
@@ -151,7 +154,8 @@ void TranslationResultPanel::copyAgain()
         return;
     services_.clipboard->setText(text_);
     if (services_.showBanner)
-        services_.showBanner(QStringLiteral("Copied again."), 2.1);
+        services_.showBanner(copied_ ? QStringLiteral("Copied again.") : QStringLiteral("Copied. Ready to paste."), 2.1);
+    copied_ = true;
 }
 
 void TranslationResultPanel::installCloseMonitors()

@@ -46,8 +46,12 @@ public:
     explicit TranslationResultPanel(Services services);
     ~TranslationResultPanel() override;
 
-    // Shows the trimmed `text` and copies it; only white space does nothing at all.
-    void show(const QString& text, const QString& targetLanguage);
+    // Whether a showing puts the text on the clipboard, or leaves that to a click on the text.
+    enum class Copying { atOnce, onRequest };
+
+    // Shows the trimmed `text` and copies it (unless asked not to); only white space does
+    // nothing at all.
+    void show(const QString& text, const QString& targetLanguage, Copying copying = Copying::atOnce);
     void close();
 
     // Centred horizontally, 80 points above the vertical centre of `area` (none: 1200 × 800).
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<QQmlComponent> component_;
     QQuickItem* content_ = nullptr;
     QString text_;
+    bool copied_ = false;
     QPoint placed_;
     double opacity_ = 0;
     double yOffset_ = 0;

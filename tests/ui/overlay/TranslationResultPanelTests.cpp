@@ -82,6 +82,23 @@ TEST_F(TranslationResultPanelTest, ShowingCopiesAtOnceAndSlidesIntoPlace)
     EXPECT_EQ(panel->content()->property("text").toString(), QStringLiteral("Guten Morgen, Anna."));
 }
 
+TEST_F(TranslationResultPanelTest, AShowingThatLeavesTheClipboardCopiesOnlyOnAClick)
+{
+    clipboard.setText(QStringLiteral("the user's own copy"));
+    panel->show(QStringLiteral("Hallo Welt"), QStringLiteral("German"), TranslationResultPanel::Copying::onRequest);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->content()->property("text").toString(), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("the user's own copy"));
+    EXPECT_TRUE(banners.isEmpty());
+
+    QMetaObject::invokeMethod(panel->content(), "copyRequested");
+    EXPECT_EQ(clipboard.text(), QStringLiteral("Hallo Welt"));
+    ASSERT_EQ(banners.size(), 1);
+    EXPECT_EQ(banners[0], qMakePair(QStringLiteral("Copied. Ready to paste."), 2.1));
+    QMetaObject::invokeMethod(panel->content(), "copyRequested");
+    EXPECT_EQ(banners.last(), qMakePair(QStringLiteral("Copied again."), 2.1));
+}
+
 TEST_F(TranslationResultPanelTest, EscapeIsConsumedAndClosesTheCloseButtonToo)
 {
     QQuickWindow other;
