@@ -168,7 +168,7 @@ TEST_F(DictionaryPageTest, TheQmlPageRedrawsFromTheStore)
 {
     QQmlEngine engine;
     PloxenQml::prepareEngine(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
     ASSERT_TRUE(root) << component.errorString().toStdString();
     auto* emptyTitle = root->findChild<QObject*>(QStringLiteral("emptyTitle"));
@@ -214,7 +214,7 @@ TEST_F(DictionaryPageTest, UsesTheThemeControlsAndStaysReadableInLightAndDark)
         Theme::shared().setLightMode(light);
         QQmlEngine engine;
         PloxenQml::prepareEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")));
         std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
         ASSERT_TRUE(root) << component.errorString().toStdString();
         auto* pageItem = qobject_cast<QQuickItem*>(root.get());

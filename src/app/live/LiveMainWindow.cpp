@@ -375,14 +375,14 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
              return new HomeLayoutsModel(std::move(layouts), owner);
          }});
     controller->registerPage(PloxenViewType::dictionary,
-                             {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
+                             {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")),
                               [settings, center](MainWindowController&, QObject* owner) {
                                   return LiveDictionaryPage::makeModel(*settings, *center, owner);
                               }});
     if (clipboard) {
         controller->registerPage(
             PloxenViewType::history,
-            {QUrl(QStringLiteral("qrc:/qml/history/HistoryPage.qml")),
+            {QUrl(QStringLiteral("qrc:/qml/history/FullHistoryView.qml")),
              [settings, center, scheduler, clipboard, retry, savedIds](MainWindowController& window, QObject* owner) -> QObject* {
                  HistoryViewModel::Services services{*settings, *scheduler, *clipboard, *center};
                  services.retry = retry;
@@ -420,7 +420,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     if (WorkTimerEngine* workTimer = d.workTimer) {
         Scheduler* scheduler = &d.scheduler;
         controller->registerPage(PloxenViewType::workTimer,
-                                 {QUrl(QStringLiteral("qrc:/qml/worktimer/WorkTimerPage.qml")),
+                                 {QUrl(QStringLiteral("qrc:/qml/worktimer/WorkTimerView.qml")),
                                   [settings, center, scheduler, workTimer](MainWindowController&, QObject* owner) -> QObject* {
                                       return new WorkTimerPageModel(WorkTimerPageModel::Services{*settings, *workTimer, *scheduler, *center},
                                                                     owner);

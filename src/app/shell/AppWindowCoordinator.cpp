@@ -97,7 +97,7 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
             if (!controller_)
                 controller_ = controllerFactory_ ? controllerFactory_(this)
                                                  : new MainWindowController({center_, Scheduler::main()}, this);
-            auto window = loadOrLog(engine(), QStringLiteral("MainWindow.qml"), "Settings window",
+            auto window = loadOrLog(engine(), QStringLiteral("SettingsView.qml"), "Settings window",
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(controller_)},
                                      {QStringLiteral("accountPopoverSource"), AccountViews::popoverUrl()}});
             if (!window)
@@ -146,7 +146,7 @@ void AppWindowCoordinator::prepareSettingsWindow(const QList<QUrl>& pages)
     if (!ownsSettingsFactory_ || settingsWindow_ || !prepared_.empty())
         return;
     PloxenQml::prepareEngine(engine());
-    QList<QUrl> sources{shellQmlUrl(QStringLiteral("MainWindow.qml"))};
+    QList<QUrl> sources{shellQmlUrl(QStringLiteral("SettingsView.qml"))};
     sources += pages;
     for (const QUrl& source : std::as_const(sources))
         prepared_.push_back(std::make_unique<QQmlComponent>(engine_.get(), source, QQmlComponent::Asynchronous));

@@ -24,7 +24,7 @@ QmlWelcomePopover::QmlWelcomePopover(QObject* parent)
 {
     // The hint names the key standing for fn as this keyboard has it.
     engine_->rootContext()->setContextProperty(QStringLiteral("triggerKeyName"), KeyCaptions::fnKey());
-    auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("MenuBarWelcomePopover.qml")));
+    auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("OnboardingPopupView.qml")));
     if (!loaded) {
         LogLine("[Tuskel]", QStringLiteral("❌"), LogLevel::Error)
             .text(QStringLiteral("Welcome popover could not be made"))

@@ -18,7 +18,7 @@ namespace ploxen {
 Result<std::unique_ptr<QQuickWindow>, QString> loadQmlWindow(QQmlEngine& engine, const QUrl& url,
                                                              const QVariantMap& initialProperties = {});
 
-// The resource address of one of the shell's QML files, e.g. "MainWindow.qml".
+// The resource address of one of the shell's QML files, e.g. "SettingsView.qml".
 QUrl shellQmlUrl(const QString& fileName);
 
 }  // namespace ploxen

@@ -1,6 +1,6 @@
 #pragma once
 
-// The account popover's state and actions, for AccountPopover.qml: the sign-in and sign-up form,
+// The account popover's state and actions, for AccountPopoverContent.qml: the sign-in and sign-up form,
 // the password reset, the browser sign-in buttons of the providers the backend offers, and, once
 // signed in, the account and the sign-out. It holds no account logic: every operation goes to the
 // account manager, whose state it mirrors.

@@ -21,7 +21,7 @@ QUrl accountViewUrl(const char* file)
 
 }  // namespace
 
-QUrl popoverUrl() { return accountViewUrl("AccountPopover.qml"); }
+QUrl popoverUrl() { return accountViewUrl("AccountPopoverContent.qml"); }
 QUrl windowUrl() { return accountViewUrl("AccountWindow.qml"); }
 QUrl feedbackFormUrl() { return accountViewUrl("FeedbackForm.qml"); }
 QUrl popoverWindowUrl() { return accountViewUrl("AccountPopoverWindow.qml"); }

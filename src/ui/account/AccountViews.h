@@ -6,7 +6,7 @@
 
 namespace ploxen::AccountViews {
 
-QUrl popoverUrl();        // AccountPopover.qml: an Item, property `popover`
+QUrl popoverUrl();        // AccountPopoverContent.qml: an Item, property `popover`
 QUrl windowUrl();         // AccountWindow.qml: a Window around it, property `popover`
 QUrl feedbackFormUrl();   // FeedbackForm.qml: an Item, property `feedback`
 QUrl popoverWindowUrl();  // AccountPopoverWindow.qml: the popover at the tray, property `popover`

@@ -1,6 +1,6 @@
 #pragma once
 
-// The history page's model, for HistoryPage.qml: the signed-in account's dictations in four
+// The history page's model, for FullHistoryView.qml: the signed-in account's dictations in four
 // tabs, searched on every keystroke, grouped by day (newest first), with each row's lines and
 // actions; the saved meetings as cards; the retention choice. It follows the settings store as it
 // publishes.

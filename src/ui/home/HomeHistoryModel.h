@@ -1,6 +1,6 @@
 #pragma once
 
-// The home page's recent-history card, for RecentHistoryCard.qml: the signed-in account's
+// The home page's recent-history card, for RedesignedHistoryCard.qml: the signed-in account's
 // dictations newest first (four, or all once opened), each with its text, the raw transcript when
 // clean-up changed it, its word count and age, and its actions: copy, copy original, retry from
 // the saved recording, delete. Whether the card is open and which entry was copied last belong

@@ -1,6 +1,6 @@
 #pragma once
 
-// The home page's overview column, for OverviewColumn.qml: the active transcription route, the
+// The home page's overview column, for RedesignedOverviewColumn.qml: the active transcription route, the
 // lifetime words dictated with the number of sessions, and four figures (research requests, total
 // dictation time, time saved, active reminders). The figures start as dashes, are reckoned when
 // the column is made and again when the history, the word total, the reminders or the account's

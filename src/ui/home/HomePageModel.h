@@ -1,6 +1,6 @@
 #pragma once
 
-// The home page's model, for HomePage.qml: the recorder card (the orb's recording flag and
+// The home page's model, for RefinedNewHomeView.qml: the recorder card (the orb's recording flag and
 // microphone level, the footer under it, the locked-dictation marker) and its quick settings bar
 // (the dictation language and the microphone in use). The recording flag and the status word come
 // from the main window; the level and the locked flag from the application's notifications, while

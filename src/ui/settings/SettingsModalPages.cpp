@@ -55,17 +55,17 @@ QUrl SettingsModalPages::pageSource(int sectionId)
 {
     switch (sectionId) {
     case C::kGeneral:
-        return QUrl(QStringLiteral("qrc:/qml/settings/GeneralSettingsPage.qml"));
+        return QUrl(QStringLiteral("qrc:/qml/settings/GeneralSettingsContent.qml"));
     case C::kKeyboard:
-        return QUrl(QStringLiteral("qrc:/qml/settings/KeyboardSettingsPage.qml"));
+        return QUrl(QStringLiteral("qrc:/qml/settings/KeyboardSettingsContent.qml"));
     case C::kTranscription:
-        return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionSettingsPage.qml"));
+        return QUrl(QStringLiteral("qrc:/qml/settings/TranscriptionSettingsContent.qml"));
     case C::kAdvanced:
-        return QUrl(QStringLiteral("qrc:/qml/settings/AdvancedSettingsPage.qml"));
+        return QUrl(QStringLiteral("qrc:/qml/settings/AdvancedSettingsContent.qml"));
     case C::kAssistant:
-        return QUrl(QStringLiteral("qrc:/qml/settings/AssistantSettingsPage.qml"));
+        return QUrl(QStringLiteral("qrc:/qml/settings/AssistantSettingsContent.qml"));
     case C::kConnections:
-        return QUrl(QStringLiteral("qrc:/qml/settings/ConnectionsSettingsPage.qml"));
+        return QUrl(QStringLiteral("qrc:/qml/settings/ConnectionsSettingsContent.qml"));
     default:
         return QUrl();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The help popover's content for HelpPopover.qml, made afresh each time the popover shows: the
+// The help popover's content for HelpPopoverContent.qml, made afresh each time the popover shows: the
 // global shortcuts with the key caps in force now (they follow the settings while it shows), the
 // diagnostics actions (copy the bundle, send it) with their status line, and the documentation
 // and maker links. The key caps of the animated rows show pressed for 0.17 s every 4.37 s, on the

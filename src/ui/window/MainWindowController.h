@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's state and the application-wide notifications that steer it, for
-// MainWindow.qml: the selected section and its page, the deep-link ids the pages consume, the
+// SettingsView.qml: the selected section and its page, the deep-link ids the pages consume, the
 // open flags of the layers above the content (settings modal, onboarding, the central sign-in
 // card, the account popover), the collapsed sidebar, the home page's status word and the id of
 // the history entry copied last.
@@ -189,7 +189,7 @@ public:
     // Opens the onboarding layer with the compact walk-through, whatever the onboarding settings.
     Q_INVOKABLE void openCompactTour();
     Q_INVOKABLE void bringToFront();
-    // The window came on screen or went away (MainWindow.qml tells). Coming on screen runs the
+    // The window came on screen or went away (SettingsView.qml tells). Coming on screen runs the
     // start-up check: onboarding never completed opens the setup flow on the next turn.
     Q_INVOKABLE void setWindowVisible(bool visible);
 

@@ -152,7 +152,7 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
               ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes")).transientMessage());
 
     // Back on the dictionary after another section: a new page with a new model.
-    controller->registerPage(PloxenViewType::notes, {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")),
+    controller->registerPage(PloxenViewType::notes, {QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")),
                                                      [&](MainWindowController&, QObject* parent) {
                                                          return LiveDictionaryPage::makeModel(store, center, parent);
                                                      }});

@@ -58,7 +58,7 @@ TEST_F(HistoryPageViewTest, EveryTabStartsWithTheTopPartWholeUnderTheHeader)
 {
     engine.rootContext()->setContextProperty(QStringLiteral("historyPage"), model.get());
     ASSERT_TRUE(showWindow("Loader { anchors.fill: parent;"
-                           " Component.onCompleted: setSource('qrc:/qml/history/HistoryPage.qml', { page: historyPage }) }",
+                           " Component.onCompleted: setSource('qrc:/qml/history/FullHistoryView.qml', { page: historyPage }) }",
                            1040, 780, QStringLiteral("qrc:/HistoryPageViewTest.qml")));
     QQuickItem* list = find("historyList");
     ASSERT_NE(list, nullptr);

@@ -92,7 +92,7 @@ TEST(HelpPopoverQml, MakesItsModelListsTheShortcutsAndOffersWhatTheWindowHas)
     controller.registerLayer(MainWindowController::Layer::compactTour, {QUrl(QStringLiteral("qrc:/tour.qml")), {}});
 
     Scene scene({400, 700}, {{QStringLiteral("controller"), QVariant::fromValue<QObject*>(&controller)}},
-                QUrl(QStringLiteral("qrc:/qml/window/HelpPopover.qml")));
+                QUrl(QStringLiteral("qrc:/qml/window/HelpPopoverContent.qml")));
     ASSERT_TRUE(scene.root) << scene.error.toStdString();
     QObject* root = scene.root.get();
 

@@ -65,11 +65,11 @@ QUrl HomeLayoutsModel::source() const
 QUrl HomeLayoutsModel::sourceOf(Layout layout)
 {
     switch (layout) {
-    case Layout::live: return QUrl(QStringLiteral("qrc:/qml/home/HomePage.qml"));
-    case Layout::classic: return QUrl(QStringLiteral("qrc:/qml/home/layouts/ClassicHomePage.qml"));
-    case Layout::compact: return QUrl(QStringLiteral("qrc:/qml/home/layouts/CompactHomePage.qml"));
-    case Layout::professional: return QUrl(QStringLiteral("qrc:/qml/home/layouts/ProfessionalHomePage.qml"));
-    case Layout::dashboard: return QUrl(QStringLiteral("qrc:/qml/home/layouts/HomeContentPage.qml"));
+    case Layout::live: return QUrl(QStringLiteral("qrc:/qml/home/RefinedNewHomeView.qml"));
+    case Layout::classic: return QUrl(QStringLiteral("qrc:/qml/home/layouts/HomeView.qml"));
+    case Layout::compact: return QUrl(QStringLiteral("qrc:/qml/home/layouts/NewHomeView.qml"));
+    case Layout::professional: return QUrl(QStringLiteral("qrc:/qml/home/layouts/ProfessionalHomeView.qml"));
+    case Layout::dashboard: return QUrl(QStringLiteral("qrc:/qml/home/layouts/HomeContentView.qml"));
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The statistics column of the alternative home layouts, for OverviewDashboard.qml: four figures
+// The statistics column of the alternative home layouts, for PloxenOverviewDashboard.qml: four figures
 // (total dictation time, words dictated, time saved, the mean processing time of the ten newest
 // dictations), the last transcript, and the transcript feedback box.
 //

@@ -22,7 +22,7 @@ Window {
 
     // Sized by itself, not by the window's content item, which is sized only once the window is
     // mapped: the window's shape is cut from these items before that.
-    AccountPopover {
+    AccountPopoverContent {
         id: content
         objectName: "accountPopover"
         popover: window.popover

@@ -13,7 +13,7 @@ Window {
     flags: Qt.Dialog
     visible: false
 
-    AccountPopover {
+    AccountPopoverContent {
         id: content
         objectName: "accountPopover"
         popover: window.popover

@@ -167,7 +167,7 @@ Item {
                         visible: active
                         width: parent.width
                         height: active ? 254 : 0
-                        sourceComponent: Component { WelcomeHeroArt { level: root.page.heroLevel } }
+                        sourceComponent: Component { WelcomeHeroArtView { level: root.page.heroLevel } }
                     }
                     Text {
                         objectName: "stepTitle"
@@ -200,7 +200,7 @@ Item {
                         sourceComponent: Component {
                             Item {
                                 implicitHeight: statusCard.implicitHeight
-                                TranscriptionStatusCard {
+                                AutomaticTranscriptionStatusCard {
                                     id: statusCard
                                     y: 6
                                     width: parent.width
@@ -245,7 +245,7 @@ Item {
                         visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { WelcomeDemo { keyName: root.page.fnKeyName } }
+                        sourceComponent: Component { WelcomeDemoView { keyName: root.page.fnKeyName } }
                     }
                     Loader {
                         objectName: "permissionsDemoLoader"
@@ -254,7 +254,7 @@ Item {
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
                         sourceComponent: Component {
-                            PermissionsDemo {
+                            PermissionsDemoView {
                                 isGranted: root.page.micGranted
                                 level: root.page.permissionsOrbLevel
                                 onRequestPermission: root.page.requestMicrophonePermission()
@@ -267,7 +267,7 @@ Item {
                         visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { LocalModelsSetupDemo { setup: root.page.localSetup } }
+                        sourceComponent: Component { LocalModelsSetupDemoView { setup: root.page.localSetup } }
                     }
                     // Without engines to prepare, the step says what it still waits for.
                     Text {
@@ -310,7 +310,7 @@ Item {
                         visible: active
                         width: parent.width
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: Component { CompleteDemo { keyName: root.page.fnKeyName; commandChord: root.page.commandChord } }
+                        sourceComponent: Component { CompleteDemoView { keyName: root.page.fnKeyName; commandChord: root.page.commandChord } }
                     }
                 }
             }

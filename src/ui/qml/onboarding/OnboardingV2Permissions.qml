@@ -93,7 +93,7 @@ Flickable {
             }
         }
         Item { id: spacer; width: 1; height: 22 }
-        SetupPrimaryButton {
+        OnboardingV2PrimaryButton {
             id: requestButton
             objectName: "requestButton"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -167,7 +167,7 @@ Item {
             }
             background: null
         }
-        SetupPrimaryButton {
+        OnboardingV2PrimaryButton {
             id: primary
             objectName: "primaryButton"
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }

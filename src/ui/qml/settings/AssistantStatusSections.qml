@@ -386,7 +386,7 @@ Column {
         }
     }
 
-    AgentCapabilitiesSheet {
+    AgentCapabilitiesView {
         id: capabilities
         keyNames: sections.status.keyNames
     }

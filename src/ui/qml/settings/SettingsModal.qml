@@ -99,7 +99,7 @@ Item {
                 }
                 Repeater {
                     model: modal.page.sections
-                    delegate: ModalNavItem {
+                    delegate: ModalNavItemDark {
                         required property var modelData
                         required property int index
                         objectName: "settingsNav-" + modelData.id
@@ -318,7 +318,7 @@ Item {
     // The agent set-up sheet the Assistant page asks for, over the panel.
     Loader {
         active: modal.page.showAssistantOnboarding
-        sourceComponent: AgentSetupSheet {
+        sourceComponent: ProModeOnboardingView {
             status: modal.page.sectionId === 4 && modal.page.pageModel ? modal.page.pageModel.status : null
             onCloseRequested: {
                 modal.page.showAssistantOnboarding = false

@@ -56,7 +56,7 @@ Column {
                 Loader {
                     width: parent.width
                     active: content.page.picker !== null
-                    sourceComponent: ProviderPicker { picker: content.page.picker }
+                    sourceComponent: ProviderSelectorView { picker: content.page.picker }
                 }
             }
             SettingsCardItem {
@@ -542,7 +542,7 @@ Column {
             width: parent.width
             active: content.page.localModels !== null
             height: item ? item.implicitHeight : 0
-            sourceComponent: LocalModelRows { localModels: content.page.localModels }
+            sourceComponent: LocalLLMSettingsRows { localModels: content.page.localModels }
         }
     }
 }

@@ -43,7 +43,7 @@ Popup {
         border.color: Theme.alpha(Theme.ploxenBorder, 0.5)
     }
     // The card and its model live while the popover shows.
-    onAboutToShow: content.setSource("HelpPopover.qml", { controller: helpLayer.controller })
+    onAboutToShow: content.setSource("HelpPopoverContent.qml", { controller: helpLayer.controller })
     // Unloaded on a later turn: a button of the card may be the one that closed it.
     onClosed: Qt.callLater(() => { if (!helpLayer.visible) content.source = "" })
     contentItem: Loader {

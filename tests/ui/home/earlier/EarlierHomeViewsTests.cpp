@@ -74,7 +74,7 @@ TEST_F(EarlierHomeViewsTest, TheRecordAreaShowsOneCentreForEachStateAndCancelOnl
                                 "       : '" + QByteArray(c.state) + "' === 'processing' ? 'transcribing...' : 'click to retry' });"
                                 "  function tapRecordArea() { host.taps++ }"
                                 "  function cancelRecording() { host.cancels++ } }"
-                                " Component.onCompleted: setSource('qrc:/qml/home/layouts/RecordingArea.qml', { page: host.model }) }");
+                                " Component.onCompleted: setSource('qrc:/qml/home/layouts/RecordingAreaView.qml', { page: host.model }) }");
         ASSERT_NE(host, nullptr) << c.state;
         for (const char* centre : {"areaCentreWord", "areaBars", "areaSpinner", "areaWarning"}) {
             QQuickItem* item = find(centre);

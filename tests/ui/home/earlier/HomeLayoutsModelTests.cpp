@@ -57,7 +57,7 @@ TEST(HomeLayoutsModel, ChoosingALayoutKeepsItAndMakesItsModelAfresh)
     QPointer<QObject> first = host.model->content();
     host.model->choose(QStringLiteral("dashboard"));
     EXPECT_EQ(host.model->layout(), QStringLiteral("dashboard"));
-    EXPECT_EQ(host.model->source(), QUrl(QStringLiteral("qrc:/qml/home/layouts/HomeContentPage.qml")));
+    EXPECT_EQ(host.model->source(), QUrl(QStringLiteral("qrc:/qml/home/layouts/HomeContentView.qml")));
     EXPECT_EQ(host.preferences->value(HomeLayoutsModel::kStorageKey).toString(), QStringLiteral("dashboard"));
     EXPECT_NE(host.model->content(), first.data());
     // The same layout again makes nothing new; an unknown one changes nothing.

@@ -288,7 +288,7 @@ Rectangle {
         highlightFollowsCurrentItem: false
         Accessible.role: Accessible.List
         Accessible.name: "Dictations"
-        delegate: HistoryRow {
+        delegate: RedesignedHistoryRow {
             page: root.page
             x: 32
             width: list.width - 64

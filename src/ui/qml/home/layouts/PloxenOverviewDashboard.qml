@@ -34,10 +34,10 @@ Rectangle {
             columns: 2
             spacing: 10
             width: parent.width
-            StatCard { width: (parent.width - 10) / 2; icon: "clock.fill"; value: root.dashboard.totalDictationTime; label: "Total dictation time" }
-            StatCard { width: (parent.width - 10) / 2; icon: "mic.fill"; value: root.dashboard.wordsDictated; label: "Words dictated" }
-            StatCard { width: (parent.width - 10) / 2; icon: "hourglass"; value: root.dashboard.timeSaved; label: "Time saved" }
-            StatCard { width: (parent.width - 10) / 2; icon: "bolt.fill"; value: root.dashboard.averageLatency; label: "Average processing time" }
+            PloxenStatCard { width: (parent.width - 10) / 2; icon: "clock.fill"; value: root.dashboard.totalDictationTime; label: "Total dictation time" }
+            PloxenStatCard { width: (parent.width - 10) / 2; icon: "mic.fill"; value: root.dashboard.wordsDictated; label: "Words dictated" }
+            PloxenStatCard { width: (parent.width - 10) / 2; icon: "hourglass"; value: root.dashboard.timeSaved; label: "Time saved" }
+            PloxenStatCard { width: (parent.width - 10) / 2; icon: "bolt.fill"; value: root.dashboard.averageLatency; label: "Average processing time" }
         }
         Row {
             objectName: "privacyLine"

@@ -20,7 +20,7 @@ HomeGlassCard {
         anchors.fill: parent
 
         // What the application is doing, top left.
-        StatusPill {
+        StatusPillView {
             x: 20
             y: 20
             page: card.page
@@ -158,7 +158,7 @@ HomeGlassCard {
             }
         }
 
-        QuickSettingsBar {
+        QuickSettingsBarView {
             id: quickSettings
             objectName: "quickSettingsBar"
             page: card.page

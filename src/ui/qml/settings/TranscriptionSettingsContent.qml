@@ -19,7 +19,7 @@ Column {
         Loader {
             width: parent.width
             active: transcription.page.picker !== null
-            sourceComponent: ProviderPicker { picker: transcription.page.picker }
+            sourceComponent: ProviderSelectorView { picker: transcription.page.picker }
         }
     }
     SettingsSection {
@@ -86,7 +86,7 @@ Column {
         Loader {
             width: parent.width
             active: transcription.page.localModels !== null
-            sourceComponent: LocalModelRows { localModels: transcription.page.localModels }
+            sourceComponent: LocalLLMSettingsRows { localModels: transcription.page.localModels }
         }
     }
     SettingsSection {

@@ -75,7 +75,7 @@ Item {
             width: root.width - 48 - (root.page.overview !== null ? 320 + 24 : 0)
             spacing: 16
             // The recorder takes what the history card leaves, at least 340.
-            RecorderCard {
+            RedesignedRecorderCard {
                 objectName: "recorderCard"
                 page: root.page
                 width: parent.width
@@ -87,7 +87,7 @@ Item {
                 visible: active
                 width: parent.width
                 height: item ? item.implicitHeight : 0
-                sourceComponent: RecentHistoryCard {
+                sourceComponent: RedesignedHistoryCard {
                     objectName: "recentHistoryCard"
                     history: root.page.history
                 }
@@ -100,7 +100,7 @@ Item {
             y: 24
             width: 320
             height: item ? item.implicitHeight : 0
-            sourceComponent: OverviewColumn {
+            sourceComponent: RedesignedOverviewColumn {
                 objectName: "overviewColumn"
                 overview: root.page.overview
             }

@@ -55,7 +55,7 @@ PlainButton {
             width: 20
             height: 20
         }
-        BarWaveform {
+        WaveformView {
             objectName: "recordBars"
             anchors.centerIn: parent
             visible: !button.processing && button.recording

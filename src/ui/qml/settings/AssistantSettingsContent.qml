@@ -252,7 +252,7 @@ Column {
                 }
                 Repeater {
                     model: assistant.page.integrations
-                    delegate: IntegrationRow {
+                    delegate: MCPServerRow {
                         required property var modelData
                         server: modelData
                         page: assistant.page

@@ -9,7 +9,7 @@ Item {
     required property var page
 
     Rectangle { anchors.fill: parent; color: Theme.ploxenBg }
-    RecordingArea {
+    RecordingAreaView {
         id: area
         width: parent.width
         page: root.page
@@ -21,7 +21,7 @@ Item {
         height: 1
         color: Qt.rgba(Theme.ploxenBorder.r, Theme.ploxenBorder.g, Theme.ploxenBorder.b, Theme.ploxenBorder.a * 0.3)
     }
-    HistoryListCard {
+    HistoryListView {
         anchors { left: parent.left; right: parent.right; top: rule.bottom; bottom: parent.bottom; margins: 12 }
         page: root.page
     }

@@ -5,7 +5,7 @@ import Ploxen.Visuals
 import "../window"
 
 // The home page's "RECENT HISTORY" card under the recorder: the newest dictations (four, or all
-// once opened with "View all"), each a RecentHistoryRow, in a list at most 280 high (400 opened)
+// once opened with "View all"), each a RedesignedHistoryRowView, in a list at most 280 high (400 opened)
 // that fades out along its bottom when more lie below; an empty state before the first
 // dictation; a line to undo a deletion for a few seconds. `history` is a HomeHistoryModel.
 HomeGlassCard {
@@ -129,7 +129,7 @@ HomeGlassCard {
                 model: card.history.rows
                 keyNavigationEnabled: false
                 ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
-                delegate: RecentHistoryRow {
+                delegate: RedesignedHistoryRowView {
                     width: ListView.view.width - 10
                     history: card.history
                 }

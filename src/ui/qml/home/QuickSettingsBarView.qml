@@ -18,7 +18,7 @@ Rectangle {
     Row {
         id: pills
         anchors.centerIn: parent
-        QuickSettingPill {
+        QuickSettingButton {
             id: languagePill
             objectName: "languagePill"
             anchors.verticalCenter: parent.verticalCenter
@@ -34,7 +34,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             Rectangle { anchors.centerIn: parent; width: 1; height: 16; color: Theme.ploxenBorder10 }
         }
-        QuickSettingPill {
+        QuickSettingButton {
             objectName: "microphonePill"
             anchors.verticalCenter: parent.verticalCenter
             symbol: "mic.fill"

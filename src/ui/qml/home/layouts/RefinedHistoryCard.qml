@@ -102,7 +102,7 @@ PloxenCard {
                         required property string text
                         required property int wordCount
                         width: rowsColumn.width
-                        ClassicHistoryRow {
+                        HomeHistoryRow {
                             x: 4
                             width: parent.width - 8 - (list.contentHeight > list.height ? 10 : 0)
                             page: card.page

@@ -60,7 +60,7 @@ Item {
                             }
                         }
                     }
-                    ClassicRecordButton {
+                    RefinedRecordingButton {
                         objectName: "compactRecordButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         page: root.page
@@ -136,7 +136,7 @@ Item {
                 page: root.page
             }
         }
-        OverviewDashboard {
+        PloxenOverviewDashboard {
             id: dashboard
             objectName: "overviewDashboard"
             x: root.width - 24 - 320

@@ -16,7 +16,7 @@ Window {
     // id; the answer comes later through its `answerRetried(requestId, answer)` signal, a failure
     // through `answerRetryFailed(requestId, message)`. Set by the application.
     property QtObject researchRetry: null
-    // The account's popover view (AccountPopover.qml), set by the application.
+    // The account's popover view (AccountPopoverContent.qml), set by the application.
     property url accountPopoverSource
 
     function toggleFullScreen() {
@@ -50,7 +50,7 @@ Window {
         onActivated: root.toggleFullScreen()
     }
 
-    Sidebar {
+    PloxenSidebar {
         id: sidebar
         objectName: "sidebar"
         controller: root.controller

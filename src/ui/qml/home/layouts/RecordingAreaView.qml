@@ -74,7 +74,7 @@ Column {
                     running: visible
                     scale: 0.8
                 }
-                BarWaveform {
+                WaveformView {
                     objectName: "areaBars"
                     anchors.centerIn: parent
                     visible: root.status !== "processing" && root.recording

@@ -177,7 +177,7 @@ Item {
             }
             Item { width: 1; height: 24 }
         }
-        OverviewDashboard {
+        PloxenOverviewDashboard {
             id: dashboard
             objectName: "overviewDashboard"
             x: root.width - 24 - 320

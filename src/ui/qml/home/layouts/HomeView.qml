@@ -59,7 +59,7 @@ Item {
                             }
                         }
                     }
-                    ClassicRecordButton {
+                    RefinedRecordingButton {
                         objectName: "classicRecordButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         page: root.page
@@ -101,12 +101,12 @@ Item {
                     }
                 }
             }
-            ClassicHistoryCard {
+            RefinedHistoryCard {
                 width: parent.width
                 page: root.page
             }
         }
-        OverviewDashboard {
+        PloxenOverviewDashboard {
             id: dashboard
             objectName: "overviewDashboard"
             x: root.width - 20 - 320
