@@ -127,6 +127,13 @@ void AppDelegate::hotkeyDoublePressed()
     appDelegateHotkeysLog(QStringLiteral("🔥🔥"), QStringLiteral("hotkeyDoublePressed() delegate called! - LOCKED MODE"));
     services_.audio->setHotkeyHeld(true);
     suppressStartupVisualNoiseForUserInteraction(QStringLiteral("hotkey_double_pressed"));
+    // A recording started from the tray or a button is hands-free from its start, but the key's
+    // listener never latched it: its first tap is the stop a locked recording's tap is.
+    if (state_.isRecording && state_.isLockedRecording) {
+        appDelegateHotkeysLog(QStringLiteral("🔓"), QStringLiteral("Tap stops the hands-free recording"));
+        services_.recordingCycle->stopRecording();
+        return;
+    }
     if (state_.isRecording) {
         appDelegateHotkeysLog(QStringLiteral("✅"), QStringLiteral("Upgrading existing recording to LOCKED mode"));
         promoteActiveDictationToLockedMode();

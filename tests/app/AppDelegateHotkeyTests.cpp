@@ -105,6 +105,16 @@ TEST(AppDelegateHotkeys, ADoublePressLocksTheRunningRecordingOrStartsALockedOne)
     EXPECT_TRUE(delegate.recordingSessionCoordinator().isLocked());
     EXPECT_EQ(h.journal.calls, (QStringList{QStringLiteral("Overlay.setLockedMode(true)"), QStringLiteral("Audio.enableLockedMode(false,false)")}));
 
+    // A recording started from the tray runs hands-free without the key's listener knowing: the
+    // listener reads the first tap as a lock, and that tap stops it.
+    AppDelegateHarness tray;
+    AppDelegate& fromTray = tray.launched();
+    beginHotkeyDictation(tray, fromTray);
+    fromTray.mutableStateForTesting().isLockedRecording = true;
+    tray.journal.clear();
+    fromTray.hotkeyDoublePressed();
+    EXPECT_EQ(tray.journal.calls, QStringList{QStringLiteral("Cycle.stopRecording")});
+
     // The 60 s hold locks only an unlocked dictation.
     AppDelegateHarness held;
     AppDelegate& other = held.launched();
