@@ -229,13 +229,12 @@ void HotkeyEventTap::logHealth()
 void HotkeyEventTap::onListenerEvent(const MonitoredKeyEvent& event)
 {
     HotkeyManager& m = *manager_;
-    if (event.synthetic && !syntheticKeysVerifyOnboarding_
-        && m.onboardingVerificationState()() == HotkeyOnboardingVerificationState::pending) {
-        // The check proves that the user's own key reaches us; a program's key proves nothing.
-        if (!syntheticKeyIgnoredLogged_)
-            hotkeyEventTapLog(QStringLiteral("⌨️ A key sent by a program does not count for the trigger check"));
-        syntheticKeyIgnoredLogged_ = true;
-        return;
+    if (event.synthetic && m.onboardingVerificationState()() == HotkeyOnboardingVerificationState::pending) {
+        // On a remote or virtual desktop every key of the user's arrives this way: it counts, and
+        // the check tells that it came from a program.
+        if (!m.onboardingVerificationKeyFromProgram())
+            hotkeyEventTapLog(QStringLiteral("⌨️ A key sent by a program counts for the trigger check"));
+        m.noteOnboardingVerificationKeyFromProgram();
     }
     const double at = event.timestamp > 0 ? event.timestamp : m.uptimeSeconds();
     switch (event.type) {

@@ -69,9 +69,6 @@ public:
     int livenessFailureStreak() const { return livenessFailureStreak_; }
     bool isEventTapUnrecoverable() const { return isEventTapUnrecoverable_; }
     bool hasWorkspaceObservers() const { return activationObserver_.has_value(); }
-    // Whether a key sent by a program (XTest) may complete the onboarding trigger check, which
-    // otherwise waits for a key pressed on a keyboard. Only input automation turns it on.
-    void setSyntheticKeysVerifyOnboarding(bool on) { syntheticKeysVerifyOnboarding_ = on; }
 
     // --- Injection entries --------------------------------------------------------------------
     void simulateSystemWillSleepForTesting() { handleSystemWillSleep(); }
@@ -106,8 +103,6 @@ private:
     int livenessFailureStreak_ = 0;
     bool isEventTapUnrecoverable_ = false;
     std::optional<SteadyTime> lastWakeRecoveryAt_;
-    bool syntheticKeysVerifyOnboarding_ = false;
-    bool syntheticKeyIgnoredLogged_ = false;
 };
 
 }  // namespace ploxen

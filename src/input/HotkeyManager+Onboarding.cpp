@@ -33,6 +33,7 @@ void HotkeyManager::beginOnboardingTriggerVerification(HotkeyType preferredHotke
         isKeyDown_ = false;
     if (currentHotkey_ != preferredHotkey)
         setHotkey(preferredHotkey);
+    onboardingVerificationKeyFromProgram_ = false;
     onboardingVerificationState_ = HotkeyOnboardingVerificationState::pending;
     onboardingVerificationPressDispatched_ = false;
     // Each verification of Fn starts with a clean conflict record.
@@ -44,6 +45,7 @@ void HotkeyManager::resetOnboardingTriggerVerification()
 {
     if (onboardingVerificationPressDispatched_ && currentHotkey_ == HotkeyType::fn)
         isKeyDown_ = false;
+    onboardingVerificationKeyFromProgram_ = false;
     onboardingVerificationState_ = HotkeyOnboardingVerificationState::idle;
     onboardingVerificationPressDispatched_ = false;
 }

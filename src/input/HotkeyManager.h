@@ -163,6 +163,11 @@ public:
     std::optional<bool> nextHotkeyPressLockedOverride() const { return nextHotkeyPressLockedOverride_; }
     void setNextHotkeyPressLockedOverride(std::optional<bool> value) { nextHotkeyPressLockedOverride_ = value; }
     bool onboardingVerificationPressDispatched() const { return onboardingVerificationPressDispatched_; }
+    // A key sent by a program (XTest: a remote or virtual desktop passes the user's keys on that
+    // way, and so does input automation) took part in the running check. It counts, and the check
+    // says where it came from.
+    bool onboardingVerificationKeyFromProgram() const { return onboardingVerificationKeyFromProgram_; }
+    void noteOnboardingVerificationKeyFromProgram() { onboardingVerificationKeyFromProgram_ = true; }
     void setOnboardingVerificationPressDispatched(bool value) { onboardingVerificationPressDispatched_ = value; }
     std::optional<QUuid> currentFnPillLatencyToken() const { return currentFnPillLatencyToken_; }
     void setCurrentFnPillLatencyToken(std::optional<QUuid> token) { currentFnPillLatencyToken_ = token; }
@@ -294,6 +299,7 @@ private:
 
     // onboarding
     bool onboardingVerificationPressDispatched_ = false;
+    bool onboardingVerificationKeyFromProgram_ = false;
     int fnConflictSignalCount_ = 0;
 
     // published

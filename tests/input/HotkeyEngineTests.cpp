@@ -578,7 +578,7 @@ TEST_F(HotkeyEngineTest, PendingVerificationIsCompletedByAPlainFnPressAndStartsN
     EXPECT_EQ(logs.count({"✅ [HotkeyManager] Onboarding Fn verification full down/up received"}), 1);
 }
 
-TEST_F(HotkeyEngineTest, KeysSentByAProgramCompleteTheVerificationOnlyUnderAutomation)
+TEST_F(HotkeyEngineTest, AKeySentByAProgramCompletesTheVerificationAndIsToldApart)
 {
     tap().start();
     const auto sentFnPress = [&](double t) {
@@ -590,22 +590,26 @@ TEST_F(HotkeyEngineTest, KeysSentByAProgramCompleteTheVerificationOnlyUnderAutom
             time.settle();
         }
     };
+    // A remote or virtual desktop hands every key of the user's on through XTest.
     manager().beginOnboardingTriggerVerification(HotkeyType::fn);
     sentFnPress(0);
-    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::pending);
-    EXPECT_EQ(logs.count({"A key sent by a program does not count for the trigger check"}), 1);
-    // The user's own key still completes it.
+    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+    EXPECT_TRUE(manager().onboardingVerificationKeyFromProgram());
+    EXPECT_EQ(logs.count({"A key sent by a program counts for the trigger check"}), 1);
+    EXPECT_TRUE(effects.isEmpty());
+
+    // A new check forgets it, and a key typed on a keyboard is not taken for one.
+    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
+    EXPECT_FALSE(manager().onboardingVerificationKeyFromProgram());
     play({hotkeyEngineFnDown(1), hotkeyEngineFnUp(1.1)});
     EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
+    EXPECT_FALSE(manager().onboardingVerificationKeyFromProgram());
 
-    tap().setSyntheticKeysVerifyOnboarding(true);
-    manager().beginOnboardingTriggerVerification(HotkeyType::fn);
-    sentFnPress(2);
-    EXPECT_EQ(manager().onboardingVerificationState()(), HotkeyOnboardingVerificationState::verified);
     // Outside the check, a program's key is a key like any other (input automation dictates).
-    tap().setSyntheticKeysVerifyOnboarding(false);
+    manager().resetOnboardingTriggerVerification();
     sentFnPress(3);
     EXPECT_FALSE(effects.isEmpty());
+    EXPECT_FALSE(manager().onboardingVerificationKeyFromProgram());
 }
 
 TEST_F(HotkeyEngineTest, ChordDuringVerificationRunsAndLeavesItPending)

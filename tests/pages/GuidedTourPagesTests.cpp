@@ -38,7 +38,11 @@ const QList<test::PageSpec> kGuidedSteps{
                   QStringLiteral("transcriptionStatusCard")},
      .tabOrder = {QStringLiteral("0.8B (Fast)"), QStringLiteral("2B (Default Quality)"), QStringLiteral("Continue")},
      .arrivalLimit = std::chrono::seconds(90)},
-    {.name = QStringLiteral("guided-trigger-key"), .reach = {next()}, .mustShow = {QStringLiteral("verificationText"), QStringLiteral("howToTag")}},
+    // The key picker, the card of the live check with its fix path, and the footnote.
+    {.name = QStringLiteral("guided-trigger-key"), .reach = {next()},
+     .mustShow = {QStringLiteral("Choose the key Tuskel should own"), QStringLiteral("triggerKeyPicker"), QStringLiteral("triggerStatusCard"),
+                  QStringLiteral("verificationText"), QStringLiteral("fixPath"), QStringLiteral("useAlt"),
+                  QStringLiteral("Continue unlocks once the selected trigger verifies cleanly."), QStringLiteral("howToTag")}},
     {.name = QStringLiteral("guided-how-to"), .reach = {test::click(QStringLiteral("howToTag"))}, .mustShow = {QStringLiteral("howToSteps")},
      .closesOnEscape = true, .checkTab = false},
     // By now the 4 s the step gives have passed: "Retry Test", then the key.

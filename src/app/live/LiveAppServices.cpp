@@ -403,8 +403,6 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         press->updateLastKnownExternalApp(app, reason);
     };
     hotkeys_ = std::make_unique<LiveHotkeyService>(scheduler, d_.settings, std::move(keys), services);
-    // Input automation drives the trigger check with XTest keys; a user's check waits for a real key.
-    hotkeys_->engine().tap().setSyntheticKeysVerifyOnboarding(QAAutomationAutorunPolicy::isMasterSwitchOn(d_.environment));
 
     // The runtime health file and its heartbeat guards.
     healthQueue_ = std::make_unique<ThreadSerialQueue>(QStringLiteral("app.ploxen.runtime-health"));

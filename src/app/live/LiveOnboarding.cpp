@@ -239,6 +239,7 @@ OnboardingModal* LiveOnboarding::makeModal(std::function<void()> close, QObject*
     s.setHotkey = [settings](HotkeyType key) { settings->hotkey = key; };
     s.keyCaption = [](HotkeyType key) { return triggerKeyCaption(key); };
     s.verificationState = [hotkeys] { return hotkeys->onboardingVerificationState()(); };
+    s.verificationKeyFromProgram = [hotkeys] { return hotkeys->onboardingVerificationKeyFromProgram(); };
     s.beginVerification = [hotkeys](HotkeyType key) { hotkeys->beginOnboardingTriggerVerification(key); };
     s.resetVerification = [hotkeys] { hotkeys->resetOnboardingTriggerVerification(); };
     s.failVerificationIfPending = [hotkeys] { hotkeys->failOnboardingTriggerVerificationIfPending(); };
@@ -329,6 +330,7 @@ OnboardingV2View::Services LiveOnboarding::services(std::function<void()> close)
     s.currentHotkey = [hotkeys] { return hotkeys->currentHotkey(); };
     s.triggerKeyName = [hotkeys] { return triggerKeyCaption(hotkeys->currentHotkey()); };
     s.verificationState = [hotkeys] { return hotkeys->onboardingVerificationState()(); };
+    s.verificationKeyFromProgram = [hotkeys] { return hotkeys->onboardingVerificationKeyFromProgram(); };
     s.beginVerification = [hotkeys](HotkeyType key) { hotkeys->beginOnboardingTriggerVerification(key); };
     s.resetVerification = [hotkeys] { hotkeys->resetOnboardingTriggerVerification(); };
     s.fnConflictLikely = [hotkeys] { return hotkeys->isFnConflictLikely()(); };

@@ -34,6 +34,7 @@ struct Host {
     bool microphone = true;
     HotkeyType hotkey = HotkeyType::control;
     Verification verification = Verification::idle;
+    bool keyFromProgram = false;
     bool transcriptionLocal = true;
     bool transcriptionReady = false;
     bool modelNeeded = true;
@@ -52,6 +53,7 @@ struct Host {
         };
         s.keyCaption = [](HotkeyType key) { return key == HotkeyType::fn ? QStringLiteral("Right Ctrl") : toString(key); };
         s.verificationState = [this] { return verification; };
+        s.verificationKeyFromProgram = [this] { return keyFromProgram; };
         s.beginVerification = [this](HotkeyType key) {
             verification = Verification::pending;
             calls << QStringLiteral("begin:") + toString(key);
@@ -184,7 +186,7 @@ TEST_F(OnboardingModalTests, TheTriggerCheckUsesTheStoredKeyTimesOutAndNeverRewr
     EXPECT_EQ(host.verification, Verification::pending);
     host.scheduler.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(host.verification, Verification::failedConflict);
-    EXPECT_TRUE(modal.verificationText().contains(QStringLiteral("didn't reach")));
+    EXPECT_EQ(modal.verificationText(), QStringLiteral("This trigger still looks conflicted"));
 
     modal.switchToAlt();
     EXPECT_EQ(host.hotkey, HotkeyType::option);
@@ -346,6 +348,72 @@ TEST_F(OnboardingModalTests, EachFeatureStepGetsAFreshDemoAndLeavingEndsIt)
     EXPECT_EQ(modal.demo()->property("state").toMap().value(QStringLiteral("showNote")), false);
     modal.disappear();
     EXPECT_EQ(modal.demo(), nullptr);
+}
+
+TEST_F(OnboardingModalTests, TheTriggerCardFollowsTheCheckAndTheChosenKey)
+{
+    struct Case {
+        const char* name;
+        HotkeyType key;
+        Verification state;
+        bool fromProgram;
+        const char* tone;
+        QString title;
+        QString message;
+        bool fixPath;
+        bool offersAlt;
+    };
+    const QString waiting = QStringLiteral("Press and release the selected trigger once now. We only keep Right Ctrl if Tuskel can own it cleanly.");
+    const QString clean = QStringLiteral("Nice. Tuskel saw a clean press and release, so you can continue with this trigger.");
+    const Case cases[] = {
+        {"fn waiting", HotkeyType::fn, Verification::pending, false, "blue", QStringLiteral("Waiting for your trigger test"), waiting, true, true},
+        {"alt idle", HotkeyType::option, Verification::idle, false, "blue", QStringLiteral("Waiting for your trigger test"), waiting, false, false},
+        {"fn verified", HotkeyType::fn, Verification::verified, false, "accent", QStringLiteral("Right Ctrl is verified on this computer"), clean,
+         true, true},
+        {"from a program", HotkeyType::control, Verification::verified, true, "accent", QStringLiteral("control is verified on this computer"),
+         clean + QStringLiteral(" It came from a program, as a remote or virtual desktop sends keys."), false, false},
+        {"fn conflicted", HotkeyType::fn, Verification::failedConflict, false, "yellow", QStringLiteral("This trigger still looks conflicted"),
+         QStringLiteral("Right Ctrl still looks shared with the desktop or another app. Remove its keyboard shortcut, or switch to Alt right now."),
+         true, true},
+        {"super conflicted", HotkeyType::command, Verification::failedConflict, false, "yellow",
+         QStringLiteral("This trigger still looks conflicted"),
+         QStringLiteral("That trigger did not verify cleanly yet. Retry once, or pick a different trigger."), false, true},
+    };
+    for (const Case& c : cases) {
+        host.hotkey = c.key;
+        host.verification = c.state;
+        host.keyFromProgram = c.fromProgram;
+        EXPECT_EQ(modal.verificationTone(), QString::fromLatin1(c.tone)) << c.name;
+        EXPECT_EQ(modal.verificationText(), c.title) << c.name;
+        EXPECT_EQ(modal.verificationMessage(), c.message) << c.name;
+        EXPECT_EQ(modal.showsFixPath(), c.fixPath) << c.name;
+        EXPECT_EQ(modal.offersAlt(), c.offersAlt) << c.name;
+    }
+    QStringList keys;
+    for (const QVariant& key : modal.triggerKeys())
+        keys << key.toMap().value(QStringLiteral("value")).toString() + QLatin1Char('=') + key.toMap().value(QStringLiteral("title")).toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("fn=Right Ctrl"), QStringLiteral("control=control"), QStringLiteral("option=option"),
+                                 QStringLiteral("command=command"), QStringLiteral("shift=shift")}));
+}
+
+TEST_F(OnboardingModalTests, PickingAKeyStoresItAndStartsItsCheckOver)
+{
+    host.transcriptionReady = host.modelReady = true;
+    modal.appear();
+    goTo(Step::triggerVerification);
+    host.scheduler.advance(OnboardingModal::kTriggerVerificationTimeout);
+    ASSERT_EQ(host.verification, Verification::failedConflict);
+    host.calls.clear();
+    modal.chooseTriggerKey(QStringLiteral("shift"));
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("setHotkey:shift"), QStringLiteral("begin:shift")}));
+    EXPECT_EQ(modal.selectedTriggerKey(), QStringLiteral("shift"));
+    EXPECT_EQ(host.verification, Verification::pending);
+    EXPECT_FALSE(modal.canContinueCurrentStep());
+    // The same key again, or a name that is no key, changes nothing.
+    host.calls.clear();
+    modal.chooseTriggerKey(QStringLiteral("shift"));
+    modal.chooseTriggerKey(QStringLiteral("hyper"));
+    EXPECT_TRUE(host.calls.isEmpty());
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct Desktop {
     bool microphone = false;
     HotkeyType hotkey = HotkeyType::fn;
     Verification verification = Verification::idle;
+    bool keyFromProgram = false;
     std::deque<SharedCompletion<FnSystemAction>> reads;
     bool cloudUsable = false;
     bool privacyMode = false;
@@ -58,6 +59,7 @@ struct Desktop {
         s.secretStore = [] { return SecretStoreCheck::available; };
         s.currentHotkey = [this] { return hotkey; };
         s.verificationState = [this] { return verification; };
+        s.verificationKeyFromProgram = [this] { return keyFromProgram; };
         s.beginVerification = [this](HotkeyType key) {
             calls << QStringLiteral("begin:") + toString(key);
             verification = Verification::pending;
@@ -189,6 +191,12 @@ TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)
     EXPECT_FALSE(view->primaryEnabled());
     desktop.verification = Verification::verified;
     EXPECT_TRUE(view->primaryEnabled());
+    EXPECT_EQ(view->fnTestText(), QStringLiteral("fn received — you're ready."));
+    // A remote or virtual desktop passes the user's key on through a program: it counts, and the
+    // step says where it came from.
+    desktop.keyFromProgram = true;
+    EXPECT_TRUE(view->primaryEnabled());
+    EXPECT_EQ(view->fnTestText(), QStringLiteral("fn received from a program, as a remote or virtual desktop sends keys — you're ready."));
     // Leaving the step ends its check.
     view->back();
     EXPECT_EQ(desktop.verification, Verification::idle);

@@ -241,6 +241,84 @@ TEST(OnboardingViewsQml, WithEveryPermissionPendingTheRequestButtonShowsWhole)
     Theme::shared().setLightMode(false);
 }
 
+// The guided trigger step over its model: the key picker, the card in the check's colour with its
+// fix path, and the buttons, as the chosen key and the check move.
+TEST(OnboardingViewsQml, TheTriggerStepShowsItsPickerCardAndButtons)
+{
+    for (const Look& look : kLooks) {
+        Theme::shared().setLightMode(look.light);
+        VirtualClock clock;
+        VirtualScheduler scheduler(clock);
+        HotkeyType hotkey = HotkeyType::fn;
+        HotkeyOnboardingVerificationState state = HotkeyOnboardingVerificationState::pending;
+        QStringList calls;
+        OnboardingModal::Services services;
+        services.scheduler = &scheduler;
+        services.hotkey = [&] { return hotkey; };
+        services.setHotkey = [&](HotkeyType key) { hotkey = key; };
+        services.keyCaption = [](HotkeyType key) {
+            const QStringList names{QStringLiteral("Right Ctrl"), QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Super"),
+                                    QStringLiteral("Shift")};
+            return names.value(int(key));
+        };
+        services.verificationState = [&] { return state; };
+        services.beginVerification = [&](HotkeyType key) {
+            state = HotkeyOnboardingVerificationState::pending;
+            calls << QStringLiteral("begin:") + toString(key);
+        };
+        OnboardingModal modal(services);
+        Shown shown(QStringLiteral("TriggerVerificationDemoView.qml"), &modal, look.size);
+        ASSERT_TRUE(shown.root) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+        const auto visible = [&](const char* name) { return shown.named(name) && shown.named(name)->property("visible").toBool(); };
+        const auto segment = [&](int index) -> QObject* {
+            const QList<QQuickItem*> found = shown.items(QStringLiteral("segment%1").arg(index));
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        ASSERT_NE(shown.named("triggerKeyPicker"), nullptr);
+        ASSERT_NE(segment(4), nullptr);
+
+        EXPECT_EQ(shown.text("triggerHeading"), QStringLiteral("Choose the key Tuskel should own"));
+        QStringList labels;
+        for (int index = 0; index < 5; ++index)
+            labels << segment(index)->property("title").toString();
+        EXPECT_EQ(labels, (QStringList{QStringLiteral("Right Ctrl"), QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Super"),
+                                       QStringLiteral("Shift")}));
+        EXPECT_TRUE(segment(0)->property("isSelected").toBool());
+        EXPECT_EQ(shown.text("verificationText"), QStringLiteral("Waiting for your trigger test"));
+        EXPECT_TRUE(visible("fixPath"));
+        EXPECT_TRUE(visible("useAlt"));
+        EXPECT_EQ(shown.named("triggerStatusDot")->property("color").value<QColor>(), Theme::shared().ploxenBlue());
+        test::keepScreenshot(shown.window.grabWindow(), QStringLiteral("onboarding-guided-trigger-%1").arg(look.light ? "light" : "dark"));
+
+        // A conflicted Super: yellow, the generic message, Alt offered, no fix path.
+        QMetaObject::invokeMethod(segment(3), "clicked");
+        test::processEvents();
+        EXPECT_EQ(hotkey, HotkeyType::command);
+        EXPECT_TRUE(segment(3)->property("isSelected").toBool());
+        state = HotkeyOnboardingVerificationState::failedConflict;
+        Q_EMIT modal.changed();
+        test::processEvents();
+        EXPECT_EQ(shown.text("verificationText"), QStringLiteral("This trigger still looks conflicted"));
+        EXPECT_EQ(shown.text("verificationMessage"), QStringLiteral("That trigger did not verify cleanly yet. Retry once, or pick a different trigger."));
+        EXPECT_EQ(shown.named("triggerStatusDot")->property("color").value<QColor>(), Theme::shared().ploxenYellow());
+        EXPECT_FALSE(visible("fixPath"));
+        EXPECT_TRUE(visible("useAlt"));
+
+        // "Use Alt Instead" chooses Alt and waits again; Alt offers no switch while it waits.
+        QMetaObject::invokeMethod(shown.named("useAlt"), "clicked");
+        test::processEvents();
+        EXPECT_EQ(hotkey, HotkeyType::option);
+        EXPECT_TRUE(segment(2)->property("isSelected").toBool());
+        EXPECT_EQ(shown.text("verificationText"), QStringLiteral("Waiting for your trigger test"));
+        EXPECT_FALSE(visible("useAlt"));
+        QMetaObject::invokeMethod(shown.named("retryTest"), "clicked");
+        EXPECT_EQ(calls.last(), QStringLiteral("begin:option"));
+        EXPECT_EQ(shown.text("triggerFootnote"), QStringLiteral("Continue unlocks once the selected trigger verifies cleanly."));
+        EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    Theme::shared().setLightMode(false);
+}
+
 TEST(OnboardingViewsQml, GuidedModalStepsLoadAndItsButtonsAct)
 {
     for (const Look& look : kLooks) {

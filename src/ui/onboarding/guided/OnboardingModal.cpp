@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -247,6 +248,17 @@ void OnboardingModal::switchToAlt()
     Q_EMIT changed();
 }
 
+void OnboardingModal::chooseTriggerKey(const QString& raw)
+{
+    const std::optional<HotkeyType> key = hotkeyTypeFromString(raw);
+    if (!key || *key == s_.hotkey())
+        return;
+    s_.setHotkey(*key);
+    if (step_ == OnboardingStep::triggerVerification)
+        restartTriggerVerification(*key);
+    Q_EMIT changed();
+}
+
 void OnboardingModal::hotkeyChanged()
 {
     if (step_ == OnboardingStep::triggerVerification)
@@ -288,15 +300,67 @@ QString OnboardingModal::verificationText() const
 {
     switch (s_.verificationState()) {
     case HotkeyOnboardingVerificationState::idle:
-        return QStringLiteral("Ready to test %1.").arg(keyName());
     case HotkeyOnboardingVerificationState::pending:
-        return QStringLiteral("Press and release %1 once.").arg(keyName());
+        return QStringLiteral("Waiting for your trigger test");
     case HotkeyOnboardingVerificationState::verified:
-        return QStringLiteral("%1 works. You're ready.").arg(keyName());
+        return QStringLiteral("%1 is verified on this computer").arg(keyName());
     case HotkeyOnboardingVerificationState::failedConflict:
-        return QStringLiteral("%1 didn't reach Tuskel. Another shortcut may use it: retry, or use Alt instead.").arg(keyName());
+        return QStringLiteral("This trigger still looks conflicted");
     }
     return {};
+}
+
+QString OnboardingModal::verificationMessage() const
+{
+    switch (s_.verificationState()) {
+    case HotkeyOnboardingVerificationState::idle:
+    case HotkeyOnboardingVerificationState::pending:
+        return withKeyName(QStringLiteral("Press and release the selected trigger once now. We only keep Fn if Tuskel can own it cleanly."));
+    case HotkeyOnboardingVerificationState::verified:
+        if (s_.verificationKeyFromProgram())
+            return QStringLiteral("Nice. Tuskel saw a clean press and release, so you can continue with this trigger. It came from a "
+                                  "program, as a remote or virtual desktop sends keys.");
+        return QStringLiteral("Nice. Tuskel saw a clean press and release, so you can continue with this trigger.");
+    case HotkeyOnboardingVerificationState::failedConflict:
+        if (s_.hotkey() == HotkeyType::fn)
+            return withKeyName(QStringLiteral("Fn still looks shared with the desktop or another app. Remove its keyboard shortcut, or "
+                                              "switch to Alt right now."));
+        return QStringLiteral("That trigger did not verify cleanly yet. Retry once, or pick a different trigger.");
+    }
+    return {};
+}
+
+QString OnboardingModal::verificationTone() const
+{
+    switch (s_.verificationState()) {
+    case HotkeyOnboardingVerificationState::verified: return QStringLiteral("accent");
+    case HotkeyOnboardingVerificationState::failedConflict: return QStringLiteral("yellow");
+    default: return QStringLiteral("blue");
+    }
+}
+
+QVariantList OnboardingModal::triggerKeys() const
+{
+    QVariantList keys;
+    for (const HotkeyType key : allHotkeyTypes())
+        keys << QVariantMap{{QStringLiteral("value"), toString(key)}, {QStringLiteral("title"), s_.keyCaption(key)}};
+    return keys;
+}
+
+QString OnboardingModal::triggerStepSubtitle() const
+{
+    return withKeyName(QStringLiteral("We start with Fn because it feels the most natural, but we do not want your desktop or your "
+                                      "browser sharing it."));
+}
+
+QString OnboardingModal::fixPathText() const
+{
+    return withKeyName(QStringLiteral("Fix path: your desktop's Settings > Keyboard > Shortcuts: no shortcut on Fn"));
+}
+
+bool OnboardingModal::offersAlt() const
+{
+    return s_.hotkey() == HotkeyType::fn || s_.verificationState() == HotkeyOnboardingVerificationState::failedConflict;
 }
 
 QString OnboardingModal::readinessText() const

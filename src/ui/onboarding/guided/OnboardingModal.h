@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,17 @@ class OnboardingModal final : public QObject {
     Q_PROPERTY(bool micGranted READ micGranted NOTIFY changed)
     Q_PROPERTY(QString verificationText READ verificationText NOTIFY changed)
     Q_PROPERTY(QString verificationState READ verificationStateName NOTIFY changed)
+    // The trigger step: the keys to choose from ({value, title}, in the keys' order), the chosen
+    // one, and its check's card: message, colour ("blue", "accent", "yellow"), the fix path, and
+    // whether the switch to Alt is offered.
+    Q_PROPERTY(QVariantList triggerKeys READ triggerKeys CONSTANT)
+    Q_PROPERTY(QString selectedTriggerKey READ selectedTriggerKey NOTIFY changed)
+    Q_PROPERTY(QString triggerStepSubtitle READ triggerStepSubtitle NOTIFY changed)
+    Q_PROPERTY(QString verificationMessage READ verificationMessage NOTIFY changed)
+    Q_PROPERTY(QString verificationTone READ verificationTone NOTIFY changed)
+    Q_PROPERTY(bool showsFixPath READ showsFixPath NOTIFY changed)
+    Q_PROPERTY(QString fixPathText READ fixPathText NOTIFY changed)
+    Q_PROPERTY(bool offersAlt READ offersAlt NOTIFY changed)
     Q_PROPERTY(QString readinessText READ readinessText NOTIFY changed)
     Q_PROPERTY(QString keyName READ keyName NOTIFY changed)
     Q_PROPERTY(QString fnKeyName READ fnKeyName NOTIFY changed)
@@ -68,6 +80,8 @@ public:
         std::function<void(HotkeyType)> setHotkey = [](HotkeyType) {};
         std::function<QString(HotkeyType)> keyCaption = [](HotkeyType key) { return toString(key); };
         std::function<HotkeyOnboardingVerificationState()> verificationState = [] { return HotkeyOnboardingVerificationState::idle; };
+        // The check's key came from a program (a remote or virtual desktop sends keys that way).
+        std::function<bool()> verificationKeyFromProgram = [] { return false; };
         std::function<void(HotkeyType)> beginVerification = [](HotkeyType) {};
         std::function<void()> resetVerification = [] {};
         std::function<void()> failVerificationIfPending = [] {};
@@ -102,6 +116,8 @@ public:
     Q_INVOKABLE void closeModal();
     Q_INVOKABLE void retryTriggerVerification();
     Q_INVOKABLE void switchToAlt();
+    // The user picked another trigger key (a raw value); its check starts over.
+    Q_INVOKABLE void chooseTriggerKey(const QString& raw);
     Q_INVOKABLE void requestMicrophonePermission();
     // The stored trigger key or the check's state changed, a device came or went.
     Q_INVOKABLE void refresh();
@@ -122,8 +138,17 @@ public:
     QString primaryTitle() const { return step_ == OnboardingStep::complete ? QStringLiteral("Get Started") : QStringLiteral("Continue"); }
     bool canContinueCurrentStep() const;
     bool micGranted() const { return micGranted_; }
+    // The card's title.
     QString verificationText() const;
     QString verificationStateName() const { return toString(s_.verificationState()); }
+    QVariantList triggerKeys() const;
+    QString selectedTriggerKey() const { return toString(s_.hotkey()); }
+    QString triggerStepSubtitle() const;
+    QString verificationMessage() const;
+    QString verificationTone() const;
+    bool showsFixPath() const { return s_.hotkey() == HotkeyType::fn; }
+    QString fixPathText() const;
+    bool offersAlt() const;
     QString readinessText() const;
     QString keyName() const { return s_.keyCaption(s_.hotkey()); }
     // The key standing for fn, as the shortcuts name it.

@@ -499,8 +499,12 @@ QVariantList OnboardingV2View::fnRows() const
 
 QString OnboardingV2View::fnTestText() const
 {
-    return fnVerified() ? QStringLiteral("%1 received — you're ready.").arg(s_.triggerKeyName())
-                        : QStringLiteral("Press and release %1 once.").arg(s_.triggerKeyName());
+    if (!fnVerified())
+        return QStringLiteral("Press and release %1 once.").arg(s_.triggerKeyName());
+    if (s_.verificationKeyFromProgram())
+        return QStringLiteral("%1 received from a program, as a remote or virtual desktop sends keys — you're ready.")
+            .arg(s_.triggerKeyName());
+    return QStringLiteral("%1 received — you're ready.").arg(s_.triggerKeyName());
 }
 
 bool OnboardingV2View::fnShowsRetry() const

@@ -104,6 +104,8 @@ public:
         // The physical key standing for the trigger key, as the user reads it ("Right Ctrl").
         std::function<QString()> triggerKeyName = [] { return QStringLiteral("fn"); };
         std::function<HotkeyOnboardingVerificationState()> verificationState = [] { return HotkeyOnboardingVerificationState::idle; };
+        // The check's key came from a program (a remote or virtual desktop sends keys that way).
+        std::function<bool()> verificationKeyFromProgram = [] { return false; };
         std::function<void(HotkeyType)> beginVerification = [](HotkeyType) {};
         std::function<void()> resetVerification = [] {};
         std::function<bool()> fnConflictLikely = [] { return false; };

@@ -279,20 +279,13 @@ Item {
                         font.pixelSize: 14
                         wrapMode: Text.WordWrap
                     }
-                    Text {
-                        objectName: "verificationText"
-                        visible: root.step === 3
+                    Loader {
+                        objectName: "triggerVerificationLoader"
+                        active: root.step === 3
+                        visible: active
                         width: parent.width
-                        text: root.page.verificationText
-                        color: root.page.verificationState === "verified" ? Theme.ploxenGreen : Theme.ploxenText
-                        font.pixelSize: 15
-                        wrapMode: Text.WordWrap
-                    }
-                    Row {
-                        visible: root.step === 3 && root.page.verificationState === "failedConflict"
-                        spacing: 16
-                        LinkButton { objectName: "retryTest"; text: "Retry Test"; onClicked: root.page.retryTriggerVerification() }
-                        LinkButton { objectName: "useAlt"; text: "Use Alt Instead"; onClicked: root.page.switchToAlt() }
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: Component { TriggerVerificationDemoView { page: root.page } }
                     }
                     // The demo is made afresh for each step, so its script ends with the step.
                     Loader {
