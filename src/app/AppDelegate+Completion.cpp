@@ -9,16 +9,50 @@
 #include "research/ResearchExecutionProgress.h"
 #include "research/ResearchFailurePolicy.h"
 #include "app/shell/WindowService.h"
+#include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryService.h"
 #include "research/ResearchPresentationService.h"
 #include "ui/alerts/NativeToolConfirmation.h"
 #include "ui/overlay/ProcessingStatusService.h"
+
+#include "platform/Log.h"
 
 #include <QPointer>
 
 #include <memory>
 
 namespace ploxen {
+
+// --- AI-command presentation guard -----------------------------------------------------------
+
+bool AppDelegate::shouldSuppressDuplicateAICommandPresentation(const QString& topic, const QString& source,
+                                                               const std::optional<QUuid>& token, bool claimWithoutActiveContext)
+{
+    const QDateTime now = scheduler_.clock().wallNow();
+    const std::optional<QUuid> effectiveToken = token ? token : state_.aiInteractionToken;
+    const bool aiContextActive = effectiveToken || state_.currentInputMode == InputMode::aiCommand
+                                 || state_.aiCommandPresentationState != AICommandPresentationState::idle
+                                 || state_.activeResearchSessionId || state_.currentResearchSessionId;
+    AICommandPresentationDeduper& deduper = state_.aiCommandPresentationDeduper;
+    const bool similarRecent = deduper.hasRecentSimilarTopic(topic, now);
+    if (!claimWithoutActiveContext && !aiContextActive && !similarRecent) {
+        deduper.prune(now);
+        return false;
+    }
+    if (!deduper.shouldSuppress(topic, effectiveToken, now))
+        return false;
+    const QString tokenText = effectiveToken ? effectiveToken->toString(QUuid::WithoutBraces).left(8) : QStringLiteral("none");
+    LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"))
+        .text(QStringLiteral("suppress duplicate AI command presentation source=%1 token=%2 topicChars=%3")
+                  .arg(source, tokenText)
+                  .arg(topic.size()));
+    TextDelivery::logFnControlTrace(QStringLiteral("presentation_drop"),
+                                    {{QStringLiteral("reason"), QStringLiteral("duplicate")},
+                                     {QStringLiteral("source"), source},
+                                     {QStringLiteral("topicChars"), QString::number(topic.size())},
+                                     {QStringLiteral("token"), tokenText}});
+    return true;
+}
 
 // --- Processing-record updaters: each returns an updated copy --------------------------------
 

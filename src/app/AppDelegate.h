@@ -174,6 +174,12 @@ public:
     void cancelProcessingWatchdog();
     // An overlay toast, kept longer when it says a note was saved.
     void showContextualToast(const QString& message);
+    // Whether an AI command's result about `topic` repeats one presented within the last 45 s and
+    // must not be presented again (logged, and traced as a dropped presentation). Inside an AI
+    // context (or when the caller claims it) a presentation that is let through is remembered;
+    // outside one, only a recent similar topic is looked for. `source` names the surface.
+    bool shouldSuppressDuplicateAICommandPresentation(const QString& topic, const QString& source, const std::optional<QUuid>& token,
+                                                      bool claimWithoutActiveContext);
     // Posts the own-input text injection with its user information.
     void postPloxenTextInjection(const QString& text, PloxenTextInputTarget target, PloxenTextInjectionMode mode,
                                  const std::optional<QString>& previousPreviewText);

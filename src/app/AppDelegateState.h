@@ -7,6 +7,7 @@
 
 #include "input/HotkeyInputState.h"
 #include "app/AppDelegateTypes.h"
+#include "commands/AICommandPresentationDeduper.h"
 #include "dictation/DictationCycleState.h"
 #include "platform/CancellationToken.h"
 #include "platform/Clock.h"
@@ -45,6 +46,7 @@ struct AppDelegateState : DictationCycleState {
 
     // --- AI command and research presentation ------------------------------------------------
     std::optional<SteadyTime> aiUIRecoveryBreachStartedAt;
+    AICommandPresentationDeduper aiCommandPresentationDeduper;
     static constexpr bool researchUsesOverlayOnlyIndicator = true;
     static constexpr std::uint64_t aiCommandActivationDelayNs = 220'000'000;
     static constexpr std::uint64_t aiCommandReleaseGraceNs = 240'000'000;

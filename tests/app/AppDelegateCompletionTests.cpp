@@ -2,12 +2,14 @@
 #include "records/DictationProcessingRecord.h"
 #include "records/TranscriptDraft.h"
 #include "research/ResearchFailurePolicy.h"
+#include "support/LogCapture.h"
 #include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
 using namespace ploxen;
 using namespace ploxen::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -176,6 +178,49 @@ TEST(AppDelegateCompletion, CycleBoundEffectsSettingsRequestsAndPanels)
                            QStringLiteral("Status.showVisibleAICommandFailure(Couldn't finish,2.5)"),
                            QStringLiteral("Delivery.presentTranslatedSelection(Hallo,de,selection)"),
                            QStringLiteral("Delivery.presentGeneratedTextPanel(Draft,en,compose)")}));
+}
+
+TEST(AppDelegateCompletion, ARepeatedAICommandPresentationIsDroppedOnlyInsideAnAIContextAndForFortyFiveSeconds)
+{
+    LogCapture logs;
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    const QString topic = QStringLiteral("the capital of France");
+    const auto repeated = [&](const QString& source) {
+        return delegate.shouldSuppressDuplicateAICommandPresentation(topic, source, std::nullopt, false);
+    };
+
+    // No AI command running: shown every time, and nothing is remembered.
+    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
+    h.advance(3s);
+    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
+
+    // During an AI command the second presentation of the topic (any case or punctuation) is
+    // dropped, logged and traced; another topic is not.
+    delegate.mutableStateForTesting().aiInteractionToken = QUuid::createUuid();
+    EXPECT_FALSE(repeated(QStringLiteral("answer_panel")));
+    h.advance(30s);
+    EXPECT_TRUE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("The Capital of France!"), QStringLiteral("answer_panel"),
+                                                                      std::nullopt, false));
+    // (The log's redaction masks token values.)
+    EXPECT_EQ(logs.count({QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("suppress duplicate AI command presentation source=answer_panel"),
+                          QStringLiteral("topicChars=22")}),
+              1);
+    EXPECT_EQ(logs.count({QStringLiteral("event=presentation_drop"), QStringLiteral("reason=duplicate"), QStringLiteral("source=answer_panel"),
+                          QStringLiteral("topicChars=22")}),
+              1);
+    // Another interaction's topic is shown (and remembered).
+    const QUuid other = QUuid::createUuid();
+    EXPECT_FALSE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("the weather in Oslo"), QStringLiteral("answer_panel"),
+                                                                       other, false));
+
+    // The window counts from the first presentation: 46 s after it the topic shows again. Once
+    // the AI command ended, a topic remembered within the window is still dropped.
+    h.advance(16s);
+    delegate.mutableStateForTesting().aiInteractionToken.reset();
+    EXPECT_FALSE(repeated(QStringLiteral("factual_answer_workspace")));
+    EXPECT_TRUE(delegate.shouldSuppressDuplicateAICommandPresentation(QStringLiteral("Weather in Oslo"), QStringLiteral("factual_answer_workspace"),
+                                                                      std::nullopt, false));
 }
 
 }  // namespace

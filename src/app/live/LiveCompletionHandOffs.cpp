@@ -303,6 +303,10 @@ GeneralAssistantFallback::Operations LiveCompletionHandOffs::generalAssistantOpe
         delivery->completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
         Q_UNUSED(topic)
     };
+    ops.isDuplicatePresentation = [delegate](const QString& topic) {
+        return delegate
+               && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("factual_answer_workspace"), std::nullopt, false);
+    };
     ops.deliverAnswer = [delivery, present = ops.presentAnswer](const QString& answer, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);
         TextDeliveryService::Injection injection;

@@ -177,7 +177,14 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (delegate_)
             delegate_->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::success);
     };
-    shown.presentAnswer = [delivery](QString topic, FactualAnswer answer) -> QCoro::Task<void> {
+    QPointer<AppDelegate> delegate = delegate_;
+    shown.presentAnswer = [delivery, delegate](QString topic, FactualAnswer answer) -> QCoro::Task<void> {
+        // The same answer asked for again a moment ago stays as it is on screen; a warning is
+        // always shown.
+        if (answer.style != FactualAnswer::Style::warning && delegate
+            && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"),
+                                                                      delegate->cycleState().aiInteractionToken, false))
+            co_return;
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + answer.answer,
                                                                         QStringLiteral("Research"), QStringLiteral("research-follow-up-answer"));
         co_return;

@@ -25,6 +25,17 @@ QString assistantTokenText(const std::optional<QUuid>& token)
     return token ? token->toString(QUuid::WithoutBraces).toUpper() : QStringLiteral("nil");
 }
 
+// A repeat of what was just presented leaves the screen as it is; the cycle still completes.
+void presentUnlessDuplicate(const GeneralAssistantFallback::Operations& ops, const QString& topic, const QString& answer,
+                            const DictationCycleID& cycle)
+{
+    if (ops.isDuplicatePresentation(topic)) {
+        ops.completeWithoutInjection(true, std::nullopt, cycle);
+        return;
+    }
+    ops.presentAnswer(topic, answer, cycle);
+}
+
 }  // namespace
 
 GeneralAssistantFallback::GeneralAssistantFallback(Operations operations) : operations_(std::move(operations)) {}
@@ -100,8 +111,8 @@ QCoro::Task<void> GeneralAssistantFallback::runGeneral(Operations ops, GeneralCo
     if (context.autoInject)
         ops.deliverAnswer(answer.value(), context.cycle);
     else
-        ops.presentAnswer(context.intent.prompt.isEmpty() ? context.rawPrompt : context.intent.prompt, answer.value(),
-                          context.cycle);
+        presentUnlessDuplicate(ops, context.intent.prompt.isEmpty() ? context.rawPrompt : context.intent.prompt, answer.value(),
+                               context.cycle);
 }
 
 QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, UniversalContext context)
@@ -131,7 +142,7 @@ QCoro::Task<void> GeneralAssistantFallback::runUniversal(Operations ops, Univers
         ops.completeWithoutInjection(false, failureMessage(), context.cycle);
         co_return;
     }
-    ops.presentAnswer(context.query, answer.value(), context.cycle);
+    presentUnlessDuplicate(ops, context.query, answer.value(), context.cycle);
 }
 
 }  // namespace ploxen

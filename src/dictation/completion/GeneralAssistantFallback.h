@@ -50,6 +50,8 @@ public:
         std::function<void(const QString& answer, const DictationCycleID& cycle)> deliverAnswer;
         // Shows an answer as a document under `topic`; ends the cycle.
         std::function<void(const QString& topic, const QString& answer, const DictationCycleID& cycle)> presentAnswer;
+        // The same topic was presented a moment ago: the answer is not shown again.
+        std::function<bool(const QString& topic)> isDuplicatePresentation;
         // Ends the cycle completed without injection and shows the message; whether it ended it.
         std::function<bool(bool success, const std::optional<QString>& message, const DictationCycleID& cycle)>
             completeWithoutInjection;

@@ -35,6 +35,7 @@ struct AssistantFallbackApp {
     Duration answerTakes = 2s;
     QStringList journal;
     std::vector<std::optional<QUuid>> requestedTokens;
+    QStringList presentedTopics;  // as the presentation guard remembers them
 
     GeneralAssistantFallback fallback()
     {
@@ -61,6 +62,11 @@ struct AssistantFallbackApp {
         ops.deliverAnswer = [this](const QString& text, const DictationCycleID&) { journal << QStringLiteral("deliver(%1)").arg(text); };
         ops.presentAnswer = [this](const QString& topic, const QString& text, const DictationCycleID&) {
             journal << QStringLiteral("present(%1,%2)").arg(topic, text);
+        };
+        ops.isDuplicatePresentation = [this](const QString& topic) {
+            const bool repeat = presentedTopics.contains(topic);
+            presentedTopics << topic;
+            return repeat;
         };
         ops.completeWithoutInjection = [this](bool success, const std::optional<QString>& message, const DictationCycleID&) {
             journal << QStringLiteral("complete(%1,%2)").arg(success).arg(message.value_or(QStringLiteral("-")));
@@ -154,6 +160,19 @@ TEST_F(GeneralAssistantFallbackTest, UniversalFallbackWithoutATokenIsHandedOverA
 
     EXPECT_EQ(app.requestedTokens.front(), std::nullopt);
     EXPECT_EQ(app.journal.last(), QStringLiteral("present(weather,Paris is the capital of France.)"));
+}
+
+TEST_F(GeneralAssistantFallbackTest, ARepeatOfAnAnswerJustPresentedIsNotShownAgainButItsCycleCompletes)
+{
+    GeneralAssistantFallback fallback = app.fallback();
+    fallback.handleGeneralAssistantRequest(intent, QStringLiteral("capital of France"), std::nullopt, false, cycle);
+    time.advance(5s);
+    fallback.handleUniversalAICommandFallback(QStringLiteral("capital of France?"), QStringLiteral("capital of France"), cycle);
+    time.advance(5s);
+
+    EXPECT_EQ(app.presentedTopics, (QStringList{QStringLiteral("capital of France"), QStringLiteral("capital of France")}));
+    EXPECT_EQ(app.journal.filter(QStringLiteral("present(")), QStringList{QStringLiteral("present(capital of France,Paris is the capital of France.)")});
+    EXPECT_EQ(app.journal.last(), QStringLiteral("complete(1,-)"));
 }
 
 }  // namespace
