@@ -1,5 +1,6 @@
 #include "platform/FreedesktopNotifications.h"
 
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 
 #include <QDBusMessage>
@@ -106,8 +107,12 @@ void FreedesktopNotifications::notify(const Message& message, bool markup, std::
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
-    const QString body = markup ? escapedNotificationBody(message.body) : message.body;
-    const QVariantList arguments{appName_,      uint(0), QString(),  message.summary,
+    // The texts are often outside text (a reminder's words, a model's answer): what would act
+    // instead of showing goes, and a NUL no longer ends them early.
+    const QString summary = withoutControlCharacters(message.summary, ControlCharacterLines::joined);
+    const QString plainBody = withoutControlCharacters(message.body);
+    const QString body = markup ? escapedNotificationBody(plainBody) : plainBody;
+    const QVariantList arguments{appName_,      uint(0), QString(),  summary,
                                  body,          QStringList(), hints, int(-1)};
     whenNotificationsAnswered(bus_.asyncCall(notificationsServerCall(QStringLiteral("Notify"), arguments)), this,
                  [completion = std::move(completion)](const QDBusMessage& reply) {

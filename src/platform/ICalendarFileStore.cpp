@@ -1,6 +1,7 @@
 #include "platform/ICalendarFileStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -23,13 +24,11 @@ struct IcalComponentFree {
 };
 using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentFree>;
 
-// iCalendar TEXT has no carriage return: line breaks are written as LF ("\n" once escaped).
+// iCalendar TEXT has no carriage return: line breaks are written as LF ("\n" once escaped). It has
+// no control characters either, and a NUL would end the C string libical is given.
 QByteArray calendarText(const QString& text)
 {
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return normalized.toUtf8();
+    return withoutControlCharacters(text).toUtf8();
 }
 
 icaltimetype utcTime(Date date)

@@ -111,6 +111,16 @@ TEST(FreedesktopNotifications, AServerStartedOnDemandShowsTheBodyEscapedForItsMa
         EXPECT_EQ(closed, QList<quint32>{**id});
         EXPECT_EQ(historyBodies(bus.address()),
                   QStringList{QStringLiteral("Tom &amp; Jerry &lt;b&gt;not bold&lt;/b&gt; &lt;a href=\"https://x.test\"&gt;link&lt;/a&gt; 1 &lt; 2")});
+
+        // Outside text with a NUL, an escape sequence and an override: shown whole, without them.
+        const QString hostile = QStringLiteral("Call") + QChar(0) + QStringLiteral(" Sam \u001B[2J\u202Enow\u0007");
+        std::optional<std::optional<quint32>> second;
+        notifications.show({QStringLiteral("Re\nminder"), hostile, false}, [&](std::optional<quint32> shown) { second = shown; });
+        ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(second->has_value());
+        notifications.close(**second);
+        ASSERT_TRUE(test::waitUntil([&] { return closed.size() == 2; }));
+        EXPECT_EQ(historyBodies(bus.address()).value(1), QStringLiteral("Call Sam [2Jnow"));
     }
     QDBusConnection::disconnectFromBus(name);
 }

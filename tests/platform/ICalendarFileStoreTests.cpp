@@ -45,6 +45,9 @@ TEST(ICalendarFileStore, EveryTitleStaysOneEventAndReadsBackWithFoldedLines)
          QStringLiteral("Lunch\nEND:VEVENT\nBEGIN:VEVENT\nSUMMARY:injected")},
         {"semicolon, comma and backslash", QStringLiteral("a;b,c\\d"), QStringLiteral("a;b,c\\d")},
         {"long UTF-8", longTitle, longTitle},
+        // A NUL no longer ends the title early; an escape and an override do not reach the file.
+        {"control characters and a NUL", QStringLiteral("Stand") + QChar(0) + QStringLiteral("up \u001B[2J\u202Egnp.exe"),
+         QStringLiteral("Standup [2Jgnp.exe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "commands/compose/MessageTemplates.h"
 #include "commands/transform/TextTransformPrompt.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Regex.h"
 #include "text/TextTools.h"
 
@@ -11,11 +12,13 @@ namespace ploxen::TextTransformCommand {
 
 namespace {
 
+// A captured text as it goes into the prompt: another application's or the screen's text, so
+// without the characters that act instead of showing.
 std::optional<QString> usable(const std::optional<CapturedTextSnapshot>& snapshot)
 {
     if (!snapshot || snapshot->isPloxenOwned)
         return std::nullopt;
-    const QString text = TextTools::trimmed(snapshot->normalizedText());
+    const QString text = TextTools::trimmed(withoutControlCharacters(snapshot->normalizedText()));
     if (text.isEmpty())
         return std::nullopt;
     return text;

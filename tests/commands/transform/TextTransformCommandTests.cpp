@@ -185,6 +185,30 @@ TEST(TextTransformCommand, TheSourceAndDeliveryOfATransform)
     EXPECT_EQ(resolved(input), QStringLiteral("selection:notes:inject"));
 }
 
+TEST(TextTransformCommand, CapturedTextReachesThePromptWithoutItsControlCharacters)
+{
+    const QString hostile = QStringLiteral("Quarterly") + QChar(0) + QStringLiteral(" plan\u001B[2J\r\n\u202Eend\u0007");
+    const QString clean = QStringLiteral("Quarterly plan[2J\nend");
+    TextTransformCommand::ResolutionInput screen;
+    screen.kind = Kind::summarize;
+    screen.screenTextSnapshot =
+        CapturedTextSnapshot(hostile, std::nullopt, std::nullopt, CapturedTextPath::ocrFallback, CapturedTextMethod::screenOCR, false);
+    TextTransformCommand::ResolutionInput document;
+    document.kind = Kind::summarize;
+    document.focusedSnapshot = snapshot(hostile, CapturedTextPath::focusedDocument);
+    TextTransformCommand::ResolutionInput selection;
+    selection.kind = Kind::translate;
+    selection.selectionSnapshot = snapshot(hostile, CapturedTextPath::selection);
+    for (const auto& input : {screen, document, selection}) {
+        const auto pending = TextTransformCommand::resolve(input);
+        ASSERT_TRUE(pending.has_value());
+        EXPECT_EQ(pending->sourceText, clean) << TextTransforms::rawValue(pending->source).toStdString();
+    }
+    // Nothing but controls is no text to work on.
+    screen.screenTextSnapshot->text = QStringLiteral("\u001B\u0007") + QChar(0);
+    EXPECT_FALSE(TextTransformCommand::resolve(screen).has_value());
+}
+
 }  // namespace
 }  // namespace ploxen
 
