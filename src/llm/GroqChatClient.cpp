@@ -76,6 +76,16 @@ ChatError groqDecodingError()
     return e;
 }
 
+// The connection closed before the streamed answer's end.
+ChatError groqStreamCutOff()
+{
+    ChatError e;
+    e.kind = ChatError::Kind::transport;
+    e.transport = HttpError{HttpError::Kind::transport, QStringLiteral("stream ended early")};
+    e.description = QStringLiteral("The model's answer was cut off before its end.");
+    return e;
+}
+
 ChatError groqNoContent()
 {
     return groqClientError(-1, QStringLiteral("No response content"));
@@ -306,17 +316,21 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(json).toJson(QJsonDocument::Compact);
 
-    // A streamed reply: the pieces of text as they arrive, and the finish reason of the last one.
+    // A streamed reply: the pieces of text as they arrive, the finish reason of the last one, and
+    // whether its end arrived (a finish reason or "[DONE]").
     auto streamed = std::make_shared<QString>();
     auto streamedFinish = std::make_shared<std::optional<QString>>();
+    auto streamEnded = std::make_shared<bool>(false);
     auto streamError = std::make_shared<QByteArray>();
     auto reader = std::make_shared<ServerSentEventReader>();
     std::function<void(const QByteArray&)> onData;
     if (onDelta) {
-        onData = [reader, streamed, streamedFinish, streamError, onDelta](const QByteArray& piece) {
+        onData = [reader, streamed, streamedFinish, streamEnded, streamError, onDelta](const QByteArray& piece) {
             for (const ServerSentEvent& event : reader->feed(piece)) {
-                if (event.data == QLatin1String("[DONE]"))
+                if (event.data == QLatin1String("[DONE]")) {
+                    *streamEnded = true;
                     continue;
+                }
                 const QJsonObject chunk = QJsonDocument::fromJson(event.data.toUtf8()).object();
                 const QJsonArray choices = chunk.value(QStringLiteral("choices")).toArray();
                 if (choices.isEmpty())
@@ -327,8 +341,10 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
                     streamed->append(content.toString());
                     onDelta(content.toString());
                 }
-                if (choice.value(QStringLiteral("finish_reason")).isString())
+                if (choice.value(QStringLiteral("finish_reason")).isString()) {
                     *streamedFinish = choice.value(QStringLiteral("finish_reason")).toString();
+                    *streamEnded = true;
+                }
             }
             // Kept for an error status, whose body is not events; capped, never logged.
             if (streamError->size() < 4096)
@@ -353,6 +369,10 @@ QCoro::Task<GroqChatClient::ChatResult<GroqChatClient::RouteReply>> GroqChatClie
     }
     RouteReply reply;
     if (onDelta) {
+        // A connection that closed before the answer's end cut it off somewhere, perhaps inside an
+        // event: what arrived is not the whole answer.
+        if (!*streamEnded)
+            co_return R(failure(groqStreamCutOff()));
         GroqChat::Choice choice;
         choice.message.content = *streamed;
         choice.finish_reason = *streamedFinish;

@@ -215,6 +215,29 @@ TEST_F(GroqChatClientTest, StreamedRepliesArriveInPiecesOnTheDirectRouteAndWhole
     EXPECT_EQ(pieces, QStringList{QStringLiteral("managed reply")});
 }
 
+TEST_F(GroqChatClientTest, AStreamThatClosesBeforeItsEndIsNoAnswer)
+{
+    settings().groqApiKey.set(backend.backend.ownApiKey());
+    const QByteArray hel = "data: {\"choices\":[{\"delta\":{\"content\":\"Hel\"}}]}\n\n";
+    const struct {
+        const char* name;
+        QList<QByteArray> events;
+    } cases[] = {
+        {"cut inside an event", {hel, "data: {\"choices\":[{\"delta\":{\"content\":\"lo wor"}},
+        {"cut between events", {hel, "data: {\"choices\":[{\"delta\":{\"content\":\"lo\"}}]}\n\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.backend.setStreamedChatEvents(c.events);
+        QStringList pieces;
+        const auto cut = test::finishOnEventLoop(
+            client->completeStreamed(QStringLiteral("m"), ask(), [&pieces](const QString& piece) { pieces << piece; }));
+        ASSERT_FALSE(cut.ok()) << cut.value().text.toStdString();
+        EXPECT_EQ(cut.error().kind, GroqChatClient::Error::Kind::transport);
+        EXPECT_EQ(cut.error().description, QStringLiteral("The model's answer was cut off before its end."));
+    }
+}
+
 TEST_F(GroqChatClientTest, ReadinessAnswersWithAReasonAndNeverFails)
 {
     EXPECT_EQ(test::finishOnEventLoop(client->ensureManagedCloudReadyIfNeeded()).reason, Reason::signInRequired);
