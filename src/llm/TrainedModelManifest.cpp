@@ -219,8 +219,10 @@ Result<void, TrainedModelDownloadError> TrainedModelManifest::validate(const QUr
     if (!basePath.endsWith(QLatin1Char('/')))
         basePath += QLatin1Char('/');
     for (const File& file : files) {
+        // A file is a plain name in the model folder. Names beginning with a dot are the folder's
+        // own (".", "..", the install record, the parts on their way) and never a model file.
         if (file.path.isEmpty() || file.path.contains(QLatin1Char('/')) || file.path.contains(QLatin1Char('\\'))
-            || file.path == QLatin1String(".") || file.path == QLatin1String("..") || file.sizeBytes < 1
+            || file.path.startsWith(QLatin1Char('.')) || file.sizeBytes < 1
             || !isLowerHexDigest(file.sha256) || file.parts.isEmpty() == file.url.isEmpty())
             return invalid();
         qint64 sum = 0;

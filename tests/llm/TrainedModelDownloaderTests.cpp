@@ -208,27 +208,88 @@ private:
     QByteArray pending_;
 };
 
-class QuietlyCuttingNetwork : public QNetworkAccessManager {
+// An answer that goes on past the size the manifest gives its part: `chunks` pieces of 1000
+// bytes, one each turn of the event loop, until it is aborted.
+class OverlongReply : public QNetworkReply {
 public:
-    QByteArray cutPath;
-    QByteArray body;
-    qint64 announced = 0;
+    OverlongReply(const QNetworkRequest& request, int chunks, QObject* parent) : QNetworkReply(parent), chunks_(chunks)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMetaObject::invokeMethod(this, [this] { deliverNext(); }, Qt::QueuedConnection);
+    }
+
+    int delivered = 0;
+    bool aborted = false;
+
+    void abort() override
+    {
+        aborted = true;
+        setError(OperationCanceledError, QStringLiteral("aborted"));
+        end();
+    }
+    qint64 bytesAvailable() const override { return pending_.size() + QNetworkReply::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, pending_.size());
+        std::copy_n(pending_.constData(), n, data);
+        pending_.remove(0, n);
+        return n;
+    }
+
+private:
+    void deliverNext()
+    {
+        if (isFinished())
+            return;
+        if (delivered == chunks_) {
+            end();
+            return;
+        }
+        pending_ += QByteArray(1000, 'b');
+        ++delivered;
+        Q_EMIT readyRead();
+        QMetaObject::invokeMethod(this, [this] { deliverNext(); }, Qt::QueuedConnection);
+    }
+    void end()
+    {
+        if (isFinished())
+            return;
+        setFinished(true);
+        Q_EMIT finished();
+    }
+
+    int chunks_;
+    QByteArray pending_;
+};
+
+// A network whose answer for one path is scripted; every other request goes out as usual.
+class ScriptedNetwork : public QNetworkAccessManager {
+public:
+    QByteArray scriptedPath;
+    std::function<QNetworkReply*(const QNetworkRequest&, QObject* parent)> reply;
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
     {
-        if (request.url().path().toUtf8() == cutPath)
-            return new QuietlyCutReply(request, body, announced, this);
+        if (request.url().path().toUtf8() == scriptedPath)
+            return reply(request, this);
         return QNetworkAccessManager::createRequest(op, request, data);
     }
 };
 
 TEST_F(TrainedModelDownloaderTests, AnAnswerThatEndsShortOfItsLengthWithoutAnErrorKeepsItsBytesForTheResume)
 {
-    QuietlyCuttingNetwork cutting;
-    cutting.cutPath = path("Kettrin/model.gguf.1");
-    cutting.body = model.partB.left(1200);
-    cutting.announced = model.partB.size();
+    ScriptedNetwork cutting;
+    cutting.scriptedPath = path("Kettrin/model.gguf.1");
+    cutting.reply = [this](const QNetworkRequest& request, QObject* parent) {
+        return new QuietlyCutReply(request, model.partB.left(1200), model.partB.size(), parent);
+    };
     TrainedModelDownloader first = downloader(std::nullopt, &cutting);
     auto cut = run(first, model.manifest());
     ASSERT_FALSE(cut.ok());
@@ -305,6 +366,72 @@ TEST_F(TrainedModelDownloaderTests, WrongBytesAndBadAnswersFailWithoutInstalling
     ASSERT_TRUE(repaired.ok()) << repaired.error().message().toStdString();
     EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
     EXPECT_TRUE(TrainedModelDownloader::isInstalled(destination));
+}
+
+TEST_F(TrainedModelDownloaderTests, AnAnswerLongerThanItsPartIsCutOffAtThePartsSize)
+{
+    ScriptedNetwork overlong;
+    overlong.scriptedPath = path("Kettrin/model.gguf.1");
+    int delivered = 0;
+    bool aborted = false;
+    overlong.reply = [&](const QNetworkRequest& request, QObject* parent) {
+        auto* reply = new OverlongReply(request, 500, parent);
+        QObject::connect(reply, &QNetworkReply::finished, [&delivered, &aborted, reply] {
+            delivered = reply->delivered;
+            aborted = reply->aborted;
+        });
+        return reply;
+    };
+    TrainedModelDownloader d = downloader(std::nullopt, &overlong);
+    auto failed = run(d, model.manifest());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, TrainedModelDownloadError::Kind::integrityFailure);
+    // The part is 2000 bytes: the third piece of 1000 is one too many, and nothing after it is read.
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(delivered, 3);
+    EXPECT_FALSE(QFileInfo::exists(destination));
+}
+
+TEST_F(TrainedModelDownloaderTests, AWholeFileWithAWrongDigestIsNeverInstalled)
+{
+    TrainedModelManifest whole = model.manifest();
+    whole.files[0].parts.clear();
+    whole.files[0].url = QStringLiteral("Kettrin/model.gguf");
+    QByteArray wrong = model.partA + model.partB;
+    wrong[10] = 'x';
+    server.route("GET", path("Kettrin/model.gguf"), FakeHttpServer::Response::text(200, wrong, "application/octet-stream"));
+    TrainedModelDownloader d = downloader();
+    auto failed = run(d, whole);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, TrainedModelDownloadError::Kind::integrityFailure);
+    EXPECT_EQ(failed.error().detail, QStringLiteral("model.gguf"));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+
+    server.route("GET", path("Kettrin/model.gguf"),
+                 FakeHttpServer::Response::text(200, model.partA + model.partB, "application/octet-stream"));
+    ASSERT_TRUE(run(d, whole).ok());
+    EXPECT_EQ(fileAt(QStringLiteral("model.gguf")), model.partA + model.partB);
+}
+
+TEST_F(TrainedModelDownloaderTests, AFolderOutsideTheModelsFolderIsRefusedBeforeAnythingIsFetched)
+{
+    QTemporaryDir elsewhere;
+    const QString outside[] = {
+        elsewhere.filePath(QStringLiteral("tuskel-trained/Kettrin")),
+        // Named from inside the models folder, climbing out of it.
+        root.filePath(QStringLiteral("../") + QFileInfo(elsewhere.path()).fileName() + QStringLiteral("/Kettrin")),
+    };
+    TrainedModelDownloader d = downloader();
+    for (const QString& folder : outside) {
+        SCOPED_TRACE(folder.toStdString());
+        destination = folder;
+        auto refused = run(d, model.manifest());
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().kind, TrainedModelDownloadError::Kind::fileSystem);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 // Progress: one report per step, each higher than the last. A step is the start, every whole
@@ -454,6 +581,12 @@ TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressVa
         const char* name;
         std::function<void(TrainedModelManifest&)> change;
     };
+    // A second file beside the model, named `path`: only its name is wrong.
+    const auto besideTheModel = [&](const char* path) {
+        return [digest, path](TrainedModelManifest& m) {
+            m.files.append({QString::fromUtf8(path), 5, digest, {{QStringLiteral("Obrasel/c"), 5, digest}}});
+        };
+    };
     const std::vector<Case> cases{
         {"schema 2", [](auto& m) { m.schemaVersion = 2; }},
         {"unknown model", [](auto& m) { m.modelID = QStringLiteral("tuskel-trained/Other"); }},
@@ -467,6 +600,14 @@ TEST(TrainedModelManifestTests, OnlyAManifestOfCheckedFilesBelowTheBaseAddressVa
         {"sizes one byte short", [](auto& m) { m.files[0].sizeBytes += 1; }},
         {"a folder in the path", [](auto& m) { m.files[0].path = QStringLiteral("sub/model.gguf"); }},
         {"no model file", [](auto& m) { m.files[0].path = QStringLiteral("weights.bin"); }},
+        {"a second file in a folder", besideTheModel("sub/notes.txt")},
+        {"a second file climbing out", besideTheModel("../notes.txt")},
+        {"a second file behind a backslash", besideTheModel("sub\\notes.txt")},
+        {"a second file named for the parent folder", besideTheModel("..")},
+        {"a second file named for the folder itself", besideTheModel(".")},
+        // The folder's own bookkeeping: its install record and the parts of a file on their way.
+        {"a file named like the install record", besideTheModel(".install.json")},
+        {"a file named like a part of the model", besideTheModel(".model.gguf.part0")},
         {"another host", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("https://evil.example.org/storage/v1/object/public/beta-builds/models/b"); }},
         {"plain http", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("http://models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
         {"a user name", [](auto& m) { m.files[0].parts[1].url = QStringLiteral("https://u@models.example.org/storage/v1/object/public/beta-builds/models/b"); }},
