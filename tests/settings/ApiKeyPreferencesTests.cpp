@@ -201,6 +201,30 @@ TEST(ApiKeyPreferences, EachKeyIsSavedAsAssignedAndTellsItsOwnService)
     EXPECT_EQ(h.transcription.groqApiKey, QStringLiteral("gsk_handed_over"));
 }
 
+TEST(ApiKeyPreferences, ABackgroundSaveRefusesAKeyWithAControlCharacterBeforeAnythingHappens)
+{
+    test::SettingsStoreHarness h;
+    auto& s = apiKeyPreferencesSettledStore(h);
+    QList<ApiKeyPreferences::KeySaveOutcome> outcomes;
+    const auto done = [&outcomes](ApiKeyPreferences::KeySaveOutcome outcome) { outcomes << outcome; };
+    ASSERT_TRUE(s.storeApiKeyInBackground(s.groqApiKey, QStringLiteral(" gsk_good "), done));
+    h.settle();
+    ASSERT_EQ(outcomes, QList{ApiKeyPreferences::KeySaveOutcome::saved});
+    ASSERT_EQ(item(h, QStringLiteral("groqApiKey")), QStringLiteral("gsk_good"));
+
+    // Each would leave the header it travels in, or hide in it: a line break, C1's next line, a
+    // zero-width space, a line separator, an escape.
+    for (const QString& bad : {QStringLiteral("gsk_a\nX-Evil: 1"), QStringLiteral("gsk_a\u0085b"), QStringLiteral("gsk_a\u200Bb"),
+                               QStringLiteral("gsk_a\u2028b"), QStringLiteral("gsk_a\u001Bb")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(s.storeApiKeyInBackground(s.groqApiKey, bad, done));
+        h.settle();
+        EXPECT_EQ(item(h, QStringLiteral("groqApiKey")), QStringLiteral("gsk_good"));
+        EXPECT_EQ(s.groqApiKey(), QStringLiteral("gsk_good"));
+    }
+    EXPECT_EQ(outcomes.size(), 1);
+}
+
 TEST(ApiKeyPreferences, TheBraveKeyIsStoredTrimmedAndDeletedWhenBlank)
 {
     test::SettingsStoreHarness h;

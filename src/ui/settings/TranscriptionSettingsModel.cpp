@@ -6,6 +6,7 @@
 #include "records/CloudTextPreset.h"
 #include "records/PolishSettings.h"
 #include "records/STTProviderType.h"
+#include "settings/ApiKeyPreferences.h"
 #include "settings/SettingsStore.h"
 #include "text/TextPolishingEndpointPolicy.h"
 #include "ui/settings/OwnKeySettingsRules.h"
@@ -241,11 +242,13 @@ void TranscriptionSettingsModel::testConnection()
 void TranscriptionSettingsModel::runConnectionTest(QString key, QString base)
 {
     const auto url = TextPolishingEndpointPolicy::modelsURL(base, false);
-    const QByteArray authorization = "Bearer " + key.toUtf8();
-    if (!url || !HttpClient::isSafeHeaderValue(authorization)) {
+    // Checked as text, as a save checks it: in UTF-8 a next-line or zero-width character has no
+    // byte below 0x20 and would pass a check of the header's bytes.
+    if (!url || !ApiKeyPreferences::isAcceptableKeyText(key)) {
         setConnection(kConnectionFailed, false);
         return;
     }
+    const QByteArray authorization = "Bearer " + key.toUtf8();
     setConnection(connectionStatus_, true);
     HttpRequest request;
     request.url = url.value();

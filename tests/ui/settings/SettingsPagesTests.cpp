@@ -370,6 +370,16 @@ TEST_F(TranscriptionPage, ConnectionTestRefusesWhatItCannotSendSafely)
         EXPECT_FALSE(page->testInFlight()) << base;
         EXPECT_EQ(page->connectionStatus(), QStringLiteral("Connection failed")) << base;
     }
+    // A key as typed that no save would take is never sent either: a tab, C1's next line (two
+    // bytes in UTF-8, neither below 0x20), a zero-width space, a line separator.
+    store.byokBaseURL = QStringLiteral("https://127.0.0.1:9/v1");
+    for (const QString& typed : {QStringLiteral("gsk\tx"), QStringLiteral("gsk\u0085x"), QStringLiteral("gsk\u200Bx"),
+                                 QStringLiteral("gsk\u2028x")}) {
+        key->edit(typed);
+        page->testConnection();
+        EXPECT_FALSE(page->testInFlight()) << typed.toStdString();
+        EXPECT_EQ(page->connectionStatus(), QStringLiteral("Connection failed")) << typed.toStdString();
+    }
 }
 
 // --- Provider picker ---
