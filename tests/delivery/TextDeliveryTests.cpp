@@ -578,6 +578,26 @@ TEST_F(TextDeliveryTest, ARepeatedDeleteNeverReachesPastTheLastInsertion)
     EXPECT_EQ(results, (std::vector{TextInputCommandResult::sent, TextInputCommandResult::failed}));
 }
 
+TEST_F(TextDeliveryTest, AnEraseThatEndsAfterANewerInsertionLeavesTheNewerOneWhole)
+{
+    desktop.setFrontmost(kDeliveryOther);
+    host.preferredApp = other;
+    deliver(dictation(QStringLiteral("first words")));
+    ASSERT_EQ(tracker.lastText(), QStringLiteral("first words"));
+
+    // The user looked at the editor meanwhile: the backspaces wait for the terminal to come back.
+    desktop.setFrontmost(kDeliveryEditor);
+    std::vector<TextInputCommandResult> results;
+    delivery->deleteLast(TextDelivery::DeletionUnit::lastWord, [&](TextInputCommandResult r) { results.push_back(r); });
+    ASSERT_TRUE(results.empty());
+    // Another insertion lands while the backspaces are still on their way.
+    tracker.recordInsertion(QStringLiteral("a newer text"), other);
+    time.advance(1s);
+    ASSERT_EQ(results, std::vector{TextInputCommandResult::sent});
+    EXPECT_EQ(tracker.lastText(), QStringLiteral("a newer text"));
+    EXPECT_EQ(tracker.deletionCountForLastInsertion(), 12);
+}
+
 TEST_F(TextDeliveryTest, EditCommandsReachOnlyTheApplicationThatReceivedTheText)
 {
     desktop.setFrontmost(kDeliveryOther);

@@ -55,6 +55,12 @@ TEST(TextCommandOutputSanitizer, ModelTextBecomesUserTextOrIsRejected)
          true},
         {"a leak marker rejects", Kind::rephrase, QStringLiteral("Reasoning: shorter is better.\nSee you."),
          QStringLiteral("Reasoning: shorter is better.\nSee you."), false},
+        // Inline writing keeps the model's text as it is: only the leak check stands between a
+        // leaked prompt and the user's field.
+        {"a prompt label in inline writing rejects", Kind::rephrase, QStringLiteral("Mode: formal\nSee you soon."),
+         QStringLiteral("Mode: formal\nSee you soon."), false, std::nullopt, Mode::inlineWriting},
+        {"an open reasoning tag in inline writing rejects", Kind::rephrase, QStringLiteral("See you soon. <think"),
+         QStringLiteral("See you soon. <think"), false, std::nullopt, Mode::inlineWriting},
         {"grammar keeps no echoed original", Kind::grammarCorrect, QStringLiteral("We meet.\nOriginal: we meets"),
          QStringLiteral("We meet.\nOriginal: we meets"), false},
         {"an e-mail of 19 characters is too short", Kind::emailDraft, QStringLiteral("Hi Bob, see you. Al"),

@@ -49,6 +49,8 @@ struct BranchFixture {
     std::optional<TextTransformInjectionPresentation> delivered;
     QList<QMap<QString, QString>> memory;
     bool transformDone = false;
+    // What the delivery target was asked with: was there a selection to replace?
+    QList<bool> selectionEvidence;
 
     TextTransformBranch branch()
     {
@@ -84,7 +86,10 @@ struct BranchFixture {
             events << QStringLiteral("capture_screen_text");
             co_return screenText.value_or(Result<CapturedTextSnapshot, QString>(failure(QStringLiteral("no reader"))));
         };
-        ops.resolveDeliveryTarget = [this](bool, bool) { return proposedTarget; };
+        ops.resolveDeliveryTarget = [this](bool, bool strongSelectionEvidence) {
+            selectionEvidence << strongSelectionEvidence;
+            return proposedTarget;
+        };
         ops.instantSelectedTextRewriteEnabled = [] { return true; };
         ops.useLocalLLM = [] { return false; };
         ops.summarizeScreenText = [this](QString text, std::optional<QString>, ScreenSummaryMode, std::optional<QString>,
@@ -243,6 +248,18 @@ TEST(TextTransformBranch, WithNothingToWorkOnThePillSaysWhatIsMissing)
         EXPECT_TRUE(f.events.contains(QStringLiteral("failure:Select text or speak the content to transform:3"))) << c.name;
         EXPECT_FALSE(f.events.contains(QStringLiteral("complete_without_injection:1"))) << c.name;
     }
+}
+
+TEST(TextTransformBranch, OurOwnWindowsSelectionIsNoEvidenceOfASelectionToReplace)
+{
+    BranchFixture f;
+    PostTranscriptionTaskRequest request = BranchFixture::request(QStringLiteral("translate into German: good morning"), translateIntent());
+    request.capturedSelectionSnapshot = snapshotOf(QStringLiteral("Ploxen text"), CapturedTextPath::selection, true);
+    f.run(request);
+    ASSERT_TRUE(f.job.has_value());
+    EXPECT_EQ(f.job->pending.source, TextTransformSource::spokenBrief);
+    EXPECT_EQ(f.job->pending.sourceText, QStringLiteral("good morning"));
+    EXPECT_EQ(f.selectionEvidence, QList<bool>{false});
 }
 
 TEST(TextTransformBranch, WithoutASelectionAtThePressTheSelectionIsReadAgain)
