@@ -30,6 +30,7 @@ namespace {
 const QString kUnavailable = QStringLiteral("unavailable");
 const QString kEmptyAfterSanitize = QStringLiteral("empty_after_sanitize");
 const QString kInvalidOutput = QStringLiteral("invalid_user_facing_output");
+const QString kTimedOutBefore = QStringLiteral("timed_out_before");
 
 constexpr std::array<std::pair<TextCommandRunner::AttemptLane, const char*>, 7> kLaneIds{{
     {TextCommandRunner::AttemptLane::local, "local"},
@@ -223,9 +224,16 @@ QCoro::Task<TextCommandOutcome> TextCommandRunner::runAttempts(TextCommandReques
     std::optional<TextCommandError> lastError;
     std::optional<QString> lastReason;
     const auto cancelled = [] { return TextCommandOutcome(failure(TextCommandError::cancelled())); };
+    // The token sources whose request timed out in this run.
+    QStringList notAnswering;
     for (const AttemptSpec& attempt : attempts) {
         if (token.isCancelled())
             co_return cancelled();
+        if (notAnswering.contains(attempt.tokenSource)) {
+            logAttempt(attempt, attempt.models.isEmpty() ? QStringLiteral("-") : attempt.models.first(), QStringLiteral("-"),
+                       QStringLiteral("-"), kTimedOutBefore);
+            continue;
+        }
         if (attempt.skipIfUnavailable) {
             bool available = false;
             if (attempt.isAvailable)
@@ -252,6 +260,10 @@ QCoro::Task<TextCommandOutcome> TextCommandRunner::runAttempts(TextCommandReques
                            QStringLiteral("-"), failed.description);
                 lastError = failed;
                 lastReason = failed.description;
+                if (failed.code == kRequestTimedOutCode) {
+                    notAnswering << attempt.tokenSource;
+                    break;
+                }
                 continue;
             }
             const AttemptOutput& output = result.value();

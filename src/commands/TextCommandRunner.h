@@ -118,9 +118,13 @@ public:
     };
     using AttemptResult = Result<AttemptOutput, TextCommandError>;
 
+    // A cloud request that got no answer within its limit.
+    static constexpr int kRequestTimedOutCode = -1001;
+
     // One planned attempt: its models are tried in order.
     struct AttemptSpec {
         AttemptLane lane = AttemptLane::local;
+        // Where the attempt's requests go ("managed-proxy" for both managed lanes).
         QString tokenSource;
         QStringList models;
         int timeoutMs = 0;
@@ -188,7 +192,9 @@ public:
 
     // --- The execute loop and its pieces ---------------------------------------------------------
     // Runs `attempts` in order for `request` (availability, models, sanitising, validation, one log
-    // line per outcome) and returns the first usable result or the execution's failure.
+    // line per outcome) and returns the first usable result or the execution's failure. Once a
+    // request timed out, no later model or lane of the same token source is asked in this run: the
+    // service that did not answer would only be waited for again.
     static QCoro::Task<TextCommandOutcome> runAttempts(TextCommandRequest request, QList<AttemptSpec> attempts,
                                                        CancellationToken token = {});
     // The seven attempts of `request`, in the lane order the settings give.

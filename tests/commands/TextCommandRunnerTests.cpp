@@ -82,6 +82,7 @@ struct ScriptedAttempt {
     bool askAvailability = true;
     // One entry per model: the model's answer or error.
     QList<AttemptResult> answers;
+    QString tokenSource = QStringLiteral("test");
 };
 
 QCoro::Task<bool> answerBool(bool value)
@@ -100,7 +101,7 @@ QList<AttemptSpec> scripted(const QList<ScriptedAttempt>& script, QStringList* r
     for (const ScriptedAttempt& s : script) {
         AttemptSpec attemptSpec;
         attemptSpec.lane = s.lane;
-        attemptSpec.tokenSource = QStringLiteral("test");
+        attemptSpec.tokenSource = s.tokenSource;
         attemptSpec.timeoutMs = 1000;
         attemptSpec.skipIfUnavailable = s.askAvailability;
         for (int i = 0; i < s.answers.size(); ++i)
@@ -131,6 +132,8 @@ AttemptResult failed(int code, const QString& description)
 TEST(TextCommandRunner, TheLoopTakesTheFirstUsableTextAndReportsTheRightFailure)
 {
     const TextCommandError claude503{QStringLiteral("TextCommandRunner"), 503, QStringLiteral("Claude request failed (503)")};
+    const AttemptResult timedOut(failure(
+        TextCommandError{QStringLiteral("HttpClient"), TextCommandRunner::kRequestTimedOutCode, QStringLiteral("The server did not answer in time.")}));
     struct Case {
         const char* name;
         TextCommandKind kind;
@@ -168,6 +171,14 @@ TEST(TextCommandRunner, TheLoopTakesTheFirstUsableTextAndReportsTheRightFailure)
          result(QStringLiteral("Hello there."), QStringLiteral("local"), QStringLiteral("m1"), std::nullopt), std::nullopt,
          {QStringLiteral("local/m1")}},
         {"no attempts at all", TextCommandKind::rephrase, {}, std::nullopt, kNoLane, {}},
+        // The managed backend did not answer in time: neither its next model nor the other managed
+        // lane waits for it again; a lane that goes elsewhere still runs.
+        {"a timed-out service is not asked again in the run", TextCommandKind::rephrase,
+         {{AttemptLane::groqManaged, true, true, {timedOut, text(QStringLiteral("Hello there."))}, QStringLiteral("managed-proxy")},
+          {AttemptLane::openAIManaged, true, true, {text(QStringLiteral("Hello there."))}, QStringLiteral("managed-proxy")},
+          {AttemptLane::groqByok, true, true, {text(QStringLiteral("Hi there."))}, QStringLiteral("byok-direct")}},
+         result(QStringLiteral("Hi there."), QStringLiteral("groq-byok"), QStringLiteral("m1"), QStringLiteral("The server did not answer in time.")),
+         std::nullopt, {QStringLiteral("groq-managed/m1"), QStringLiteral("groq-byok/m1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,7 +37,7 @@ TextCommandError fromHttp(const HttpError& error)
     if (error.kind == HttpError::Kind::cancelled)
         return TextCommandError::cancelled();
     // The network's own conditions keep negative codes, so no log line reads them as a status.
-    const int code = error.kind == HttpError::Kind::timedOut ? -1001 : -1;
+    const int code = error.kind == HttpError::Kind::timedOut ? TextCommandRunner::kRequestTimedOutCode : -1;
     return {QStringLiteral("HttpClient"), code, error.description()};
 }
 

@@ -276,6 +276,26 @@ TEST_F(TextCommandLanesTest, AStalledProviderEndsAtTheRequestLimit)
     EXPECT_EQ(providers.requests().size(), 1);
 }
 
+TEST_F(TextCommandLanesTest, AManagedBackendThatDoesNotAnswerIsWaitedForOnce)
+{
+    signInWithDeviceCredentials();
+    settings().useLocalLLM.set(false);
+    backend.backend.failNext("/functions/v1/research-chat", Response::stall(), 5);
+    backend.backend.failNext("/functions/v1/agent-openai/v1/chat/completions", Response::stall(), 5);
+    TextCommandRequest request =
+        TextCommandRunner::rephraseRequest(QStringLiteral("hello there"), QStringLiteral("x"), DeliveryTarget::replaceSelection, false);
+    request.fastTransformTimeoutMs = 1000;
+    test::LogCapture log;
+    const TextCommandOutcome outcome = run(request);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().description, QStringLiteral("The server did not answer in time."));
+    // Both managed lanes go to the one backend: the second never waits for it again.
+    EXPECT_EQ(groqManaged().size(), 1);
+    EXPECT_TRUE(openAIManaged().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("lane=openai-managed tokenSource=managed-proxy model=gpt-5.4-mini timeoutMs=1000 httpStatus=- "
+                                            "finishReason=- fallbackReason=timed_out_before")));
+}
+
 TEST(TextCommandCloudOutput, StitchingJoinsPiecesWhereTheyBelong)
 {
     struct Case {
