@@ -74,7 +74,9 @@ std::optional<PendingTextTransform> resolve(const ResolutionInput& input)
         pending.deliveryTarget = input.proposedDeliveryTarget;
         return pending;
     }
-    if (const QString context = TextTools::trimmed(input.windowScreenshotContext.value_or(QString())); !context.isEmpty()) {
+    // The window's context line carries its title, the window's own text.
+    if (const QString context = TextTools::trimmed(withoutControlCharacters(input.windowScreenshotContext.value_or(QString())));
+        !context.isEmpty()) {
         pending.source = TextTransformSource::windowScreenshot;
         pending.sourceText = context;
         pending.deliveryTarget = TextCommandDeliveryTarget::panel;

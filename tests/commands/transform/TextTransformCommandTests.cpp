@@ -199,7 +199,10 @@ TEST(TextTransformCommand, CapturedTextReachesThePromptWithoutItsControlCharacte
     TextTransformCommand::ResolutionInput selection;
     selection.kind = Kind::translate;
     selection.selectionSnapshot = snapshot(hostile, CapturedTextPath::selection);
-    for (const auto& input : {screen, document, selection}) {
+    TextTransformCommand::ResolutionInput window;
+    window.kind = Kind::summarize;
+    window.windowScreenshotContext = hostile;
+    for (const auto& input : {screen, document, selection, window}) {
         const auto pending = TextTransformCommand::resolve(input);
         ASSERT_TRUE(pending.has_value());
         EXPECT_EQ(pending->sourceText, clean) << TextTransforms::rawValue(pending->source).toStdString();
