@@ -4,14 +4,18 @@ namespace ploxen {
 
 namespace {
 
-bool isReordering(char16_t unit)
+bool isRemovedCharacter(char16_t c)
 {
-    return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n';
+    if (c >= 0x7f && c <= 0x9f)
+        return true;
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
-bool isControl(char16_t unit)
+bool isLineBreakOrTab(char16_t c)
 {
-    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+    return c == u'\n' || c == u'\t' || c == 0x2028 || c == 0x2029;
 }
 
 }  // namespace
@@ -19,34 +23,33 @@ bool isControl(char16_t unit)
 QString withoutControlCharacters(const QString& text, ControlCharacterLines lines)
 {
     const bool joined = lines == ControlCharacterLines::joined;
+    const qsizetype size = text.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (QChar::isHighSurrogate(unit)) {
-            if (i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-                out += text.at(i);
-                out += text.at(++i);
-            }
-            continue;
+    bool changed = false;  // until the first change the text is shared, not copied
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        qsizetype length = 1;
+        bool keep = false;
+        if (QChar::isHighSurrogate(c)) {
+            keep = i + 1 < size && QChar::isLowSurrogate(in[i + 1]);
+            length = keep ? 2 : 1;
+        } else {
+            keep = !QChar::isLowSurrogate(c) && !isRemovedCharacter(c);
         }
-        if (QChar::isLowSurrogate(unit) || isReordering(unit))
-            continue;
-        if (unit == u'\r') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            out += joined ? u' ' : u'\n';
-            continue;
+        const bool spaced = keep && joined && isLineBreakOrTab(c);
+        if ((!keep || spaced) && !changed) {
+            out.reserve(size);
+            out.append(QStringView(in, i));
+            changed = true;
         }
-        if (unit == u'\n' || unit == u'\t' || unit == 0x2028 || unit == 0x2029) {
-            out += joined ? QChar(u' ') : QChar(unit);
-            continue;
-        }
-        if (isControl(unit))
-            continue;
-        out += QChar(unit);
+        if (spaced)
+            out.append(QLatin1Char(' '));
+        else if (keep && changed)
+            out.append(QStringView(in + i, length));
+        i += length - 1;
     }
-    return out;
+    return changed ? out : text;
 }
 
 }  // namespace ploxen

@@ -5,8 +5,9 @@
 // showing go: the C0 and C1 controls but tab and line feed (a NUL ends a C string and a D-Bus
 // string early, an escape starts a terminal sequence), DEL, unpaired surrogates (no UTF-8 for
 // them) and the bidirectional embeddings, overrides and isolates (U+202A-U+202E, U+2066-U+2069)
-// that reorder what follows them. A carriage return, alone or before a line feed, is one line
-// feed. Marks (U+200E, U+200F) and every other character stay.
+// that reorder what follows them. A carriage return goes too (CR LF is one line feed). Marks
+// (U+200E, U+200F) and every other character stay; a text with nothing to take out is returned
+// as it is, not copied.
 
 #include <QString>
 

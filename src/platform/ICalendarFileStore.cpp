@@ -28,7 +28,10 @@ using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentFree>;
 // no control characters either, and a NUL would end the C string libical is given.
 QByteArray calendarText(const QString& text)
 {
-    return withoutControlCharacters(text).toUtf8();
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return withoutControlCharacters(normalized).toUtf8();
 }
 
 icaltimetype utcTime(Date date)
