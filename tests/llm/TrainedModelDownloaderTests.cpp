@@ -157,72 +157,18 @@ TEST_F(TrainedModelDownloaderTests, AnInterruptedDownloadResumesWhereItStopped)
     EXPECT_TRUE(range.startsWith("bytes=") && range != "bytes=0-") << range.toStdString();
 }
 
-// What Qt's HTTP layer can do when the connection drops mid-body (seen under load, when it sends
-// the request again by itself): the reply ends without an error after only some of the bytes its
-// answer announced.
-class QuietlyCutReply : public QNetworkReply {
+// A reply the test makes up: a 200 answer whose body is what it has been given to read.
+class ScriptedReply : public QNetworkReply {
 public:
-    QuietlyCutReply(const QNetworkRequest& request, QByteArray body, qint64 announced, QObject* parent)
-        : QNetworkReply(parent), pending_(std::move(body))
-    {
-        setRequest(request);
-        setUrl(request.url());
-        setOperation(QNetworkAccessManager::GetOperation);
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-        setHeader(QNetworkRequest::ContentLengthHeader, announced);
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
-    }
-
-    void abort() override
-    {
-        setError(OperationCanceledError, QStringLiteral("aborted"));
-        end();
-    }
-    qint64 bytesAvailable() const override { return pending_.size() + QNetworkReply::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 n = std::min<qint64>(maxSize, pending_.size());
-        std::copy_n(pending_.constData(), n, data);
-        pending_.remove(0, n);
-        return n;
-    }
-
-private:
-    void deliver()
-    {
-        Q_EMIT metaDataChanged();
-        Q_EMIT readyRead();
-        end();
-    }
-    void end()
-    {
-        if (isFinished())
-            return;
-        setFinished(true);
-        Q_EMIT finished();
-    }
-
-    QByteArray pending_;
-};
-
-// An answer that goes on past the size the manifest gives its part: `chunks` pieces of 1000
-// bytes, one each turn of the event loop, until it is aborted.
-class OverlongReply : public QNetworkReply {
-public:
-    OverlongReply(const QNetworkRequest& request, int chunks, QObject* parent) : QNetworkReply(parent), chunks_(chunks)
+    ScriptedReply(const QNetworkRequest& request, QObject* parent) : QNetworkReply(parent)
     {
         setRequest(request);
         setUrl(request.url());
         setOperation(QNetworkAccessManager::GetOperation);
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QMetaObject::invokeMethod(this, [this] { deliverNext(); }, Qt::QueuedConnection);
     }
 
-    int delivered = 0;
     bool aborted = false;
 
     void abort() override
@@ -241,6 +187,48 @@ protected:
         pending_.remove(0, n);
         return n;
     }
+    void end()
+    {
+        if (isFinished())
+            return;
+        setFinished(true);
+        Q_EMIT finished();
+    }
+
+    QByteArray pending_;
+};
+
+// What Qt's HTTP layer can do when the connection drops mid-body (seen under load, when it sends
+// the request again by itself): the reply ends without an error after only some of the bytes its
+// answer announced.
+class QuietlyCutReply : public ScriptedReply {
+public:
+    QuietlyCutReply(const QNetworkRequest& request, QByteArray body, qint64 announced, QObject* parent) : ScriptedReply(request, parent)
+    {
+        pending_ = std::move(body);
+        setHeader(QNetworkRequest::ContentLengthHeader, announced);
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void deliver()
+    {
+        Q_EMIT metaDataChanged();
+        Q_EMIT readyRead();
+        end();
+    }
+};
+
+// An answer that goes on past the size the manifest gives its part: `chunks` pieces of 1000
+// bytes, one each turn of the event loop, until it is aborted.
+class OverlongReply : public ScriptedReply {
+public:
+    OverlongReply(const QNetworkRequest& request, int chunks, QObject* parent) : ScriptedReply(request, parent), chunks_(chunks)
+    {
+        QMetaObject::invokeMethod(this, [this] { deliverNext(); }, Qt::QueuedConnection);
+    }
+
+    int delivered = 0;
 
 private:
     void deliverNext()
@@ -256,16 +244,8 @@ private:
         Q_EMIT readyRead();
         QMetaObject::invokeMethod(this, [this] { deliverNext(); }, Qt::QueuedConnection);
     }
-    void end()
-    {
-        if (isFinished())
-            return;
-        setFinished(true);
-        Q_EMIT finished();
-    }
 
     int chunks_;
-    QByteArray pending_;
 };
 
 // A network whose answer for one path is scripted; every other request goes out as usual.
