@@ -26,14 +26,14 @@ QProcessEnvironment onDisplay(const QString& display)
     return environment;
 }
 
-// The bodies dunst keeps in its history, oldest first.
-QStringList historyBodies(const QString& busAddress)
+// One field ("body", "summary") of each notification dunst keeps in its history, oldest first.
+QStringList historyFields(const QString& busAddress, const QString& field = QStringLiteral("body"))
 {
     const QJsonObject history = QJsonDocument::fromJson(test::dunstctl(busAddress, {QStringLiteral("history")}).toUtf8()).object();
-    QStringList bodies;
+    QStringList values;
     for (const QJsonValue& entry : history.value(QStringLiteral("data")).toArray().at(0).toArray())
-        bodies.prepend(entry[QStringLiteral("body")][QStringLiteral("data")].toString());
-    return bodies;
+        values.prepend(entry[field][QStringLiteral("data")].toString());
+    return values;
 }
 
 std::optional<DesktopNotifications::ServerState> stateOf(DesktopNotifications& notifications)
@@ -109,7 +109,7 @@ TEST(FreedesktopNotifications, AServerStartedOnDemandShowsTheBodyEscapedForItsMa
         notifications.close(**id);
         ASSERT_TRUE(test::waitUntil([&] { return !closed.isEmpty(); }));
         EXPECT_EQ(closed, QList<quint32>{**id});
-        EXPECT_EQ(historyBodies(bus.address()),
+        EXPECT_EQ(historyFields(bus.address()),
                   QStringList{QStringLiteral("Tom &amp; Jerry &lt;b&gt;not bold&lt;/b&gt; &lt;a href=\"https://x.test\"&gt;link&lt;/a&gt; 1 &lt; 2")});
 
         // Outside text with a NUL, an escape sequence and an override: shown whole, without them.
@@ -120,7 +120,9 @@ TEST(FreedesktopNotifications, AServerStartedOnDemandShowsTheBodyEscapedForItsMa
         ASSERT_TRUE(second->has_value());
         notifications.close(**second);
         ASSERT_TRUE(test::waitUntil([&] { return closed.size() == 2; }));
-        EXPECT_EQ(historyBodies(bus.address()).value(1), QStringLiteral("Call Sam [2Jnow"));
+        EXPECT_EQ(historyFields(bus.address()).value(1), QStringLiteral("Call Sam [2Jnow"));
+        // The summary is one line.
+        EXPECT_EQ(historyFields(bus.address(), QStringLiteral("summary")).value(1), QStringLiteral("Re minder"));
     }
     QDBusConnection::disconnectFromBus(name);
 }
