@@ -74,12 +74,18 @@ std::optional<T> readCollection(UserDefaults& suite, const QString& key,
     return std::move(decoded).value();
 }
 
+// The list under `key` of the current account, element by element (StoredCollectionCoding::readList):
+// nothing with nobody signed in, for an absent key or for a value that is no list (`error` set).
+// Elements that do not decode are kept aside and named in `error`; the rest load.
 template <typename T>
-std::function<Result<QList<T>, QString>(const QByteArray&)> listDecoder()
+std::optional<QList<T>> readAccountList(const std::shared_ptr<UserDefaults>& suite, const QString& key, QString& error,
+                                        StoredCollectionCoding::ElementDecoder<T> decode = [](const QJsonValue& v) {
+                                            return T::fromJson(v);
+                                        })
 {
-    return [](const QByteArray& bytes) {
-        return StoredCollectionCoding::decodeList<T>(bytes, [](const QJsonValue& v) { return T::fromJson(v); });
-    };
+    if (!suite)
+        return std::nullopt;
+    return StoredCollectionCoding::readList<T>(*suite, key, decode, &error);
 }
 
 template <typename T>
@@ -181,16 +187,12 @@ QStringList AccountCollections::storedCustomNoteCategories() const
         return normalizeCustomCategoryList({});
     if (stored.typeId() == QMetaType::QStringList)
         return normalizeCustomCategoryList(stored.toStringList());
-    // An array written some other way still counts when every element is a string.
+    // An array written some other way counts too: its strings load, anything else is kept aside.
     if (stored.typeId() == QMetaType::QJsonArray) {
-        QStringList names;
-        bool allStrings = true;
-        for (const QJsonValue& element : stored.toJsonArray()) {
-            allStrings = allStrings && element.isString();
-            names << element.toString();
-        }
-        if (allStrings)
-            return normalizeCustomCategoryList(names);
+        const QJsonArray array = stored.toJsonArray();
+        const auto names = StoredCollectionCoding::decodeElements<QString>(array, &StoredCollectionCoding::stringElement);
+        StoredCollectionCoding::keepElementsAside(*suite, key, names.undecodable, array.size());
+        return normalizeCustomCategoryList(names.records);
     }
     // Read as empty; the next change would replace it.
     SettingsStoreCore::keepUndecodableAside(*suite, key, QStringLiteral("not a list of strings"));
@@ -295,9 +297,9 @@ void AccountCollections::loadMeetingSessions()
 {
     const auto suite = store_.currentAccountSuite();
     QString error;
-    const auto sessions =
-        suite ? readCollection<QList<MeetingSession>>(*suite, kMeetingSessionsKey, listDecoder<MeetingSession>(), error)
-              : std::nullopt;
+    const auto sessions = readAccountList<MeetingSession>(suite, kMeetingSessionsKey, error);
+    if (!error.isEmpty())
+        warn(QStringLiteral("Failed to decode meeting sessions: ") + error);
     if (!sessions) {
         LogLine(kDebugTag, QStringLiteral("🔍"))
             .text(QStringLiteral("No meeting sessions found in UserDefaults or decode failed"));
@@ -312,9 +314,7 @@ void AccountCollections::loadWorkTimerSessions()
 {
     const auto suite = store_.currentAccountSuite();
     QString error;
-    const auto sessions =
-        suite ? readCollection<QList<WorkTimerSession>>(*suite, kWorkTimerSessionsKey, listDecoder<WorkTimerSession>(), error)
-              : std::nullopt;
+    const auto sessions = readAccountList<WorkTimerSession>(suite, kWorkTimerSessionsKey, error);
     if (!error.isEmpty())
         warn(QStringLiteral("Failed to decode work timer sessions: ") + error);
     workTimerSessions = sessions.value_or(QList<WorkTimerSession>());
@@ -350,15 +350,13 @@ void AccountCollections::loadNotes()
     QString error;
     // Notes written by earlier versions may lack their creation time; they take the time of reading.
     const Date now = Date::fromDateTime(store_.scheduler().clock().wallNow());
-    const std::function<Result<QList<NoteEntry>, QString>(const QByteArray&)> decode = [now](const QByteArray& bytes) {
-        return StoredCollectionCoding::decodeList<NoteEntry>(bytes, [now](const QJsonValue& v) { return NoteEntry::fromJson(v, now); });
-    };
-    const auto stored = suite ? readCollection<QList<NoteEntry>>(*suite, kNotesKey, decode, error) : std::nullopt;
-    if (!error.isEmpty()) {
-        // The list stays empty and nothing is written now; the stored value is kept aside.
+    const auto stored = readAccountList<NoteEntry>(suite, kNotesKey, error,
+                                                   [now](const QJsonValue& v) { return NoteEntry::fromJson(v, now); });
+    if (!error.isEmpty())
         warn(QStringLiteral("Failed to decode notes: ") + error);
+    // A value that is no list leaves the list empty and writes nothing now; it is kept aside.
+    if (!stored && !error.isEmpty())
         return;
-    }
     notes = stored.value_or(QList<NoteEntry>());
 }
 
@@ -366,12 +364,11 @@ void AccountCollections::loadReminders()
 {
     const auto suite = store_.currentAccountSuite();
     QString error;
-    const auto stored =
-        suite ? readCollection<QList<ReminderEntry>>(*suite, kRemindersKey, listDecoder<ReminderEntry>(), error) : std::nullopt;
-    if (!error.isEmpty()) {
+    const auto stored = readAccountList<ReminderEntry>(suite, kRemindersKey, error);
+    if (!error.isEmpty())
         warn(QStringLiteral("Failed to decode reminders: ") + error);
+    if (!stored && !error.isEmpty())
         return;
-    }
     reminders = stored.value_or(QList<ReminderEntry>());
 }
 

@@ -30,8 +30,10 @@ class UserDefaults;
 // Notes, reminders and categories save on every assignment; meetings, work sessions and the two
 // snapshots are saved by the operations that change them (the savers below).
 //
-// A stored collection that cannot be read is copied under "<key>.undecodable" before anything
-// can overwrite it, so the first edit after a bad load does not wipe the user's data.
+// A stored list loads element by element: an element that cannot be read is kept under
+// "<key>.undecodableElements" and the rest loads; a stored value that is no list at all (or a
+// snapshot that cannot be read) is copied under "<key>.undecodable" before anything can overwrite
+// it, so the first edit after a bad load does not wipe the user's data (StoredCollectionCoding).
 class AccountCollections {
 public:
     Published<QList<NoteEntry>> notes{QStringLiteral("notes"), {}};

@@ -132,15 +132,10 @@ void HistoryStore::loadHistory()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto bytes = SettingsStoreCore::readStoredData(*suite, kHistoryKey);
-    if (!bytes)
+    const auto stored = StoredCollectionCoding::readList<HistoryEntry>(*suite, kHistoryKey, &HistoryEntry::fromJson);
+    if (!stored)
         return;
-    const auto decoded = StoredCollectionCoding::decodeList<HistoryEntry>(*bytes, &HistoryEntry::fromJson);
-    if (!decoded) {
-        SettingsStoreCore::keepUndecodableAside(*suite, kHistoryKey, decoded.error());
-        return;
-    }
-    history = decoded.value();
+    history = *stored;
     // The age limit holds for what was stored as much as for what is added.
     cleanupHistoryByAge();
 }

@@ -4,6 +4,7 @@
 #include "records/PersonalDictionarySanitizer.h"
 #include "settings/SettingsSaveEngine.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredCollectionCoding.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Scheduler.h"
@@ -34,15 +35,7 @@ const QString kSuggestionsKey = QStringLiteral("dictionarySuggestions");
 
 // --- Stored JSON ---------------------------------------------------------------------------------
 
-QByteArray encoded(const QJsonArray& array)
-{
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-QByteArray encoded(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+using StoredCollectionCoding::encoded;
 
 QByteArray encodedStrings(const QStringList& strings)
 {
@@ -57,51 +50,32 @@ QByteArray encodedStringSet(const QSet<QString>& strings)
     return encodedStrings(list);
 }
 
-std::optional<QJsonDocument> parsed(const QByteArray& bytes)
+// The word lists and record lists of the account, element by element: what decodes loads, the rest
+// is kept aside (StoredCollectionCoding::readList).
+std::optional<QStringList> readStrings(UserDefaults& suite, const QString& key)
 {
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    return document;
+    return StoredCollectionCoding::readList<QString>(suite, key, &StoredCollectionCoding::stringElement);
 }
 
-std::optional<QStringList> decodeStrings(const QByteArray& bytes)
+template <typename T>
+std::optional<QList<T>> readRecords(UserDefaults& suite, const QString& key)
 {
-    const auto document = parsed(bytes);
-    if (!document || !document->isArray())
-        return std::nullopt;
-    QStringList strings;
-    for (const QJsonValue& element : document->array()) {
-        if (!element.isString())
-            return std::nullopt;
-        strings << element.toString();
-    }
-    return strings;
+    return StoredCollectionCoding::readList<T>(suite, key, &T::fromJson);
 }
 
 std::optional<QMap<QString, QString>> decodeStringMap(const QByteArray& bytes)
 {
-    const auto document = parsed(bytes);
-    if (!document || !document->isObject())
+    const auto document = StoredCollectionCoding::parsed(bytes);
+    if (!document || !document.value().isObject())
         return std::nullopt;
     QMap<QString, QString> map;
-    const QJsonObject object = document->object();
+    const QJsonObject object = document.value().object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!it.value().isString())
             return std::nullopt;
         map.insert(it.key(), it.value().toString());
     }
     return map;
-}
-
-template <typename T>
-std::optional<QList<T>> decodeRecords(const QByteArray& bytes)
-{
-    const auto document = parsed(bytes);
-    if (!document || !document->isArray())
-        return std::nullopt;
-    return json::decodeList<T>(document->array(), &T::fromJson);
 }
 
 template <typename T>
@@ -130,8 +104,7 @@ void writeDictionaryQuarantine(UserDefaults& suite, const QStringList& removed)
     if (removed.isEmpty())
         return;
     QStringList combined =
-        SettingsStoreCore::readStored<QStringList>(suite, PersonalDictionaryStore::kDictionaryQuarantineKey, &decodeStrings)
-            .value_or(QStringList());
+        readStrings(suite, PersonalDictionaryStore::kDictionaryQuarantineKey).value_or(QStringList());
     combined += removed;
     QStringList unique;
     QSet<QString> seen;
@@ -152,23 +125,16 @@ struct RemovedCorrection {
     friend bool operator==(const RemovedCorrection&, const RemovedCorrection&) = default;
 };
 
-std::optional<QList<RemovedCorrection>> decodeRemovedCorrections(const QByteArray& bytes)
+std::optional<RemovedCorrection> removedCorrectionOf(const QJsonValue& element)
 {
-    const auto document = parsed(bytes);
-    if (!document || !document->isArray())
+    if (!element.isObject())
         return std::nullopt;
-    QList<RemovedCorrection> pairs;
-    for (const QJsonValue& element : document->array()) {
-        if (!element.isObject())
-            return std::nullopt;
-        const QJsonObject object = element.toObject();
-        const QJsonValue source = object.value(QStringLiteral("source"));
-        const QJsonValue replacement = object.value(QStringLiteral("replacement"));
-        if (!source.isString() || !replacement.isString())
-            return std::nullopt;
-        pairs.push_back({source.toString(), replacement.toString()});
-    }
-    return pairs;
+    const QJsonObject object = element.toObject();
+    const QJsonValue source = object.value(QStringLiteral("source"));
+    const QJsonValue replacement = object.value(QStringLiteral("replacement"));
+    if (!source.isString() || !replacement.isString())
+        return std::nullopt;
+    return RemovedCorrection{source.toString(), replacement.toString()};
 }
 
 // Learned corrections taken out by cleaning stay recoverable: a pair that an earlier version
@@ -178,8 +144,8 @@ void writeCorrectionsQuarantine(UserDefaults& suite, const QList<RemovedCorrecti
     if (removed.isEmpty())
         return;
     QList<RemovedCorrection> combined =
-        SettingsStoreCore::readStored<QList<RemovedCorrection>>(suite, PersonalDictionaryStore::kCorrectionsQuarantineKey,
-                                                                &decodeRemovedCorrections)
+        StoredCollectionCoding::readList<RemovedCorrection>(suite, PersonalDictionaryStore::kCorrectionsQuarantineKey,
+                                                            &removedCorrectionOf)
             .value_or(QList<RemovedCorrection>());
     for (const RemovedCorrection& pair : removed) {
         if (!combined.contains(pair))
@@ -364,11 +330,11 @@ void PersonalDictionaryStore::loadDictionary()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto words = SettingsStoreCore::readStored<QStringList>(*suite, kDictionaryKey, &decodeStrings);
+    const auto words = readStrings(*suite, kDictionaryKey);
     if (!words)
         return;
     const QSet<QString> autoKeys = lowerCasedSet(
-        SettingsStoreCore::readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings).value_or(QStringList()));
+        readStrings(*suite, kAutoKeysKey).value_or(QStringList()));
     const DictionarySanitizationSnapshot snapshot = PersonalDictionarySanitizer::sanitizedDictionarySnapshot(*words, autoKeys);
     personalDictionary = snapshot.kept;
     if (snapshot.removed.isEmpty())
@@ -390,7 +356,7 @@ void PersonalDictionaryStore::loadScopedDictionaryEntries()
     if (!suite)
         return;
     const auto entries =
-        SettingsStoreCore::readStored<QList<ScopedDictionaryEntry>>(*suite, kScopedKey, &decodeRecords<ScopedDictionaryEntry>);
+        readRecords<ScopedDictionaryEntry>(*suite, kScopedKey);
     if (!entries)
         return;
     scopedDictionaryEntries = PersonalDictionarySanitizer::sanitizedScopedDictionaryEntries(*entries);
@@ -403,7 +369,7 @@ void PersonalDictionaryStore::loadCorrections()
         return;
     // Read first and on its own: the marks must survive even while the corrections themselves
     // cannot be read.
-    if (const auto manual = SettingsStoreCore::readStored<QStringList>(*suite, kManualCorrectionKeysKey, &decodeStrings))
+    if (const auto manual = readStrings(*suite, kManualCorrectionKeysKey))
         manualCorrectionKeys_ = QSet<QString>(manual->cbegin(), manual->cend());
     const auto stored = SettingsStoreCore::readStored<QMap<QString, QString>>(*suite, kCorrectionsKey, &decodeStringMap);
     if (!stored)
@@ -466,7 +432,7 @@ void PersonalDictionaryStore::loadAutoDictionaryWords()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto keys = SettingsStoreCore::readStored<QStringList>(*suite, kAutoKeysKey, &decodeStrings);
+    const auto keys = readStrings(*suite, kAutoKeysKey);
     if (!keys)
         return;
     autoDictionaryWordKeys =
@@ -478,7 +444,7 @@ void PersonalDictionaryStore::loadDictionarySuggestions()
     const auto suite = store_.currentAccountSuite();
     if (!suite)
         return;
-    const auto stored = SettingsStoreCore::readStored<QList<DictionarySuggestion>>(*suite, kSuggestionsKey, &decodeRecords<DictionarySuggestion>);
+    const auto stored = readRecords<DictionarySuggestion>(*suite, kSuggestionsKey);
     if (!stored)
         return;
     QList<DictionarySuggestion> unique;

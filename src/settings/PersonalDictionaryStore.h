@@ -35,10 +35,12 @@ class UserDefaults;
 // may call (the suggestion queue, learning, `performDictionaryMutation`) take the account lease at
 // the call and drop their change once that account is no longer current.
 //
-// Stored data is never thrown away unseen: a stored collection that does not decode is copied
-// aside under "<key>.undecodable" before anything can overwrite it, the words and the learned
-// corrections that cleaning takes out are quarantined, and corrections the user entered by hand
-// ("manualCorrectionKeys") are not subject to the cleaning meant for learned ones.
+// Stored data is never thrown away unseen: an element of a stored list that does not decode is
+// kept under "<key>.undecodableElements" while the rest loads, a stored collection that does not
+// decode at all is copied aside under "<key>.undecodable" before anything can overwrite it, the
+// words and the learned corrections that cleaning takes out are quarantined, and corrections the
+// user entered by hand ("manualCorrectionKeys") are not subject to the cleaning meant for learned
+// ones.
 class PersonalDictionaryStore {
 public:
     Published<QStringList> personalDictionary{QStringLiteral("personalDictionary"), {}};

@@ -107,7 +107,6 @@ TEST(AccountCollections, StoredCategoriesLoadNormalisedWithoutBeingWrittenBack)
     const std::vector<Case> cases = {
         {QStringList{QStringLiteral(" Trips"), QStringLiteral("trips"), QStringLiteral("Ideas")}, {QStringLiteral("Trips")}, false},
         {QJsonArray{QStringLiteral("Trips"), QStringLiteral("Books")}, {QStringLiteral("Trips"), QStringLiteral("Books")}, false},
-        {QJsonArray{QStringLiteral("Trips"), 3}, {}, true},
         {QStringLiteral("Trips"), {}, true},
         {QByteArray("[\"Trips\"]"), {}, true},
     };
@@ -119,6 +118,83 @@ TEST(AccountCollections, StoredCategoriesLoadNormalisedWithoutBeingWrittenBack)
         EXPECT_EQ(s.customNoteCategories(), c.expected);
         EXPECT_EQ(t.suite()->value(QStringLiteral("customNoteCategories")), c.stored);
         EXPECT_EQ(t.suite()->contains(QStringLiteral("customNoteCategories.undecodable")), c.keptAside);
+    }
+}
+
+// One element that cannot be read costs only itself: the rest of its list loads, the element is
+// kept beside the list, and neither the next save nor a second bad element loses it.
+TEST(AccountCollections, AnUnreadableElementIsKeptAsideWhileTheRestOfItsListLoadsAndSaves)
+{
+    QJsonObject reminderWithoutDue = reminder(QStringLiteral("x")).toJson();
+    reminderWithoutDue.remove(QStringLiteral("dueAt"));
+    QJsonObject noteWithBadSection = note(QStringLiteral("x")).toJson();
+    noteWithBadSection.insert(QStringLiteral("section"), QStringLiteral("attic"));
+    QJsonObject meetingWithTextDuration = MeetingSession{.transcript = QStringLiteral("t")}.toJson();
+    meetingWithTextDuration.insert(QStringLiteral("duration"), QStringLiteral("long"));
+    QJsonObject sessionWithBadPause = workSession().toJson();
+    sessionWithBadPause.insert(QStringLiteral("pauses"), QJsonArray{QJsonObject{{QStringLiteral("startedAt"), 1}}});
+    const NoteEntry goodNote = note(QStringLiteral("kept"));
+    const ReminderEntry goodReminder = reminder(QStringLiteral("kept"));
+    const MeetingSession goodMeeting{.transcript = QStringLiteral("kept")};
+
+    struct Case {
+        const char* key;
+        QJsonArray stored;
+        QJsonValue bad;
+        std::function<qsizetype(AccountCollections&)> loaded;
+        std::function<void(AccountCollections&)> save;
+    };
+    const std::vector<Case> cases = {
+        {"notes", {noteWithBadSection, goodNote.toJson()}, noteWithBadSection,
+         [&](AccountCollections& s) { EXPECT_EQ(s.notes().value(0).text, goodNote.text); return s.notes().size(); },
+         [](AccountCollections& s) { s.notes.mutate([](QList<NoteEntry>& n) { n.append(note(QStringLiteral("new"))); }); }},
+        {"reminders", {goodReminder.toJson(), reminderWithoutDue}, reminderWithoutDue,
+         [&](AccountCollections& s) { EXPECT_EQ(s.reminders().value(0), goodReminder); return s.reminders().size(); },
+         [](AccountCollections& s) { s.reminders = {reminder(QStringLiteral("new"))}; }},
+        {"meetingSessions", {goodMeeting.toJson(), meetingWithTextDuration}, meetingWithTextDuration,
+         [&](AccountCollections& s) { EXPECT_EQ(s.meetingSessions().value(0).transcript, goodMeeting.transcript); return s.meetingSessions().size(); },
+         [](AccountCollections& s) { s.deleteMeetingSession(QUuid::createUuid()); }},
+        {"workTimerSessions", {sessionWithBadPause, workSession().toJson()}, sessionWithBadPause,
+         [](AccountCollections& s) { EXPECT_EQ(s.workTimerSessions().value(0), workSession()); return s.workTimerSessions().size(); },
+         [](AccountCollections& s) { s.deleteWorkTimerSession(workSession().id); }},
+        {"customNoteCategories", {QStringLiteral("Trips"), 3, QStringLiteral("Books")}, 3,
+         [](AccountCollections& s) {
+             EXPECT_EQ(s.customNoteCategories(), (QStringList{QStringLiteral("Trips"), QStringLiteral("Books")}));
+             return s.customNoteCategories().size() - 1;
+         },
+         [](AccountCollections& s) { s.customNoteCategories = {QStringLiteral("Films")}; }},
+    };
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        const QString aside = key + QStringLiteral(".undecodableElements");
+        SCOPED_TRACE(key.toStdString());
+        SignedIn t;
+        const QVariant stored = key == QStringLiteral("customNoteCategories") ? QVariant(c.stored) : QVariant(json(c.stored));
+        ASSERT_TRUE(t.suite()->setValue(key, stored));
+        test::LogCapture log;
+        auto& s = t.make();
+        EXPECT_EQ(c.loaded(s), 1);
+        EXPECT_EQ(storedJson(*t.suite(), aside), QJsonArray{c.bad});
+        EXPECT_FALSE(t.suite()->contains(key + QStringLiteral(".undecodable")));
+        EXPECT_EQ(log.count({QStringLiteral("1 of %1 stored elements of %2 cannot be read").arg(c.stored.size()).arg(key)}), 1)
+            << log.texts().join(QLatin1Char('\n')).toStdString();
+
+        // The save writes the readable records; the kept element stays beside them.
+        c.save(s);
+        t.h.settle();
+        EXPECT_NE(t.suite()->value(key), stored);
+        EXPECT_EQ(storedJson(*t.suite(), aside), QJsonArray{c.bad});
+
+        // Loading the same element again keeps one copy; a second bad element joins it.
+        t.h.store.reset();
+        ASSERT_TRUE(t.suite()->setValue(key, stored));
+        t.make();
+        t.h.store.reset();
+        QJsonArray another = c.stored;
+        another.append(QJsonValue(QJsonValue::Null));
+        ASSERT_TRUE(t.suite()->setValue(key, key == QStringLiteral("customNoteCategories") ? QVariant(another) : QVariant(json(another))));
+        EXPECT_EQ(c.loaded(t.make()), 1);
+        EXPECT_EQ(storedJson(*t.suite(), aside), (QJsonArray{c.bad, QJsonValue(QJsonValue::Null)}));
     }
 }
 
@@ -262,14 +338,6 @@ TEST(AccountCollections, AnAccountSwitchNeverWritesTheEmptiedCollectionsAndEarli
 
 TEST(AccountCollections, MalformedStoredCollectionsLoadEmptyAreLoggedAndKeptAsideBeforeTheNextSave)
 {
-    QJsonObject reminderWithoutDue = reminder(QStringLiteral("x")).toJson();
-    reminderWithoutDue.remove(QStringLiteral("dueAt"));
-    QJsonObject noteWithBadSection = note(QStringLiteral("x")).toJson();
-    noteWithBadSection.insert(QStringLiteral("section"), QStringLiteral("attic"));
-    QJsonObject meetingWithTextDuration = MeetingSession{.transcript = QStringLiteral("t")}.toJson();
-    meetingWithTextDuration.insert(QStringLiteral("duration"), QStringLiteral("long"));
-    QJsonObject sessionWithBadPause = workSession().toJson();
-    sessionWithBadPause.insert(QStringLiteral("pauses"), QJsonArray{QJsonObject{{QStringLiteral("startedAt"), 1}}});
     QJsonObject countdownWithoutStart = countdown().toJson();
     countdownWithoutStart.remove(QStringLiteral("startedAt"));
 
@@ -280,16 +348,10 @@ TEST(AccountCollections, MalformedStoredCollectionsLoadEmptyAreLoggedAndKeptAsid
     };
     const std::vector<Case> cases = {
         {"notes", QByteArray("[{\"text\": "), "⚠️ [SettingsStore] Failed to decode notes: not valid JSON"},
-        {"notes", json(QJsonArray{note(QStringLiteral("ok")).toJson(), noteWithBadSection}),
-         "⚠️ [SettingsStore] Failed to decode notes: element 1 of 2 cannot be read"},
         {"notes", QStringLiteral("[]"), "⚠️ [SettingsStore] Failed to decode notes: not JSON data"},
         {"reminders", json(QJsonObject{{QStringLiteral("text"), QStringLiteral("x")}}),
          "⚠️ [SettingsStore] Failed to decode reminders: not a JSON array"},
-        {"reminders", json(QJsonArray{reminderWithoutDue}), "⚠️ [SettingsStore] Failed to decode reminders: "},
-        {"meetingSessions", json(QJsonArray{meetingWithTextDuration}),
-         "🔍 [DEBUG] No meeting sessions found in UserDefaults or decode failed"},
         {"meetingSessions", qint64(4), "🔍 [DEBUG] No meeting sessions found in UserDefaults or decode failed"},
-        {"workTimerSessions", json(QJsonArray{sessionWithBadPause}), "⚠️ [SettingsStore] Failed to decode work timer sessions: "},
         {"workTimerSessions", QByteArray("null"), "⚠️ [SettingsStore] Failed to decode work timer sessions: "},
         {"activeWorkTimerSnapshot", json(QJsonArray{workSnapshot().toJson()}),
          "⚠️ [SettingsStore] Failed to decode active work timer snapshot: not a JSON object"},

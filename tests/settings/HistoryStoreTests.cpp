@@ -453,20 +453,34 @@ TEST(HistoryStore, AFailedExportIsLoggedAndClearsNothing)
     EXPECT_EQ(texts(s.history()), QStringList{QStringLiteral("kept")});
 }
 
-TEST(HistoryStore, MalformedStoredValuesReadAsDefaultsAndUnreadableHistoryIsKeptAside)
+TEST(HistoryStore, AnUnreadableEntryIsKeptAsideAndTheOthersLoadAndSave)
 {
     QJsonObject missingWordCount = entry(QStringLiteral("x")).toJson();
     missingWordCount.remove(QStringLiteral("wordCount"));
-    QJsonObject fractionalLatency = entry(QStringLiteral("x")).toJson();
+    QJsonObject fractionalLatency = entry(QStringLiteral("y")).toJson();
     fractionalLatency.insert(QStringLiteral("latencyMs"), 1.5);
-    const auto bytes = [](const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); };
+    HistoryStoreSignedIn t;
+    t.suite()->setData(QStringLiteral("history"),
+                       test::json(QJsonArray{entry(QStringLiteral("good")).toJson(), missingWordCount, fractionalLatency}));
+    auto& s = t.make();
+    EXPECT_EQ(texts(s.history()), QStringList{QStringLiteral("good")});
+    EXPECT_EQ(test::storedJson(*t.suite(), QStringLiteral("history.undecodableElements")),
+              (QJsonArray{missingWordCount, fractionalLatency}));
+
+    add(s, QStringLiteral("new words"));
+    t.h.settle();
+    EXPECT_EQ(texts(*storedHistory(*t.suite())), (QStringList{QStringLiteral("new words"), QStringLiteral("good")}));
+    EXPECT_EQ(test::storedJson(*t.suite(), QStringLiteral("history.undecodableElements")),
+              (QJsonArray{missingWordCount, fractionalLatency}));
+}
+
+TEST(HistoryStore, MalformedStoredValuesReadAsDefaultsAndUnreadableHistoryIsKeptAside)
+{
     const std::vector<QVariant> unreadableHistory = {
         QStringLiteral("not data"),
         qint64(3),
         QByteArray("[{\"id\":"),
         QByteArray("{\"text\": \"x\"}"),
-        bytes(QJsonArray{entry(QStringLiteral("good")).toJson(), missingWordCount}),
-        bytes(QJsonArray{fractionalLatency}),
     };
     for (const QVariant& stored : unreadableHistory) {
         SCOPED_TRACE(stored.toString().toStdString());

@@ -428,36 +428,96 @@ TEST(PersonalDictionaryStore, EffectiveDictionaryAddsTheScopedWordsThatApply)
               (QStringList{QStringLiteral("Ploxen"), QStringLiteral("R2")}));
 }
 
-// Stored values that cannot be read: the collection stays empty, the value is copied aside before
-// anything overwrites it, and the next change replaces only the original key.
-TEST(PersonalDictionaryStore, MalformedStoredValuesAreKeptAsideAndNotLostByTheNextChange)
+// An element of a stored list that cannot be read is kept beside the list; the rest loads, and the
+// next save writes the readable ones without losing the kept element.
+TEST(PersonalDictionaryStore, AnUnreadableElementIsKeptAsideAndTheRestOfItsListLoads)
 {
     const QJsonObject scope{{QStringLiteral("kind"), QStringLiteral("team")}, {QStringLiteral("identifier"), QStringLiteral("x")}};
+    const QJsonObject teamScoped{{QStringLiteral("scope"), scope}, {QStringLiteral("words"), QJsonArray{}}};
+    const QJsonObject goodScoped =
+        ScopedDictionaryEntry(DictationVocabularyScope(DictationVocabularyScopeKind::app, QStringLiteral("a")), {QStringLiteral("w")})
+            .toJson()
+            .toObject();
     QJsonObject noDate = suggestionJson(QStringLiteral("x"));
     noDate.remove(QStringLiteral("createdAt"));
     QJsonObject phrase = suggestionJson(QStringLiteral("x"));
     phrase.insert(QStringLiteral("kind"), QStringLiteral("phrase"));
     QJsonObject badId = suggestionJson(QStringLiteral("x"));
     badId.insert(QStringLiteral("id"), QStringLiteral("not-a-uuid"));
+
+    struct Case {
+        const char* key;
+        QJsonArray stored;
+        QJsonArray bad;
+        std::function<QStringList(SettingsStore&)> loaded;
+        QStringList expected;
+    };
+    const auto words = [](SettingsStore& s) { return s.personalDictionary(); };
+    const auto suggestions = [](SettingsStore& s) { return replacements(s.dictionarySuggestions()); };
+    const std::vector<Case> cases = {
+        {"personalDictionary", {QStringLiteral("Ploxen"), 2, QStringLiteral("Kubectl")}, {2}, words,
+         {QStringLiteral("Ploxen"), QStringLiteral("Kubectl")}},
+        {"scopedDictionaryEntries", {teamScoped, goodScoped, QJsonObject{{QStringLiteral("words"), QJsonArray{}}}},
+         {teamScoped, QJsonObject{{QStringLiteral("words"), QJsonArray{}}}},
+         [](SettingsStore& s) {
+             QStringList out;
+             for (const auto& e : s.scopedDictionaryEntries())
+                 out << e.words;
+             return out;
+         },
+         {QStringLiteral("w")}},
+        {"autoDictionaryWordKeys", {QJsonValue(QJsonValue::Null)}, {QJsonValue(QJsonValue::Null)},
+         [](SettingsStore& s) { return QStringList(s.autoDictionaryWordKeys().cbegin(), s.autoDictionaryWordKeys().cend()); }, {}},
+        {"dictionarySuggestions", {suggestionJson(QStringLiteral("ok")), noDate, phrase, badId}, {noDate, phrase, badId},
+         suggestions, {QStringLiteral("ok")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        SignedIn t;
+        const QString key = QString::fromLatin1(c.key);
+        const QString aside = key + QStringLiteral(".undecodableElements");
+        ASSERT_TRUE(t.suite()->setData(key, json(c.stored)));
+        auto& s = t.make();
+        EXPECT_EQ(c.loaded(s), c.expected);
+        EXPECT_EQ(storedJson(*t.suite(), aside), c.bad);
+        EXPECT_FALSE(t.suite()->contains(key + QStringLiteral(".undecodable")));
+
+        s.personalDictionary = {QStringLiteral("New")};
+        s.scopedDictionaryEntries = {ScopedDictionaryEntry(DictationVocabularyScope(DictationVocabularyScopeKind::app, QStringLiteral("b")),
+                                                           {QStringLiteral("v")})};
+        s.autoDictionaryWordKeys = {};
+        s.dictionarySuggestions = {term(QStringLiteral("R2"))};
+        t.h.settle();
+        EXPECT_NE(storedJson(*t.suite(), key), QJsonValue(c.stored));
+        EXPECT_EQ(storedJson(*t.suite(), aside), c.bad);
+    }
+
+    // A quarantine is read before it is appended to: its unreadable element stays aside, its
+    // words stay in it.
+    SignedIn t;
+    t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), QByteArray("[\"Old\", {}]"));
+    t.make().persistDictionaryQuarantine({QStringLiteral("Gone")});
+    EXPECT_EQ(storedStrings(*t.suite(), QStringLiteral("personalDictionaryQuarantine")),
+              (QStringList{QStringLiteral("Old"), QStringLiteral("Gone")}));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("personalDictionaryQuarantine.undecodableElements")), QJsonArray{QJsonObject()});
+}
+
+// Stored values that cannot be read: the collection stays empty, the value is copied aside before
+// anything overwrites it, and the next change replaces only the original key.
+TEST(PersonalDictionaryStore, MalformedStoredValuesAreKeptAsideAndNotLostByTheNextChange)
+{
     struct Case {
         const char* key;
         QVariant stored;
     };
     const std::vector<Case> cases = {
-        {"personalDictionary", QByteArray("[\"ok\", 2]")},
         {"personalDictionary", QByteArray("{\"a\": \"b\"}")},
         {"personalDictionary", QByteArray("[\"unterminated")},
         {"personalDictionary", QStringLiteral("Berlin")},  // not JSON data at all
         {"personalCorrections", QByteArray("[\"teh\"]")},
         {"personalCorrections", QByteArray("{\"teh\": 1}")},
         {"personalCorrections", QStringList{QStringLiteral("teh")}},
-        {"scopedDictionaryEntries", json(QJsonArray{QJsonObject{{QStringLiteral("scope"), scope}, {QStringLiteral("words"), QJsonArray{}}}})},
-        {"scopedDictionaryEntries", QByteArray("[{\"words\": []}]")},
-        {"autoDictionaryWordKeys", QByteArray("[null]")},
         {"autoDictionaryWordKeys", qint64(7)},
-        {"dictionarySuggestions", json(QJsonArray{suggestionJson(QStringLiteral("ok")), noDate})},
-        {"dictionarySuggestions", json(QJsonArray{phrase})},
-        {"dictionarySuggestions", json(QJsonArray{badId})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
@@ -493,10 +553,10 @@ TEST(PersonalDictionaryStore, AKeptCopyIsWrittenOnceAndReplacedOnlyByDifferentBy
     SignedIn t;
     const QString key = QStringLiteral("personalDictionary");
     const QString backup = key + QStringLiteral(".undecodable");
-    t.suite()->setData(key, QByteArray("[1]"));
+    t.suite()->setData(key, QByteArray("[1"));
     t.make();
     t.h.store.reset();
-    ASSERT_EQ(t.suite()->dataValue(backup), QByteArray("[1]"));
+    ASSERT_EQ(t.suite()->dataValue(backup), QByteArray("[1"));
 
     // The same bad value again: reported, and the copy left as it is.
     {
@@ -504,12 +564,12 @@ TEST(PersonalDictionaryStore, AKeptCopyIsWrittenOnceAndReplacedOnlyByDifferentBy
         t.make();
         t.h.store.reset();
         EXPECT_TRUE(log.contains(QStringLiteral("Stored personalDictionary still cannot be read")));
-        EXPECT_EQ(t.suite()->dataValue(backup), QByteArray("[1]"));
+        EXPECT_EQ(t.suite()->dataValue(backup), QByteArray("[1"));
     }
     // Different bad bytes: they are kept instead.
-    t.suite()->setData(key, QByteArray("[2]"));
+    t.suite()->setData(key, QByteArray("[2"));
     t.make();
-    EXPECT_EQ(t.suite()->dataValue(backup), QByteArray("[2]"));
+    EXPECT_EQ(t.suite()->dataValue(backup), QByteArray("[2"));
 
     // The quarantine itself is read before it is appended to.
     t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), QByteArray("oops"));
