@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -91,7 +93,7 @@ QVariant decodeEntry(const QJsonValue& json)
         const QVariant number = value.toVariant();
         return number.typeId() == QMetaType::LongLong ? number : QVariant();
     }
-    if (type == QLatin1String("double") && value.isDouble())
+    if (type == QLatin1String("double") && value.isDouble() && std::isfinite(value.toDouble()))
         return QVariant(value.toDouble());
     if (type == QLatin1String("string") && value.isString())
         return QVariant(value.toString());
@@ -116,25 +118,157 @@ QVariant decodeEntry(const QJsonValue& json)
     return {};
 }
 
-// All or nothing: a file with one entry we cannot read is treated as unreadable as a whole, so it
-// is kept aside intact instead of being rewritten without that entry. An empty file holds no values.
-std::optional<QVariantMap> decodeDefaults(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return QVariantMap();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+// What a defaults file holds: the entries that read, and the bytes of those that did not, as they
+// stood in the file ("key": value), so that a write without them never loses them.
+struct DecodedDefaults {
     QVariantMap values;
-    const QJsonObject root = document.object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        const QVariant value = decodeEntry(it.value());
-        if (!value.isValid() || !DefaultsMap::isStorableKey(it.key()))
+    QByteArrayList unreadable;
+};
+
+// The file's top-level object entry by entry, read with a scanner of its own: one entry that JSON
+// itself rejects (NaN, 1e999) or this code would not have written (an unknown type, a key with '/')
+// costs only itself. Nothing when the file is no JSON object at all. An empty file holds no values.
+class DefaultsScanner {
+public:
+    explicit DefaultsScanner(const QByteArray& bytes) : bytes_(bytes) {}
+
+    std::optional<DecodedDefaults> scan()
+    {
+        DecodedDefaults decoded;
+        QHash<QString, QByteArray> readEntries;
+        skipSpace();
+        if (atEnd())
+            return decoded;
+        if (!take('{'))
             return std::nullopt;
-        values.insert(it.key(), value);
+        skipSpace();
+        if (take('}'))
+            return finished(decoded);
+        for (;;) {
+            skipSpace();
+            const qsizetype entryStart = at_;
+            if (peek() != '"' || !skipString())
+                return std::nullopt;
+            const QByteArray keyBytes = bytes_.mid(entryStart, at_ - entryStart);
+            skipSpace();
+            if (!take(':'))
+                return std::nullopt;
+            skipSpace();
+            const qsizetype valueStart = at_;
+            if (!skipValue())
+                return std::nullopt;
+            const QByteArray valueBytes = bytes_.mid(valueStart, at_ - valueStart).trimmed();
+            const QByteArray entryBytes = bytes_.mid(entryStart, valueStart - entryStart) + valueBytes;
+            const std::optional<QString> key = parsedString(keyBytes);
+            const QVariant value = key && DefaultsMap::isStorableKey(*key) ? decodeEntry(parsedValue(valueBytes)) : QVariant();
+            if (value.isValid()) {
+                // A repeated key: the last one counts, as in any JSON reader; the earlier one is kept.
+                if (const auto earlier = readEntries.constFind(*key); earlier != readEntries.constEnd())
+                    decoded.unreadable << *earlier;
+                decoded.values.insert(*key, value);
+                readEntries.insert(*key, entryBytes);
+            } else {
+                decoded.unreadable << entryBytes;
+            }
+            skipSpace();
+            if (take('}'))
+                return finished(decoded);
+            if (!take(','))
+                return std::nullopt;
+        }
     }
-    return values;
+
+private:
+    std::optional<DecodedDefaults> finished(DecodedDefaults& decoded)
+    {
+        skipSpace();
+        if (!atEnd())
+            return std::nullopt;
+        return std::move(decoded);
+    }
+
+    static std::optional<QString> parsedString(const QByteArray& token)
+    {
+        const QJsonValue value = parsedValue(token);
+        return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    }
+
+    // The one JSON value in `token`; undefined when it is none.
+    static QJsonValue parsedValue(const QByteArray& token)
+    {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson('[' + token + ']', &error);
+        if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+            return QJsonValue(QJsonValue::Undefined);
+        return document.array().first();
+    }
+
+    bool atEnd() const { return at_ >= bytes_.size(); }
+    char peek() const { return atEnd() ? '\0' : bytes_.at(at_); }
+    bool take(char c)
+    {
+        if (peek() != c || atEnd())
+            return false;
+        ++at_;
+        return true;
+    }
+    void skipSpace()
+    {
+        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+            ++at_;
+    }
+    // From an opening quote past its closing one; false when the string never ends.
+    bool skipString()
+    {
+        for (++at_; !atEnd(); ++at_) {
+            if (peek() == '\\')
+                ++at_;
+            else if (peek() == '"') {
+                ++at_;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Past one value, whatever it holds, up to the ',' or '}' that ends its entry; false when its
+    // brackets do not match or the file ends first.
+    bool skipValue()
+    {
+        QByteArray open;
+        while (!atEnd()) {
+            const char c = peek();
+            if (c == '"') {
+                if (!skipString())
+                    return false;
+                continue;
+            }
+            if (open.isEmpty() && (c == ',' || c == '}'))
+                return true;
+            if (c == '{' || c == '[')
+                open.append(c == '{' ? '}' : ']');
+            else if (c == '}' || c == ']') {
+                if (open.isEmpty() || open.back() != c)
+                    return false;
+                open.chop(1);
+            }
+            ++at_;
+        }
+        return false;
+    }
+
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+};
+
+std::optional<DecodedDefaults> decodeDefaults(const QByteArray& bytes)
+{
+    return DefaultsScanner(bytes).scan();
+}
+
+// The side file's content: the unreadable entries as they stood, inside braces.
+QByteArray unreadableEntriesFile(const QByteArrayList& entries)
+{
+    return "{\n" + entries.join(",\n") + "\n}\n";
 }
 
 std::optional<QByteArray> encodeDefaults(const QVariantMap& values)
@@ -213,6 +347,8 @@ struct DefaultsFileContents {
     QVariantMap values;
     std::optional<FileIdentity> identity;
     QString problem;
+    // Read: the entries that could not be read, as they stood in the file.
+    QByteArrayList unreadableEntries;
 };
 
 DefaultsFileContents readFailure(int error)
@@ -222,7 +358,7 @@ DefaultsFileContents readFailure(int error)
         return {};
     const bool ofThisProcess = error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN
         || error == ENOBUFS || error == EINTR;
-    return {ofThisProcess ? State::Unavailable : State::Unreadable, {}, std::nullopt, describeErrno(error)};
+    return {ofThisProcess ? State::Unavailable : State::Unreadable, {}, std::nullopt, describeErrno(error), {}};
 }
 
 DefaultsFileContents readDefaultsFile(const QString& path)
@@ -233,7 +369,7 @@ DefaultsFileContents readDefaultsFile(const QString& path)
     if (::stat(native.constData(), &info) != 0)
         return readFailure(errno);
     if (!S_ISREG(info.st_mode))
-        return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode)};
+        return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode), {}};
 
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -242,7 +378,7 @@ DefaultsFileContents readDefaultsFile(const QString& path)
     if (::fstat(fd, &info) != 0)
         return readFailure(errno);
     if (!S_ISREG(info.st_mode))
-        return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode)};
+        return {State::Unreadable, {}, std::nullopt, describeKind(info.st_mode), {}};
 
     QByteArray bytes;
     char buffer[65536];
@@ -257,10 +393,10 @@ DefaultsFileContents readDefaultsFile(const QString& path)
         }
         bytes.append(buffer, count);
     }
-    auto values = decodeDefaults(bytes);
-    if (!values)
-        return {State::Unreadable, {}, std::nullopt, QStringLiteral("format")};
-    return {State::Read, std::move(*values), FileIdentity::of(info), {}};
+    auto decoded = decodeDefaults(bytes);
+    if (!decoded)
+        return {State::Unreadable, {}, std::nullopt, QStringLiteral("format"), {}};
+    return {State::Read, std::move(decoded->values), FileIdentity::of(info), {}, std::move(decoded->unreadable)};
 }
 
 // Renames `from` to `to` unless `to` exists. A plain rename never opens the file, so it works on a
@@ -438,6 +574,10 @@ private:
             loadValues(std::move(contents.values));
             lastLook_ = contents.identity;
             loaded_ = true;
+            // Kept before anything can write the file without them; a failure leaves them for
+            // the first write to keep, which waits for that.
+            unkeptEntries_ = std::move(contents.unreadableEntries);
+            keepUnreadableEntries();
             break;
         case State::Unreadable:
             // Nothing is ever written over a file that could not be moved away.
@@ -502,6 +642,7 @@ private:
             case State::Absent:
                 break;
             case State::Read:
+                unkeptEntries_ += contents.unreadableEntries;
                 if (!loaded_) {
                     // Read at last: what it holds goes under the values set since.
                     loadMissingValues(contents.values);
@@ -520,6 +661,8 @@ private:
             }
         }
 
+        if (!keepUnreadableEntries())
+            return QStringLiteral("its unreadable entries could not be kept aside");
         const std::optional<QByteArray> bytes = encodeDefaults(values);
         if (!bytes)
             return QStringLiteral("a value that cannot be stored");
@@ -545,6 +688,34 @@ private:
         lastLook_ = identityOf(path_);
         loaded_ = true;
         return std::nullopt;
+    }
+
+    // Writes the entries of the file that could not be read to "<file>.unreadable-<UTC time>";
+    // true when there are none left to keep.
+    bool keepUnreadableEntries()
+    {
+        if (unkeptEntries_.isEmpty())
+            return true;
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const QString base = path_ + QStringLiteral(".unreadable-") + stamp;
+        QString aside = base;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = base + QLatin1Char('-') + QString::number(n);
+        const Result<void, QString> written = writeFile_(aside, unreadableEntriesFile(unkeptEntries_));
+        if (!written) {
+            LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
+                .text(QStringLiteral("Could not keep the unreadable entries of a defaults file aside; the file is not written until they are"))
+                .kv(QStringLiteral("file"), path_)
+                .kv(QStringLiteral("error"), written.error());
+            return false;
+        }
+        LogLine("[UserDefaults]", QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("Kept unreadable entries of a defaults file aside; every other value was read"))
+            .kv(QStringLiteral("file"), path_)
+            .kv(QStringLiteral("keptAs"), aside)
+            .kv(QStringLiteral("entries"), QString::number(unkeptEntries_.size()));
+        unkeptEntries_.clear();
+        return true;
     }
 
     // Renames what is at the path to "<file>.corrupt-<UTC time>"; the new name, or nothing
@@ -589,6 +760,7 @@ private:
     std::optional<FileIdentity> lastLook_;
     int failedWrites_ = 0;
     QString lastProblem_;
+    QByteArrayList unkeptEntries_;  // unreadable entries read but not yet kept aside
 
     std::mutex scheduleMutex_;  // guards what follows
     SerialQueue* saveQueue_;

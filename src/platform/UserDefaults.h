@@ -82,7 +82,9 @@ public:
 // as it was and is tried again on the queue (after 2 s, then less often, at most every 2 minutes).
 // A file that cannot be read (bad content, or no regular file: a FIFO, socket, device or folder,
 // which is never opened) is renamed aside ("<file>.corrupt-<UTC time>") before anything is
-// written in its place; a file is never set aside because a write failed. A link is followed,
+// written in its place; a file is never set aside because a write failed. In a file that reads as
+// a JSON object, an entry that cannot be read costs only itself: the others load, and its bytes
+// are written to "<file>.unreadable-<UTC time>" before the file is written without it. A link is followed,
 // both to read and to write. One FileDefaultsDomain per folder in a process.
 class FileDefaultsDomain final : public DefaultsDomain {
 public:

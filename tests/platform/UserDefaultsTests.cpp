@@ -460,10 +460,9 @@ TEST(FileDefaultsDomain, AnUnreadableFileIsKeptAsideIntactAndTheDomainStartsEmpt
     } fixtures[] = {
         {"garbage bytes", QByteArray("\x00\xff\xfe{\"volume\": garbage", 21)},
         {"JSON of another shape", QByteArray("[1, 2, 3]")},
-        {"entry without a type", QByteArray(R"({"volume": 0.5})")},
-        {"value not of its type", QByteArray(R"({"volume": {"type": "integer", "value": "loud"}})")},
-        {"unknown type", QByteArray(R"({"volume": {"type": "date", "value": "2026-01-01"}})")},
-        {"bad base64", QByteArray(R"({"token": {"type": "data", "value": "not base64!"}})")},
+        {"an entry that never ends", QByteArray(R"({"volume": {"type": "string", "value": "loud)")},
+        {"brackets that do not match", QByteArray(R"({"volume": {"type": "stringList", "value": ["a"}})")},
+        {"text after the object", QByteArray(R"({"volume": {"type": "bool", "value": true}} trailing)")},
     };
     for (const auto& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
@@ -484,6 +483,84 @@ TEST(FileDefaultsDomain, AnUnreadableFileIsKeptAsideIntactAndTheDomainStartsEmpt
         EXPECT_EQ(readAll(dir.filePath(aside.first())), fixture.bytes);
         EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("fresh"), QStringLiteral("start")}}));
     }
+}
+
+// One entry that cannot be read costs only itself: every other value loads, and the entry's bytes
+// are kept in a file of their own before anything writes the defaults file without them.
+TEST(FileDefaultsDomain, AnUnreadableEntryIsKeptAsideWithItsBytesAndEveryOtherValueLoads)
+{
+    const struct {
+        const char* name;
+        QByteArray entry;
+    } variants[] = {
+        {"bad bool", R"("sound": {"type": "bool", "value": "yes"})"},
+        {"unknown type tag", R"("sound": {"type": "date", "value": "2026-01-01"})"},
+        {"integer of 1e30", R"("sound": {"type": "integer", "value": 1e30})"},
+        {"fractional integer", R"("sound": {"type": "integer", "value": 1.5})"},
+        {"NaN", R"("sound": {"type": "double", "value": NaN})"},
+        {"1e999", R"("sound": {"type": "double", "value": 1e999})"},
+        {"key starting with '/'", R"("/sound": {"type": "string", "value": "x"})"},
+        {"key with '//'", R"("a//b": {"type": "string", "value": "x"})"},
+        {"entry without a type", R"("sound": 0.5)"},
+        {"bad base64", R"("sound": {"type": "data", "value": "not base64!"})"},
+        {"string list holding a number", R"("sound": {"type": "stringList", "value": ["a", 1]})"},
+        {"bare word", R"("sound": yes)"},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("defaults.json"));
+        ASSERT_TRUE(AppPaths::writeFileAtomically(
+            file, "{\n  \"onboarded\": {\"type\": \"bool\", \"value\": true},\n  " + v.entry
+                      + ",\n  \"volume\": {\"type\": \"double\", \"value\": 0.5}\n}\n"));
+
+        LogCapture log;
+        FileDefaultsDomain domain(dir.path());
+        const auto defaults = domain.standard();
+        EXPECT_EQ(defaults->boolValue(QStringLiteral("onboarded")), true);
+        EXPECT_EQ(defaults->doubleValue(QStringLiteral("volume")), 0.5);
+        EXPECT_EQ(defaults->keys().size(), 2) << defaults->keys().join(u' ').toStdString();
+        EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("Kept unreadable entries of a defaults file aside")}));
+
+        ASSERT_TRUE(defaults->setString(QStringLiteral("fresh"), QStringLiteral("value")));
+        ASSERT_TRUE(defaults->synchronize());
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files), QStringList());
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(dir.filePath(aside.first())), "{\n" + v.entry + "\n}\n");
+        EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("onboarded"), true},
+                                                   {QStringLiteral("volume"), 0.5},
+                                                   {QStringLiteral("fresh"), QStringLiteral("value")}}));
+    }
+}
+
+// Where the entries cannot be kept (a full disk), the defaults file is not written without them;
+// the save is tried again and succeeds once they are kept.
+TEST(FileDefaultsDomain, TheDefaultsFileIsNotWrittenUntilItsUnreadableEntriesAreKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("defaults.json"));
+    const QByteArray original = R"({"onboarded": {"type": "bool", "value": true}, "sound": {"type": "bool", "value": "yes"}})";
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, original));
+    test::VirtualTime time;
+    bool diskFull = true;
+    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")),
+                              [&](const QString& path, const QByteArray& content) -> Result<void, QString> {
+                                  if (diskFull)
+                                      return failure(QStringLiteral("No space left on device"));
+                                  return AppPaths::writeFileAtomically(path, content);
+                              });
+    const auto defaults = domain.standard();
+    EXPECT_EQ(defaults->boolValue(QStringLiteral("onboarded")), true);
+    ASSERT_TRUE(defaults->setString(QStringLiteral("fresh"), QStringLiteral("value")));
+    EXPECT_FALSE(defaults->synchronize());
+    diskFull = false;
+    EXPECT_EQ(readAll(file), original);
+    EXPECT_TRUE(defaults->synchronize());
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(dir.filePath(aside.first())), QByteArray("{\n\"sound\": {\"type\": \"bool\", \"value\": \"yes\"}\n}\n"));
+    EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("onboarded"), true}, {QStringLiteral("fresh"), QStringLiteral("value")}}));
 }
 
 TEST(FileDefaultsDomain, AFileSpoiledWhileOpenIsKeptAsideBeforeTheNextWrite)
