@@ -44,6 +44,16 @@ Date dateOf(icaltimetype time)
     return Date::fromUnixSeconds(static_cast<double>(icaltime_as_timet_with_zone(time, icaltimezone_get_utc_timezone())));
 }
 
+// The calendar in `bytes`; none when they are no calendar or libical reads them with errors.
+std::optional<IcalComponentPtr> parsedCalendar(const QByteArray& bytes)
+{
+    icalerror_set_errors_are_fatal(0);
+    IcalComponentPtr calendar(icalparser_parse_string(bytes.constData()));
+    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(calendar.get()) > 0)
+        return std::nullopt;
+    return calendar;
+}
+
 // The file's calendar; none when it exists but is no calendar (or cannot be read).
 std::optional<IcalComponentPtr> readCalendar(const QString& path)
 {
@@ -53,12 +63,12 @@ std::optional<IcalComponentPtr> readCalendar(const QString& path)
                                                     icalproperty_new_prodid("-//Ploxen//Calendar//EN"), nullptr));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    icalerror_set_errors_are_fatal(0);
-    IcalComponentPtr calendar(icalparser_parse_string(bytes.constData()));
-    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(calendar.get()) > 0)
-        return std::nullopt;
-    return calendar;
+    return parsedCalendar(file.readAll());
+}
+
+int eventCount(icalcomponent* calendar)
+{
+    return icalcomponent_count_components(calendar, ICAL_VEVENT_COMPONENT);
 }
 
 CalendarEventDraft draftOf(icalcomponent* event)
@@ -106,17 +116,28 @@ Result<CalendarEventDraft, CalendarStoreError> ICalendarFileStore::save(const Ca
     icalcomponent_add_property(vevent, icalproperty_new_dtstamp(utcTime(Date::fromDateTime(QDateTime::currentDateTimeUtc()))));
     icalcomponent_add_property(vevent, icalproperty_new_dtstart(utcTime(event.start)));
     icalcomponent_add_property(vevent, icalproperty_new_dtend(utcTime(event.end)));
-    icalcomponent_add_property(vevent, icalproperty_new_summary(title.constData()));
-    if (event.notes) {
+    // A TEXT property with no value ("SUMMARY:") is one libical reads as an error: an empty text
+    // is written as no property, which reads back as the same empty text.
+    if (!title.isEmpty())
+        icalcomponent_add_property(vevent, icalproperty_new_summary(title.constData()));
+    if (event.notes && !event.notes->isEmpty()) {
         const QByteArray notes = calendarText(*event.notes);
         icalcomponent_add_property(vevent, icalproperty_new_description(notes.constData()));
     }
+    const int eventsBefore = eventCount(calendar->get());
     icalcomponent_add_component(calendar->get(), vevent);
     const CalendarEventDraft stored = draftOf(vevent);
 
     char* text = icalcomponent_as_ical_string_r(calendar->get());
     const QByteArray bytes(text ? text : "");
     std::free(text);
+    // Only a file that reads back, with the new event in it, replaces the old one: a file the
+    // store itself could not read would refuse every later save.
+    const auto readBack = parsedCalendar(bytes);
+    if (!readBack || eventCount(readBack->get()) != eventsBefore + 1) {
+        logCalendarStore(QStringLiteral("The new calendar would not read back; nothing written"), event.identifier);
+        return failure(CalendarStoreError::saveFailed);
+    }
     QSaveFile file(filePath_);
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         logCalendarStore(QStringLiteral("The calendar file could not be written"), file.errorString());

@@ -114,3 +114,61 @@ TEST(ICalendarFileStore, NeverOverwritesAFileThatIsNoCalendarAndSaysWhenNoFolder
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), CalendarStoreError::noWritableCalendar);
 }
+
+// An empty text is written as no property: "SUMMARY:" with no value reads as an error, after which
+// the store refused its own file and every later event.
+TEST(ICalendarFileStore, AnEventWithAnEmptyTitleOrNotesLeavesAFileThatTakesTheNextEvent)
+{
+    QTemporaryDir dir;
+    ICalendarFileStore store(dir.filePath(QStringLiteral("events.ics")));
+    const auto saved = store.save(draft(QString(), QString()));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value().title, QString());
+    CalendarEventDraft next = draft(QStringLiteral("Lunch"));
+    next.identifier = QStringLiteral("NEXT");
+    ASSERT_TRUE(store.save(next).ok());
+    const auto events = store.events();
+    ASSERT_TRUE(events.ok());
+    ASSERT_EQ(events.value().size(), 2);
+    EXPECT_EQ(events.value()[0].title, QString());
+    EXPECT_EQ(events.value()[1].title, QStringLiteral("Lunch"));
+}
+
+// The store writes only a file it can read back: an event libical would write but not read (no
+// identifier) fails, and the file stays as it was for the next one.
+TEST(ICalendarFileStore, AnEventThatWouldNotReadBackIsRefusedAndTheFileStaysAsItWas)
+{
+    QTemporaryDir dir;
+    ICalendarFileStore store(dir.filePath(QStringLiteral("events.ics")));
+    ASSERT_TRUE(store.save(draft(QStringLiteral("First"))).ok());
+    const QByteArray before = fileBytes(store.filePath());
+    CalendarEventDraft nameless = draft(QStringLiteral("Second"));
+    nameless.identifier.clear();
+    const auto refused = store.save(nameless);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), CalendarStoreError::saveFailed);
+    EXPECT_EQ(fileBytes(store.filePath()), before);
+    ASSERT_TRUE(store.events().ok());
+    EXPECT_EQ(store.events().value().size(), 1);
+}
+
+// A calendar that libical reads, but with errors (here a start that is no time), is someone's data
+// the store cannot represent: it is neither read nor written over.
+TEST(ICalendarFileStore, ACalendarReadWithErrorsIsNeverOverwritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("events.ics"));
+    const QByteArray damaged = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\nUID:theirs\r\n"
+                               "DTSTART:tomorrow-ish\r\nSUMMARY:Their meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    ICalendarFileStore store(path);
+    EXPECT_FALSE(store.events().ok());
+    const auto saved = store.save(draft(QStringLiteral("Lunch")));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), CalendarStoreError::saveFailed);
+    EXPECT_EQ(fileBytes(path), damaged);
+}
