@@ -9,7 +9,7 @@
 #include "app/live/LiveReminderService.h"
 #include "notes/ReminderService.h"
 #include "notes/reminders/NoteReminderManager.h"
-#include "ui/reminders/QuickReminderDueAlertPanel.h"
+#include "ui/reminders/ReminderAuroraPopupController.h"
 #include "app/live/LivePostTranscription.h"
 #include "app/live/LiveTextDelivery.h"
 #include "diagnostics/DictationLatencyTelemetry.h"
@@ -297,9 +297,9 @@ TEST(LiveAppServices, TheLaunchStartsTheDueAlertsAndNotesKeepTheApplicationInFro
     const Date now = Date::fromDateTime(h.settingsHarness.time.clock().wallNow());
     ASSERT_TRUE(h.settings.addReminder(QStringLiteral("Stretch"), now.addingSeconds(20)));
     h.settingsHarness.time.advance(std::chrono::seconds(10));
-    EXPECT_FALSE(h.live->reminders().panel().window());
+    EXPECT_FALSE(h.live->reminders().panel().isVisible());
     h.settingsHarness.time.advance(std::chrono::seconds(30));
-    ASSERT_TRUE(h.live->reminders().panel().window());
+    ASSERT_TRUE(h.live->reminders().panel().isVisible());
     ASSERT_TRUE(h.live->reminders().dueAlerts().activeReminder());
     EXPECT_EQ(h.live->reminders().dueAlerts().activeReminder()->taskText, QStringLiteral("Stretch"));
 

@@ -598,6 +598,14 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.microphone = microphoneNames_.get();
         window.onboarding = onboarding_.get();
         window.workTimer = workTimer_.get();
+        window.frontmostApplicationId = [this]() -> std::optional<QString> {
+            const auto app = platform_.workspace->frontmostApplication();
+            return app && !app->bundleIdentifier.isEmpty() ? std::optional<QString>(app->bundleIdentifier) : std::nullopt;
+        };
+        window.beginCorrectionMonitoring = [this](const QString& inserted) {
+            if (delivery_)
+                delivery_->beginCorrectionMonitoring(inserted, std::nullopt, std::nullopt, false);
+        };
         window.routeTag = [this] { return speech_->registry().effectiveTranscriptionModeSnapshot().routeTagText(); };
         window.storeLightMode = [this](bool light) {
             d_.accountScope.defaultsDomain().standard()->setBool(PloxenAppearance::lightModeStorageKey, light);

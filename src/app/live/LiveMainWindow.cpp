@@ -10,6 +10,7 @@
 #include "app/live/LiveDictionaryPage.h"
 #include "app/live/LiveOnboarding.h"
 #include "platform/Async.h"
+#include "platform/KeyCaptions.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/account/AccountPopoverModel.h"
@@ -26,6 +27,8 @@
 #include "ui/home/earlier/OverviewDashboardModel.h"
 #include "audio/SystemAudioInputMonitor.h"
 #include "ui/theme/Theme.h"
+#include "ui/notes/NotesViewModel.h"
+#include "ui/reminders/RemindersViewModel.h"
 #include "ui/timers/WorkTimerPageModel.h"
 #include "ui/window/FeedbackPopoverModel.h"
 #include "ui/window/HelpGuides.h"
@@ -44,7 +47,9 @@ static void initPageResources()
     Q_INIT_RESOURCE(HistoryPage);
     Q_INIT_RESOURCE(HomePage);
     Q_INIT_RESOURCE(HomeLayouts);
+    Q_INIT_RESOURCE(NotesPage);
     Q_INIT_RESOURCE(OnboardingSetup);
+    Q_INIT_RESOURCE(Reminders);
     Q_INIT_RESOURCE(WorkTimerPage);
 }
 
@@ -416,6 +421,58 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                    [onboarding, closer](MainWindowController& window, QObject* owner) -> QObject* {
                                        return onboarding->makeCompactTour(closer(window), owner);
                                    }});
+    }
+    {
+        Scheduler* scheduler = &d.scheduler;
+        NotificationCenter* notifications = &d.notifications;
+        Clipboard* clipboard = d.clipboard;
+        const auto frontmost = d.frontmostApplicationId;
+        const auto monitorCorrections = d.beginCorrectionMonitoring;
+        controller->registerPage(
+            PloxenViewType::notes,
+            {QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")),
+             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections](MainWindowController& window,
+                                                                                               QObject* owner) -> QObject* {
+                 QPointer<MainWindowController> shown(&window);
+                 NotesViewModel::Services services{*settings, *scheduler, *notifications, clipboard};
+                 services.pendingDeepLink = [shown]() -> std::optional<QUuid> {
+                     return shown ? shown->pendingNotesDeepLink() : std::nullopt;
+                 };
+                 services.clearPendingDeepLink = [shown] {
+                     if (shown)
+                         shown->setPendingNotesDeepLinkId(QString());
+                 };
+                 services.frontmostApplicationId = frontmost;
+                 services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+                 if (monitorCorrections)
+                     services.beginCorrectionMonitoring = monitorCorrections;
+                 services.triggerKeyCaption = KeyCaptions::fnKey();
+                 auto* model = new NotesViewModel(std::move(services), owner);
+                 QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
+                                  &NotesViewModel::consumePendingDeepLinkIfPossible);
+                 return model;
+             }});
+    }
+    {
+        Scheduler* scheduler = &d.scheduler;
+        controller->registerPage(PloxenViewType::reminders,
+                                 {QUrl(QStringLiteral("qrc:/qml/reminders/RemindersView.qml")),
+                                  [settings, scheduler](MainWindowController& window, QObject* owner) -> QObject* {
+                                      QPointer<MainWindowController> shown(&window);
+                                      RemindersViewModel::Services services{*settings, scheduler->clock()};
+                                      services.pendingDeepLink = [shown]() -> std::optional<QUuid> {
+                                          return shown ? shown->pendingRemindersDeepLink() : std::nullopt;
+                                      };
+                                      services.clearPendingDeepLink = [shown] {
+                                          if (shown)
+                                              shown->setPendingRemindersDeepLinkId(QString());
+                                      };
+                                      services.triggerKeyCaption = KeyCaptions::fnKey();
+                                      auto* model = new RemindersViewModel(std::move(services), owner);
+                                      QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
+                                                       &RemindersViewModel::consumePendingDeepLinkIfPossible);
+                                      return model;
+                                  }});
     }
     if (WorkTimerEngine* workTimer = d.workTimer) {
         Scheduler* scheduler = &d.scheduler;

@@ -76,6 +76,10 @@ struct Dependencies {
     std::shared_ptr<UserDefaults> deviceDefaults;
     // Whether the secret store holds the own keys; blocks, so it runs off the main thread.
     std::function<std::pair<bool, bool>()> storedOwnKeys;
+    // The frontmost application's id (the source of a note started by hand).
+    std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
+    // Arms the learning of corrections to text dictated into the note editor.
+    std::function<void(const QString&)> beginCorrectionMonitoring;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
 };

@@ -9,9 +9,10 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
+#include "platform/x11/X11GlobalPointerMonitor.h"
 #include "settings/SettingsStore.h"
 #include "ui/notch/TimerNotch.h"
-#include "ui/reminders/QuickReminderDueAlertPanel.h"
+#include "ui/reminders/ReminderAuroraPopupController.h"
 
 namespace ploxen {
 
@@ -66,9 +67,10 @@ LiveReminderService::LiveReminderService(Dependencies dependencies)
         notch_ = std::make_unique<TimerPillReminderNotchView>(d_.timerNotch);
     else
         notch_ = std::make_unique<UnavailableReminderNotchView>();
-    panel_ = std::make_unique<QuickReminderDueAlertPanel>(QuickReminderDueAlertPanel::Alarm{
+    pointer_ = std::make_unique<X11GlobalPointerMonitor>();
+    panel_ = std::make_unique<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
         [sound] { sound->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::reminderDue); },
-        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }});
+        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }, pointer_.get(), {}});
     dueAlerts_ = std::make_unique<NoteReminderManager>(
         NoteReminderManager::Services{&d_.accountScope, &d_.scheduler, notch_.get(), panel_.get(), sound});
 

@@ -19,7 +19,8 @@ class AccountDataScope;
 class DesktopReminderNotificationCenter;
 class FreedesktopNotifications;
 class NoteReminderManager;
-class QuickReminderDueAlertPanel;
+class GlobalPointerMonitor;
+class ReminderAuroraPopupController;
 class ReminderNotchView;
 class ReminderNotificationScheduler;
 class Scheduler;
@@ -53,12 +54,13 @@ public:
 
     NoteReminderManager& dueAlerts() { return *dueAlerts_; }
     ReminderNotificationScheduler& notificationScheduler() { return *scheduler_; }
-    QuickReminderDueAlertPanel& panel() { return *panel_; }
+    ReminderAuroraPopupController& panel() { return *panel_; }
 
 private:
     Dependencies d_;
     std::unique_ptr<ReminderNotchView> notch_;
-    std::unique_ptr<QuickReminderDueAlertPanel> panel_;
+    std::unique_ptr<GlobalPointerMonitor> pointer_;
+    std::unique_ptr<ReminderAuroraPopupController> panel_;
     std::unique_ptr<NoteReminderManager> dueAlerts_;
     std::unique_ptr<FreedesktopNotifications> notifications_;
     std::unique_ptr<DesktopReminderNotificationCenter> center_;

@@ -1,0 +1,369 @@
+#include "ui/notes/NoteEditorModel.h"
+
+#include "platform/LocaleDateText.h"
+#include "platform/Log.h"
+#include "records/AppNotifications.h"
+#include "records/PloxenTextInjectionMode.h"
+#include "settings/NoteClassification.h"
+#include "settings/SettingsStore.h"
+
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QVariantMap>
+
+namespace ploxen {
+
+namespace {
+
+const QString kNoteEditorTarget = QStringLiteral("noteEditor");
+
+QString noteEditorIdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The graphemes' boundaries of `text`, first 0, last text.size().
+QList<qsizetype> graphemeBoundaries(const QString& text)
+{
+    QList<qsizetype> out{0};
+    if (text.isEmpty())
+        return out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype at = 0;
+    while ((at = finder.toNextBoundary()) != -1) {
+        if (at > 0)
+            out.append(at);
+    }
+    return out;
+}
+
+// Whether `text` ends with `suffix` on a grapheme boundary.
+bool endsWithGraphemes(const QString& text, const QString& suffix)
+{
+    if (!text.endsWith(suffix))
+        return false;
+    return graphemeBoundaries(text).contains(text.size() - suffix.size());
+}
+
+}  // namespace
+
+NoteEditorModel::NoteEditorModel(NoteEntry note, Services services, Callbacks callbacks, QObject* parent)
+    : QObject(parent)
+    , note_(std::move(note))
+    , s_(std::move(services))
+    , callbacks_(std::move(callbacks))
+    , lease_(s_.settings.accountScope().current())
+{
+    storedAtOpen_ = !isCreatingNewNote();
+    text_ = cleanNoteText(note_.text);
+    selectedCategoryName_ = note_.categoryName();
+    tasks_ = note_.tasks;
+    QPointer<NoteEditorModel> self(this);
+    notesObserver_ = s_.settings.notes.observe([self](const QList<NoteEntry>&) {
+        // Told before the store keeps the list: read it once it has.
+        if (self)
+            QMetaObject::invokeMethod(self, &NoteEditorModel::storeChanged, Qt::QueuedConnection);
+    });
+    categoriesObserver_ = s_.settings.customNoteCategories.observe([self](const QStringList&) {
+        if (self)
+            QMetaObject::invokeMethod(self, &NoteEditorModel::storeChanged, Qt::QueuedConnection);
+    });
+    injectionObserver_ = s_.notifications.addObserver(QString(AppNotifications::ploxenTextInputInject), nullptr,
+                                                      [this](const Notification& n) { handleInjection(n.userInfo); });
+}
+
+NoteEditorModel::~NoteEditorModel()
+{
+    s_.settings.notes.removeObserver(notesObserver_);
+    s_.settings.customNoteCategories.removeObserver(categoriesObserver_);
+    // The card went: dictation must not be routed to it any more.
+    postFocus(false);
+}
+
+// --- Pure helpers --------------------------------------------------------------------------------
+
+QString NoteEditorModel::cleanNoteText(const QString& text)
+{
+    const qsizetype at = text.indexOf(kQuickContextMarker, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    return text.left(at).trimmed();
+}
+
+QString NoteEditorModel::replacingTrailingPreview(const QString& text, const QString& previousPreviewText, const QString& replacement)
+{
+    const QString preview = previousPreviewText.trimmed();
+    if (!preview.isEmpty() && endsWithGraphemes(text, preview))
+        return text.left(text.size() - preview.size()) + replacement;
+    if (text.trimmed().isEmpty())
+        return replacement;
+    return replacement.isEmpty() ? text : text + QLatin1Char(' ') + replacement;
+}
+
+qsizetype NoteEditorModel::characterCount(const QString& text)
+{
+    return graphemeBoundaries(text).size() - 1;
+}
+
+// --- Shown state ---------------------------------------------------------------------------------
+
+bool NoteEditorModel::isCreatingNewNote() const
+{
+    const QList<NoteEntry>& stored = s_.settings.notes();
+    return std::none_of(stored.begin(), stored.end(), [&](const NoteEntry& n) { return n.id == note_.id; });
+}
+
+QString NoteEditorModel::title() const
+{
+    return isCreatingNewNote() ? QStringLiteral("New Note") : QStringLiteral("Edit Note");
+}
+
+QString NoteEditorModel::subtitle() const
+{
+    return isCreatingNewNote() ? QStringLiteral("Capture a note or quick todo manually.")
+                               : QStringLiteral("Refine the note, category, and tasks in one place.");
+}
+
+QString NoteEditorModel::primaryTitle() const
+{
+    return isCreatingNewNote() ? QStringLiteral("Create") : QStringLiteral("Save");
+}
+
+QString NoteEditorModel::createdAtText() const
+{
+    return localeDateText(note_.createdAt, LocaleDateStyle::mediumDateShortTime)
+        .value_or(s_.locale.toString(note_.createdAt.toDateTime().toLocalTime(), QLocale::ShortFormat));
+}
+
+void NoteEditorModel::setText(const QString& text)
+{
+    if (text_ == text)
+        return;
+    text_ = text;
+    textEdited_ = true;
+    setStatus({});
+    Q_EMIT textChanged();
+}
+
+QString NoteEditorModel::charCountText() const
+{
+    return QString::number(characterCount(text_.trimmed())) + QStringLiteral(" chars");
+}
+
+void NoteEditorModel::setSelectedCategoryName(const QString& name)
+{
+    if (selectedCategoryName_ == name)
+        return;
+    selectedCategoryName_ = name;
+    categoryEdited_ = true;
+    Q_EMIT categoryChanged();
+}
+
+QString NoteEditorModel::selectedCategoryIcon() const
+{
+    const NoteCategoryAssignment filing = NoteClassification::categoryAssignment(selectedCategoryName_);
+    return filing.customCategoryName ? QStringLiteral("folder") : icon(filing.section);
+}
+
+QVariantList NoteEditorModel::categoryOptions() const
+{
+    QVariantList out;
+    const QStringList names = s_.settings.allNoteCategoryNames();
+    for (const QString& name : names) {
+        const NoteCategoryAssignment filing = NoteClassification::categoryAssignment(name);
+        out.append(QVariantMap{{QStringLiteral("name"), name},
+                               {QStringLiteral("icon"), filing.customCategoryName ? QStringLiteral("folder") : icon(filing.section)}});
+    }
+    return out;
+}
+
+QVariantList NoteEditorModel::taskRows() const
+{
+    QVariantList out;
+    for (const NoteTaskItem& task : tasks_)
+        out.append(QVariantMap{{QStringLiteral("id"), noteEditorIdText(task.id)},
+                               {QStringLiteral("text"), task.text},
+                               {QStringLiteral("isDone"), task.isDone}});
+    return out;
+}
+
+void NoteEditorModel::setStatus(const QString& status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    Q_EMIT statusChanged();
+}
+
+// --- Tasks ---------------------------------------------------------------------------------------
+
+void NoteEditorModel::toggleTask(const QString& taskId)
+{
+    for (NoteTaskItem& task : tasks_) {
+        if (noteEditorIdText(task.id) == taskId) {
+            task.isDone = !task.isDone;
+            tasksEdited_ = true;
+            Q_EMIT tasksChanged();
+            return;
+        }
+    }
+}
+
+void NoteEditorModel::addTask(const QString& text)
+{
+    const QString trimmed = text.simplified();
+    if (trimmed.isEmpty())
+        return;
+    tasks_.append(NoteTaskItem{.text = trimmed, .confidence = 1.0});
+    tasksEdited_ = true;
+    Q_EMIT tasksChanged();
+}
+
+void NoteEditorModel::removeTask(const QString& taskId)
+{
+    if (tasks_.removeIf([&](const NoteTaskItem& t) { return noteEditorIdText(t.id) == taskId; }) > 0) {
+        tasksEdited_ = true;
+        Q_EMIT tasksChanged();
+    }
+}
+
+// --- Save, delete, close -------------------------------------------------------------------------
+
+void NoteEditorModel::saveNote()
+{
+    SettingsStore& store = s_.settings;
+    if (!store.accountScope().isCurrent(lease_)) {
+        setStatus(QStringLiteral("Not saved: this note belongs to the account that was signed in when it was opened."));
+        LogLine(QStringLiteral("[Notes]"), QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note save refused: the account changed"));
+        return;
+    }
+    const NoteCategoryAssignment filing = NoteClassification::categoryAssignment(selectedCategoryName_);
+    QList<NoteEntry> list = store.notes();
+    const auto at = std::find_if(list.begin(), list.end(), [&](const NoteEntry& n) { return n.id == note_.id; });
+    if (at == list.end() && storedAtOpen_) {
+        setStatus(QStringLiteral("Not saved: this note was deleted elsewhere."));
+        LogLine(QStringLiteral("[Notes]"), QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note save refused: the note was deleted"));
+        return;
+    }
+    if (filing.customCategoryName)
+        store.ensureCustomCategory(selectedCategoryName_);
+    if (at == list.end()) {
+        NoteEntry created = note_;
+        created.text = text_;
+        created.section = filing.section;
+        created.customCategoryName = filing.customCategoryName;
+        created.tasks = tasks_;
+        list.prepend(created);
+    } else {
+        // Only what this card edited goes over the note as it is stored now.
+        NoteEntry& stored = *at;
+        if (textEdited_) {
+            const qsizetype marker = stored.text.indexOf(kQuickContextMarker, 0, Qt::CaseInsensitive);
+            stored.text = marker < 0 ? text_ : text_ + QStringLiteral("\n\n") + stored.text.mid(marker);
+        }
+        if (categoryEdited_) {
+            stored.section = filing.section;
+            stored.customCategoryName = filing.customCategoryName;
+        }
+        if (tasksEdited_)
+            stored.tasks = tasks_;
+    }
+    store.notes = std::move(list);
+    callbacks_.onSave();
+    callbacks_.onDismiss();
+}
+
+void NoteEditorModel::dismiss()
+{
+    callbacks_.onDismiss();
+}
+
+void NoteEditorModel::requestDelete()
+{
+    confirmingDelete_ = true;
+    Q_EMIT statusChanged();
+}
+
+void NoteEditorModel::confirmDelete()
+{
+    confirmingDelete_ = false;
+    Q_EMIT statusChanged();
+    callbacks_.onDelete();
+}
+
+void NoteEditorModel::cancelDelete()
+{
+    confirmingDelete_ = false;
+    Q_EMIT statusChanged();
+}
+
+// --- Focus and dictation -------------------------------------------------------------------------
+
+void NoteEditorModel::setEditorFocused(bool focused)
+{
+    if (focused_ == focused)
+        return;
+    focused_ = focused;
+    postFocus(focused);
+}
+
+void NoteEditorModel::postFocus(bool focused)
+{
+    s_.notifications.post(QString(AppNotifications::ploxenTextInputFocusChanged), nullptr,
+                          {{QStringLiteral("focused"), focused}, {QStringLiteral("target"), kNoteEditorTarget}});
+}
+
+void NoteEditorModel::setSelection(int start, int end)
+{
+    selectionStart_ = std::clamp(std::min(start, end), 0, int(text_.size()));
+    selectionEnd_ = std::clamp(std::max(start, end), 0, int(text_.size()));
+}
+
+void NoteEditorModel::handleInjection(const QVariantMap& userInfo)
+{
+    using Mode = PloxenTextInjectionMode;
+    const QVariant target = userInfo.value(QStringLiteral("target"));
+    const QVariant rawText = userInfo.value(QStringLiteral("text"));
+    if (target.typeId() != QMetaType::QString || target.toString() != kNoteEditorTarget || rawText.typeId() != QMetaType::QString)
+        return;
+    const QString inserted = rawText.toString().trimmed();
+    const QVariant rawMode = userInfo.value(QStringLiteral("injectionMode"));
+    const Mode mode = rawMode.typeId() == QMetaType::QString ? ploxenTextInjectionModeFromString(rawMode.toString()).value_or(Mode::append)
+                                                             : Mode::append;
+    const QVariant rawPreview = userInfo.value(QStringLiteral("previousPreviewText"));
+    const QString previous = rawPreview.typeId() == QMetaType::QString ? rawPreview.toString() : QString();
+
+    QString next = text_;
+    bool applied = false;
+    if (mode == Mode::replaceSelection) {
+        // The range the user selected, not the first place the same words occur.
+        const QString selected = text_.mid(selectionStart_, selectionEnd_ - selectionStart_);
+        if (!selected.trimmed().isEmpty()) {
+            next = text_.left(selectionStart_) + inserted + text_.mid(selectionEnd_);
+            applied = true;
+        }
+    } else if (mode == Mode::previewUpdate || mode == Mode::previewCommit || mode == Mode::previewClear) {
+        next = replacingTrailingPreview(text_, previous, mode == Mode::previewClear ? QString() : inserted);
+        applied = true;
+    }
+    if (!applied) {
+        if (inserted.isEmpty())
+            return;
+        next = text_.trimmed().isEmpty() ? text_ + inserted : text_ + QLatin1Char(' ') + inserted;
+    }
+    const bool changed = next != text_;
+    setText(next);
+    if (mode == Mode::append || mode == Mode::replaceSelection || mode == Mode::previewCommit)
+        s_.beginCorrectionMonitoring(inserted);
+    if (const QVariant id = userInfo.value(QStringLiteral("injectionId")); id.isValid()) {
+        AppNotifications::PloxenTextInputInjectionReceipt receipt;
+        receipt.injectionId = QUuid::fromString(id.toString());
+        receipt.accepted = changed;
+        if (!receipt.injectionId.isNull())
+            s_.notifications.post(QString(AppNotifications::ploxenTextInputInjectHandled), nullptr, receipt.userInfo());
+    }
+    Q_EMIT focusEditorRequested();
+    setEditorFocused(true);
+}
+
+}  // namespace ploxen

@@ -1,0 +1,150 @@
+#pragma once
+
+// The note editor card (ModernNoteEditorSheet.qml): one note's text, category and tasks, the
+// in-app dictation target "noteEditor", and the save that writes the note into the store. The
+// board makes one for each presentation and drops it when the card closes.
+//
+// The card belongs to the account that was current when it opened: a save after an account
+// change, or of a note deleted elsewhere meanwhile, stores nothing and says why. A save of a
+// stored note writes only what was edited here over the note as it is stored now, so tags,
+// suggestions and ticks made elsewhere meanwhile stay, and a "### Quick Context" block that the
+// card does not show is kept after the edited text. Main thread only.
+
+#include "platform/NotificationCenter.h"
+#include "records/NoteEntry.h"
+#include "settings/AccountDataScope.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+class SettingsStore;
+
+class NoteEditorModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isCreatingNewNote READ isCreatingNewNote NOTIFY storeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY storeChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY storeChanged)
+    Q_PROPERTY(QString primaryTitle READ primaryTitle NOTIFY storeChanged)
+    Q_PROPERTY(QString createdAtText READ createdAtText CONSTANT)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString charCountText READ charCountText NOTIFY textChanged)
+    Q_PROPERTY(QString selectedCategoryName READ selectedCategoryName WRITE setSelectedCategoryName NOTIFY categoryChanged)
+    // {name, icon} of every category, built-in first.
+    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY storeChanged)
+    Q_PROPERTY(QString selectedCategoryIcon READ selectedCategoryIcon NOTIFY categoryChanged)
+    // {id, text, isDone}
+    Q_PROPERTY(QVariantList tasks READ taskRows NOTIFY tasksChanged)
+    // Why the last save stored nothing; empty otherwise.
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
+    Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY statusChanged)
+
+public:
+    static inline const QString kQuickContextMarker = QStringLiteral("### Quick Context");
+
+    struct Callbacks {
+        std::function<void()> onSendToNotion = [] {};
+        std::function<void()> onShareToSlack = [] {};
+        std::function<void()> onCreateCalendarEvent = [] {};
+        std::function<void()> onSave = [] {};
+        std::function<void()> onDelete = [] {};
+        std::function<void()> onDismiss = [] {};
+    };
+    struct Services {
+        SettingsStore& settings;
+        NotificationCenter& notifications;
+        // Arms the learning of corrections the user makes to dictated text.
+        std::function<void(const QString& insertedText)> beginCorrectionMonitoring = [](const QString&) {};
+        QLocale locale = QLocale();
+    };
+
+    NoteEditorModel(NoteEntry note, Services services, Callbacks callbacks, QObject* parent = nullptr);
+    ~NoteEditorModel() override;
+
+    // The text shown in the editor and on the board's cards: everything before the first
+    // "### Quick Context" (any case), trimmed; the text unchanged when it has no such block.
+    static QString cleanNoteText(const QString& text);
+    // The trailing preview `previousPreviewText` (trimmed) replaced by `replacement`, or the
+    // replacement added after one space; counts grapheme clusters.
+    static QString replacingTrailingPreview(const QString& text, const QString& previousPreviewText, const QString& replacement);
+    static qsizetype characterCount(const QString& text);
+
+    const NoteEntry& note() const { return note_; }
+    bool isCreatingNewNote() const;
+    QString title() const;
+    QString subtitle() const;
+    QString primaryTitle() const;
+    QString createdAtText() const;
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    QString charCountText() const;
+    QString selectedCategoryName() const { return selectedCategoryName_; }
+    void setSelectedCategoryName(const QString& name);
+    QString selectedCategoryIcon() const;
+    QVariantList categoryOptions() const;
+    QVariantList taskRows() const;
+    QString statusMessage() const { return status_; }
+    bool confirmingDelete() const { return confirmingDelete_; }
+
+    // The text area tells its focus and its selection (cursor positions in `text`).
+    Q_INVOKABLE void setEditorFocused(bool focused);
+    Q_INVOKABLE void setSelection(int start, int end);
+
+    Q_INVOKABLE void toggleTask(const QString& taskId);
+    Q_INVOKABLE void addTask(const QString& text);
+    Q_INVOKABLE void removeTask(const QString& taskId);
+
+    Q_INVOKABLE void saveNote();
+    Q_INVOKABLE void dismiss();
+    // The trash button asks first; the answer deletes through the board.
+    Q_INVOKABLE void requestDelete();
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void cancelDelete();
+    Q_INVOKABLE void sendToNotion() { callbacks_.onSendToNotion(); }
+    Q_INVOKABLE void shareToSlack() { callbacks_.onShareToSlack(); }
+    Q_INVOKABLE void createCalendarEvent() { callbacks_.onCreateCalendarEvent(); }
+
+    // One text injection (its user info); public for tests.
+    void handleInjection(const QVariantMap& userInfo);
+
+Q_SIGNALS:
+    void storeChanged();
+    void textChanged();
+    void categoryChanged();
+    void tasksChanged();
+    void statusChanged();
+    // The editor should take the keyboard focus (after dictated text arrived).
+    void focusEditorRequested();
+
+private:
+    void postFocus(bool focused);
+    void setStatus(const QString& status);
+
+    NoteEntry note_;
+    Services s_;
+    Callbacks callbacks_;
+    AccountDataLease lease_;
+    bool storedAtOpen_ = false;
+    QString text_;
+    QString selectedCategoryName_;
+    QList<NoteTaskItem> tasks_;
+    bool textEdited_ = false;
+    bool categoryEdited_ = false;
+    bool tasksEdited_ = false;
+    bool focused_ = false;
+    int selectionStart_ = 0;
+    int selectionEnd_ = 0;
+    QString status_;
+    bool confirmingDelete_ = false;
+    quint64 notesObserver_ = 0;
+    quint64 categoriesObserver_ = 0;
+    NotificationCenter::Token injectionObserver_;
+};
+
+}  // namespace ploxen

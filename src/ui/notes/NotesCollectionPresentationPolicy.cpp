@@ -1,0 +1,98 @@
+#include "ui/notes/NotesCollectionPresentationPolicy.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ploxen::NotesCollectionPresentationPolicy {
+
+namespace {
+
+qsizetype graphemeCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+int initialVisibleCount(int total)
+{
+    return std::min(std::max(total, 0), initialVisibleNotes);
+}
+
+int nextVisibleCount(int current, int total)
+{
+    const int t = std::max(total, 0);
+    const int c = std::clamp(current, 0, t);
+    return std::min(c + visibleNotesStep, t);
+}
+
+bool shouldPrefetch(const QUuid& appeared, const QList<QUuid>& noteIds)
+{
+    const qsizetype index = noteIds.indexOf(appeared);
+    if (index < 0)
+        return false;
+    return index >= std::max<qsizetype>(noteIds.size() - prefetchDistance, 0);
+}
+
+bool shouldCommitCategoryDrop(const QString& sourceCategory, const std::optional<QString>& targetCategory)
+{
+    return targetCategory && *targetCategory != sourceCategory;
+}
+
+double estimatedCardHeight(const QString& text, int taskCount, bool showsTags)
+{
+    qint64 lines = 0;
+    for (const QString& piece : text.split(QLatin1Char('\n'))) {
+        const qint64 n = std::max<qint64>(graphemeCount(piece), 1);
+        lines += std::max<qint64>((n + 43) / 44, 1);
+    }
+    lines = std::clamp<qint64>(lines, 1, maximumBodyLines);
+    const double tasks = taskCount <= 0 ? 0 : (taskCount <= 4 ? 38 + 30.0 * taskCount : 158);
+    return 76 + 19.0 * double(lines) + tasks + (showsTags ? 34 : 0);
+}
+
+int masonryColumnIndex(const QList<double>& columnHeights)
+{
+    int best = 0;
+    for (int i = 1; i < columnHeights.size(); ++i) {
+        if (columnHeights[i] < columnHeights[best])
+            best = i;
+    }
+    return best;
+}
+
+std::optional<QString> dragTargetCategory(QPointF point, const QMap<QString, QRectF>& categoryFrames, const QRectF& visibleBounds)
+{
+    // The C locale's collation knows no numeric order: read names as English then.
+    QCollator order(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    order.setNumericMode(true);
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    std::optional<QString> best;
+    double bestDistance = 0;
+    for (auto it = categoryFrames.begin(); it != categoryFrames.end(); ++it) {
+        const QRectF hit = it.value().adjusted(-dragHitMargin, -dragHitMargin, dragHitMargin, dragHitMargin).intersected(visibleBounds);
+        if (hit.isEmpty() || !hit.contains(point))
+            continue;
+        const QPointF d = it.value().center() - point;
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        const bool earlier = best && distance == bestDistance &&
+                             (order.compare(it.key(), *best) < 0 || (order.compare(it.key(), *best) == 0 && it.key() < *best));
+        if (!best || distance < bestDistance || earlier) {
+            best = it.key();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace ploxen::NotesCollectionPresentationPolicy

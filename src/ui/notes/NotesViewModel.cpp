@@ -1,0 +1,618 @@
+#include "ui/notes/NotesViewModel.h"
+
+#include "platform/Clipboard.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "records/AppNotifications.h"
+#include "settings/NoteClassification.h"
+#include "settings/SettingsStore.h"
+#include "ui/notes/NoteEditorModel.h"
+#include "ui/notes/NotesCollectionPresentationPolicy.h"
+#include "ui/window/PloxenViewType.h"
+
+#include <QVariantMap>
+
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <chrono>
+
+namespace ploxen {
+
+namespace Policy = NotesCollectionPresentationPolicy;
+
+namespace {
+
+const QString kNotesTag = QStringLiteral("[Notes]");
+constexpr int kCardTasksShown = 4;
+
+QString notesIdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> notesIdFromText(const QString& text)
+{
+    const QUuid id(text);
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+}
+
+const NoteEntry* findNote(const QList<NoteEntry>& notes, const QUuid& id)
+{
+    const auto it = std::find_if(notes.begin(), notes.end(), [&](const NoteEntry& n) { return n.id == id; });
+    return it == notes.end() ? nullptr : &*it;
+}
+
+QString icuText(const icu::UnicodeString& s)
+{
+    return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+}
+
+double milliseconds(SteadyTime from, SteadyTime to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+}  // namespace
+
+NotesViewModel::NotesViewModel(Services services, QObject* parent)
+    : QObject(parent)
+    , s_(std::move(services))
+{
+    firstRenderStart_ = s_.scheduler.clock().now();
+    QPointer<NotesViewModel> self(this);
+    notesObserver_ = s_.settings.notes.observe([self](const QList<NoteEntry>&) {
+        // Told before the store keeps the list: read it once it has.
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!self)
+                    return;
+                Q_EMIT self->notesChanged();
+                self->consumePendingDeepLinkIfPossible();
+                if (self->bootstrapped_)
+                    self->recomputeNotesPipeline(QStringLiteral("notes_change"), false);
+            },
+            Qt::QueuedConnection);
+    });
+    categoriesObserver_ = s_.settings.customNoteCategories.observe([self](const QStringList&) {
+        if (self)
+            QMetaObject::invokeMethod(self, &NotesViewModel::chipsChanged, Qt::QueuedConnection);
+    });
+}
+
+NotesViewModel::~NotesViewModel()
+{
+    searchDebounce_.cancel();
+    s_.settings.notes.removeObserver(notesObserver_);
+    s_.settings.customNoteCategories.removeObserver(categoriesObserver_);
+}
+
+Date NotesViewModel::now() const
+{
+    return Date::fromDateTime(s_.scheduler.clock().wallNow());
+}
+
+QString NotesViewModel::formattedCardDate(Date date, const QLocale& locale, const QTimeZone& zone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    if (U_FAILURE(status))
+        return locale.toString(date.toDateTime().toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("MMMdhmma"), status);
+    icu::SimpleDateFormat format(pattern, icuLocale, status);
+    if (U_FAILURE(status))
+        return locale.toString(date.toDateTime().toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
+    const QByteArray zoneId = zone.id();
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    icu::UnicodeString out;
+    format.format(date.unixSeconds() * 1000.0, out);
+    return icuText(out);
+}
+
+// --- Header and chips ----------------------------------------------------------------------------
+
+QString NotesViewModel::totalText() const
+{
+    return QString::number(s_.settings.notes().size()) + QStringLiteral(" total");
+}
+
+QStringList NotesViewModel::howToSteps() const
+{
+    return PloxenViewTypes::howToSteps(PloxenViewType::notes, s_.triggerKeyCaption).value_or(QStringList());
+}
+
+void NotesViewModel::setSearchText(const QString& text)
+{
+    if (searchText_ == text)
+        return;
+    searchText_ = text;
+    Q_EMIT searchChanged();
+    searchDebounce_.cancel();
+    QPointer<NotesViewModel> self(this);
+    searchDebounce_ = s_.scheduler.schedule(kSearchDebounce, [self, text] {
+        if (!self)
+            return;
+        const QString trimmed = text.trimmed();
+        if (trimmed == self->debouncedSearchText_)
+            return;
+        self->debouncedSearchText_ = trimmed;
+        self->resetVisibleWindowAndRecompute(QStringLiteral("search"));
+    });
+}
+
+QVariantList NotesViewModel::chips() const
+{
+    const auto chip = [this](const QString& title, const QString& icon, const std::optional<QString>& name) {
+        const bool selected = name ? (selectedCategoryFilter_ && selectedCategoryFilter_->compare(*name, Qt::CaseInsensitive) == 0)
+                                   : !selectedCategoryFilter_;
+        return QVariantMap{{QStringLiteral("title"), title},
+                           {QStringLiteral("icon"), icon},
+                           {QStringLiteral("categoryName"), name.value_or(QString())},
+                           {QStringLiteral("selected"), selected}};
+    };
+    QVariantList out{chip(QStringLiteral("All"), QStringLiteral("square.grid.2x2"), std::nullopt)};
+    for (NoteSection section : allNoteSections())
+        out.append(chip(title(section), icon(section), title(section)));
+    for (const QString& name : s_.settings.customNoteCategories())
+        out.append(chip(name, QStringLiteral("folder"), name));
+    return out;
+}
+
+void NotesViewModel::setSelectedCategoryFilter(const std::optional<QString>& name)
+{
+    if (selectedCategoryFilter_ == name)
+        return;
+    selectedCategoryFilter_ = name;
+    Q_EMIT chipsChanged();
+    if (bootstrapped_)
+        resetVisibleWindowAndRecompute(QStringLiteral("category"));
+}
+
+void NotesViewModel::setSelectedCategoryFilterText(const QString& name)
+{
+    setSelectedCategoryFilter(name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+}
+
+void NotesViewModel::setShowCategoryQuickAddPopover(bool shown)
+{
+    if (quickAddShown_ == shown)
+        return;
+    quickAddShown_ = shown;
+    Q_EMIT chipsChanged();
+}
+
+void NotesViewModel::addCategory(const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return;
+    s_.settings.ensureCustomCategory(name);
+    std::optional<QString> stored;
+    for (const QString& existing : s_.settings.allNoteCategoryNames()) {
+        if (existing.compare(name, Qt::CaseInsensitive) == 0) {
+            stored = existing;
+            break;
+        }
+    }
+    quickAddShown_ = false;
+    setSelectedCategoryFilter(stored.value_or(name));
+    Q_EMIT chipsChanged();
+}
+
+// --- Pipeline ------------------------------------------------------------------------------------
+
+void NotesViewModel::pageAppeared()
+{
+    bootstrapNotesPipelineIfNeeded();
+    consumePendingDeepLinkIfPossible();
+}
+
+void NotesViewModel::pageDisappeared()
+{
+    searchDebounce_.cancel();
+    pendingLoadMore_.reset();
+    isLoadingMore_ = false;
+}
+
+void NotesViewModel::bootstrapNotesPipelineIfNeeded()
+{
+    if (std::exchange(bootstrapped_, true))
+        return;
+    debouncedSearchText_ = searchText_.trimmed();
+    visibleCount_ = Policy::initialVisibleNotes;
+    recomputeNotesPipeline(QStringLiteral("bootstrap"), true);
+}
+
+void NotesViewModel::resetVisibleWindowAndRecompute(const QString& reason)
+{
+    pendingLoadMore_.reset();
+    isLoadingMore_ = false;
+    visibleCount_ = Policy::initialVisibleNotes;
+    recomputeNotesPipeline(reason, true);
+}
+
+void NotesViewModel::recomputeNotesPipeline(const QString& reason, bool forceVisibleReset)
+{
+    const SteadyTime started = s_.scheduler.clock().now();
+    const QList<NoteEntry>& notes = s_.settings.notes();
+    const QString query = debouncedSearchText_.trimmed();
+    const QString foldedQuery = s_.locale.toLower(query);
+
+    QHash<QUuid, const NoteEntry*> byId;
+    byId.reserve(notes.size());
+    for (const NoteEntry& note : notes)
+        byId.insert(note.id, &note);
+    // The cache keeps only stored notes.
+    cache_.removeIf([&](const QHash<QUuid, NoteDisplayPayload>::iterator it) { return !byId.contains(it.key()); });
+
+    filteredIds_.clear();
+    for (const NoteEntry& note : notes) {
+        if (selectedCategoryFilter_ && note.categoryName().compare(*selectedCategoryFilter_, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!query.isEmpty()) {
+            auto cached = cache_.find(note.id);
+            QString folded;
+            if (cached != cache_.end() && cached->rawText == note.text && !cached->foldedText.isNull())
+                folded = cached->foldedText;
+            else
+                folded = s_.locale.toLower(note.text);
+            if (cached != cache_.end() && cached->rawText == note.text)
+                cached->foldedText = folded;
+            if (!folded.contains(foldedQuery))
+                continue;
+        }
+        filteredIds_.append(note.id);
+    }
+
+    const int filtered = static_cast<int>(filteredIds_.size());
+    if (forceVisibleReset || visibleCount_ < 1)
+        visibleCount_ = std::min(filtered, Policy::initialVisibleNotes);
+    else
+        visibleCount_ = std::min(visibleCount_, filtered);
+    visibleIds_ = filteredIds_.mid(0, visibleCount_);
+
+    if (mostRecentlyAppeared_ && Policy::shouldPrefetch(*mostRecentlyAppeared_, visibleIds_)) {
+        QPointer<NotesViewModel> self(this);
+        const QUuid appeared = *mostRecentlyAppeared_;
+        QMetaObject::invokeMethod(
+            this,
+            [self, appeared] {
+                if (self)
+                    self->loadMoreVisibleNotesIfNeeded(appeared);
+            },
+            Qt::QueuedConnection);
+    }
+
+    const SteadyTime cardsStarted = s_.scheduler.clock().now();
+    const QList<NoteCardDisplayModel> cards = buildCardDisplayModels(visibleIds_, byId);
+    QList<double> heights{0, 0, 0};
+    buckets_ = {{}, {}, {}};
+    for (const NoteCardDisplayModel& card : cards) {
+        const int column = Policy::masonryColumnIndex(heights);
+        buckets_[column].append(card);
+        const bool showsTags = std::any_of(card.note.tags.begin(), card.note.tags.end(),
+                                           [](const NoteEnrichmentTag& t) { return t.type != NoteEnrichmentTagType::research; });
+        heights[column] += Policy::estimatedCardHeight(card.cleanedText, static_cast<int>(card.note.tasks.size()), showsTags);
+    }
+    columnsVariant_.clear();
+    for (const QList<NoteCardDisplayModel>& bucket : std::as_const(buckets_)) {
+        QVariantList column;
+        for (const NoteCardDisplayModel& card : bucket)
+            column.append(cardVariant(card));
+        columnsVariant_.append(QVariant(column));
+    }
+    const SteadyTime finished = s_.scheduler.clock().now();
+    runs_.append(reason);
+    LogLine(kNotesTag, QStringLiteral("🗂️"), LogLevel::Debug)
+        .text(QStringLiteral("pipeline reason=") + reason)
+        .kv(QStringLiteral("notes"), static_cast<qint64>(notes.size()))
+        .kv(QStringLiteral("filtered"), static_cast<qint64>(filtered))
+        .kv(QStringLiteral("visible"), static_cast<qint64>(visibleCount_))
+        .kv(QStringLiteral("cards_ms"), QString::number(milliseconds(cardsStarted, finished), 'f', 1))
+        .kv(QStringLiteral("total_ms"), QString::number(milliseconds(started, finished), 'f', 1));
+    if (firstRenderStart_) {
+        LogLine(kNotesTag, QStringLiteral("⏱️"), LogLevel::Debug)
+            .text(QStringLiteral("first_render_ms=") + QString::number(milliseconds(*firstRenderStart_, finished), 'f', 1));
+        firstRenderStart_.reset();
+    }
+    Q_EMIT boardChanged();
+}
+
+QList<NoteCardDisplayModel> NotesViewModel::buildCardDisplayModels(const QList<QUuid>& ids, const QHash<QUuid, const NoteEntry*>& byId)
+{
+    QList<NoteCardDisplayModel> out;
+    out.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        const NoteEntry* note = byId.value(id);
+        if (!note)
+            continue;
+        auto cached = cache_.find(id);
+        if (cached == cache_.end() || cached->rawText != note->text || cached->createdAt != note->createdAt) {
+            cached = cache_.insert(id, NoteDisplayPayload{note->text, note->createdAt, NoteEditorModel::cleanNoteText(note->text),
+                                                          formattedCardDate(note->createdAt, s_.locale, s_.zone), QString()});
+        }
+        out.append(NoteCardDisplayModel{note->id, *note, cached->cleanedText, cached->formattedDate});
+    }
+    return out;
+}
+
+QVariantMap NotesViewModel::cardVariant(const NoteCardDisplayModel& card) const
+{
+    QVariantList tasks;
+    for (qsizetype i = 0; i < card.note.tasks.size() && i < kCardTasksShown; ++i) {
+        const NoteTaskItem& task = card.note.tasks[i];
+        tasks.append(QVariantMap{{QStringLiteral("id"), notesIdText(task.id)},
+                                 {QStringLiteral("text"), task.text},
+                                 {QStringLiteral("isDone"), task.isDone}});
+    }
+    QVariantList tags;
+    for (const NoteEnrichmentTag& tag : card.note.tags) {
+        if (tag.type == NoteEnrichmentTagType::research)
+            continue;
+        tags.append(QVariantMap{{QStringLiteral("id"), notesIdText(tag.id)}, {QStringLiteral("label"), tag.label},
+                                {QStringLiteral("type"), toString(tag.type)}});
+    }
+    return {{QStringLiteral("id"), notesIdText(card.id)},
+            {QStringLiteral("text"), card.cleanedText},
+            {QStringLiteral("date"), card.formattedDate},
+            {QStringLiteral("categoryName"), card.note.categoryName()},
+            {QStringLiteral("categoryIcon"), card.note.categoryIcon()},
+            {QStringLiteral("tasks"), tasks},
+            {QStringLiteral("moreTasks"), std::max<qsizetype>(card.note.tasks.size() - kCardTasksShown, 0)},
+            {QStringLiteral("tags"), tags}};
+}
+
+void NotesViewModel::noteAppeared(const QString& id)
+{
+    const std::optional<QUuid> parsed = notesIdFromText(id);
+    if (!parsed)
+        return;
+    mostRecentlyAppeared_ = parsed;
+    loadMoreVisibleNotesIfNeeded(*parsed);
+}
+
+void NotesViewModel::loadMoreVisibleNotesIfNeeded(const QUuid& appeared)
+{
+    if (!Policy::shouldPrefetch(appeared, visibleIds_))
+        return;
+    if (visibleCount_ >= filteredIds_.size() || isLoadingMore_)
+        return;
+    const QUuid request = QUuid::createUuid();
+    pendingLoadMore_ = request;
+    isLoadingMore_ = true;
+    Q_EMIT boardChanged();
+    QPointer<NotesViewModel> self(this);
+    s_.scheduler.schedule(kLoadMoreDelay, [self, request] {
+        if (!self || self->pendingLoadMore_ != request)
+            return;
+        const int next = Policy::nextVisibleCount(self->visibleCount_, static_cast<int>(self->filteredIds_.size()));
+        self->pendingLoadMore_.reset();
+        self->isLoadingMore_ = false;
+        if (self->visibleCount_ < next) {
+            self->visibleCount_ = next;
+            self->recomputeNotesPipeline(QStringLiteral("load_more"), false);
+        } else {
+            Q_EMIT self->boardChanged();
+        }
+    });
+}
+
+// --- Deep link and editor ------------------------------------------------------------------------
+
+void NotesViewModel::consumePendingDeepLinkIfPossible()
+{
+    const std::optional<QUuid> id = s_.pendingDeepLink();
+    if (!id)
+        return;
+    const NoteEntry* note = findNote(s_.settings.notes(), *id);
+    if (!note)
+        return;
+    const NoteEntry found = *note;
+    setSelectedCategoryFilter(found.categoryName());
+    openEditor(found);
+    s_.clearPendingDeepLink();
+}
+
+QObject* NotesViewModel::editor() const
+{
+    return editor_.data();
+}
+
+NoteEditorModel* NotesViewModel::editorModel() const
+{
+    return editor_.data();
+}
+
+void NotesViewModel::openNote(const QString& id)
+{
+    const std::optional<QUuid> parsed = notesIdFromText(id);
+    if (const NoteEntry* note = parsed ? findNote(s_.settings.notes(), *parsed) : nullptr)
+        openEditor(*note);
+}
+
+void NotesViewModel::newNote()
+{
+    NoteEntry fresh;
+    fresh.createdAt = now();
+    fresh.sourceAppBundleId = s_.frontmostApplicationId();
+    openEditor(fresh);
+}
+
+void NotesViewModel::openEditor(const NoteEntry& note)
+{
+    if (editor_)
+        editor_->deleteLater();
+    QPointer<NotesViewModel> self(this);
+    const QUuid noteId = note.id;
+    NoteEditorModel::Callbacks callbacks;
+    callbacks.onSave = [self] {
+        if (self)
+            self->showSavedToast();
+    };
+    callbacks.onDelete = [self, noteId] {
+        if (!self)
+            return;
+        self->s_.settings.deleteNote(noteId);
+        self->closeEditor();
+    };
+    callbacks.onDismiss = [self] {
+        if (self)
+            self->closeEditor();
+    };
+    const auto unavailable = [](const char* what) {
+        return [what] {
+            LogLine(kNotesTag, QStringLiteral("ℹ️")).text(QString::fromUtf8(what) + QStringLiteral(" unavailable: connectors are not part of this build"));
+        };
+    };
+    callbacks.onSendToNotion = unavailable("Send to Notion");
+    callbacks.onShareToSlack = unavailable("Share to Slack");
+    callbacks.onCreateCalendarEvent = unavailable("Create calendar event");
+    NoteEditorModel::Services services{s_.settings, s_.notifications, s_.beginCorrectionMonitoring, s_.locale};
+    editor_ = new NoteEditorModel(note, std::move(services), std::move(callbacks), this);
+    Q_EMIT editorChanged();
+}
+
+void NotesViewModel::closeEditor()
+{
+    if (!editor_)
+        return;
+    editor_->deleteLater();
+    editor_.clear();
+    Q_EMIT editorChanged();
+}
+
+void NotesViewModel::showSavedToast()
+{
+    savedToast_ = true;
+    Q_EMIT toastsChanged();
+    QPointer<NotesViewModel> self(this);
+    s_.scheduler.schedule(kSavedToastTime, [self] {
+        if (!self)
+            return;
+        self->savedToast_ = false;
+        Q_EMIT self->toastsChanged();
+    });
+}
+
+// --- Card actions --------------------------------------------------------------------------------
+
+void NotesViewModel::copy(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !s_.clipboard)
+        return;
+    s_.clipboard->setText(trimmed);
+    copiedToast_ = QStringLiteral("Copied");
+    Q_EMIT toastsChanged();
+    QPointer<NotesViewModel> self(this);
+    s_.scheduler.schedule(kCopiedToastTime, [self] {
+        if (!self)
+            return;
+        self->copiedToast_.clear();
+        Q_EMIT self->toastsChanged();
+    });
+}
+
+void NotesViewModel::copyNote(const QString& id)
+{
+    const std::optional<QUuid> parsed = notesIdFromText(id);
+    if (const NoteEntry* note = parsed ? findNote(s_.settings.notes(), *parsed) : nullptr)
+        copy(note->text);
+}
+
+void NotesViewModel::toggleTask(const QString& noteId, const QString& taskId)
+{
+    const std::optional<QUuid> note = notesIdFromText(noteId);
+    const std::optional<QUuid> task = notesIdFromText(taskId);
+    const NoteEntry* stored = note ? findNote(s_.settings.notes(), *note) : nullptr;
+    if (!stored || !task)
+        return;
+    for (const NoteTaskItem& item : stored->tasks) {
+        if (item.id == *task) {
+            s_.settings.setTaskDone(*note, *task, !item.isDone);
+            return;
+        }
+    }
+}
+
+void NotesViewModel::moveNote(const QString& id, const QString& categoryName)
+{
+    if (const std::optional<QUuid> parsed = notesIdFromText(id))
+        s_.settings.moveNote(*parsed, categoryName);
+}
+
+std::optional<QUrl> NotesViewModel::openableTagUrl(const std::optional<QString>& url)
+{
+    if (!url || url->trimmed().isEmpty())
+        return std::nullopt;
+    const QUrl parsed(url->trimmed(), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || parsed.host().isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
+void NotesViewModel::openTag(const QString& noteId, const QString& tagId)
+{
+    const std::optional<QUuid> note = notesIdFromText(noteId);
+    const NoteEntry* stored = note ? findNote(s_.settings.notes(), *note) : nullptr;
+    if (!stored)
+        return;
+    for (const NoteEnrichmentTag& tag : stored->tags) {
+        if (notesIdText(tag.id) != tagId)
+            continue;
+        if (tag.type == NoteEnrichmentTagType::reminder && tag.reminderId) {
+            s_.notifications.post(QString(AppNotifications::showReminders), nullptr, AppNotifications::showRemindersInfo(tag.reminderId));
+            return;
+        }
+        if (const std::optional<QUrl> url = openableTagUrl(tag.url))
+            s_.openUrl(*url);
+        else if (tag.url)
+            LogLine(kNotesTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Tag address not opened: only web addresses open"));
+        return;
+    }
+}
+
+void NotesViewModel::requestDelete(const QString& id)
+{
+    const std::optional<QUuid> parsed = notesIdFromText(id);
+    if (!parsed || !findNote(s_.settings.notes(), *parsed))
+        return;
+    pendingDeletion_ = parsed;
+    Q_EMIT deletionChanged();
+}
+
+QVariantMap NotesViewModel::pendingDeletion() const
+{
+    const NoteEntry* note = pendingDeletion_ ? findNote(s_.settings.notes(), *pendingDeletion_) : nullptr;
+    if (!note)
+        return {};
+    QString preview = NoteEditorModel::cleanNoteText(note->text).simplified();
+    if (preview.size() > 80)
+        preview = preview.left(79) + QStringLiteral("…");
+    return {{QStringLiteral("id"), notesIdText(note->id)}, {QStringLiteral("preview"), preview}};
+}
+
+void NotesViewModel::confirmDeletion()
+{
+    const std::optional<QUuid> id = std::exchange(pendingDeletion_, std::nullopt);
+    Q_EMIT deletionChanged();
+    if (!id)
+        return;
+    s_.settings.deleteNote(*id);
+    if (editor_ && editor_->note().id == *id)
+        closeEditor();
+}
+
+void NotesViewModel::cancelDeletion()
+{
+    pendingDeletion_.reset();
+    Q_EMIT deletionChanged();
+}
+
+}  // namespace ploxen

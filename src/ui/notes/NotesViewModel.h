@@ -1,0 +1,209 @@
+#pragma once
+
+// The notes page of the main window (NotesView.qml): the header with the count of all notes, the
+// debounced search and the add button; the category chips that filter; the board, whose cards
+// come from a pipeline that filters the stored notes, keeps a window of the first 24 matches
+// (18 more each time a card near its end comes on screen), caches each note's shown text and
+// date, and deals the cards into three columns by estimated height; the editor card over the
+// page, the saved and copied toasts, and the deep link the main window hands over.
+//
+// Notes change only through the store. A note is deleted only after the user confirms it. Made
+// anew on every entry to the page; main thread only.
+
+#include "platform/Date.h"
+#include "platform/Scheduler.h"
+#include "records/NoteEntry.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class Clipboard;
+class NoteEditorModel;
+class NotificationCenter;
+class SettingsStore;
+
+// One card on the board.
+struct NoteCardDisplayModel {
+    QUuid id;
+    NoteEntry note;
+    QString cleanedText;
+    QString formattedDate;
+};
+
+// The cached shown texts of one note, valid while its text and creation time are these.
+struct NoteDisplayPayload {
+    QString rawText;
+    Date createdAt;
+    QString cleanedText;
+    QString formattedDate;
+    QString foldedText;  // for the search
+};
+
+class NotesViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString totalText READ totalText NOTIFY notesChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
+    Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
+    // {title, icon, categoryName, selected}: "All", the sections, the custom categories.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    Q_PROPERTY(QString selectedCategoryFilter READ selectedCategoryFilterText WRITE setSelectedCategoryFilterText NOTIFY chipsChanged)
+    // Three columns of cards: {id, text, date, categoryName, categoryIcon, tasks: [{id, text,
+    // isDone}], moreTasks, tags: [{label, type}]}.
+    Q_PROPERTY(QVariantList columns READ columns NOTIFY boardChanged)
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY boardChanged)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY boardChanged)
+    Q_PROPERTY(bool isLoadingMoreNotes READ isLoadingMoreNotes NOTIFY boardChanged)
+    Q_PROPERTY(QObject* editor READ editor NOTIFY editorChanged)
+    Q_PROPERTY(bool showNoteSavedToast READ showNoteSavedToast NOTIFY toastsChanged)
+    Q_PROPERTY(QString copiedToast READ copiedToast NOTIFY toastsChanged)
+    Q_PROPERTY(bool showCategoryQuickAddPopover READ showCategoryQuickAddPopover WRITE setShowCategoryQuickAddPopover NOTIFY chipsChanged)
+    // The note waiting for the user's yes before it is deleted: {id, preview}; empty for none.
+    Q_PROPERTY(QVariantMap pendingDeletion READ pendingDeletion NOTIFY deletionChanged)
+
+public:
+    static constexpr Duration kSearchDebounce = std::chrono::milliseconds(220);
+    static constexpr Duration kLoadMoreDelay = std::chrono::milliseconds(50);
+    static constexpr Duration kSavedToastTime = std::chrono::seconds(4);
+    static constexpr Duration kCopiedToastTime = std::chrono::milliseconds(1500);
+
+    struct Services {
+        SettingsStore& settings;
+        Scheduler& scheduler;
+        NotificationCenter& notifications;
+        Clipboard* clipboard = nullptr;
+        // The main window's pending note id: read it, and clear it once the page opened it.
+        std::function<std::optional<QUuid>()> pendingDeepLink = [] { return std::nullopt; };
+        std::function<void()> clearPendingDeepLink = [] {};
+        // The frontmost application's id, the source of a new note.
+        std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
+        std::function<void(const QString& insertedText)> beginCorrectionMonitoring = [](const QString&) {};
+        // Opens a web address in the default browser.
+        std::function<void(const QUrl&)> openUrl = [](const QUrl&) {};
+        QLocale locale = QLocale::system();
+        QTimeZone zone = QTimeZone::systemTimeZone();
+        QString triggerKeyCaption = QStringLiteral("Fn");
+    };
+
+    explicit NotesViewModel(Services services, QObject* parent = nullptr);
+    ~NotesViewModel() override;
+
+    // The card date: "MMM d, h:mm a" as the locale orders and writes it.
+    static QString formattedCardDate(Date date, const QLocale& locale, const QTimeZone& zone);
+
+    QString totalText() const;
+    QString searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    QString debouncedSearchText() const { return debouncedSearchText_; }
+    QStringList howToSteps() const;
+    QVariantList chips() const;
+    std::optional<QString> selectedCategoryFilter() const { return selectedCategoryFilter_; }
+    QString selectedCategoryFilterText() const { return selectedCategoryFilter_.value_or(QString()); }
+    void setSelectedCategoryFilter(const std::optional<QString>& name);
+    void setSelectedCategoryFilterText(const QString& name);
+    QVariantList columns() const { return columnsVariant_; }
+    const QList<QList<NoteCardDisplayModel>>& masonryBuckets() const { return buckets_; }
+    const QList<QUuid>& filteredNoteIds() const { return filteredIds_; }
+    const QList<QUuid>& visibleNoteIds() const { return visibleIds_; }
+    const QHash<QUuid, NoteDisplayPayload>& displayCache() const { return cache_; }
+    int visibleCount() const { return visibleCount_; }
+    int filteredCount() const { return static_cast<int>(filteredIds_.size()); }
+    bool isLoadingMoreNotes() const { return isLoadingMore_; }
+    QObject* editor() const;
+    NoteEditorModel* editorModel() const;
+    bool showNoteSavedToast() const { return savedToast_; }
+    QString copiedToast() const { return copiedToast_; }
+    bool showCategoryQuickAddPopover() const { return quickAddShown_; }
+    void setShowCategoryQuickAddPopover(bool shown);
+    QVariantMap pendingDeletion() const;
+    // The reason of every pipeline run so far, in order (for tests and the log).
+    const QStringList& pipelineRuns() const { return runs_; }
+
+    // The page came on screen: the first pipeline run, then the deep link.
+    Q_INVOKABLE void pageAppeared();
+    Q_INVOKABLE void pageDisappeared();
+    // A card came into view (or near it).
+    Q_INVOKABLE void noteAppeared(const QString& id);
+    Q_INVOKABLE void consumePendingDeepLinkIfPossible();
+
+    Q_INVOKABLE void openNote(const QString& id);
+    Q_INVOKABLE void newNote();
+    Q_INVOKABLE void closeEditor();
+    Q_INVOKABLE void copyNote(const QString& id);
+    Q_INVOKABLE void toggleTask(const QString& noteId, const QString& taskId);
+    Q_INVOKABLE void moveNote(const QString& id, const QString& categoryName);
+    // A tag on a card: a reminder tag shows its reminder on the reminders page (as it is: a
+    // past-due one is not reopened, which would alert at once); a tag with a web address opens
+    // it, over http or https only (enrichment data never opens files or the application's own
+    // links); others do nothing.
+    Q_INVOKABLE void openTag(const QString& noteId, const QString& tagId);
+    // Whether a tag's address may open.
+    static std::optional<QUrl> openableTagUrl(const std::optional<QString>& url);
+    Q_INVOKABLE void requestDelete(const QString& id);
+    Q_INVOKABLE void confirmDeletion();
+    Q_INVOKABLE void cancelDeletion();
+    // The quick-add popover's "Add".
+    Q_INVOKABLE void addCategory(const QString& name);
+
+    // Pipeline steps, public for tests and benchmarks.
+    void recomputeNotesPipeline(const QString& reason, bool forceVisibleReset);
+    void resetVisibleWindowAndRecompute(const QString& reason);
+
+Q_SIGNALS:
+    void notesChanged();
+    void searchChanged();
+    void chipsChanged();
+    void boardChanged();
+    void editorChanged();
+    void toastsChanged();
+    void deletionChanged();
+
+private:
+    void bootstrapNotesPipelineIfNeeded();
+    void loadMoreVisibleNotesIfNeeded(const QUuid& appeared);
+    QList<NoteCardDisplayModel> buildCardDisplayModels(const QList<QUuid>& ids, const QHash<QUuid, const NoteEntry*>& byId);
+    void openEditor(const NoteEntry& note);
+    void showSavedToast();
+    void copy(const QString& text);
+    Date now() const;
+    QVariantMap cardVariant(const NoteCardDisplayModel& card) const;
+
+    Services s_;
+    QString searchText_;
+    QString debouncedSearchText_;
+    TimerHandle searchDebounce_;
+    std::optional<QString> selectedCategoryFilter_;
+    bool bootstrapped_ = false;
+    int visibleCount_ = 24;
+    bool isLoadingMore_ = false;
+    std::optional<QUuid> pendingLoadMore_;
+    std::optional<QUuid> mostRecentlyAppeared_;
+    QList<QUuid> filteredIds_;
+    QList<QUuid> visibleIds_;
+    QList<QList<NoteCardDisplayModel>> buckets_{{}, {}, {}};
+    QVariantList columnsVariant_;
+    QHash<QUuid, NoteDisplayPayload> cache_;
+    QPointer<NoteEditorModel> editor_;
+    bool savedToast_ = false;
+    QString copiedToast_;
+    bool quickAddShown_ = false;
+    std::optional<QUuid> pendingDeletion_;
+    QStringList runs_;
+    std::optional<SteadyTime> firstRenderStart_;
+    quint64 notesObserver_ = 0;
+    quint64 categoriesObserver_ = 0;
+};
+
+}  // namespace ploxen

@@ -1,0 +1,420 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+import "../reminders"
+
+// The note editor card: "New Note" or "Edit Note", the creation date and the category, the text
+// (dictation lands here while it has the focus) with its character count, the tasks, then the
+// connector buttons, Cancel, delete and Create or Save. It keeps its dark look in either
+// appearance. `model` is a NoteEditorModel.
+Item {
+    id: sheet
+    required property var model
+    objectName: "noteEditorSheet"
+
+    // The dark look, whatever the application's appearance.
+    readonly property color cardFill: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.94)
+    function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
+
+    implicitWidth: 700
+    implicitHeight: 820
+
+    Connections {
+        target: sheet.model
+        function onFocusEditorRequested() { editor.forceActiveFocus() }
+    }
+
+    // No shader shadow under the software renderer: a soft dark band below the card stands in.
+    Rectangle {
+        x: card.x + 8
+        y: card.y + 20
+        width: card.width - 16
+        height: card.height
+        radius: 30
+        color: Qt.rgba(0, 0, 0, 0.35)
+    }
+
+    Rectangle {
+        id: card
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 700)
+        height: Math.min(parent.height, 820)
+        radius: 30
+        color: sheet.cardFill
+        border.width: 1
+        border.color: sheet.white(0.08)
+        clip: true
+
+        Column {
+            id: headerBlock
+            x: 32
+            y: 28
+            width: card.width - 64
+            spacing: 16
+            z: 5
+
+            Item {
+                width: parent.width
+                height: Math.max(titles.implicitHeight, 34)
+                Column {
+                    id: titles
+                    width: parent.width - 34 - 20
+                    spacing: 10
+                    Text {
+                        objectName: "noteEditorTitle"
+                        text: sheet.model.title
+                        font.pixelSize: 34
+                        font.weight: Font.Light
+                        color: sheet.white(0.96)
+                    }
+                    Text {
+                        objectName: "noteEditorSubtitle"
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: sheet.model.subtitle
+                        font.pixelSize: 14
+                        color: sheet.white(0.45)
+                    }
+                }
+                ReminderPlainButton {
+                    objectName: "noteEditorClose"
+                    anchors.right: parent.right
+                    symbol: "xmark"
+                    symbolSize: 13
+                    frameSide: 34
+                    radius: 17
+                    foreground: sheet.white(0.62)
+                    fill: sheet.white(0.05)
+                    help: "Close"
+                    onClicked: sheet.model.dismiss()
+                }
+            }
+
+            Row {
+                spacing: 14
+                z: 10
+                Text {
+                    objectName: "noteEditorDate"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: sheet.model.createdAtText
+                    font.family: "monospace"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: sheet.white(0.42)
+                }
+                Rectangle { width: 1; height: 14; color: sheet.white(0.1); anchors.verticalCenter: parent.verticalCenter }
+                NoteCategoryDropdown {
+                    anchors.verticalCenter: parent.verticalCenter
+                    model: sheet.model
+                }
+            }
+        }
+
+        Flickable {
+            id: scroller
+            x: 0
+            y: headerBlock.y + headerBlock.height + 18
+            width: card.width
+            height: footer.y - y
+            contentHeight: scrollColumn.implicitHeight + 30
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: scrollColumn
+                x: 32
+                width: card.width - 64
+                spacing: 26
+
+                Column {
+                    width: parent.width
+                    spacing: 12
+                    Item {
+                        width: parent.width
+                        height: noteLabel.implicitHeight
+                        Text {
+                            id: noteLabel
+                            text: "NOTE"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 1
+                            color: sheet.white(0.46)
+                        }
+                        Text {
+                            objectName: "noteCharCount"
+                            anchors.right: parent.right
+                            text: sheet.model.charCountText
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: sheet.white(0.28)
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: Math.max(240, editor.implicitHeight + 36)
+                        radius: 22
+                        color: sheet.white(0.035)
+                        border.width: 1
+                        border.color: sheet.white(0.06)
+                        TextArea {
+                            id: editor
+                            objectName: "noteEditorText"
+                            x: 18
+                            y: 18
+                            width: parent.width - 36
+                            height: parent.height - 36
+                            text: sheet.model.text
+                            onTextChanged: if (text !== sheet.model.text) sheet.model.text = text
+                            onActiveFocusChanged: sheet.model.setEditorFocused(activeFocus)
+                            onSelectionStartChanged: sheet.model.setSelection(selectionStart, selectionEnd)
+                            onSelectionEndChanged: sheet.model.setSelection(selectionStart, selectionEnd)
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            background: null
+                            padding: 0
+                            font.pixelSize: 17
+                            color: sheet.white(0.82)
+                            selectionColor: Theme.alpha(Theme.ploxenBlue, 0.5)
+                            placeholderText: "Write a note…"
+                            placeholderTextColor: sheet.white(0.3)
+                            Accessible.name: "Note text"
+                            KeyNavigation.priority: KeyNavigation.BeforeItem
+                            Keys.onTabPressed: function(event) { event.accepted = false; nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
+                        }
+                    }
+                    Text {
+                        objectName: "noteEditorStatus"
+                        visible: text.length > 0
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: sheet.model.statusMessage
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.ploxenYellow
+                    }
+                }
+
+                Column {
+                    width: parent.width
+                    spacing: 12
+                    Text {
+                        text: "TASKS"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 1
+                        color: sheet.white(0.46)
+                    }
+                    Repeater {
+                        model: sheet.model.tasks
+                        delegate: Row {
+                            required property var modelData
+                            objectName: "editorTask"
+                            width: scrollColumn.width
+                            spacing: 10
+                            ReminderPlainButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: modelData.isDone ? "checkmark.circle.fill" : "circle"
+                                symbolSize: 14
+                                frameSide: 24
+                                foreground: modelData.isDone ? Theme.ploxenGreen : sheet.white(0.5)
+                                help: modelData.isDone ? "Mark not done" : "Mark done"
+                                onClicked: sheet.model.toggleTask(modelData.id)
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 24 - 26 - 20
+                                text: modelData.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 14
+                                font.strikeout: modelData.isDone
+                                color: sheet.white(modelData.isDone ? 0.4 : 0.78)
+                            }
+                            ReminderPlainButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "xmark"
+                                symbolSize: 10
+                                frameSide: 26
+                                foreground: sheet.white(0.5)
+                                help: "Remove task"
+                                onClicked: sheet.model.removeTask(modelData.id)
+                            }
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 40
+                        radius: 12
+                        color: sheet.white(0.035)
+                        border.width: 1
+                        border.color: sheet.white(0.06)
+                        TextField {
+                            id: newTask
+                            objectName: "newTaskField"
+                            anchors.fill: parent
+                            leftPadding: 14
+                            rightPadding: 14
+                            background: null
+                            placeholderText: "Add a task and press Return"
+                            placeholderTextColor: sheet.white(0.3)
+                            color: sheet.white(0.82)
+                            font.pixelSize: 14
+                            Accessible.name: "New task"
+                            onAccepted: {
+                                sheet.model.addTask(text)
+                                text = ""
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: footer
+            y: card.height - height
+            width: card.width
+            height: footerRow.implicitHeight + 44
+            color: sheet.white(0.012)
+            Rectangle { width: parent.width; height: 1; color: sheet.white(0.05) }
+            Row {
+                id: footerRow
+                x: 32
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 64
+                spacing: 12
+
+                Row {
+                    id: connectors
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+                    visible: !sheet.model.isCreatingNewNote
+                    Repeater {
+                        model: [["Notion", "doc.text", "Send to Notion"], ["Slack", "bubble.left.and.bubble.right", "Share to Slack"],
+                                ["Event", "calendar.badge.plus", "Create calendar event"]]
+                        delegate: ReminderPlainButton {
+                            required property var modelData
+                            required property int index
+                            objectName: "connector_" + modelData[0]
+                            title: modelData[0]
+                            symbol: modelData[1]
+                            help: modelData[2]
+                            titleSize: 11.5
+                            radius: height / 2
+                            foreground: sheet.white(0.72)
+                            fill: sheet.white(0.04)
+                            onClicked: index === 0 ? sheet.model.sendToNotion() : (index === 1 ? sheet.model.shareToSlack() : sheet.model.createCalendarEvent())
+                        }
+                    }
+                }
+                Item {
+                    width: footerRow.width - connectors.width * (connectors.visible ? 1 : 0) - trailing.width - 2 * footerRow.spacing
+                    height: 1
+                }
+                Row {
+                    id: trailing
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+                    ReminderPlainButton {
+                        objectName: "noteEditorCancel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: "Cancel"
+                        titleSize: 14
+                        horizontalPadding: 16
+                        verticalPadding: 10
+                        foreground: sheet.white(0.52)
+                        onClicked: sheet.model.dismiss()
+                    }
+                    ReminderPlainButton {
+                        objectName: "noteEditorDelete"
+                        visible: !sheet.model.isCreatingNewNote
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "trash"
+                        symbolSize: 12
+                        frameSide: 34
+                        radius: 17
+                        foreground: sheet.white(0.62)
+                        fill: sheet.white(0.03)
+                        help: "Delete note"
+                        onClicked: sheet.model.requestDelete()
+                    }
+                    ReminderPlainButton {
+                        objectName: "noteEditorPrimary"
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: sheet.model.primaryTitle
+                        titleSize: 14
+                        horizontalPadding: 24
+                        verticalPadding: 10
+                        radius: height / 2
+                        foreground: Qt.rgba(0, 0, 0, 0.82)
+                        fill: sheet.white(0.92)
+                        onClicked: sheet.model.saveNote()
+                    }
+                }
+            }
+        }
+
+        // The delete question, over the card.
+        Rectangle {
+            objectName: "noteDeleteQuestion"
+            visible: sheet.model.confirmingDelete
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.6)
+            radius: 30
+            onVisibleChanged: if (visible) keepNote.forceActiveFocus()
+            TapHandler {}
+            Rectangle {
+                anchors.centerIn: parent
+                width: 360
+                height: questionColumn.implicitHeight + 40
+                radius: 16
+                color: "#1D1D1D"
+                border.width: 1
+                border.color: sheet.white(0.1)
+                Column {
+                    id: questionColumn
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 14
+                    Text { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: sheet.white(0.95) }
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: "The note and its tasks will be removed. This cannot be undone."
+                        font.pixelSize: 13
+                        color: sheet.white(0.6)
+                    }
+                    Item {
+                        width: parent.width
+                        height: deleteAnswer.implicitHeight
+                        ReminderPlainButton {
+                            id: keepNote
+                            objectName: "noteDeleteCancel"
+                            title: "Cancel"
+                            titleSize: 13
+                            horizontalPadding: 14
+                            foreground: sheet.white(0.7)
+                            fill: sheet.white(0.06)
+                            onClicked: sheet.model.cancelDelete()
+                            Keys.onEscapePressed: sheet.model.cancelDelete()
+                        }
+                        ReminderPlainButton {
+                            id: deleteAnswer
+                            objectName: "noteDeleteConfirm"
+                            anchors.right: parent.right
+                            title: "Delete"
+                            titleSize: 13
+                            horizontalPadding: 18
+                            foreground: "white"
+                            fill: Theme.ploxenRed
+                            onClicked: sheet.model.confirmDelete()
+                            Keys.onEscapePressed: sheet.model.cancelDelete()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

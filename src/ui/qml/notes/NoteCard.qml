@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+import "../reminders"
+
+// One note on the board: its category, date and text (at most 12 lines), up to four tasks that
+// tick in place, its tags, and on hover copy, edit and delete. A double click (or Return) opens
+// the editor; the right button opens the menu with the same actions and "Move to". It tells the
+// page when it comes near the visible part of the board, for paging.
+Rectangle {
+    id: card
+    required property var page
+    required property var note
+    // Whether the card lies within one screen of the board's visible part.
+    property bool nearView: false
+    readonly property bool hovered: hover.hovered || activeFocus
+
+    objectName: "noteCard"
+    implicitHeight: body.implicitHeight + 36
+    radius: 16
+    color: Theme.alpha(Theme.neutral850, 0.7)
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, hovered ? 0.12 : 0.06)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: "Note: " + note.text
+    Keys.onReturnPressed: page.openNote(note.id)
+    Keys.onEnterPressed: page.openNote(note.id)
+    Keys.onDeletePressed: page.requestDelete(note.id)
+
+    onNearViewChanged: if (nearView) page.noteAppeared(note.id)
+    Component.onCompleted: if (nearView) page.noteAppeared(note.id)
+
+    HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onDoubleTapped: card.page.openNote(card.note.id)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+
+    Column {
+        id: body
+        x: 18
+        y: 18
+        width: card.width - 36
+        spacing: 10
+
+        Item {
+            width: parent.width
+            height: Math.max(categoryPill.height, actions.height)
+            Rectangle {
+                id: categoryPill
+                objectName: "noteCategory"
+                width: categoryRow.implicitWidth + 16
+                height: categoryRow.implicitHeight + 8
+                radius: height / 2
+                color: Qt.rgba(1, 1, 1, 0.05)
+                Row {
+                    id: categoryRow
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Symbol { name: card.note.categoryIcon; pointSize: 10; color: Theme.neutral400; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: card.note.categoryName
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Theme.neutral400
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            Text {
+                objectName: "noteDate"
+                visible: !actions.visible
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.note.date
+                font.pixelSize: 11
+                color: Theme.neutral500
+            }
+            Row {
+                id: actions
+                objectName: "noteActions"
+                visible: card.hovered
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                ReminderPlainButton {
+                    objectName: "noteCopy"
+                    symbol: "doc.on.doc"
+                    frameSide: 26
+                    foreground: Theme.neutral400
+                    fill: Qt.rgba(1, 1, 1, 0.05)
+                    help: "Copy"
+                    onClicked: card.page.copyNote(card.note.id)
+                }
+                ReminderPlainButton {
+                    objectName: "noteEdit"
+                    symbol: "pencil"
+                    frameSide: 26
+                    foreground: Theme.neutral400
+                    fill: Qt.rgba(1, 1, 1, 0.05)
+                    help: "Edit"
+                    onClicked: card.page.openNote(card.note.id)
+                }
+                ReminderPlainButton {
+                    objectName: "noteDelete"
+                    symbol: "trash"
+                    frameSide: 26
+                    foreground: Theme.neutral400
+                    fill: Qt.rgba(1, 1, 1, 0.05)
+                    help: "Delete"
+                    onClicked: card.page.requestDelete(card.note.id)
+                }
+            }
+        }
+
+        Text {
+            objectName: "noteText"
+            width: parent.width
+            text: card.note.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 12
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            lineHeight: 1.2
+            color: Theme.neutral200
+        }
+
+        Column {
+            visible: card.note.tasks.length > 0
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: card.note.tasks
+                delegate: Row {
+                    required property var modelData
+                    objectName: "noteTask"
+                    width: parent.width
+                    spacing: 8
+                    ReminderPlainButton {
+                        objectName: "noteTaskTick"
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: modelData.isDone ? "checkmark.circle.fill" : "circle"
+                        symbolSize: 13
+                        frameSide: 20
+                        foreground: modelData.isDone ? Theme.ploxenGreen : Theme.neutral500
+                        help: modelData.isDone ? "Mark not done" : "Mark done"
+                        onClicked: card.page.toggleTask(card.note.id, modelData.id)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 28
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        font.strikeout: modelData.isDone
+                        color: modelData.isDone ? Theme.neutral500 : Theme.neutral300
+                    }
+                }
+            }
+            Text {
+                visible: card.note.moreTasks > 0
+                text: "+" + card.note.moreTasks + " more"
+                font.pixelSize: 11
+                color: Theme.neutral500
+            }
+        }
+
+        Flow {
+            visible: card.note.tags.length > 0
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: card.note.tags
+                delegate: AbstractButton {
+                    id: tagButton
+                    required property var modelData
+                    readonly property var look: ({
+                        "shopping": ["cart", Theme.alpha(Theme.ploxenYellow, 0.16)],
+                        "link": ["link", Theme.alpha(Theme.ploxenBlue, 0.14)],
+                        "reminder": ["bell", Theme.alpha(Theme.ploxenGreen, 0.16)]
+                    })[modelData.type] || ["sparkles", Qt.rgba(1, 1, 1, 0.08)]
+                    objectName: "noteTag"
+                    width: Math.min(tagRow.implicitWidth + 16, body.width)
+                    height: tagRow.implicitHeight + 10
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Keys.onReturnPressed: clicked()
+                    onClicked: card.page.openTag(card.note.id, modelData.id)
+                    background: Rectangle {
+                        radius: height / 2
+                        color: tagButton.look[1]
+                        border.width: tagButton.visualFocus ? 2 : 1
+                        border.color: tagButton.visualFocus ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, 0.12)
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: tagRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Symbol { name: tagButton.look[0]; pointSize: 9; weight: 600; color: Theme.neutral200; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                objectName: "noteTagLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, body.width - 40)
+                                text: tagButton.modelData.label
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: 10
+                                font.weight: Font.Medium
+                                color: Theme.neutral200
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "noteMenu"
+        MenuItem { text: "Edit"; onTriggered: card.page.openNote(card.note.id) }
+        MenuItem { text: "Copy"; onTriggered: card.page.copyNote(card.note.id) }
+        Menu {
+            title: "Move to"
+            Repeater {
+                model: card.page.chips
+                delegate: MenuItem {
+                    required property var modelData
+                    visible: modelData.categoryName.length > 0
+                    height: visible ? implicitHeight : 0
+                    text: modelData.title
+                    enabled: modelData.categoryName !== card.note.categoryName
+                    onTriggered: card.page.moveNote(card.note.id, modelData.categoryName)
+                }
+            }
+        }
+        MenuSeparator {}
+        MenuItem { text: "Delete"; onTriggered: card.page.requestDelete(card.note.id) }
+    }
+}

@@ -1,0 +1,397 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Controls
+import Ploxen.Visuals
+import "../reminders"
+
+// The notes page: "Notes" with the count of all notes, the search and the add button; the
+// category chips; the board of note cards in three columns; the editor card over the page; the
+// saved and copied toasts and the delete question. `page` is a NotesViewModel.
+Rectangle {
+    id: root
+    required property var page
+    objectName: "notesPage"
+    color: Theme.neutral900
+
+    Component.onCompleted: root.page.pageAppeared()
+    Component.onDestruction: root.page.pageDisappeared()
+
+    Column {
+        id: top
+        x: 32
+        y: 24
+        width: root.width - 64
+        spacing: 10
+        z: 10
+
+        Item {
+            width: parent.width
+            height: Math.max(titles.implicitHeight, tools.implicitHeight)
+            Column {
+                id: titles
+                spacing: 4
+                Row {
+                    spacing: 8
+                    Text {
+                        objectName: "notesTitle"
+                        text: "Notes"
+                        font.pixelSize: 24
+                        font.weight: Font.DemiBold
+                        color: Theme.ploxenText
+                    }
+                    FeatureHowToGhostTag {
+                        objectName: "notesHowTo"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.page.howToSteps.length > 0
+                        steps: root.page.howToSteps
+                    }
+                }
+                Text {
+                    objectName: "notesTotal"
+                    text: root.page.totalText
+                    font.pixelSize: 12
+                    color: Theme.neutral500
+                }
+            }
+            Row {
+                id: tools
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Rectangle {
+                    width: 260 + 24 + 22
+                    height: 38
+                    radius: 10
+                    color: Theme.alpha(Theme.neutral850, 0.6)
+                    border.width: 1
+                    border.color: search.activeFocus ? Theme.alpha(Theme.ploxenBlue, 0.6) : Qt.rgba(1, 1, 1, 0.06)
+                    Symbol {
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "magnifyingglass"
+                        pointSize: 12
+                        color: Theme.neutral500
+                    }
+                    TextField {
+                        id: search
+                        objectName: "notesSearch"
+                        x: 34
+                        width: 260
+                        anchors.verticalCenter: parent.verticalCenter
+                        placeholderText: "Search notes…"
+                        placeholderTextColor: Theme.neutral500
+                        text: root.page.searchText
+                        onTextEdited: root.page.searchText = text
+                        background: null
+                        padding: 0
+                        font.pixelSize: 13
+                        color: Theme.neutral200
+                        Accessible.name: "Search notes"
+                    }
+                }
+                ReminderPlainButton {
+                    objectName: "addNote"
+                    symbol: "plus"
+                    symbolSize: 15
+                    frameSide: 38
+                    radius: 10
+                    foreground: Theme.neutral500
+                    fill: Theme.alpha(Theme.neutral850, 0.46)
+                    help: "Add note or todo manually"
+                    onClicked: root.page.newNote()
+                }
+            }
+        }
+
+        Flickable {
+            id: chipBar
+            objectName: "categoryBar"
+            width: parent.width
+            height: 36
+            contentWidth: chipRow.implicitWidth
+            clip: true
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            Row {
+                id: chipRow
+                spacing: 8
+                anchors.verticalCenter: parent.verticalCenter
+                Repeater {
+                    model: root.page.chips
+                    delegate: ReminderPlainButton {
+                        required property var modelData
+                        objectName: "chip:" + modelData.title
+                        title: modelData.title
+                        symbol: modelData.icon
+                        titleSize: 12
+                        horizontalPadding: 12
+                        verticalPadding: 7
+                        radius: height / 2
+                        foreground: modelData.selected ? "black" : Theme.neutral400
+                        fill: modelData.selected ? "white" : Theme.alpha(Theme.neutral850, 0.6)
+                        onClicked: root.page.selectedCategoryFilter = modelData.categoryName
+                        onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, Math.min(x - 32, chipBar.contentWidth - chipBar.width))
+                    }
+                }
+                ReminderPlainButton {
+                    id: addChip
+                    objectName: "addCategory"
+                    title: "Add"
+                    symbol: "plus"
+                    titleSize: 12
+                    horizontalPadding: 12
+                    verticalPadding: 7
+                    radius: height / 2
+                    foreground: Theme.neutral400
+                    fill: Qt.rgba(1, 1, 1, 0.04)
+                    onClicked: {
+                        root.page.showCategoryQuickAddPopover = true
+                        quickAddField.text = ""
+                        quickAddField.forceActiveFocus()
+                    }
+                    onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, chipBar.contentWidth - chipBar.width)
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: quickAdd
+        objectName: "categoryQuickAdd"
+        x: Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
+        y: top.y + top.height + 6
+        width: 260
+        padding: 14
+        visible: root.page.showCategoryQuickAddPopover
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: root.page.showCategoryQuickAddPopover = false
+        background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
+        contentItem: Column {
+            spacing: 10
+            Text { text: "New Category"; font.pixelSize: 13; font.bold: true; color: Theme.ploxenText }
+            TextField {
+                id: quickAddField
+                objectName: "quickAddField"
+                width: 232
+                placeholderText: "Category name"
+                color: Theme.ploxenText
+                font.pixelSize: 13
+                padding: 8
+                background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+                Accessible.name: "Category name"
+                onAccepted: root.page.addCategory(text)
+            }
+            ReminderPlainButton {
+                objectName: "quickAddConfirm"
+                title: "Add"
+                titleSize: 12
+                foreground: "black"
+                fill: "white"
+                onClicked: root.page.addCategory(quickAddField.text)
+            }
+        }
+    }
+
+    Flickable {
+        id: board
+        objectName: "notesBoard"
+        anchors.fill: parent
+        anchors.topMargin: top.y + top.height + 16
+        contentHeight: boardColumn.implicitHeight + 32
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        TapHandler {}
+
+        Column {
+            id: boardColumn
+            x: 32
+            width: board.width - 64
+            spacing: 0
+
+            Row {
+                id: grid
+                objectName: "masonryGrid"
+                width: parent.width
+                spacing: 24
+                readonly property real columnWidth: (width - 2 * spacing) / 3
+                Repeater {
+                    model: root.page.columns
+                    delegate: Column {
+                        id: masonryColumn
+                        required property var modelData
+                        width: grid.columnWidth
+                        spacing: 24
+                        Repeater {
+                            model: masonryColumn.modelData
+                            delegate: NoteCard {
+                                required property var modelData
+                                width: masonryColumn.width
+                                page: root.page
+                                note: modelData
+                                nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
+                                onActiveFocusChanged: if (activeFocus) {
+                                    if (y < board.contentY)
+                                        board.contentY = y
+                                    else if (y + height > board.contentY + board.height)
+                                        board.contentY = Math.min(y + height - board.height + 24, Math.max(0, board.contentHeight - board.height))
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "loadingMoreNotes"
+                visible: root.page.isLoadingMoreNotes
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 14
+                bottomPadding: 14
+                spacing: 8
+                BusyIndicator { width: 16; height: 16; running: parent.visible }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Loading more notes…"
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Theme.alpha(Theme.ploxenTextMuted, 0.75)
+                }
+            }
+        }
+    }
+
+    // The saved toast, bottom centre.
+    Rectangle {
+        objectName: "noteSavedToast"
+        visible: opacity > 0
+        opacity: root.page.showNoteSavedToast ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        z: 300
+        width: savedRow.implicitWidth + 32
+        height: savedRow.implicitHeight + 20
+        radius: 12
+        color: Theme.ploxenBg850
+        border.width: 1
+        border.color: Theme.alpha(Theme.ploxenGreen, 0.3)
+        Row {
+            id: savedRow
+            anchors.centerIn: parent
+            spacing: 10
+            Symbol { name: "checkmark.circle.fill"; pointSize: 14; color: Theme.ploxenGreen; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "Note saved successfully"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenText; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+
+    // The copied toast, bottom left.
+    Rectangle {
+        objectName: "noteCopiedToast"
+        visible: root.page.copiedToast.length > 0
+        x: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        z: 300
+        width: copiedText.implicitWidth + 20
+        height: copiedText.implicitHeight + 12
+        radius: 10
+        color: Theme.alpha(Theme.neutral850, 0.95)
+        Text { id: copiedText; anchors.centerIn: parent; text: root.page.copiedToast; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.neutral200 }
+    }
+
+    // The editor card over a dimmed page; a click on the dimmed part closes it without saving.
+    Item {
+        id: editorLayer
+        objectName: "noteEditorLayer"
+        anchors.fill: parent
+        z: 200
+        visible: root.page.editor !== null
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.56)
+            TapHandler { onTapped: root.page.closeEditor() }
+        }
+        Loader {
+            id: editorLoader
+            anchors.fill: parent
+            anchors.margins: 24
+            active: root.page.editor !== null
+            sourceComponent: ModernNoteEditorSheet {
+                model: root.page.editor
+                Keys.onEscapePressed: root.page.closeEditor()
+            }
+            onLoaded: item.forceActiveFocus()
+        }
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.page.editor !== null && !root.page.editor.confirmingDelete
+        onActivated: root.page.closeEditor()
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.page.editor !== null && root.page.editor.confirmingDelete
+        onActivated: root.page.editor.cancelDelete()
+    }
+
+    // The delete question of a card.
+    Popup {
+        id: deleteQuestion
+        objectName: "noteDeleteConfirmation"
+        readonly property var pending: root.page.pendingDeletion
+        visible: pending.id !== undefined
+        anchors.centerIn: parent
+        width: 360
+        padding: 20
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        onClosed: if (pending.id !== undefined) root.page.cancelDeletion()
+        onOpened: keepButton.forceActiveFocus()
+        background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+        contentItem: Column {
+            spacing: 14
+            Text { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+            Text {
+                objectName: "noteDeletePreview"
+                width: parent.width
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: "\u201C" + (deleteQuestion.pending.preview || "") + "\u201D will be removed. This cannot be undone."
+                font.pixelSize: 13
+                color: Theme.ploxenTextMuted
+            }
+            Item {
+                width: parent.width
+                height: removeButton.implicitHeight
+                ReminderPlainButton {
+                    id: keepButton
+                    objectName: "noteDeleteKeep"
+                    title: "Cancel"
+                    titleSize: 13
+                    horizontalPadding: 14
+                    foreground: Theme.ploxenTextMuted
+                    fill: Theme.ploxenBg850
+                    onClicked: root.page.cancelDeletion()
+                }
+                ReminderPlainButton {
+                    id: removeButton
+                    objectName: "noteDeleteRemove"
+                    anchors.right: parent.right
+                    title: "Delete"
+                    titleSize: 13
+                    horizontalPadding: 18
+                    foreground: "white"
+                    fill: Theme.ploxenRed
+                    onClicked: root.page.confirmDeletion()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#include "ui/reminders/ReminderAuroraPopupController.h"
+
+#include "platform/GlobalPointerMonitor.h"
+#include "ui/timers/FloatingCardWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QScreen>
+
+// The resources live in a static library: without a reference from code the linker drops them.
+static void initReminderPopupResources()
+{
+    Q_INIT_RESOURCE(Reminders);
+}
+
+namespace ploxen {
+
+namespace {
+
+constexpr CubicBezier kReminderPopupFadeInCurve{0.18, 0.95, 0.28, 1.0};
+const QRectF kFallbackScreen(0, 0, 1512, 982);
+
+}  // namespace
+
+ReminderAuroraPopupController::ReminderAuroraPopupController(Services services, QObject* parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    if (!services_.visibleFrame) {
+        services_.visibleFrame = []() -> std::optional<QRectF> {
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                return QRectF(screen->availableGeometry());
+            const QList<QScreen*> screens = QGuiApplication::screens();
+            if (!screens.isEmpty())
+                return QRectF(screens.first()->availableGeometry());
+            return std::nullopt;
+        };
+    }
+}
+
+ReminderAuroraPopupController::~ReminderAuroraPopupController()
+{
+    removeDismissMonitors();
+}
+
+QRectF ReminderAuroraPopupController::frameForPopup(const QSizeF& size, const QRectF& visible)
+{
+    // Screen y grows downwards here: the centre sits 100 points above the line a third of the way
+    // down, as it sits 100 points above the line two thirds up where y grows upwards.
+    return QRectF(visible.center().x() - size.width() / 2, visible.top() + visible.height() / 3 - 100 - size.height() / 2,
+                  size.width(), size.height());
+}
+
+QString ReminderAuroraPopupController::scheduledText(Date dueAt, const QLocale& locale)
+{
+    return QStringLiteral("Scheduled ") + locale.toString(dueAt.toDateTime().toLocalTime().time(), QLocale::ShortFormat);
+}
+
+void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt, bool playSound, std::function<void()> onDone,
+                                                 std::function<void()> onSnooze, std::function<void()> onDismiss)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    if (!panel_) {
+        static const bool registered = (initReminderPopupResources(), true);
+        Q_UNUSED(registered);
+        panel_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
+            QUrl(QStringLiteral("qrc:/qml/reminders/ReminderDueAlertView.qml")), QStringLiteral("Reminder"), QSizeF(kWidth, kHeight), true});
+        connect(panel_.get(), &FloatingCardWindow::escapePressed, this, [this] { hide(); });
+        if (QQuickItem* card = panel_->card()) {
+            connect(card, SIGNAL(doneClicked()), this, SLOT(cardDoneClicked()));
+            connect(card, SIGNAL(snoozeClicked()), this, SLOT(cardSnoozeClicked()));
+            connect(card, SIGNAL(closeClicked()), this, SLOT(cardCloseClicked()));
+            connect(card, SIGNAL(stopSoundClicked()), this, SLOT(cardStopSoundClicked()));
+        }
+    }
+    ++presentation_;
+    onDone_ = std::move(onDone);
+    onSnooze_ = std::move(onSnooze);
+    onDismiss_ = std::move(onDismiss);
+    panel_->setTakesClicks(true);
+    if (QQuickItem* card = panel_->card()) {
+        card->setProperty("text", trimmed);
+        card->setProperty("scheduledText", scheduledText(dueAt, services_.locale));
+    }
+    const QRectF visible = services_.visibleFrame().value_or(kFallbackScreen);
+    panel_->setFrame(frameForPopup(QSizeF(kWidth, kHeight), visible), 0);
+    if (playSound && services_.playAlarmLoop)
+        services_.playAlarmLoop();
+    panel_->orderFront(true);
+    installDismissMonitors();
+    panel_->animateTo(panel_->frame(), 1, kFadeInSeconds, kReminderPopupFadeInCurve);
+}
+
+void ReminderAuroraPopupController::hide()
+{
+    if (!isVisible())
+        return;
+    stopSound();
+    removeDismissMonitors();
+    QPointer<ReminderAuroraPopupController> self(this);
+    const quint64 presentation = presentation_;
+    panel_->animateTo(panel_->frame(), 0, kFadeOutSeconds, CubicBezier::easeIn(), [self, presentation] {
+        if (self && self->panel_ && self->presentation_ == presentation)
+            self->panel_->orderOut();
+    });
+}
+
+bool ReminderAuroraPopupController::isVisible() const
+{
+    return panel_ && panel_->isVisible();
+}
+
+void ReminderAuroraPopupController::answer(const std::function<void()>& action)
+{
+    stopSound();
+    QPointer<ReminderAuroraPopupController> self(this);
+    const quint64 answered = presentation_;
+    // The action may hide this alert itself, or show the next one: that one stays.
+    if (std::function<void()> run = action)
+        run();
+    if (self && self->presentation_ == answered)
+        self->hide();
+}
+
+void ReminderAuroraPopupController::cardDoneClicked()
+{
+    answer(onDone_);
+}
+
+void ReminderAuroraPopupController::cardSnoozeClicked()
+{
+    answer(onSnooze_);
+}
+
+void ReminderAuroraPopupController::cardCloseClicked()
+{
+    answer(onDismiss_);
+}
+
+void ReminderAuroraPopupController::cardStopSoundClicked()
+{
+    stopSound();
+}
+
+void ReminderAuroraPopupController::stopSound()
+{
+    if (services_.stopAlarmLoop)
+        services_.stopAlarmLoop();
+}
+
+void ReminderAuroraPopupController::installDismissMonitors()
+{
+    removeDismissMonitors();
+    if (!services_.pointer)
+        return;
+    QPointer<ReminderAuroraPopupController> self(this);
+    services_.pointer->start([self](QPoint position) {
+        if (self && self->isVisible() && !self->panel_->frame().contains(position))
+            self->hide();
+    });
+}
+
+void ReminderAuroraPopupController::removeDismissMonitors()
+{
+    if (services_.pointer)
+        services_.pointer->stop();
+}
+
+}  // namespace ploxen

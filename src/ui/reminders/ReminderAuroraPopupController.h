@@ -1,0 +1,83 @@
+#pragma once
+
+// The one floating panel through which a due reminder reaches the user outside the main window:
+// 420 by 150 points, horizontally centred, its centre 100 points above the line a third of the way
+// down the main screen's available area, above ordinary windows on every desktop. It shows "Time
+// Is Up", when the reminder was scheduled, its text, "Stop Sound", "Snooze 10m", "Done" and a
+// close button, with the reminder's looping alarm when asked for. Each answer stops the alarm,
+// runs the caller's action, then fades the panel out; "Stop Sound" only silences it. Escape and a
+// press outside the panel hide it without an answer.
+//
+// On X11 there is no application-local key monitor: the panel takes the keyboard focus when it
+// shows, so Escape reaches it. A presentation made while an earlier one fades out, or by the
+// action of an answer, stays: a closing step belongs to the presentation it ends. Main thread only.
+
+#include "notes/reminders/ReminderAlertSurfaces.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class FloatingCardWindow;
+class GlobalPointerMonitor;
+
+class ReminderAuroraPopupController final : public QObject, public ReminderDueAlertPanel {
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 420;
+    static constexpr double kHeight = 150;
+    static constexpr double kFadeInSeconds = 0.22;
+    static constexpr double kFadeOutSeconds = 0.18;
+
+    struct Services {
+        // The reminder's looping alarm ("timerAlarm", owner reminderDue), started and stopped for
+        // that owner only.
+        std::function<void()> playAlarmLoop;
+        std::function<void()> stopAlarmLoop;
+        // Hears presses outside the panel; may be absent.
+        GlobalPointerMonitor* pointer = nullptr;
+        // The available area of the main screen; none without a screen.
+        std::function<std::optional<QRectF>()> visibleFrame;
+        QLocale locale = QLocale();
+    };
+
+    explicit ReminderAuroraPopupController(Services services, QObject* parent = nullptr);
+    ~ReminderAuroraPopupController() override;
+
+    void showDueAlert(const QString& text, Date dueAt, bool playSound, std::function<void()> onDone,
+                      std::function<void()> onSnooze, std::function<void()> onDismiss) override;
+    void hide() override;
+
+    bool isVisible() const;
+    FloatingCardWindow* window() const { return panel_.get(); }
+    // Where a popup of `size` rests on a screen whose available area is `visible`.
+    static QRectF frameForPopup(const QSizeF& size, const QRectF& visible);
+    // "Scheduled " and the due time of day in the locale's short style.
+    static QString scheduledText(Date dueAt, const QLocale& locale);
+
+public Q_SLOTS:
+    void cardDoneClicked();
+    void cardSnoozeClicked();
+    void cardCloseClicked();
+    void cardStopSoundClicked();
+
+private:
+    void answer(const std::function<void()>& action);
+    void installDismissMonitors();
+    void removeDismissMonitors();
+    void stopSound();
+
+    Services services_;
+    std::unique_ptr<FloatingCardWindow> panel_;
+    std::function<void()> onDone_, onSnooze_, onDismiss_;
+    // Counts presentations: a fade-out ends the panel only while no newer one has started.
+    quint64 presentation_ = 0;
+};
+
+}  // namespace ploxen

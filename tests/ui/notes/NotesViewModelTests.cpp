@@ -1,0 +1,263 @@
+// The notes page: the pipeline (filter, window, cache, columns), paging, the search debounce, the
+// deep link, the editor's callbacks and the confirmed delete.
+
+#include "ui/notes/NotesViewModel.h"
+
+#include "platform/Clipboard.h"
+#include "records/AppNotifications.h"
+#include "support/FakeSettingsServices.h"
+#include "support/QtPrinters.h"
+#include "ui/notes/NoteEditorModel.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+struct Board {
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    InMemoryClipboard clipboard;
+    std::optional<QUuid> pending;
+    NotesViewModel model{make()};
+
+    NotesViewModel::Services make()
+    {
+        NotesViewModel::Services s{store, t.h.time.scheduler(), t.h.notifications, &clipboard};
+        s.pendingDeepLink = [this] { return pending; };
+        s.clearPendingDeepLink = [this] { pending.reset(); };
+        s.frontmostApplicationId = [] { return std::optional<QString>(QStringLiteral("org.example.Editor")); };
+        s.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        s.zone = QTimeZone::utc();
+        s.openUrl = [this](const QUrl& url) { opened << url; };
+        return s;
+    }
+    // `count` notes straight into the store, the first one newest (as the store orders them).
+    void fill(int count, const std::function<NoteEntry(int)>& make = {})
+    {
+        QList<NoteEntry> notes;
+        for (int i = 0; i < count; ++i)
+            notes.append(make ? make(i) : NoteEntry{.createdAt = Date(800000000 - i), .text = QStringLiteral("Note %1").arg(i)});
+        store.notes = notes;
+        settle();
+    }
+    void settle() { QCoreApplication::processEvents(); }
+    void advance(double seconds)
+    {
+        t.h.time.advance(secondsToDuration(seconds));
+        settle();
+    }
+    static QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+    QList<QUrl> opened;
+    QStringList visibleTexts() const
+    {
+        QStringList out;
+        for (const QUuid& id : model.visibleNoteIds()) {
+            for (const NoteEntry& n : store.notes())
+                if (n.id == id)
+                    out << n.text;
+        }
+        return out;
+    }
+    NoteEditorModel* editor() const { return model.editorModel(); }
+};
+
+TEST(NotesBoard, PagingGrowsTheWindowBy18WhenACardNearItsEndAppears)
+{
+    Board b;
+    b.fill(100);
+    b.model.pageAppeared();
+    EXPECT_EQ(b.model.visibleCount(), 24);
+    EXPECT_EQ(b.model.pipelineRuns(), QStringList{"bootstrap"});
+
+    b.model.noteAppeared(Board::idText(b.model.visibleNoteIds()[17]));
+    EXPECT_FALSE(b.model.isLoadingMoreNotes());
+    b.model.noteAppeared(Board::idText(b.model.visibleNoteIds()[18]));
+    EXPECT_TRUE(b.model.isLoadingMoreNotes());
+    b.advance(0.04);
+    EXPECT_EQ(b.model.visibleCount(), 24);
+    b.advance(0.02);
+    EXPECT_EQ(b.model.visibleCount(), 42);
+    // The card that appeared is no longer near the end: loading stops.
+    b.advance(1);
+    EXPECT_EQ(b.model.visibleCount(), 42);
+
+    // A search while a step waits makes that step harmless.
+    b.model.noteAppeared(Board::idText(b.model.visibleNoteIds()[40]));
+    b.model.setSearchText(QStringLiteral("Note 1"));
+    b.advance(0.22);
+    EXPECT_EQ(b.model.pipelineRuns().last(), QStringLiteral("search"));
+    EXPECT_EQ(b.model.filteredCount(), 11);  // Note 1, 10..19
+    EXPECT_EQ(b.model.visibleCount(), 11);
+    EXPECT_FALSE(b.model.isLoadingMoreNotes());
+}
+
+TEST(NotesBoard, SearchIsDebouncedAndIgnoresCaseAndOuterSpace)
+{
+    Board b;
+    b.fill(3, [](int i) {
+        const char* texts[] = {"Buy OAT milk", "Call the bank", "oat cookies recipe"};
+        return NoteEntry{.text = QString::fromUtf8(texts[i]), .tasks = {NoteTaskItem{.text = QStringLiteral("oat task")}}};
+    });
+    b.model.pageAppeared();
+    b.model.setSearchText(QStringLiteral("o"));
+    b.advance(0.1);
+    b.model.setSearchText(QStringLiteral("oa"));
+    b.advance(0.1);
+    b.model.setSearchText(QStringLiteral("Oat"));
+    b.advance(0.21);
+    EXPECT_EQ(b.model.pipelineRuns(), QStringList{"bootstrap"});
+    b.advance(0.02);
+    EXPECT_EQ(b.model.pipelineRuns(), (QStringList{"bootstrap", "search"}));
+    EXPECT_EQ(b.visibleTexts(), (QStringList{"Buy OAT milk", "oat cookies recipe"}));
+    // Only outer space changed: nothing to recompute.
+    b.model.setSearchText(QStringLiteral("Oat "));
+    b.advance(0.3);
+    EXPECT_EQ(b.model.pipelineRuns().size(), 2);
+}
+
+TEST(NotesBoard, CategoryFilterColumnsAndTheDisplayCache)
+{
+    Board b;
+    b.fill(5, [](int i) {
+        NoteEntry n{.createdAt = Date(788918400 + i * 60), .text = QStringLiteral("n%1").arg(i)};
+        if (i == 1)
+            n.text = QStringLiteral("Buy milk\n\n### quick context\nfrom Safari");
+        if (i == 3)
+            n.customCategoryName = QStringLiteral("recipes");
+        if (i == 4)
+            n.section = NoteSection::work;
+        return n;
+    });
+    b.store.customNoteCategories = QStringList{QStringLiteral("Recipes")};
+    b.model.pageAppeared();
+    // Three empty columns take the first three cards in order; the fourth goes to the lowest.
+    ASSERT_EQ(b.model.masonryBuckets().size(), 3);
+    EXPECT_EQ(b.model.masonryBuckets()[0].first().cleanedText, QStringLiteral("n0"));
+    EXPECT_EQ(b.model.masonryBuckets()[1].first().cleanedText, QStringLiteral("Buy milk"));
+    EXPECT_EQ(b.model.masonryBuckets()[2].first().cleanedText, QStringLiteral("n2"));
+    EXPECT_EQ(b.model.masonryBuckets()[0].size(), 2);
+    EXPECT_EQ(b.model.masonryBuckets()[0].first().formattedDate, QStringLiteral("Jan 1, 12:00\u202FAM"));
+
+    b.model.setSelectedCategoryFilterText(QStringLiteral("RECIPES"));
+    EXPECT_EQ(b.visibleTexts(), QStringList{"n3"});
+    EXPECT_EQ(b.model.pipelineRuns().last(), QStringLiteral("category"));
+    b.model.setSelectedCategoryFilterText(QString());
+    EXPECT_EQ(b.model.visibleCount(), 5);
+
+    // Ticking a task keeps the cached text; a deleted note leaves the cache.
+    const QUuid second = b.store.notes()[1].id;
+    const QString cached = b.model.displayCache().value(second).cleanedText;
+    b.store.deleteNote(b.store.notes()[0].id);
+    b.settle();
+    EXPECT_EQ(b.model.pipelineRuns().last(), QStringLiteral("notes_change"));
+    EXPECT_EQ(b.model.displayCache().size(), 4);
+    EXPECT_EQ(b.model.displayCache().value(second).cleanedText, cached);
+    EXPECT_EQ(b.model.totalText(), QStringLiteral("4 total"));
+}
+
+TEST(NotesBoard, ADeepLinkOpensItsNoteInItsCategoryOnceStored)
+{
+    Board b;
+    b.fill(2);
+    b.model.pageAppeared();
+    NoteEntry later{.text = QStringLiteral("Arrives later"), .section = NoteSection::ideas};
+    b.pending = later.id;
+    b.model.consumePendingDeepLinkIfPossible();
+    EXPECT_EQ(b.editor(), nullptr);
+    b.store.notes.mutate([&](QList<NoteEntry>& list) { list.prepend(later); });
+    b.settle();
+    ASSERT_NE(b.editor(), nullptr);
+    EXPECT_EQ(b.editor()->text(), QStringLiteral("Arrives later"));
+    EXPECT_EQ(b.model.selectedCategoryFilter(), QStringLiteral("Ideas"));
+    EXPECT_FALSE(b.pending);
+}
+
+TEST(NotesBoard, ANewNoteIsStoredOnlyByCreateAndShowsTheSavedToastFor4Seconds)
+{
+    Board b;
+    b.model.pageAppeared();
+    b.model.newNote();
+    ASSERT_NE(b.editor(), nullptr);
+    EXPECT_TRUE(b.editor()->isCreatingNewNote());
+    EXPECT_EQ(b.editor()->note().sourceAppBundleId, QStringLiteral("org.example.Editor"));
+    b.model.closeEditor();
+    EXPECT_TRUE(b.store.notes().isEmpty());
+
+    b.model.newNote();
+    b.editor()->setText(QStringLiteral("Pack the tent"));
+    b.editor()->saveNote();
+    EXPECT_EQ(b.model.editorModel(), nullptr);
+    ASSERT_EQ(b.store.notes().size(), 1);
+    EXPECT_TRUE(b.model.showNoteSavedToast());
+    b.advance(3.9);
+    EXPECT_TRUE(b.model.showNoteSavedToast());
+    b.advance(0.2);
+    EXPECT_FALSE(b.model.showNoteSavedToast());
+}
+
+TEST(NotesBoard, DeletingACardAsksFirstAndCopyingTrims)
+{
+    Board b;
+    b.fill(2);
+    b.model.pageAppeared();
+    const QString first = Board::idText(b.store.notes()[0].id);
+    b.model.requestDelete(first);
+    EXPECT_EQ(b.model.pendingDeletion().value(QStringLiteral("preview")).toString(), QStringLiteral("Note 0"));
+    EXPECT_EQ(b.store.notes().size(), 2);
+    b.model.cancelDeletion();
+    EXPECT_EQ(b.store.notes().size(), 2);
+    b.model.requestDelete(first);
+    b.model.confirmDeletion();
+    EXPECT_EQ(b.store.notes().size(), 1);
+
+    b.store.notes.mutate([](QList<NoteEntry>& list) { list[0].text = QStringLiteral("  keep me \n"); });
+    b.model.copyNote(Board::idText(b.store.notes()[0].id));
+    EXPECT_EQ(b.clipboard.text(), QStringLiteral("keep me"));
+    EXPECT_EQ(b.model.copiedToast(), QStringLiteral("Copied"));
+    b.advance(1.6);
+    EXPECT_EQ(b.model.copiedToast(), QString());
+}
+
+TEST(NotesBoard, TagsOpenWebAddressesOnlyAndShowTheirReminderWithoutReopeningIt)
+{
+    const struct {
+        NoteEnrichmentTagType type;
+        std::optional<QString> url;
+        bool opens;
+    } tags[] = {{NoteEnrichmentTagType::link, QStringLiteral("https://example.org/a?b=1"), true},
+                {NoteEnrichmentTagType::shopping, QStringLiteral("http://shop.example"), true},
+                {NoteEnrichmentTagType::link, QStringLiteral("file:///etc/passwd"), false},
+                {NoteEnrichmentTagType::link, QStringLiteral("ploxen://auth/callback?code=1"), false},
+                {NoteEnrichmentTagType::link, QStringLiteral("javascript:alert(1)"), false},
+                {NoteEnrichmentTagType::link, QString(), false},
+                {NoteEnrichmentTagType::shopping, std::nullopt, false}};
+    for (const auto& t : tags) {
+        SCOPED_TRACE(t.url.value_or(QStringLiteral("(none)")).toStdString());
+        Board b;
+        const NoteEnrichmentTag tag{.type = t.type, .label = QStringLiteral("tag"), .url = t.url};
+        b.fill(1, [&](int) { return NoteEntry{.text = QStringLiteral("with a tag"), .tags = {tag}}; });
+        b.model.openTag(Board::idText(b.store.notes()[0].id), Board::idText(tag.id));
+        EXPECT_EQ(b.opened.size(), t.opens ? 1 : 0);
+    }
+
+    Board b;
+    const QUuid reminder = *b.store.addReminder(QStringLiteral("Past due"), Date::fromDateTime(b.t.h.time.clock().wallNow()).addingSeconds(-60));
+    const NoteEnrichmentTag tag{.type = NoteEnrichmentTagType::reminder, .label = QStringLiteral("Reminder"),
+                                .url = QStringLiteral("https://example.org"), .reminderId = reminder};
+    b.fill(1, [&](int) { return NoteEntry{.text = QStringLiteral("with a reminder"), .tags = {tag}}; });
+    b.store.setReminderDone(reminder, true);
+    QList<QVariantMap> shown;
+    const auto token = b.t.h.notifications.addObserver(QString(AppNotifications::showReminders), nullptr,
+                                                       [&](const Notification& n) { shown << n.userInfo; });
+    b.model.openTag(Board::idText(b.store.notes()[0].id), Board::idText(tag.id));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(AppNotifications::reminderId(shown[0]), reminder);
+    EXPECT_TRUE(b.opened.isEmpty());
+    EXPECT_TRUE(b.store.reminders().first().isDone);
+}
+
+}  // namespace
