@@ -2,6 +2,8 @@
 
 #include "records/HistoryEntry.h"
 #include "records/MeetingSession.h"
+#include "records/NoteEntry.h"
+#include "records/ReminderEntry.h"
 #include "settings/AccountDataScope.h"
 #include "settings/StoredCollectionCoding.h"
 #include "support/FakeSupabaseBackend.h"
@@ -141,6 +143,44 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
         meetings.append(meeting);
     }
 
+    const QStringList noteTexts{
+        QStringLiteral("Buy oat milk, eggs and a loaf of sourdough"),
+        QStringLiteral("Call Ana about the Lisbon offsite and book the flights before Friday. She wants the hotel near the river, "
+                       "walking distance to the venue, with breakfast included and a late check-out on Sunday if they can."),
+        QStringLiteral("会议记录：第二季度计划需要在周五之前完成，请提醒团队准备预算。"),
+        QStringLiteral("明日の買い物：牛乳、卵、パン"),
+        QStringLiteral("Ideas for the garden 🌱🌻 — raised beds, a rain barrel and tomatoes 🍅"),
+        QStringLiteral("Quarterly report draft\n\n### Quick Context\n- captured from Firefox"),
+        QStringLiteral("Sourdough: feed the starter, mix, fold every 30 minutes, shape, proof overnight, bake at 250 °C"),
+        QStringLiteral("Remember: the spare key is with Jonas")};
+    QList<NoteEntry> notes;
+    const QList<NoteSection> sections = allNoteSections();
+    for (int i = 0; i < home.notes; ++i) {
+        NoteEntry note{.createdAt = Date::fromDateTime(now.addSecs(-qint64(i) * 5400)),
+                       .text = noteTexts[i % noteTexts.size()],
+                       .section = sections[i % sections.size()]};
+        if (i % 9 == 4)
+            note.customCategoryName = QStringLiteral("Recipes");
+        if (i % 3 == 0)
+            note.tasks = {NoteTaskItem{.text = QStringLiteral("Check the list"), .isDone = i % 2 == 0},
+                          NoteTaskItem{.text = QStringLiteral("Send a message to Ana")}};
+        if (i % 4 == 1)
+            note.tags = {NoteEnrichmentTag{.type = NoteEnrichmentTagType::link, .label = QStringLiteral("example.org"),
+                                           .url = QStringLiteral("https://example.org")}};
+        notes.append(note);
+    }
+    // None is due yet: a reminder due at launch would put its alert over every page checked.
+    QList<ReminderEntry> reminders;
+    if (home.reminders) {
+        const Date at = Date::fromDateTime(now);
+        reminders = {ReminderEntry{.text = QStringLiteral("Send the quarterly report"), .dueAt = at.addingSeconds(25 * 60)},
+                     ReminderEntry{.text = QStringLiteral("Stretch and drink water 💧"), .dueAt = at.addingSeconds(50 * 60),
+                                   .recurrence = ReminderRecurrence::make(60)},
+                     ReminderEntry{.text = QStringLiteral("给妈妈打电话"), .dueAt = at.addingSeconds(2 * 86400)},
+                     ReminderEntry{.text = QStringLiteral("Water the plants"), .dueAt = at.addingSeconds(-3 * 3600), .isDone = true,
+                                   .completedAt = at.addingSeconds(-2 * 3600)}};
+    }
+
     const QString folder = QDir(desktop.environment().value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen"));
     const QString path = QDir(folder).filePath(QStringLiteral("defaults.") + AccountDataScope::suiteName(*user) + QStringLiteral(".json"));
     QJsonObject stored;
@@ -151,6 +191,10 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     }
     stored.insert(QStringLiteral("history"), typedData(StoredCollectionCoding::encodedList(history)));
     stored.insert(QStringLiteral("meetingSessions"), typedData(StoredCollectionCoding::encodedList(meetings)));
+    stored.insert(QStringLiteral("notes"), typedData(StoredCollectionCoding::encodedList(notes)));
+    stored.insert(QStringLiteral("reminders"), typedData(StoredCollectionCoding::encodedList(reminders)));
+    stored.insert(QStringLiteral("customNoteCategories"),
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("stringList")}, {QStringLiteral("value"), QJsonArray{QStringLiteral("Recipes")}}});
     stored.insert(QStringLiteral("totalWords"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("value"), double(words)}});
     QFile file(path);
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)

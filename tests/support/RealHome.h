@@ -5,7 +5,8 @@
 // private Secret Service), 300 dictations over two months in English, German, Chinese, Japanese
 // and with emoji (notes, "Notiz:" notes, translations, failed ones with and without their
 // recording, cleaned-up ones with their processing record), and saved meetings with summaries and
-// key points. Run before the launch the test checks: the first time in a test process it launches
+// key points; notes in every category (long, Chinese, Japanese, emoji, with tasks and tags, one with
+// a quick-context block) and active, repeating and completed reminders. Run before the launch the test checks: the first time in a test process it launches
 // once to sign in and stops; later times start from a copy of the home that launch left. Then it
 // writes the account's data.
 
@@ -20,6 +21,8 @@ struct RealHome {
     QString email = QStringLiteral("ada@example.com");
     int dictations = 300;
     int meetings = 3;
+    int notes = 40;
+    bool reminders = true;
     // Local AI set aside during the first-run setup, so the home page offers to set it up later.
     bool localAIDeferred = false;
 };

@@ -320,6 +320,7 @@ void NotesViewModel::recomputeNotesPipeline(const QString& reason, bool forceVis
             .text(QStringLiteral("first_render_ms=") + QString::number(milliseconds(*firstRenderStart_, finished), 'f', 1));
         firstRenderStart_.reset();
     }
+    Q_EMIT columnsChanged();
     Q_EMIT boardChanged();
 }
 

@@ -62,7 +62,7 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(QString selectedCategoryFilter READ selectedCategoryFilterText WRITE setSelectedCategoryFilterText NOTIFY chipsChanged)
     // Three columns of cards: {id, text, date, categoryName, categoryIcon, tasks: [{id, text,
     // isDone}], moreTasks, tags: [{label, type}]}.
-    Q_PROPERTY(QVariantList columns READ columns NOTIFY boardChanged)
+    Q_PROPERTY(QVariantList columns READ columns NOTIFY columnsChanged)
     Q_PROPERTY(int visibleCount READ visibleCount NOTIFY boardChanged)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY boardChanged)
     Q_PROPERTY(bool isLoadingMoreNotes READ isLoadingMoreNotes NOTIFY boardChanged)
@@ -166,6 +166,8 @@ Q_SIGNALS:
     void searchChanged();
     void chipsChanged();
     void boardChanged();
+    // Only a pipeline run changes the cards (never a card coming into view while the grid builds).
+    void columnsChanged();
     void editorChanged();
     void toastsChanged();
     void deletionChanged();

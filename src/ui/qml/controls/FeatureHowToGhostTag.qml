@@ -47,6 +47,8 @@ AbstractButton {
         y: tag.height + 6
         width: 300
         padding: 16
+        // Takes the keys while open, so Escape closes it.
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Rectangle {
             radius: 10

@@ -8,13 +8,14 @@ import "../reminders"
 // (dictation lands here while it has the focus) with its character count, the tasks, then the
 // connector buttons, Cancel, delete and Create or Save. It keeps its dark look in either
 // appearance. `model` is a NoteEditorModel.
-Item {
+FocusScope {
     id: sheet
     required property var model
     objectName: "noteEditorSheet"
 
-    // The dark look, whatever the application's appearance.
-    readonly property color cardFill: Qt.rgba(0x12 / 255, 0x12 / 255, 0x12 / 255, 0.94)
+    // The dark look, whatever the application's appearance; opaque, as the page beneath is not
+    // drawn while the card shows.
+    readonly property color cardFill: "#121212"
     function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
 
     implicitWidth: 700

@@ -6,7 +6,7 @@ import "../reminders"
 
 // One note on the board: its category, date and text (at most 12 lines), up to four tasks that
 // tick in place, its tags, and on hover copy, edit and delete. A double click (or Return) opens
-// the editor; the right button opens the menu with the same actions and "Move to". It tells the
+// the editor; the right button asks the page for the menu with the same actions and "Move to". It tells the
 // page when it comes near the visible part of the board, for paging.
 Rectangle {
     id: card
@@ -15,6 +15,8 @@ Rectangle {
     // Whether the card lies within one screen of the board's visible part.
     property bool nearView: false
     readonly property bool hovered: hover.hovered || activeFocus
+    // The right button: the page shows its one menu for this card.
+    signal menuRequested()
 
     objectName: "noteCard"
     implicitHeight: body.implicitHeight + 36
@@ -39,7 +41,7 @@ Rectangle {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
+        onTapped: card.menuRequested()
     }
 
     Column {
@@ -55,16 +57,24 @@ Rectangle {
             Rectangle {
                 id: categoryPill
                 objectName: "noteCategory"
-                width: categoryRow.implicitWidth + 16
+                // Leaves room for the date or the actions beside it.
+                width: Math.min(categorySymbol.width + 5 + categoryName.implicitWidth + 16,
+                                parent.width - (actions.visible ? actions.width : dateText.implicitWidth) - 10)
                 height: categoryRow.implicitHeight + 8
                 radius: height / 2
                 color: Qt.rgba(1, 1, 1, 0.05)
+                clip: true
                 Row {
                     id: categoryRow
-                    anchors.centerIn: parent
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 5
-                    Symbol { name: card.note.categoryIcon; pointSize: 10; color: Theme.neutral400; anchors.verticalCenter: parent.verticalCenter }
+                    Symbol { id: categorySymbol; name: card.note.categoryIcon; pointSize: 10; color: Theme.neutral400; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        id: categoryName
+                        objectName: "noteCategoryName"
+                        width: Math.min(implicitWidth, categoryPill.width - 16 - categorySymbol.width - 5)
+                        elide: Text.ElideRight
                         text: card.note.categoryName
                         textFormat: Text.PlainText
                         font.pixelSize: 11
@@ -75,6 +85,7 @@ Rectangle {
                 }
             }
             Text {
+                id: dateText
                 objectName: "noteDate"
                 visible: !actions.visible
                 anchors.right: parent.right
@@ -227,28 +238,5 @@ Rectangle {
                 }
             }
         }
-    }
-
-    Menu {
-        id: menu
-        objectName: "noteMenu"
-        MenuItem { text: "Edit"; onTriggered: card.page.openNote(card.note.id) }
-        MenuItem { text: "Copy"; onTriggered: card.page.copyNote(card.note.id) }
-        Menu {
-            title: "Move to"
-            Repeater {
-                model: card.page.chips
-                delegate: MenuItem {
-                    required property var modelData
-                    visible: modelData.categoryName.length > 0
-                    height: visible ? implicitHeight : 0
-                    text: modelData.title
-                    enabled: modelData.categoryName !== card.note.categoryName
-                    onTriggered: card.page.moveNote(card.note.id, modelData.categoryName)
-                }
-            }
-        }
-        MenuSeparator {}
-        MenuItem { text: "Delete"; onTriggered: card.page.requestDelete(card.note.id) }
     }
 }

@@ -28,13 +28,12 @@ Item {
 
     Popup {
         id: list
-        objectName: "noteCategoryList"
-        y: trigger.height + 8
+                y: trigger.height + 8
         width: 260
         padding: 6
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { radius: 14; color: "#1D1D1D"; border.width: 1; border.color: dropdown.white(0.1) }
+        background: Rectangle { objectName: "noteCategoryList"; radius: 14; color: "#1D1D1D"; border.width: 1; border.color: dropdown.white(0.1) }
         contentItem: Column {
             spacing: 2
             ListView {

@@ -17,8 +17,13 @@ Rectangle {
     Component.onCompleted: root.page.pageAppeared()
     Component.onDestruction: root.page.pageDisappeared()
 
+    // The page beneath the editor card is not drawn: Tab stays in the card, and no text shows
+    // through its dimmed backdrop.
+    readonly property bool editorOpen: root.page.editor !== null
+
     Column {
         id: top
+        visible: !root.editorOpen
         x: 32
         y: 24
         width: root.width - 64
@@ -158,8 +163,7 @@ Rectangle {
 
     Popup {
         id: quickAdd
-        objectName: "categoryQuickAdd"
-        x: Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
+                x: Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
         y: top.y + top.height + 6
         width: 260
         padding: 14
@@ -167,7 +171,7 @@ Rectangle {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.page.showCategoryQuickAddPopover = false
-        background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
+        background: Rectangle { objectName: "categoryQuickAdd"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
         contentItem: Column {
             spacing: 10
             Text { text: "New Category"; font.pixelSize: 13; font.bold: true; color: Theme.ploxenText }
@@ -197,6 +201,7 @@ Rectangle {
     Flickable {
         id: board
         objectName: "notesBoard"
+        visible: !root.editorOpen
         anchors.fill: parent
         anchors.topMargin: top.y + top.height + 16
         contentHeight: boardColumn.implicitHeight + 32
@@ -232,6 +237,10 @@ Rectangle {
                                 page: root.page
                                 note: modelData
                                 nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
+                                onMenuRequested: {
+                                    cardMenu.note = modelData
+                                    cardMenu.popup()
+                                }
                                 onActiveFocusChanged: if (activeFocus) {
                                     if (y < board.contentY)
                                         board.contentY = y
@@ -261,6 +270,30 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The menu of the card clicked with the right button; one for all cards.
+    Menu {
+        id: cardMenu
+        property var note: ({})
+        MenuItem { text: "Edit"; onTriggered: root.page.openNote(cardMenu.note.id) }
+        MenuItem { text: "Copy"; onTriggered: root.page.copyNote(cardMenu.note.id) }
+        Menu {
+            title: "Move to"
+            Repeater {
+                model: root.page.chips
+                delegate: MenuItem {
+                    required property var modelData
+                    visible: modelData.categoryName.length > 0
+                    height: visible ? implicitHeight : 0
+                    text: modelData.title
+                    enabled: modelData.categoryName !== cardMenu.note.categoryName
+                    onTriggered: root.page.moveNote(cardMenu.note.id, modelData.categoryName)
+                }
+            }
+        }
+        MenuSeparator {}
+        MenuItem { text: "Delete"; onTriggered: root.page.requestDelete(cardMenu.note.id) }
     }
 
     // The saved toast, bottom centre.
@@ -341,8 +374,7 @@ Rectangle {
     // The delete question of a card.
     Popup {
         id: deleteQuestion
-        objectName: "noteDeleteConfirmation"
-        readonly property var pending: root.page.pendingDeletion
+                readonly property var pending: root.page.pendingDeletion
         visible: pending.id !== undefined
         anchors.centerIn: parent
         width: 360
@@ -352,7 +384,7 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         onClosed: if (pending.id !== undefined) root.page.cancelDeletion()
         onOpened: keepButton.forceActiveFocus()
-        background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+        background: Rectangle { objectName: "noteDeleteConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
             Text { text: "Delete this note?"; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }

@@ -69,8 +69,7 @@ Rectangle {
 
             Popup {
                 id: createPopover
-                objectName: "createReminderPopover"
-                y: createButton.height + 8
+                                y: createButton.height + 8
                 x: createButton.width - width
                 width: 320
                 padding: 20
@@ -78,7 +77,7 @@ Rectangle {
                 visible: root.page.isCreatePopoverShown
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                 onClosed: root.page.isCreatePopoverShown = false
-                background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
+                background: Rectangle { objectName: "createReminderPopover"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
                 contentItem: CreateReminderForm {
                     id: form
                     page: root.page
@@ -169,8 +168,7 @@ Rectangle {
     // A removal that cannot be taken back waits for the user's answer here.
     Popup {
         id: confirm
-        objectName: "reminderConfirmation"
-        readonly property var question: root.page.confirmation
+                readonly property var question: root.page.confirmation
         visible: question.kind !== undefined
         anchors.centerIn: parent
         width: 360
@@ -180,7 +178,7 @@ Rectangle {
         closePolicy: Popup.CloseOnEscape
         onClosed: if (visible === false && question.kind !== undefined) root.page.cancelPending()
         onOpened: cancelAnswer.forceActiveFocus()
-        background: Rectangle { radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+        background: Rectangle { objectName: "reminderConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
             Text {

@@ -1,0 +1,100 @@
+// The notes board with its editor card and the reminders page, as a user reaches them on a home
+// with notes (long, Chinese, Japanese, emoji, tasks, tags, a custom category) and reminders
+// (one-off, repeating, completed), checked for how they look and how the keyboard moves through
+// them (see support/PageCheck.h), on both screen sizes, light and dark.
+
+#include "support/PageCheck.h"
+#include "support/RealHome.h"
+
+#include "support/PloxenOnDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+
+namespace {
+
+const QStringList kNoteElisions{QStringLiteral("noteText"), QStringLiteral("noteDeletePreview"), QStringLiteral("noteCategoryName")};
+
+const QList<test::PageSpec> kNotesPages{
+    {.name = QStringLiteral("notes"), .reach = {test::click(QStringLiteral("Notes"))},
+     .mustShow = {QStringLiteral("notesTitle"), QStringLiteral("notesTotal"), QStringLiteral("notesSearch"), QStringLiteral("noteCard"),
+                  QStringLiteral("noteTask"), QStringLiteral("noteTag"), QStringLiteral("chip:Recipes")},
+     .mayElide = kNoteElisions,
+     .tabOrder = {QStringLiteral("How to"), QStringLiteral("Search notes"), QStringLiteral("Add note or todo manually"), QStringLiteral("All"),
+                  QStringLiteral("Inbox")},
+     .checkTab = false},
+    {.name = QStringLiteral("notes-how-to"), .reach = {test::click(QStringLiteral("notesHowTo"))}, .mustShow = {QStringLiteral("howToPopover")},
+     .mayElide = kNoteElisions, .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("notes-search"), .reach = {test::click(QStringLiteral("Search notes")), test::typeText(QStringLiteral("sourdough"))},
+     .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false},
+    {.name = QStringLiteral("notes-category"),
+     .reach = {test::key(QStringLiteral("ctrl+a")), test::key(QStringLiteral("BackSpace")), test::click(QStringLiteral("chip:Recipes"))},
+     .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false},
+    {.name = QStringLiteral("notes-add-category"), .reach = {test::click(QStringLiteral("addCategory"))},
+     .mustShow = {QStringLiteral("categoryQuickAdd"), QStringLiteral("quickAddField")}, .mayElide = kNoteElisions,
+     .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("notes-new"), .reach = {test::click(QStringLiteral("Add note or todo manually"))},
+     .mustShow = {QStringLiteral("noteEditorSheet"), QStringLiteral("New Note"), QStringLiteral("noteEditorText"), QStringLiteral("noteCharCount")},
+     .mayElide = kNoteElisions,
+     .tabOrder = {QStringLiteral("Close"), QStringLiteral("noteCategoryTrigger"), QStringLiteral("Note text"), QStringLiteral("New task"),
+                  QStringLiteral("Cancel"), QStringLiteral("Create")},
+     .closesOnEscape = true},
+    {.name = QStringLiteral("notes-edit"), .reach = {test::click(QStringLiteral("noteText")), test::click(QStringLiteral("noteEdit"))},
+     .mustShow = {QStringLiteral("Edit Note"), QStringLiteral("noteEditorDelete"), QStringLiteral("connector_Notion")}, .mayElide = kNoteElisions,
+     .checkTab = false},
+    {.name = QStringLiteral("notes-editor-category"), .reach = {test::click(QStringLiteral("noteCategoryTrigger"))},
+     .mustShow = {QStringLiteral("noteCategoryList"), QStringLiteral("newCategoryField")}, .mayElide = kNoteElisions, .closesOnEscape = true,
+     .checkTab = false},
+    {.name = QStringLiteral("notes-editor-delete"), .reach = {test::click(QStringLiteral("noteEditorDelete"))},
+     .mustShow = {QStringLiteral("noteDeleteQuestion"), QStringLiteral("noteDeleteConfirm")}, .mayElide = kNoteElisions, .closesOnEscape = true,
+     .checkTab = false},
+    {.name = QStringLiteral("notes-card-delete"),
+     .reach = {test::key(QStringLiteral("Escape")), test::click(QStringLiteral("noteText")), test::click(QStringLiteral("noteDelete"))},
+     .mustShow = {QStringLiteral("noteDeleteConfirmation"), QStringLiteral("noteDeleteRemove")}, .mayElide = kNoteElisions,
+     .closesOnEscape = true, .checkTab = false},
+};
+
+const QList<test::PageSpec> kRemindersPages{
+    {.name = QStringLiteral("reminders"), .reach = {test::click(QStringLiteral("Reminders"))},
+     .mustShow = {QStringLiteral("remindersTitle"), QStringLiteral("activeCount"), QStringLiteral("reminderRow"), QStringLiteral("reminderDueLine"),
+                  QStringLiteral("completedSection")},
+     .tabOrder = {QStringLiteral("How to"), QStringLiteral("Create Reminder"), QStringLiteral("Mark done"), QStringLiteral("Snooze 10m"),
+                  QStringLiteral("Done"), QStringLiteral("Delete reminder"), QStringLiteral("Completed (1)")}},
+    {.name = QStringLiteral("reminders-create"), .reach = {test::click(QStringLiteral("Create Reminder"))},
+     .mustShow = {QStringLiteral("createReminderPopover"), QStringLiteral("reminderTextField"), QStringLiteral("delay5")},
+     .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("reminders-create-custom"),
+     .reach = {test::click(QStringLiteral("Create Reminder")), test::typeText(QStringLiteral("Stand up")), test::click(QStringLiteral("repeat_custom"))},
+     .mustShow = {QStringLiteral("customRepeatRow"), QStringLiteral("unit_hours")}, .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("reminders-completed"), .reach = {test::click(QStringLiteral("completedHeader"))},
+     .mustShow = {QStringLiteral("completedRow"), QStringLiteral("clearCompleted")}, .checkTab = false},
+    {.name = QStringLiteral("reminders-clear-question"), .reach = {test::click(QStringLiteral("clearCompleted"))},
+     .mustShow = {QStringLiteral("reminderConfirmation"), QStringLiteral("confirmationConfirm")}, .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("reminders-stop-recurring"), .reach = {test::click(QStringLiteral("Stop recurring reminder"))},
+     .mustShow = {QStringLiteral("reminderConfirmation"), QStringLiteral("Stop recurring reminder?")}, .closesOnEscape = true, .checkTab = false},
+};
+
+class NotesPages : public ::testing::TestWithParam<test::PageLook> {};
+class RemindersPages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(NotesPages, LookRightAndWalkWithTheKeyboard)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.dictations = 20, .meetings = 0}); };
+    const QStringList faults = check.run(kNotesPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(RemindersPages, LookRightAndWalkWithTheKeyboard)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.dictations = 20, .meetings = 0}); };
+    const QStringList faults = check.run(kRemindersPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, NotesPages, ::testing::ValuesIn(test::pageLooks()), test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+INSTANTIATE_TEST_SUITE_P(Looks, RemindersPages, ::testing::ValuesIn(test::pageLooks()), test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace
