@@ -6,6 +6,7 @@
 #include "records/PloxenTextInjectionMode.h"
 #include "settings/NoteClassification.h"
 #include "settings/SettingsStore.h"
+#include "text/TextTools.h"
 
 #include <QPointer>
 #include <QTextBoundaryFinder>
@@ -102,7 +103,7 @@ QString NoteEditorModel::replacingTrailingPreview(const QString& text, const QSt
 
 qsizetype NoteEditorModel::characterCount(const QString& text)
 {
-    return graphemeBoundaries(text).size() - 1;
+    return TextTools::graphemeCount(text);
 }
 
 // --- Shown state ---------------------------------------------------------------------------------

@@ -1,28 +1,14 @@
 #include "ui/notes/NotesCollectionPresentationPolicy.h"
 
+#include "text/TextTools.h"
+
 #include <QCollator>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
 
 namespace ploxen::NotesCollectionPresentationPolicy {
-
-namespace {
-
-qsizetype graphemeCount(const QString& text)
-{
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-}  // namespace
 
 int initialVisibleCount(int total)
 {
@@ -53,7 +39,7 @@ double estimatedCardHeight(const QString& text, int taskCount, bool showsTags)
 {
     qint64 lines = 0;
     for (const QString& piece : text.split(QLatin1Char('\n'))) {
-        const qint64 n = std::max<qint64>(graphemeCount(piece), 1);
+        const qint64 n = std::max<qint64>(TextTools::graphemeCount(piece), 1);
         lines += std::max<qint64>((n + 43) / 44, 1);
     }
     lines = std::clamp<qint64>(lines, 1, maximumBodyLines);

@@ -2,15 +2,13 @@
 
 #include "platform/Clock.h"
 #include "settings/SettingsStore.h"
+#include "ui/theme/RelativeTimeText.h"
 #include "ui/window/PloxenViewType.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
-#include <unicode/reldatefmt.h>
-
 #include <algorithm>
-#include <cmath>
 
 namespace ploxen {
 
@@ -80,33 +78,7 @@ QList<ReminderEntry> RemindersViewModel::completed(const QList<ReminderEntry>& r
 
 QString RemindersViewModel::relativeText(Date when, Date now, const QLocale& locale)
 {
-    const double seconds = when.secondsSince(now);
-    const double magnitude = std::abs(seconds);
-    struct Step {
-        double size;
-        URelativeDateTimeUnit unit;
-    };
-    const Step steps[] = {{365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH}, {7.0 * 86400, UDAT_REL_UNIT_WEEK},
-                          {86400, UDAT_REL_UNIT_DAY},          {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE}};
-    double amount = std::floor(magnitude);
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    for (const Step& step : steps) {
-        if (magnitude >= step.size) {
-            amount = std::floor(magnitude / step.size);
-            unit = step.unit;
-            break;
-        }
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
-    icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString out;
-    formatter.format(seconds < 0 ? -amount : amount, unit, out, status);
-    if (U_FAILURE(status))
-        return {};
-    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+    return relativeTimeText(when.secondsSince(now), locale, RelativeTimeStyle::named);
 }
 
 std::optional<ReminderRecurrence> RemindersViewModel::recurrenceFor(RecurrenceDraft draft, int customValue, CustomRecurrenceUnit unit)

@@ -3,10 +3,8 @@
 #include "platform/GlobalPointerMonitor.h"
 #include "ui/timers/FloatingCardWindow.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
-#include <QScreen>
 
 namespace ploxen {
 
@@ -21,14 +19,7 @@ CountdownAuroraPopupController::CountdownAuroraPopupController(Services services
     , services_(std::move(services))
 {
     if (!services_.visibleFrame) {
-        services_.visibleFrame = []() -> std::optional<QRectF> {
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                return QRectF(screen->availableGeometry());
-            const QList<QScreen*> screens = QGuiApplication::screens();
-            if (!screens.isEmpty())
-                return QRectF(screens.first()->availableGeometry());
-            return std::nullopt;
-        };
+        services_.visibleFrame = &FloatingCardWindow::mainScreenAvailableArea;
     }
 }
 

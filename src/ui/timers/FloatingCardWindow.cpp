@@ -6,11 +6,13 @@
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/WindowShapeClip.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 // The resources live in a static library: without a reference from code the linker drops them.
 static void initTimerPanelResources()
@@ -25,6 +27,16 @@ namespace {
 constexpr double kFloatingCardFrameSeconds = 1.0 / 60.0;
 
 }  // namespace
+
+std::optional<QRectF> FloatingCardWindow::mainScreenAvailableArea()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return QRectF(screen->availableGeometry());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!screens.isEmpty())
+        return QRectF(screens.first()->availableGeometry());
+    return std::nullopt;
+}
 
 FloatingCardWindow::FloatingCardWindow(Options options, QObject* parent)
     : QObject(parent)

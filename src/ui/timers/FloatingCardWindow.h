@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -42,6 +43,9 @@ public:
     };
 
     explicit FloatingCardWindow(Options options, QObject* parent = nullptr);
+
+    // The available area of the main screen, else of the first screen; none without a screen.
+    static std::optional<QRectF> mainScreenAvailableArea();
     ~FloatingCardWindow() override;
 
     // The card's root item; null when its QML could not be built (logged, and kept in buildError).
