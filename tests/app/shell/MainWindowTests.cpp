@@ -116,10 +116,12 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     MainWindowController* controller = coordinator.mainWindowController();
     ASSERT_NE(controller, nullptr);
     QQuickItem* root = window->contentItem();
-    // History and the dictionary have pages here; no account, no feedback, no settings.
+    // History, the dictionary and notes have pages here, meetings none yet; no account, no
+    // feedback, no settings.
     ASSERT_TRUE(test::waitUntil([&] { return windowItemNamed(root, QStringLiteral("nav_dictionary")) != nullptr; }));
     EXPECT_NE(windowItemNamed(root, QStringLiteral("nav_history")), nullptr);
-    EXPECT_EQ(windowItemNamed(root, QStringLiteral("nav_notes")), nullptr);
+    EXPECT_NE(windowItemNamed(root, QStringLiteral("nav_notes")), nullptr);
+    EXPECT_EQ(windowItemNamed(root, QStringLiteral("nav_meetings")), nullptr);
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerAccount"))->isVisible());
     EXPECT_FALSE(windowItemNamed(root, QStringLiteral("footerSettings"))->isVisible());
 
