@@ -447,12 +447,13 @@ struct OpenGate {
 class FileUserDefaults final : public DefaultsMap, public std::enable_shared_from_this<FileUserDefaults> {
 public:
     FileUserDefaults(QString suiteName, QString folder, SerialQueue* saveQueue, std::shared_ptr<OpenGate> gate,
-                     FileDefaultsDomain::FileWriter writeFile)
+                     FileDefaultsDomain::FileWriter writeFile, QStringList rescueFolders)
         : DefaultsMap(std::move(suiteName))
         , folder_(std::move(folder))
         , path_(folder_ + QLatin1Char('/') + fileNameFor(this->suiteName()))
         , gate_(std::move(gate))
         , writeFile_(std::move(writeFile))
+        , rescueFolders_(std::move(rescueFolders))
         , saveQueue_(saveQueue)
     {
         load();
@@ -461,8 +462,39 @@ public:
     ~FileUserDefaults() override
     {
         detachSaveQueue();
-        synchronize();
+        finalSave();
         gate_->leave();
+    }
+
+    // The last save, when the domain lets go (at quit): values its own file refused are written
+    // to a rescue file instead of being dropped, and the loss is logged when even that fails.
+    void finalSave()
+    {
+        if (synchronize())
+            return;
+        std::lock_guard lock(fileMutex_);
+        auto [values, changes] = snapshot();
+        if (changes == savedChanges_ || changes == rescuedChanges_)
+            return;
+        const std::optional<QByteArray> bytes = encodeDefaults(values);
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        for (const QString& folder : rescueFolders_) {
+            const QString rescue = folder + QLatin1Char('/') + fileNameFor(suiteName()) + QStringLiteral(".unsaved-") + stamp;
+            if (!bytes || !AppPaths::writeFileAtomically(rescue, *bytes))
+                continue;
+            rescuedChanges_ = changes;
+            LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
+                .text(QStringLiteral("Could not write defaults before closing; every value was written to a rescue file instead"))
+                .kv(QStringLiteral("file"), path_)
+                .kv(QStringLiteral("keptAs"), rescue)
+                .kv(QStringLiteral("error"), lastProblem_);
+            return;
+        }
+        LogLine("[UserDefaults]", QStringLiteral("❌"), LogLevel::Error)
+            .text(QStringLiteral("Could not write defaults before closing, nor a rescue file; the changes since the last save are lost"))
+            .kv(QStringLiteral("file"), path_)
+            .kv(QStringLiteral("keys"), QStringList(values.keys()).join(QLatin1Char(',')))
+            .kv(QStringLiteral("error"), lastProblem_);
     }
 
     bool synchronize() override
@@ -753,9 +785,11 @@ private:
     const QString path_;
     const std::shared_ptr<OpenGate> gate_;
     const FileDefaultsDomain::FileWriter writeFile_;
+    const QStringList rescueFolders_;
 
     std::mutex fileMutex_;  // one load or write at a time; guards what follows
     quint64 savedChanges_ = 0;
+    quint64 rescuedChanges_ = 0;  // the changes last written to a rescue file
     bool loaded_ = false;  // the file was read, found absent or set aside
     std::optional<FileIdentity> lastLook_;
     int failedWrites_ = 0;
@@ -780,6 +814,7 @@ struct FileDefaultsDomain::Impl {
     std::unique_ptr<ThreadSerialQueue> ownQueue;  // declared first: destroyed after the objects let go
     SerialQueue* saveQueue = nullptr;
     FileWriter writeFile;
+    QStringList rescueFolders;
 
     std::mutex mutex;
     struct Entry {
@@ -795,7 +830,7 @@ struct FileDefaultsDomain::Impl {
         if (auto existing = entry.object.lock())
             return existing;
         entry.gate->enter();
-        auto object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile);
+        auto object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile, rescueFolders);
         entry.object = object;
         return object;
     }
@@ -808,6 +843,7 @@ FileDefaultsDomain::FileDefaultsDomain(QString folder)
     impl_->saveQueue = impl_->ownQueue.get();
     impl_->writeFile = liveFileWriter();
     impl_->folder = folder.isEmpty() ? AppPaths::config() : QDir::cleanPath(folder);
+    impl_->rescueFolders = defaultRescueFolders();
     AppPaths::ensurePrivateFolder(impl_->folder);
 }
 
@@ -817,7 +853,20 @@ FileDefaultsDomain::FileDefaultsDomain(QString folder, SerialQueue& saveQueue, F
     impl_->saveQueue = &saveQueue;
     impl_->writeFile = writeFile ? std::move(writeFile) : liveFileWriter();
     impl_->folder = folder.isEmpty() ? AppPaths::config() : QDir::cleanPath(folder);
+    impl_->rescueFolders = defaultRescueFolders();
     AppPaths::ensurePrivateFolder(impl_->folder);
+}
+
+void FileDefaultsDomain::setRescueFolders(QStringList folders)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->rescueFolders = std::move(folders);
+}
+
+QStringList FileDefaultsDomain::defaultRescueFolders()
+{
+    const QString name = QStringLiteral("/Unsaved settings");
+    return {AppPaths::applicationSupport() + name, AppPaths::runtime() + name};
 }
 
 FileDefaultsDomain::~FileDefaultsDomain()
@@ -828,7 +877,7 @@ FileDefaultsDomain::~FileDefaultsDomain()
     for (auto& [name, entry] : impl_->entries) {
         if (auto object = entry.object.lock()) {
             object->detachSaveQueue();
-            object->synchronize();
+            object->finalSave();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <atomic>
 #include <mutex>
 
 namespace ploxen {
@@ -142,9 +143,16 @@ namespace {
 
 class InMemoryUserDefaults final : public DefaultsMap {
 public:
-    using DefaultsMap::DefaultsMap;
-    bool synchronize() override { return true; }
+    InMemoryUserDefaults(QString suiteName, std::shared_ptr<std::atomic<bool>> refusesWrites)
+        : DefaultsMap(std::move(suiteName))
+        , refusesWrites_(std::move(refusesWrites))
+    {
+    }
+    bool synchronize() override { return !refusesWrites_->load(); }
     void removeAll() { clearValues(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> refusesWrites_;
 };
 
 }  // namespace
@@ -160,7 +168,8 @@ void logRefusedSuiteName(const QString& name)
 // the way they survive in a file.
 struct InMemoryDefaultsDomain::Impl {
     std::mutex mutex;
-    std::shared_ptr<InMemoryUserDefaults> standard = std::make_shared<InMemoryUserDefaults>(QString());
+    std::shared_ptr<std::atomic<bool>> refusesWrites = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<InMemoryUserDefaults> standard = std::make_shared<InMemoryUserDefaults>(QString(), refusesWrites);
     std::map<QString, std::shared_ptr<InMemoryUserDefaults>> suites;
 };
 
@@ -185,8 +194,13 @@ std::shared_ptr<UserDefaults> InMemoryDefaultsDomain::suite(const QString& name)
     std::lock_guard lock(impl_->mutex);
     auto& suite = impl_->suites[name];
     if (!suite)
-        suite = std::make_shared<InMemoryUserDefaults>(name);
+        suite = std::make_shared<InMemoryUserDefaults>(name, impl_->refusesWrites);
     return suite;
+}
+
+void InMemoryDefaultsDomain::setRefusesWrites(bool refuses)
+{
+    impl_->refusesWrites->store(refuses);
 }
 
 bool InMemoryDefaultsDomain::removeSuite(const QString& name)

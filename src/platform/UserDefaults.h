@@ -79,7 +79,9 @@ public:
 // written atomically: "defaults.json" for the standard domain, "defaults.<suite>.json" for a suite.
 // Changes are written on a save queue shortly after they are made, on `synchronize`, when the
 // domain's object is released and when this object is destroyed. A save that fails leaves the file
-// as it was and is tried again on the queue (after 2 s, then less often, at most every 2 minutes).
+// as it was and is tried again on the queue (after 2 s, then less often, at most every 2 minutes);
+// the last save, when the domain lets go of a file, writes what its file refuses to a rescue file
+// (`setRescueFolders`) rather than dropping it.
 // A file that cannot be read (bad content, or no regular file: a FIFO, socket, device or folder,
 // which is never opened) is renamed aside ("<file>.corrupt-<UTC time>") before anything is
 // written in its place; a file is never set aside because a write failed. In a file that reads as
@@ -109,6 +111,13 @@ public:
     // AppPaths::writeFileAtomically, owner-only.
     static FileWriter liveFileWriter();
 
+    // Where a domain's values go when its own file refuses the last save (when the domain lets go
+    // of it, at quit): "<folder>/<file>.unsaved-<UTC time>" in the first folder that takes it, in
+    // the file's own format. Domains opened later use them.
+    void setRescueFolders(QStringList folders);
+    // "Unsaved settings" in the application's data folder, then in the runtime folder.
+    static QStringList defaultRescueFolders();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -124,6 +133,10 @@ public:
     std::shared_ptr<UserDefaults> standard() override;
     std::shared_ptr<UserDefaults> suite(const QString& name) override;
     bool removeSuite(const QString& name) override;
+
+    // While set, every domain's `synchronize` fails the way it does on a full disk or a read-only
+    // folder; the values stay.
+    void setRefusesWrites(bool refuses);
 
 private:
     struct Impl;

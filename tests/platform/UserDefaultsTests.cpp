@@ -346,6 +346,61 @@ TEST(FileDefaultsDomain, WhenADiskRefusesSavesTheLastGoodFileStaysAndTheValuesAr
     }
 }
 
+// At quit (the domain letting go) values the disk refuses are not dropped: they go to a rescue
+// file in the defaults' own format, loudly, and when even that fails the loss is logged.
+TEST(FileDefaultsDomain, ValuesTheDiskRefusesAtTheLastSaveGoToARescueFileAndAreNeverDroppedSilently)
+{
+    const struct {
+        const char* name;
+        std::function<bool(test::SmallFileSystem&)> refuse;
+        bool rescueFolderWritable;
+    } cases[] = {
+        {"no space left", [](test::SmallFileSystem& disk) { return disk.fill(); }, true},
+        {"a read-only folder", [](test::SmallFileSystem& disk) { return disk.makeReadOnly(QStringLiteral("config")); }, true},
+        {"nowhere to rescue to", [](test::SmallFileSystem& disk) { return disk.fill(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SmallFileSystem disk;
+        if (!disk.available())
+            PLOXEN_MISSING_REAL_COMPONENT() << qPrintable(disk.whyUnavailable());
+        const QString folder = disk.path() + QStringLiteral("/config");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QTemporaryDir rescue;
+        const QString rescueFolder = c.rescueFolderWritable ? rescue.filePath(QStringLiteral("Unsaved settings"))
+                                                            : disk.path() + QStringLiteral("/config/rescue");
+        QString file;
+        QByteArray good;
+        LogCapture log;
+        {
+            test::VirtualTime time;
+            FileDefaultsDomain domain(folder, time.queue(QStringLiteral("defaults.save")));
+            domain.setRescueFolders({rescueFolder});
+            file = domain.filePath(QStringLiteral("account"));
+            const auto suite = domain.suite(QStringLiteral("account"));
+            ASSERT_TRUE(suite->setString(QStringLiteral("notes"), QStringLiteral("first")));
+            ASSERT_TRUE(suite->synchronize());
+            good = readAll(file);
+            ASSERT_TRUE(c.refuse(disk));
+            ASSERT_TRUE(suite->setString(QStringLiteral("notes"), QStringLiteral("second")));
+            EXPECT_FALSE(suite->synchronize());
+        }
+        EXPECT_EQ(readAll(file), good);
+        const QStringList rescued = QDir(rescueFolder).entryList({QStringLiteral("defaults.account.json.unsaved-*")}, QDir::Files);
+        if (c.rescueFolderWritable) {
+            ASSERT_EQ(rescued.size(), 1);
+            EXPECT_EQ(storedValues(QDir(rescueFolder).filePath(rescued.first())),
+                      (QVariantMap{{QStringLiteral("notes"), QStringLiteral("second")}}));
+            EXPECT_EQ(log.count({kUserDefaultsLogTag, QStringLiteral("every value was written to a rescue file instead")}), 1)
+                << log.texts().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(rescued, QStringList());
+            EXPECT_TRUE(log.contains({kUserDefaultsLogTag, QStringLiteral("the changes since the last save are lost")}))
+                << log.texts().join(u'\n').toStdString();
+        }
+    }
+}
+
 // The same fault with the failure injected where a full disk makes the write fail, for the
 // standard domain and an account suite, over a good file and over one spoiled while open.
 TEST(FileDefaultsDomain, AFailedSaveLeavesTheFileAsItWasAndIsTriedAgainUntilItIsWritten)
