@@ -137,7 +137,9 @@ ExecutionResult CommandExecutor::execute(const VoiceCommand& command) const
         return executorSucceeded(QStringLiteral("Inserting..."), renderMarkdown(*command.markdownCommand()));
     case VoiceCommand::Kind::edit: return runEdit(command.editCommand());
     case VoiceCommand::Kind::replaceLastSentence: return replaceLastSentence(command.text());
-    case VoiceCommand::Kind::note: return saveNote(command.text());
+    case VoiceCommand::Kind::note:
+        executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("A note is saved only where its write can be awaited"), LogLevel::Warning);
+        return executorFailed(QStringLiteral("Couldn't save the note"), std::nullopt);
     case VoiceCommand::Kind::toggleCommandMode:
         ops_.setCommandModeEnabled(command.isOn());
         return executorSucceeded(command.isOn() ? QStringLiteral("Command mode: ON") : QStringLiteral("Command mode: OFF"));
@@ -154,6 +156,8 @@ QCoro::Task<ExecutionResult> CommandExecutor::executeAsync(VoiceCommand command,
 {
     if (command.kind() == VoiceCommand::Kind::askAIAuto)
         co_return co_await executeAskAIAuto(command.text(), token);
+    if (command.kind() == VoiceCommand::Kind::note)
+        co_return co_await saveNote(command.text());
     co_return execute(command);
 }
 
@@ -218,22 +222,36 @@ ExecutionResult CommandExecutor::replaceLastSentence(const QString& text) const
 
 // --- Notes ---------------------------------------------------------------------------------------------
 
-ExecutionResult CommandExecutor::saveNote(const QString& text) const
+const QString CommandExecutor::kNoteNotWrittenMessage = QStringLiteral("Note not saved: the disk refused it. Trying again.");
+
+QCoro::Task<ExecutionResult> CommandExecutor::saveNote(QString text) const
 {
     const QString trimmedText = TextTools::trimmed(text);
     if (trimmedText.isEmpty())
-        return executorFailed(QStringLiteral("Note was empty"), std::nullopt);
+        co_return executorFailed(QStringLiteral("Note was empty"), std::nullopt);
     const QString body = ops_.normalizeNoteForCapture(trimmedText);
     const std::optional<QUuid> noteId = ops_.addNote(body);
     if (!noteId) {
         executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Note store kept nothing"), LogLevel::Warning);
-        return executorFailed(QStringLiteral("Couldn't save the note"), std::nullopt);
+        co_return executorFailed(QStringLiteral("Couldn't save the note"), std::nullopt);
+    }
+    // "Saved" is said only of what reached the disk; a refused write stays in the store, which
+    // writes it again.
+    bool written = false;
+    if (ops_.notesWritten) {
+        QCoro::Task<bool> writing = ops_.notesWritten();
+        written = co_await std::move(writing);
+    }
+    if (!written) {
+        executorLogExecutor(QStringLiteral("❌"), QStringLiteral("Note kept but not written to disk; the store writes it again later"),
+                            LogLevel::Error);
+        co_return executorFailed(kNoteNotWrittenMessage, std::nullopt);
     }
     ops_.addHistoryEntry(QStringLiteral("Note: ") + body);
     ops_.playNoteSaved();
     ExecutionResult result = executorSucceeded(QStringLiteral("Note saved"));
     result.createdObjectRef = noteId->toString(QUuid::WithoutBraces).toUpper();
-    return result;
+    co_return result;
 }
 
 // --- Rendering -----------------------------------------------------------------------------------------

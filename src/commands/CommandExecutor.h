@@ -8,7 +8,7 @@
 // `Operations`, so the decisions run in tests over fakes; `live` binds the real services.
 //
 // Failures are results, never exceptions. A command that changed nothing never reports success:
-// a note the store did not keep, a search or question that did not reach the clipboard, an answer
+// a note the store did not keep or the disk refused, a search or question that did not reach the clipboard, an answer
 // that came back empty, keys with no editable field to receive them. Closing asks an application's
 // windows to close, as their close buttons do; nothing is ever killed. Main thread.
 
@@ -83,6 +83,9 @@ public:
         std::function<QString(const QString& text)> normalizeNoteForCapture;
         // The new note's id; none when the store kept nothing.
         std::function<std::optional<QUuid>(const QString& body)> addNote;
+        // Once the write of the notes as they are now has been tried: whether it reached the
+        // disk. Unset: no note is ever confirmed.
+        std::function<QCoro::Task<bool>()> notesWritten;
         std::function<void(const QString& text)> addHistoryEntry;
         std::function<void()> playNoteSaved;
 
@@ -100,10 +103,15 @@ public:
 
     explicit CommandExecutor(Operations operations);
 
+    // Every command but a note, which waits for the disk and runs only through `executeAsync`.
     ExecutionResult execute(const VoiceCommand& command) const;
-    // The question of askAIAuto is answered in place; every other command runs as `execute`.
-    // Cancelling the token ends a running answer early, without a result.
+    // The question of askAIAuto is answered in place, and a note is confirmed only once it reached
+    // the disk; every other command runs as `execute`. Cancelling the token ends a running answer
+    // early, without a result.
     QCoro::Task<ExecutionResult> executeAsync(VoiceCommand command, CancellationToken token = {}) const;
+
+    // The failure of a note the store kept but the disk refused; the store writes it again later.
+    static const QString kNoteNotWrittenMessage;
 
     // Groq's chat answer through `client`'s direct route with the given key: the model, token limit
     // and time limit of a spoken question.
@@ -131,7 +139,7 @@ private:
     std::optional<InstalledApplication> findInstalledApplication(const QStringList& nameCandidates) const;
     ExecutionResult runEdit(EditCommand command) const;
     ExecutionResult replaceLastSentence(const QString& text) const;
-    ExecutionResult saveNote(const QString& text) const;
+    QCoro::Task<ExecutionResult> saveNote(QString text) const;
     ExecutionResult browserHandOff(const QString& query, const QUrl& page) const;
     QCoro::Task<ExecutionResult> executeAskAIAuto(QString query, CancellationToken token) const;
 

@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/StoredCollectionCoding.h"
 #include "platform/Log.h"
+#include "platform/QueueTask.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -27,21 +28,22 @@ const QString kWorkTimerSessionsKey = QStringLiteral("workTimerSessions");
 const QString kActiveWorkTimerSnapshotKey = QStringLiteral("activeWorkTimerSnapshot");
 const QString kActiveCountdownSnapshotKey = QStringLiteral("activeCountdownSnapshot");
 
-// The records always encode (a number JSON cannot carry is written as a fallback), so the one
-// way a write fails is the suite refusing it.
-const QString kWriteRefused = QStringLiteral("the account's defaults refused the value");
+// The records always encode (a number JSON cannot carry is written as a fallback), so a write
+// fails only where the suite refuses the value or the disk refuses the file; the suite keeps the
+// value and writes it again later.
+const QString kWriteRefused = QStringLiteral("the account's defaults or the disk refused the value; it is written again later");
 
 void warn(const QString& text)
 {
     LogLine(kAccountCollectionsTag, QStringLiteral("⚠️"), LogLevel::Warning).text(text);
 }
 
-// Save queue: stores the bytes and writes them out; false when the suite refused them.
+// Save queue: stores the bytes and writes them out; true only when they reached the disk.
 bool writeData(UserDefaults& suite, const QString& key, const QByteArray& bytes)
 {
     const bool stored = suite.setData(key, bytes);
-    suite.synchronize();
-    return stored;
+    const bool written = suite.synchronize();
+    return stored && written;
 }
 
 template <typename T>
@@ -218,10 +220,22 @@ void AccountCollections::saveNotesSnapshotAsync()
     auto suite = saveDestination();
     if (!suite)
         return;
-    store_.saveEngine().enqueueWrite([suite, list = notes()] {
-        if (!writeData(*suite, kNotesKey, StoredCollectionCoding::encodedList(list)))
-            warn(QStringLiteral("Failed to encode notes: ") + kWriteRefused);
+    store_.saveEngine().enqueueWrite([suite, list = notes(), outcome = notesWriteOutcome_] {
+        const bool written = writeData(*suite, kNotesKey, StoredCollectionCoding::encodedList(list));
+        outcome->store(written);
+        if (!written)
+            warn(QStringLiteral("Failed to save notes: ") + kWriteRefused);
     });
+}
+
+QCoro::Task<bool> AccountCollections::notesWritten()
+{
+    // Behind every notes write queued so far, on the same queue. The read is named first: GCC 12
+    // mishandles temporaries in a full-expression with co_await.
+    std::function<bool()> readOutcome = [outcome = notesWriteOutcome_] { return outcome->load(); };
+    QCoro::Task<bool> queued = runOnQueue<bool>(store_.saveEngine().queue(), std::move(readOutcome));
+    const bool written = co_await std::move(queued);
+    co_return written;
 }
 
 void AccountCollections::saveRemindersSnapshotAsync()

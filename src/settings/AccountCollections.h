@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <qcoro6/qcoro/qcorotask.h>
+
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -59,6 +62,10 @@ public:
     // Queue a write of one collection as it is now (the snapshots: their removal when there is
     // none). Main thread; nothing with nobody signed in or while the account data is replaced.
     void saveNotesSnapshotAsync();
+    // Once the notes writes queued so far have run (on the main thread): whether the last of them
+    // reached the disk. A refused write is not lost: the account's defaults keep the value and
+    // write it again later, and at quit.
+    QCoro::Task<bool> notesWritten();
     void saveRemindersSnapshotAsync();
     void saveMeetingSessionsAsync();
     // Removes every saved meeting with the id at once and writes the list.
@@ -103,6 +110,8 @@ private:
     std::shared_ptr<UserDefaults> saveDestination() const;
 
     SettingsStore& store_;
+    // Whether the last notes write reached the disk; written on the save queue.
+    std::shared_ptr<std::atomic<bool>> notesWriteOutcome_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace ploxen

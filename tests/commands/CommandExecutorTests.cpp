@@ -29,6 +29,7 @@ struct ExecutorDesktop {
     int sentenceCount = 5000;
     int wordCount = -3;
     std::optional<QUuid> noteId = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
+    bool notesReachDisk = true;
     bool localModel = false;
     QString groqKey;
     std::function<QCoro::Task<Result<QString, QString>>()> local = [] {
@@ -74,6 +75,10 @@ struct ExecutorDesktop {
             journal << QStringLiteral("note(%1)").arg(body);
             return noteId;
         };
+        ops.notesWritten = [this]() -> QCoro::Task<bool> {
+            journal << QStringLiteral("notesWritten");
+            co_return notesReachDisk;
+        };
         ops.addHistoryEntry = [this](const QString& text) { journal << QStringLiteral("history(%1)").arg(text); };
         ops.playNoteSaved = [this] { journal << QStringLiteral("sound(noteSaved)"); };
         ops.localAnswer = [this](QString question, QString) {
@@ -89,7 +94,7 @@ struct ExecutorDesktop {
         return CommandExecutor(std::move(ops));
     }
 
-    ExecutionResult run(const VoiceCommand& command) { return executor().execute(command); }
+    ExecutionResult run(const VoiceCommand& command) { return test::finishOn(time, executor().executeAsync(command)); }
     ExecutionResult answer(const QString& question, CancellationToken token = {})
     {
         return test::finishOn(time, executor().executeAsync(VoiceCommand::askAIAuto(question), token));
@@ -193,10 +198,29 @@ TEST(CommandExecutor, ASavedNoteNamesItsIdAndEntersHistory)
     EXPECT_TRUE(saved.success);
     EXPECT_EQ(saved.message, QStringLiteral("Note saved"));
     EXPECT_EQ(saved.createdObjectRef, QStringLiteral("0B7E6F2A-1C3D-4E5F-8A9B-0C1D2E3F4A5B"));
-    EXPECT_EQ(desktop.journal, (QStringList{QStringLiteral("note(call the plumber.)"), QStringLiteral("history(Note: call the plumber.)"),
-                                            QStringLiteral("sound(noteSaved)")}));
+    EXPECT_EQ(desktop.journal, (QStringList{QStringLiteral("note(call the plumber.)"), QStringLiteral("notesWritten"),
+                                            QStringLiteral("history(Note: call the plumber.)"), QStringLiteral("sound(noteSaved)")}));
     EXPECT_EQ(saved.asLegacyResult(),
               (CommandExecutionResult{true, QStringLiteral("Note saved"), std::nullopt, saved.createdObjectRef}));
+}
+
+// "Note saved" only for a note that reached the disk: a refused write says so, and neither the
+// history nor the sound claim it.
+TEST(CommandExecutor, ANoteTheDiskRefusedIsNotConfirmed)
+{
+    ExecutorDesktop desktop;
+    desktop.notesReachDisk = false;
+    test::LogCapture log;
+    const ExecutionResult refused = desktop.run(VoiceCommand::note(QStringLiteral("call the plumber")));
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.message, QStringLiteral("Note not saved: the disk refused it. Trying again."));
+    EXPECT_EQ(refused.createdObjectRef, std::nullopt);
+    EXPECT_EQ(desktop.journal, (QStringList{QStringLiteral("note(call the plumber.)"), QStringLiteral("notesWritten")}));
+    EXPECT_TRUE(log.contains(QStringLiteral("Note kept but not written to disk")));
+
+    // The road that cannot wait for the disk confirms nothing.
+    desktop.notesReachDisk = true;
+    EXPECT_FALSE(desktop.executor().execute(VoiceCommand::note(QStringLiteral("call the plumber"))).success);
 }
 
 TEST(CommandExecutor, RendersMarkdown)

@@ -3,6 +3,7 @@
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -334,6 +335,25 @@ TEST(AccountCollections, AnAccountSwitchNeverWritesTheEmptiedCollectionsAndEarli
     EXPECT_EQ(s.meetingSessions().size(), 1);
     EXPECT_EQ(s.activeCountdownSnapshot(), countdown());
     EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
+}
+
+// Notes are confirmed written only once the disk took them: a refused write (a full disk, a
+// read-only folder) answers false and keeps the note, and the next write that lands answers true.
+TEST(AccountCollections, NotesAreConfirmedWrittenOnlyWhenTheDiskTookThem)
+{
+    SignedIn t;
+    auto& s = t.make();
+    t.h.domain.setRefusesWrites(true);
+    test::LogCapture log;
+    s.notes = {note(QStringLiteral("first"))};
+    EXPECT_FALSE(test::finishOn(t.h, s.notesWritten()));
+    EXPECT_EQ(s.notes().size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [SettingsStore] Failed to save notes: ")));
+
+    t.h.domain.setRefusesWrites(false);
+    s.notes.mutate([](QList<NoteEntry>& notes) { notes.append(note(QStringLiteral("second"))); });
+    EXPECT_TRUE(test::finishOn(t.h, s.notesWritten()));
+    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("notes")).toArray().size(), 2);
 }
 
 TEST(AccountCollections, MalformedStoredCollectionsLoadEmptyAreLoggedAndKeptAsideBeforeTheNextSave)

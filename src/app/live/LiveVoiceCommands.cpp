@@ -114,6 +114,7 @@ CommandExecutor::Operations LiveVoiceCommands::operations()
     ops.addNote = [settings](const QString& body) {
         return settings->addNoteReturningId(body, std::nullopt, std::nullopt, false, true);
     };
+    ops.notesWritten = [settings] { return settings->notesWritten(); };
     ops.addHistoryEntry = [settings](const QString& text) {
         settings->addHistoryEntry(QUuid::createUuid(), text, std::nullopt, 0, true, 0, std::nullopt, std::nullopt);
     };

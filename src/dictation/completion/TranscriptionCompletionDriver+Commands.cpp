@@ -1,5 +1,5 @@
 // The completion driver's spoken commands: voice commands (a status-only command runs here at
-// once, any other in its own task) and the decision logs of command routing with the research
+// once, a note once its write was tried, any other in its own task) and the decision logs of command routing with the research
 // ownership and the follow-up hint.
 
 #include "dictation/completion/TranscriptionCompletionDriver.h"
@@ -73,8 +73,28 @@ bool TranscriptionCompletionDriver::handleVoiceCommand(TranscriptionCompletionRu
 void TranscriptionCompletionDriver::runStatusOnlyCommand(TranscriptionCompletionRun& run, VoiceCommandService& commands,
                                                          const VoiceCommand& command)
 {
+    if (!command.confirmsOnlyOnceStored()) {
+        presentStatusOnlyResult(run.cycleID, run.snapshot.inputMode, command, commands.execute(command));
+        return;
+    }
+    // Its result waits for the disk; a cycle that has moved on by then shows nothing of it.
+    const auto awaitStored = [](TranscriptionCompletionDriver* driver, std::weak_ptr<int> alive, QPointer<RecordingCycle> cycle,
+                                VoiceCommandService& service, VoiceCommand stored, DictationCycleID id,
+                                DictationJobInputMode mode) -> QCoro::Task<void> {
+        QCoro::Task<CommandExecutionResult> running = service.executeAsync(stored, CancellationToken());
+        const CommandExecutionResult result = co_await std::move(running);
+        if (alive.expired() || !cycle || !cycle->control().apply([] {}, id))
+            co_return;
+        driver->presentStatusOnlyResult(id, mode, stored, result);
+    };
+    startDetached(awaitStored(this, alive_, QPointer<RecordingCycle>(cycle_), commands, command, run.cycleID, run.snapshot.inputMode),
+                  QStringLiteral("voice_command_stored"));
+}
+
+void TranscriptionCompletionDriver::presentStatusOnlyResult(const DictationCycleID& cycleID, DictationJobInputMode inputMode,
+                                                            const VoiceCommand& command, const CommandExecutionResult& result)
+{
     DictationCycleState& s = cycle_->control().state();
-    const CommandExecutionResult result = commands.execute(command);
     RecordingCyclePresentation* ui = cycle_->presentation();
     QPointer<RecordingCycle> cycle(cycle_);
 
@@ -90,7 +110,7 @@ void TranscriptionCompletionDriver::runStatusOnlyCommand(TranscriptionCompletion
     if (!result.userVisibleStatus.isEmpty()) {
         cycle_->showContextualToast(result.userVisibleStatus);
         if (ui) {
-            if (run.snapshot.inputMode == DictationJobInputMode::aiCommand)
+            if (inputMode == DictationJobInputMode::aiCommand)
                 ui->presentAICommandProcessingStatus(result.userVisibleStatus, QStringLiteral("voice_command_status"));
             else
                 ui->updateMessageComposeProcessingStatus(result.userVisibleStatus, QStringLiteral("voice_command_status"));
@@ -100,11 +120,11 @@ void TranscriptionCompletionDriver::runStatusOnlyCommand(TranscriptionCompletion
     const DictationCycleOutcome outcome = result.didExecute
                                               ? DictationCycleOutcome::completedWithoutInjection(true)
                                               : DictationCycleOutcome::failed(QStringLiteral("status_only_command_failed"));
-    if (!cycle_->control().finishCycle(outcome, run.cycleID))
+    if (!cycle_->control().finishCycle(outcome, cycleID))
         return;
     // The pill goes back to mini a moment later, unless a newer cycle has begun by then.
     NotificationCenter* notifications = services_.notifications;
-    const DictationCycleID finished = run.cycleID;
+    const DictationCycleID finished = cycleID;
     const bool preserveNodePreview = result.didExecute && command.preservesNodePreviewOnReset();
     const auto resetPillLater = [this, cycle, notifications, finished, preserveNodePreview](Duration delay) {
         services_.scheduler->schedule(delay, [cycle, notifications, finished, preserveNodePreview] {

@@ -35,6 +35,7 @@ class TextDelivery;
 class TextPolisher;
 class TinyDictationEditorRuntime;
 class VoiceCommand;
+struct CommandExecutionResult;
 class VoiceCommandService;
 struct TranscriptionCompletionRun;
 
@@ -89,6 +90,8 @@ private:
     // Spoken voice commands; true when a command took the transcript over.
     bool handleVoiceCommand(TranscriptionCompletionRun& run);
     void runStatusOnlyCommand(TranscriptionCompletionRun& run, VoiceCommandService& commands, const VoiceCommand& command);
+    void presentStatusOnlyResult(const DictationCycleID& cycleID, DictationJobInputMode inputMode, const VoiceCommand& command,
+                                 const CommandExecutionResult& result);
     void startVoiceCommandTask(TranscriptionCompletionRun& run, VoiceCommandService& commands, const VoiceCommand& command);
     // The decision logs of command routing, the research ownership and the follow-up hint.
     void noteCommandRouting(TranscriptionCompletionRun& run);

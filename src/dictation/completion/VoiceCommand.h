@@ -130,6 +130,9 @@ public:
     {
         return kind_ == Kind::note || kind_ == Kind::toggleCommandMode || kind_ == Kind::toggleDeveloperDictationMode;
     }
+    // A note is confirmed only once it reached the disk: its status waits for the write
+    // (`VoiceCommandService::executeAsync`).
+    bool confirmsOnlyOnceStored() const { return kind_ == Kind::note; }
     // The saved note's preview beside the pill stays when the pill resets.
     bool preservesNodePreviewOnReset() const { return kind_ == Kind::note; }
 

@@ -26,7 +26,8 @@ public:
     virtual ~VoiceCommandService() = default;
 
     virtual std::optional<Parsed> parse(const QString& /*text*/) { return std::nullopt; }
-    // Runs a status-only command at once.
+    // Runs a status-only command at once (all but a note, whose result waits for its write:
+    // `VoiceCommand::confirmsOnlyOnceStored`, run through `executeAsync`).
     virtual CommandExecutionResult execute(const VoiceCommand& /*command*/) { return unavailableResult(); }
     // Runs any other command; it may wait for other applications or services. A cancelled token
     // ends the wait early.

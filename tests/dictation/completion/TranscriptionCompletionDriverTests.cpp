@@ -522,6 +522,11 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
          {QStringLiteral("Pill.toast(Command mode on,1.15)"), QStringLiteral("Status.aiCommand(Command mode on,voice_command_status)"),
           QStringLiteral("Pill.state(success)")},
          QStringLiteral("Pill.resetToMini(false)"), 1150, 0},
+        {"a note the disk refused says so and fails with the error sound", VoiceCommand::note(noteText),
+         CommandExecutionResult{false, QStringLiteral("Note not saved: the disk refused it. Trying again."), std::nullopt, std::nullopt},
+         InputMode::dictation, DictationCycleOutcome::failed(QStringLiteral("status_only_command_failed")),
+         {QStringLiteral("Pill.toast(Note not saved: the disk refused it. Trying again.,1.15)"), QStringLiteral("Pill.state(error)")},
+         QStringLiteral("Pill.resetToMini(false)"), 1000, 1},
         {"a command that did not run fails with the error sound", VoiceCommand::toggleDeveloperDictationMode(true),
          CommandExecutionResult{false, QString(), std::nullopt, std::nullopt}, InputMode::dictation,
          DictationCycleOutcome::failed(QStringLiteral("status_only_command_failed")),
@@ -542,7 +547,14 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
         said.text = QStringLiteral("note buy milk and eggs");
         ASSERT_TRUE(road.driver->transcriptionCompleted(said, DictationCycleContext::make(*road.h.state.currentDictationCycleID))) << c.name;
 
-        EXPECT_EQ(road.voiceCommands.ran, QStringList{QStringLiteral("execute(%1)").arg(c.command.text())}) << c.name;
+        // A note waits for the disk: its result comes from the awaited road.
+        if (c.command.confirmsOnlyOnceStored()) {
+            EXPECT_EQ(road.h.outcome(), std::nullopt) << c.name << ": confirmed before its write";
+            road.h.advance(road.voiceCommands.executionTakes);
+        }
+        EXPECT_EQ(road.voiceCommands.ran,
+                  QStringList{QString::fromLatin1(c.command.confirmsOnlyOnceStored() ? "executeAsync(%1)" : "execute(%1)").arg(c.command.text())})
+            << c.name;
         EXPECT_EQ(road.h.outcome(), c.outcome) << c.name;
         for (const QString& shown : c.shown)
             EXPECT_TRUE(road.h.journal.contains(shown)) << c.name << ": " << shown.toStdString() << "\n"
@@ -557,7 +569,7 @@ TEST(CompletionRoad, AStatusOnlyVoiceCommandRunsAtOnceEndsTheCycleAndResetsThePi
         EXPECT_FALSE(road.h.journal.contains(c.reset)) << c.name << ": not before its time";
         road.h.advance(std::chrono::milliseconds(100));
         EXPECT_TRUE(road.h.journal.contains(c.reset)) << c.name;
-        if (c.command.kind() == VoiceCommand::Kind::note) {
+        if (c.command.kind() == VoiceCommand::Kind::note && c.result.didExecute) {
             ASSERT_TRUE(road.h.presentation.notePreviewOpen) << c.name;
             road.h.presentation.notePreviewOpen();
             EXPECT_TRUE(road.h.journal.contains(QStringLiteral("Shell.openNotes(%1)").arg(noteId.toString(QUuid::WithoutBraces)))) << c.name;
