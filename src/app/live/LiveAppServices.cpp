@@ -104,6 +104,7 @@
 #include "text/DictationRepairMarkerPolicy.h"
 #include "text/SentenceStreamPolisher.h"
 
+#include "notes/intelligence/NoteAutoFormatter.h"
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"
 #include "app/shell/TimerPresentation.h"
@@ -292,6 +293,22 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     work.scheduler = &scheduler;
     work.playTimerStarted = [timerSounds = sound_.get()] { timerSounds->playTimerStarted(); };
     workTimer_ = std::make_unique<WorkTimerEngine>(std::move(work));
+    {
+        NoteAutoFormatter::Operations formatting;
+        formatting.polishAuto = [](QString text, PolishRequest request) -> QCoro::Task<Result<QString, QString>> {
+            const PolishOutcome outcome = co_await TextPolisher::shared().polishAuto(std::move(text), std::move(request));
+            if (outcome.ok())
+                co_return outcome.value();
+            co_return failure(QStringLiteral("the clean-up failed"));
+        };
+        formatting.deterministicCleanup = [](const QString& text) {
+            return TextPolisher::shared().applyDeterministicCleanup(text, true, false);
+        };
+        SettingsStore* store = &d_.settings;
+        formatting.personalDictionary = [store] { return store->personalDictionary(); };
+        formatting.personalCorrections = [store] { return store->personalCorrections(); };
+        noteFormatter_ = std::make_unique<NoteAutoFormatter>(std::move(formatting), scheduler);
+    }
     reminders_ = std::make_unique<LiveReminderService>(
         LiveReminderService::Dependencies{d_.settings, d_.accountScope, scheduler, *sound_, *platform_.workspace, std::nullopt,
                                           [this]() -> TimerNotch* { return timerNotch_.get(); }});
@@ -602,6 +619,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             const auto app = platform_.workspace->frontmostApplication();
             return app && !app->bundleIdentifier.isEmpty() ? std::optional<QString>(app->bundleIdentifier) : std::nullopt;
         };
+        window.formatNote = [this](QString text) -> QCoro::Task<QString> { co_return co_await noteFormatter_->formatNow(std::move(text)); };
         window.beginCorrectionMonitoring = [this](const QString& inserted) {
             if (delivery_)
                 delivery_->beginCorrectionMonitoring(inserted, std::nullopt, std::nullopt, false);

@@ -50,6 +50,7 @@ class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
 class LiveReminderService;
+class NoteAutoFormatter;
 class LiveNoteCaptureServices;
 class RuntimeHealthMonitor;
 class LiveSpeechService;
@@ -259,6 +260,8 @@ private:
     std::unique_ptr<CountdownTimerEngine> countdownTimer_;
     std::unique_ptr<WorkTimerEngine> workTimer_;
     std::unique_ptr<LiveReminderService> reminders_;
+    // The note editor's tidy-up.
+    std::unique_ptr<NoteAutoFormatter> noteFormatter_;
     std::unique_ptr<LiveNoteCaptureServices> noteCapture_;  // after the runtime it reaches
     std::unique_ptr<SerialQueue> benchmarkQueue_;
     std::unique_ptr<BenchmarkRunner> speechBenchmark_;

@@ -428,10 +428,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         Clipboard* clipboard = d.clipboard;
         const auto frontmost = d.frontmostApplicationId;
         const auto monitorCorrections = d.beginCorrectionMonitoring;
+        const auto formatNote = d.formatNote;
         controller->registerPage(
             PloxenViewType::notes,
             {QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")),
-             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections](MainWindowController& window,
+             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote](MainWindowController& window,
                                                                                                QObject* owner) -> QObject* {
                  QPointer<MainWindowController> shown(&window);
                  NotesViewModel::Services services{*settings, *scheduler, *notifications, clipboard};
@@ -444,6 +445,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  };
                  services.frontmostApplicationId = frontmost;
                  services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+                 services.formatNote = formatNote;
                  if (monitorCorrections)
                      services.beginCorrectionMonitoring = monitorCorrections;
                  services.triggerKeyCaption = KeyCaptions::fnKey();

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <qcoro6/qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -78,6 +80,8 @@ struct Dependencies {
     std::function<std::pair<bool, bool>()> storedOwnKeys;
     // The frontmost application's id (the source of a note started by hand).
     std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
+    // The note editor's tidy-up (the note formatter); none: the editor says it could not tidy.
+    std::function<QCoro::Task<QString>(QString)> formatNote;
     // Arms the learning of corrections to text dictated into the note editor.
     std::function<void(const QString&)> beginCorrectionMonitoring;
     // The window to bring forward; none before it is made.

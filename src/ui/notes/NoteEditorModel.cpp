@@ -298,6 +298,57 @@ void NoteEditorModel::cancelDelete()
     Q_EMIT statusChanged();
 }
 
+// --- Tidy-up -------------------------------------------------------------------------------------
+
+void NoteEditorModel::setFormatting(bool formatting, const QString& status)
+{
+    formatting_ = formatting;
+    formattingStatus_ = status;
+    Q_EMIT formattingChanged();
+}
+
+void NoteEditorModel::formatNoteWithAI()
+{
+    if (formatting_)
+        return;
+    const QString input = text_.trimmed();
+    if (input.isEmpty()) {
+        setFormatting(false, QStringLiteral("Add some note text first, then let AI tidy it up."));
+        return;
+    }
+    if (!s_.formatNote) {
+        LogLine(QStringLiteral("[Notes]"), QStringLiteral("ℹ️")).text(QStringLiteral("Note tidy-up unavailable: no note formatter in this build"));
+        setFormatting(false, QStringLiteral("I couldn't clean that note up yet. Try again in a moment."));
+        return;
+    }
+    setFormatting(true, QStringLiteral("Cleaning up note\u2026"));
+    runFormatting(input, text_);
+}
+
+QCoro::Task<void> NoteEditorModel::runFormatting(QString input, QString sent)
+{
+    QPointer<NoteEditorModel> self(this);
+    const QString result = co_await s_.formatNote(input);
+    // The card may have closed meanwhile: nothing of it is left to change.
+    if (!self)
+        co_return;
+    if (result.isEmpty()) {
+        setFormatting(false, QStringLiteral("I couldn't clean that note up yet. Try again in a moment."));
+        co_return;
+    }
+    if (text_ != sent) {
+        setFormatting(false, QStringLiteral("Not applied: the note changed while it was being cleaned up."));
+        co_return;
+    }
+    if (result == input) {
+        setFormatting(false, QStringLiteral("Already tidy."));
+    } else {
+        setText(result);
+        setFormatting(false, QStringLiteral("Note cleaned up."));
+    }
+    Q_EMIT focusEditorRequested();
+}
+
 // --- Focus and dictation -------------------------------------------------------------------------
 
 void NoteEditorModel::setEditorFocused(bool focused)

@@ -14,6 +14,8 @@
 #include "records/NoteEntry.h"
 #include "settings/AccountDataScope.h"
 
+#include <qcoro6/qcoro/qcorotask.h>
+
 #include <QLocale>
 #include <QObject>
 #include <QStringList>
@@ -44,6 +46,9 @@ class NoteEditorModel final : public QObject {
     // Why the last save stored nothing; empty otherwise.
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY statusChanged)
+    // The tidy-up: running, and its last outcome ("" before the first).
+    Q_PROPERTY(bool isFormattingNote READ isFormattingNote NOTIFY formattingChanged)
+    Q_PROPERTY(QString noteFormattingStatusMessage READ noteFormattingStatusMessage NOTIFY formattingChanged)
 
 public:
     static inline const QString kQuickContextMarker = QStringLiteral("### Quick Context");
@@ -61,6 +66,8 @@ public:
         NotificationCenter& notifications;
         // Arms the learning of corrections the user makes to dictated text.
         std::function<void(const QString& insertedText)> beginCorrectionMonitoring = [](const QString&) {};
+        // The note formatter's tidy-up of a trimmed text: its trimmed result, empty for none.
+        std::function<QCoro::Task<QString>(QString text)> formatNote;
         QLocale locale = QLocale();
     };
 
@@ -91,7 +98,12 @@ public:
     QVariantList taskRows() const;
     QString statusMessage() const { return status_; }
     bool confirmingDelete() const { return confirmingDelete_; }
+    bool isFormattingNote() const { return formatting_; }
+    QString noteFormattingStatusMessage() const { return formattingStatus_; }
 
+    // The tidy button. The result replaces the text only while the text is still the one that was
+    // sent: typing or dictation meanwhile wins, and the card says so.
+    Q_INVOKABLE void formatNoteWithAI();
     // The text area tells its focus and its selection (cursor positions in `text`).
     Q_INVOKABLE void setEditorFocused(bool focused);
     Q_INVOKABLE void setSelection(int start, int end);
@@ -119,12 +131,15 @@ Q_SIGNALS:
     void categoryChanged();
     void tasksChanged();
     void statusChanged();
+    void formattingChanged();
     // The editor should take the keyboard focus (after dictated text arrived).
     void focusEditorRequested();
 
 private:
     void postFocus(bool focused);
     void setStatus(const QString& status);
+    void setFormatting(bool formatting, const QString& status);
+    QCoro::Task<void> runFormatting(QString input, QString sent);
 
     NoteEntry note_;
     Services s_;
@@ -142,6 +157,8 @@ private:
     int selectionEnd_ = 0;
     QString status_;
     bool confirmingDelete_ = false;
+    bool formatting_ = false;
+    QString formattingStatus_;
     quint64 notesObserver_ = 0;
     quint64 categoriesObserver_ = 0;
     NotificationCenter::Token injectionObserver_;

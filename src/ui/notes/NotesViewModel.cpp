@@ -473,7 +473,7 @@ void NotesViewModel::openEditor(const NoteEntry& note)
     callbacks.onSendToNotion = unavailable("Send to Notion");
     callbacks.onShareToSlack = unavailable("Share to Slack");
     callbacks.onCreateCalendarEvent = unavailable("Create calendar event");
-    NoteEditorModel::Services services{s_.settings, s_.notifications, s_.beginCorrectionMonitoring, s_.locale};
+    NoteEditorModel::Services services{s_.settings, s_.notifications, s_.beginCorrectionMonitoring, s_.formatNote, s_.locale};
     editor_ = new NoteEditorModel(note, std::move(services), std::move(callbacks), this);
     Q_EMIT editorChanged();
 }

@@ -14,6 +14,8 @@
 #include "platform/Scheduler.h"
 #include "records/NoteEntry.h"
 
+#include <qcoro6/qcoro/qcorotask.h>
+
 #include <QHash>
 #include <QLocale>
 #include <QObject>
@@ -90,6 +92,8 @@ public:
         // The frontmost application's id, the source of a new note.
         std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
         std::function<void(const QString& insertedText)> beginCorrectionMonitoring = [](const QString&) {};
+        // The note formatter's tidy-up (none: the editor says it could not tidy).
+        std::function<QCoro::Task<QString>(QString text)> formatNote;
         // Opens a web address in the default browser.
         std::function<void(const QUrl&)> openUrl = [](const QUrl&) {};
         QLocale locale = QLocale::system();

@@ -8,7 +8,10 @@
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
 
+#include <qcoro6/qcoro/qcorosignal.h>
+
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -223,3 +226,79 @@ TEST(NoteEditor, DeleteAsksBeforeTellingTheBoard)
 }
 
 }  // namespace
+
+namespace {
+
+// A formatter whose answer comes when the test releases it.
+struct HeldFormatter {
+    QTimer gate;
+    QString answer;
+    QStringList asked;
+    std::function<QCoro::Task<QString>(QString)> operation()
+    {
+        gate.setSingleShot(true);
+        return [this](QString text) -> QCoro::Task<QString> {
+            asked << text;
+            co_await qCoro(&gate, &QTimer::timeout);
+            co_return answer;
+        };
+    }
+    void release()
+    {
+        gate.start(0);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(NoteEditor, TidyUpAppliesItsResultOnlyToTheTextItWasGiven)
+{
+    const struct {
+        const char* start;
+        const char* answer;
+        const char* typedMeanwhile;
+        const char* text;
+        const char* status;
+    } cases[] = {
+        {"  ", "", nullptr, "  ", "Add some note text first, then let AI tidy it up."},
+        {" milk eggs bread ", "Shopping\n- Milk\n- Eggs\n- Bread", nullptr, "Shopping\n- Milk\n- Eggs\n- Bread", "Note cleaned up."},
+        {" tidy ", "tidy", nullptr, " tidy ", "Already tidy."},
+        {"messy", "", nullptr, "messy", "I couldn't clean that note up yet. Try again in a moment."},
+        {"messy", "Tidy.", "messy and more", "messy and more", "Not applied: the note changed while it was being cleaned up."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Editor e;
+        HeldFormatter formatter;
+        formatter.answer = QString::fromUtf8(c.answer);
+        NoteEditorModel::Services s{e.store, e.t.h.notifications, {}, formatter.operation()};
+        NoteEditorModel model(NoteEntry{.text = QString::fromUtf8(c.start)}, std::move(s), {});
+        model.formatNoteWithAI();
+        if (!formatter.asked.isEmpty()) {
+            EXPECT_TRUE(model.isFormattingNote());
+            EXPECT_EQ(model.noteFormattingStatusMessage(), QStringLiteral("Cleaning up note\u2026"));
+            EXPECT_EQ(formatter.asked, QStringList{QString::fromUtf8(c.start).trimmed()});
+        }
+        if (c.typedMeanwhile)
+            model.setText(QString::fromUtf8(c.typedMeanwhile));
+        formatter.release();
+        EXPECT_FALSE(model.isFormattingNote());
+        EXPECT_EQ(model.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(model.noteFormattingStatusMessage(), QString::fromUtf8(c.status));
+    }
+
+    // A card closed during the run is left alone.
+    Editor e;
+    HeldFormatter formatter;
+    formatter.answer = QStringLiteral("Tidy");
+    auto model = std::make_unique<NoteEditorModel>(NoteEntry{.text = QStringLiteral("messy")},
+                                                   NoteEditorModel::Services{e.store, e.t.h.notifications, {}, formatter.operation()},
+                                                   NoteEditorModel::Callbacks{});
+    model->formatNoteWithAI();
+    model.reset();
+    formatter.release();
+    EXPECT_EQ(formatter.asked.size(), 1);
+    EXPECT_TRUE(e.store.notes().isEmpty());
+}

@@ -153,7 +153,8 @@ FocusScope {
                     }
                     Rectangle {
                         width: parent.width
-                        height: Math.max(240, editor.implicitHeight + 36)
+                        // Room below the text for the tidy button.
+                        height: Math.max(240, editor.implicitHeight + 36 + 34)
                         radius: 22
                         color: sheet.white(0.035)
                         border.width: 1
@@ -164,7 +165,7 @@ FocusScope {
                             x: 18
                             y: 18
                             width: parent.width - 36
-                            height: parent.height - 36
+                            height: parent.height - 36 - 34
                             text: sheet.model.text
                             onTextChanged: if (text !== sheet.model.text) sheet.model.text = text
                             onActiveFocusChanged: sheet.model.setEditorFocused(activeFocus)
@@ -183,6 +184,40 @@ FocusScope {
                             KeyNavigation.priority: KeyNavigation.BeforeItem
                             Keys.onTabPressed: function(event) { event.accepted = false; nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
                         }
+                        // The tidy-up, in the bottom trailing corner. Under the software renderer no
+                        // shimmer draws: the spinner alone says it runs.
+                        ReminderPlainButton {
+                            objectName: "noteTidyButton"
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 12
+                            symbol: sheet.model.isFormattingNote ? "" : "sparkles"
+                            symbolSize: 11
+                            frameSide: 30
+                            radius: 15
+                            enabled: !sheet.model.isFormattingNote
+                            foreground: sheet.white(0.8)
+                            fill: sheet.white(0.05)
+                            help: "Clean up and summarize this note"
+                            onClicked: sheet.model.formatNoteWithAI()
+                            BusyIndicator {
+                                anchors.centerIn: parent
+                                width: 20
+                                height: 20
+                                visible: sheet.model.isFormattingNote
+                                running: visible
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "noteFormattingStatus"
+                        visible: text.length > 0
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: sheet.model.noteFormattingStatusMessage
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: sheet.white(sheet.model.isFormattingNote ? 0.6 : 0.56)
                     }
                     Text {
                         objectName: "noteEditorStatus"
