@@ -619,6 +619,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
             const auto app = platform_.workspace->frontmostApplication();
             return app && !app->bundleIdentifier.isEmpty() ? std::optional<QString>(app->bundleIdentifier) : std::nullopt;
         };
+        window.reminders = &reminders_->dueAlerts();
         window.formatNote = [this](QString text) -> QCoro::Task<QString> { co_return co_await noteFormatter_->formatNow(std::move(text)); };
         window.beginCorrectionMonitoring = [this](const QString& inserted) {
             if (delivery_)

@@ -429,10 +429,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         const auto frontmost = d.frontmostApplicationId;
         const auto monitorCorrections = d.beginCorrectionMonitoring;
         const auto formatNote = d.formatNote;
+        NoteReminderManager* reminders = d.reminders;
         controller->registerPage(
             PloxenViewType::notes,
             {QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")),
-             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote](MainWindowController& window,
+             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, reminders](MainWindowController& window,
                                                                                                QObject* owner) -> QObject* {
                  QPointer<MainWindowController> shown(&window);
                  NotesViewModel::Services services{*settings, *scheduler, *notifications, clipboard};
@@ -446,6 +447,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  services.frontmostApplicationId = frontmost;
                  services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
                  services.formatNote = formatNote;
+                 services.reminders = reminders;
                  if (monitorCorrections)
                      services.beginCorrectionMonitoring = monitorCorrections;
                  services.triggerKeyCaption = KeyCaptions::fnKey();

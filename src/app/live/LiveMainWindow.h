@@ -32,6 +32,7 @@ class UsageSnapshotReporter;
 class UserDefaults;
 class FeedbackManager;
 class LiveOnboarding;
+class NoteReminderManager;
 class NotificationCenter;
 class Scheduler;
 class SettingsStore;
@@ -80,6 +81,8 @@ struct Dependencies {
     std::function<std::pair<bool, bool>()> storedOwnKeys;
     // The frontmost application's id (the source of a note started by hand).
     std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
+    // The due alerts, for the notes page's banner; none: no banner.
+    NoteReminderManager* reminders = nullptr;
     // The note editor's tidy-up (the note formatter); none: the editor says it could not tidy.
     std::function<QCoro::Task<QString>(QString)> formatNote;
     // Arms the learning of corrections to text dictated into the note editor.

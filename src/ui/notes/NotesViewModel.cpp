@@ -1,5 +1,6 @@
 #include "ui/notes/NotesViewModel.h"
 
+#include "notes/reminders/NoteReminderManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -72,6 +73,8 @@ NotesViewModel::NotesViewModel(Services services, QObject* parent)
                 if (!self)
                     return;
                 Q_EMIT self->notesChanged();
+                if (!self->selected_.isEmpty())
+                    Q_EMIT self->selectionChanged();
                 self->consumePendingDeepLinkIfPossible();
                 if (self->bootstrapped_)
                     self->recomputeNotesPipeline(QStringLiteral("notes_change"), false);
@@ -82,6 +85,8 @@ NotesViewModel::NotesViewModel(Services services, QObject* parent)
         if (self)
             QMetaObject::invokeMethod(self, &NotesViewModel::chipsChanged, Qt::QueuedConnection);
     });
+    if (s_.reminders)
+        connect(s_.reminders, &NoteReminderManager::activeReminderChanged, this, &NotesViewModel::dueReminderChanged);
 }
 
 NotesViewModel::~NotesViewModel()
@@ -545,6 +550,155 @@ void NotesViewModel::moveNote(const QString& id, const QString& categoryName)
 {
     if (const std::optional<QUuid> parsed = notesIdFromText(id))
         s_.settings.moveNote(*parsed, categoryName);
+}
+
+// --- Due-reminder banner -------------------------------------------------------------------------
+
+QVariantMap NotesViewModel::dueReminder() const
+{
+    if (!s_.reminders || !s_.reminders->activeReminder())
+        return {};
+    const ActiveNoteReminder& due = *s_.reminders->activeReminder();
+    const QString time = s_.locale.toString(due.dueAt.toDateTime().toTimeZone(s_.zone).time(), QLocale::ShortFormat);
+    return {{QStringLiteral("text"), due.taskText}, {QStringLiteral("dueText"), QStringLiteral("Due ") + time}};
+}
+
+void NotesViewModel::reminderDone()
+{
+    if (s_.reminders)
+        s_.reminders->markDone(now());
+}
+
+void NotesViewModel::reminderSnooze()
+{
+    if (s_.reminders)
+        s_.reminders->snooze(10);
+}
+
+void NotesViewModel::reminderOpen()
+{
+    if (!s_.reminders || !s_.reminders->activeReminder())
+        return;
+    if (const NoteEntry* note = findNote(s_.settings.notes(), s_.reminders->activeReminder()->noteId))
+        openEditor(*note);
+    s_.reminders->dismiss();
+}
+
+void NotesViewModel::reminderClose()
+{
+    if (s_.reminders)
+        s_.reminders->dismiss();
+}
+
+// --- Selection -----------------------------------------------------------------------------------
+
+void NotesViewModel::handleSelectionClick(const QString& idText, bool shift, bool command)
+{
+    const std::optional<QUuid> id = notesIdFromText(idText);
+    if (!id)
+        return;
+    if (shift && lastSelected_) {
+        const qsizetype i = visibleIds_.indexOf(*lastSelected_);
+        const qsizetype j = visibleIds_.indexOf(*id);
+        if (i >= 0 && j >= 0) {
+            for (qsizetype k = std::min(i, j); k <= std::max(i, j); ++k)
+                selected_.insert(visibleIds_[k]);
+            Q_EMIT selectionChanged();
+            return;
+        }
+    }
+    if (command) {
+        if (selected_.contains(*id)) {
+            selected_.remove(*id);
+        } else {
+            selected_.insert(*id);
+            lastSelected_ = id;
+        }
+    } else {
+        selected_ = {*id};
+        lastSelected_ = id;
+    }
+    Q_EMIT selectionChanged();
+}
+
+void NotesViewModel::clearSelection()
+{
+    if (selected_.isEmpty() && !lastSelected_ && !confirmingBulkDelete_)
+        return;
+    selected_.clear();
+    lastSelected_.reset();
+    confirmingBulkDelete_ = false;
+    Q_EMIT selectionChanged();
+}
+
+QStringList NotesViewModel::selectedIdTexts() const
+{
+    QStringList out;
+    for (const QUuid& id : selected_)
+        out << notesIdText(id);
+    return out;
+}
+
+int NotesViewModel::selectedCount() const
+{
+    // Notes deleted elsewhere since they were selected no longer count.
+    const QList<NoteEntry>& stored = s_.settings.notes();
+    return static_cast<int>(std::count_if(stored.begin(), stored.end(), [&](const NoteEntry& n) { return selected_.contains(n.id); }));
+}
+
+void NotesViewModel::requestDeleteSelection()
+{
+    if (selectedCount() == 0)
+        return;
+    confirmingBulkDelete_ = true;
+    Q_EMIT selectionChanged();
+}
+
+QVariantMap NotesViewModel::bulkDeletion() const
+{
+    if (!confirmingBulkDelete_)
+        return {};
+    QStringList hidden;
+    int count = 0;
+    for (const NoteEntry& note : s_.settings.notes()) {
+        if (!selected_.contains(note.id))
+            continue;
+        ++count;
+        if (!visibleIds_.contains(note.id)) {
+            QString preview = NoteEditorModel::cleanNoteText(note.text).simplified();
+            if (preview.size() > 40)
+                preview = preview.left(39) + QStringLiteral("\u2026");
+            hidden << QStringLiteral("\u201C") + preview + QStringLiteral("\u201D");
+        }
+    }
+    QString message = QStringLiteral("This removes ") + QString::number(count) + QStringLiteral(" selected note(s).");
+    if (!hidden.isEmpty()) {
+        const qsizetype named = std::min<qsizetype>(hidden.size(), 3);
+        message += QStringLiteral(" Not shown on the board now: ") + hidden.mid(0, named).join(QStringLiteral(", "));
+        if (hidden.size() > named)
+            message += QStringLiteral(" and ") + QString::number(hidden.size() - named) + QStringLiteral(" more");
+        message += QLatin1Char('.');
+    }
+    return {{QStringLiteral("title"), QStringLiteral("Delete selected notes?")}, {QStringLiteral("message"), message}};
+}
+
+void NotesViewModel::confirmDeleteSelection()
+{
+    if (!confirmingBulkDelete_)
+        return;
+    const QList<QUuid> ids(selected_.begin(), selected_.end());
+    for (const QUuid& id : ids)
+        s_.settings.deleteNote(id);
+    if (editor_ && ids.contains(editor_->note().id))
+        closeEditor();
+    clearSelection();
+}
+
+void NotesViewModel::cancelDeleteSelection()
+{
+    if (!std::exchange(confirmingBulkDelete_, false))
+        return;
+    Q_EMIT selectionChanged();
 }
 
 std::optional<QUrl> NotesViewModel::openableTagUrl(const std::optional<QString>& url)

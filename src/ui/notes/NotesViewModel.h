@@ -17,6 +17,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -34,6 +35,7 @@ namespace ploxen {
 
 class Clipboard;
 class NoteEditorModel;
+class NoteReminderManager;
 class NotificationCenter;
 class SettingsStore;
 
@@ -72,6 +74,13 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(bool showNoteSavedToast READ showNoteSavedToast NOTIFY toastsChanged)
     Q_PROPERTY(QString copiedToast READ copiedToast NOTIFY toastsChanged)
     Q_PROPERTY(bool showCategoryQuickAddPopover READ showCategoryQuickAddPopover WRITE setShowCategoryQuickAddPopover NOTIFY chipsChanged)
+    // The selection: ids as the cards carry them, the bar's texts, and the bulk-delete question
+    // ({title, message}; empty for none). Only stored notes count.
+    Q_PROPERTY(QStringList selectedIds READ selectedIdTexts NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap bulkDeletion READ bulkDeletion NOTIFY selectionChanged)
+    // The due reminder of the banner: {text, dueText}; empty while none is due.
+    Q_PROPERTY(QVariantMap dueReminder READ dueReminder NOTIFY dueReminderChanged)
     // The note waiting for the user's yes before it is deleted: {id, preview}; empty for none.
     Q_PROPERTY(QVariantMap pendingDeletion READ pendingDeletion NOTIFY deletionChanged)
 
@@ -92,6 +101,8 @@ public:
         // The frontmost application's id, the source of a new note.
         std::function<std::optional<QString>()> frontmostApplicationId = [] { return std::nullopt; };
         std::function<void(const QString& insertedText)> beginCorrectionMonitoring = [](const QString&) {};
+        // The due alerts, whose active reminder the banner shows; none: no banner.
+        NoteReminderManager* reminders = nullptr;
         // The note formatter's tidy-up (none: the editor says it could not tidy).
         std::function<QCoro::Task<QString>(QString text)> formatNote;
         // Opens a web address in the default browser.
@@ -148,6 +159,23 @@ public:
     Q_INVOKABLE void copyNote(const QString& id);
     Q_INVOKABLE void toggleTask(const QString& noteId, const QString& taskId);
     Q_INVOKABLE void moveNote(const QString& id, const QString& categoryName);
+    // A click on a card (after the double-click time): plain selects it alone, command toggles it,
+    // shift adds the range from the last selected in the board's order.
+    Q_INVOKABLE void handleSelectionClick(const QString& id, bool shift, bool command);
+    Q_INVOKABLE void clearSelection();
+    // The bar's delete: asks, naming the selected notes the filter hides; the answer deletes.
+    Q_INVOKABLE void requestDeleteSelection();
+    Q_INVOKABLE void confirmDeleteSelection();
+    Q_INVOKABLE void cancelDeleteSelection();
+    QStringList selectedIdTexts() const;
+    int selectedCount() const;
+    QVariantMap bulkDeletion() const;
+    // The banner's buttons.
+    Q_INVOKABLE void reminderDone();
+    Q_INVOKABLE void reminderSnooze();
+    Q_INVOKABLE void reminderOpen();
+    Q_INVOKABLE void reminderClose();
+    QVariantMap dueReminder() const;
     // A tag on a card: a reminder tag shows its reminder on the reminders page (as it is: a
     // past-due one is not reopened, which would alert at once); a tag with a web address opens
     // it, over http or https only (enrichment data never opens files or the application's own
@@ -175,6 +203,8 @@ Q_SIGNALS:
     void editorChanged();
     void toastsChanged();
     void deletionChanged();
+    void selectionChanged();
+    void dueReminderChanged();
 
 private:
     void bootstrapNotesPipelineIfNeeded();
@@ -206,6 +236,9 @@ private:
     QString copiedToast_;
     bool quickAddShown_ = false;
     std::optional<QUuid> pendingDeletion_;
+    QSet<QUuid> selected_;
+    std::optional<QUuid> lastSelected_;
+    bool confirmingBulkDelete_ = false;
     QStringList runs_;
     std::optional<SteadyTime> firstRenderStart_;
     quint64 notesObserver_ = 0;

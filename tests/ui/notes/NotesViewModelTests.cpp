@@ -3,6 +3,8 @@
 
 #include "ui/notes/NotesViewModel.h"
 
+#include "notes/reminders/NoteReminderManager.h"
+#include "notes/reminders/ReminderAlertSurfaces.h"
 #include "platform/Clipboard.h"
 #include "records/AppNotifications.h"
 #include "support/FakeSettingsServices.h"
@@ -258,6 +260,90 @@ TEST(NotesBoard, TagsOpenWebAddressesOnlyAndShowTheirReminderWithoutReopeningIt)
     EXPECT_EQ(AppNotifications::reminderId(shown[0]), reminder);
     EXPECT_TRUE(b.opened.isEmpty());
     EXPECT_TRUE(b.store.reminders().first().isDone);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NotesBoard, SelectionByClickShiftAndCommandAndABulkDeleteOfStoredNotesOnly)
+{
+    Board b;
+    b.fill(6);
+    b.model.pageAppeared();
+    const auto id = [&](int i) { return Board::idText(b.model.visibleNoteIds()[i]); };
+    b.model.handleSelectionClick(id(1), false, false);
+    b.model.handleSelectionClick(id(4), true, false);
+    EXPECT_EQ(b.model.selectedCount(), 4);
+    b.model.handleSelectionClick(id(2), false, true);
+    EXPECT_EQ(b.model.selectedCount(), 3);
+    b.model.handleSelectionClick(id(0), false, false);
+    EXPECT_EQ(b.model.selectedIdTexts(), QStringList{id(0)});
+    // Shift without an anchor on the board acts as a plain click.
+    b.model.clearSelection();
+    b.model.handleSelectionClick(id(3), true, false);
+    EXPECT_EQ(b.model.selectedIdTexts(), QStringList{id(3)});
+
+    // Selected: notes 0, 1 and 5; 1 is deleted elsewhere, 5 is hidden by a search.
+    b.model.clearSelection();
+    for (int i : {0, 1, 5})
+        b.model.handleSelectionClick(id(i), false, true);
+    const QUuid deletedElsewhere = b.model.visibleNoteIds()[1];
+    b.store.deleteNote(deletedElsewhere);
+    b.settle();
+    b.model.setSearchText(QStringLiteral("Note 0"));
+    b.advance(0.22);
+    EXPECT_EQ(b.model.selectedCount(), 2);
+    b.model.requestDeleteSelection();
+    EXPECT_EQ(b.model.bulkDeletion().value(QStringLiteral("message")).toString(),
+              QStringLiteral("This removes 2 selected note(s). Not shown on the board now: \u201CNote 5\u201D."));
+    b.model.cancelDeleteSelection();
+    EXPECT_EQ(b.store.notes().size(), 5);
+    b.model.requestDeleteSelection();
+    b.model.confirmDeleteSelection();
+    EXPECT_EQ(b.store.notes().size(), 3);
+    EXPECT_EQ(b.model.selectedCount(), 0);
+    EXPECT_TRUE(b.model.bulkDeletion().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The notch and the panel, which show the same reminder elsewhere.
+struct QuietSurfaces final : ReminderNotchView, ReminderDueAlertPanel {
+    void showReminderCompact(const QString&, double, std::function<void()>, std::function<void()>) override {}
+    void hideReminderCompact(bool) override {}
+    void showDueAlert(const QString&, Date, bool, std::function<void()>, std::function<void()>, std::function<void()>) override {}
+    void hide() override {}
+};
+
+TEST(NotesBoard, TheBannerShowsTheDueReminderAndOpensItsNote)
+{
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    QuietSurfaces surfaces;
+    SoundLoopService sounds;
+    NoteReminderManager reminders(NoteReminderManager::Services{&t.h.scope, &t.h.time.scheduler(), &surfaces, &surfaces, &sounds});
+    NotesViewModel::Services s{store, t.h.time.scheduler(), t.h.notifications};
+    s.reminders = &reminders;
+    s.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    s.zone = QTimeZone::utc();
+    NotesViewModel model(s);
+    const NoteEntry note{.text = QStringLiteral("Bake bread")};
+    store.notes = QList<NoteEntry>{note};
+    const Date now = Date::fromDateTime(t.h.time.clock().wallNow());
+    ASSERT_TRUE(store.addReminder(QStringLiteral("Bake bread"), now.addingSeconds(20), note.id));
+    reminders.start(store);
+    EXPECT_TRUE(model.dueReminder().isEmpty());
+    t.h.time.advance(std::chrono::seconds(40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.dueReminder().value(QStringLiteral("text")).toString(), QStringLiteral("Bake bread"));
+    EXPECT_EQ(model.dueReminder().value(QStringLiteral("dueText")).toString().left(4), QStringLiteral("Due "));
+    model.reminderOpen();
+    ASSERT_NE(model.editorModel(), nullptr);
+    EXPECT_EQ(model.editorModel()->note().id, note.id);
+    EXPECT_TRUE(model.dueReminder().isEmpty());
 }
 
 }  // namespace

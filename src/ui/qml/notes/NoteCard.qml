@@ -15,6 +15,7 @@ Rectangle {
     // Whether the card lies within one screen of the board's visible part.
     property bool nearView: false
     readonly property bool hovered: hover.hovered || activeFocus
+    readonly property bool selected: page.selectedIds.indexOf(note.id) >= 0
     // The right button: the page shows its one menu for this card.
     signal menuRequested()
 
@@ -22,26 +23,44 @@ Rectangle {
     implicitHeight: body.implicitHeight + 36
     radius: 16
     color: Theme.alpha(Theme.neutral850, 0.7)
-    border.width: activeFocus ? 2 : 1
-    border.color: activeFocus ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, hovered ? 0.12 : 0.06)
+    border.width: activeFocus || selected ? 2 : 1
+    border.color: activeFocus || selected ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, hovered ? 0.12 : 0.06)
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: "Note: " + note.text
     Keys.onReturnPressed: page.openNote(note.id)
     Keys.onEnterPressed: page.openNote(note.id)
     Keys.onDeletePressed: page.requestDelete(note.id)
+    Keys.onSpacePressed: page.handleSelectionClick(note.id, false, true)
 
     onNearViewChanged: if (nearView) page.noteAppeared(note.id)
     Component.onCompleted: if (nearView) page.noteAppeared(note.id)
 
     HoverHandler { id: hover }
-    TapHandler {
-        acceptedButtons: Qt.LeftButton
-        onDoubleTapped: card.page.openNote(card.note.id)
+    MouseArea {
+        id: clicks
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        property int pendingModifiers: 0
+        onClicked: function(mouse) {
+            if (mouse.button === Qt.RightButton) {
+                card.menuRequested()
+                return
+            }
+            // A double click opens the editor instead: the single click waits it out.
+            pendingModifiers = mouse.modifiers
+            singleClick.restart()
+        }
+        onDoubleClicked: function(mouse) {
+            singleClick.stop()
+            card.page.openNote(card.note.id)
+        }
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: card.menuRequested()
+    Timer {
+        id: singleClick
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: card.page.handleSelectionClick(card.note.id, (clicks.pendingModifiers & Qt.ShiftModifier) !== 0,
+                                                    (clicks.pendingModifiers & Qt.ControlModifier) !== 0)
     }
 
     Column {

@@ -161,6 +161,58 @@ Rectangle {
         }
     }
 
+    Item {
+        id: selectionBar
+        objectName: "selectionBar"
+        visible: !root.editorOpen && root.page.selectedCount > 0
+        x: 32
+        y: top.y + top.height + 10
+        width: root.width - 64
+        height: visible ? 34 : 0
+        z: 10
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: selectedLabel.implicitWidth + 20
+                height: selectedLabel.implicitHeight + 12
+                radius: 8
+                color: Qt.rgba(1, 1, 1, 0.06)
+                Text {
+                    id: selectedLabel
+                    objectName: "selectedCount"
+                    anchors.centerIn: parent
+                    text: root.page.selectedCount + " selected"
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.neutral200
+                }
+            }
+            ReminderPlainButton {
+                objectName: "clearSelection"
+                anchors.verticalCenter: parent.verticalCenter
+                title: "Clear"
+                titleSize: 12
+                foreground: Theme.neutral400
+                onClicked: root.page.clearSelection()
+            }
+        }
+        ReminderPlainButton {
+            objectName: "deleteSelection"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            title: "Delete (" + root.page.selectedCount + ")"
+            titleSize: 12
+            horizontalPadding: 12
+            verticalPadding: 8
+            radius: 10
+            foreground: "white"
+            fill: Theme.alpha(Theme.ploxenRed, 0.9)
+            onClicked: root.page.requestDeleteSelection()
+        }
+    }
+
     Popup {
         id: quickAdd
                 x: Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
@@ -203,12 +255,18 @@ Rectangle {
         objectName: "notesBoard"
         visible: !root.editorOpen
         anchors.fill: parent
-        anchors.topMargin: top.y + top.height + 16
+        anchors.topMargin: top.y + top.height + 16 + (selectionBar.visible ? selectionBar.height + 10 : 0)
         contentHeight: boardColumn.implicitHeight + 32
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        TapHandler {}
+        // A click on the board between the cards clears the selection.
+        MouseArea {
+            objectName: "boardBackground"
+            width: board.width
+            height: Math.max(board.height, board.contentHeight)
+            onClicked: root.page.clearSelection()
+        }
 
         Column {
             id: boardColumn
@@ -296,6 +354,78 @@ Rectangle {
         MenuItem { text: "Delete"; onTriggered: root.page.requestDelete(cardMenu.note.id) }
     }
 
+    // The due reminder, top centre.
+    Rectangle {
+        id: banner
+        objectName: "notesReminderBanner"
+        readonly property var due: root.page.dueReminder
+        visible: due.text !== undefined && !root.editorOpen
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 10
+        z: 150
+        width: Math.min(root.width - 48, 620)
+        height: bannerRow.implicitHeight + 24
+        radius: 12
+        color: Theme.alpha(Theme.neutral850, 0.96)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+        Row {
+            id: bannerRow
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 24
+            spacing: 12
+            Column {
+                width: bannerRow.width - bannerActions.width - bannerRow.spacing - 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text { text: "Reminder"; font.pixelSize: 11; font.bold: true; color: Theme.ploxenBlue }
+                Text {
+                    objectName: "bannerText"
+                    width: parent.width
+                    text: banner.due.text || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.neutral200
+                }
+                Text { text: banner.due.dueText || ""; font.pixelSize: 11; color: Theme.neutral500 }
+            }
+            Row {
+                id: bannerActions
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Repeater {
+                    model: [["Done", Theme.alpha(Theme.ploxenGreen, 0.22)], ["Snooze 10m", Theme.alpha(Theme.ploxenBlue, 0.2)],
+                            ["Open", Qt.rgba(1, 1, 1, 0.12)]]
+                    delegate: ReminderPlainButton {
+                        required property var modelData
+                        required property int index
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: modelData[0]
+                        foreground: Theme.neutral200
+                        fill: modelData[1]
+                        onClicked: index === 0 ? root.page.reminderDone() : (index === 1 ? root.page.reminderSnooze() : root.page.reminderOpen())
+                    }
+                }
+                ReminderPlainButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "xmark"
+                    symbolSize: 10
+                    frameSide: 22
+                    radius: 7
+                    foreground: Theme.neutral400
+                    fill: Qt.rgba(1, 1, 1, 0.08)
+                    help: "Close"
+                    onClicked: root.page.reminderClose()
+                }
+            }
+        }
+    }
+
     // The saved toast, bottom centre.
     Rectangle {
         objectName: "noteSavedToast"
@@ -369,6 +499,60 @@ Rectangle {
         sequence: "Escape"
         enabled: root.page.editor !== null && root.page.editor.confirmingDelete
         onActivated: root.page.editor.cancelDelete()
+    }
+
+    // The delete question of the selection.
+    Popup {
+        id: bulkQuestion
+        readonly property var question: root.page.bulkDeletion
+        visible: question.title !== undefined
+        anchors.centerIn: parent
+        width: 380
+        padding: 20
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        onClosed: if (question.title !== undefined) root.page.cancelDeleteSelection()
+        onOpened: keepSelection.forceActiveFocus()
+        background: Rectangle { objectName: "bulkDeleteConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+        contentItem: Column {
+            spacing: 14
+            Text { text: bulkQuestion.question.title || ""; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+            Text {
+                objectName: "bulkDeleteMessage"
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: bulkQuestion.question.message || ""
+                font.pixelSize: 13
+                color: Theme.ploxenTextMuted
+            }
+            Item {
+                width: parent.width
+                height: bulkRemove.implicitHeight
+                ReminderPlainButton {
+                    id: keepSelection
+                    objectName: "bulkDeleteCancel"
+                    title: "Cancel"
+                    titleSize: 13
+                    horizontalPadding: 14
+                    foreground: Theme.ploxenTextMuted
+                    fill: Theme.ploxenBg850
+                    onClicked: root.page.cancelDeleteSelection()
+                }
+                ReminderPlainButton {
+                    id: bulkRemove
+                    objectName: "bulkDeleteConfirm"
+                    anchors.right: parent.right
+                    title: "Delete"
+                    titleSize: 13
+                    horizontalPadding: 18
+                    foreground: "white"
+                    fill: Theme.ploxenRed
+                    onClicked: root.page.confirmDeleteSelection()
+                }
+            }
+        }
     }
 
     // The delete question of a card.
