@@ -8,6 +8,8 @@
 
 #include "support/PloxenOnDesktop.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace ploxen;
@@ -81,6 +83,45 @@ const QList<test::PageSpec> kRemindersPages{
      .mustShow = {QStringLiteral("reminderConfirmation"), QStringLiteral("Stop recurring reminder?")}, .closesOnEscape = true, .checkTab = false},
 };
 
+// The pointer pressed on the first note card shown and moved onto a chip, held there (the ghost
+// shows), then released. xdotool drives the X server's pointer as a hand would.
+test::PageStep dragCardOntoChip(test::PageCheck& check, const QString& chip)
+{
+    return test::meanwhile(QStringLiteral("a card is dragged onto ") + chip, [&check, chip](test::PloxenOnDesktop& desktop) {
+        const std::optional<test::UiSnapshot> ui = check.inspect();
+        const test::UiWindow* window = ui ? ui->window(QStringLiteral("Ploxen")) : nullptr;
+        if (!window)
+            return false;
+        const QList<const test::UiItem*> cards = window->showing(QStringLiteral("noteText"));
+        const QList<const test::UiItem*> chips = window->showing(chip);
+        if (cards.isEmpty() || chips.isEmpty())
+            return false;
+        const QPoint from = window->client.topLeft() + window->visibleRect(*cards.first()).center().toPoint();
+        const QPoint to = window->client.topLeft() + window->visibleRect(*chips.first()).center().toPoint();
+        QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+                              QStringLiteral("1")};
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + (to - from) * step / 8;
+            arguments << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove") << QString::number(at.x())
+                      << QString::number(at.y());
+        }
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(desktop.environment());
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    });
+}
+
+test::PageStep releasePointer()
+{
+    return test::meanwhile(QStringLiteral("the pointer is released"), [](test::PloxenOnDesktop& desktop) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(desktop.environment());
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    });
+}
+
 class NotesPages : public ::testing::TestWithParam<test::PageLook> {};
 class RemindersPages : public ::testing::TestWithParam<test::PageLook> {};
 
@@ -88,7 +129,13 @@ TEST_P(NotesPages, LookRightAndWalkWithTheKeyboard)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) { return test::prepareRealHome(desktop, {.dictations = 20, .meetings = 0}); };
-    const QStringList faults = check.run(kNotesPages);
+    QList<test::PageSpec> pages = kNotesPages;
+    pages << test::PageSpec{.name = QStringLiteral("notes-drag"), .reach = {dragCardOntoChip(check, QStringLiteral("chip:Work"))},
+                            .mustShow = {QStringLiteral("dragGhost"), QStringLiteral("dragGhostText")}, .mayElide = kNoteElisions,
+                            .checkTab = false}
+          << test::PageSpec{.name = QStringLiteral("notes-dropped"), .reach = {releasePointer(), test::click(QStringLiteral("chip:Work"))},
+                            .mustShow = {QStringLiteral("noteCard")}, .mayElide = kNoteElisions, .checkTab = false};
+    const QStringList faults = check.run(pages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 

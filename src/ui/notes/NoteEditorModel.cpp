@@ -7,8 +7,10 @@
 #include "settings/NoteClassification.h"
 #include "settings/SettingsStore.h"
 #include "text/TextTools.h"
+#include "ui/notes/NoteTaskText.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QVariantMap>
 
@@ -59,6 +61,7 @@ NoteEditorModel::NoteEditorModel(NoteEntry note, Services services, Callbacks ca
     text_ = cleanNoteText(note_.text);
     selectedCategoryName_ = note_.categoryName();
     tasks_ = note_.tasks;
+    suggested_ = note_.suggestedTasks;
     QPointer<NoteEditorModel> self(this);
     notesObserver_ = s_.settings.notes.observe([self](const QList<NoteEntry>&) {
         // Told before the store keeps the list: read it once it has.
@@ -228,6 +231,55 @@ void NoteEditorModel::removeTask(const QString& taskId)
     }
 }
 
+QVariantList NoteEditorModel::suggestionRows() const
+{
+    QVariantList out;
+    for (const NoteTaskItem& task : suggested_)
+        out.append(QVariantMap{{QStringLiteral("id"), noteEditorIdText(task.id)}, {QStringLiteral("text"), task.text}});
+    return out;
+}
+
+void NoteEditorModel::addSuggestedTask(const QString& suggestionId)
+{
+    const auto it = std::find_if(suggested_.begin(), suggested_.end(), [&](const NoteTaskItem& t) { return noteEditorIdText(t.id) == suggestionId; });
+    if (it == suggested_.end())
+        return;
+    const NoteTaskItem suggestion = *it;
+    const QString key = NoteTaskText::taskKey(suggestion.text);
+    if (key.isEmpty())
+        return;
+    const bool known = std::any_of(tasks_.begin(), tasks_.end(), [&](const NoteTaskItem& t) { return NoteTaskText::taskKey(t.text) == key; });
+    if (!known)
+        tasks_.append(NoteTaskItem{.text = NoteTaskText::normalizeTaskText(suggestion.text), .dueAt = suggestion.dueAt,
+                                   .confidence = suggestion.confidence});
+    suggested_.removeIf([&](const NoteTaskItem& t) { return t.id == suggestion.id; });
+    tasksEdited_ = true;
+    Q_EMIT tasksChanged();
+}
+
+void NoteEditorModel::addAllSuggestedTasks()
+{
+    QSet<QString> keys;
+    for (const NoteTaskItem& task : std::as_const(tasks_))
+        keys.insert(NoteTaskText::taskKey(task.text));
+    for (const NoteTaskItem& suggestion : std::as_const(suggested_)) {
+        const QString key = NoteTaskText::taskKey(suggestion.text);
+        if (key.isEmpty() || keys.contains(key))
+            continue;
+        keys.insert(key);
+        tasks_.append(NoteTaskItem{.text = NoteTaskText::normalizeTaskText(suggestion.text), .dueAt = suggestion.dueAt,
+                                   .confidence = suggestion.confidence});
+    }
+    dismissSuggestedTasks();
+}
+
+void NoteEditorModel::dismissSuggestedTasks()
+{
+    suggested_.clear();
+    tasksEdited_ = true;
+    Q_EMIT tasksChanged();
+}
+
 // --- Save, delete, close -------------------------------------------------------------------------
 
 void NoteEditorModel::saveNote()
@@ -254,6 +306,7 @@ void NoteEditorModel::saveNote()
         created.section = filing.section;
         created.customCategoryName = filing.customCategoryName;
         created.tasks = tasks_;
+        created.suggestedTasks = suggested_;
         list.prepend(created);
     } else {
         // Only what this card edited goes over the note as it is stored now.
@@ -266,8 +319,10 @@ void NoteEditorModel::saveNote()
             stored.section = filing.section;
             stored.customCategoryName = filing.customCategoryName;
         }
-        if (tasksEdited_)
+        if (tasksEdited_) {
             stored.tasks = tasks_;
+            stored.suggestedTasks = suggested_;
+        }
     }
     store.notes = std::move(list);
     callbacks_.onSave();

@@ -43,6 +43,8 @@ class NoteEditorModel final : public QObject {
     Q_PROPERTY(QString selectedCategoryIcon READ selectedCategoryIcon NOTIFY categoryChanged)
     // {id, text, isDone}
     Q_PROPERTY(QVariantList tasks READ taskRows NOTIFY tasksChanged)
+    // {id, text}: the note's suggested tasks, until added or dismissed.
+    Q_PROPERTY(QVariantList suggestedTasks READ suggestionRows NOTIFY tasksChanged)
     // Why the last save stored nothing; empty otherwise.
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY statusChanged)
@@ -111,6 +113,11 @@ public:
     Q_INVOKABLE void toggleTask(const QString& taskId);
     Q_INVOKABLE void addTask(const QString& text);
     Q_INVOKABLE void removeTask(const QString& taskId);
+    // A suggestion becomes a task with its normalised text, unless a task of the same key exists.
+    Q_INVOKABLE void addSuggestedTask(const QString& suggestionId);
+    Q_INVOKABLE void addAllSuggestedTasks();
+    Q_INVOKABLE void dismissSuggestedTasks();
+    QVariantList suggestionRows() const;
 
     Q_INVOKABLE void saveNote();
     Q_INVOKABLE void dismiss();
@@ -149,6 +156,7 @@ private:
     QString text_;
     QString selectedCategoryName_;
     QList<NoteTaskItem> tasks_;
+    QList<NoteTaskItem> suggested_;
     bool textEdited_ = false;
     bool categoryEdited_ = false;
     bool tasksEdited_ = false;

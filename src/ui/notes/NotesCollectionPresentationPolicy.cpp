@@ -81,4 +81,43 @@ std::optional<QString> dragTargetCategory(QPointF point, const QMap<QString, QRe
     return best;
 }
 
+GhostPlacement ghostPlacement(const QString& state, const std::optional<QPointF>& pointer, QSizeF container,
+                              const std::optional<QRectF>& chip)
+{
+    GhostPlacement out;
+    out.width = container.width() > 0 ? std::clamp((container.width() - 112) / 3, 300.0, 520.0) : 360;
+    if (state == QLatin1String("dropping")) {
+        out.scale = dragDropScale;
+        out.opacity = 0;
+        if (chip) {
+            out.x = chip->center().x() - out.width * dragDropScale / 2;
+            out.y = chip->center().y() - ghostCardHeight * dragDropScale / 2;
+        } else if (pointer) {
+            out.x = pointer->x();
+            out.y = pointer->y();
+        } else {
+            return out;
+        }
+        out.shown = true;
+        return out;
+    }
+    if (!pointer)
+        return out;
+    const bool hovering = state == QLatin1String("hovering");
+    const double d = hovering ? 10 : 16;
+    out.scale = hovering ? dragHoverScale : 1;
+    const double w = out.width * out.scale;
+    const double h = ghostCardHeight * out.scale;
+    out.x = pointer->x() + d;
+    out.y = pointer->y() + d;
+    if (container.width() > 0 && container.height() > 0) {
+        if (out.x + w > container.width() - 12)
+            out.x = pointer->x() - d - w;
+        out.x = std::min(std::max(out.x, 12.0), std::max(container.width() - w - 12, 12.0));
+        out.y = std::min(std::max(out.y, 12.0), std::max(container.height() - h - 12, 12.0));
+    }
+    out.shown = true;
+    return out;
+}
+
 }  // namespace ploxen::NotesCollectionPresentationPolicy

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 
@@ -39,5 +40,16 @@ int masonryColumnIndex(const QList<double>& columnHeights);
 // the nearest centre wins where several do, then the name first in numeric, case-insensitive
 // order (a code-unit tie-break for names that order equal).
 std::optional<QString> dragTargetCategory(QPointF point, const QMap<QString, QRectF>& categoryFrames, const QRectF& visibleBounds);
+
+// Where the drag ghost rests. `state` is "free", "hovering" or "dropping"; `chip` the frame of the
+// chip hovered or dropped into, when known; an empty container keeps no edges.
+struct GhostPlacement {
+    bool shown = false;
+    double x = 0, y = 0, width = 360, scale = 1, opacity = 0.96;
+    friend bool operator==(const GhostPlacement&, const GhostPlacement&) = default;
+};
+inline constexpr double ghostCardHeight = 188;
+GhostPlacement ghostPlacement(const QString& state, const std::optional<QPointF>& pointer, QSizeF container,
+                              const std::optional<QRectF>& chip);
 
 }  // namespace ploxen::NotesCollectionPresentationPolicy

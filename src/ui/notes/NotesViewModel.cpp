@@ -552,6 +552,115 @@ void NotesViewModel::moveNote(const QString& id, const QString& categoryName)
         s_.settings.moveNote(*parsed, categoryName);
 }
 
+// --- Dragging onto a chip ------------------------------------------------------------------------
+
+void NotesViewModel::setChipFrame(const QString& categoryName, qreal x, qreal y, qreal width, qreal height)
+{
+    chipFrames_.insert(categoryName, QRectF(x, y, width, height));
+}
+
+void NotesViewModel::removeChipFrame(const QString& categoryName)
+{
+    chipFrames_.remove(categoryName);
+}
+
+void NotesViewModel::setDragContainerSize(qreal width, qreal height)
+{
+    dragContainer_ = QSizeF(width, height);
+}
+
+QString NotesViewModel::draggingNoteId() const
+{
+    return dragNote_ ? notesIdText(*dragNote_) : QString();
+}
+
+void NotesViewModel::handleNoteDragChanged(const QString& noteId, qreal x, qreal y)
+{
+    const std::optional<QUuid> id = notesIdFromText(noteId);
+    if (!id || !findNote(s_.settings.notes(), *id))
+        return;
+    if (dragNote_ != id) {
+        dragNote_ = id;
+        ++dragSession_;
+        committedDrop_.reset();
+        dragState_ = QStringLiteral("free");
+    }
+    ghostPointer_ = QPointF(x, y);
+    if (dragState_ != QLatin1String("dropping")) {
+        const QRectF bounds = dragContainer_.isEmpty() ? [this] {
+            QRectF all;
+            for (const QRectF& frame : std::as_const(chipFrames_))
+                all = all.united(frame);
+            return all;
+        }()
+                                                       : QRectF(QPointF(0, 0), dragContainer_);
+        dragTarget_ = Policy::dragTargetCategory(QPointF(x, y), chipFrames_, bounds);
+        dragState_ = dragTarget_ ? QStringLiteral("hovering") : QStringLiteral("free");
+    }
+    Q_EMIT dragChanged();
+}
+
+void NotesViewModel::handleNoteDragEnded(const QString& noteId, qreal x, qreal y)
+{
+    const std::optional<QUuid> id = notesIdFromText(noteId);
+    if (!id || dragNote_ != id)
+        return;
+    handleNoteDragChanged(noteId, x, y);
+    const NoteEntry* note = findNote(s_.settings.notes(), *id);
+    if (!note || !Policy::shouldCommitCategoryDrop(note->categoryName(), dragTarget_)) {
+        clearDragPreview();
+        return;
+    }
+    const QString target = *dragTarget_;
+    dragState_ = QStringLiteral("dropping");
+    committedDrop_ = target;
+    Q_EMIT dragChanged();
+    s_.settings.moveNote(*id, target);
+    QPointer<NotesViewModel> self(this);
+    const quint64 session = dragSession_;
+    s_.scheduler.schedule(secondsToDuration(Policy::dropAnimationDuration), [self, session] {
+        if (self && self->dragSession_ == session)
+            self->clearDragPreview();
+    });
+    s_.scheduler.schedule(secondsToDuration(Policy::committedDropPulseDuration), [self, session, target] {
+        if (self && self->dragSession_ == session && self->committedDrop_ == target) {
+            self->committedDrop_.reset();
+            Q_EMIT self->dragChanged();
+        }
+    });
+}
+
+void NotesViewModel::clearDragPreview()
+{
+    dragNote_.reset();
+    dragTarget_.reset();
+    ghostPointer_.reset();
+    dragState_ = QStringLiteral("idle");
+    Q_EMIT dragChanged();
+}
+
+QVariantMap NotesViewModel::ghost() const
+{
+    const NoteEntry* note = dragNote_ ? findNote(s_.settings.notes(), *dragNote_) : nullptr;
+    if (!note && dragState_ != QLatin1String("dropping"))
+        return {{QStringLiteral("shown"), false}};
+    const std::optional<QRectF> chip = dragTarget_ && chipFrames_.contains(*dragTarget_) ? std::optional<QRectF>(chipFrames_.value(*dragTarget_))
+                                                                                         : std::nullopt;
+    const Policy::GhostPlacement at = Policy::ghostPlacement(dragState_, ghostPointer_, dragContainer_, chip);
+    QString summary = note ? NoteEditorModel::cleanNoteText(note->text).simplified() : QString();
+    if (summary.size() > 420)
+        summary = summary.left(420);
+    return {{QStringLiteral("shown"), at.shown},
+            {QStringLiteral("x"), at.x},
+            {QStringLiteral("y"), at.y},
+            {QStringLiteral("width"), at.width},
+            {QStringLiteral("scale"), at.scale},
+            {QStringLiteral("opacity"), at.opacity},
+            {QStringLiteral("text"), summary},
+            {QStringLiteral("categoryName"), note ? note->categoryName() : QString()},
+            {QStringLiteral("categoryIcon"), note ? note->categoryIcon() : QString()}};
+}
+
 // --- Due-reminder banner -------------------------------------------------------------------------
 
 QVariantMap NotesViewModel::dueReminder() const

@@ -17,6 +17,10 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <QHash>
+#include <QMap>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QSet>
 #include <QLocale>
 #include <QObject>
@@ -79,6 +83,14 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(QStringList selectedIds READ selectedIdTexts NOTIFY selectionChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap bulkDeletion READ bulkDeletion NOTIFY selectionChanged)
+    // Dragging a card onto a chip: the state ("idle", "free", "hovering", "dropping"), the chip
+    // it concerns, the dragged note and its ghost ({shown, x, y, width, scale, opacity, text,
+    // categoryName, categoryIcon}), and the chip that pulses after a drop.
+    Q_PROPERTY(QString dragState READ dragState NOTIFY dragChanged)
+    Q_PROPERTY(QString dragTargetName READ dragTargetName NOTIFY dragChanged)
+    Q_PROPERTY(QString draggingNoteId READ draggingNoteId NOTIFY dragChanged)
+    Q_PROPERTY(QVariantMap ghost READ ghost NOTIFY dragChanged)
+    Q_PROPERTY(QString committedDropCategoryName READ committedDropCategoryName NOTIFY dragChanged)
     // The due reminder of the banner: {text, dueText}; empty while none is due.
     Q_PROPERTY(QVariantMap dueReminder READ dueReminder NOTIFY dueReminderChanged)
     // The note waiting for the user's yes before it is deleted: {id, preview}; empty for none.
@@ -170,6 +182,18 @@ public:
     QStringList selectedIdTexts() const;
     int selectedCount() const;
     QVariantMap bulkDeletion() const;
+    // The chips report where they are on the page, and the page its size.
+    Q_INVOKABLE void setChipFrame(const QString& categoryName, qreal x, qreal y, qreal width, qreal height);
+    Q_INVOKABLE void removeChipFrame(const QString& categoryName);
+    Q_INVOKABLE void setDragContainerSize(qreal width, qreal height);
+    // A card's drag, the point on the page.
+    Q_INVOKABLE void handleNoteDragChanged(const QString& noteId, qreal x, qreal y);
+    Q_INVOKABLE void handleNoteDragEnded(const QString& noteId, qreal x, qreal y);
+    QString dragState() const { return dragState_; }
+    QString dragTargetName() const { return dragTarget_.value_or(QString()); }
+    QString draggingNoteId() const;
+    QVariantMap ghost() const;
+    QString committedDropCategoryName() const { return committedDrop_.value_or(QString()); }
     // The banner's buttons.
     Q_INVOKABLE void reminderDone();
     Q_INVOKABLE void reminderSnooze();
@@ -205,6 +229,7 @@ Q_SIGNALS:
     void deletionChanged();
     void selectionChanged();
     void dueReminderChanged();
+    void dragChanged();
 
 private:
     void bootstrapNotesPipelineIfNeeded();
@@ -239,6 +264,15 @@ private:
     QSet<QUuid> selected_;
     std::optional<QUuid> lastSelected_;
     bool confirmingBulkDelete_ = false;
+    QMap<QString, QRectF> chipFrames_;
+    QSizeF dragContainer_;
+    std::optional<QUuid> dragNote_;
+    QString dragState_ = QStringLiteral("idle");
+    std::optional<QString> dragTarget_;
+    std::optional<QPointF> ghostPointer_;
+    std::optional<QString> committedDrop_;
+    quint64 dragSession_ = 0;
+    void clearDragPreview();
     QStringList runs_;
     std::optional<SteadyTime> firstRenderStart_;
     quint64 notesObserver_ = 0;

@@ -302,3 +302,30 @@ TEST(NoteEditor, TidyUpAppliesItsResultOnlyToTheTextItWasGiven)
     EXPECT_EQ(formatter.asked.size(), 1);
     EXPECT_TRUE(e.store.notes().isEmpty());
 }
+
+TEST(NoteEditor, SuggestionsBecomeTasksOncePerTaskKey)
+{
+    Editor e;
+    const NoteTaskItem existing{.text = QStringLiteral("Buy milk")};
+    const NoteTaskItem same{.text = QStringLiteral("- buy MILK.")};
+    const NoteTaskItem bread{.text = QStringLiteral("1. Bake   bread."), .confidence = 0.9};
+    const NoteTaskItem breadAgain{.text = QStringLiteral("bake bread")};
+    const NoteTaskItem empty{.text = QStringLiteral("2.")};
+    const NoteEntry note{.text = QStringLiteral("Weekend"), .tasks = {existing}, .suggestedTasks = {same, bread, breadAgain, empty}};
+    e.store.notes = QList<NoteEntry>{note};
+    e.open(note);
+    const auto id = [](const NoteTaskItem& t) { return t.id.toString(QUuid::WithoutBraces).toUpper(); };
+
+    e.model->addSuggestedTask(id(empty));  // no task in it: stays
+    e.model->addSuggestedTask(id(same));   // already a task: only leaves the list
+    EXPECT_EQ(e.model->taskRows().size(), 1);
+    EXPECT_EQ(e.model->suggestionRows().size(), 3);
+    e.model->addAllSuggestedTasks();
+    ASSERT_EQ(e.model->taskRows().size(), 2);
+    EXPECT_EQ(e.model->taskRows()[1].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Bake bread"));
+    EXPECT_TRUE(e.model->suggestionRows().isEmpty());
+    e.model->saveNote();
+    EXPECT_EQ(e.stored().tasks.size(), 2);
+    EXPECT_DOUBLE_EQ(e.stored().tasks[1].confidence, 0.9);
+    EXPECT_TRUE(e.stored().suggestedTasks.isEmpty());
+}

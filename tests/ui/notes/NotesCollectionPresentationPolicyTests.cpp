@@ -77,3 +77,37 @@ TEST(NotesCollectionPresentationPolicy, ColumnsAndDragTargets)
     EXPECT_FALSE(Policy::shouldCommitCategoryDrop(QStringLiteral("Work"), QStringLiteral("Work")));
     EXPECT_FALSE(Policy::shouldCommitCategoryDrop(QStringLiteral("Work"), std::nullopt));
 }
+
+TEST(NotesCollectionPresentationPolicy, DragGhostPlacement)
+{
+    using Policy::GhostPlacement;
+    const QSizeF page(1000, 700);
+    const QRectF chip(400, 100, 80, 30);
+    const struct {
+        const char* state;
+        std::optional<QPointF> pointer;
+        QSizeF container;
+        std::optional<QRectF> chip;
+        GhostPlacement at;
+    } cases[] = {
+        {"free", QPointF(100, 200), page, std::nullopt, {true, 116, 216, 300, 1, 0.96}},
+        {"free", QPointF(900, 200), page, std::nullopt, {true, 900 - 16 - 300, 216, 300, 1, 0.96}},  // flips left of the pointer
+        {"free", QPointF(100, 650), page, std::nullopt, {true, 116, 700 - 188 - 12, 300, 1, 0.96}},
+        {"hovering", QPointF(440, 115), page, chip, {true, 450, 125, 300, 0.2, 0.96}},
+        {"dropping", QPointF(440, 115), page, chip, {true, 440 - 6, 115 - 3.76, 300, 0.04, 0}},
+        {"dropping", QPointF(10, 20), page, std::nullopt, {true, 10, 20, 300, 0.04, 0}},
+        {"free", QPointF(5, 5), QSizeF(), std::nullopt, {true, 21, 21, 360, 1, 0.96}},
+        {"free", std::nullopt, page, std::nullopt, {false, 0, 0, 300, 1, 0.96}},
+        {"free", QPointF(0, 0), QSizeF(2000, 900), std::nullopt, {true, 16, 16, 520, 1, 0.96}},
+    };
+    for (const auto& c : cases) {
+        const GhostPlacement at = Policy::ghostPlacement(QString::fromUtf8(c.state), c.pointer, c.container, c.chip);
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(at.shown, c.at.shown);
+        EXPECT_NEAR(at.x, c.at.x, 1e-9);
+        EXPECT_NEAR(at.y, c.at.y, 1e-9);
+        EXPECT_DOUBLE_EQ(at.width, c.at.width);
+        EXPECT_DOUBLE_EQ(at.scale, c.at.scale);
+        EXPECT_DOUBLE_EQ(at.opacity, c.at.opacity);
+    }
+}

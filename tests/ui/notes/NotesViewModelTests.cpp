@@ -347,3 +347,42 @@ TEST(NotesBoard, TheBannerShowsTheDueReminderAndOpensItsNote)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NotesBoard, DraggingACardOntoAChipMovesTheNote)
+{
+    Board b;
+    b.fill(2);
+    b.model.pageAppeared();
+    b.model.setDragContainerSize(1000, 700);
+    b.model.setChipFrame(QStringLiteral("Work"), 300, 100, 60, 30);
+    b.model.setChipFrame(QStringLiteral("Inbox"), 200, 100, 60, 30);
+    const QString note = Board::idText(b.store.notes()[0].id);
+
+    b.model.handleNoteDragChanged(note, 500, 400);
+    EXPECT_EQ(b.model.dragState(), QStringLiteral("free"));
+    EXPECT_EQ(b.model.draggingNoteId(), note);
+    EXPECT_TRUE(b.model.ghost().value(QStringLiteral("shown")).toBool());
+    b.model.handleNoteDragChanged(note, 330, 115);
+    EXPECT_EQ(b.model.dragState(), QStringLiteral("hovering"));
+    EXPECT_EQ(b.model.dragTargetName(), QStringLiteral("Work"));
+
+    // Dropping onto its own category moves nothing.
+    b.model.handleNoteDragEnded(note, 230, 115);
+    EXPECT_EQ(b.model.dragState(), QStringLiteral("idle"));
+    EXPECT_EQ(b.store.notes()[0].section, NoteSection::inbox);
+
+    b.model.handleNoteDragChanged(note, 330, 115);
+    b.model.handleNoteDragEnded(note, 330, 115);
+    EXPECT_EQ(b.model.dragState(), QStringLiteral("dropping"));
+    EXPECT_EQ(b.store.notes()[0].section, NoteSection::work);
+    EXPECT_EQ(b.model.committedDropCategoryName(), QStringLiteral("Work"));
+    b.advance(0.25);
+    EXPECT_EQ(b.model.dragState(), QStringLiteral("idle"));
+    EXPECT_EQ(b.model.committedDropCategoryName(), QStringLiteral("Work"));
+    b.advance(0.4);
+    EXPECT_EQ(b.model.committedDropCategoryName(), QString());
+}
+
+}  // namespace

@@ -241,6 +241,75 @@ FocusScope {
                         font.letterSpacing: 1
                         color: sheet.white(0.46)
                     }
+                    Column {
+                        objectName: "suggestedTasks"
+                        visible: sheet.model.suggestedTasks.length > 0
+                        width: parent.width
+                        spacing: 8
+                        Item {
+                            width: parent.width
+                            height: suggestionActions.implicitHeight
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Suggested tasks"
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: sheet.white(0.68)
+                            }
+                            Row {
+                                id: suggestionActions
+                                anchors.right: parent.right
+                                spacing: 6
+                                ReminderPlainButton {
+                                    objectName: "addAllSuggestions"
+                                    title: "Add all"
+                                    foreground: Theme.alpha(Theme.ploxenBlue, 0.95)
+                                    onClicked: sheet.model.addAllSuggestedTasks()
+                                }
+                                ReminderPlainButton {
+                                    objectName: "dismissSuggestions"
+                                    title: "Dismiss"
+                                    foreground: sheet.white(0.55)
+                                    onClicked: sheet.model.dismissSuggestedTasks()
+                                }
+                            }
+                        }
+                        Repeater {
+                            model: sheet.model.suggestedTasks
+                            delegate: Row {
+                                required property var modelData
+                                objectName: "suggestedTask"
+                                width: scrollColumn.width
+                                spacing: 10
+                                Symbol { name: "sparkles"; pointSize: 10; weight: 600; color: Theme.alpha(Theme.ploxenBlue, 0.9); anchors.verticalCenter: parent.verticalCenter }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width - 20 - addSuggestion.width - 20
+                                    text: modelData.text
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: sheet.white(0.82)
+                                }
+                                ReminderPlainButton {
+                                    id: addSuggestion
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    title: "Add"
+                                    foreground: Theme.alpha(Theme.ploxenBlue, 0.95)
+                                    onClicked: sheet.model.addSuggestedTask(modelData.id)
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        visible: sheet.model.tasks.length === 0
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: "No tasks yet. Add one manually or generate them from the note."
+                        font.pixelSize: 14
+                        color: sheet.white(0.42)
+                    }
                     Repeater {
                         model: sheet.model.tasks
                         delegate: Row {
@@ -292,7 +361,7 @@ FocusScope {
                             leftPadding: 14
                             rightPadding: 14
                             background: null
-                            placeholderText: "Add a task and press Return"
+                            placeholderText: "Add a task\u2026"
                             placeholderTextColor: sheet.white(0.3)
                             color: sheet.white(0.82)
                             font.pixelSize: 14

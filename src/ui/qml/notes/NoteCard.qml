@@ -18,6 +18,10 @@ Rectangle {
     readonly property bool selected: page.selectedIds.indexOf(note.id) >= 0
     // The right button: the page shows its one menu for this card.
     signal menuRequested()
+    // The pointer of a drag, in scene coordinates.
+    signal dragMoved(point scenePosition)
+    signal dragEnded(point scenePosition)
+    opacity: page.draggingNoteId === note.id ? 0.45 : 1
 
     objectName: "noteCard"
     implicitHeight: body.implicitHeight + 36
@@ -37,30 +41,47 @@ Rectangle {
     Component.onCompleted: if (nearView) page.noteAppeared(note.id)
 
     HoverHandler { id: hover }
-    MouseArea {
-        id: clicks
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        property int pendingModifiers: 0
-        onClicked: function(mouse) {
-            if (mouse.button === Qt.RightButton) {
-                card.menuRequested()
-                return
-            }
+    property int pendingModifiers: 0
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        // The press is the card's: the board behind it (which clears the selection) gets none.
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        onSingleTapped: function(eventPoint) {
             // A double click opens the editor instead: the single click waits it out.
-            pendingModifiers = mouse.modifiers
+            card.pendingModifiers = point.modifiers
             singleClick.restart()
         }
-        onDoubleClicked: function(mouse) {
+        onDoubleTapped: {
             singleClick.stop()
             card.page.openNote(card.note.id)
         }
     }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        onTapped: card.menuRequested()
+    }
+    // Dragging the card onto a category chip; no system drag and drop: the page follows the
+    // pointer and draws the ghost.
+    DragHandler {
+        id: drag
+        target: null
+        dragThreshold: 4
+        onActiveChanged: {
+            if (active) {
+                singleClick.stop()
+                card.dragMoved(centroid.scenePosition)
+            } else {
+                card.dragEnded(centroid.scenePosition)
+            }
+        }
+        onCentroidChanged: if (active) card.dragMoved(centroid.scenePosition)
+    }
     Timer {
         id: singleClick
         interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: card.page.handleSelectionClick(card.note.id, (clicks.pendingModifiers & Qt.ShiftModifier) !== 0,
-                                                    (clicks.pendingModifiers & Qt.ControlModifier) !== 0)
+        onTriggered: card.page.handleSelectionClick(card.note.id, (card.pendingModifiers & Qt.ShiftModifier) !== 0,
+                                                    (card.pendingModifiers & Qt.ControlModifier) !== 0)
     }
 
     Column {

@@ -15,6 +15,24 @@ Rectangle {
     color: Theme.neutral900
 
     Component.onCompleted: root.page.pageAppeared()
+
+    // Where the chips are on the page, for the drop under the pointer.
+    function reportDragGeometry() {
+        root.page.setDragContainerSize(root.width, root.height)
+        for (let i = 0; i < chipRepeater.count; ++i) {
+            const chip = chipRepeater.itemAt(i)
+            if (!chip || chip.modelData.categoryName.length === 0)
+                continue
+            const at = chip.mapToItem(root, 0, 0)
+            // A chip scrolled out of the bar is no target.
+            const left = Math.max(at.x, chipBar.mapToItem(root, 0, 0).x)
+            const right = Math.min(at.x + chip.width, chipBar.mapToItem(root, chipBar.width, 0).x)
+            if (right > left)
+                root.page.setChipFrame(chip.modelData.categoryName, left, at.y, right - left, chip.height)
+            else
+                root.page.removeChipFrame(chip.modelData.categoryName)
+        }
+    }
     Component.onDestruction: root.page.pageDisappeared()
 
     // The page beneath the editor card is not drawn: Tab stays in the card, and no text shows
@@ -123,18 +141,24 @@ Rectangle {
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
+                    id: chipRepeater
                     model: root.page.chips
                     delegate: ReminderPlainButton {
                         required property var modelData
+                        readonly property bool dropTarget: modelData.categoryName.length > 0
+                                                           && (root.page.dragTargetName === modelData.categoryName
+                                                               || root.page.committedDropCategoryName === modelData.categoryName)
                         objectName: "chip:" + modelData.title
+                        scale: dropTarget ? 1.08 : 1
+                        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
                         title: modelData.title
                         symbol: modelData.icon
                         titleSize: 12
                         horizontalPadding: 12
                         verticalPadding: 7
                         radius: height / 2
-                        foreground: modelData.selected ? "black" : Theme.neutral400
-                        fill: modelData.selected ? "white" : Theme.alpha(Theme.neutral850, 0.6)
+                        foreground: modelData.selected ? "black" : (dropTarget ? Theme.ploxenText : Theme.neutral400)
+                        fill: modelData.selected ? "white" : (dropTarget ? Theme.alpha(Theme.ploxenBlue, 0.35) : Theme.alpha(Theme.neutral850, 0.6))
                         onClicked: root.page.selectedCategoryFilter = modelData.categoryName
                         onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, Math.min(x - 32, chipBar.contentWidth - chipBar.width))
                     }
@@ -295,6 +319,16 @@ Rectangle {
                                 page: root.page
                                 note: modelData
                                 nearView: y + height > board.contentY - board.height && y < board.contentY + 2 * board.height
+                                onDragMoved: function(scenePosition) {
+                                    if (root.page.draggingNoteId !== modelData.id)
+                                        root.reportDragGeometry()
+                                    const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
+                                    root.page.handleNoteDragChanged(modelData.id, at.x, at.y)
+                                }
+                                onDragEnded: function(scenePosition) {
+                                    const at = root.mapFromItem(null, scenePosition.x, scenePosition.y)
+                                    root.page.handleNoteDragEnded(modelData.id, at.x, at.y)
+                                }
                                 onMenuRequested: {
                                     cardMenu.note = modelData
                                     cardMenu.popup()
@@ -326,6 +360,61 @@ Rectangle {
                     font.weight: Font.Medium
                     color: Theme.alpha(Theme.ploxenTextMuted, 0.75)
                 }
+            }
+        }
+    }
+
+    // The drag ghost: above the page, taking no clicks; it glides only when the drag's state
+    // changes. Under the software renderer it casts no shadow: its border alone sets it off.
+    Rectangle {
+        id: dragGhost
+        objectName: "dragGhost"
+        readonly property var at: root.page.ghost
+        visible: at.shown === true
+        enabled: false
+        z: 100
+        x: at.x || 0
+        y: at.y || 0
+        width: at.width || 360
+        height: ghostColumn.implicitHeight + 28
+        transformOrigin: Item.TopLeft
+        scale: at.scale || 1
+        opacity: at.opacity === undefined ? 0.96 : at.opacity
+        radius: 12
+        color: Theme.alpha(Theme.ploxenBg850, 0.98)
+        border.width: 1.25
+        border.color: Theme.alpha(Theme.ploxenBlue, 0.58)
+        Behavior on scale { enabled: root.page.dragState !== "free"; NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Column {
+            id: ghostColumn
+            x: 14
+            y: 14
+            width: parent.width - 28
+            spacing: 10
+            Row {
+                spacing: 7
+                Symbol { name: dragGhost.at.categoryIcon || "folder"; pointSize: 12; weight: 600; color: Theme.ploxenBlue; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: dragGhost.at.categoryName || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: Theme.alpha(Theme.ploxenBlue, 0.92)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Text {
+                objectName: "dragGhostText"
+                width: parent.width
+                text: dragGhost.at.text || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 8
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Theme.ploxenText
             }
         }
     }
