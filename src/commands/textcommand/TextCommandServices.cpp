@@ -138,10 +138,10 @@ void TextCommandServices::bindOnDeviceModel(TextCommandServices& services, Local
         const std::optional<LocalLLMModel> selected = selectedModel();
         if (!processor || !selected)
             return {selected.has_value(), false};
-        const LocalLLMProcessor::WarmupState state = processor->selectedModelWarmupState(false);
-        // Ready means loaded and primed here: a model the runtime only reports ready because local
-        // models are switched off would have to be loaded first.
-        return {true, state.isReady && processor->isModelReady(*selected)};
+        // Ready means loaded: a model loaded from the settings or the onboarding is never primed,
+        // and one waiting for its priming would otherwise send the first command to another lane
+        // while it sits warm in memory. The command's own generation is its first interactive run.
+        return {true, processor->isModelReady(*selected)};
     };
     services.prepareLocalModel = [processor] { return livePrepare(processor); };
     services.generateLocally = [processor, selectedModel](LocalLLMPolishRequest request, bool requireReady, CancellationToken token) {

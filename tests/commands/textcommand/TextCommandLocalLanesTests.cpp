@@ -1,6 +1,7 @@
 // The runner's on-device lanes on the real worker and llama.cpp with the tiny random model: the
-// warm lane never loads a model, the fallback loads it and answers, and a time limit stops the
-// generation (the worker sees the cancellation at its next token) so the next run works.
+// warm lane never loads a model but serves a loaded one at once, the fallback loads it and answers,
+// and a time limit stops the generation (the worker sees the cancellation at its next token) so the
+// next run works.
 
 #include "commands/TextCommandRunner.h"
 
@@ -95,6 +96,20 @@ TEST_F(TextCommandLocalLanesTest, TheWarmLaneNeverLoadsTheFallbackLoadsAndThenTh
     EXPECT_EQ(warm->value().laneUsed, QStringLiteral("local"));
     EXPECT_EQ(warm->value().fallbackReason, std::nullopt);
     EXPECT_EQ(client->workerStarts(), 1);
+}
+
+TEST_F(TextCommandLocalLanesTest, AModelLoadedFromTheSettingsServesTheFirstCommandOnTheWarmLane)
+{
+    // The settings and the onboarding load the model without priming it.
+    ASSERT_TRUE(test::resultOnEventLoop(processor->ensureModelLoaded(LocalLLMModel::qwen3_5_08b_4bit)).value_or(false));
+    ASSERT_FALSE(processor->isInteractivelyPrimedForDiagnostics(LocalLLMModel::qwen3_5_08b_4bit));
+    test::LogCapture log;
+    const auto first = test::resultOnEventLoop(runner->execute(rephrase()));
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(first->ok()) << first->error().description.toStdString();
+    EXPECT_EQ(first->value().laneUsed, QStringLiteral("local"));
+    EXPECT_EQ(first->value().fallbackReason, std::nullopt);
+    EXPECT_FALSE(log.contains(QStringLiteral("fallbackReason=unavailable")));
 }
 
 TEST_F(TextCommandLocalLanesTest, ALimitStopsTheGenerationAndTheNextRunWorks)
