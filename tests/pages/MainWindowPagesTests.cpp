@@ -1,5 +1,6 @@
 // The main window's pages and layers as a user reaches them, checked for how they look and how
-// the keyboard moves through them (see support/PageCheck.h), on both screen sizes, light and dark.
+// the keyboard moves through them (see support/PageCheck.h), on both screen sizes, light and dark,
+// and once drawn with OpenGL.
 
 #include "support/PageCheck.h"
 #include "support/RealHome.h"
@@ -115,5 +116,8 @@ TEST_P(MainWindowPages, LookRightAndWalkWithTheKeyboard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, MainWindowPages, ::testing::ValuesIn(test::pageLooks()), test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+// Once more under OpenGL, where the shader effects (gradients, blurs) run their own bindings.
+INSTANTIATE_TEST_SUITE_P(OpenGL, MainWindowPages, ::testing::Values(test::PageLook{QSize(1280, 800), false, true}),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
 
 }  // namespace

@@ -105,7 +105,10 @@ QList<PageLook> pageLooks()
 
 QString pageLookLabel(const PageLook& look)
 {
-    return QStringLiteral("%1x%2-%3").arg(look.screen.width()).arg(look.screen.height()).arg(look.light ? QStringLiteral("light") : QStringLiteral("dark"));
+    return QStringLiteral("%1x%2-%3%4")
+        .arg(look.screen.width())
+        .arg(look.screen.height())
+        .arg(look.light ? QStringLiteral("light") : QStringLiteral("dark"), look.openGL ? QStringLiteral("-opengl") : QString());
 }
 
 PageCheck::PageCheck(PageLook look)
@@ -182,6 +185,8 @@ bool PageCheck::launch(QStringList& faults)
     socket_ = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(QAAutomationAutorunPolicy::kMasterSwitch, QStringLiteral("1"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket_);
+    if (look_.openGL)
+        desktop.environment().insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     if ((!firstLaunch && !desktop.completeOnboarding())
         || !desktop.setPreference(QStringLiteral("ploxenLightModeEnabled"), QStringLiteral("bool"), look_.light))
         return failed(QStringLiteral("the preferences could not be written"));

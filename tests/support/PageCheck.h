@@ -69,10 +69,13 @@ struct PageSpec {
 struct PageLook {
     QSize screen;
     bool light = false;
+    // Drawn with OpenGL (QSG_RHI_BACKEND=opengl, which a user with a graphics card may choose)
+    // instead of the software renderer: shader effects render, and their QML must run clean too.
+    bool openGL = false;
 };
-// 1280x800 and 1024x768, each dark and light.
+// 1280x800 and 1024x768, each dark and light, on the software renderer.
 QList<PageLook> pageLooks();
-// "1280x800-dark": for test names and picture names.
+// "1280x800-dark" ("1280x800-dark-opengl" under OpenGL): for test names and picture names.
 QString pageLookLabel(const PageLook& look);
 // For INSTANTIATE_TEST_SUITE_P's name generator.
 template <typename Info>

@@ -24,9 +24,9 @@ Item {
     readonly property bool reduced: Theme.prefersReducedCompositorEffects
     readonly property bool compactCaption: title === "Research Requests"
     readonly property bool gradients: Theme.shaderEffectsAvailable
-    readonly property color glowFirst: palette.alpha(palette.auroraTeal, reduced ? 0.36 : 0.26)
-    readonly property color glowMiddle: palette.alpha(palette.auroraCyan, reduced ? 0.18 : 0.14)
-    readonly property color glowLast: palette.alpha(palette.auroraPurpleSoft, reduced ? 0.24 : 0.18)
+    readonly property color glowFirst: homePalette.alpha(homePalette.auroraTeal, reduced ? 0.36 : 0.26)
+    readonly property color glowMiddle: homePalette.alpha(homePalette.auroraCyan, reduced ? 0.18 : 0.14)
+    readonly property color glowLast: homePalette.alpha(homePalette.auroraPurpleSoft, reduced ? 0.24 : 0.18)
     // How far below its place the card stands during its entrance, and how far the badge has
     // stepped up and left.
     readonly property real rise: 12 * (1 - entrance.value)
@@ -38,7 +38,7 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: title + ": " + value
 
-    HomePalette { id: palette }
+    HomePalette { id: homePalette }
 
     // 0 at rest, 1 hovered: scale, glow and edge move together on one spring; reduced effects
     // show the change at once.
@@ -134,23 +134,23 @@ Item {
                     radius: width / 2
                     color: Theme.ploxenOverviewIconBackground
                     border.width: 1
-                    border.color: Theme.lightMode ? Theme.ploxenOverviewBorder : palette.homeNeutral700
+                    border.color: Theme.lightMode ? Theme.ploxenOverviewBorder : homePalette.homeNeutral700
                     transform: Translate { x: -card.badgeShift; y: -card.badgeShift }
                     Symbol {
                         id: symbol
                         anchors.centerIn: parent
                         name: card.icon
                         pointSize: 13
-                        color: palette.auroraTeal
+                        color: homePalette.auroraTeal
                         layer.enabled: card.gradients
                         layer.effect: GE.LinearGradient {
                             start: Qt.point(0, 0)
                             end: Qt.point(width, height)
                             gradient: Gradient {
-                                GradientStop { position: 0; color: palette.auroraTeal }
-                                GradientStop { position: 0.333; color: palette.auroraTeal }
-                                GradientStop { position: 0.667; color: palette.auroraMint }
-                                GradientStop { position: 1; color: palette.auroraCyan }
+                                GradientStop { position: 0; color: homePalette.auroraTeal }
+                                GradientStop { position: 0.333; color: homePalette.auroraTeal }
+                                GradientStop { position: 0.667; color: homePalette.auroraMint }
+                                GradientStop { position: 1; color: homePalette.auroraCyan }
                             }
                         }
                     }
@@ -177,10 +177,10 @@ Item {
                             end: Qt.point(width, height)
                             gradient: Gradient {
                                 GradientStop { position: 0; color: Theme.alpha(Theme.ploxenText, 0.94) }
-                                GradientStop { position: 0.5; color: Theme.lightMode ? Theme.ploxenCyan : palette.alpha(palette.auroraTeal, 0.7) }
+                                GradientStop { position: 0.5; color: Theme.lightMode ? Theme.ploxenCyan : homePalette.alpha(homePalette.auroraTeal, 0.7) }
                                 GradientStop {
                                     position: 1
-                                    color: Theme.lightMode ? Theme.alpha(Theme.ploxenAccent, 0.82) : palette.alpha(palette.auroraPurpleSoft, 0.5)
+                                    color: Theme.lightMode ? Theme.alpha(Theme.ploxenAccent, 0.82) : homePalette.alpha(homePalette.auroraPurpleSoft, 0.5)
                                 }
                             }
                         }
@@ -226,8 +226,8 @@ Item {
                 fillRule: S.ShapePath.OddEvenFill
                 fillGradient: S.LinearGradient {
                     x1: 0; y1: 0; x2: hoverBorder.width; y2: hoverBorder.height
-                    GradientStop { position: 0; color: palette.alpha(palette.auroraTeal, 0.42) }
-                    GradientStop { position: 1; color: palette.alpha(palette.auroraPurpleSoft, 0.34) }
+                    GradientStop { position: 0; color: homePalette.alpha(homePalette.auroraTeal, 0.42) }
+                    GradientStop { position: 1; color: homePalette.alpha(homePalette.auroraPurpleSoft, 0.34) }
                 }
                 PathSvg {
                     path: card.roundedRect(0, 0, hoverBorder.width, hoverBorder.height, 16) + " "
