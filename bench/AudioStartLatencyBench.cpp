@@ -194,10 +194,10 @@ void startArguments(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({1, 0})->Iterations(100);
-BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({1, 300})->Iterations(100);
-BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 0})->Iterations(100);
-BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 300})->Iterations(100);
+BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({1, 0})->Iterations(ploxen::bench::rounds(100));
+BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({1, 300})->Iterations(ploxen::bench::rounds(100));
+BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 0})->Iterations(ploxen::bench::rounds(100));
+BENCHMARK(BM_StartToFirstBuffer)->Apply(startArguments)->Args({0, 300})->Iterations(ploxen::bench::rounds(100));
 
 int main(int argc, char** argv)
 {

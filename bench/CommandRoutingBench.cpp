@@ -5,6 +5,8 @@
 #include "commands/CommandParser.h"
 #include "commands/TranscriptionCommandRouting.h"
 
+#include "harness/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace ploxen;
@@ -49,7 +51,7 @@ static void PlainDictationOfAHundredWords(benchmark::State& state)
     for (auto _ : state)
         routeOnce(text, DictationJobInputMode::dictation, settings);
 }
-BENCHMARK(PlainDictationOfAHundredWords)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(PlainDictationOfAHundredWords)->Unit(benchmark::kMicrosecond)->Repetitions(ploxen::bench::rounds(15))->ReportAggregatesOnly(true);
 
 static void AICommandOfAHundredWords(benchmark::State& state)
 {
@@ -59,6 +61,9 @@ static void AICommandOfAHundredWords(benchmark::State& state)
     for (auto _ : state)
         routeOnce(text, DictationJobInputMode::aiCommand, settings);
 }
-BENCHMARK(AICommandOfAHundredWords)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(AICommandOfAHundredWords)->Unit(benchmark::kMicrosecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none});
+}

@@ -82,7 +82,7 @@ void BM_TranscriptToDeliveryRequest(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TranscriptToDeliveryRequest)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranscriptToDeliveryRequest)->UseManualTime()->Iterations(ploxen::bench::rounds(200))->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

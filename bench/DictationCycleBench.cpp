@@ -110,8 +110,8 @@ void BM_ReleaseToTranscriptionRequest(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_StartGateAndSessionStart)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReleaseToTranscriptionRequest)->Arg(0)->Arg(1)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartGateAndSessionStart)->UseManualTime()->Iterations(ploxen::bench::rounds(300))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReleaseToTranscriptionRequest)->Arg(0)->Arg(1)->UseManualTime()->Iterations(ploxen::bench::rounds(300))->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

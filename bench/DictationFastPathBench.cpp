@@ -44,7 +44,7 @@ static void FastPathPlainDictation(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(coordinator.process(request));
 }
-BENCHMARK(FastPathPlainDictation)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FastPathPlainDictation)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -65,7 +65,7 @@ static void HistorySearchKeystrokeOverTenThousandEntries(benchmark::State& state
     }
     state.counters["rows"] = page.rowCount();
 }
-BENCHMARK(HistorySearchKeystrokeOverTenThousandEntries)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HistorySearchKeystrokeOverTenThousandEntries)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -73,7 +73,7 @@ void BM_WorkerStart(benchmark::State& state)
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
 }
-BENCHMARK(BM_WorkerStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WorkerStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(5));
 
 // Checking and loading the model in a worker that is already running.
 void BM_ModelLoad(benchmark::State& state)
@@ -93,7 +93,7 @@ void BM_ModelLoad(benchmark::State& state)
             state.SkipWithError(loaded.error().message.toStdString().c_str());
     }
 }
-BENCHMARK(BM_ModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(3));
 
 // Decoding N seconds of audio with the model loaded: time per second of audio is the real-time
 // factor.

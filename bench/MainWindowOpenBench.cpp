@@ -15,8 +15,8 @@
 // Budget (proposed, none given elsewhere): warm 100 ms, cold 400 ms, medians.
 //
 // Run: build/bench/MainWindowOpenBench (PLOXEN_OPEN_BENCH_LAUNCHES, default 3, and
-// PLOXEN_OPEN_BENCH_REOPENS, default 5, set how many; PLOXEN_BENCH_LOG=<file> gathers the
-// application's logs there)
+// PLOXEN_OPEN_BENCH_REOPENS, default 5, one each in a smoke run, set how many;
+// PLOXEN_BENCH_LOG=<file> gathers the application's logs there)
 
 #include "harness/BenchMain.h"
 #include "support/EventLoop.h"
@@ -68,8 +68,8 @@ std::optional<FirstFrame> firstFrameAfter(const test::PloxenOnDesktop& desktop, 
 
 void BM_TraySettingsToFirstFrame(benchmark::State& state)
 {
-    const int launches = envCount("PLOXEN_OPEN_BENCH_LAUNCHES", 3);
-    const int reopens = envCount("PLOXEN_OPEN_BENCH_REOPENS", 5);
+    const int launches = envCount("PLOXEN_OPEN_BENCH_LAUNCHES", ploxen::bench::rounds(3));
+    const int reopens = envCount("PLOXEN_OPEN_BENCH_REOPENS", ploxen::bench::rounds(5));
     std::vector<double> cold, coldMade, cachedCold, warm;
     for (auto _ : state) {
         for (int launch = 0; launch < launches; ++launch) {
@@ -132,7 +132,7 @@ void BM_TraySettingsToFirstFrame(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TraySettingsToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraySettingsToFirstFrame)->Iterations(ploxen::bench::rounds(1))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -68,7 +68,7 @@ void BM_PillStateChangeToNextFrame(benchmark::State& state)
         QObject::disconnect(connection);
     }
 }
-BENCHMARK(BM_PillStateChangeToNextFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PillStateChangeToNextFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(60));
 
 void BM_HiddenOverlayIdle(benchmark::State& state)
 {
@@ -89,7 +89,7 @@ void BM_HiddenOverlayIdle(benchmark::State& state)
     state.counters["cpu_ms"] = cpu;
     state.counters["windowVisible"] = host->window()->isVisible() ? 1 : 0;
 }
-BENCHMARK(BM_HiddenOverlayIdle)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HiddenOverlayIdle)->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(5));
 
 }  // namespace
 

@@ -54,7 +54,7 @@ static void PersonalDictionaryNearMiss(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(processor.apply(text, dictionary, DictionaryMode::preserveAndNearMiss));
 }
-BENCHMARK(PersonalDictionaryNearMiss)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PersonalDictionaryNearMiss)->Unit(benchmark::kMicrosecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 static void PersonalDictionaryFirstAfterChange(benchmark::State& state)
 {
@@ -65,7 +65,7 @@ static void PersonalDictionaryFirstAfterChange(benchmark::State& state)
         benchmark::DoNotOptimize(processor.apply(text, dictionary, DictionaryMode::preserveAndNearMiss));
     }
 }
-BENCHMARK(PersonalDictionaryFirstAfterChange)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PersonalDictionaryFirstAfterChange)->Unit(benchmark::kMicrosecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 // Protection alone, for telling the costs apart.
 static void PersonalDictionaryExactOnly(benchmark::State& state)
@@ -76,7 +76,7 @@ static void PersonalDictionaryExactOnly(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(processor.apply(text, dictionary, DictionaryMode::preserveExactOnly));
 }
-BENCHMARK(PersonalDictionaryExactOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PersonalDictionaryExactOnly)->Unit(benchmark::kMicrosecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,8 @@
 
 #include "notes/reminders/DueReminderChoice.h"
 
+#include "harness/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace ploxen;
@@ -55,4 +57,7 @@ BENCHMARK(BM_DueAlertEvaluation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none});
+}

@@ -32,7 +32,7 @@ static void SettingsStoreConstructionWithNothingStored(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(SettingsStoreConstructionWithNothingStored)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(SettingsStoreConstructionWithNothingStored)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -82,8 +82,8 @@ void ProcessStartToStartUpFinished(benchmark::State& state)
 BENCHMARK(ProcessStartToStartUpFinished)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(7)
+    ->Iterations(ploxen::bench::rounds(3))
+    ->Repetitions(ploxen::bench::rounds(7))
     ->ReportAggregatesOnly(true);
 
 }  // namespace

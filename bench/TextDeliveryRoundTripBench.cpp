@@ -133,7 +133,7 @@ void BM_StrictPasteIntoGtkEntryVerified(benchmark::State& state)
     zenity.waitForFinished(3000);
     Log::setSinkForTesting({});
 }
-BENCHMARK(BM_StrictPasteIntoGtkEntryVerified)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrictPasteIntoGtkEntryVerified)->UseManualTime()->Iterations(ploxen::bench::rounds(25))->Unit(benchmark::kMillisecond);
 
 // Starts the servers and runs this program again as the child that measures; its exit code.
 int runParent(int argc, char** argv)

@@ -58,7 +58,7 @@ static void FinalNormalization(benchmark::State& state)
         benchmark::DoNotOptimize(polisher.normalizeDictationOutput(text, false, false));
     state.counters["regexTimeouts"] = regexTimeouts.load();
 }
-BENCHMARK(FinalNormalization)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FinalNormalization)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 static void StageZeroCleanup(benchmark::State& state)
 {
@@ -71,7 +71,7 @@ static void StageZeroCleanup(benchmark::State& state)
     state.counters["regexTimeouts"] = regexTimeouts.load();
 }
 // 1,000 and 4,000 words beside the budgeted sizes show that the time grows with the text's length.
-BENCHMARK(StageZeroCleanup)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(StageZeroCleanup)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

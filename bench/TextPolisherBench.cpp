@@ -6,6 +6,8 @@
 
 #include "platform/Log.h"
 
+#include "harness/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace ploxen;
@@ -54,7 +56,7 @@ static void DeterministicPlainDictation(benchmark::State& state)
             polisher.finalizePlainDictationDraft(text, corrections, dictionary, DictionaryMode::preserveAndNearMiss, true, false, false));
     Log::setSinkForTesting({});
 }
-BENCHMARK(DeterministicPlainDictation)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DeterministicPlainDictation)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(ploxen::bench::rounds(5))->ReportAggregatesOnly(true);
 
 
 
@@ -73,4 +75,7 @@ static void PolisherFinalNormalization(benchmark::State& state)
         benchmark::DoNotOptimize(TextPolisher::shared().normalizeDictationOutput(text, false, false));
 }
 BENCHMARK(PolisherFinalNormalization)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none});
+}

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include "harness/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace ploxen;
@@ -65,4 +67,7 @@ void overviewOf5000Sessions(benchmark::State& state)
 
 BENCHMARK(overviewOf5000Sessions)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return ploxen::bench::runBenchmarks(argc, argv, {.application = ploxen::bench::BenchMain::Application::none});
+}

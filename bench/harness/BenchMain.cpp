@@ -6,12 +6,87 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace ploxen::bench {
 
+namespace {
+
+bool hasFlag(int argc, char** argv, const char* flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Shows the results as the chosen format does and remembers whether any benchmark ended with an
+// error, which Google Benchmark's main only prints.
+class ErrorNoticingReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit ErrorNoticingReporter(std::unique_ptr<benchmark::BenchmarkReporter> shown)
+        : shown_(std::move(shown))
+    {
+    }
+    bool ReportContext(const Context& context) override { return shown_->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            failed_ = failed_ || run.error_occurred;
+        shown_->ReportRuns(runs);
+    }
+    void Finalize() override { shown_->Finalize(); }
+    bool failed() const { return failed_; }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> shown_;
+    bool failed_ = false;
+};
+
+std::unique_ptr<benchmark::BenchmarkReporter> shownReporter(int argc, char** argv)
+{
+    if (hasFlag(argc, argv, "--benchmark_format=json"))
+        return std::make_unique<benchmark::JSONReporter>();
+    if (hasFlag(argc, argv, "--benchmark_format=csv"))
+        return std::make_unique<benchmark::CSVReporter>();
+    int options = benchmark::ConsoleReporter::OO_None;
+    if (isatty(STDOUT_FILENO) && !hasFlag(argc, argv, "--benchmark_color=false"))
+        options |= benchmark::ConsoleReporter::OO_Color;
+    if (hasFlag(argc, argv, "--benchmark_counters_tabular=true") || hasFlag(argc, argv, "--benchmark_counters_tabular"))
+        options |= benchmark::ConsoleReporter::OO_Tabular;
+    return std::make_unique<benchmark::ConsoleReporter>(benchmark::ConsoleReporter::OutputOptions(options));
+}
+
+}  // namespace
+
+bool isSmokeRun()
+{
+    static const bool smoke = qEnvironmentVariable("PLOXEN_BENCH_SMOKE") == QLatin1String("1");
+    return smoke;
+}
+
+int rounds(int count)
+{
+    return isSmokeRun() ? 1 : count;
+}
+
 int runBenchmarks(int argc, char** argv, const BenchMain& main)
 {
+    // A smoke run lets a benchmark without a fixed count stop after its first round too.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string oneRound = "--benchmark_min_time=0";
+    if (isSmokeRun())
+        arguments.push_back(oneRound.data());
+    arguments.push_back(nullptr);
+    argc = int(arguments.size()) - 1;
+    argv = arguments.data();
+
     std::unique_ptr<QTemporaryDir> home;
     if (main.privateHome) {
         home = std::make_unique<QTemporaryDir>();
@@ -38,13 +113,14 @@ int runBenchmarks(int argc, char** argv, const BenchMain& main)
         Log::setSinkForTesting(main.log);
     if (main.setUp)
         main.setUp();
-    benchmark::RunSpecifiedBenchmarks();
+    ErrorNoticingReporter reporter(shownReporter(argc, argv));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (main.tearDown)
         main.tearDown();
     if (main.log)
         Log::setSinkForTesting({});
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }
 
 }  // namespace ploxen::bench

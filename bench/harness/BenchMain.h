@@ -36,8 +36,16 @@ struct BenchMain {
 };
 
 // Runs the benchmarks registered in this program, as Google Benchmark's own main does, with the
-// set-up `main` asks for. Returns the program's exit code (1 on a flag it does not know).
+// set-up `main` asks for. Returns the program's exit code: 1 on a flag it does not know or when a
+// benchmark ended with an error (it could not run, or what it measured went wrong).
 int runBenchmarks(int argc, char** argv, const BenchMain& main = {});
+
+// A smoke run (PLOXEN_BENCH_SMOKE=1, as the test run starts every program): each benchmark runs
+// one round, once, only to show that it still runs; its figures are not read.
+bool isSmokeRun();
+// `count` rounds (iterations or repetitions) in a full run, one in a smoke run. For the counts
+// fixed at registration, where a flag cannot reach them.
+int rounds(int count);
 
 // Runs the main thread's event loop until `task` has its result.
 template <typename T>
