@@ -2,23 +2,23 @@
 // text in a GTK field, on a headless desktop of its own (Xvfb, openbox, a private session bus with
 // the accessibility bus, PulseAudio whose null sink plays into the microphone) with the on-device
 // recognizer on the tiny test model. Each round clears the field, holds the key while two seconds
-// of speech-like sound play, releases it (XTest from this process, timed to the millisecond) and
-// waits for the field to fill. Its parts come from the application's own log, whose marks carry
-// the wall clock: the recording's end and the hand-over of its audio ("[TIMING] Recognizer START",
-// when the samples go to the recognizer), recognition ("[TIMING] Transcription START/COMPLETE"),
-// the fast path's clean-up ("[DictationFastPath] ... total_ms") and delivery ("[TIMING] Injection
-// START/COMPLETE"); delivered_to_field_seen_ms is from the end of delivery until this program reads
-// the text back over AT-SPI (the paste keystroke after the clipboard settles, the field asking for
-// the clipboard and taking it, and this program's polls of the field, about 10 ms apart).
+// of speech-like sound play, releases it (XTest from this process, timed to the millisecond),
+// waits for the field to fill and then for the dictation to end (the application's "Cycle
+// finished"), so the next press is never refused as still processing. A round whose text does
+// not arrive, or whose paste the application did not verify, ends the benchmark with an error.
+// Its parts come from the application's own log, whose marks carry the wall clock: the hand-over
+// of the audio ("[TIMING] Recognizer START", when the samples go to the recognizer), recognition
+// ("[TIMING] Transcription START/COMPLETE"), the fast path's clean-up ("[DictationFastPath] ...
+// total_ms"), the start of delivery ("[TIMING] Injection START", before the target is brought to
+// the front and the clipboard written) to the paste keystroke ("[TIMING] Paste keystroke"), and
+// delivery_ms from the keystroke to the application's verified read-back of the text in the field
+// ("[TIMING] Paste verified": the field asking for the clipboard, taking it, and the reads over
+// AT-SPI that find it there). release_to_field_ms is from the release until this program reads the
+// text back itself.
 // Budget: release to the recognizer's start under 30 ms median.
-// Measured (7 rounds, all delivered, load average 11 to 19 on 8 cores): release to the
-// recognizer's start 8 to 10 ms median (12 ms while the audio went through a request WAV file
-// written and read back), recognition 9 to 21 ms, delivery 15 to 21 ms, release to text in the field 104 to 184 ms.
-// Earlier figures that started the clock before launching xdotool counted its start-up too (90 to 700 ms on a busy
-// machine). With the field read directly once found (load average 26): release to the
-// recognizer's start 9 ms, recognition 23 ms, delivery 22 ms, release to text in the field 162 ms,
-// of which 64 ms after delivery ended (100 to 150 ms while every poll searched the accessibility
-// trees for the field).
+// Measured (7 rounds, all delivered, load average 11 to 19 on 8 cores, before delivery was timed to
+// the read-back and the rounds waited for the end of the last): release to the recognizer's start
+// 8 to 10 ms median, recognition 9 to 21 ms, release to text in the field 104 to 184 ms.
 //
 // Run: build/bench/MainRoadBench (prints why it cannot run when a server or program is missing);
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there.
@@ -85,7 +85,8 @@ void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
         if (!desktop.clearField())
             return skip("clear");
         const qsizetype mark = desktop.logText().size();
-        if (!desktop.triggerKey(true) || !test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Recording started")); }, 15s))
+        const auto logged = [&](const QString& line) { return desktop.logText().mid(mark).contains(line); };
+        if (!desktop.triggerKey(true) || !test::waitUntil([&] { return logged(QStringLiteral("Recording started")); }, 15s))
             return skip("start");
         if (!desktop.play(speech))
             return skip("play");
@@ -97,18 +98,24 @@ void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
         const bool arrived = test::waitUntil([&] { return !desktop.fieldText().isEmpty(); }, 60s);
         const double total = double(released.nsecsElapsed()) / 1e6;
         state.SetIterationTime(total / 1000.0);
-        if (!arrived)
-            continue;
+        // The next round starts once this dictation has ended: a press while it still delivers
+        // is refused.
+        const bool ended = test::waitUntil([&] { return logged(QStringLiteral("Cycle finished")); }, 30s);
+        const QString log = desktop.logText().mid(mark);
+        if (!arrived || !ended || !log.contains(QStringLiteral("[TIMING] Paste verified"))) {
+            state.SkipWithError(qPrintable(QStringLiteral("round %1: %2").arg(delivered + 1).arg(
+                !arrived ? QStringLiteral("no text in the field within 60 s")
+                : !ended ? QStringLiteral("the dictation did not end within 30 s")
+                         : QStringLiteral("the paste was not verified"))));
+            break;
+        }
         ++delivered;
         parts["release_to_field_ms"].push_back(total);
-        // The log lines of this round are written by the time the text is in the field, except
-        // perhaps the last; give them a moment.
-        test::waitUntil([&] { return desktop.logText().mid(mark).contains(QStringLiteral("Injection COMPLETE")); }, 5s);
-        const QString log = desktop.logText().mid(mark);
         const auto recognitionStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Transcription START"));
         const auto recognitionEnd = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Transcription COMPLETE"));
         const auto injectionStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Injection START"));
-        const auto injectionEnd = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Injection COMPLETE"));
+        const auto keystroke = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Paste keystroke"));
+        const auto verified = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Paste verified"));
         if (const auto recognizerStart = mainRoadTimestampMs(log, QStringLiteral("[TIMING] Recognizer START")))
             parts["release_to_recognizer_start_ms"].push_back(*recognizerStart - releasedAtMs);
         if (recognitionStart)
@@ -117,12 +124,12 @@ void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
             parts["recognition_ms"].push_back(*recognitionEnd - *recognitionStart);
         if (const auto cleanup = mainRoadNumber(log, QStringLiteral("\\[DictationFastPath\\][^\\n]* total_ms=([0-9.]+)")))
             parts["cleanup_ms"].push_back(*cleanup);
-        if (injectionStart && injectionEnd)
-            parts["delivery_ms"].push_back(*injectionEnd - *injectionStart);
-        if (injectionEnd)
-            parts["delivered_to_field_seen_ms"].push_back(releasedAtMs + total - *injectionEnd);
         if (recognitionEnd && injectionStart)
             parts["recognised_to_delivery_start_ms"].push_back(*injectionStart - *recognitionEnd);
+        if (injectionStart && keystroke)
+            parts["delivery_start_to_paste_ms"].push_back(*keystroke - *injectionStart);
+        if (keystroke && verified)
+            parts["delivery_ms"].push_back(*verified - *keystroke);
     }
     if (qEnvironmentVariableIsSet("PLOXEN_BENCH_LOG")) {
         QFile log(qEnvironmentVariable("PLOXEN_BENCH_LOG"));
@@ -134,7 +141,7 @@ void BM_TriggerReleaseToTextInGtkField(benchmark::State& state)
     state.counters["delivered"] = delivered;
 }
 
-BENCHMARK(BM_TriggerReleaseToTextInGtkField)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggerReleaseToTextInGtkField)->UseManualTime()->Iterations(ploxen::bench::rounds(7))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,6 +24,14 @@ QString nameOf(const std::optional<TextInjectionApplicationReference>& reference
 
 void logInjector(const QString& text) { LogLine(kTextInjectorTag).text(text); }
 
+// "[TIMING] <what> at <seconds since 1970>[ <detail>]", the marks a whole dictation is timed by.
+void logTimingMark(const QString& what, const QDateTime& at, const QString& detail = {})
+{
+    const QString seconds = QString::number(double(at.toMSecsSinceEpoch()) / 1000.0, 'f', 3);
+    LogLine(QStringLiteral("[TIMING]"), QStringLiteral("⏱️"))
+        .text(QStringLiteral("%1 at %2").arg(what, seconds) + (detail.isEmpty() ? QString() : QLatin1Char(' ') + detail));
+}
+
 }  // namespace
 
 // One clipboard transaction: the user's clipboard as it was, what was written and how its end
@@ -44,8 +52,9 @@ struct TextInjector::Transaction {
     // Fetches of the clipboard by other applications before the keystroke.
     quint64 readMark = 0;
     SteadyTime verificationDeadline{};
-    // The paste keystroke was sent.
+    // The paste keystroke was sent, and when.
     bool pasted = false;
+    SteadyTime pastedAt{};
     // Until then the target may still fetch the text, and no read-back starts after it.
     SteadyTime verificationLimit{};
     // The target has fetched the text: the read-back window runs from then.
@@ -466,6 +475,8 @@ void TextInjector::paste(const std::shared_ptr<Transaction>& transaction)
         return;
     }
     transaction->pasted = true;
+    transaction->pastedAt = now();
+    logTimingMark(QStringLiteral("Paste keystroke"), adapters_.scheduler->clock().wallNow());
     transaction->verificationLimit = now() + std::max(timing_.pasteVerificationLimit, timing_.pasteVerificationWindow);
     if (!transaction->strictTarget) {
         adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
@@ -544,6 +555,8 @@ bool TextInjector::passesVerification(const std::optional<ExactTrailingTextSnaps
 void TextInjector::finishVerification(const std::shared_ptr<Transaction>& transaction, bool verified)
 {
     transaction->verdictPending = false;
+    logTimingMark(verified ? QStringLiteral("Paste verified") : QStringLiteral("Paste unverified"), adapters_.scheduler->clock().wallNow(),
+                  QStringLiteral("(%1ms after the keystroke)").arg(wholeMilliseconds(now() - transaction->pastedAt)));
     adapters_.observer->noteDeliveryCompleted(adapters_.scheduler->clock().wallNow());
     transaction->complete({verified ? TextDeliveryResult::pastedVerified : TextDeliveryResult::pastedUnverified});
     if (transaction->restoreDue)

@@ -66,6 +66,8 @@ bool DictationCycleControl::finishCycle(const DictationCycleOutcome& outcome, co
     state_.capturedPreferredExternalAppForInjection.reset();
     state_.capturedExternalDeliveryTarget.reset();
     state_.capturedHadEditableFocusAtRecordingStart = false;
+    // From here the trigger key starts the next dictation.
+    logCycleControl(QStringLiteral("Cycle finished outcome=%1 cycle=%2").arg(outcome.description(), cycle->logText()));
     if (services_.telemetry && services_.telemetry->hasOpenLatencyAttempt(cycle->rawValue())) {
         if (outcome.kind() == DictationCycleOutcome::Case::cancelled)
             services_.telemetry->finishLatencyAttemptCancelled(outcome.reason());
