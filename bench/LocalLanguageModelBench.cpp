@@ -1,8 +1,11 @@
 // Model load, time to first token, tokens per second and the saving of prompt-prefix reuse of the
-// on-device language model in the ploxen-inference worker (llama.cpp). By default it runs the tiny
-// random-weight model it writes itself; set PLOXEN_BENCH_GGUF to a GGUF file to measure a real
-// model (or one written by tests/helpers/make_tiny_gguf_model.py --shape 0.8b-q8). For a 0.8B Q8_0
-// model, reusing a shared prompt head must cut the time to first token at least threefold.
+// on-device language model in the ploxen-inference worker (llama.cpp). By default it runs a
+// random-weight model of a 0.8B model's shape with Q8_0 weights (written once by
+// tests/helpers/make_tiny_gguf_model.py --shape 0.8b-q8 into the user's cache folder), whose
+// prompt costs what a real one of that size costs; set PLOXEN_BENCH_GGUF to a GGUF file to measure
+// a real model. A smoke run takes the tiny model, whose prompt costs next to nothing, so its
+// reuse figure means nothing. Budget: for a 0.8B Q8_0 model, reusing a shared prompt head must
+// cut the time to first token at least threefold (reuse_speedup of 3 or more).
 //
 //   build/bench/LocalLanguageModelBench --benchmark_counters_tabular=true
 
@@ -23,6 +26,12 @@
 namespace {
 
 using ploxen::InferenceClient;
+
+QString languageModelBenchFile()
+{
+    return ploxen::bench::languageModelFile(ploxen::bench::isSmokeRun() ? ploxen::bench::WrittenLanguageModel::tiny
+                                                                         : ploxen::bench::WrittenLanguageModel::shapeOf0_8bQ8);
+}
 using ploxen::InferenceOutcome;
 
 struct LanguageModelBenchRun {
@@ -57,8 +66,8 @@ QJsonObject languageModelBenchGenerate(const QString& userText, int maxTokens)
     const QJsonArray messages{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), head}},
                               QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                           {QStringLiteral("content"), QStringLiteral("[TEXT TO PROCESS]\n") + userText}}};
-    return {{QStringLiteral("model"), ploxen::bench::languageModelFile()},
-            {QStringLiteral("ignoreEndOfGeneration"), ploxen::bench::usesTinyLanguageModel()},
+    return {{QStringLiteral("model"), languageModelBenchFile()},
+            {QStringLiteral("ignoreEndOfGeneration"), ploxen::bench::usesRandomLanguageModel()},
             {QStringLiteral("messages"), messages},
             {QStringLiteral("maxTokens"), maxTokens},
             {QStringLiteral("temperature"), 0.0},
@@ -75,6 +84,8 @@ void BM_LanguageModelLoad(benchmark::State& state)
 {
     ploxen::QtScheduler scheduler;
     InferenceClient client(ploxen::bench::languageModelWorkerOptions(), scheduler);
+    // Written before the clock runs, the first time.
+    const QString file = languageModelBenchFile();
     for (auto _ : state) {
         state.PauseTiming();
         client.stopWorker();
@@ -83,14 +94,13 @@ void BM_LanguageModelLoad(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const LanguageModelBenchRun loaded =
-            languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), ploxen::bench::languageModelFile()}});
+        const LanguageModelBenchRun loaded = languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), file}});
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (!loaded.outcome.ok())
             state.SkipWithError(loaded.outcome.error().message.toStdString().c_str());
     }
 }
-BENCHMARK(BM_LanguageModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LanguageModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(3));
 
 // A cold prompt against one that shares its head with the cached one: time to first token of
 // each, their ratio, and the generation speed.
@@ -99,7 +109,7 @@ void BM_LanguageModelFirstTokenAndReuse(benchmark::State& state)
     ploxen::QtScheduler scheduler;
     InferenceClient client(ploxen::bench::languageModelWorkerOptions(), scheduler);
     const LanguageModelBenchRun loaded =
-        languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), ploxen::bench::languageModelFile()}});
+        languageModelBenchRequest(client, QStringLiteral("load"), QJsonObject{{QStringLiteral("model"), languageModelBenchFile()}});
     if (!loaded.outcome.ok()) {
         state.SkipWithError(loaded.outcome.error().message.toStdString().c_str());
         return;
@@ -138,7 +148,7 @@ void BM_LanguageModelFirstTokenAndReuse(benchmark::State& state)
     state.counters["reuse_speedup"] = warm > 0 ? cold / warm : 0;
     state.counters["tokens_per_second"] = tokensPerSecond / n;
 }
-BENCHMARK(BM_LanguageModelFirstTokenAndReuse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LanguageModelFirstTokenAndReuse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(3));
 
 }  // namespace
 

@@ -60,7 +60,7 @@ BENCHMARK(BM_RunnerOwnWork)->Unit(benchmark::kMillisecond);
 
 void BM_FastTransformOnDevice(benchmark::State& state)
 {
-    const bool tiny = bench::usesTinyLanguageModel();
+    const bool tiny = bench::usesRandomLanguageModel();
     QtScheduler scheduler;
     InferenceClient client(bench::languageModelWorkerOptions(), scheduler);
     // The random model may stop at once; the switch makes it write a rephrase-sized answer.
@@ -90,7 +90,7 @@ void BM_FastTransformOnDevice(benchmark::State& state)
     }
     state.counters["local_lane_share"] = double(local) / double(state.iterations());
 }
-BENCHMARK(BM_FastTransformOnDevice)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FastTransformOnDevice)->Unit(benchmark::kMillisecond)->Iterations(ploxen::bench::rounds(10));
 
 }  // namespace
 
