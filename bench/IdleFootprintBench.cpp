@@ -55,14 +55,35 @@ QString idleRead(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Resident memory of a process in MB, from /proc/<pid>/status.
-double residentMb(qint64 pid)
+// The memory of a process in MB, from /proc/<pid>/smaps_rollup: resident (rss), its share of the
+// pages it shares with others (pss), its own pages (uss: private clean and dirty) and its
+// anonymous pages (heap, stacks, other unnamed mappings). Empty when the process is gone.
+std::map<QString, double> memoryMb(qint64 pid)
 {
-    for (const QString& line : idleRead(QStringLiteral("/proc/%1/status").arg(pid)).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("VmRSS:")))
-            return line.mid(6).trimmed().split(QLatin1Char(' ')).value(0).toDouble() / 1024.0;
+    std::map<QString, double> kb;
+    for (const QString& line : idleRead(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)).split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && line.endsWith(QStringLiteral(" kB")))
+            kb[line.left(colon)] = line.mid(colon + 1).chopped(3).trimmed().toDouble();
     }
-    return -1;
+    if (kb.empty())
+        return {};
+    return {{QStringLiteral("rss"), kb[QStringLiteral("Rss")] / 1024.0},
+            {QStringLiteral("pss"), kb[QStringLiteral("Pss")] / 1024.0},
+            {QStringLiteral("uss"), (kb[QStringLiteral("Private_Clean")] + kb[QStringLiteral("Private_Dirty")]) / 1024.0},
+            {QStringLiteral("anonymous"), kb[QStringLiteral("Anonymous")] / 1024.0}};
+}
+
+// Sets `<prefix>rss_mb`, `<prefix>pss_mb`, ... of `pid`.
+void countMemory(benchmark::State& state, const QString& prefix, qint64 pid)
+{
+    for (const auto& [name, mb] : memoryMb(pid))
+        state.counters[(prefix + name + QStringLiteral("_mb")).toStdString()] = mb;
+}
+
+int threadCount(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // The fields after the command name of a /proc stat line (the name may hold spaces).
@@ -108,9 +129,9 @@ qint64 workerOf(qint64 parent)
 
 void BM_IdleAfterADictation(benchmark::State& state)
 {
-    const int idleSeconds = qEnvironmentVariableIsSet("PLOXEN_IDLE_BENCH_SECONDS")
-                                ? qEnvironmentVariableIntValue("PLOXEN_IDLE_BENCH_SECONDS")
-                                : 300;
+    const int idleSeconds = qEnvironmentVariableIsSet("PLOXEN_IDLE_BENCH_SECONDS") ? qEnvironmentVariableIntValue("PLOXEN_IDLE_BENCH_SECONDS")
+                            : ploxen::bench::isSmokeRun()                        ? 1
+                                                                                 : 300;
     // The microphone at a sound card's pace: its stream's wake-ups are part of the idle cost.
     test::PloxenOnDesktop desktop(QSize(1280, 800), test::DesktopParts{.microphonePeriod = std::chrono::milliseconds(10)});
     const auto skip = [&](const char* step) { ploxen::bench::skipDesktopStep(state, desktop, step); };
@@ -136,11 +157,15 @@ void BM_IdleAfterADictation(benchmark::State& state)
         QElapsedTimer sinceText;
         sinceText.start();
         test::waitUntil([] { return false; }, 5s);
-        state.counters["rss_mb"] = residentMb(pid);
-        state.counters["worker_rss_mb"] = residentMb(workerOf(pid));
+        countMemory(state, QString(), pid);
+        countMemory(state, QStringLiteral("worker_"), workerOf(pid));
+        state.counters["threads"] = threadCount(pid);
 
-        const bool closed = test::waitUntil([&] { return ourStreams() == 0; }, 120s);
-        state.counters["mic_closed_after_s"] = closed ? double(sinceText.elapsed()) / 1000.0 : -1.0;
+        // A smoke run does not wait the warm hold out.
+        if (!ploxen::bench::isSmokeRun()) {
+            const bool closed = test::waitUntil([&] { return ourStreams() == 0; }, 120s);
+            state.counters["mic_closed_after_s"] = closed ? double(sinceText.elapsed()) / 1000.0 : -1.0;
+        }
 
         const std::map<QString, qint64> before = threadTicks(pid);
         QElapsedTimer idle;
@@ -150,7 +175,7 @@ void BM_IdleAfterADictation(benchmark::State& state)
         const double seconds = double(idle.elapsed()) / 1000.0;
         const auto share = [&](qint64 ticks) { return 100.0 * double(ticks) / double(ticksPerSecond) / seconds; };
         state.counters["idle_cpu_percent"] = share(after.at(QString()) - before.at(QString()));
-        state.counters["idle_rss_mb"] = residentMb(pid);
+        countMemory(state, QStringLiteral("idle_"), pid);
         state.SetIterationTime(seconds);
 
         std::vector<std::pair<qint64, QString>> busiest;
@@ -170,7 +195,7 @@ void BM_IdleAfterADictation(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_IdleAfterADictation)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAfterADictation)->UseManualTime()->Iterations(ploxen::bench::rounds(1))->Unit(benchmark::kSecond);
 
 }  // namespace
 
