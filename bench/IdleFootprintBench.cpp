@@ -1,17 +1,21 @@
 // What the real `ploxen` costs while the user does nothing, after one dictation, on the headless
 // desktop of support/PloxenOnDesktop with the on-device recognizer on the tiny test model: its
-// resident memory and its worker's once the text is in the field, whether the microphone closes
-// after the short warm hold that follows a dictation, and the processor time it takes while idle
-// (the pill at rest, no capture) over five minutes.
+// memory and its worker's once the text is in the field, whether the microphone closes after the
+// short warm hold that follows a dictation, and the processor time it takes while idle (the pill
+// at rest, no capture) over five minutes.
 //
-// Counters: rss_mb and worker_rss_mb (resident memory a few seconds after the text arrived),
-// idle_rss_mb (at the end of the idle window), mic_closed_after_s (from the text's arrival until the
-// sound server lists no recording stream of ours; -1 when it never closed), idle_cpu_percent (user
-// and system time of every thread of `ploxen` over the idle window, as a share of one core).
-// The threads that used the most time are printed.
+// Counters, from /proc/<pid>/smaps_rollup a few seconds after the text arrived (idle_...: at the
+// end of the idle window; worker_...: the inference worker): rss_mb (resident), pss_mb (its share
+// of the pages it shares with other processes), uss_mb (its own pages), anonymous_mb (heap,
+// stacks and other unnamed memory, the part that is the application's own); threads;
+// shader_compiler_loaded (1 when the graphical effects' shader compiler is mapped, which nothing
+// drawn by the software renderer needs); mic_closed_after_s (from the text's arrival until the
+// sound server lists no recording stream of ours; -1 when it never closed); idle_cpu_percent (user
+// and system time of every thread of `ploxen` over the idle window, as a share of one core). The
+// threads that used the most time are printed.
 //
 // Budget: the microphone closed about 30 s after the dictation, idle under 0.2 % of a core, the
-// application under 120 MB resident.
+// application under 120 MB resident and under 40 MB anonymous, without models.
 //
 // Measured (load average 16 to 30 on 8 cores): before, the microphone stayed open for good and
 // idle took 5.1 % (main thread 1.8 %: an animator of a hidden window's busy indicator that never
@@ -22,8 +26,17 @@
 // poll most of the rest), 107 MB resident; the worker 36 MB. With the memory-pressure poll at 10 s
 // while all is normal: idle 0.14 % over five minutes (main thread, memory-pressure poll and
 // diagnostics snapshot writer about 0.05 % each: what wakes at rest is the diagnostics snapshot
-// every 15 s and the memory-pressure reading every 10 s), 107 MB resident (35 MB private, the rest
-// shared libraries), the worker 36 MB, the microphone closed 29.7 s after the text arrived.
+// every 15 s and the memory-pressure reading every 10 s), the worker 36 MB, the microphone closed
+// 29.7 s after the text arrived.
+// Later, with more of the application built (load average about 30 on 15 cores): 128.7 MB
+// resident, 44.3 MB anonymous (14.7 MB heap, 23.2 MB unnamed mappings, 2.3 MB the QML engine's
+// heap), 41 threads. Of the unnamed mappings 7.2 MB were the zeroed-then-filled static tables of
+// Qt's shader compiler (libQt6ShaderTools' .bss), loaded only because QML files imported the
+// graphical effects, which the software renderer never draws; most of the rest were the
+// allocator's per-thread heaps (about 38 of them, 0.1 to 6 MB resident each); the JIT's code took
+// 0.1 MB and the touched parts of the thread stacks little. Two allocator heaps alone saved
+// 1.5 MB (one heap 1.8 MB). With the effects imported only where they render and at most two
+// allocator heaps: 118.8 MB resident, 35.6 MB anonymous, no shader compiler.
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)
@@ -79,6 +92,13 @@ void countMemory(benchmark::State& state, const QString& prefix, qint64 pid)
 {
     for (const auto& [name, mb] : memoryMb(pid))
         state.counters[(prefix + name + QStringLiteral("_mb")).toStdString()] = mb;
+}
+
+// Whether the graphical effects' shader compiler is loaded: under the software renderer nothing
+// should have imported them.
+bool shaderCompilerLoaded(qint64 pid)
+{
+    return idleRead(QStringLiteral("/proc/%1/maps").arg(pid)).contains(QStringLiteral("libQt6ShaderTools"));
 }
 
 int threadCount(qint64 pid)
@@ -160,6 +180,7 @@ void BM_IdleAfterADictation(benchmark::State& state)
         countMemory(state, QString(), pid);
         countMemory(state, QStringLiteral("worker_"), workerOf(pid));
         state.counters["threads"] = threadCount(pid);
+        state.counters["shader_compiler_loaded"] = shaderCompilerLoaded(pid) ? 1 : 0;
 
         // A smoke run does not wait the warm hold out.
         if (!ploxen::bench::isSmokeRun()) {

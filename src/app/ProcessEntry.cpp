@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <malloc.h>
+
 namespace ploxen::ProcessEntry {
 
 namespace {
@@ -165,6 +167,11 @@ void performDelegateConstructionSteps()
 
 int run(int argc, char** argv, Hooks hooks)
 {
+    // The allocator's heaps shared by all threads are at most two, set before any thread starts:
+    // with a heap of its own for each of the forty-odd threads (the default), their free pages
+    // kept about 1.5 MB more resident at rest.
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
     LaunchValues& values = mutableLaunchValues();
     const QString runtimeFolder = AppPaths::runtime();
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Ploxen.Theme
 
 // One drop shadow behind `source` (black unless told, no horizontal offset unless told). Where
@@ -36,14 +35,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: Theme.shaderEffectsAvailable && root.source !== null && root.color.a > 0
-        sourceComponent: DropShadow {
-            source: root.source
-            color: root.color
-            radius: root.radius
-            samples: Math.ceil(root.radius) * 2 + 1
-            horizontalOffset: root.xOffset
-            verticalOffset: root.yOffset
-            transparentBorder: true
-        }
+        // By address: the effects' module is imported only once a shadow is drawn.
+        Component.onCompleted: setSource(Qt.resolvedUrl("PloxenDropShadowEffect.qml"), {shadow: root})
     }
 }

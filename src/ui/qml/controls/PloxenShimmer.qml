@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Ploxen.Theme
 
 // The busy highlight: a soft light band tilted 14 degrees, screened over `source` and masked by
@@ -63,9 +62,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.active && Theme.shaderEffectsAvailable && root.source !== null
-        sourceComponent: OpacityMask {
-            source: band
-            maskSource: root.source
-        }
+        // By address: the effects' module is imported only once a band is drawn.
+        Component.onCompleted: setSource(Qt.resolvedUrl("PloxenShimmerMask.qml"), {shimmer: root, band: band})
     }
 }

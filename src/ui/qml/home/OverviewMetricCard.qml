@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes as S
-import Qt5Compat.GraphicalEffects as GE
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -110,8 +109,14 @@ Item {
             transform: Scale { origin.x: glow.width / 2; origin.y: glow.height / 2; xScale: 1.08; yScale: 1.18 }
             Loader {
                 anchors.fill: parent
-                active: glow.visible
-                sourceComponent: card.gradients ? blurredGlow : steppedGlow
+                active: glow.visible && !card.gradients
+                sourceComponent: steppedGlow
+            }
+            // By address: the effects' module is imported only once a blur is drawn.
+            Loader {
+                anchors.fill: parent
+                active: glow.visible && card.gradients
+                Component.onCompleted: setSource(Qt.resolvedUrl("OverviewBlurredGlow.qml"), {card: card})
             }
         }
 
@@ -143,16 +148,8 @@ Item {
                         pointSize: 13
                         color: homePalette.auroraTeal
                         layer.enabled: card.gradients
-                        layer.effect: GE.LinearGradient {
-                            start: Qt.point(0, 0)
-                            end: Qt.point(width, height)
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: homePalette.auroraTeal }
-                                GradientStop { position: 0.333; color: homePalette.auroraTeal }
-                                GradientStop { position: 0.667; color: homePalette.auroraMint }
-                                GradientStop { position: 1; color: homePalette.auroraCyan }
-                            }
-                        }
+                        // By address: the effects' module is imported only once a gradient is drawn.
+                        layer.effect: card.gradients ? Qt.createComponent("OverviewSymbolGradient.qml") : null
                     }
                 }
 
@@ -172,18 +169,7 @@ Item {
                         maximumLineCount: 1
                         color: Theme.alpha(Theme.ploxenText, 0.94)
                         layer.enabled: card.gradients
-                        layer.effect: GE.LinearGradient {
-                            start: Qt.point(0, 0)
-                            end: Qt.point(width, height)
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: Theme.alpha(Theme.ploxenText, 0.94) }
-                                GradientStop { position: 0.5; color: Theme.lightMode ? Theme.ploxenCyan : homePalette.alpha(homePalette.auroraTeal, 0.7) }
-                                GradientStop {
-                                    position: 1
-                                    color: Theme.lightMode ? Theme.alpha(Theme.ploxenAccent, 0.82) : homePalette.alpha(homePalette.auroraPurpleSoft, 0.5)
-                                }
-                            }
-                        }
+                        layer.effect: card.gradients ? Qt.createComponent("OverviewValueGradient.qml") : null
                     }
                     Text {
                         objectName: "overviewMetricTitle"
@@ -239,27 +225,6 @@ Item {
         }
     }
 
-    // Blurred where shader effects render.
-    Component {
-        id: blurredGlow
-        Item {
-            OverviewGlowWash {
-                id: wash
-                anchors.fill: parent
-                visible: false
-                first: card.glowFirst
-                middle: card.glowMiddle
-                last: card.glowLast
-            }
-            GE.GaussianBlur {
-                anchors.fill: wash
-                source: wash
-                radius: card.reduced ? 18 : 20
-                samples: 2 * Math.ceil(radius) + 1
-                transparentBorder: true
-            }
-        }
-    }
     // Elsewhere the blur's soft edge is built from five washes, each a step wider and fainter
     // where they do not overlap.
     Component {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Ploxen.Theme
 import Ploxen.Visuals
 
@@ -37,14 +36,8 @@ Item {
         anchors.fill: card
         scale: card.scale
         z: -1
-        sourceComponent: DropShadow {
-            source: card
-            color: Theme.alpha(root.accent, 0.25)
-            radius: 14
-            samples: 29
-            verticalOffset: 6
-            transparentBorder: true
-        }
+        // By address: the effects' module is imported only once the shadow is drawn.
+        Component.onCompleted: setSource(Qt.resolvedUrl("NodePreviewShadow.qml"), {preview: root, card: card})
     }
 
     Rectangle {
