@@ -59,9 +59,19 @@ std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QStrin
     return url;
 }
 
-QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout)
+QString encodedQuery(const QList<QPair<QString, QString>>& items)
+{
+    QStringList parts;
+    for (const auto& [name, value] : items)
+        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value)));
+    return parts.join(QLatin1Char('&'));
+}
+
+QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout, const PublicDataHeaders& headers)
 {
     QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     request.setTransferTimeout(static_cast<int>(idleTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -70,14 +80,14 @@ QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeo
 }
 
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
-                                                           std::chrono::milliseconds idleTimeout)
+                                                           std::chrono::milliseconds idleTimeout, PublicDataHeaders headers)
 {
     using R = Result<QByteArray, PublicDataFetchError>;
     using Kind = PublicDataFetchError::Kind;
     if (!isAllowedAddress(url))
         co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
 
-    QNetworkReply* reply = network.get(makeRequest(url, idleTimeout));
+    QNetworkReply* reply = network.get(makeRequest(url, idleTimeout, headers));
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
         if (!*tooLarge && (received > kMaximumBodyBytes || total > kMaximumBodyBytes)) {
@@ -93,7 +103,7 @@ QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager
         co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QStringLiteral("body too large")}));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt())}));
+        co_return R(failure(PublicDataFetchError{Kind::badServerResponse, QString::number(status.toInt()), status.toInt()}));
     if (reply->error() != QNetworkReply::NoError)
         co_return R(failure(networkError(reply->error())));
     if (!status.isValid())

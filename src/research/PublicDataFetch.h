@@ -1,11 +1,13 @@
 #pragma once
 
-// One GET of a public data service (quotes, rates, weather): the address rules, the request and
-// the reading of the reply, shared by every quick-answer feed.
+// One GET of a public data service (quotes, rates, weather, the research sources): the address
+// rules, the request and the reading of the reply, shared by every feed.
 
 #include "platform/Result.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -30,7 +32,11 @@ struct PublicDataFetchError {
     // badServerResponse: the status code or "body too large"; transport: the error's name. Never
     // the address, whose query may carry the user's words.
     QString detail;
+    // badServerResponse: the HTTP status, -1 when the response was not HTTP or too large.
+    int status = -1;
 };
+
+using PublicDataHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 namespace PublicDataFetch {
 
@@ -42,12 +48,18 @@ bool isAllowedAddress(const QUrl& url);
 // `base` with `path` appended to its own path and `encodedQuery` as the whole query; none when
 // either the base or the result is not an allowed address.
 std::optional<QUrl> endpoint(const QUrl& base, const QString& path, const QString& encodedQuery = {});
-// The GET request of every fetch: the idle time-out, past every cache, no headers of our own,
-// following only redirects that stay as safe.
-QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout);
+// Query items in their order, each name and value percent-encoded ("+" as %2B, which servers
+// would otherwise read as a space).
+QString encodedQuery(const QList<QPair<QString, QString>>& items);
+// The GET request of every fetch: the idle time-out, past every cache, the given headers only
+// (Accept-Encoding stays Qt's, which decompresses what it asked for), following only redirects
+// that stay as safe.
+QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout,
+                            const PublicDataHeaders& headers = {});
 // Fetches `url` with that request; the body of a 2xx response.
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
-                                                           std::chrono::milliseconds idleTimeout);
+                                                           std::chrono::milliseconds idleTimeout,
+                                                           PublicDataHeaders headers = {});
 
 }  // namespace PublicDataFetch
 

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "research/ResearchFailurePolicy.h"
+#include "research/ResearchService.h"
 
 #include <QtGlobal>
 
@@ -148,12 +149,6 @@ QCoro::Task<ResearchArticleExecutionResult> article(ResearchExecutionCoordinator
 
 // ---- live operations ----
 
-ResearchTask<QList<PaperResult>> searchUnavailable()
-{
-    co_return Result<QList<PaperResult>, ResearchError>(
-        failure(ResearchError::other(QStringLiteral("Research search is unavailable"))));
-}
-
 ResearchTask<ResearchSummaryDocument> summaryUnavailable()
 {
     co_return Result<ResearchSummaryDocument, ResearchError>(
@@ -188,9 +183,9 @@ QCoro::Task<std::optional<LongFormResearchOutput>> noArticle()
 ResearchExecutionCoordinatorOperations ResearchExecutionCoordinatorOperations::live()
 {
     ResearchExecutionCoordinatorOperations ops;
-    // The research sources are not built yet: the search fails as an unavailable service does
-    // (classified as managed_cloud_unavailable).
-    ops.search = [](ResearchIntent, int, ResearchProgressCallback) { return searchUnavailable(); };
+    ops.search = [](ResearchIntent intent, int timeoutMs, ResearchProgressCallback progress) {
+        return ResearchService::shared().search(std::move(intent), timeoutMs, std::move(progress));
+    };
     // The summary writer is not built yet: its outline guide, and a failing summary.
     ops.buildHowToGuide = [](QString topic, QList<PaperResult>) { return outlineHowToGuide(std::move(topic)); };
     ops.summarize = [](QString, QList<PaperResult>) { return summaryUnavailable(); };

@@ -107,6 +107,22 @@ std::optional<int> ResearchServiceError::status() const
     return std::nullopt;
 }
 
+std::optional<QUrl> researchResultAddress(const QString& text)
+{
+    // Spaces and control characters make no address, whatever the tolerant parser would fix.
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+            return std::nullopt;
+    }
+    const QUrl url(text);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    return url;
+}
+
 QString ResearchServiceError::errorDescription() const
 {
     switch (kind_) {

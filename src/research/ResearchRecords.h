@@ -73,6 +73,11 @@ struct PaperResult {
     friend bool operator==(const PaperResult&, const PaperResult&) = default;
 };
 
+// The address of a result record read from a feed, a search service or a model citation: only an
+// absolute http or https address, because callers open it; `file:`, `javascript:` and the app's
+// own automation schemes never become a result's link.
+std::optional<QUrl> researchResultAddress(const QString& text);
+
 // One answer, with the evidence shown beside it.
 struct FactualAnswer {
     enum class Style { standard, warning };

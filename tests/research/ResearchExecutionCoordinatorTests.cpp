@@ -391,13 +391,12 @@ TEST_F(ResearchExecutionCoordinatorTest, AJobOutlivesTheCoordinatorThatStartedIt
     EXPECT_TRUE(out->value().howToGuide && out->value().summaryDocument);
 }
 
-TEST_F(ResearchExecutionCoordinatorTest, TheDefaultCoordinatorReportsItsMissingServicesInsteadOfPretending)
+// The live search asks the public services (see the research service's tests); the writers are
+// what the default coordinator still lacks.
+TEST_F(ResearchExecutionCoordinatorTest, TheDefaultCoordinatorReportsItsMissingWritersInsteadOfPretending)
 {
     const ResearchExecutionCoordinator live;
-    const auto lookedUp = finish(live.executeLookup(howToIntent, std::nullopt, 5500, true));
-    ASSERT_FALSE(lookedUp.ok());
-    EXPECT_EQ(ResearchFailurePolicy::reason(lookedUp.error()), ResearchFailurePolicy::Reason::managedCloudUnavailable);
-    EXPECT_EQ(finish(live.executeArticle(howToIntent, 5500)), Article::unavailable({}));
+    EXPECT_EQ(finish(live.operations.composeArticle(QStringLiteral("bread"), {paper("first")})), std::nullopt);
 
     const HowToGuide guide = finish(live.operations.buildHowToGuide(QStringLiteral(" bake bread "), {paper("first")}));
     EXPECT_EQ(guide.title, QStringLiteral("How to bake bread"));

@@ -1,0 +1,88 @@
+#include "research/ResearchService.h"
+
+#include "llm/GroqChatClient.h"
+#include "llm/ProxyClient.h"
+#include "platform/Log.h"
+#include "settings/SettingsStore.h"
+
+namespace ploxen {
+
+namespace {
+
+using Records = QList<PaperResult>;
+
+ResearchError researchError(const ManagedCallError& error)
+{
+    if (error.kind == ManagedCallError::Kind::cancelled)
+        return ResearchError::cancellation(error.description());
+    if (error.isNotAuthenticated())
+        return ResearchError::proxy({ResearchProxyError::Kind::notAuthenticated, error.description()});
+    if (error.isProxy(ProxyError::Case::notConfigured))
+        return ResearchError::proxy({ResearchProxyError::Kind::notConfigured, error.description()});
+    return ResearchError::proxy({ResearchProxyError::Kind::other, error.description()});
+}
+
+ResearchTask<QList<ManagedWebSearchResult>> searchManagedBackend(QString query, int maxResults, int timeoutMs)
+{
+    using R = Result<QList<ManagedWebSearchResult>, ResearchError>;
+    auto hits = co_await ProxyClient::shared().webSearch(std::move(query), maxResults, timeoutMs);
+    if (!hits)
+        co_return R(failure(researchError(hits.error())));
+    co_return R(std::move(hits).value());
+}
+
+ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> askCompoundModel(QString question, QString systemPrompt,
+                                                                                   int maxTokens, int timeoutMs)
+{
+    using R = Result<std::pair<QString, QList<GroqChat::WebSearchResult>>, ResearchError>;
+    auto answered = co_await GroqChatClient::shared().answerWithWebSearchAndSources(
+        std::move(question), std::move(systemPrompt), GroqChat::Model::compound_mini, 0.1, maxTokens, std::nullopt, timeoutMs);
+    if (!answered) {
+        if (answered.error().kind == GroqChatClient::Error::Kind::cancelled)
+            co_return R(failure(ResearchError::cancellation(answered.error().description)));
+        co_return R(failure(ResearchError::other(answered.error().description)));
+    }
+    co_return R(std::move(answered).value());
+}
+
+QString storedBraveKey()
+{
+    SettingsStore& settings = SettingsStore::shared();
+    settings.hydrateApiKeysFromKeychainIfNeeded(false, ApiKeyPreferences::KeyHydrationEffect::readOnly);
+    return settings.proModeBraveApiKey();
+}
+
+// A source whose search this build does not have: it says so in the log and fails as an
+// unavailable service, never with an empty success.
+ResearchService::SourceSearch unavailableSource(QString name)
+{
+    return [name](QString, int, int, ResearchProgressCallback) -> ResearchTask<Records> {
+        LogLine(QStringLiteral("[ResearchService]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(name + QStringLiteral(" search unavailable: not part of this build"));
+        return [](QString text) -> ResearchTask<Records> {
+            co_return Result<Records, ResearchError>(failure(ResearchError::other(text)));
+        }(name + QStringLiteral(" search is unavailable"));
+    };
+}
+
+}  // namespace
+
+ResearchService::Operations ResearchService::Operations::live()
+{
+    Operations ops;
+    ops.managedWebSearch = [](QString query, int maxResults, int timeoutMs) {
+        return searchManagedBackend(std::move(query), maxResults, timeoutMs);
+    };
+    ops.compoundWebSearch = [](QString question, QString systemPrompt, int maxTokens, int timeoutMs) {
+        return askCompoundModel(std::move(question), std::move(systemPrompt), maxTokens, timeoutMs);
+    };
+    ops.braveApiKey = [] { return storedBraveKey(); };
+    ops.papers = unavailableSource(QStringLiteral("Paper"));
+    ops.docs = unavailableSource(QStringLiteral("Documentation"));
+    ops.github = unavailableSource(QStringLiteral("Code repository"));
+    ops.news = unavailableSource(QStringLiteral("News"));
+    ops.places = unavailableSource(QStringLiteral("Place"));
+    return ops;
+}
+
+}  // namespace ploxen

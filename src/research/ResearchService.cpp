@@ -1,0 +1,394 @@
+#include "research/ResearchService.h"
+
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "research/DuckDuckGoInstantAnswer.h"
+#include "research/ResearchSourceRequest.h"
+
+#include <QCollator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace ploxen {
+
+struct ResearchService::State {
+    Configuration configuration;
+    Operations operations;
+    const Clock* clock = nullptr;
+    QNetworkAccessManager network;
+
+    Date now() const { return Date::fromDateTime(clock->wallNow()); }
+};
+
+namespace {
+
+using State = ResearchService::State;
+using Records = QList<PaperResult>;
+using RecordsResult = Result<Records, ResearchError>;
+
+LogLine serviceLog(const char* emoji, LogLevel level = LogLevel::Info)
+{
+    return LogLine(QStringLiteral("[ResearchService]"), QString::fromUtf8(emoji), level);
+}
+
+ResearchError serviceError(ResearchServiceError error)
+{
+    return ResearchError::service(error);
+}
+
+const QString kCompoundSystemPrompt = QStringLiteral(
+    "Find high-quality web sources for this query and provide concise source snippets.\n"
+    "Prefer practical, mainstream web sources for general queries.\n"
+    "Only prioritize academic papers (arXiv, journals) when the query explicitly asks for papers, studies, or research "
+    "literature.");
+
+ResearchTask<Records> searchManagedBrave(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
+{
+    auto hits = co_await state->operations.managedWebSearch(topic, limit,
+                                                            std::min(timeoutMs, ResearchService::kBraveMaximumTimeoutMs));
+    if (!hits)
+        co_return RecordsResult(failure(hits.error()));
+    QList<BraveHit> brave;
+    for (const ManagedWebSearchResult& hit : hits.value())
+        brave.append(BraveHit{hit.title, hit.url, hit.snippet});
+    co_return RecordsResult(ResearchService::mapBraveResults(brave, topic, limit, QStringLiteral("managed-brave"), state->now()));
+}
+
+ResearchTask<Records> searchBYOKBrave(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
+{
+    const QString key = state->operations.braveApiKey().trimmed();
+    if (key.isEmpty())
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
+    // A line break in the key would become a header of its own.
+    if (!HttpClient::isSafeHeaderValue(key))
+        co_return RecordsResult(failure(ResearchError::other(
+            QStringLiteral("The Brave Search key contains characters that cannot be sent. Enter the key again without "
+                           "spaces or line breaks."))));
+    const auto url = ResearchService::braveRequestURL(state->configuration.braveSearchBase, topic, limit);
+    if (!url)
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
+    const std::chrono::milliseconds idle(std::max(std::min(timeoutMs, ResearchService::kBraveMaximumTimeoutMs), 2000));
+    PublicDataHeaders headers;
+    headers.append({QByteArray("Accept"), QByteArray("application/json")});
+    headers.append({QByteArray("X-Subscription-Token"), key.toUtf8()});
+    auto loaded = co_await PublicDataFetch::load(state->network, *url, idle, std::move(headers));
+    if (!loaded)
+        co_return RecordsResult(failure(ResearchSourceRequest::error(loaded.error())));
+    auto hits = ResearchService::decodeBraveResponse(loaded.value());
+    if (!hits)
+        co_return RecordsResult(failure(ResearchSourceRequest::decodingError(hits.error())));
+    co_return RecordsResult(ResearchService::mapBraveResults(hits.value(), topic, limit, QStringLiteral("byok-brave"), state->now()));
+}
+
+ResearchTask<Records> searchGroqCompoundWeb(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
+{
+    auto answered = co_await state->operations.compoundWebSearch(topic, kCompoundSystemPrompt,
+                                                                 ResearchService::kCompoundMaximumTokens, timeoutMs);
+    if (!answered) {
+        serviceLog("⚠️", LogLevel::Warning).text(QStringLiteral("searchWeb Groq Compound failed: ") + answered.error().description());
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
+    }
+    const auto& [answer, sources] = answered.value();
+    if (sources.isEmpty())
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
+    const Date now = state->now();
+    Records records;
+    for (const GroqChat::WebSearchResult& source : sources) {
+        PaperResult record;
+        record.id = QStringLiteral("compound-") + source.url;
+        const QString title = source.title.trimmed();
+        record.title = title.isEmpty() ? topic : title;
+        record.venue = QStringLiteral("Web");
+        record.publishedAt = now;
+        record.url = researchResultAddress(source.url).value_or(state->configuration.webSearchHomePage);
+        const QString snippet = source.snippet.value_or(QString()).trimmed();
+        record.snippet = snippet.isEmpty() ? answer : snippet;
+        record.source = ResearchSource::web;
+        records.append(std::move(record));
+    }
+    serviceLog("🌐").text(QStringLiteral("searchWeb used Groq Compound sources (%1)").arg(records.size()));
+    co_return RecordsResult(records.mid(0, std::max(limit, 0)));
+}
+
+ResearchTask<Records> searchDuckDuckGoWeb(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
+{
+    auto loaded = co_await ResearchSourceRequest::get(
+        state->network, DuckDuckGoInstantAnswer::requestURL(state->configuration.instantAnswerBase, topic),
+        QStringLiteral("web search"), timeoutMs);
+    if (!loaded)
+        co_return RecordsResult(failure(loaded.error()));
+    auto response = DuckDuckGoResponse::decode(loaded.value());
+    if (!response)
+        co_return RecordsResult(failure(ResearchSourceRequest::decodingError(response.error())));
+    co_return RecordsResult(DuckDuckGoInstantAnswer::webResults(response.value(), topic, limit, state->now()));
+}
+
+using Provider = ResearchWebLookupPipeline::Provider;
+using ProviderSearch = ResearchTask<Records> (*)(std::shared_ptr<State>, QString, int, int);
+
+ResearchWebLookupPipeline::SearchOperation bindProvider(std::weak_ptr<State> weak, ProviderSearch search)
+{
+    return [weak, search](QString topic, int limit, int timeoutMs) -> ResearchTask<Records> {
+        std::shared_ptr<State> state = weak.lock();
+        if (!state) {
+            return []() -> ResearchTask<Records> {
+                co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
+            }();
+        }
+        return search(std::move(state), std::move(topic), limit, timeoutMs);
+    };
+}
+
+ResearchWebLookupPipeline pipelineFor(const std::shared_ptr<State>& state)
+{
+    ResearchWebLookupPipeline pipeline;
+    pipeline.clock = state->clock;
+    pipeline.providers = {
+        {Provider::managedBrave, bindProvider(state, &searchManagedBrave)},
+        {Provider::byokBrave, bindProvider(state, &searchBYOKBrave)},
+        {Provider::groqCompound, bindProvider(state, &searchGroqCompoundWeb)},
+        {Provider::duckDuckGo, bindProvider(state, &searchDuckDuckGoWeb)},
+    };
+    return pipeline;
+}
+
+void logWebSourcesUsed(Provider provider, qsizetype count)
+{
+    serviceLog("🌐").text(QStringLiteral("searchWeb used %1 sources (%2)").arg(toString(provider)).arg(count));
+}
+
+ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent intent, int timeoutMs,
+                               ResearchProgressCallback progress)
+{
+    const QString topic = intent.topic.trimmed();
+    if (topic.isEmpty())
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
+    auto report = [&progress](ResearchProgressPhase phase) {
+        if (progress)
+            progress(phase);
+    };
+    report(ResearchProgressPhase::researching);
+    const ResearchService::Operations& ops = state->operations;
+    RecordsResult found = RecordsResult(Records{});
+    switch (intent.source) {
+    case ResearchSource::papers: found = co_await ops.papers(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::docs: found = co_await ops.docs(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::github: found = co_await ops.github(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::news: found = co_await ops.news(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::places: found = co_await ops.places(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::web: {
+        report(ResearchProgressPhase::searching);
+        auto looked = co_await pipelineFor(state).search(topic, intent.limit, timeoutMs);
+        if (!looked)
+            co_return RecordsResult(failure(looked.error()));
+        logWebSourcesUsed(looked.value().provider, looked.value().results.size());
+        found = RecordsResult(std::move(looked.value().results));
+        break;
+    }
+    }
+    if (!found)
+        co_return RecordsResult(failure(found.error()));
+    report(ResearchProgressPhase::ranking);
+    Records ranked = ResearchService::rankLatest(std::move(found).value(), intent.limit);
+    if (ranked.isEmpty())
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
+    co_return RecordsResult(std::move(ranked));
+}
+
+ResearchTask<Records> quickContext(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
+{
+    auto looked = co_await pipelineFor(state).search(topic.trimmed(), std::max(limit, 1), timeoutMs);
+    if (!looked)
+        co_return RecordsResult(failure(looked.error()));
+    logWebSourcesUsed(looked.value().provider, looked.value().results.size());
+    co_return RecordsResult(std::move(looked.value().results));
+}
+
+}  // namespace
+
+ResearchService::Configuration ResearchService::Configuration::live()
+{
+    Configuration configuration;
+    configuration.braveSearchBase = QUrl(QStringLiteral("https://api.search.brave.com"));
+    configuration.instantAnswerBase = QUrl(QStringLiteral("https://api.duckduckgo.com"));
+    configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
+    return configuration;
+}
+
+ResearchService::ResearchService(Configuration configuration, Operations operations, const Clock& clock)
+    : state_(std::make_shared<State>())
+{
+    state_->configuration = std::move(configuration);
+    state_->operations = std::move(operations);
+    state_->clock = &clock;
+}
+
+ResearchService::~ResearchService() = default;
+
+ResearchService& ResearchService::shared()
+{
+    static ResearchService service(Configuration::live(), Operations::live(), Clock::system());
+    return service;
+}
+
+ResearchTask<QList<PaperResult>> ResearchService::search(ResearchIntent intent, int timeoutMs,
+                                                         ResearchProgressCallback progress) const
+{
+    return dispatch(state_, std::move(intent), timeoutMs, std::move(progress));
+}
+
+ResearchTask<QList<PaperResult>> ResearchService::searchTopPapers(QString topic, int limit, int timeoutMs,
+                                                                  ResearchProgressCallback progress) const
+{
+    ResearchIntent intent;
+    intent.topic = std::move(topic);
+    intent.limit = limit;
+    intent.source = ResearchSource::papers;
+    intent.intentKind = ResearchIntentKind::lookup;
+    intent.outputMode = ResearchIntentOutputMode::panel;
+    return search(std::move(intent), timeoutMs, std::move(progress));
+}
+
+QList<PaperResult> ResearchService::rankLatest(QList<PaperResult> records, int limit)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(records.begin(), records.end(), [&collator](const PaperResult& a, const PaperResult& b) {
+        if (a.publishedAt != b.publishedAt)
+            return a.publishedAt > b.publishedAt;
+        return collator.compare(a.title, b.title) < 0;
+    });
+    const qsizetype wanted = std::max(limit, 1);
+    QList<PaperResult> ranked;
+    QSet<QString> seen;
+    for (PaperResult& record : records) {
+        if (ranked.size() >= wanted)
+            break;
+        const QString key = record.url.toString().toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        ranked.append(std::move(record));
+    }
+    return ranked;
+}
+
+QList<PaperResult> ResearchService::paperResults(const QList<GroqChat::WebSearchResult>& hits) const
+{
+    const Date now = state_->now();
+    QList<PaperResult> records;
+    for (const GroqChat::WebSearchResult& hit : hits) {
+        PaperResult record;
+        record.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        record.title = hit.title;
+        record.venue = QStringLiteral("Web");
+        record.publishedAt = now;
+        record.url = researchResultAddress(hit.url).value_or(state_->configuration.webSearchHomePage);
+        record.snippet = hit.snippet.value_or(QString());
+        record.source = ResearchSource::web;
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+QString ResearchService::currentDateContextPromptLine() const
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate today = state_->clock->wallNow().toTimeZone(zone).date();
+    return QStringLiteral("Current date: ")
+           + QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("MMMM d, yyyy"))
+           + QStringLiteral(". Time zone: ") + QString::fromUtf8(zone.id())
+           + QStringLiteral(". For age/date questions, calculate directly using this date and do not claim the year is "
+                            "unknown.");
+}
+
+ResearchWebLookupPipeline ResearchService::makeWebLookupPipeline() const
+{
+    return pipelineFor(state_);
+}
+
+ResearchTask<QList<PaperResult>> ResearchService::quickWebContext(QString topic, int limit, int timeoutMs) const
+{
+    return quickContext(state_, std::move(topic), limit, timeoutMs);
+}
+
+QList<PaperResult> ResearchService::mapBraveResults(const QList<BraveHit>& hits, const QString& topic, int limit,
+                                                    const QString& idPrefix, Date now)
+{
+    QList<PaperResult> records;
+    for (const BraveHit& hit : hits) {
+        const QString address = hit.url.trimmed();
+        if (address.isEmpty())
+            continue;
+        const auto url = researchResultAddress(address);
+        if (!url)
+            continue;
+        PaperResult record;
+        record.id = idPrefix + QLatin1Char('-') + url->toString();
+        const QString title = hit.title.trimmed();
+        record.title = title.isEmpty() ? topic : title;
+        record.venue = QStringLiteral("Brave");
+        record.publishedAt = now;
+        record.url = *url;
+        record.snippet = hit.snippet.trimmed();
+        record.source = ResearchSource::web;
+        records.append(std::move(record));
+    }
+    return records.mid(0, std::max(limit, 0));
+}
+
+std::optional<QUrl> ResearchService::braveRequestURL(const QUrl& base, const QString& topic, int limit)
+{
+    const int count = std::min(std::max(limit, 1), kBraveMaximumCount);
+    return PublicDataFetch::endpoint(base, QStringLiteral("/res/v1/web/search"),
+                                     PublicDataFetch::encodedQuery({{QStringLiteral("q"), topic},
+                                                                    {QStringLiteral("count"), QString::number(count)}}));
+}
+
+Result<QList<BraveHit>, QString> ResearchService::decodeBraveResponse(const QByteArray& body)
+{
+    using R = Result<QList<BraveHit>, QString>;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return R(failure(QStringLiteral("not a JSON object")));
+    const QJsonValue web = document.object().value(QStringLiteral("web"));
+    if (web.isUndefined() || web.isNull())
+        return R(QList<BraveHit>{});
+    if (!web.isObject())
+        return R(failure(QStringLiteral("web is not an object")));
+    const QJsonValue results = web.toObject().value(QStringLiteral("results"));
+    if (results.isUndefined() || results.isNull())
+        return R(QList<BraveHit>{});
+    if (!results.isArray())
+        return R(failure(QStringLiteral("results are not an array")));
+    QList<BraveHit> hits;
+    for (const QJsonValue& entry : results.toArray()) {
+        if (!entry.isObject())
+            return R(failure(QStringLiteral("a result is not an object")));
+        const QJsonObject object = entry.toObject();
+        BraveHit hit;
+        for (auto [key, field] : {std::pair{QStringLiteral("title"), &hit.title}, std::pair{QStringLiteral("url"), &hit.url},
+                                  std::pair{QStringLiteral("description"), &hit.snippet}}) {
+            const QJsonValue value = object.value(key);
+            if (value.isUndefined() || value.isNull())
+                continue;
+            if (!value.isString())
+                return R(failure(QStringLiteral("%1 is not text").arg(key)));
+            *field = value.toString();
+        }
+        hits.append(std::move(hit));
+    }
+    return R(std::move(hits));
+}
+
+}  // namespace ploxen

@@ -1,0 +1,120 @@
+#pragma once
+
+// The client through which the application queries public sources: `search` sends an intent's
+// topic to the one source its kind names, ranks what comes back newest first, drops repeated
+// addresses and cuts to the limit. It also builds the web lookup chain and holds its providers.
+// Every call runs on the main thread inside the caller's task; a search keeps its state in the
+// task, and the operations bound into a chain hold the service weakly.
+
+#include "llm/GroqChatWire.h"
+#include "llm/ProxyClientRecords.h"
+#include "platform/Clock.h"
+#include "research/ResearchAnswerCoordinator.h"
+#include "research/ResearchError.h"
+#include "research/ResearchRecords.h"
+#include "research/ResearchWebLookupPipeline.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace ploxen {
+
+// One web hit as both Brave routes give it.
+struct BraveHit {
+    QString title;
+    QString url;
+    QString snippet;
+};
+
+class ResearchService {
+public:
+    struct Configuration {
+        QUrl braveSearchBase;  // Brave Search web API; path "/res/v1/web/search"
+        QUrl instantAnswerBase;  // the instant-answer API, answering at its root
+        // The address a web record takes when its hit's address is unusable.
+        QUrl webSearchHomePage;
+
+        // The public services.
+        static Configuration live();
+    };
+
+    // A source's search: the trimmed topic, the intent's limit, the budget, the progress callback
+    // (may be empty). Records in the source's own order, neither ranked nor cut.
+    using SourceSearch = std::function<ResearchTask<QList<PaperResult>>(QString topic, int limit, int timeoutMs,
+                                                                        ResearchProgressCallback progress)>;
+
+    // The services the providers and sources reach. Every member must be set.
+    struct Operations {
+        // The managed backend's web search (signed in): trimmed query, 1–12 hits.
+        std::function<ResearchTask<QList<ManagedWebSearchResult>>(QString query, int maxResults, int timeoutMs)> managedWebSearch;
+        // The compound model's answer with the sources it cites, on the chat client's own route.
+        std::function<ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>>(
+            QString question, QString systemPrompt, int maxTokens, int timeoutMs)>
+            compoundWebSearch;
+        // The user's own Brave Search key as stored; empty when none.
+        std::function<QString()> braveApiKey;
+
+        SourceSearch papers;
+        SourceSearch docs;
+        SourceSearch github;
+        SourceSearch news;
+        SourceSearch places;
+
+        // Bound to the backend client, the chat client, the settings and the public sources.
+        static Operations live();
+    };
+
+    // A Brave request asks for at most this many hits.
+    static constexpr int kBraveMaximumCount = 12;
+    static constexpr int kBraveMaximumTimeoutMs = 6000;
+    static constexpr int kCompoundMaximumTokens = 800;
+    static constexpr int kQuickWebContextTimeoutMs = 4000;
+
+    ResearchService(Configuration configuration, Operations operations, const Clock& clock);
+    ~ResearchService();
+    ResearchService(const ResearchService&) = delete;
+    ResearchService& operator=(const ResearchService&) = delete;
+
+    // Made on first use, on the main thread.
+    static ResearchService& shared();
+
+    // Fails with invalidQuery for an empty topic (before any report), the source's or chain's
+    // error unchanged, or noResults when nothing is left after ranking.
+    ResearchTask<QList<PaperResult>> search(ResearchIntent intent, int timeoutMs, ResearchProgressCallback progress = {}) const;
+    ResearchTask<QList<PaperResult>> searchTopPapers(QString topic, int limit, int timeoutMs,
+                                                     ResearchProgressCallback progress = {}) const;
+
+    // Newest first, equal dates by title (locale-aware, case-insensitive), a repeated address
+    // (letter case ignored) dropped, at most max(limit, 1).
+    static QList<PaperResult> rankLatest(QList<PaperResult> records, int limit);
+
+    // One web record per hit, with a fresh upper-case UUID each.
+    QList<PaperResult> paperResults(const QList<GroqChat::WebSearchResult>& hits) const;
+    // "Current date: March 5, 2026. Time zone: Europe/Berlin. For age/date questions, ..."
+    QString currentDateContextPromptLine() const;
+
+    // The four providers in their fixed order.
+    ResearchWebLookupPipeline makeWebLookupPipeline() const;
+    // A few web records as context for an answer; the chain's error unchanged.
+    ResearchTask<QList<PaperResult>> quickWebContext(QString topic, int limit, int timeoutMs = kQuickWebContextTimeoutMs) const;
+
+    // The Brave conversion: trimmed hits with a usable address, all stamped `now`.
+    static QList<PaperResult> mapBraveResults(const QList<BraveHit>& hits, const QString& topic, int limit,
+                                              const QString& idPrefix, Date now);
+    // The own-key Brave request address: q, then count = min(max(limit, 1), 12).
+    static std::optional<QUrl> braveRequestURL(const QUrl& base, const QString& topic, int limit);
+    // The hits of a Brave response body; an absent `web` or `results` gives none.
+    static Result<QList<BraveHit>, QString> decodeBraveResponse(const QByteArray& body);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace ploxen

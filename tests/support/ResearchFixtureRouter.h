@@ -1,0 +1,57 @@
+#pragma once
+
+// The research services' hosts on one loopback fake: each route serves a recorded reply from
+// tests/fixtures/research/<service>/<case>, or a scripted status or stall, and the helpers read
+// back what a request carried (its raw query split at "&", as sent, before any re-decoding).
+
+#include "support/BuildPaths.h"
+#include "support/FakeHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace ploxen::test {
+
+class ResearchFixtureRouter {
+public:
+    using Response = FakeHttpServer::Response;
+
+    explicit ResearchFixtureRouter(FakeHttpServer& server) : server_(server) {}
+
+    static QByteArray fixture(const QString& service, const QString& name)
+    {
+        QFile file(fixturesFolder() + QStringLiteral("/research/") + service + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        return file.readAll();
+    }
+
+    // GET `path` answers with the fixture, as JSON.
+    void serve(const QByteArray& path, const QString& service, const QString& name, int status = 200)
+    {
+        server_.route("GET", path, Response::json(status, fixture(service, name)));
+    }
+    void fail(const QByteArray& path, int status)
+    {
+        server_.route("GET", path, Response::json(status, QByteArrayLiteral(R"({"error":"scripted"})")));
+    }
+    void stall(const QByteArray& path) { server_.route("GET", path, Response::stall()); }
+
+    // The requests that reached `path`, in order.
+    QList<RecordedRequest> requestsTo(const QByteArray& path) const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& request : server_.requests()) {
+            if (request.path == path)
+                out.append(request);
+        }
+        return out;
+    }
+
+    static QList<QByteArray> rawQueryItems(const RecordedRequest& request) { return request.rawQuery.split('&'); }
+
+private:
+    FakeHttpServer& server_;
+};
+
+}  // namespace ploxen::test
