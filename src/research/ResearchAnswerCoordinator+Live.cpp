@@ -3,6 +3,7 @@
 #include "assistant/AnswerRouter.h"
 #include "research/FinanceAnswerService.h"
 #include "research/MathAnswerService.h"
+#include "research/ResearchService.h"
 #include "research/TimeAnswerService.h"
 #include "research/WeatherAnswerService.h"
 
@@ -35,8 +36,8 @@ ResearchTask<std::optional<FactualAnswer>> answerWeather(QString question)
 ResearchAnswerCoordinator::Operations ResearchAnswerCoordinator::Operations::live()
 {
     // Time and arithmetic are answered on the device, quotes and weather by their public feeds,
-    // the strategy by the answer router. The model and web answers need the research service,
-    // which this build does not have yet: those stay unavailable.
+    // the strategy by the answer router, model and web answers by the research service. The web
+    // hints have no writer of their own here: the snippet answer stands in for their prose.
     Operations ops = unavailable();
     ops.timeAnswer = [](const QString& question) { return TimeAnswerService::shared().answer(question); };
     ops.mathResolution = [](const QString& question) { return MathAnswerService::shared().resolution(question); };
@@ -46,6 +47,21 @@ ResearchAnswerCoordinator::Operations ResearchAnswerCoordinator::Operations::liv
     ops.heuristicRoute = [](const QString& query) { return AnswerRouter::shared().routeHeuristic(query); };
     ops.fnControlFallbackStrategy = [](const AnswerRouterResult& result, const QString& rawQuery) {
         return AnswerRouter::fnControlFallbackStrategy(result, rawQuery);
+    };
+    ops.directAnswer = [](QString question, int timeoutMs) {
+        return ResearchService::shared().answerDirectly(std::move(question), timeoutMs);
+    };
+    ops.hybridAnswer = [](QString question, int timeoutMs, ResearchProgressCallback progress) {
+        return ResearchService::shared().answerHybrid(std::move(question), 0, timeoutMs, std::move(progress));
+    };
+    ops.webAnswer = [](QString question, int timeoutMs, ResearchProgressCallback progress) {
+        return ResearchService::shared().answerWebOnly(std::move(question), 0, timeoutMs, std::nullopt, std::move(progress));
+    };
+    ops.quickWebContext = [](QString topic, int limit, int timeoutMs) {
+        return ResearchService::shared().quickWebContext(std::move(topic), limit, timeoutMs);
+    };
+    ops.bestEffortDirectAnswer = [](QString question, int timeoutMs) {
+        return ResearchService::shared().answerBestEffortDirect(std::move(question), timeoutMs);
     };
     return ops;
 }

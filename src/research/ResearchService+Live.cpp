@@ -1,5 +1,6 @@
 #include "research/ResearchService.h"
 
+#include "assistant/AnswerRouter.h"
 #include "llm/GroqChatClient.h"
 #include "llm/ProxyClient.h"
 #include "platform/Log.h"
@@ -31,17 +32,37 @@ ResearchTask<QList<ManagedWebSearchResult>> searchManagedBackend(QString query, 
     co_return R(std::move(hits).value());
 }
 
+ResearchError researchError(const GroqChatClient::Error& error)
+{
+    if (error.kind == GroqChatClient::Error::Kind::cancelled)
+        return ResearchError::cancellation(error.description);
+    return ResearchError::other(error.description);
+}
+
 ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> askCompoundModel(QString question, QString systemPrompt,
-                                                                                   int maxTokens, int timeoutMs)
+                                                                                   int maxTokens, int timeoutMs,
+                                                                                   CancellationToken cancel)
 {
     using R = Result<std::pair<QString, QList<GroqChat::WebSearchResult>>, ResearchError>;
     auto answered = co_await GroqChatClient::shared().answerWithWebSearchAndSources(
         std::move(question), std::move(systemPrompt), GroqChat::Model::compound_mini, 0.1, maxTokens, std::nullopt, timeoutMs);
-    if (!answered) {
-        if (answered.error().kind == GroqChatClient::Error::Kind::cancelled)
-            co_return R(failure(ResearchError::cancellation(answered.error().description)));
-        co_return R(failure(ResearchError::other(answered.error().description)));
-    }
+    // The chat client takes no token for this request: a called-off answer ends here, unread.
+    if (cancel.isCancelled())
+        co_return R(failure(ResearchError::cancellation()));
+    if (!answered)
+        co_return R(failure(researchError(answered.error())));
+    co_return R(std::move(answered).value());
+}
+
+ResearchTask<QString> askGeneralModel(QString systemPrompt, QString question, int maxTokens, int timeoutMs)
+{
+    using R = Result<QString, ResearchError>;
+    const QList<GroqChat::Message> messages{GroqChat::Message(GroqChat::Role::system, std::move(systemPrompt)),
+                                            GroqChat::Message(GroqChat::Role::user, std::move(question))};
+    auto answered = co_await GroqChatClient::shared().complete(GroqChat::Model::llama_3_3_70b, messages, 0.1, maxTokens, false,
+                                                              std::nullopt, timeoutMs);
+    if (!answered)
+        co_return R(failure(researchError(answered.error())));
     co_return R(std::move(answered).value());
 }
 
@@ -73,8 +94,14 @@ ResearchService::Operations ResearchService::Operations::live()
     ops.managedWebSearch = [](QString query, int maxResults, int timeoutMs) {
         return searchManagedBackend(std::move(query), maxResults, timeoutMs);
     };
-    ops.compoundWebSearch = [](QString question, QString systemPrompt, int maxTokens, int timeoutMs) {
-        return askCompoundModel(std::move(question), std::move(systemPrompt), maxTokens, timeoutMs);
+    ops.compoundWebSearch = [](QString question, QString systemPrompt, int maxTokens, int timeoutMs, CancellationToken cancel) {
+        return askCompoundModel(std::move(question), std::move(systemPrompt), maxTokens, timeoutMs, std::move(cancel));
+    };
+    ops.completeDirect = [](QString systemPrompt, QString question, int maxTokens, int timeoutMs) {
+        return askGeneralModel(std::move(systemPrompt), std::move(question), maxTokens, timeoutMs);
+    };
+    ops.prefersWebGroundedFactualAnswer = [](const QString& question) {
+        return AnswerRouter::prefersWebGroundedFactualAnswer(question);
     };
     ops.braveApiKey = [] { return storedBraveKey(); };
     ops.papers = unavailableSource(QStringLiteral("Paper"));

@@ -3,6 +3,8 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "research/DuckDuckGoInstantAnswer.h"
+#include "research/ResearchConversationContext.h"
+#include "research/ResearchService+State.h"
 #include "research/ResearchSourceRequest.h"
 
 #include <QCollator>
@@ -20,14 +22,6 @@
 
 namespace ploxen {
 
-struct ResearchService::State {
-    Configuration configuration;
-    Operations operations;
-    const Clock* clock = nullptr;
-    QNetworkAccessManager network;
-
-    Date now() const { return Date::fromDateTime(clock->wallNow()); }
-};
 
 namespace {
 
@@ -92,7 +86,7 @@ ResearchTask<Records> searchBYOKBrave(std::shared_ptr<State> state, QString topi
 ResearchTask<Records> searchGroqCompoundWeb(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
 {
     auto answered = co_await state->operations.compoundWebSearch(topic, kCompoundSystemPrompt,
-                                                                 ResearchService::kCompoundMaximumTokens, timeoutMs);
+                                                                 ResearchService::kCompoundMaximumTokens, timeoutMs, {});
     if (!answered) {
         serviceLog("⚠️", LogLevel::Warning).text(QStringLiteral("searchWeb Groq Compound failed: ") + answered.error().description());
         co_return RecordsResult(failure(serviceError(ResearchServiceError::noResults())));
@@ -161,10 +155,19 @@ ResearchWebLookupPipeline pipelineFor(const std::shared_ptr<State>& state)
     return pipeline;
 }
 
-void logWebSourcesUsed(Provider provider, qsizetype count)
+}  // namespace
+
+void logResearchWebSourcesUsed(ResearchWebLookupPipeline::Provider provider, qsizetype count)
 {
     serviceLog("🌐").text(QStringLiteral("searchWeb used %1 sources (%2)").arg(toString(provider)).arg(count));
 }
+
+ResearchWebLookupPipeline researchWebLookupPipelineFor(const std::shared_ptr<ResearchService::State>& state)
+{
+    return pipelineFor(state);
+}
+
+namespace {
 
 ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent intent, int timeoutMs,
                                ResearchProgressCallback progress)
@@ -190,7 +193,7 @@ ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent inte
         auto looked = co_await pipelineFor(state).search(topic, intent.limit, timeoutMs);
         if (!looked)
             co_return RecordsResult(failure(looked.error()));
-        logWebSourcesUsed(looked.value().provider, looked.value().results.size());
+        logResearchWebSourcesUsed(looked.value().provider, looked.value().results.size());
         found = RecordsResult(std::move(looked.value().results));
         break;
     }
@@ -209,7 +212,7 @@ ResearchTask<Records> quickContext(std::shared_ptr<State> state, QString topic, 
     auto looked = co_await pipelineFor(state).search(topic.trimmed(), std::max(limit, 1), timeoutMs);
     if (!looked)
         co_return RecordsResult(failure(looked.error()));
-    logWebSourcesUsed(looked.value().provider, looked.value().results.size());
+    logResearchWebSourcesUsed(looked.value().provider, looked.value().results.size());
     co_return RecordsResult(std::move(looked.value().results));
 }
 
@@ -224,19 +227,23 @@ ResearchService::Configuration ResearchService::Configuration::live()
     return configuration;
 }
 
-ResearchService::ResearchService(Configuration configuration, Operations operations, const Clock& clock)
+ResearchService::ResearchService(Configuration configuration, Operations operations, const Clock& clock,
+                                 ResearchConversationContext& context, const AccountDataScope& scope)
     : state_(std::make_shared<State>())
 {
     state_->configuration = std::move(configuration);
     state_->operations = std::move(operations);
     state_->clock = &clock;
+    state_->context = &context;
+    state_->scope = &scope;
 }
 
 ResearchService::~ResearchService() = default;
 
 ResearchService& ResearchService::shared()
 {
-    static ResearchService service(Configuration::live(), Operations::live(), Clock::system());
+    static ResearchService service(Configuration::live(), Operations::live(), Clock::system(),
+                                   ResearchConversationContext::shared(), AccountDataScope::shared());
     return service;
 }
 
@@ -282,9 +289,9 @@ QList<PaperResult> ResearchService::rankLatest(QList<PaperResult> records, int l
     return ranked;
 }
 
-QList<PaperResult> ResearchService::paperResults(const QList<GroqChat::WebSearchResult>& hits) const
+QList<PaperResult> researchPaperResults(const ResearchService::State& state, const QList<GroqChat::WebSearchResult>& hits)
 {
-    const Date now = state_->now();
+    const Date now = state.now();
     QList<PaperResult> records;
     for (const GroqChat::WebSearchResult& hit : hits) {
         PaperResult record;
@@ -292,7 +299,7 @@ QList<PaperResult> ResearchService::paperResults(const QList<GroqChat::WebSearch
         record.title = hit.title;
         record.venue = QStringLiteral("Web");
         record.publishedAt = now;
-        record.url = researchResultAddress(hit.url).value_or(state_->configuration.webSearchHomePage);
+        record.url = researchResultAddress(hit.url).value_or(state.configuration.webSearchHomePage);
         record.snippet = hit.snippet.value_or(QString());
         record.source = ResearchSource::web;
         records.append(std::move(record));
@@ -300,15 +307,25 @@ QList<PaperResult> ResearchService::paperResults(const QList<GroqChat::WebSearch
     return records;
 }
 
-QString ResearchService::currentDateContextPromptLine() const
+QString researchDateContextPromptLine(const ResearchService::State& state)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDate today = state_->clock->wallNow().toTimeZone(zone).date();
+    const QDate today = state.clock->wallNow().toTimeZone(zone).date();
     return QStringLiteral("Current date: ")
            + QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("MMMM d, yyyy"))
            + QStringLiteral(". Time zone: ") + QString::fromUtf8(zone.id())
            + QStringLiteral(". For age/date questions, calculate directly using this date and do not claim the year is "
                             "unknown.");
+}
+
+QList<PaperResult> ResearchService::paperResults(const QList<GroqChat::WebSearchResult>& hits) const
+{
+    return researchPaperResults(*state_, hits);
+}
+
+QString ResearchService::currentDateContextPromptLine() const
+{
+    return researchDateContextPromptLine(*state_);
 }
 
 ResearchWebLookupPipeline ResearchService::makeWebLookupPipeline() const

@@ -3,11 +3,14 @@
 // The client through which the application queries public sources: `search` sends an intent's
 // topic to the one source its kind names, ranks what comes back newest first, drops repeated
 // addresses and cuts to the limit. It also builds the web lookup chain and holds its providers.
-// Every call runs on the main thread inside the caller's task; a search keeps its state in the
-// task, and the operations bound into a chain hold the service weakly.
+// It answers questions too: a direct model answer raced against a web-grounded one, and three
+// single-route answers, each remembered in the conversation context while the account that asked
+// is still current. Every call runs on the main thread inside the caller's task; a search keeps
+// its state in the task, and the operations bound into a chain hold the service weakly.
 
 #include "llm/GroqChatWire.h"
 #include "llm/ProxyClientRecords.h"
+#include "platform/CancellationToken.h"
 #include "platform/Clock.h"
 #include "research/ResearchAnswerCoordinator.h"
 #include "research/ResearchError.h"
@@ -31,6 +34,9 @@ struct BraveHit {
     QString snippet;
 };
 
+class AccountDataScope;
+class ResearchConversationContext;
+
 class ResearchService {
 public:
     struct Configuration {
@@ -52,10 +58,17 @@ public:
     struct Operations {
         // The managed backend's web search (signed in): trimmed query, 1–12 hits.
         std::function<ResearchTask<QList<ManagedWebSearchResult>>(QString query, int maxResults, int timeoutMs)> managedWebSearch;
-        // The compound model's answer with the sources it cites, on the chat client's own route.
+        // The compound model ("groq/compound-mini", temperature 0.1) answering with the sources it
+        // cites, on the chat client's own route; `cancel` calls it off.
         std::function<ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>>(
-            QString question, QString systemPrompt, int maxTokens, int timeoutMs)>
+            QString question, QString systemPrompt, int maxTokens, int timeoutMs, CancellationToken cancel)>
             compoundWebSearch;
+        // The general model ("llama-3.3-70b-versatile", temperature 0.1, no JSON) answering the
+        // question under the system prompt.
+        std::function<ResearchTask<QString>(QString systemPrompt, QString question, int maxTokens, int timeoutMs)>
+            completeDirect;
+        // The answer router's test for a factual question about a named entity.
+        std::function<bool(const QString& question)> prefersWebGroundedFactualAnswer;
         // The user's own Brave Search key as stored; empty when none.
         std::function<QString()> braveApiKey;
 
@@ -74,8 +87,20 @@ public:
     static constexpr int kBraveMaximumTimeoutMs = 6000;
     static constexpr int kCompoundMaximumTokens = 800;
     static constexpr int kQuickWebContextTimeoutMs = 4000;
+    static constexpr int kDirectTimeoutMs = 3200;
+    static constexpr int kDirectMaximumTokens = 512;
+    static constexpr int kWebAnswerMaximumTimeoutMs = 6500;
+    static constexpr int kWebAnswerMaximumTokens = 1024;
+    static constexpr int kContextLinkLimit = 3;
+    static constexpr int kContextLinkTimeoutMs = 5000;
+    static constexpr int kWebOnlyMinimumTokens = 256;
+    static constexpr int kWebOnlyMaximumTokens = 1800;
+    // What the direct model answers when it is not certain.
+    static const QString kWebSearchSentinel;
 
-    ResearchService(Configuration configuration, Operations operations, const Clock& clock);
+    // `clock`, `context` and `scope` must outlive the service.
+    ResearchService(Configuration configuration, Operations operations, const Clock& clock,
+                    ResearchConversationContext& context, const AccountDataScope& scope);
     ~ResearchService();
     ResearchService(const ResearchService&) = delete;
     ResearchService& operator=(const ResearchService&) = delete;
@@ -88,6 +113,30 @@ public:
     ResearchTask<QList<PaperResult>> search(ResearchIntent intent, int timeoutMs, ResearchProgressCallback progress = {}) const;
     ResearchTask<QList<PaperResult>> searchTopPapers(QString topic, int limit, int timeoutMs,
                                                      ResearchProgressCallback progress = {}) const;
+
+    // Forgets the follow-up conversation.
+    void clearHistory() const;
+
+    // A direct model answer when it is confident, else the web-grounded answer with its sources;
+    // a factual question about a named entity goes to the web answer at once.
+    ResearchTask<FactualAnswer> answerSmart(QString question, int timeoutMs) const;
+    // `answerSmart` under the names the research flow and the assistant use; `limit` and
+    // `progress` are not used.
+    ResearchTask<FactualAnswer> answerHybrid(QString question, int limit, int timeoutMs,
+                                             ResearchProgressCallback progress = {}) const;
+    ResearchTask<FactualAnswer> answerQuestion(QString question, int limit, int timeoutMs,
+                                               ResearchProgressCallback progress = {}) const;
+    // The compound model's answer with its sources.
+    ResearchTask<FactualAnswer> answerDirectly(QString question, int timeoutMs) const;
+    // The same route asking for plain, citation-backed output; reports researching and ranking.
+    ResearchTask<FactualAnswer> answerWebOnly(QString question, int limit, int timeoutMs,
+                                              std::optional<int> responseMaxTokens = std::nullopt,
+                                              ResearchProgressCallback progress = {}) const;
+    // General knowledge only; noResults when the model says nothing.
+    ResearchTask<QString> answerBestEffortDirect(QString question, int timeoutMs = kDirectTimeoutMs) const;
+
+    // Whether a direct answer admits it is unsure or needs live data.
+    static bool shouldEscalateAnswerToWebSearch(const QString& answer);
 
     // Newest first, equal dates by title (locale-aware, case-insensitive), a repeated address
     // (letter case ignored) dropped, at most max(limit, 1).

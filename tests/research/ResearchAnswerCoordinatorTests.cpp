@@ -459,7 +459,7 @@ TEST_F(AnswerCoordinatorTest, WithNothingWiredUpRecoveryIsUnavailableAndARetrySt
     EXPECT_EQ(retried.value().answer, ResearchFailurePolicy::retryFailureMessage());
 }
 
-TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDeviceAndInventsNothingElse)
+TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDevice)
 {
     const ResearchAnswerCoordinator live;
     const auto sum = finish(live.resolveUtilityAnswer(QStringLiteral("What is 12 plus 30?")));
@@ -471,12 +471,9 @@ TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDeviceAndI
     EXPECT_TRUE(time->answer.contains(QStringLiteral("Tokyo"))) << time->answer.toStdString();
 
     // No utility question: the quote and weather services decline it without asking their feeds.
+    // (A routed retry goes on to the research service's model and web answers, which ask the
+    // public services; their behaviour is pinned by the research service's own tests.)
     EXPECT_EQ(finish(live.resolveUtilityAnswer(QStringLiteral("Who wrote Faust?"))), std::nullopt);
-    // The router cannot reach a model and falls back to its heuristic; a routed retry then ends at
-    // the retry failure message, never at an invented answer.
-    const auto retried = finish(live.retryAnswer(QStringLiteral("Who wrote Faust?"), 10000, {}, {}));
-    ASSERT_TRUE(retried.ok());
-    EXPECT_EQ(retried.value().answer, ResearchFailurePolicy::retryFailureMessage());
 }
 
 TEST(ResearchAnswerRecoveryRoute, RawValues)

@@ -1,7 +1,10 @@
 #include "research/ResearchService.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "research/DuckDuckGoInstantAnswer.h"
+#include "research/ResearchConversationContext.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/LogCapture.h"
@@ -161,12 +164,17 @@ protected:
             managedCalls.append({query, maxResults, timeoutMs});
             return managedAnswer(managedReply);
         };
-        operations.compoundWebSearch = [this](QString question, QString systemPrompt, int maxTokens, int timeoutMs) {
+        operations.compoundWebSearch = [this](QString question, QString systemPrompt, int maxTokens, int timeoutMs,
+                                              CancellationToken) {
             compoundCalls.append({question, maxTokens, timeoutMs});
             compoundPrompt = systemPrompt;
             return compoundAnswer(compoundReply);
         };
         operations.braveApiKey = [this] { return braveKey; };
+        operations.completeDirect = [](QString, QString, int, int) {
+            return []() -> ResearchTask<QString> { co_return Result<QString, ResearchError>(QStringLiteral("unused")); }();
+        };
+        operations.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
         for (auto* source : {&operations.papers, &operations.docs, &operations.github, &operations.news, &operations.places}) {
             *source = [this](QString topic, int limit, int timeoutMs, ResearchProgressCallback progress) {
                 sourceCalls.append({topic, limit, timeoutMs});
@@ -189,7 +197,7 @@ protected:
     ResearchService& service()
     {
         if (!service_)
-            service_ = std::make_unique<ResearchService>(configuration(), operations, clock);
+            service_ = std::make_unique<ResearchService>(configuration(), operations, clock, context, scope);
         return *service_;
     }
 
@@ -211,6 +219,10 @@ protected:
     FakeHttpServer server;
     ResearchFixtureRouter router{server};
     VirtualClock clock{QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC)};
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    ResearchConversationContext context{scope, clock};
     ResearchService::Operations operations;
     Result<QList<ManagedWebSearchResult>, ResearchError> managedReply{
         failure(ResearchError::proxy({ResearchProxyError::Kind::notAuthenticated, QStringLiteral("Sign in")}))};
@@ -402,7 +414,7 @@ TEST_F(ResearchServiceTest, ManagedHitsAreMappedAndTheBudgetCappedAtSixSeconds)
 
 TEST_F(ResearchServiceTest, AChainWhoseServiceIsGoneFailsWithNoResults)
 {
-    auto* owner = new ResearchService(configuration(), operations, clock);
+    auto* owner = new ResearchService(configuration(), operations, clock, context, scope);
     const ResearchWebLookupPipeline pipeline = owner->makeWebLookupPipeline();
     delete owner;
     const auto found = test::finishOnEventLoop(pipeline.search(QStringLiteral("t"), 4, 2000));

@@ -16,6 +16,7 @@
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "research/ResearchConversationContext.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/overlay/ProcessingStatusService.h"
@@ -440,7 +441,9 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.confirmNativeToolAction = [this](QString message) {
         return delegate_ ? delegate_->confirmNativeToolAction(std::move(message)) : nativeToolConfirmationUnavailable();
     };
-    ops.addResearchConversationEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research conversation context")); };
+    ops.addResearchConversationEntry = [](const QString& question, const QString& answer) {
+        ResearchConversationContext::shared().addEntry(question, answer);
+    };
     ops.addResearchHistoryEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research history")); };
     ops.appendUserMessage = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
     ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage&) {

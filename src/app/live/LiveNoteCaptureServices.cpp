@@ -6,6 +6,7 @@
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
+#include "research/ResearchService.h"
 
 namespace ploxen {
 
@@ -24,21 +25,31 @@ QCoro::Task<Result<QString, QString>> generateSuggestions(LocalLLMProcessor* mod
     co_return reply.value();
 }
 
+QCoro::Task<Result<QList<NoteEnrichmentService::SearchResult>, QString>> searchWebForEnrichment(QString topic, int limit,
+                                                                                             int timeoutMs)
+{
+    using R = Result<QList<NoteEnrichmentService::SearchResult>, QString>;
+    ResearchIntent intent{std::move(topic), limit, ResearchSource::web, ResearchIntentKind::lookup};
+    intent.outputMode = ResearchIntentOutputMode::panel;
+    auto found = co_await ResearchService::shared().search(std::move(intent), timeoutMs);
+    if (!found)
+        co_return R(failure(found.error().description()));
+    QList<NoteEnrichmentService::SearchResult> results;
+    for (const PaperResult& record : found.value())
+        results.append({record.title, record.venue, record.url});
+    co_return R(std::move(results));
+}
+
 }  // namespace
 
 LiveNoteCaptureServices::LiveNoteCaptureServices(SettingsStore& settings, Workspace& workspace, LocalLLMProcessor& localModels)
     : settings_(settings)
     , workspace_(workspace)
 {
-    // No web search in this build: the enrichment's search finds nothing, as a failed one does.
-    auto told = std::make_shared<bool>(false);
+    // The enrichment's lookup is a web search of the research service; its records keep only the
+    // fields the panel shows.
     enrichment_ = std::make_unique<NoteEnrichmentService>(NoteEnrichmentService::Operations{
-        [told](QString, int, int) -> QCoro::Task<Result<QList<NoteEnrichmentService::SearchResult>, QString>> {
-            if (!std::exchange(*told, true))
-                LogLine(QStringLiteral("[Notes]"), QStringLiteral("ℹ️"))
-                    .text(QStringLiteral("Web search for note enrichment unavailable: not part of this build"));
-            co_return failure(QStringLiteral("unavailable"));
-        }});
+        [](QString topic, int limit, int timeoutMs) { return searchWebForEnrichment(std::move(topic), limit, timeoutMs); }});
     LocalLLMProcessor* models = &localModels;
     suggestions_ = std::make_unique<NoteTaskSuggestions>(
         settings, NoteTaskSuggestions::Operations{[models](QString input, QString systemPrompt) {

@@ -13,6 +13,7 @@
 #include "delivery/TextDeliveryService.h"
 #include "dictation/RecordingCyclePresentation.h"
 #include "input/capture/SelectionCapture.h"
+#include "llm/GroqChatClient.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "research/ResearchIntentDetector.h"
@@ -82,8 +83,15 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
             return user->id.toString(QUuid::WithoutBraces);
         return std::nullopt;
     };
-    // Research has no own-key lane in this build.
-    ops.usingOwnResearchKey = [] { return false; };
+    // An own key serves research when the own-key switch is on and a Brave or Groq key is saved.
+    ops.usingOwnResearchKey = [] {
+        SettingsStore& settings = SettingsStore::shared();
+        if (!settings.useOwnApiKey())
+            return false;
+        settings.hydrateApiKeysFromKeychainIfNeeded(false, ApiKeyPreferences::KeyHydrationEffect::readOnly);
+        return !settings.proModeBraveApiKey().trimmed().isEmpty()
+               || !GroqChatClient::shared().resolvedApiKey(std::nullopt).trimmed().isEmpty();
+    };
 
     // --- Primary research: the unavailable service -------------------------------------------
     ops.startResearchStatus = [this](const ResearchIntent& intent, const std::optional<QUuid>&, bool notchOwnsResearchStatus) {
