@@ -75,6 +75,55 @@ QCoro::Task<std::optional<FactualAnswer>> resolveUtility(ResearchAnswerCoordinat
     co_return std::nullopt;
 }
 
+ResearchTask<ResearchPrimaryAnswerOutcome> primaryAICommandAnswer(ResearchAnswerCoordinatorSharedOperations ops, QString topic,
+                                                                  int timeoutMs, ResearchAnswerProgressCallback onProgress,
+                                                                  std::function<FactualAnswer(const QString&)> handoffAnswer)
+{
+    using Answered = Result<ResearchPrimaryAnswerOutcome, ResearchError>;
+    const QString trimmed = topic.trimmed();
+    if (trimmed.isEmpty())
+        co_return Answered(failure(ResearchError::service(ResearchServiceError::invalidQuery())));
+    tuskel("🧭").text(QStringLiteral("Routing answer strategy")).kv(QStringLiteral("topicChars"), CapturedTextLength::graphemeCount(trimmed));
+    const AnswerRouterResult heuristic = ops->heuristicRoute(trimmed);
+    tuskel("🧭").text(QStringLiteral("Fn+Control direct router heuristic: ") + toString(heuristic.strategy));
+    const auto handOff = [&]() {
+        return Answered(ResearchPrimaryAnswerOutcome::handedOff(handoffAnswer ? handoffAnswer(trimmed)
+                                                                              : ResearchFailurePolicy::agentWorkflowHandoffAnswer(trimmed)));
+    };
+    const std::optional<AnswerStrategy> strategy = ops->fnControlFallbackStrategy(heuristic, trimmed);
+    if (!strategy) {
+        tuskel("🧭").text(QStringLiteral("Fn+Control routed local-tool request to Fn+Option handoff"));
+        co_return handOff();
+    }
+    tuskel("🧭").text(QStringLiteral("Router decision: %1 (confidence: %2%)")
+                          .arg(toString(*strategy))
+                          .arg(int(heuristic.confidence * 100)));
+    tuskel("🧭").text(QStringLiteral("Reasoning: ") + heuristic.reasoning);
+
+    Result<FactualAnswer, ResearchError> answer = failure(ResearchError::other(QString()));
+    switch (*strategy) {
+    case AnswerStrategy::directOnly:
+        if (onProgress)
+            onProgress(ResearchAnswerProgress::answerThinking());
+        answer = co_await ops->directAnswer(trimmed, timeoutMs);
+        break;
+    case AnswerStrategy::hybridVerified:
+        answer = co_await ops->hybridAnswer(trimmed, timeoutMs, forwardPhases(onProgress, &ResearchAnswerProgress::hybrid));
+        break;
+    case AnswerStrategy::webOnly:
+        answer = co_await ops->webAnswer(trimmed, timeoutMs, forwardPhases(onProgress, &ResearchAnswerProgress::primaryWeb));
+        break;
+    case AnswerStrategy::browserFallback:
+        answer = co_await ops->hybridAnswer(trimmed, timeoutMs, {});
+        break;
+    case AnswerStrategy::agentWorkflow:
+        co_return handOff();
+    }
+    if (!answer.ok())
+        co_return Answered(failure(answer.error()));
+    co_return Answered(ResearchPrimaryAnswerOutcome::answered(std::move(answer).value()));
+}
+
 QCoro::Task<std::optional<FactualAnswer>> publicWebFallback(ResearchAnswerCoordinatorSharedOperations ops, QString question)
 {
     const auto found = co_await ops->quickWebContext(question, ResearchAnswerCoordinator::kPublicWebLimit,
@@ -245,10 +294,57 @@ ResearchAnswerCoordinatorOperations ResearchAnswerCoordinatorOperations::unavail
     return ops;
 }
 
+QString ResearchAnswerCoordinator::webHintPrompt(const QString& question, const QList<PaperResult>& results)
+{
+    QStringList lines;
+    for (const PaperResult& result : results.mid(0, kHintResultLimit))
+        lines << QStringLiteral("[") + result.title + QStringLiteral("] ") + result.snippet.trimmed();
+    const QString hints = lines.join(QLatin1Char('\n')).trimmed();
+    if (hints.isEmpty())
+        return {};
+    return QStringLiteral("Question: ") + question + QStringLiteral("\n\nWeb hints:\n") + hints +
+           QStringLiteral("\n\nProvide a clear direct answer.");
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> synthesizeHints(std::function<bool()> enabled,
+                                                    ResearchAnswerCoordinatorOperations::HintSummarizer summarize, QString question,
+                                                    QList<PaperResult> results)
+{
+    if (enabled && !enabled())
+        co_return std::nullopt;
+    const QString prompt = ResearchAnswerCoordinator::webHintPrompt(question, results);
+    if (prompt.isEmpty() || !summarize)
+        co_return std::nullopt;
+    const std::optional<QString> summary = co_await summarize(prompt, ResearchAnswerCoordinator::kWebHintSystemPrompt);
+    if (!summary || summary->trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return summary->trimmed();
+}
+
+}  // namespace
+
+std::function<QCoro::Task<std::optional<QString>>(QString, QList<PaperResult>)> ResearchAnswerCoordinatorOperations::hintSynthesis(
+    std::function<bool()> localModelEnabled, HintSummarizer summarize)
+{
+    return [localModelEnabled = std::move(localModelEnabled), summarize = std::move(summarize)](QString question, QList<PaperResult> results) {
+        return synthesizeHints(localModelEnabled, summarize, std::move(question), std::move(results));
+    };
+}
+
 QCoro::Task<std::optional<FactualAnswer>> ResearchAnswerCoordinator::resolveUtilityAnswer(
     QString question, ResearchAnswerProgressCallback onProgress) const
 {
     return resolveUtility(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(question), std::move(onProgress));
+}
+
+ResearchTask<ResearchPrimaryAnswerOutcome> ResearchAnswerCoordinator::executePrimaryAICommandAnswer(
+    QString topic, int timeoutMs, ResearchAnswerProgressCallback onProgress,
+    std::function<FactualAnswer(const QString&)> fnOptionHandoffAnswer) const
+{
+    return primaryAICommandAnswer(std::make_shared<const ResearchAnswerCoordinatorOperations>(operations), std::move(topic), timeoutMs,
+                                  std::move(onProgress), std::move(fnOptionHandoffAnswer));
 }
 
 QCoro::Task<std::optional<FactualAnswer>> ResearchAnswerCoordinator::publicWebFallbackAnswer(QString question) const

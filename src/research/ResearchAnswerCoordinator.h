@@ -52,6 +52,20 @@ struct ResearchAnswerProgress {
 
 using ResearchAnswerProgressCallback = std::function<void(const ResearchAnswerProgress&)>;
 
+// The answer of a spoken AI command: an answer to show, or the caller-made answer that hands the
+// request to the agent lane.
+struct ResearchPrimaryAnswerOutcome {
+    enum class Kind { answer, fnOptionHandoff };
+
+    static ResearchPrimaryAnswerOutcome answered(FactualAnswer answer) { return {Kind::answer, std::move(answer)}; }
+    static ResearchPrimaryAnswerOutcome handedOff(FactualAnswer answer) { return {Kind::fnOptionHandoff, std::move(answer)}; }
+
+    Kind kind = Kind::answer;
+    FactualAnswer answer;
+
+    friend bool operator==(const ResearchPrimaryAnswerOutcome&, const ResearchPrimaryAnswerOutcome&) = default;
+};
+
 // Which fallback produced the answer of a recovery.
 enum class ResearchAnswerRecoveryRoute { utility, web, publicWeb, direct };
 QString toString(ResearchAnswerRecoveryRoute route);
@@ -105,6 +119,13 @@ public:
             synthesizeWebHints;
         std::function<ResearchTask<QString>(QString question, int timeoutMs)> bestEffortDirectAnswer;
 
+        // The on-device synthesis of web hints: nothing while `localModelEnabled` is off or there
+        // are no results; else the model's trimmed summary (`summarize` gives nothing when it
+        // fails or is empty).
+        using HintSummarizer = std::function<QCoro::Task<std::optional<QString>>(QString prompt, QString systemPrompt)>;
+        static std::function<QCoro::Task<std::optional<QString>>(QString, QList<PaperResult>)> hintSynthesis(
+            std::function<bool()> localModelEnabled, HintSummarizer summarize);
+
         // Every service answers nothing or fails as unavailable.
         static Operations unavailable();
         // The real services where they exist; the rest as `unavailable`.
@@ -117,6 +138,14 @@ public:
     static constexpr int kPublicWebLimit = 6;
     static constexpr int kPublicWebTimeoutMs = 4500;
     static constexpr int kBestEffortTimeoutMs = 3200;
+    static constexpr int kAnswerResultLimit = 5;
+    static constexpr int kHintResultLimit = 6;
+
+    // The prompt the hint synthesis hands the on-device model, and its system prompt; the prompt
+    // is empty without results.
+    static QString webHintPrompt(const QString& question, const QList<PaperResult>& results);
+    static inline const QString kWebHintSystemPrompt = QStringLiteral(
+        "You are a precise assistant. Summarize web hints in 3-4 clear sentences. No meta commentary and no tool mentions.");
 
     explicit ResearchAnswerCoordinator(Operations operations = Operations::live()) : operations(std::move(operations)) {}
 
@@ -126,6 +155,14 @@ public:
     // for an empty question. Never fails.
     QCoro::Task<std::optional<FactualAnswer>> resolveUtilityAnswer(QString question,
                                                                    ResearchAnswerProgressCallback onProgress = {}) const;
+
+    // The answer of a spoken AI command: the heuristic router picks the strategy, the chosen answer
+    // runs within `timeoutMs`. A request for local tools is handed to the agent lane with the
+    // answer `fnOptionHandoffAnswer` makes of the trimmed topic. Fails with `invalidQuery` for an
+    // empty topic, or with the answer call's own error.
+    ResearchTask<ResearchPrimaryAnswerOutcome> executePrimaryAICommandAnswer(
+        QString topic, int timeoutMs, ResearchAnswerProgressCallback onProgress,
+        std::function<FactualAnswer(const QString&)> fnOptionHandoffAnswer) const;
 
     // Quick web results turned into an answer (on-device synthesis, else the snippet answer).
     // Nothing when the search fails or finds nothing.

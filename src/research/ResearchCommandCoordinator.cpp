@@ -150,7 +150,9 @@ QString normalizedNewsTopic(const QString& question)
             return QStringLiteral("latest global news today");
     }
     const QString rest = coordinatorCollapsed(coordinatorPatterns().newsTopicWords.replace(lowered, QStringLiteral(" ")));
-    if (rest.contains(QLatin1String("ai")) || rest.contains(QStringLiteral("künstliche intelligenz")))
+    // "ai" as a word of its own: inside "taiwan" or "ukraine" it names no topic.
+    const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.contains(QLatin1String("ai")) || rest.contains(QStringLiteral("künstliche intelligenz")))
         return QStringLiteral("latest AI news today");
     if (rest.isEmpty())
         return QStringLiteral("latest global news today");

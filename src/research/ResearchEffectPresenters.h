@@ -8,6 +8,8 @@
 
 #include "research/ResearchPresentationAssembly.h"
 
+#include <QUrl>
+
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <functional>
@@ -80,6 +82,72 @@ struct ResearchPrimaryEffectPresenterContext {
     bool shouldShowResearchNotchProgress = false;
     // A presentation reached the user; unset without a research session.
     std::function<void()> onResearchPresented;
+};
+
+// Applies the effects of a primary research outcome: the overlay, the notch progress and its
+// expanded research panel, the panel under the notch, the summary workspace, the browser, the
+// research session store and the log. Its receipt tells the host what is left to finish.
+class ResearchPrimaryEffectPresenter {
+public:
+    using Context = ResearchPrimaryEffectPresenterContext;
+    using Receipt = ResearchPrimaryEffectReceipt;
+
+    // One request to show results or a how-to guide in a research panel.
+    struct PanelRequest {
+        QString topic;
+        QList<PaperResult> results;
+        ResearchDisplayMode displayMode = ResearchDisplayMode::resultsList;
+        std::optional<HowToGuide> howToGuide;
+        std::function<void()> onOpenSearch;  // empty: no open-search control
+        std::function<void()> onOpenDocument;
+        std::function<void()> onDidPresent;
+    };
+
+    struct Operations {
+        std::function<void()> setOverlayError;
+        std::function<void(const QString& text)> showOverlayToast;
+        std::function<void()> resetOverlayToMini;
+        std::function<void()> hideOverlayAIPresentation;
+        // false: skipped (stale or out of date)
+        std::function<QCoro::Task<bool>(QString topic, FactualAnswer answer)> presentAnswer;
+        std::function<void(const QString& topic, const QString& text, const QList<PaperResult>& sources)> presentArticle;
+        std::function<void(const QString& topic, const ResearchSummaryDocument& document, const QList<PaperResult>& sources)> presentBrief;
+        std::function<void(const QString& text, const QString& phase)> presentProcessingStatus;
+        std::function<void()> markNotchReady;
+        std::function<void(const ResearchIntent& intent, const QList<PaperResult>& results)> storeResearchSession;
+        std::function<void(const PanelRequest& request)> presentPanel;
+        std::function<void(const PanelRequest& request)> presentExpandedResearch;
+        std::function<void(const QUrl& url)> openURL;
+        std::function<void(const QString& topic, const HowToGuide& guide, const QList<PaperResult>& results)> openHowToWorkspace;
+        std::function<void(const QString& topic, const QList<PaperResult>& results)> openResultsWorkspace;
+        std::function<bool()> compactPresentationEnabled;
+        std::function<void()> cancelNotchPresentation;
+        std::function<void(const QString& message, double seconds)> showVisibleFailure;
+        std::function<void(int resultCount)> logResearchSuccess;
+        std::function<void(ResearchFailurePolicy::Reason reason)> logResearchFailure;
+        // The research-notes text of a topic and its results, the body of a brief built for a
+        // lookup that came without a summary document.
+        std::function<QString(const QString& topic, const QList<PaperResult>& results)> researchNotes;
+    };
+
+    static constexpr double kVisibleFailureSeconds = 4.6;
+
+    ResearchPrimaryEffectPresenter(Context context, Operations operations)
+        : context(std::move(context)), operations(std::move(operations))
+    {
+    }
+
+    Context context;
+    Operations operations;
+
+    QCoro::Task<Receipt> apply(ResearchPrimaryPresentationEffect effect) const;
+    // The overlay and the success line of results that went to the workspace, once the host has
+    // finished their session; nothing for any other receipt.
+    void applyDeferredPresentation(const Receipt& receipt) const;
+
+    // The success and failure log lines.
+    static void logSuccess(int resultCount);
+    static void logFailure(ResearchFailurePolicy::Reason reason);
 };
 
 }  // namespace ploxen

@@ -476,6 +476,106 @@ TEST_F(AnswerCoordinatorTest, TheLiveFormAnswersTimeAndArithmeticOnTheDevice)
     EXPECT_EQ(finish(live.resolveUtilityAnswer(QStringLiteral("Who wrote Faust?"))), std::nullopt);
 }
 
+// ---- the answer of a spoken AI command ----
+
+TEST_F(AnswerCoordinatorTest, ThePrimaryAnswerRunsTheStrategyTheHeuristicChoseWithItsProgress)
+{
+    using P = ResearchAnswerCoordinatorProgress;
+    using Phase = ResearchAnswerCoordinatorPhase;
+    const FactualAnswer direct = researchAnswerCoordinatorAnswerFor(topic, "direct");
+    const FactualAnswer hybrid = researchAnswerCoordinatorAnswerFor(topic, "hybrid");
+    const FactualAnswer web = researchAnswerCoordinatorAnswerFor(topic, "web");
+    const struct {
+        AnswerStrategy strategy;
+        QString call;
+        FactualAnswer answer;
+        std::vector<P> progress;
+    } cases[] = {
+        {AnswerStrategy::directOnly, QStringLiteral("direct ") + topic + QStringLiteral(" 5500"), direct, {P::answerThinking()}},
+        {AnswerStrategy::hybridVerified, QStringLiteral("hybrid ") + topic + QStringLiteral(" 5500 +progress"), hybrid,
+         {P::hybrid(Phase::searching), P::hybrid(Phase::ranking)}},
+        {AnswerStrategy::webOnly, QStringLiteral("web ") + topic + QStringLiteral(" 5500 +progress"), web,
+         {P::primaryWeb(Phase::searching), P::primaryWeb(Phase::ranking)}},
+        {AnswerStrategy::browserFallback, QStringLiteral("hybrid ") + topic + QStringLiteral(" 5500"), hybrid, {}},
+    };
+    for (const auto& c : cases) {
+        script = {};
+        progress.clear();
+        script.heuristic = AnswerRouterResult{c.strategy, 0.875, std::nullopt, QStringLiteral("because")};
+        script.direct = direct;
+        script.hybrid = hybrid;
+        script.web = {web};
+        logs.clear();
+        const auto outcome = finish(coordinator().executePrimaryAICommandAnswer(
+            QStringLiteral("  ") + topic + QStringLiteral("\n"), 5500, [this](const P& p) { progress.push_back(p); },
+            [](const QString& q) { return researchAnswerCoordinatorAnswerFor(q, "handed off"); }));
+        ASSERT_TRUE(outcome.ok()) << toString(c.strategy).toStdString();
+        EXPECT_EQ(outcome.value(), ResearchPrimaryAnswerOutcome::answered(c.answer));
+        EXPECT_EQ(script.calls, (QStringList{QStringLiteral("heuristic ") + topic, c.call})) << toString(c.strategy).toStdString();
+        EXPECT_EQ(progress, c.progress) << toString(c.strategy).toStdString();
+        EXPECT_EQ(logs.count({QStringLiteral("🧭 [Tuskel] Router decision: ") + toString(c.strategy) + QStringLiteral(" (confidence: 87%)")}), 1);
+    }
+}
+
+TEST_F(AnswerCoordinatorTest, ThePrimaryAnswerHandsLocalToolRequestsToTheAgentLaneAndPassesAnswerErrorsOn)
+{
+    const auto handoff = [](const QString& q) { return researchAnswerCoordinatorAnswerFor(q, "handed off"); };
+    script.heuristic.strategy = AnswerStrategy::agentWorkflow;
+    auto outcome = finish(coordinator().executePrimaryAICommandAnswer(topic, 5500, {}, handoff));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value(), ResearchPrimaryAnswerOutcome::handedOff(researchAnswerCoordinatorAnswerFor(topic, "handed off")));
+    EXPECT_EQ(script.calls, (QStringList{QStringLiteral("heuristic ") + topic}));
+
+    // No fallback strategy for the request: handed off without any answer service.
+    script = {};
+    script.heuristic.strategy = AnswerStrategy::directOnly;
+    auto ops = script.operations();
+    ops.fnControlFallbackStrategy = [](const AnswerRouterResult&, const QString&) { return std::optional<AnswerStrategy>(); };
+    outcome = finish(ResearchAnswerCoordinator(ops).executePrimaryAICommandAnswer(topic, 5500, {}, handoff));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().kind, ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff);
+    EXPECT_EQ(logs.count({QStringLiteral("🧭 [Tuskel] Fn+Control routed local-tool request to Fn+Option handoff")}), 1);
+
+    script = {};
+    script.heuristic.strategy = AnswerStrategy::directOnly;
+    outcome = finish(coordinator().executePrimaryAICommandAnswer(topic, 5500, {}, handoff));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), down("direct down"));
+
+    outcome = finish(coordinator().executePrimaryAICommandAnswer(QStringLiteral(" \n"), 5500, {}, handoff));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().serviceError(), ResearchServiceError::invalidQuery());
+}
+
+TEST_F(AnswerCoordinatorTest, TheHintSynthesisAsksTheOnDeviceModelOnlyWhenItIsOnAndHintsExist)
+{
+    QStringList asked;
+    bool enabled = true;
+    std::optional<QString> reply = QStringLiteral("  Solar rose.\n");
+    const auto synthesis = ResearchAnswerCoordinator::Operations::hintSynthesis(
+        [&enabled] { return enabled; }, [&](QString prompt, QString system) -> QCoro::Task<std::optional<QString>> {
+            asked << prompt << system;
+            co_return reply;
+        });
+    QList<PaperResult> results;
+    for (int i = 1; i <= 7; ++i)
+        results << webResult(QByteArray("T") .append(QByteArray::number(i)).constData(), " snip \n");
+
+    EXPECT_EQ(finish(synthesis(QStringLiteral("Q?"), results)), std::optional<QString>(QStringLiteral("Solar rose.")));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Question: Q?\n\nWeb hints:\n[T1] snip\n[T2] snip\n[T3] snip\n[T4] snip\n[T5] snip\n[T6] snip"
+                                       "\n\nProvide a clear direct answer."));
+    EXPECT_EQ(asked[1], ResearchAnswerCoordinator::kWebHintSystemPrompt);
+
+    reply = QStringLiteral(" \n");
+    EXPECT_EQ(finish(synthesis(QStringLiteral("Q?"), results)), std::nullopt) << "an empty summary is no answer";
+    asked.clear();
+    EXPECT_EQ(finish(synthesis(QStringLiteral("Q?"), {})), std::nullopt);
+    enabled = false;
+    EXPECT_EQ(finish(synthesis(QStringLiteral("Q?"), results)), std::nullopt);
+    EXPECT_TRUE(asked.isEmpty()) << "no hints, or the model switched off: it is not asked";
+}
+
 TEST(ResearchAnswerRecoveryRoute, RawValues)
 {
     for (const auto& [route, raw] : {std::pair{Route::utility, "utility"}, std::pair{Route::web, "web"},

@@ -123,3 +123,218 @@ TEST(FollowUpPresenter, OnlyACycleCompletionHasADeferredToastAndASource)
 }
 
 }  // namespace
+
+namespace {
+
+using PrimaryEffect = ResearchPrimaryPresentationEffect;
+using PrimaryReceipt = ResearchPrimaryEffectReceipt;
+using PanelRequest = ResearchPrimaryEffectPresenter::PanelRequest;
+
+QString modeName(ResearchDisplayMode mode)
+{
+    return mode == ResearchDisplayMode::howToSteps ? QStringLiteral("steps") : QStringLiteral("list");
+}
+
+// Every operation writes one journal line; panels keep their request so that the tests can press
+// its controls.
+struct PrimaryPresenterHarness {
+    QStringList journal;
+    bool answerPresented = true;
+    bool compact = true;
+    std::vector<PanelRequest> panels;
+    ResearchPrimaryEffectPresenter::Context context;
+
+    ResearchPrimaryEffectPresenter presenter()
+    {
+        ResearchPrimaryEffectPresenter::Operations ops;
+        ops.setOverlayError = [this] { journal << QStringLiteral("overlay-error"); };
+        ops.showOverlayToast = [this](const QString& t) { journal << QStringLiteral("toast(%1)").arg(t); };
+        ops.resetOverlayToMini = [this] { journal << QStringLiteral("mini"); };
+        ops.hideOverlayAIPresentation = [this] { journal << QStringLiteral("hide-overlay-ai"); };
+        ops.presentAnswer = [this](QString topic, FactualAnswer) -> QCoro::Task<bool> {
+            journal << QStringLiteral("answer(%1)").arg(topic);
+            co_return answerPresented;
+        };
+        ops.presentArticle = [this](const QString& topic, const QString& text, const QList<PaperResult>& s) {
+            journal << QStringLiteral("article(%1,%2,%3)").arg(topic, text).arg(s.size());
+        };
+        ops.presentBrief = [this](const QString& topic, const ResearchSummaryDocument& d, const QList<PaperResult>& s) {
+            journal << QStringLiteral("brief(%1,%2,%3,%4,%5)").arg(topic, d.title, d.body).arg(d.sourceCount).arg(s.size());
+        };
+        ops.presentProcessingStatus = [this](const QString& t, const QString& p) { journal << QStringLiteral("status(%1,%2)").arg(t, p); };
+        ops.markNotchReady = [this] { journal << QStringLiteral("notch-ready"); };
+        ops.storeResearchSession = [this](const ResearchIntent& i, const QList<PaperResult>& r) {
+            journal << QStringLiteral("store(%1,%2)").arg(i.topic).arg(r.size());
+        };
+        const auto panel = [this](const char* where) {
+            return [this, where](const PanelRequest& r) {
+                journal << QStringLiteral("%1(%2,%3,%4,guide=%5,search=%6)")
+                               .arg(QString::fromUtf8(where), r.topic)
+                               .arg(r.results.size())
+                               .arg(modeName(r.displayMode))
+                               .arg(r.howToGuide.has_value())
+                               .arg(bool(r.onOpenSearch));
+                panels.push_back(r);
+            };
+        };
+        ops.presentPanel = panel("panel");
+        ops.presentExpandedResearch = panel("expanded");
+        ops.openURL = [this](const QUrl& url) { journal << QStringLiteral("open(%1)").arg(url.toString(QUrl::FullyEncoded)); };
+        ops.openHowToWorkspace = [this](const QString& t, const HowToGuide&, const QList<PaperResult>& r) {
+            journal << QStringLiteral("workspace-how-to(%1,%2)").arg(t).arg(r.size());
+        };
+        ops.openResultsWorkspace = [this](const QString& t, const QList<PaperResult>& r) {
+            journal << QStringLiteral("workspace-results(%1,%2)").arg(t).arg(r.size());
+        };
+        ops.compactPresentationEnabled = [this] { return compact; };
+        ops.cancelNotchPresentation = [this] { journal << QStringLiteral("cancel-notch"); };
+        ops.showVisibleFailure = [this](const QString& m, double s) { journal << QStringLiteral("failure(%1,%2)").arg(m).arg(s); };
+        ops.logResearchSuccess = [this](int n) { journal << QStringLiteral("success(%1)").arg(n); };
+        ops.logResearchFailure = [this](ResearchFailurePolicy::Reason r) {
+            journal << QStringLiteral("failed(%1)").arg(ResearchFailurePolicy::toString(r));
+        };
+        ops.researchNotes = [](const QString& topic, const QList<PaperResult>& r) { return QStringLiteral("notes %1 %2").arg(topic).arg(r.size()); };
+        return ResearchPrimaryEffectPresenter(context, ops);
+    }
+
+    PrimaryReceipt apply(const PrimaryEffect& effect)
+    {
+        VirtualTime time;
+        return finishOn(time, presenter().apply(effect));
+    }
+};
+
+PrimaryEffect primaryEffect(PrimaryEffect::Kind kind, ResearchIntentKind intentKind = ResearchIntentKind::lookup)
+{
+    PrimaryEffect effect;
+    effect.kind = kind;
+    effect.intent = ResearchIntent{QStringLiteral("solar"), 3, ResearchSource::web, intentKind, ResearchIntentOutputMode::panel};
+    effect.topic = QStringLiteral("solar");
+    return effect;
+}
+
+PrimaryEffect lookupEffect(ResearchLookupPresentation presentation, ResearchIntentKind intentKind, bool guide, bool searchURL)
+{
+    PrimaryEffect effect = primaryEffect(PrimaryEffect::Kind::presentLookup, intentKind);
+    ResearchLookupExecutionResult lookup;
+    lookup.papers = {PaperResult{QStringLiteral("1")}, PaperResult{QStringLiteral("2")}};
+    if (guide)
+        lookup.howToGuide = HowToGuide{QStringLiteral("How to")};
+    if (searchURL)
+        lookup.searchURL = QUrl(QStringLiteral("https://search.example/?q=solar"));
+    effect.lookup = lookup;
+    effect.presentation = presentation;
+    return effect;
+}
+
+TEST(PrimaryPresenter, EachEffectShowsItsStepsInOrderAndAnswersItsReceipt)
+{
+    using K = PrimaryEffect::Kind;
+    using P = ResearchLookupPresentation;
+    using I = ResearchIntentKind;
+    PrimaryEffect toast = primaryEffect(K::showErrorToast);
+    toast.message = QStringLiteral("Nope");
+    PrimaryEffect howTo = primaryEffect(K::presentLocalHowTo, I::howTo);
+    howTo.guide = HowToGuide{QStringLiteral("How to")};
+    PrimaryEffect article = primaryEffect(K::presentArticle);
+    article.text = QStringLiteral("Text");
+    PrimaryEffect failure = primaryEffect(K::presentFailure);
+    failure.reason = ResearchFailurePolicy::Reason::noAnswers;
+    failure.message = QStringLiteral("No answers");
+    PrimaryEffect cancelled = failure;
+    cancelled.reason = ResearchFailurePolicy::Reason::cancelled;
+    PrimaryEffect guided = failure;
+    guided.guide = HowToGuide{QStringLiteral("How to")};
+    PrimaryEffect web = primaryEffect(K::openWebFallback);
+    web.topic = QStringLiteral("1+1 & more");
+
+    const struct {
+        const char* name;
+        PrimaryEffect effect;
+        bool overlayStatus;
+        bool notchProgress;
+        QStringList journal;
+        PrimaryReceipt receipt;
+    } cases[] = {
+        {"error toast", toast, true, false, {"overlay-error", "toast(Nope)"}, {}},
+        {"local how-to, overlay status", howTo, true, false, {"panel(solar,0,steps,guide=1,search=0)", "mini"}, {}},
+        {"local how-to, notch owns the status", howTo, false, true, {"panel(solar,0,steps,guide=1,search=0)", "hide-overlay-ai"}, {}},
+        {"article", article, true, false, {"article(solar,Text,0)"}, {}},
+        {"panel lookup", lookupEffect(P::panel, I::lookup, false, true), true, false,
+         {"status(Ranking...,research_suggesting)", "store(solar,2)", "panel(solar,2,list,guide=0,search=1)", "mini", "success(2)"}, {}},
+        {"how-to lookup to the expanded notch", lookupEffect(P::panel, I::howTo, true, false), false, true,
+         {"notch-ready", "store(solar,2)", "expanded(solar,2,steps,guide=1,search=0)", "hide-overlay-ai", "success(2)"}, {}},
+        {"structured news of a how-to is a plain list", lookupEffect(P::structuredNews, I::howTo, true, false), true, false,
+         {"status(Suggesting...,research_suggesting)", "store(solar,2)", "panel(solar,2,list,guide=0,search=0)", "mini", "success(2)"},
+         {}},
+        {"direct workspace waits for the host", lookupEffect(P::directWorkspace, I::lookup, false, false), true, true,
+         {"status(Ranking...,research_suggesting)", "notch-ready", "store(solar,2)", "brief(solar,Research Brief: solar,notes solar 2,2,2)"},
+         PrimaryReceipt{PrimaryReceipt::Kind::directWorkspaceAttempted, {}, false, 2}},
+        {"web fallback", web, true, false, {"open(https://duckduckgo.com/?q=1%2B1%20%26%20more)", "cancel-notch", "mini"}, {}},
+        {"failure", failure, true, true, {"failed(no_answers)", "failure(No answers,4.6)", "cancel-notch"},
+         PrimaryReceipt{PrimaryReceipt::Kind::failedWithoutFallback}},
+        {"a cancelled failure shows no message", cancelled, true, false, {"failed(cancelled)"},
+         PrimaryReceipt{PrimaryReceipt::Kind::failedWithoutFallback}},
+        {"a failure with a guide is handled", guided, false, true, {"failed(no_answers)", "panel(solar,0,steps,guide=1,search=0)"}, {}},
+    };
+    for (const auto& c : cases) {
+        PrimaryPresenterHarness h;
+        h.context.showOverlayResearchStatus = c.overlayStatus;
+        h.context.shouldShowResearchNotchProgress = c.notchProgress;
+        EXPECT_EQ(h.apply(c.effect), c.receipt) << c.name;
+        EXPECT_EQ(h.journal, c.journal) << c.name;
+    }
+}
+
+TEST(PrimaryPresenter, PanelControlsOpenTheGuideOnlyWhenTheyShowOne)
+{
+    const struct {
+        ResearchLookupPresentation presentation;
+        ResearchIntentKind kind;
+        bool guide;
+        const char* opens;
+    } cases[] = {
+        {ResearchLookupPresentation::panel, ResearchIntentKind::howTo, true, "workspace-how-to(solar,2)"},
+        {ResearchLookupPresentation::panel, ResearchIntentKind::howTo, false, "workspace-results(solar,2)"},
+        {ResearchLookupPresentation::structuredNews, ResearchIntentKind::howTo, true, "workspace-results(solar,2)"},
+    };
+    for (const auto& c : cases) {
+        PrimaryPresenterHarness h;
+        h.apply(lookupEffect(c.presentation, c.kind, c.guide, true));
+        ASSERT_EQ(h.panels.size(), 1u);
+        h.journal.clear();
+        h.panels[0].onOpenDocument();
+        h.panels[0].onOpenSearch();
+        EXPECT_EQ(h.journal, (QStringList{QString::fromUtf8(c.opens), QStringLiteral("open(https://search.example/?q=solar)")}));
+    }
+}
+
+TEST(PrimaryPresenter, AnUnpresentedAnswerFinalisesOnlyWithAStaleReasonAndOnlyTheWorkspaceReceiptDefersWork)
+{
+    PrimaryPresenterHarness h;
+    h.answerPresented = false;
+    PrimaryEffect answer = primaryEffect(PrimaryEffect::Kind::presentCycleAnswer);
+    EXPECT_EQ(h.apply(answer), PrimaryReceipt{});
+    answer.staleFinalizeReason = QStringLiteral("recover_generic_answer_stale");
+    answer.staleFinalizeFailed = true;
+    EXPECT_EQ(h.apply(answer), (PrimaryReceipt{PrimaryReceipt::Kind::answerFallbackFinalization, QStringLiteral("recover_generic_answer_stale"), true, 0}));
+    h.answerPresented = true;
+    EXPECT_EQ(h.apply(answer), PrimaryReceipt{});
+
+    h.journal.clear();
+    h.compact = false;
+    h.apply(primaryEffect(PrimaryEffect::Kind::openWebFallback));
+    EXPECT_FALSE(h.journal.contains(QStringLiteral("cancel-notch"))) << "the compact setting is off";
+
+    for (const auto& receipt : {PrimaryReceipt{}, PrimaryReceipt{PrimaryReceipt::Kind::failedWithoutFallback},
+                                PrimaryReceipt{PrimaryReceipt::Kind::answerFallbackFinalization, QStringLiteral("r"), true, 0}}) {
+        h.journal.clear();
+        h.presenter().applyDeferredPresentation(receipt);
+        EXPECT_TRUE(h.journal.isEmpty());
+    }
+    h.context.showOverlayResearchStatus = false;
+    h.presenter().applyDeferredPresentation(PrimaryReceipt{PrimaryReceipt::Kind::directWorkspaceAttempted, {}, false, 4});
+    EXPECT_EQ(h.journal, (QStringList{QStringLiteral("hide-overlay-ai"), QStringLiteral("success(4)")}));
+}
+
+}  // namespace

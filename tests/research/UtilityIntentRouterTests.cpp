@@ -102,6 +102,12 @@ TEST(ResearchCommandCoordinator, FallbacksOverridesAndRescues)
     EXPECT_FALSE(ResearchCommandCoordinator::shouldPreferStructuredResearch(QStringLiteral("latest tesla news")));
     EXPECT_EQ(ResearchCommandCoordinator::normalizedNewsTopic(QStringLiteral("tesla news")), QStringLiteral("latest tesla news today"));
     EXPECT_EQ(ResearchCommandCoordinator::normalizedNewsTopic(QStringLiteral("News")), QStringLiteral("latest global news today"));
+    // "ai" counts only as a word: the letters inside a place name leave its news alone.
+    for (const auto& [question, topic] : {std::pair{"taiwan news", "latest taiwan news today"},
+                                          std::pair{"ukraine news", "latest ukraine news today"},
+                                          std::pair{"ai news", "latest AI news today"},
+                                          std::pair{"news about ai chips", "latest AI news today"}})
+        EXPECT_EQ(ResearchCommandCoordinator::normalizedNewsTopic(QString::fromUtf8(question)), QString::fromUtf8(topic)) << question;
     EXPECT_TRUE(ResearchCommandCoordinator::soundsLikeFollowUp(QStringLiteral("Please save all to notes")));
     EXPECT_FALSE(ResearchCommandCoordinator::soundsLikeFollowUp(QStringLiteral("summarize this page")));
 }

@@ -1,0 +1,217 @@
+#include "research/ResearchPrimaryFlowCoordinator.h"
+
+#include "research/ResearchCommandCoordinator.h"
+#include "research/ResearchFailurePolicy.h"
+
+#include <memory>
+
+namespace ploxen {
+
+namespace {
+
+using Flow = ResearchPrimaryFlowCoordinator;
+using Outcome = ResearchPrimaryFlowOutcome;
+using ProgressCallback = std::function<void(const ResearchPrimaryFlowProgress&)>;
+// A run works on its own copy of the operations, so a coordinator that goes away mid-run leaves it intact.
+using SharedFlowOperations = std::shared_ptr<const Flow::Operations>;
+
+Outcome outcomeOf(Outcome::Kind kind, const ResearchIntent& intent)
+{
+    Outcome outcome;
+    outcome.kind = kind;
+    outcome.intent = intent;
+    return outcome;
+}
+
+Outcome answered(const ResearchIntent& intent, FactualAnswer answer, QString finalText)
+{
+    Outcome outcome = outcomeOf(Outcome::Kind::answer, intent);
+    outcome.answer = std::move(answer);
+    outcome.finalText = std::move(finalText);
+    return outcome;
+}
+
+Outcome warned(const ResearchIntent& intent, QString message, bool article)
+{
+    Outcome outcome = outcomeOf(Outcome::Kind::cloudWarning, intent);
+    outcome.message = std::move(message);
+    outcome.article = article;
+    return outcome;
+}
+
+Outcome lookedUp(const ResearchIntent& intent, ResearchLookupExecutionResult result, ResearchLookupPresentation presentation)
+{
+    Outcome outcome = outcomeOf(Outcome::Kind::lookup, intent);
+    outcome.lookup = std::move(result);
+    outcome.presentation = presentation;
+    return outcome;
+}
+
+ResearchExecutionProgressCallback executionProgress(const ProgressCallback& onProgress)
+{
+    if (!onProgress)
+        return {};
+    return [onProgress](const ResearchExecutionProgress& progress) { onProgress(ResearchPrimaryFlowProgress(progress)); };
+}
+
+ResearchAnswerProgressCallback answerProgress(const ProgressCallback& onProgress)
+{
+    if (!onProgress)
+        return {};
+    return [onProgress](const ResearchAnswerProgress& progress) { onProgress(ResearchPrimaryFlowProgress(progress)); };
+}
+
+QString answerFinalText(const ResearchIntent& intent) { return QStringLiteral("Answer: ") + intent.topic; }
+
+// After a lookup or the primary answer failed: the recovery ladder where the policy allows it,
+// else (or when it was cancelled) a failure, with a guide from no sources for a how-to intent.
+QCoro::Task<Outcome> failurePath(SharedFlowOperations ops, ResearchPrimaryFlowRequest request, ResearchError error,
+                                 ProgressCallback onProgress)
+{
+    const ResearchIntent& intent = request.intent;
+    const ResearchFailurePolicy::Reason reason = ResearchFailurePolicy::reason(error);
+    if (ResearchFailureRecoveryPolicy::shouldTryAnswerFallback(intent.intentKind, request.modeIsAICommand)
+        && reason != ResearchFailurePolicy::Reason::cancelled) {
+        const ResearchAnswerRecoveryOutcome recovered = co_await ops->recoverAnswer(intent.topic, error, answerProgress(onProgress));
+        switch (recovered.kind) {
+        case ResearchAnswerRecoveryOutcome::Kind::answer: {
+            Outcome outcome = outcomeOf(Outcome::Kind::recoveredAnswer, intent);
+            outcome.answer = recovered.answer;
+            outcome.route = recovered.route.value_or(ResearchAnswerRecoveryRoute::direct);
+            co_return outcome;
+        }
+        case ResearchAnswerRecoveryOutcome::Kind::unavailable:
+            if (request.modeIsAICommand) {
+                Outcome outcome = outcomeOf(Outcome::Kind::genericAnswerFallback, intent);
+                outcome.answer = FactualAnswer{intent.topic, Flow::kGenericAnswerFallbackText, {}, FactualAnswer::Style::standard};
+                co_return outcome;
+            }
+            co_return outcomeOf(Outcome::Kind::openWebFallback, intent);
+        case ResearchAnswerRecoveryOutcome::Kind::cancelled:
+            break;
+        }
+    }
+    Outcome outcome = outcomeOf(Outcome::Kind::failed, intent);
+    outcome.reason = reason;
+    outcome.message = ResearchFailurePolicy::message(reason);
+    if (intent.intentKind == ResearchIntentKind::howTo)
+        outcome.guide = co_await ops->buildHowToGuide(intent.topic, {});
+    co_return outcome;
+}
+
+QCoro::Task<Outcome> withoutCloud(SharedFlowOperations ops, ResearchPrimaryFlowRequest request, ProgressCallback onProgress)
+{
+    const ResearchIntent& intent = request.intent;
+    if (intent.intentKind == ResearchIntentKind::howTo) {
+        Outcome outcome = outcomeOf(Outcome::Kind::localHowTo, intent);
+        outcome.guide = co_await ops->buildHowToGuide(intent.topic, {});
+        co_return outcome;
+    }
+    const QString warning = ops->cloudWarningMessage(intent.topic);
+    if (intent.outputMode == ResearchIntentOutputMode::assistantChatArticle)
+        co_return warned(intent, warning, true);
+    if (intent.intentKind == ResearchIntentKind::answer) {
+        if (std::optional<FactualAnswer> utility = co_await ops->resolveUtilityAnswer(intent.topic, answerProgress(onProgress)))
+            co_return answered(intent, std::move(*utility), answerFinalText(intent));
+    }
+    co_return warned(intent, warning, false);
+}
+
+QCoro::Task<Outcome> run(SharedFlowOperations ops, ResearchPrimaryFlowRequest request, ProgressCallback onProgress,
+                         std::function<FactualAnswer(const QString&)> handoffAnswer)
+{
+    if (!request.hasCloudAccess)
+        co_return co_await withoutCloud(ops, request, onProgress);
+
+    const ResearchIntent& intent = request.intent;
+    if (intent.outputMode == ResearchIntentOutputMode::assistantChatArticle) {
+        const ResearchArticleExecutionResult article = co_await ops->executeArticle(intent, request.timeoutMs, executionProgress(onProgress));
+        Outcome outcome;
+        switch (article.kind()) {
+        case ResearchArticleExecutionResult::Kind::article:
+            outcome = outcomeOf(Outcome::Kind::article, intent);
+            outcome.text = article.text();
+            outcome.sources = article.sources();
+            break;
+        case ResearchArticleExecutionResult::Kind::structuredBrief:
+            outcome = outcomeOf(Outcome::Kind::structuredBrief, intent);
+            outcome.document = article.brief();
+            outcome.sources = article.sources();
+            break;
+        case ResearchArticleExecutionResult::Kind::unavailable:
+            outcome = outcomeOf(Outcome::Kind::articleUnavailable, intent);
+            outcome.message = Flow::kArticleUnavailableMessage;
+            break;
+        }
+        co_return outcome;
+    }
+
+    if (intent.intentKind != ResearchIntentKind::answer) {
+        const bool buildSummary = request.modeIsAICommand && intent.intentKind != ResearchIntentKind::howTo;
+        auto lookup = co_await ops->executeLookup(intent, std::nullopt, request.timeoutMs, buildSummary, executionProgress(onProgress));
+        if (!lookup.ok())
+            co_return co_await failurePath(ops, request, lookup.error(), onProgress);
+        co_return lookedUp(intent, std::move(lookup).value(),
+                           buildSummary ? ResearchLookupPresentation::directWorkspace : ResearchLookupPresentation::panel);
+    }
+
+    if (std::optional<FactualAnswer> utility = co_await ops->resolveUtilityAnswer(intent.topic, answerProgress(onProgress)))
+        co_return answered(intent, std::move(*utility), answerFinalText(intent));
+
+    if (ResearchCommandCoordinator::shouldPreferStructuredResearch(intent.topic)) {
+        const ResearchIntent news{ResearchCommandCoordinator::normalizedNewsTopic(intent.topic), Flow::kNewsLimit, ResearchSource::news,
+                                  ResearchIntentKind::lookup, ResearchIntentOutputMode::panel};
+        auto lookup = co_await ops->executeLookup(news, intent.topic, request.timeoutMs, false, executionProgress(onProgress));
+        if (!lookup.ok())
+            co_return co_await failurePath(ops, request, lookup.error(), onProgress);
+        co_return lookedUp(intent, std::move(lookup).value(), ResearchLookupPresentation::structuredNews);
+    }
+
+    auto primary = co_await ops->executePrimaryAnswer(intent.topic, request.timeoutMs, answerProgress(onProgress), handoffAnswer);
+    if (!primary.ok())
+        co_return co_await failurePath(ops, request, primary.error(), onProgress);
+    const ResearchPrimaryAnswerOutcome& answer = primary.value();
+    co_return answered(intent, answer.answer,
+                       answer.kind == ResearchPrimaryAnswerOutcome::Kind::fnOptionHandoff ? Flow::kHandoffFinalText : answerFinalText(intent));
+}
+
+}  // namespace
+
+QCoro::Task<ResearchPrimaryFlowOutcome> ResearchPrimaryFlowCoordinator::execute(
+    ResearchPrimaryFlowRequest request, std::function<void(const ResearchPrimaryFlowProgress&)> onProgress,
+    std::function<FactualAnswer(const QString&)> fnOptionHandoffAnswer) const
+{
+    return run(std::make_shared<const Operations>(operations), std::move(request), std::move(onProgress), std::move(fnOptionHandoffAnswer));
+}
+
+ResearchPrimaryFlowCoordinator::Operations ResearchPrimaryFlowCoordinator::Operations::live(
+    ResearchExecutionCoordinator execution, ResearchAnswerCoordinator answers, std::function<QString(const QString&)> cloudWarningMessage)
+{
+    auto exec = std::make_shared<const ResearchExecutionCoordinator>(std::move(execution));
+    auto ans = std::make_shared<const ResearchAnswerCoordinator>(std::move(answers));
+    Operations ops;
+    ops.buildHowToGuide = [exec](QString topic, QList<PaperResult> results) {
+        return exec->operations.buildHowToGuide(std::move(topic), std::move(results));
+    };
+    ops.cloudWarningMessage = std::move(cloudWarningMessage);
+    ops.resolveUtilityAnswer = [ans](QString topic, ResearchAnswerProgressCallback onProgress) {
+        return ans->resolveUtilityAnswer(std::move(topic), std::move(onProgress));
+    };
+    ops.executeArticle = [exec](ResearchIntent intent, int baseTimeoutMs, ResearchExecutionProgressCallback onProgress) {
+        return exec->executeArticle(std::move(intent), baseTimeoutMs, std::move(onProgress));
+    };
+    ops.executeLookup = [exec](ResearchIntent intent, std::optional<QString> displayTopic, int timeoutMs, bool buildSummary,
+                               ResearchExecutionProgressCallback onProgress) {
+        return exec->executeLookup(std::move(intent), std::move(displayTopic), timeoutMs, buildSummary, std::move(onProgress));
+    };
+    ops.executePrimaryAnswer = [ans](QString topic, int timeoutMs, ResearchAnswerProgressCallback onProgress,
+                                     std::function<FactualAnswer(const QString&)> handoffAnswer) {
+        return ans->executePrimaryAICommandAnswer(std::move(topic), timeoutMs, std::move(onProgress), std::move(handoffAnswer));
+    };
+    ops.recoverAnswer = [ans](QString topic, ResearchError error, ResearchAnswerProgressCallback onProgress) {
+        return ans->recoverAnswer(std::move(topic), std::move(error), std::move(onProgress));
+    };
+    return ops;
+}
+
+}  // namespace ploxen
