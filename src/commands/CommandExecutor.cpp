@@ -480,15 +480,15 @@ QCoro::Task<ExecutionResult> CommandExecutor::executeAskAIAuto(QString query, Ca
         }
         if (answer.status == AwaitStatus::TimedOut) {
             ops.cancelLocalAnswer();
-            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Local ask-ai executorFailed, falling back: timed out"), LogLevel::Warning);
+            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Local ask-ai failed, falling back: timed out"), LogLevel::Warning);
         } else if (answer.status == AwaitStatus::Completed && answer.value && answer.value->ok()) {
             const QString text = answer.value->value();
             if (!TextTools::trimmed(text).isEmpty())
                 co_return executorSucceeded(QStringLiteral("Answer ready"), text);
-            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Local ask-ai executorFailed, falling back: empty answer"), LogLevel::Warning);
+            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Local ask-ai failed, falling back: empty answer"), LogLevel::Warning);
         } else {
             const QString reason = answer.value && !answer.value->ok() ? answer.value->error() : QStringLiteral("failed");
-            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Local ask-ai executorFailed, falling back: ") + reason, LogLevel::Warning);
+            executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Local ask-ai failed, falling back: ") + reason, LogLevel::Warning);
         }
     }
     if (token.isCancelled())
@@ -503,7 +503,7 @@ QCoro::Task<ExecutionResult> CommandExecutor::executeAskAIAuto(QString query, Ca
         if (answer.ok() && !TextTools::trimmed(answer.value()).isEmpty())
             co_return executorSucceeded(QStringLiteral("Answer ready"), TextTools::trimmed(answer.value()));
         executorLogExecutor(QStringLiteral("⚠️"),
-                    QStringLiteral("Groq ask-ai executorFailed, falling back: ") + (answer.ok() ? QStringLiteral("empty answer") : answer.error()),
+                    QStringLiteral("Groq ask-ai failed, falling back: ") + (answer.ok() ? QStringLiteral("empty answer") : answer.error()),
                     LogLevel::Warning);
     }
     co_return browserHandOff(query, kChatGPTPage);

@@ -348,11 +348,13 @@ TEST(CommandExecutor, AQuestionIsAnsweredByTheFirstRouteThatHasAnAnswer)
         Result<QString, QString> groq;
         ExecutionResult expected;
         QStringList journal;
+        QString warning;  // the one fall-back line logged, if any
     } cases[] = {
         {"local_answers", true, {}, QStringLiteral("gsk_secret"), QStringLiteral("g"), result(true, "Answer ready", QStringLiteral("local answer")),
          {QStringLiteral("local(why)")}},
         {"local_fails_groq_answers_trimmed", true, failingLocal, QStringLiteral(" gsk_secret "), QStringLiteral("  groq answer\n\nsecond \n"),
-         result(true, "Answer ready", QStringLiteral("groq answer\n\nsecond")), {QStringLiteral("local(why)"), QStringLiteral("groq(gsk_secret,why)")}},
+         result(true, "Answer ready", QStringLiteral("groq answer\n\nsecond")), {QStringLiteral("local(why)"), QStringLiteral("groq(gsk_secret,why)")},
+         QStringLiteral("⚠️ [CommandExecutor] Local ask-ai failed, falling back: no model")},
         {"empty_local_answer_is_no_answer", true, emptyLocal, QString(), QStringLiteral("g"),
          result(true, "Copied question to clipboard"),
          {QStringLiteral("local(why)"), QStringLiteral("copy(why)"), QStringLiteral("open(https://chatgpt.com/)")}},
@@ -360,7 +362,8 @@ TEST(CommandExecutor, AQuestionIsAnsweredByTheFirstRouteThatHasAnAnswer)
          {QStringLiteral("copy(why)"), QStringLiteral("open(https://chatgpt.com/)")}},
         {"groq_refuses", false, {}, QStringLiteral("gsk_secret"), failure(QStringLiteral("Groq 401")),
          result(true, "Copied question to clipboard"),
-         {QStringLiteral("groq(gsk_secret,why)"), QStringLiteral("copy(why)"), QStringLiteral("open(https://chatgpt.com/)")}},
+         {QStringLiteral("groq(gsk_secret,why)"), QStringLiteral("copy(why)"), QStringLiteral("open(https://chatgpt.com/)")},
+         QStringLiteral("⚠️ [CommandExecutor] Groq ask-ai failed, falling back: Groq 401")},
         {"groq_empty_answer", false, {}, QStringLiteral("gsk_secret"), QString(), result(true, "Copied question to clipboard"),
          {QStringLiteral("groq(gsk_secret,why)"), QStringLiteral("copy(why)"), QStringLiteral("open(https://chatgpt.com/)")}},
     };
@@ -375,6 +378,8 @@ TEST(CommandExecutor, AQuestionIsAnsweredByTheFirstRouteThatHasAnAnswer)
         EXPECT_EQ(desktop.answer(QStringLiteral("why")), c.expected) << c.name;
         EXPECT_EQ(desktop.journal, c.journal) << c.name;
         EXPECT_TRUE(logs.texts().filter(QStringLiteral("gsk_secret")).isEmpty()) << c.name << ": the key is never logged";
+        if (!c.warning.isEmpty())
+            EXPECT_TRUE(logs.contains(c.warning)) << c.name << ": " << logs.texts().join(QLatin1Char('|')).toStdString();
     }
 }
 
