@@ -141,21 +141,21 @@ std::optional<QString> MCPServerConfig::validationIssue() const
 {
     const MCPServerConfig normalized = normalizedConfig();
     if (normalized.name.isEmpty())
-        return QStringLiteral("Add a name for this integration.");
+        return QStringLiteral("Add a name before this integration can go live.");
     if (normalized.serverType == MCPServerType::stdio) {
         if (normalized.command.isEmpty())
-            return QStringLiteral("Add the command that starts %1.").arg(normalized.name);
+            return QStringLiteral("Add a command before this integration can go live.");
         // A relative path depends on where the agent runtime happens to start, and a bare program
         // name on whatever the search path finds first: only an absolute path says what runs.
         if (!normalized.command.startsWith(QLatin1Char('/')))
-            return QStringLiteral("Use an absolute path for the command of %1.").arg(normalized.name);
+            return QStringLiteral("Use an absolute command path before this integration can go live.");
         return std::nullopt;
     }
     if (normalized.url.isEmpty())
-        return QStringLiteral("Add the address of %1.").arg(normalized.name);
+        return QStringLiteral("Add a URL before this integration can go live.");
     const QUrl address(normalized.url, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().toLower() != QStringLiteral("https") || address.host().isEmpty())
-        return QStringLiteral("The address of %1 must be an https:// address.").arg(normalized.name);
+        return QStringLiteral("Use an https URL before this integration can go live.");
     return std::nullopt;
 }
 

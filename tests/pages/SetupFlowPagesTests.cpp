@@ -100,10 +100,10 @@ const QList<test::PageSpec> kSetupPhases{
 const QList<test::PageSpec> kBareDesktopPhases{
     {.name = QStringLiteral("setup-permissions-pending"), .reach = {test::click(QStringLiteral("primaryButton"))},
      .mustShow = {QStringLiteral("Accessibility: Pending"), QStringLiteral("Hotkeys: Pending"), QStringLiteral("Microphone: Pending"),
-                  QStringLiteral("Secure storage: Unavailable"), QStringLiteral("Turn On Accessibility")}},
-    {.name = QStringLiteral("setup-permissions-accessibility-on"), .reach = {test::click(QStringLiteral("Turn On Accessibility"))},
+                  QStringLiteral("Secure storage: Unavailable"), QStringLiteral("Grant Accessibility")}},
+    {.name = QStringLiteral("setup-permissions-accessibility-on"), .reach = {test::click(QStringLiteral("Grant Accessibility"))},
      .mustShow = {QStringLiteral("Accessibility: Granted"), QStringLiteral("Hotkeys: Granted"), QStringLiteral("Microphone: Pending"),
-                  QStringLiteral("Open Sound Settings")},
+                  QStringLiteral("Grant Microphone")},
      .closesOnEscape = true},
 };
 

@@ -52,34 +52,37 @@ TEST(MCPServerConfig, DecodingIsStrict)
 
 TEST(MCPServerConfig, ValidationNamesWhatIsWrong)
 {
+    const char* const noName = "Add a name before this integration can go live.";
+    const char* const noCommand = "Add a command before this integration can go live.";
+    const char* const relative = "Use an absolute command path before this integration can go live.";
+    const char* const noURL = "Add a URL before this integration can go live.";
+    const char* const notHttps = "Use an https URL before this integration can go live.";
     struct Case {
         MCPServerType type;
         const char* name;
         const char* command;
         const char* url;
-        bool valid;
+        const char* issue;  // nullptr: valid
     };
     const std::vector<Case> cases = {
-        {MCPServerType::stdio, "tool", "/usr/bin/tool", "", true},
-        {MCPServerType::stdio, "tool", " npx ", "", false},  // whatever the search path finds first
-        {MCPServerType::stdio, "filesystem", "npx", "", false},  // the starter's name too
-        {MCPServerType::stdio, "  ", "/usr/bin/tool", "", false},
-        {MCPServerType::stdio, "tool", "  ", "", false},
-        {MCPServerType::stdio, "tool", "./bin/tool", "", false},
-        {MCPServerType::stdio, "tool", "~/bin/tool", "", false},
-        {MCPServerType::http, "api", "", " https://mcp.example.com/api ", true},
-        {MCPServerType::http, "api", "/bin/x", "", false},
-        {MCPServerType::http, "api", "", "http://mcp.example.com", false},
-        {MCPServerType::sse, "api", "", "https://", false},
-        {MCPServerType::sse, "api", "", "HTTPS://MCP.example.com/sse", true},
+        {MCPServerType::stdio, "tool", "/usr/bin/tool", "", nullptr},
+        {MCPServerType::stdio, "tool", " npx ", "", relative},  // whatever the search path finds first
+        {MCPServerType::stdio, "filesystem", "npx", "", relative},  // the starter's name too
+        {MCPServerType::stdio, "  ", "/usr/bin/tool", "", noName},
+        {MCPServerType::stdio, "tool", "  ", "", noCommand},
+        {MCPServerType::stdio, "tool", "./bin/tool", "", relative},
+        {MCPServerType::stdio, "tool", "~/bin/tool", "", relative},
+        {MCPServerType::http, "api", "", " https://mcp.example.com/api ", nullptr},
+        {MCPServerType::http, "api", "/bin/x", "", noURL},
+        {MCPServerType::http, "api", "", "http://mcp.example.com", notHttps},
+        {MCPServerType::sse, "api", "", "https://", notHttps},
+        {MCPServerType::sse, "api", "", "HTTPS://MCP.example.com/sse", nullptr},
     };
     for (const auto& c : cases) {
         const auto issue = config(c.type, QString::fromLatin1(c.name), QString::fromLatin1(c.command), QString::fromLatin1(c.url))
                                .validationIssue();
-        EXPECT_EQ(!issue.has_value(), c.valid) << c.name << " " << c.command << c.url;
-        if (issue) {
-            EXPECT_FALSE(issue->isEmpty());
-        }
+        const auto expected = c.issue ? std::optional<QString>(QString::fromLatin1(c.issue)) : std::nullopt;
+        EXPECT_EQ(issue, expected) << c.name << " " << c.command << c.url;
     }
 }
 

@@ -87,7 +87,7 @@ LiveHotkeyService::LiveHotkeyService(Scheduler& scheduler, SettingsStore& settin
     delegateRelay_.health = health_.get();
     // The running listener's keys count as soon as the accessibility switch turns on (and stop
     // counting once it turns off), not at the health monitor's next look seconds later: the setup
-    // tells the user right after "Turn On Accessibility" that the trigger key works.
+    // tells the user right after "Grant Accessibility" that the trigger key works.
     trust->observeChanges(alive_, [this](bool trusted) {
         if (manager().isRunning())
             manager().refreshInputState(trusted);

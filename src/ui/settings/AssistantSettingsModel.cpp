@@ -119,8 +119,9 @@ bool AssistantSettingsModel::addIntegration(const QString& name)
     config.id = QUuid::createUuid();
     config.name = name.trimmed();
     config.serverType = MCPServerType::stdio;
+    config.command = QStringLiteral("npx");
     if (config.name.isEmpty()) {
-        composerMessage_ = QStringLiteral("Add a name for this integration.");
+        composerMessage_ = QStringLiteral("Add a name before this integration can go live.");
     } else if (config.isStarterManagedServer()) {
         // The starter setup owns this name; a custom server under it would be hidden and kept.
         composerMessage_ = QStringLiteral("\"%1\" is kept for the built-in file access. Choose another name.").arg(config.name);

@@ -131,7 +131,7 @@ TEST_F(OnboardingV2ViewTests, PermissionsHoldTheUserUntilEveryCheckPassesAndAskI
     view->primaryAction();
     ASSERT_EQ(view->phase(), Phase::permissions);
     EXPECT_FALSE(view->primaryEnabled());
-    EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Turn On Accessibility"));
+    EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Grant Accessibility"));
 
     desktop.calls.clear();
     view->requestNextPermission();
@@ -150,7 +150,7 @@ TEST_F(OnboardingV2ViewTests, PermissionsHoldTheUserUntilEveryCheckPassesAndAskI
     view->refreshPermissionStates();
 
     desktop.calls.clear();
-    EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Open Sound Settings"));
+    EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Grant Microphone"));
     view->requestNextPermission();
     EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("soundSettings")});
     view->primaryAction();

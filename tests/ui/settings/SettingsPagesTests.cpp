@@ -544,9 +544,15 @@ TEST_F(SettingsPages, IntegrationsAreEditedInTheStoreAndTheStartersNameIsRefused
     AssistantSettingsModel page(store, scheduler);
     EXPECT_FALSE(page.addIntegration(QStringLiteral(" Filesystem ")));
     EXPECT_TRUE(store.mcpServerConfigs().isEmpty());
+    EXPECT_FALSE(page.addIntegration(QStringLiteral("  ")));
+    EXPECT_EQ(page.composerMessage(), QStringLiteral("Add a name before this integration can go live."));
     ASSERT_TRUE(page.addIntegration(QStringLiteral("notes")));
     ASSERT_EQ(store.mcpServerConfigs().size(), 1);
     const QString id = store.mcpServerConfigs().first().id.toString();
+    // A new server starts on the default launcher, which says what it lacks.
+    EXPECT_EQ(store.mcpServerConfigs().first().command, QStringLiteral("npx"));
+    EXPECT_EQ(page.integrations().first().toMap().value(QStringLiteral("issue")),
+              QStringLiteral("Use an absolute command path before this integration can go live."));
     // Without an absolute command it cannot go live: switched on, it stays off.
     page.setIntegrationEnabled(id, true);
     EXPECT_FALSE(store.mcpServerConfigs().first().enabled);

@@ -403,11 +403,11 @@ QVariantList OnboardingV2View::permissionRows() const
 QString OnboardingV2View::requestButtonTitle() const
 {
     if (!accessibilityGranted_)
-        return QStringLiteral("Turn On Accessibility");
+        return QStringLiteral("Grant Accessibility");
     if (!hotkeyGranted_)
         return QStringLiteral("Enable Hotkeys");
     if (!micGranted_)
-        return QStringLiteral("Open Sound Settings");
+        return QStringLiteral("Grant Microphone");
     return QStringLiteral("All Set");
 }
 
