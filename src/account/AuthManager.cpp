@@ -62,14 +62,15 @@ QUuid secureRandomUuid()
 
 QString AuthManager::backendMissingHint(const QString& configFile)
 {
-    return QStringLiteral("Signing in needs an account backend, and none is set. Put SUPABASE_URL and SUPABASE_ANON_KEY in %1 "
-                          "(or set PLOXEN_SUPABASE_URL and PLOXEN_SUPABASE_ANON_KEY), then restart Ploxen.")
+    return QStringLiteral("Signing in needs an account backend, and none is set. Add one in Settings → Advanced → Backend, "
+                          "or put SUPABASE_URL and SUPABASE_ANON_KEY in %1 (or set PLOXEN_SUPABASE_URL and "
+                          "PLOXEN_SUPABASE_ANON_KEY), then restart Ploxen.")
         .arg(configFile);
 }
 
 QString AuthManager::backendMissingShortHint(const QString& configFile)
 {
-    return QStringLiteral("No account backend set: add one in %1").arg(configFile);
+    return QStringLiteral("No account backend set: add one in Settings → Advanced → Backend or in %1").arg(configFile);
 }
 
 AuthManager::AuthManager(Dependencies d)

@@ -604,6 +604,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     shell->setMainWindowControllerFactory([this, shell, environment, settingsModal](QObject* parent) {
         LiveMainWindow::Dependencies window{d_.notifications, d_.scheduler, d_.settings};
         window.account = &account_->manager();
+        window.backendConfigFile = SupabaseRuntimeConfig::liveFileForDisplay();
         window.feedback = &FeedbackManager::shared();
         window.automationEnabled = [environment] { return QAAutomationAutorunPolicy::isMasterSwitchOn(environment); };
         window.clipboard = platform_.clipboard.get();

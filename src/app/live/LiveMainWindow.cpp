@@ -290,9 +290,11 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
     if (AuthManager* account = d.account) {
         NotificationCenter* center = &d.notifications;
         const auto automation = d.automationEnabled;
-        services.makeAccountPopover = [account, center, automation, window](bool central, const std::optional<AccountAuthLaunchIntent>& intent,
-                                                                          QObject* owner) -> QObject* {
+        const QString backendConfigFile = d.backendConfigFile;
+        services.makeAccountPopover = [account, center, automation, window, backendConfigFile](
+                                          bool central, const std::optional<AccountAuthLaunchIntent>& intent, QObject* owner) -> QObject* {
             AccountPopoverModel::Options options;
+            options.backendConfigFile = backendConfigFile;
             options.showsAnchorTail = !central;
             options.showsBrandLogo = central;
             options.launchIntent = intent;

@@ -49,6 +49,8 @@ struct Dependencies {
     // The account and the feedback store; without them the window offers neither.
     AuthManager* account = nullptr;
     FeedbackManager* feedback = nullptr;
+    // The backend file the account's sign-in names while no backend is set, as the user sees it.
+    QString backendConfigFile;
     // The automation switch: a sign-in request's provider then starts without a click.
     std::function<bool()> automationEnabled = [] { return false; };
     // The clipboard the history copies to; without one the history page is not offered.

@@ -168,6 +168,23 @@ TEST(MainWindow, ShowsARowPerRegisteredPageAndMakesThePageAnewWithItsModel)
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(MainWindow, WithoutABackendTheAccountPopoverNamesWhereToSetOne)
+{
+    test::AccountHarness account(false);
+    ASSERT_TRUE(account.backendHarness.unavailable.isEmpty()) << account.backendHarness.unavailable.toStdString();
+    test::SignedIn t;
+    SettingsStore& store = t.make();
+    LiveMainWindow::Dependencies d{account.backendHarness.notifications, account.backendHarness.time.scheduler(), store};
+    d.account = account.manager.get();
+    d.backendConfigFile = QStringLiteral("~/.config/Ploxen/backend.json");
+    QObject owner;
+    MainWindowController* controller = LiveMainWindow::makeController(std::move(d), &owner);
+    controller->setAccountPopoverOpen(true);
+    ASSERT_NE(controller->accountPopover(), nullptr);
+    const QString hint = controller->accountPopover()->property("backendMissingHint").toString();
+    EXPECT_TRUE(hint.contains(QStringLiteral(" in ~/.config/Ploxen/backend.json (or set"))) << hint.toStdString();
+}
+
 TEST(MainWindow, TheAccountLayersOpenInTheWindowAndEscapeClosesThem)
 {
     test::LogCapture logs;

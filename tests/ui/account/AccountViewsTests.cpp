@@ -181,6 +181,7 @@ TEST(AccountViews, WithoutABackendTheFormSaysNobodyCanSignInAndWhereToSetOne)
         if (!configured) {
             EXPECT_TRUE(hint.contains(QStringLiteral("~/.config/Ploxen/backend.json"))) << hint.toStdString();
             EXPECT_TRUE(hint.contains(QStringLiteral("PLOXEN_SUPABASE_URL"))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(QStringLiteral("Settings → Advanced → Backend"))) << hint.toStdString();
         }
     }
 }
