@@ -71,7 +71,8 @@ std::optional<AssistantConnectorProvider> fromId(const QString& raw)
 AssistantConnectorState UnavailableConnectorManager::state(AssistantConnectorProvider) const
 {
     AssistantConnectorState state;
-    state.status = AssistantConnectorState::Status::unavailable;
+    // Nothing was ever connected: the service is not in trouble, it is just not there.
+    state.status = AssistantConnectorState::Status::disconnected;
     state.detail = QStringLiteral("Not available in this build");
     return state;
 }

@@ -49,6 +49,8 @@ public:
     ~ConnectorManager() override = default;
 
     virtual AssistantConnectorState state(AssistantConnectorProvider provider) const = 0;
+    // Whether connecting can work at all; false where no connector backend exists.
+    virtual bool canConnect() const { return true; }
     // Reloads the stored states, then refreshes them from the backend in the background.
     virtual void refreshStatesFromStorage() = 0;
     virtual void connectProvider(AssistantConnectorProvider provider, Sentence done) = 0;
@@ -59,7 +61,8 @@ Q_SIGNALS:
     void statesChanged();
 };
 
-// This build has no connector backend: every connector is unavailable and every call says so.
+// This build has no connector backend: no connector is connected, none can be, and every call
+// says so.
 class UnavailableConnectorManager final : public ConnectorManager {
     Q_OBJECT
 
@@ -67,6 +70,7 @@ public:
     using ConnectorManager::ConnectorManager;
 
     AssistantConnectorState state(AssistantConnectorProvider provider) const override;
+    bool canConnect() const override { return false; }
     void refreshStatesFromStorage() override {}
     void connectProvider(AssistantConnectorProvider provider, Sentence done) override;
     void testConnection(AssistantConnectorProvider provider, Sentence done) override;

@@ -35,6 +35,8 @@ class AssistantStatusModel final : public QObject {
     Q_PROPERTY(QString attention READ attention NOTIFY changed)
     Q_PROPERTY(QString diagnosticHint READ diagnosticHint NOTIFY changed)
     Q_PROPERTY(QString setupTitle READ setupTitle NOTIFY changed)
+    // Whether the agent's actions (set up, restart, check, the switch) can do anything in this build.
+    Q_PROPERTY(bool actionsAvailable READ actionsAvailable CONSTANT)
     // The agent is fully ready: the set-up sheet can hand over to the assistant.
     Q_PROPERTY(bool isReady READ isReady NOTIFY changed)
     // {fn, option, control}: the captions of those keys on this keyboard.
@@ -87,6 +89,7 @@ public:
     QString attention() const;
     QString diagnosticHint() const;
     QString setupTitle() const;
+    bool actionsAvailable() const { return !s_.runtimeUnavailable; }
     bool isReady() const;
     QVariantMap keyNames() const;
     ActionState actionState(Action action) const { return actions_[index(action)].state; }

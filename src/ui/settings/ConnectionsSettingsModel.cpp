@@ -63,7 +63,7 @@ QVariantList ConnectionsSettingsModel::cards() const
                             {QStringLiteral("description"), ConnectionsSettingsRules::description(provider)},
                             {QStringLiteral("status"), line.label},
                             {QStringLiteral("statusTone"), line.tone},
-                            {QStringLiteral("primary"), ConnectionsSettingsRules::primaryButton(state)},
+                            {QStringLiteral("primary"), available() ? ConnectionsSettingsRules::primaryButton(state) : QString()},
                             {QStringLiteral("connected"), state.isConnected()},
                             {QStringLiteral("tint"), P::tint(provider)},
                             {QStringLiteral("symbol"), P::fallbackSymbolName(provider)}};

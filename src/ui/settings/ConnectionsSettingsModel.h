@@ -29,8 +29,11 @@ QString description(AssistantConnectorProvider provider);
 
 class ConnectionsSettingsModel final : public QObject {
     Q_OBJECT
-    // Per connector: {id, name, description, status, statusTone, primary, connected, tint, symbol}.
+    // Per connector: {id, name, description, status, statusTone, primary (empty: no button),
+    // connected, tint, symbol}.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // Whether connecting can work here; without it the cards offer no button.
+    Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     // The connector whose disconnection waits for confirmation; empty: none.
     Q_PROPERTY(QString pendingDisconnectTitle READ pendingDisconnectTitle NOTIFY pendingChanged)
@@ -40,6 +43,7 @@ public:
     explicit ConnectionsSettingsModel(ConnectorManager& connectors, QObject* parent = nullptr);
 
     QVariantList cards() const;
+    bool available() const { return connectors_.canConnect(); }
     QString message() const { return message_.value_or(QString()); }
     QString pendingDisconnectTitle() const;
     bool disconnectPending() const { return pending_.has_value(); }

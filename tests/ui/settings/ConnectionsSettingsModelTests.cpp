@@ -63,6 +63,25 @@ TEST(ConnectionsSettingsRules, StatusLineAndButtonFollowTheConnectorsState)
     }
 }
 
+TEST(ConnectionsSettingsModel, WithoutAConnectorBackendNothingIsConnectedAndNothingIsOffered)
+{
+    UnavailableConnectorManager connectors;
+    ConnectionsSettingsModel page(connectors);
+    EXPECT_FALSE(page.available());
+    const QVariantList cards = page.cards();
+    ASSERT_EQ(cards.size(), AssistantConnectorProviders::allCases().size());
+    for (const QVariant& card : cards) {
+        const QVariantMap c = card.toMap();
+        EXPECT_EQ(c.value(QStringLiteral("status")).toString(), QStringLiteral("Not connected")) << c.value(QStringLiteral("id")).toString().toStdString();
+        EXPECT_EQ(c.value(QStringLiteral("primary")).toString(), QString());
+    }
+
+    FakeConnectors real;
+    ConnectionsSettingsModel offered(real);
+    EXPECT_TRUE(offered.available());
+    EXPECT_EQ(offered.cards().first().toMap().value(QStringLiteral("primary")).toString(), QStringLiteral("Connect"));
+}
+
 TEST(ConnectionsSettingsModel, ADisconnectionWaitsForConfirmationAndTheLastFinishedCallIsSaid)
 {
     FakeConnectors connectors;

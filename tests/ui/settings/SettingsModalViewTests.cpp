@@ -156,15 +156,20 @@ TEST_F(SettingsModalView, EveryPageOpensByItsSidebarEntryWithoutWarnings)
             int id;
             const char* title;
             const char* shows;
+            const char* hides = nullptr;  // a control that could not work in this build
         };
         for (const Page& page : {Page{1, "Keyboard", "Push-to-talk"}, Page{2, "Transcription", "Use trained local model"},
-                                 Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Unavailable"},
-                                 Page{5, "Connections", "Slack"},
+                                 Page{3, "Advanced", "Streaming preview"}, Page{4, "Assistant", "Unavailable", "agentSetup"},
+                                 Page{5, "Connections", "Not connected", "connectorPrimary-slack"},
                                  Page{0, "General", "Launch at login"}}) {
             click(item(qPrintable(QStringLiteral("settingsNav-%1").arg(page.id))));
             EXPECT_EQ(tab, page.id);
             EXPECT_EQ(item("settingsTitle")->property("text").toString(), QString::fromUtf8(page.title));
             EXPECT_TRUE(visibleTexts(window->contentItem()).contains(QString::fromUtf8(page.shows))) << page.title;
+            if (page.hides) {
+                ASSERT_TRUE(item(page.hides)) << page.hides;
+                EXPECT_FALSE(item(page.hides)->isVisible()) << page.hides;
+            }
             // For review: PLOXEN_TEST_SCREENSHOTS keeps a picture of each page.
             if (const QString folder = qEnvironmentVariable("PLOXEN_TEST_SCREENSHOTS"); !folder.isEmpty())
                 window->grabWindow().save(QStringLiteral("%1/settings-%2-%3.png").arg(folder, QString::fromUtf8(page.title).toLower(),
@@ -252,6 +257,10 @@ TEST_F(SettingsModalView, TheAgentSetUpSheetComesUpOnAVisitBeforeSetUpSaysWhatIt
     EXPECT_EQ(item("agentSetupState")->property("text").toString(), QStringLiteral("Unavailable"));
     EXPECT_EQ(item("agentSetupHeadline")->property("text").toString(), UnavailableAgentProcessManager::unavailableMessage);
     EXPECT_FALSE(item("agentSetupOpenAssistant")->isEnabled());
+    // Without a runtime the sheet offers no way to turn the agent on, and does not say there is one.
+    ASSERT_TRUE(item("agentSetupTurnOn"));
+    EXPECT_FALSE(item("agentSetupTurnOn")->isVisible());
+    EXPECT_FALSE(visibleTexts(window->contentItem()).join(QLatin1Char('\n')).contains(QStringLiteral("Turn it on once here")));
     click(item("closeAgentSetup"));
     // Closed once its fade has run.
     EXPECT_TRUE(test::waitUntil([&] { return !model->showAssistantOnboarding(); }));

@@ -134,6 +134,7 @@ Column {
                         SettingsSwitch {
                             objectName: "agentMasterSwitch"
                             anchors.right: parent.right
+                            enabled: sections.status.actionsAvailable
                             Accessible.name: "Agent"
                             checked: sections.status.agentEnabled
                             onToggled: {
@@ -230,7 +231,9 @@ Column {
                 leftPadding: 0
                 onClicked: capabilities.open()
             }
+            // Without a runtime none of these can work: the status card above says why.
             Flow {
+                visible: sections.status.actionsAvailable
                 width: parent.width
                 spacing: 10
                 AssistantActionButton {

@@ -32,6 +32,17 @@ Column {
         wrapMode: Text.Wrap
     }
 
+    Text {
+        objectName: "connectionsUnavailable"
+        visible: !connections.page.available
+        width: parent.width
+        text: "Connections are not available in this build."
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Theme.ploxenTextSecondary
+        wrapMode: Text.Wrap
+    }
+
     Grid {
         id: grid
         // As many columns of at least 230 as fit, 12 apart; one per row when two do not.
@@ -154,6 +165,7 @@ Column {
                     }
                     CardButton {
                         objectName: "connectorPrimary-" + card.modelData.id
+                        visible: text.length > 0
                         text: card.modelData.primary
                         strong: !card.modelData.connected
                         onClicked: connections.page.primary(card.modelData.id)

@@ -62,7 +62,8 @@ Item {
                     }
                     Text {
                         width: parent.width
-                        text: "The local agent researches, inspects files and works through multi-step tasks with tools. Turn it on once here."
+                        text: "The local agent researches, inspects files and works through multi-step tasks with tools."
+                              + (root.status && root.status.actionsAvailable ? " Turn it on once here." : "")
                         font.pixelSize: 13
                         color: Theme.ploxenTextSecondary
                         wrapMode: Text.Wrap
@@ -146,6 +147,7 @@ Item {
                 spacing: 10
                 AssistantActionButton {
                     objectName: "agentSetupTurnOn"
+                    visible: root.status !== null && root.status.actionsAvailable
                     text: root.status ? root.status.setupTitle : ""
                     symbol: "power"
                     actionState: root.status ? root.status.setupState : ({kind: "idle", text: "", label: ""})
