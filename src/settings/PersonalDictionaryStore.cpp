@@ -675,6 +675,11 @@ std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualWo
     return ManualDictionarySaveOutcome::addedWord(word);
 }
 
+bool PersonalDictionaryStore::canSaveManualDictionaryEntries() const
+{
+    return store_.currentAccountSuite() != nullptr;
+}
+
 std::optional<ManualDictionarySaveOutcome> PersonalDictionaryStore::saveManualDictionaryEntry(const QString& entry)
 {
     const QString text = entry.trimmed();

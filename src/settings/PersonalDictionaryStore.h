@@ -139,6 +139,8 @@ public:
     // above); the old entry is replaced in place. An `oldWord` that matches nothing saves
     // `newValue` as a new entry.
     std::optional<ManualDictionarySaveOutcome> saveManualDictionaryEdit(const QString& oldWord, const QString& newValue);
+    // Whether a manual save can be kept at all: someone is signed in.
+    bool canSaveManualDictionaryEntries() const;
 
 protected:
     explicit PersonalDictionaryStore(SettingsStore& store);

@@ -147,6 +147,42 @@ TEST_F(DictionaryPageTest, ActionsGoThroughTheStoreAndTheEditorClosesEitherWay)
     EXPECT_FALSE(page.showsClearAutoAdded());
 }
 
+TEST_F(DictionaryPageTest, ASaveWhileSignedOutKeepsTheTextAndSaysWhyWhereItWasTyped)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QObject* error = root->findChild<QObject*>(QStringLiteral("editorError"));
+    ASSERT_TRUE(error);
+    auto* pageItem = qobject_cast<QQuickItem*>(root.get());
+    QQuickWindow window;
+    window.resize(900, 640);
+    pageItem->setParentItem(window.contentItem());
+    pageItem->setSize(QSizeF(900, 640));
+    window.show();
+
+    t.h.scope.transition(std::nullopt);
+    page.newWord();
+    page.setEditorText(QStringLiteral("Kubernetes"));
+    page.saveEditor();
+    EXPECT_TRUE(page.editorOpen());
+    EXPECT_EQ(page.editorText(), QStringLiteral("Kubernetes"));
+    EXPECT_EQ(page.editorError(), QStringLiteral("Not saved: sign in to keep words in your dictionary."));
+    EXPECT_TRUE(error->property("visible").toBool());
+    EXPECT_TRUE(saved.isEmpty());
+    test::keepScreenshot(window.grabWindow(), QStringLiteral("dictionary-editor-signed-out"));
+
+    // Signed in again, the same text saves and the line goes with the editor.
+    t.h.scope.transition(t.account);
+    page.saveEditor();
+    EXPECT_FALSE(page.editorOpen());
+    EXPECT_EQ(page.editorError(), QString());
+    EXPECT_FALSE(error->property("visible").toBool());
+    EXPECT_EQ(saved, (QList<ManualDictionarySaveOutcome>{ManualDictionarySaveOutcome::addedWord(QStringLiteral("Kubernetes"))}));
+}
+
 TEST_F(DictionaryPageTest, ShowsTheFirstTenSuggestionsAndAppliesThem)
 {
     QList<DictionarySuggestion> queued;

@@ -196,6 +196,12 @@ void DictionaryPageModel::saveEditor()
 {
     if (!editorOpen_)
         return;
+    if (!store_.canSaveManualDictionaryEntries()) {
+        // Closing would drop what the user typed: keep it and say why it was not saved.
+        editorError_ = QStringLiteral("Not saved: sign in to keep words in your dictionary.");
+        Q_EMIT changed();
+        return;
+    }
     const std::optional<ManualDictionarySaveOutcome> outcome =
         editedOriginal_ ? store_.saveManualDictionaryEdit(*editedOriginal_, editorText_) : store_.saveManualDictionaryEntry(editorText_);
     if (outcome && onSaved_)
@@ -208,6 +214,7 @@ void DictionaryPageModel::closeEditor()
     editorOpen_ = false;
     editedOriginal_.reset();
     editorText_.clear();
+    editorError_.clear();
     Q_EMIT changed();
 }
 

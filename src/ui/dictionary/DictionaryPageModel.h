@@ -38,6 +38,8 @@ class DictionaryPageModel : public QObject {
     Q_PROPERTY(QString editorConfirmTitle READ editorConfirmTitle NOTIFY changed)
     Q_PROPERTY(QString editorText READ editorText WRITE setEditorText NOTIFY changed)
     Q_PROPERTY(bool editorCanConfirm READ editorCanConfirm NOTIFY changed)
+    // Why the last save kept nothing while the editor stays open with the text; empty: nothing to say.
+    Q_PROPERTY(QString editorError READ editorError NOTIFY changed)
 
 public:
     // `onSaved` shows the user what a manual save stored (overlay hint and banner).
@@ -65,6 +67,7 @@ public:
     QString editorText() const { return editorText_; }
     void setEditorText(const QString& text);
     bool editorCanConfirm() const;
+    QString editorError() const { return editorError_; }
 
     QStringList filteredWords() const;
 
@@ -94,6 +97,7 @@ private:
     bool editorOpen_ = false;
     std::optional<QString> editedOriginal_;  // set while editing an existing entry
     QString editorText_;
+    QString editorError_;
     bool showClearAutoConfirm_ = false;
     bool refreshQueued_ = false;
     quint64 dictionaryObserver_ = 0;

@@ -11,6 +11,8 @@ Rectangle {
     property string confirmTitle
     property string text
     property bool canConfirm: false
+    // Why the last save kept nothing; empty: no line.
+    property string error
     signal textEdited(string value)
     signal cancel()
     signal save()
@@ -58,6 +60,16 @@ Rectangle {
             onTextEdited: root.textEdited(text)
             // Return neither saves nor closes.
             Keys.onReturnPressed: event => event.accepted = true
+        }
+        Text {
+            objectName: "editorError"
+            visible: root.error.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.ploxenRed
+            text: root.error
         }
         Text {
             width: parent.width

@@ -227,6 +227,7 @@ Rectangle {
         confirmTitle: root.page.editorConfirmTitle
         text: root.page.editorText
         canConfirm: root.page.editorCanConfirm
+        error: root.page.editorError
         onTextEdited: value => root.page.editorText = value
         onCancel: root.page.closeEditor()
         onSave: root.page.saveEditor()
