@@ -4,18 +4,55 @@
 
 namespace ploxen::SecretStoreProbe {
 
-bool canKeepSecrets(SecretStore& store)
+namespace {
+
+Outcome outcomeOf(SecretStoreError error)
+{
+    switch (error) {
+    case SecretStoreError::TimedOut: return Outcome::waitingForUser;
+    case SecretStoreError::Denied: return Outcome::refused;
+    case SecretStoreError::NotFound:
+    case SecretStoreError::Unavailable:
+    case SecretStoreError::Failed: break;
+    }
+    return Outcome::unavailable;
+}
+
+}  // namespace
+
+Outcome probe(SecretStore& store, const QString& account)
 {
     const QString service = QString::fromLatin1(kService);
-    const QString account = QStringLiteral("probe-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     const QString secret = QString::number(QRandomGenerator::system()->generate64(), 36);
-    bool works = store.write(service, account, secret).ok();
-    if (works) {
-        const auto read = store.read(service, account);
-        works = read.ok() && read.value() == secret;
+    const auto written = store.write(service, account, secret);
+    if (!written && written.error() == SecretStoreError::TimedOut)
+        return Outcome::waitingForUser;  // a removal now would only wait behind the same prompt
+    std::optional<Outcome> outcome;
+    if (!written) {
+        outcome = outcomeOf(written.error());
+    } else if (const auto read = store.read(service, account); !read) {
+        outcome = outcomeOf(read.error());
+    } else if (read.value() != secret) {
+        outcome = Outcome::unavailable;
     }
-    const bool removed = store.remove(service, account).ok();
-    return works && removed;
+    const auto removed = store.remove(service, account);
+    if (!outcome && !removed)
+        outcome = outcomeOf(removed.error());
+    return outcome.value_or(Outcome::keepsSecrets);
+}
+
+Outcome probeUntilAnswered(SecretStore& store, int attempts, const std::function<void()>& waiting)
+{
+    const QString account = QStringLiteral("probe-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    Outcome outcome = Outcome::unavailable;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        outcome = probe(store, account);
+        if (outcome != Outcome::waitingForUser)
+            break;
+        if (attempt == 0 && waiting)
+            waiting();
+    }
+    return outcome;
 }
 
 }  // namespace ploxen::SecretStoreProbe

@@ -5,22 +5,89 @@
 namespace ploxen {
 namespace {
 
+using Outcome = SecretStoreProbe::Outcome;
+
 TEST(SecretStoreProbe, AWorkingStoreKeepsNothingBehind)
 {
     InMemorySecretStore store;
-    EXPECT_TRUE(SecretStoreProbe::canKeepSecrets(store));
+    EXPECT_EQ(SecretStoreProbe::probe(store, QStringLiteral("probe-a")), Outcome::keepsSecrets);
     EXPECT_EQ(store.writeCount(), 1);
     EXPECT_EQ(store.itemCount(), 0);
 }
 
-TEST(SecretStoreProbe, AStoreThatCannotKeepSecretsSaysSo)
+TEST(SecretStoreProbe, EachFailureSaysWhatIsSo)
 {
-    for (SecretStoreError error : {SecretStoreError::Unavailable, SecretStoreError::Denied, SecretStoreError::TimedOut}) {
+    const std::pair<SecretStoreError, Outcome> cases[] = {
+        {SecretStoreError::Unavailable, Outcome::unavailable},
+        {SecretStoreError::Failed, Outcome::unavailable},
+        {SecretStoreError::Denied, Outcome::refused},
+        // The service is there but has not answered: it may be asking the user something.
+        {SecretStoreError::TimedOut, Outcome::waitingForUser},
+    };
+    for (const auto& [error, outcome] : cases) {
         InMemorySecretStore store;
         store.setFailure(error);
-        EXPECT_FALSE(SecretStoreProbe::canKeepSecrets(store)) << int(error);
+        EXPECT_EQ(SecretStoreProbe::probe(store, QStringLiteral("probe-a")), outcome) << int(error);
         EXPECT_EQ(store.itemCount(), 0);
     }
+}
+
+// A keyring that keeps every call waiting while its prompt is open, then answers.
+class PromptingSecretStore final : public SecretStore {
+public:
+    int unansweredCalls = 0;
+    InMemorySecretStore answered;
+
+    Result<QString, SecretStoreError> read(const QString& service, const QString& account) override
+    {
+        if (waiting())
+            return failure(SecretStoreError::TimedOut);
+        return answered.read(service, account);
+    }
+    Result<void, SecretStoreError> write(const QString& service, const QString& account, const QString& secret) override
+    {
+        if (waiting()) {
+            // The write lands when the prompt is answered, after its caller stopped waiting.
+            lateWrite = {service, account};
+            return failure(SecretStoreError::TimedOut);
+        }
+        return answered.write(service, account, secret);
+    }
+    Result<void, SecretStoreError> remove(const QString& service, const QString& account) override
+    {
+        if (waiting())
+            return failure(SecretStoreError::TimedOut);
+        return answered.remove(service, account);
+    }
+    std::optional<std::pair<QString, QString>> lateWrite;
+
+private:
+    bool waiting()
+    {
+        if (unansweredCalls == 0) {
+            if (lateWrite)
+                (void)answered.write(lateWrite->first, lateWrite->second, QStringLiteral("late"));
+            lateWrite.reset();
+            return false;
+        }
+        --unansweredCalls;
+        return true;
+    }
+};
+
+TEST(SecretStoreProbe, AKeyringWaitingForItsUserIsAskedAgainUntilItAnswers)
+{
+    PromptingSecretStore store;
+    store.unansweredCalls = 2;
+    int waits = 0;
+    EXPECT_EQ(SecretStoreProbe::probeUntilAnswered(store, 5, [&] { ++waits; }), Outcome::keepsSecrets);
+    EXPECT_EQ(waits, 1);
+    // The write that landed late was under the same name, so the last probe removed it too.
+    EXPECT_EQ(store.answered.itemCount(), 0);
+
+    PromptingSecretStore unanswered;
+    unanswered.unansweredCalls = 10;
+    EXPECT_EQ(SecretStoreProbe::probeUntilAnswered(unanswered, 3, {}), Outcome::waitingForUser);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/window/HelpGuides.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,6 +29,9 @@
 namespace ploxen {
 
 namespace {
+
+// Probes while the keyring waits for its user, each up to the store's 10 s: about ten minutes.
+constexpr int kSecretProbeAttempts = 60;
 
 QString modelsRoot()
 {
@@ -287,14 +291,37 @@ void LiveOnboarding::checkSecretStore()
     SecretStore* store = &d_.secrets;
     QPointer<LiveOnboarding> self(this);
     auto check = [](QPointer<LiveOnboarding> self, SecretStore* store) -> QCoro::Task<void> {
-        QFuture<bool> future = QtConcurrent::run([store] { return SecretStoreProbe::canKeepSecrets(*store); });
-        const bool works = co_await future;
+        using Outcome = SecretStoreProbe::Outcome;
+        // A first write can wait on the keyring's own window (a new keyring asks for a password):
+        // the screen says so, and the probe asks again until the keyring answers.
+        const auto waiting = [self] {
+            QMetaObject::invokeMethod(qApp, [self] {
+                if (!self || !self->secretCheckRunning_)
+                    return;
+                self->secretStore_ = SecretStoreCheck::waitingForUser;
+                LogLine(QStringLiteral("[OnboardingV2]"), QStringLiteral("🔐")).text(QStringLiteral("Secret service waits for the user"));
+                forEachLive(self->views_, [](OnboardingV2View& view) { view.refreshPermissionStates(); });
+            });
+        };
+        QFuture<Outcome> future = QtConcurrent::run([store, waiting] {
+            return SecretStoreProbe::probeUntilAnswered(*store, kSecretProbeAttempts, waiting);
+        });
+        const Outcome outcome = co_await future;
         if (!self)
             co_return;
         self->secretCheckRunning_ = false;
-        self->secretStore_ = works ? SecretStoreCheck::available : SecretStoreCheck::unavailable;
+        switch (outcome) {
+        case Outcome::keepsSecrets: self->secretStore_ = SecretStoreCheck::available; break;
+        case Outcome::waitingForUser: self->secretStore_ = SecretStoreCheck::waitingForUser; break;
+        case Outcome::refused: self->secretStore_ = SecretStoreCheck::refused; break;
+        case Outcome::unavailable: self->secretStore_ = SecretStoreCheck::unavailable; break;
+        }
+        const bool works = outcome == Outcome::keepsSecrets;
+        const QString reason = outcome == Outcome::waitingForUser ? QStringLiteral("still waiting for the user")
+                               : outcome == Outcome::refused      ? QStringLiteral("refused")
+                                                                  : QStringLiteral("unavailable");
         LogLine(QStringLiteral("[OnboardingV2]"), works ? QStringLiteral("🔐") : QStringLiteral("⚠️"))
-            .text(works ? QStringLiteral("Secret service keeps secrets") : QStringLiteral("Secret service unavailable"));
+            .text(works ? QStringLiteral("Secret service keeps secrets") : QStringLiteral("Secret service cannot keep secrets: ") + reason);
         forEachLive(self->views_, [](OnboardingV2View& view) { view.refreshPermissionStates(); });
     };
     startDetached(check(self, store), QStringLiteral("secret service check"));

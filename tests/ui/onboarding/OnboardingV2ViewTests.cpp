@@ -44,6 +44,7 @@ struct Desktop {
     std::deque<SharedCompletion<FnSystemAction>> reads;
     bool cloudUsable = false;
     bool privacyMode = false;
+    SecretStoreCheck secrets = SecretStoreCheck::available;
     QStringList calls;
 
     OnboardingV2View::Services services()
@@ -56,7 +57,7 @@ struct Desktop {
         s.openInputSettings = [this] { calls << QStringLiteral("inputSettings"); };
         s.microphonePresent = [this] { return microphone; };
         s.openSoundSettings = [this] { calls << QStringLiteral("soundSettings"); };
-        s.secretStore = [] { return SecretStoreCheck::available; };
+        s.secretStore = [this] { return secrets; };
         s.currentHotkey = [this] { return hotkey; };
         s.verificationState = [this] { return verification; };
         s.verificationKeyFromProgram = [this] { return keyFromProgram; };
@@ -173,6 +174,33 @@ TEST_F(OnboardingV2ViewTests, WithoutX11TheHotkeysRowSaysSoAndNothingIsOpened)
     const QVariantMap hotkeys = view->permissionRows().at(1).toMap();
     EXPECT_EQ(hotkeys.value(QStringLiteral("status")), QStringLiteral("Pending"));
     EXPECT_TRUE(hotkeys.value(QStringLiteral("detail")).toString().contains(QStringLiteral("X11")));
+}
+
+TEST_F(OnboardingV2ViewTests, TheSecureStorageRowSaysWhatTheKeyringAnswered)
+{
+    const struct {
+        SecretStoreCheck check;
+        const char* status;
+        const char* detailSays;
+    } cases[] = {
+        {SecretStoreCheck::checking, "Checking…", ""},
+        {SecretStoreCheck::available, "Available", ""},
+        // The desktop's new-keyring window is open: not a missing service.
+        {SecretStoreCheck::waitingForUser, "Waiting for you", "The keyring is waiting for you"},
+        {SecretStoreCheck::refused, "Refused", "refused"},
+        {SecretStoreCheck::unavailable, "Unavailable", "No secret service is running"},
+    };
+    show();
+    for (const auto& c : cases) {
+        desktop.secrets = c.check;
+        view->refreshPermissionStates();
+        const QVariantMap row = view->permissionRows().at(3).toMap();
+        EXPECT_EQ(row.value(QStringLiteral("title")), QStringLiteral("Secure storage"));
+        EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QString::fromUtf8(c.status));
+        EXPECT_TRUE(row.value(QStringLiteral("detail")).toString().contains(QString::fromUtf8(c.detailSays))) << c.status;
+        EXPECT_EQ(row.value(QStringLiteral("detail")).toString().contains(QStringLiteral("No secret service")),
+                  c.check == SecretStoreCheck::unavailable) << c.status;
+    }
 }
 
 TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)

@@ -391,6 +391,16 @@ QVariantList OnboardingV2View::permissionRows() const
     case SecretStoreCheck::available:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("granted"), QStringLiteral("Available"), QString());
         break;
+    case SecretStoreCheck::waitingForUser:
+        rows << row(QStringLiteral("Secure storage"), QStringLiteral("pending"), QStringLiteral("Waiting for you"),
+                    QStringLiteral("The keyring is waiting for you: answer its window (for a new keyring, choose its "
+                                   "password). Ploxen checks again as soon as it answers."));
+        break;
+    case SecretStoreCheck::refused:
+        rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Refused"),
+                    QStringLiteral("The keyring refused to keep secrets (it is locked or its window was dismissed), so "
+                                   "sign-in and your own keys cannot be kept. Dictation works without it."));
+        break;
     case SecretStoreCheck::unavailable:
         rows << row(QStringLiteral("Secure storage"), QStringLiteral("warning"), QStringLiteral("Unavailable"),
                     QStringLiteral("No secret service is running, so sign-in and your own keys cannot be kept. "

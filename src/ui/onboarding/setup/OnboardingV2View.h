@@ -51,7 +51,9 @@ enum class HotkeyCaptureCheck {
 // key listener runs, and the hotkey manager's state.
 HotkeyCaptureCheck hotkeyCaptureCheck(bool x11Session, bool listenerRunning, HotkeyInputState state);
 
-enum class SecretStoreCheck { checking, available, unavailable };
+// What the desktop's keyring answered: still checking, keeps secrets, waits for the user to
+// answer a prompt of its own (checked again when they do), refused, or not there.
+enum class SecretStoreCheck { checking, available, waitingForUser, refused, unavailable };
 
 class OnboardingV2View final : public QObject {
     Q_OBJECT
