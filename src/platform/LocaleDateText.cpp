@@ -22,6 +22,9 @@ icu::DateFormat* makeFormatter(LocaleDateStyle style, const icu::Locale* locale)
     case LocaleDateStyle::mediumDateShortTime:
         return locale ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, *locale)
                       : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort);
+    case LocaleDateStyle::mediumDate:
+        return locale ? icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, *locale)
+                      : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium);
     }
     return nullptr;
 }
@@ -36,8 +39,8 @@ struct CachedFormatter {
 
 std::optional<QString> localeDateText(Date date, LocaleDateStyle style)
 {
-    static CachedFormatter cache[2];
-    CachedFormatter& cached = cache[style == LocaleDateStyle::shortTime ? 0 : 1];
+    static CachedFormatter cache[3];
+    CachedFormatter& cached = cache[static_cast<int>(style)];
     const QString wanted = QLocale().bcp47Name();
     std::lock_guard lock(cached.mutex);
     if (!cached.formatter || cached.locale != wanted) {

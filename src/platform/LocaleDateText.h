@@ -14,6 +14,7 @@ namespace ploxen {
 enum class LocaleDateStyle {
     shortTime,            // the time of day only
     mediumDateShortTime,  // the date, then the time of day
+    mediumDate,           // the date only
 };
 
 // Nothing when ICU cannot make a formatter; callers keep their own fallback.

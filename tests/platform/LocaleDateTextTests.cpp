@@ -15,12 +15,16 @@ TEST(LocaleDateText, FollowsTheApplicationsLocaleInEachStyle)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const std::optional<QString> englishTime = localeDateText(afternoon, LocaleDateStyle::shortTime);
     const std::optional<QString> englishDate = localeDateText(afternoon, LocaleDateStyle::mediumDateShortTime);
+    const std::optional<QString> englishDay = localeDateText(afternoon, LocaleDateStyle::mediumDate);
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const std::optional<QString> germanDay = localeDateText(afternoon, LocaleDateStyle::mediumDate);
     const std::optional<QString> germanTime = localeDateText(afternoon, LocaleDateStyle::shortTime);
     const std::optional<QString> germanDate = localeDateText(afternoon, LocaleDateStyle::mediumDateShortTime);
     QLocale::setDefault(before);
 
-    ASSERT_TRUE(englishTime && englishDate && germanTime && germanDate);
+    ASSERT_TRUE(englishTime && englishDate && germanTime && germanDate && englishDay && germanDay);
+    EXPECT_EQ(*englishDay, QStringLiteral("Dec 18, 2026"));
+    EXPECT_EQ(*germanDay, QStringLiteral("18.12.2026"));
     EXPECT_TRUE(englishTime->contains(QStringLiteral("3:07")) && englishTime->contains(QStringLiteral("PM"))) << qPrintable(*englishTime);
     EXPECT_EQ(*germanTime, QStringLiteral("15:07"));
     EXPECT_TRUE(englishDate->contains(QStringLiteral("Dec 18, 2026"))) << qPrintable(*englishDate);

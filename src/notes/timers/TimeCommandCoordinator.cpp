@@ -1,5 +1,6 @@
 #include "notes/timers/TimeCommandCoordinator.h"
 
+#include "platform/LocaleDateText.h"
 #include "platform/Log.h"
 
 #include <QDateTime>
@@ -31,19 +32,29 @@ QString userMessage(ReminderCreationFailure failure)
     return QStringLiteral("Reminder not saved: it could not be stored.");
 }
 
-std::optional<QString> TimeCommandCoordinator::confirmationDateText(Date date)
+std::optional<QString> TimeCommandCoordinator::confirmationDateText(Date due, Date now)
 {
-    // 0001-01-01 and 10000-01-01 in seconds since 1970; beyond them the year needs other than
-    // four digits, and far beyond them the seconds no longer fit a whole number.
+    // 0001-01-01 and 10000-01-01 in seconds since 1970: beyond them no calendar writes the year,
+    // and far beyond them the seconds no longer fit a whole number.
     constexpr double kFirst = -62135596800.0;
     constexpr double kEnd = 253402300800.0;
-    const double unixSeconds = date.unixSeconds();
+    const double unixSeconds = due.unixSeconds();
     if (!std::isfinite(unixSeconds) || unixSeconds < kFirst || unixSeconds >= kEnd)
         return std::nullopt;
-    // Whole seconds, cut rather than rounded: 08:29:59.9 still reads 08:29:59.
+    // Whole seconds, cut rather than rounded: 08:29:59.9 is still 08:29.
     const auto whole = static_cast<qint64>(std::floor(unixSeconds));
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(whole, QTimeZone::utc());
-    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+    const Date second = Date::fromUnixSeconds(static_cast<double>(whole));
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(whole, QTimeZone::utc()).toLocalTime();
+    const QDate today = now.toDateTime().toLocalTime().date();
+    const QString time = localeDateText(second, LocaleDateStyle::shortTime).value_or(local.time().toString(QStringLiteral("HH:mm")));
+    QString day;
+    if (local.date() == today)
+        day = QStringLiteral("today");
+    else if (local.date() == today.addDays(1))
+        day = QStringLiteral("tomorrow");
+    else
+        day = localeDateText(second, LocaleDateStyle::mediumDate).value_or(local.date().toString(Qt::ISODate));
+    return day + QStringLiteral(" at ") + time;
 }
 
 std::optional<TimeCommandOutcome> TimeCommandCoordinator::executeFirst(
@@ -65,7 +76,7 @@ std::optional<TimeCommandOutcome> TimeCommandCoordinator::executeReminder(const 
     if (text.isEmpty())
         return std::nullopt;
 
-    const std::optional<QString> dueText = confirmationDateText(intent.dueAt);
+    const std::optional<QString> dueText = confirmationDateText(intent.dueAt, operations_.now());
     if (!dueText) {
         // A reminder at a moment no calendar can show would never alert; store nothing.
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)

@@ -12,6 +12,7 @@
 #include "notes/timers/CountdownTimerState.h"
 #include "notes/timers/TimeCommandIntents.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -98,6 +99,8 @@ public:
         };
         // Silences the alarms and clears a finished countdown before any stop.
         std::function<void()> prepareForStop = [] {};
+        // The present moment, from which a reminder's day is named.
+        std::function<Date()> now = [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); };
     };
 
     explicit TimeCommandCoordinator(Operations operations) : operations_(std::move(operations)) {}
@@ -107,9 +110,10 @@ public:
                                                    const std::optional<ReminderIntent>& reminderIntent,
                                                    const std::optional<TimerIntent>& timerIntent) const;
 
-    // A due date as the confirmation writes it: UTC, "2026-03-01 08:30:00 +0000". Nothing for a
-    // date that has no such form (not finite, or outside the years 1 to 9999).
-    static std::optional<QString> confirmationDateText(Date date);
+    // A due date as the confirmation writes it, in the user's time zone and words, seen from
+    // `now`: "today at 9:53 AM", "tomorrow at 8:00 AM", "Mar 1, 2026 at 9:30 AM". Nothing for a
+    // date no calendar writes (not finite, or outside the years 1 to 9999).
+    static std::optional<QString> confirmationDateText(Date due, Date now);
 
     const Operations& operations() const { return operations_; }
 

@@ -34,6 +34,7 @@ struct RecordingTimers {
     CountdownTimerState countdown = CountdownTimerState::idle;
     std::optional<ReminderCreationFailure> refuseReminders;
     QList<ReminderIntent> storedReminders;
+    Date now = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(7, 0), QTimeZone::utc()));
 
     TimeCommandCoordinator coordinator()
     {
@@ -72,6 +73,7 @@ struct RecordingTimers {
             return {};
         };
         ops.prepareForStop = [this] { calls.append("prepareForStop"); };
+        ops.now = [this] { return now; };
         return TimeCommandCoordinator(std::move(ops));
     }
 };
@@ -173,16 +175,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Reminders
 
-TEST(TimeCommandCoordinator, ReminderStoresTheTrimmedTextAndConfirmsInUtc)
+// The application's locale for a test, then the previous one again.
+struct PinnedLocale {
+    const QLocale before;
+    explicit PinnedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~PinnedLocale() { QLocale::setDefault(before); }
+};
+
+TEST(TimeCommandCoordinator, ReminderStoresTheTrimmedTextAndConfirmsInTheUsersWords)
 {
+    const PinnedLocale english(QLocale(QStringLiteral("en_US")));
     RecordingTimers timers;
     const auto recurrence = ReminderRecurrence::make(1440);
     const ReminderIntent spoken{QStringLiteral("  stretch\n"), dateAt(2026, 3, 1, 9, 30, 3600), recurrence};
 
     const auto outcome = timers.coordinator().executeFirst(std::nullopt, spoken, TimerIntent{Action::stop()});
 
-    // 9:30 at UTC+1 is 08:30 UTC; the preview shows only the wording.
-    EXPECT_EQ(outcome, (TimeCommandOutcome{"Reminder set for 2026-03-01 08:30:00 +0000", true,
+    // 9:30 at UTC+1 is 08:30 in the tests' zone (UTC); the preview shows only the wording.
+    EXPECT_EQ(outcome, (TimeCommandOutcome{QStringLiteral("Reminder set for today at 8:30\u202FAM"), true,
                                            TimeCommandPresentation::reminderPreview("stretch")}));
     ASSERT_EQ(timers.storedReminders.size(), 1);
     EXPECT_EQ(timers.storedReminders[0], (ReminderIntent{"stretch", spoken.dueAt, recurrence}));
@@ -219,21 +229,24 @@ TEST(TimeCommandCoordinator, ReminderAtAnUnwritableMomentIsRefusedAndNotStored)
 
 TEST(TimeCommandCoordinator, ConfirmationDateText)
 {
+    const PinnedLocale english(QLocale(QStringLiteral("en_US")));
+    const Date now = dateAt(2026, 3, 1, 7, 0);
     const struct {
         Date date;
         std::optional<QString> text;
     } cases[] = {
-        {Date(0), "2001-01-01 00:00:00 +0000"},
-        {Date(0.999), "2001-01-01 00:00:00 +0000"},  // cut to the second, not rounded up
-        {Date(-0.5), "2000-12-31 23:59:59 +0000"},
-        {dateAt(1969, 7, 20, 20, 17), "1969-07-20 20:17:00 +0000"},
-        {dateAt(9999, 12, 31, 23, 59), "9999-12-31 23:59:00 +0000"},
-        {dateAt(1, 1, 1, 0, 0), "0001-01-01 00:00:00 +0000"},
+        {dateAt(2026, 3, 1, 23, 59), QStringLiteral("today at 11:59\u202FPM")},
+        {dateAt(2026, 3, 1, 8, 29).addingSeconds(59.9), QStringLiteral("today at 8:29\u202FAM")},  // cut, not rounded up
+        {dateAt(2026, 3, 2, 0, 0), QStringLiteral("tomorrow at 12:00\u202FAM")},
+        {dateAt(2026, 3, 3, 9, 0), QStringLiteral("Mar 3, 2026 at 9:00\u202FAM")},
+        {dateAt(2026, 2, 28, 18, 0), QStringLiteral("Feb 28, 2026 at 6:00\u202FPM")},
+        {dateAt(9999, 12, 31, 23, 59), QStringLiteral("Dec 31, 9999 at 11:59\u202FPM")},
         {dateAt(1, 1, 1, 0, 0).addingSeconds(-1), std::nullopt},  // before year 1
         {Date::fromUnixSeconds(253402300800.0), std::nullopt},  // year 10000
+        {Date(std::nan("")), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TimeCommandCoordinator::confirmationDateText(c.date), c.text) << c.date.secondsSinceReferenceDate();
+        EXPECT_EQ(TimeCommandCoordinator::confirmationDateText(c.date, now), c.text) << c.date.secondsSinceReferenceDate();
 }
 
 // ---- Operations left unset answer as the application does without its delegate

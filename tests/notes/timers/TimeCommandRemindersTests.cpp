@@ -20,6 +20,7 @@ TimeCommandCoordinator coordinatorOver(SettingsStore& store, const AccountDataSc
     ops.createReminder = [&store, &scope](const ReminderIntent& intent) {
         return TimeCommandReminders::create(store, scope, intent);
     };
+    ops.now = [] { return kDue.addingSeconds(-3600); };
     return TimeCommandCoordinator(std::move(ops));
 }
 
@@ -34,7 +35,7 @@ TEST(TimeCommandReminders, StoresTheReminderWithTheNoteThatCarriesIt)
     const auto outcome = coordinatorOver(store, t.h.scope).executeFirst(std::nullopt, intent, std::nullopt);
 
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->finalText, "Reminder set for 2026-01-01 17:30:00 +0000");
+    EXPECT_TRUE(outcome->finalText.startsWith("Reminder set for today at ")) << outcome->finalText.toStdString();
     ASSERT_EQ(store.reminders().size(), 1);
     const ReminderEntry& reminder = store.reminders().first();
     EXPECT_EQ(reminder.text, "stretch");
