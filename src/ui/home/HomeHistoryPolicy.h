@@ -24,7 +24,7 @@ bool showsFade(int total, bool expanded);
 // "12 words • 5 min. ago": the raw transcript's word count and the time since `when`, in the
 // locale's abbreviated units.
 QString metaLine(qint64 words, const QDateTime& when, const QDateTime& now, const QLocale& locale = QLocale());
-// The time since `when` in abbreviated units: "5 sec. ago", "3 hr. ago", "in 2 min.".
+// The time since `when` in abbreviated units: "now", "5 sec. ago", "3 hr. ago", "in 2 min.".
 QString relativeTime(const QDateTime& when, const QDateTime& now, const QLocale& locale = QLocale());
 
 }  // namespace ploxen::HomeHistoryPolicy

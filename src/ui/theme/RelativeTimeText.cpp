@@ -35,6 +35,9 @@ QString relativeTimeText(double secondsFromNow, const QLocale& locale, RelativeT
     icu::UnicodeString out;
     if (style == RelativeTimeStyle::named)
         formatter.format(secondsFromNow < 0 ? -amount : amount, chosen.namedUnit, out, status);
+    else if (amount == 0)
+        // Under a second reads "now", not "0 sec. ago".
+        formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
     else
         formatter.format(amount, secondsFromNow > 0 ? UDAT_DIRECTION_NEXT : UDAT_DIRECTION_LAST, chosen.numericUnit, out, status);
     if (U_FAILURE(status))

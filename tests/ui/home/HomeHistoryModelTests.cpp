@@ -73,7 +73,7 @@ TEST(HomeHistoryPolicy, TheMetaLineGivesTheWordCountAndTheAgeInShortUnits)
     const struct {
         qint64 ago;  // seconds
         const char* age;
-    } cases[] = {{0, "0 sec. ago"}, {59, "59 sec. ago"}, {61, "1 min. ago"}, {3 * 3600 + 5, "3 hr. ago"},
+    } cases[] = {{0, "now"}, {1, "1 sec. ago"}, {59, "59 sec. ago"}, {61, "1 min. ago"}, {3 * 3600 + 5, "3 hr. ago"},
                  {86400 * 2, "2 days ago"}, {86400 * 15, "2 wk. ago"}, {86400 * 400, "1 yr. ago"}, {-120, "in 2 min."}};
     for (const auto& c : cases)
         EXPECT_EQ(HomeHistoryPolicy::relativeTime(kHomeNow.addSecs(-c.ago), kHomeNow, english), QString::fromUtf8(c.age)) << c.ago;
