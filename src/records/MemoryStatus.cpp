@@ -15,10 +15,13 @@ MemoryStatus MemoryStatus::forResidentBytes(quint64 bytes)
         MemoryLevel level;
         const char* label;
     };
+    // A Qt Quick process here idles at 128 to 170 MiB with the software renderer and near 260 MiB
+    // with OpenGL (measured), where bands of 100, 150 and 200 would call every idle start High:
+    // the bands sit above that idle, so High means the application grew.
     static constexpr Band kBands[] = {
-        {100, MemoryLevel::healthy, "Excellent"},
-        {150, MemoryLevel::normal, "Good"},
-        {200, MemoryLevel::warning, "High"},
+        {200, MemoryLevel::healthy, "Excellent"},
+        {300, MemoryLevel::normal, "Good"},
+        {400, MemoryLevel::warning, "High"},
         {std::numeric_limits<quint64>::max(), MemoryLevel::critical, "Critical"},
     };
     const quint64 mebibytes = bytes / kMebibyte;

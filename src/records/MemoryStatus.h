@@ -17,7 +17,7 @@ struct MemoryStatus {
     // "Memory: 123MB (Good)".
     QString message;
 
-    // Below 100 MiB healthy ("Excellent"), below 150 MiB normal ("Good"), below 200 MiB warning
+    // Below 200 MiB healthy ("Excellent"), below 300 MiB normal ("Good"), below 400 MiB warning
     // ("High"), else critical ("Critical"); the message shows whole mebibytes.
     static MemoryStatus forResidentBytes(quint64 bytes);
 

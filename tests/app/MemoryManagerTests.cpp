@@ -150,7 +150,7 @@ TEST_F(MemoryManagerTest, PeriodicCleanupStartsAboveOneHundredFiftyMegabytesAndT
         time.advance(600s);  // ticks at 600 s and 900 s; idle for more than 600 s at the second
         EXPECT_EQ(calls.count(QStringLiteral("unloadUnselected:routine_cleanup")), c.aggressive ? 1 : 0) << c.bytes;
     }
-    resident = 150 * MiB;
+    resident = 300 * MiB;
     EXPECT_EQ(make()->getMemoryStatus().level, MemoryLevel::warning);
 }
 

@@ -328,13 +328,13 @@ TEST(InterfacePreferences, CleanUpWithoutServicesStillFinishes)
 TEST(InterfacePreferences, MemoryInfoComesFromTheMemoryManager)
 {
     test::SettingsStoreHarness h;
-    h.memoryManager.usage = QStringLiteral("180.2 MB");
-    h.memoryManager.status = MemoryStatus::forResidentBytes(180 * MemoryStatus::kMebibyte);
+    h.memoryManager.usage = QStringLiteral("320.2 MB");
+    h.memoryManager.status = MemoryStatus::forResidentBytes(320 * MemoryStatus::kMebibyte);
     auto& s = h.make();
     const auto info = s.getMemoryInfo();
-    EXPECT_EQ(info.usage, QStringLiteral("180.2 MB"));
+    EXPECT_EQ(info.usage, QStringLiteral("320.2 MB"));
     EXPECT_EQ(info.status, MemoryLevel::warning);
-    EXPECT_EQ(info.message, QStringLiteral("Memory: 180MB (High)"));
+    EXPECT_EQ(info.message, QStringLiteral("Memory: 320MB (High)"));
 }
 
 TEST(InterfacePreferences, FormattedCacheSizeUsesFileSizesAndTheLocale)
@@ -380,11 +380,12 @@ TEST(MemoryStatus, BandsFollowWholeMebibytes)
     const quint64 mib = MemoryStatus::kMebibyte;
     const std::vector<std::tuple<quint64, MemoryLevel, const char*>> cases = {
         {0, MemoryLevel::healthy, "Memory: 0MB (Excellent)"},
-        {100 * mib - 1, MemoryLevel::healthy, "Memory: 99MB (Excellent)"},
-        {100 * mib, MemoryLevel::normal, "Memory: 100MB (Good)"},
-        {150 * mib - 1, MemoryLevel::normal, "Memory: 149MB (Good)"},
-        {150 * mib, MemoryLevel::warning, "Memory: 150MB (High)"},
-        {200 * mib, MemoryLevel::critical, "Memory: 200MB (Critical)"},
+        {165 * mib, MemoryLevel::healthy, "Memory: 165MB (Excellent)"},  // an idle start here
+        {200 * mib - 1, MemoryLevel::healthy, "Memory: 199MB (Excellent)"},
+        {200 * mib, MemoryLevel::normal, "Memory: 200MB (Good)"},
+        {300 * mib - 1, MemoryLevel::normal, "Memory: 299MB (Good)"},
+        {300 * mib, MemoryLevel::warning, "Memory: 300MB (High)"},
+        {400 * mib, MemoryLevel::critical, "Memory: 400MB (Critical)"},
         {std::numeric_limits<quint64>::max(), MemoryLevel::critical, nullptr},
     };
     for (const auto& [bytes, level, message] : cases) {

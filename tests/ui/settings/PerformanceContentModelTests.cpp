@@ -38,14 +38,14 @@ TEST(PerformanceContent, FiguresShowDotsUntilShownThenRefreshEveryFiveSecondsUnt
 
     page->shown();
     EXPECT_EQ(page->memoryUsage(), p.t.h.memoryManager.usage);
-    EXPECT_EQ(page->memoryLevel(), QStringLiteral("normal"));
+    EXPECT_EQ(page->memoryLevel(), QStringLiteral("healthy"));
     EXPECT_EQ(page->memoryMessage(), p.t.h.memoryManager.status.message);
 
     // The levels at their edges, as the memory manager reports them.
     const struct {
         double mebibytes;
         const char* level;
-    } levels[] = {{99.9, "healthy"}, {100, "normal"}, {150, "warning"}, {200, "critical"}};
+    } levels[] = {{199.9, "healthy"}, {200, "normal"}, {300, "warning"}, {400, "critical"}};
     for (const auto& c : levels) {
         p.t.h.memoryManager.status = MemoryStatus::forResidentBytes(quint64(c.mebibytes * MemoryStatus::kMebibyte));
         p.scheduler.advance(5s);
