@@ -289,11 +289,16 @@ void UpdateManager::finishCheck(const Result<UpdateMetadata, QString>& outcome, 
 {
     if (outcome) {
         lastRefreshAt_ = scheduler_.clock().now();
+        loggedFailure_.reset();
         setState({UpdateState::Kind::idle, {}, outcome.value()});
         return;
     }
-    // A failure is not a check for the throttle, and what was known stays visible.
-    updateLog(QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Update check failed")).kv(QStringLiteral("message"), outcome.error());
+    // A failure is not a check for the throttle, and what was known stays visible. Every
+    // activation retries, so only a failure that differs from the last one is logged.
+    if (loggedFailure_ != outcome.error()) {
+        loggedFailure_ = outcome.error();
+        updateLog(QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Update check failed")).kv(QStringLiteral("message"), outcome.error());
+    }
     setState({UpdateState::Kind::failed, outcome.error(), before});
 }
 

@@ -133,6 +133,8 @@ private:
     QNetworkAccessManager* network_;
     UpdateState state_;
     std::optional<SteadyTime> lastRefreshAt_;
+    // The failure last logged: the same one again at the next activation is not logged again.
+    std::optional<QString> loggedFailure_;
 };
 
 }  // namespace ploxen

@@ -1,5 +1,6 @@
 #include "app/UpdateManager.h"
 
+#include "support/LogCapture.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
 #include "support/QtPrinters.h"
@@ -179,6 +180,26 @@ TEST_F(UpdateManagerTest, MissingOrUnsafeConfigurationSendsNothing)
         EXPECT_EQ(manager->buttonTitle(), QStringLiteral("Check for updates"));
     }
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(UpdateManagerTest, ARepeatedFailureIsLoggedOnceUntilSomethingChanges)
+{
+    test::LogCapture logs;
+    config.baseURL.reset();
+    for (int activation = 0; activation < 3; ++activation)
+        check(false);  // not throttled: each activation tries again
+    EXPECT_EQ(manager->state().kind, UpdateState::Kind::failed);
+    EXPECT_EQ(logs.count({QStringLiteral("Update check failed")}), 1);
+
+    config.baseURL = server.baseUrl().toString(QUrl::StripTrailingSlash);
+    answerWith(503, "busy");
+    check(false);
+    EXPECT_EQ(logs.count({QStringLiteral("Update check failed"), QStringLiteral("busy")}), 1);
+    answerWith(200, answer(false));
+    check(false);
+    config.baseURL.reset();
+    check(true);
+    EXPECT_EQ(logs.count({QStringLiteral("Update check failed"), QStringLiteral("Missing update configuration.")}), 2);
 }
 
 TEST_F(UpdateManagerTest, ASlowAnswerTimesOutAfterSixtySecondsAndUnforcedChecksWaitForIt)
