@@ -52,16 +52,18 @@ void MainWindowController::observe()
         if (n.userInfo.isEmpty())
             return;
         const bool recording = AppNotifications::boolValue(n.userInfo, AppNotifications::Key::isRecording).value_or(false);
+        const bool wasRecording = isRecording_;
         if (recording != isRecording_) {
             isRecording_ = recording;
             Q_EMIT statusChanged();
         }
         if (recording) {
             setStatus(QStringLiteral("recording"));
-        } else {
+        } else if (wasRecording) {
             setStatus(QStringLiteral("processing"));
             scheduleStatusReset("processing");
         }
+        // A stop with no recording before it (a refused start) has nothing to process.
     });
     on(AppNotifications::transcriptionCompleted, [this](const Notification& n) {
         // Only a dictation that worked reads "success" (shown as done); a failure reads "error";
