@@ -18,13 +18,30 @@ const QString NoteTaskSuggestions::kSystemPrompt = QStringLiteral("You extract p
 
 namespace {
 
+// A model's task as it may be stored: one line of readable text. Control characters (a tab, a
+// stray escape) become blanks, U+FFFD (bytes the model's decoder could not read) goes, and runs
+// of blanks close up.
+QString storableTask(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar(QChar::ReplacementCharacter))
+            continue;
+        out += c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+    }
+    return out.simplified();
+}
+
 QList<NoteTaskItem> suggestionItems(const QStringList& texts, double confidence)
 {
     QList<NoteTaskItem> items;
     for (const QString& text : texts) {
         if (items.size() == NoteTaskSuggestions::kMostSuggestions)
             break;
-        items << NoteTaskItem{.text = text, .isDone = false, .dueAt = std::nullopt, .confidence = confidence};
+        const QString task = storableTask(text);
+        if (!task.isEmpty())
+            items << NoteTaskItem{.text = task, .isDone = false, .dueAt = std::nullopt, .confidence = confidence};
     }
     return items;
 }

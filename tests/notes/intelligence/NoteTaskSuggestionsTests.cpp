@@ -46,6 +46,9 @@ TEST(NoteTaskSuggestions, ReadsTheModelsReplyAsJsonOrLineByLine)
          {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 0.78},
         {"plain lines", QStringLiteral("1. Buy milk\n2) Call the bank\n- Book table\n• Pay rent"),
          {QStringLiteral("Buy milk"), QStringLiteral("Call the bank"), QStringLiteral("Book table")}, 0.66},
+        {"control characters and undecodable bytes are not kept",
+         QStringLiteral("{\"tasks\":[{\"text\":\"Buy\\u0007 milk\\t now\uFFFD\"},{\"text\":\"\uFFFD\\u001b\"},{\"text\":\"Call\\u0000 Ann\"}]}"),
+         {QStringLiteral("Buy milk now"), QStringLiteral("Call Ann")}, 0.78},
         {"another JSON shape is read as lines", QStringLiteral("{\"tasks\":[\"Buy milk\"]}"), {QStringLiteral("{\"tasks\":[\"Buy milk\"]}")}, 0.66},
     };
     for (const Case& c : cases) {
