@@ -90,7 +90,7 @@ DictationProcessingTrace DictationProcessingTrace::make(const DictationProcessin
 {
     DictationProcessingTrace trace;
     trace.transcriptionLanguage = request.transcriptionLanguage;
-    if (const auto model = request.polishRequest.executionSnapshot.selectedLocalModel)
+    if (const auto model = request.polishRequest.executionSnapshot.selectedLocalModel; model && request.selectedLocalModelDownloaded)
         trace.selectedLocalModelID = toString(*model);
     trace.cloudModelID = CloudTextPreferences::resolvedCloudTextModel(request.cloudCleanupContext.cloudTextPreset,
                                                                       CloudTextTaskProfile::dictationCleanup);

@@ -45,6 +45,9 @@ struct DictationProcessingRequest {
     std::optional<QString> deliveryTargetBundleIdentifier;
     bool autoInject = false;
     bool useLocalLLM = false;
+    // Whether the selected local model's files were there when the dictation ran: the trace
+    // names the model only then, not a default chosen before any model was downloaded.
+    bool selectedLocalModelDownloaded = false;
     CloudDictationCleanupExecutionContext cloudCleanupContext;
     PolishRequest polishRequest;
 

@@ -105,6 +105,7 @@ TEST(DictationProcessingRecord, TraceIsBuiltFromTheRequest)
     request.polishRequest.level = PolishLevel::heavy;
     request.polishRequest.dictionaryMode = DictionaryMode::preserveExactOnly;
     request.polishRequest.executionSnapshot.selectedLocalModel = LocalLLMModel::qwen3_5_2b_4bit;
+    request.selectedLocalModelDownloaded = true;
 
     const auto trace = DictationProcessingTrace::make(request, QStringLiteral("rec.wav"),
                                                       {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b")});
@@ -118,6 +119,10 @@ TEST(DictationProcessingRecord, TraceIsBuiltFromTheRequest)
     // Sorted, but neither trimmed nor de-duplicated at construction.
     EXPECT_EQ(trace.executedStages, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b")}));
 
+    // A selection whose model was never downloaded names no model.
+    request.selectedLocalModelDownloaded = false;
+    EXPECT_EQ(DictationProcessingTrace::make(request, std::nullopt, {}).selectedLocalModelID, std::nullopt);
+    request.selectedLocalModelDownloaded = true;
     request.polishRequest.executionSnapshot.selectedLocalModel.reset();
     EXPECT_EQ(DictationProcessingTrace::make(request, std::nullopt, {}).selectedLocalModelID, std::nullopt);
 }

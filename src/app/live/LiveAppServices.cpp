@@ -756,6 +756,10 @@ void LiveAppServices::buildRecordingCycle()
         completionOps.playErrorSound = [errorSound] { errorSound->playError(); };
         AudioEngine* engine = audioEngine_.get();
         completionOps.lastSavedRecordingFileName = [engine] { return engine->lastSavedRecordingFileName(); };
+        LocalLLMProcessor* downloadedModels = &localLLM_->processor();
+        completionOps.hasDownloadedLocalModel = [downloadedModels](LocalLLMModel model) {
+            return downloadedModels->hasDownloadedModel(model);
+        };
         LiveAccountService* account = account_.get();
         completionOps.isAdminAccount = [account] { return account && account->manager().isAdminAccount(); };
         PressTimeCapture* pressCapture = pressCapture_.get();

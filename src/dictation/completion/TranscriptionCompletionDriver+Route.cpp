@@ -195,6 +195,9 @@ void TranscriptionCompletionDriver::planRoute(TranscriptionCompletionRun& run)
     request.deliveryTargetBundleIdentifier = target ? std::optional(target->bundleIdentifier) : std::nullopt;
     request.autoInject = run.autoInject;
     request.useLocalLLM = useLocalLLM;
+    const std::optional<LocalLLMModel> selectedModel = polish.executionSnapshot.selectedLocalModel;
+    request.selectedLocalModelDownloaded =
+        selectedModel && operations_.hasDownloadedLocalModel && operations_.hasDownloadedLocalModel(*selectedModel);
     request.cloudCleanupContext = cleanup;
     request.polishRequest = polish;
     run.request = request;

@@ -15,6 +15,7 @@
 #include "dictation/completion/TranscriptionCompletionService.h"
 #include "input/capture/CapturedTextSnapshot.h"
 #include "platform/Clock.h"
+#include "records/LocalLLMModel.h"
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,8 @@ public:
         std::function<void()> playErrorSound;
         // The file name of the last saved recording, for the processing trace.
         std::function<std::optional<QString>()> lastSavedRecordingFileName;
+        // Whether a local model's files are downloaded, for the processing trace.
+        std::function<bool(LocalLLMModel)> hasDownloadedLocalModel;
         std::function<bool()> isAdminAccount;
         // What the trigger key's press captured as selected, for a cycle that kept no snapshot.
         std::function<std::optional<CapturedTextSnapshot>()> capturedSelectionAtPress;

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace ploxen::test {
@@ -304,6 +305,7 @@ struct CompletionRoad {
         ops.isWakeStopPhrase = [this](const QString& text, bool enabled) { return stopPhrase && stopPhrase(text, enabled); };
         ops.isAdminAccount = [this] { return isAdminAccount; };
         ops.capturedSelectionAtPress = [this] { return selectionAtPress; };
+        ops.hasDownloadedLocalModel = [this](LocalLLMModel model) { return downloadedModels.count(model) > 0; };
         driver = std::make_unique<TranscriptionCompletionDriver>(services, ops);
         driver->attach(&h.c());
         h.completion.forward = driver.get();
@@ -351,6 +353,8 @@ struct CompletionRoad {
     std::unique_ptr<TranscriptionCompletionDriver> driver;
 
     bool isAdminAccount = false;
+    // The local models whose files are downloaded.
+    std::set<LocalLLMModel> downloadedModels;
     // What the trigger key's press captured as selected.
     std::optional<CapturedTextSnapshot> selectionAtPress;
     // Whether a wake-phrase recording's words are only a stop phrase; none: never.

@@ -292,6 +292,23 @@ TEST(CompletionRoad, TheWordDeletionEditorCleansTheFastPathOnlyWhenItKeepsTheSpo
     }
 }
 
+TEST(CompletionRoad, TheTraceNamesTheSelectedLocalModelOnlyOnceItsFilesAreThere)
+{
+    for (const bool downloaded : {false, true}) {
+        CompletionRoad road;
+        const auto selected = road.h.settings.resolvedSelectedLLMModel();
+        ASSERT_TRUE(selected);
+        if (downloaded)
+            road.downloadedModels.insert(*selected);
+        road.dictate(QStringLiteral("the meeting is on tuesday"));
+        const QList<HistoryEntry> entries = road.history();
+        ASSERT_EQ(entries.size(), 1) << downloaded;
+        const auto trace = entries[0].processingRecord->trace;
+        ASSERT_TRUE(trace) << downloaded;
+        EXPECT_EQ(trace->selectedLocalModelID, downloaded ? std::optional(toString(*selected)) : std::nullopt) << downloaded;
+    }
+}
+
 TEST(CompletionRoad, TheEditorPreCleansAModelRouteAndIsReleasedForIt)
 {
     CompletionRoad road(true);
