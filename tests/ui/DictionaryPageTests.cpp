@@ -100,6 +100,24 @@ protected:
     SettingsStore& store = t.make();
     QList<ManualDictionarySaveOutcome> saved;
     DictionaryPageModel page{store, [this](const ManualDictionarySaveOutcome& outcome) { saved << outcome; }};
+
+    // The QML page over `page`; shown 900 x 640 in `window` when one is given. None, with a
+    // failure said, when the page does not load.
+    std::unique_ptr<QObject> makeView(QQmlEngine& engine, QQuickWindow* window = nullptr)
+    {
+        PloxenQml::prepareEngine(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
+        EXPECT_TRUE(root) << component.errorString().toStdString();
+        if (root && window) {
+            auto* pageItem = qobject_cast<QQuickItem*>(root.get());
+            window->resize(900, 640);
+            pageItem->setParentItem(window->contentItem());
+            pageItem->setSize(QSizeF(900, 640));
+            window->show();
+        }
+        return root;
+    }
 };
 
 TEST_F(DictionaryPageTest, ActionsGoThroughTheStoreAndTheEditorClosesEitherWay)
@@ -150,18 +168,11 @@ TEST_F(DictionaryPageTest, ActionsGoThroughTheStoreAndTheEditorClosesEitherWay)
 TEST_F(DictionaryPageTest, ASaveWhileSignedOutKeepsTheTextAndSaysWhyWhereItWasTyped)
 {
     QQmlEngine engine;
-    PloxenQml::prepareEngine(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryPage.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    const std::unique_ptr<QObject> root = makeView(engine, &window);
+    ASSERT_TRUE(root);
     QObject* error = root->findChild<QObject*>(QStringLiteral("editorError"));
     ASSERT_TRUE(error);
-    auto* pageItem = qobject_cast<QQuickItem*>(root.get());
-    QQuickWindow window;
-    window.resize(900, 640);
-    pageItem->setParentItem(window.contentItem());
-    pageItem->setSize(QSizeF(900, 640));
-    window.show();
 
     t.h.scope.transition(std::nullopt);
     page.newWord();
@@ -203,10 +214,8 @@ TEST_F(DictionaryPageTest, ShowsTheFirstTenSuggestionsAndAppliesThem)
 TEST_F(DictionaryPageTest, TheQmlPageRedrawsFromTheStore)
 {
     QQmlEngine engine;
-    PloxenQml::prepareEngine(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const std::unique_ptr<QObject> root = makeView(engine);
+    ASSERT_TRUE(root);
     auto* emptyTitle = root->findChild<QObject*>(QStringLiteral("emptyTitle"));
     ASSERT_TRUE(emptyTitle);
     EXPECT_EQ(emptyTitle->property("text").toString(), QStringLiteral("No words yet"));
@@ -249,16 +258,9 @@ TEST_F(DictionaryPageTest, UsesTheThemeControlsAndStaysReadableInLightAndDark)
         SCOPED_TRACE(light ? "light" : "dark");
         Theme::shared().setLightMode(light);
         QQmlEngine engine;
-        PloxenQml::prepareEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/dictionary/DictionaryView.qml")));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue(&page)}}));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-        auto* pageItem = qobject_cast<QQuickItem*>(root.get());
         QQuickWindow window;
-        window.resize(900, 640);
-        pageItem->setParentItem(window.contentItem());
-        pageItem->setSize(QSizeF(900, 640));
-        window.show();
+        const std::unique_ptr<QObject> root = makeView(engine, &window);
+        ASSERT_TRUE(root);
         const auto named = [&](const char* name) { return root->findChild<QObject*>(QString::fromLatin1(name)); };
 
         // The empty state's book and the header's button come from the theme.
