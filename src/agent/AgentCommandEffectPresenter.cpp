@@ -101,15 +101,16 @@ AgentCommandEffectPresenter::Receipt AgentCommandEffectPresenter::apply(const Ag
         std::optional<QString> error;
         if (!result.succeeded)
             error = result.errorMessage.value_or(result.response);
-        return Receipt{std::nullopt, Completion{result.succeeded, error, outcome.completionReason()}};
+        const bool shown = !error || *error == result.response;
+        return Receipt{std::nullopt, Completion{result.succeeded, error, outcome.completionReason(), shown}};
     }
     case Kind::unsupported:
         ops.showHint(outcome.text(), 4.0);
-        return Receipt{std::nullopt, Completion{false, outcome.text(), QStringLiteral("agentCommand_unsupportedDestructive")}};
+        return Receipt{std::nullopt, Completion{false, outcome.text(), QStringLiteral("agentCommand_unsupportedDestructive"), true}};
     case Kind::notReady:
         ops.logNotReady(outcome.text());
         ops.showHint(outcome.text(), 3.5);
-        return Receipt{std::nullopt, Completion{false, outcome.text(), QStringLiteral("agentCommand_notReady")}};
+        return Receipt{std::nullopt, Completion{false, outcome.text(), QStringLiteral("agentCommand_notReady"), true}};
     case Kind::workflow: {
         const AssistantAgentExecutionOutcome workflow = outcome.workflowOutcome().value_or(AssistantAgentExecutionOutcome{});
         const QStringList toolNames = reading_.executedToolNames ? reading_.executedToolNames(workflow) : QStringList();

@@ -32,6 +32,9 @@ public:
         std::optional<QString> errorMessage;
         // For the update of wake-phrase listening ("agentCommand_notReady", "nativeTool_done", ...).
         QString wakeWordReason;
+        // The presenter has already shown the message (as its hint): the cycle ends without
+        // showing it a second time.
+        bool messageShown = false;
         friend bool operator==(const Completion&, const Completion&) = default;
     };
     // The conversation the caller stores.

@@ -73,8 +73,10 @@ QCoro::Task<void> AgentCommandTask::run(Operations ops, DictationCycleID cycle, 
         recordAgentConversation(ops, *receipt.persistence);
     if (receipt.completion) {
         // One finish: the overlay's completion finishes the cycle itself, and shows its result only
-        // when that finish was applied.
-        ops.completeOverlayWithoutInjection(receipt.completion->success, receipt.completion->errorMessage, cycle);
+        // when that finish was applied; a message the presenter showed already is not repeated
+        // on the pill, which rests at once.
+        const std::optional<QString> message = receipt.completion->messageShown ? std::nullopt : receipt.completion->errorMessage;
+        ops.completeOverlayWithoutInjection(receipt.completion->success, message, cycle);
         ops.updateWakeWordListeningState(receipt.completion->wakeWordReason);
     }
 }

@@ -171,6 +171,15 @@ TEST(AgentCommandTask, TheReceiptDecidesWhatIsRecordedAndHowTheCycleEnds)
           QStringLiteral("proposal(Organize files,its message)"), QStringLiteral("complete(1,-)"),
           QStringLiteral("wake(agentCommand_completed)")}},
         {"a cancelled command leaves the cycle to its owner", Presenter::Receipt::cancelled(), true, {}},
+        // The presenter's hint showed the message: the pill rests without showing it again.
+        {"a message shown already ends the cycle without it",
+         Presenter::Receipt{std::nullopt, Presenter::Completion{false, QStringLiteral("Tuskel Agent is not available on this system yet."),
+                                                                QStringLiteral("agentCommand_notReady"), true}},
+         true, {QStringLiteral("complete(0,-)"), QStringLiteral("wake(agentCommand_notReady)")}},
+        {"a message not shown yet ends the cycle with it",
+         Presenter::Receipt{std::nullopt, Presenter::Completion{false, QStringLiteral("Could not reach the folder."),
+                                                                QStringLiteral("agentCommand_completed"), false}},
+         true, {QStringLiteral("complete(0,Could not reach the folder.)"), QStringLiteral("wake(agentCommand_completed)")}},
         // Without a presenter the command ends with its own message.
         {"the absent presenter ends the command not ready", std::nullopt, true,
          {QStringLiteral("complete(0,Agent starting...)"), QStringLiteral("wake(agentCommand_notReady)")}},
