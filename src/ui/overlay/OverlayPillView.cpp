@@ -91,8 +91,16 @@ double OverlayPillView::statusPillHeight(const QString& text) const
 
 void OverlayPillView::setTarget(double width, double height)
 {
+    stateTargetWidth_ = width;
+    stateTargetHeight_ = height;
     targetWidth_ = width;
     targetHeight_ = height;
+    // The toast is drawn in place of the state's content, in the pill's own rectangle: a pill
+    // too small for it grows until it ends.
+    if (isToastActive()) {
+        targetWidth_ = std::max(targetWidth_, toastPillWidth(*toastText_));
+        targetHeight_ = std::max(targetHeight_, toastPillHeight(*toastText_));
+    }
 }
 
 // --- States ------------------------------------------------------------------------------------
@@ -288,8 +296,8 @@ void OverlayPillView::forceReset()
     recordingStartTime_.reset();
     stopButtonRect_.reset();
     state_ = OverlayState::mini;
-    currentWidth_ = targetWidth_ = miniWidth;
-    currentHeight_ = targetHeight_ = miniHeight;
+    currentWidth_ = targetWidth_ = stateTargetWidth_ = miniWidth;
+    currentHeight_ = targetHeight_ = stateTargetHeight_ = miniHeight;
     bars_.fill(0.3);
     targetBars_.fill(0.3);
     resetDissolve();
@@ -462,8 +470,10 @@ double OverlayPillView::toastPillHeight(const QString& text) const
 void OverlayPillView::fitRestingPillToToast()
 {
     const bool resting = OverlayStates::isResting(state_) || state_ == OverlayState::loading;
-    if (!resting)
+    if (!resting) {
+        setTarget(stateTargetWidth_, stateTargetHeight_);
         return;
+    }
     const QSizeF before = targetSize();
     if (isToastActive()) {
         setTarget(toastPillWidth(*toastText_), toastPillHeight(*toastText_));

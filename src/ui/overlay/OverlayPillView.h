@@ -167,7 +167,9 @@ public:
     const std::optional<QString>& toastText() const { return toastText_; }
     bool isToastActive() const;
     // A toast on a resting pill (mini, idle, loading) widens it to the toast's width while it
-    // shows: drawn into the 40-point mini pill it would be cut to its first letter.
+    // shows: drawn into the 40-point mini pill it would be cut to its first letter. A toast takes
+    // the place of any other look too, so a pill too small for it grows to the toast's size while
+    // it shows.
     void fitRestingPillToToast();
     double toastPillWidth(const QString& text) const;
     double toastPillHeight(const QString& text) const;
@@ -291,6 +293,9 @@ private:
     double currentHeight_ = miniHeight;
     double targetWidth_ = miniWidth;
     double targetHeight_ = miniHeight;
+    // The size the state asks for; a toast showing overrides it.
+    double stateTargetWidth_ = miniWidth;
+    double stateTargetHeight_ = miniHeight;
     std::array<double, barCount> bars_{};
     std::array<double, barCount> targetBars_{};
     double animationPhase_ = 0;

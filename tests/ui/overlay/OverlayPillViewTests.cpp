@@ -166,6 +166,35 @@ TEST_F(OverlayPillViewTest, BarsFollowTheLevelWhileRecordingAndRestInSuccess)
     EXPECT_NE(before, view.bars());
 }
 
+TEST_F(OverlayPillViewTest, AToastOnAnyLookGetsThePillsRoomForItsWholeTextUntilItEnds)
+{
+    // The toast is drawn in place of the look, so a pill sized for "Done" would cut it short.
+    const QString toast = QStringLiteral("Countdown started: 5 minutes");
+    const QSizeF toastSize(view.toastPillWidth(toast), view.toastPillHeight(toast));
+    ASSERT_GT(toastSize.width(), 108);
+    for (const OverlayState state : {S::listening, S::locked, S::processing, S::success, S::recoverable, S::error}) {
+        SCOPED_TRACE(toString(state).toStdString());
+        view.forceReset();
+        if (state == S::locked)
+            view.updateState(S::listening);
+        view.updateState(state);
+        view.setSuccessStatus(QStringLiteral("Done"));
+        const QSizeF own = view.targetSize();
+        const QSizeF withToast(std::max(own.width(), toastSize.width()), std::max(own.height(), toastSize.height()));
+        view.showToast(toast, 1.5);
+        EXPECT_EQ(view.targetSize(), withToast);
+        // A newer status of the look underneath does not shrink the pill under the toast.
+        view.setProcessingStatus(QStringLiteral("Working"));
+        view.setHovered(true);
+        view.setHovered(false);
+        EXPECT_EQ(view.targetSize(), withToast);
+        advance(1);
+        EXPECT_NEAR(view.currentSize().width(), toastSize.width(), 0.06);
+        advance(1);
+        EXPECT_EQ(view.targetSize(), state == S::processing ? QSizeF(6 * 7 + 1 + 24, 25) : own);
+    }
+}
+
 TEST_F(OverlayPillViewTest, ForceResetSnapsToACleanMiniAtOnce)
 {
     view.updateState(S::listening);
