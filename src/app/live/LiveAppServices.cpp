@@ -99,6 +99,7 @@
 #include "ui/overlay/PillOverlayFactory.h"
 #include "ui/alerts/QuickNativeToolConfirmation.h"
 #include "ui/overlay/PillStatusSequencer.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PloxenAppearance.h"
 #include "ui/inspect/UiInspectionServer.h"
 #include "text/DictationRepairMarkerPolicy.h"
@@ -509,7 +510,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     timerPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
     countdownPopupPointer_ = std::make_unique<X11GlobalPointerMonitor>();
     timerPanel_ = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{timerPanelPointer_.get(), {}});
-    timerNotch_ = std::make_unique<NotchTimerPresentation>(NotchTimerPresentation::Services{timerPanel_.get(), {}});
+    timerNotch_ = std::make_unique<NotchTimerPresentation>(
+        NotchTimerPresentation::Services{timerPanel_.get(), {}, &TopOfScreenLayout::shared()});
     SoundManager* alarms = sound_.get();
     countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
         [alarms] { alarms->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },

@@ -12,6 +12,7 @@
 #include "platform/x11/X11GlobalPointerMonitor.h"
 #include "settings/SettingsStore.h"
 #include "ui/notch/TimerNotch.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/reminders/ReminderAuroraPopupController.h"
 
 namespace ploxen {
@@ -70,7 +71,7 @@ LiveReminderService::LiveReminderService(Dependencies dependencies)
     pointer_ = std::make_unique<X11GlobalPointerMonitor>();
     panel_ = std::make_unique<ReminderAuroraPopupController>(ReminderAuroraPopupController::Services{
         [sound] { sound->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::reminderDue); },
-        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }, pointer_.get(), {}});
+        [sound] { sound->stopLoop(SoundManager::LoopOwner::reminderDue); }, pointer_.get(), {}, QLocale(), &TopOfScreenLayout::shared()});
     dueAlerts_ = std::make_unique<NoteReminderManager>(
         NoteReminderManager::Services{&d_.accountScope, &d_.scheduler, notch_.get(), panel_.get(), sound});
 

@@ -2,6 +2,7 @@
 
 #include "notes/timers/TimerDuration.h"
 #include "ui/notch/NotchGeometry.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/timers/FloatingCardWindow.h"
 #include "ui/timers/NotchTimerPanelController.h"
 
@@ -18,6 +19,12 @@ NotchTimerPresentation::NotchTimerPresentation(Services services, QObject* paren
 {
     if (!services_.notchArea)
         services_.notchArea = [] { return NotchGeometry::notchDeadspaceRect(); };
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface == TopOfScreenLayout::Surface::timerPill && pill_ && pill_->isVisible())
+                pill_->setFrame(frame, 1);
+        });
+    }
 }
 
 NotchTimerPresentation::~NotchTimerPresentation() = default;
@@ -53,7 +60,7 @@ void NotchTimerPresentation::hideReminderCompact(bool /*animated*/)
         return;
     current_.reset();
     if (pill_ && !(services_.panel && services_.panel->isVisible()))
-        pill_->orderOut();
+        hidePill();
 }
 
 void NotchTimerPresentation::show(Content content)
@@ -80,9 +87,18 @@ void NotchTimerPresentation::show(Content content)
         card->setProperty("paused", content.state == WorkTimerState::paused);
     }
     if (!pill_->isVisible()) {
-        pill_->setFrame(pillFrame(), 1);
+        const QRectF frame = services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::timerPill, pillFrame()) : pillFrame();
+        pill_->setFrame(frame, 1);
         pill_->orderFront(false);
     }
+}
+
+void NotchTimerPresentation::hidePill()
+{
+    if (pill_)
+        pill_->orderOut();
+    if (services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::timerPill);
 }
 
 void NotchTimerPresentation::hideWorkTimerCompact(bool /*animated*/)
@@ -91,8 +107,7 @@ void NotchTimerPresentation::hideWorkTimerCompact(bool /*animated*/)
     if (current_ && current_->mode == NotchTimerMode::reminder)
         return;
     current_.reset();
-    if (pill_)
-        pill_->orderOut();
+    hidePill();
 }
 
 bool NotchTimerPresentation::isPillVisible() const
@@ -110,8 +125,7 @@ void NotchTimerPresentation::expand()
     if (!current_ || !services_.panel)
         return;
     const QRectF source = pill_ ? pill_->frame() : pillFrame();
-    if (pill_)
-        pill_->orderOut();
+    hidePill();
     QPointer<NotchTimerPresentation> self(this);
     const Content& c = *current_;
     services_.panel->showIfNeeded(c.name, c.mode, c.state, c.seconds, source, c.onPause, c.onResume, c.onStop, [self] {

@@ -3,7 +3,8 @@
 // The timer pill at the notch area: a small dark capsule with the timer's (or a reminder's)
 // symbol, its name and its time. A click on it hides it and grows the expanded timer card out of its frame; while the
 // card is open, updates go to the card, and the pill comes back with the first update after the
-// card has closed. Never takes the keyboard focus. Main thread only.
+// card has closed. Never takes the keyboard focus. Where the recording pill would cover it, it
+// hangs just under it instead. Main thread only.
 
 #include "ui/notch/TimerNotch.h"
 #include "ui/timers/NotchTimerPanelViewModel.h"
@@ -18,6 +19,7 @@ namespace ploxen {
 
 class FloatingCardWindow;
 class NotchTimerPanelController;
+class TopOfScreenLayout;
 
 class NotchTimerPresentation final : public QObject, public TimerNotch {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
         NotchTimerPanelController* panel = nullptr;
         // The notch area now.
         std::function<QRectF()> notchArea;
+        // The owner of the places at the top of the screen, which moves the pill out from under
+        // the recording pill; none: the pill keeps the notch area.
+        TopOfScreenLayout* layout = nullptr;
     };
 
     explicit NotchTimerPresentation(Services services, QObject* parent = nullptr);
@@ -61,6 +66,7 @@ private:
     };
     void show(Content content);
     QRectF pillFrame() const;
+    void hidePill();
 
     Services services_;
     std::unique_ptr<FloatingCardWindow> pill_;

@@ -382,21 +382,18 @@ void drawToastFullPill(QPainter& p, const OverlayPillView& view, const QRectF& r
                    at(Qt::white, 0.9));
 }
 
-void drawModeBadge(QPainter& p, OverlayPillView& view, const QRectF& r)
+void drawModeBadge(QPainter& p, OverlayPillView& view)
 {
-    view.setModeBadgeRect(std::nullopt);
-    const auto& text = view.modeBadgeText();
-    if (!text || text->isEmpty() || !view.supportsModeBadge())
+    const std::optional<QRectF> shown = OverlayPillPainter::modeBadgeRect(view);
+    view.setModeBadgeRect(shown);
+    if (!shown)
         return;
+    const QRectF badge = *shown;
+    const auto& text = view.modeBadgeText();
     const QFont font = OverlayPillFonts::font(9, QFont::DemiBold);
     const QFontMetricsF metrics(font);
     const bool hasIcon = view.modeBadgeIcon() && !view.modeBadgeIcon()->isNull();
-    const double width = std::max(metrics.horizontalAdvance(*text) + 24 + (hasIcon ? 17 : 0), 21.0);
-    const double height = 21;
-    // 15 points under the pill, never closer than 2 points to the bottom of the view.
-    const double top = std::min(r.bottom() + 15, OverlayPillView::viewHeight - 2 - height);
-    const QRectF badge(r.center().x() - width / 2, top, width, height);
-    view.setModeBadgeRect(badge);
+    const double width = badge.width();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(at(Qt::white, 0.08), 1));
@@ -416,6 +413,21 @@ void drawModeBadge(QPainter& p, OverlayPillView& view, const QRectF& r)
 }
 
 }  // namespace
+
+std::optional<QRectF> modeBadgeRect(const OverlayPillView& view)
+{
+    const auto& text = view.modeBadgeText();
+    if (!text || text->isEmpty() || !view.supportsModeBadge() || !OverlayStates::isRecording(view.state()) || view.isToastActive())
+        return std::nullopt;
+    const QRectF r = view.pillRect();
+    const QFontMetricsF metrics(OverlayPillFonts::font(9, QFont::DemiBold));
+    const bool hasIcon = view.modeBadgeIcon() && !view.modeBadgeIcon()->isNull();
+    const double width = std::max(metrics.horizontalAdvance(*text) + 24 + (hasIcon ? 17 : 0), 21.0);
+    const double height = 21;
+    // 15 points under the pill, never closer than 2 points to the bottom of the view.
+    const double top = std::min(r.bottom() + 15, OverlayPillView::viewHeight - 2 - height);
+    return QRectF(r.center().x() - width / 2, top, width, height);
+}
 
 QPainterPath capsulePath(const QRectF& rect)
 {
@@ -469,6 +481,7 @@ void paint(QPainter& p, OverlayPillView& view, const Options& options)
     if (!stopAvailable)
         view.setStopButtonRect(std::nullopt);
     if (view.isToastActive()) {
+        view.setModeBadgeRect(std::nullopt);
         drawToastFullPill(p, view, r);
         return;
     }
@@ -527,8 +540,7 @@ void paint(QPainter& p, OverlayPillView& view, const Options& options)
         drawExpandedContent(p, view, r, path, options);
         break;
     }
-    if (recording)
-        drawModeBadge(p, view, r);
+    drawModeBadge(p, view);
 }
 
 }  // namespace OverlayPillPainter

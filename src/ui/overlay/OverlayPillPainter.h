@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <optional>
+
 class QPainter;
 
 namespace ploxen {
@@ -55,6 +57,9 @@ struct Options {
 
 void paint(QPainter& painter, OverlayPillView& view, const Options& options = {});
 QPainterPath capsulePath(const QRectF& rect);
+// Where the mode badge shows under a recording pill now (none while it does not): the window's
+// shape follows this, not the last frame drawn, so a badge gone leaves no box behind.
+std::optional<QRectF> modeBadgeRect(const OverlayPillView& view);
 // The toast's text as shown: the whole of it, trimmed (a long toast wraps, see fittedLines).
 QString toastDisplayText(const QString& text);
 // `text` in at most two lines of `width` in `font`: one line where it fits; else broken after the

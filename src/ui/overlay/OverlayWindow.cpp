@@ -5,6 +5,8 @@
 #include "platform/MainThread.h"
 #include "ui/overlay/NodePreviewPanel.h"
 #include "ui/overlay/OverlayHintPillContent.h"
+#include "ui/overlay/OverlayPillPainter.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PlatformVisuals.h"
 
 #include <QPainterPath>
@@ -61,7 +63,16 @@ OverlayWindow::OverlayWindow(Services services, bool suppressBootAnimation, bool
     connect(view_.get(), &OverlayPillView::displayNeeded, this, [this] {
         services_.host->requestUpdate();
         refreshInputRegion();
+        publishPillFrame();
     });
+    if (services_.topLayout) {
+        connect(services_.topLayout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            NodePreviewPanel* panel = services_.previewPanel.get();
+            // A card already sliding out finishes where it is.
+            if (surface == TopOfScreenLayout::Surface::previewCard && panel && panel->isVisible() && nodePreviewHideWorkItem_.isValid())
+                panel->setFrame(frame, 1);
+        });
+    }
     services_.host->attach(*view_, *this);
 
     positionAtTopCenter();
@@ -991,13 +1002,53 @@ QRectF OverlayWindow::nodePreviewFrame(QSizeF size) const
     return QRectF(pill.center().x() - size.width() / 2, window.y() + window.height() - 42, size.width(), size.height());
 }
 
+QRectF OverlayWindow::placedNodePreviewFrame()
+{
+    const QRectF own = nodePreviewFrame(NodePreviewPanel::cardPanelSize);
+    return services_.topLayout ? services_.topLayout->place(TopOfScreenLayout::Surface::previewCard, own) : own;
+}
+
+void OverlayWindow::releaseNodePreviewPlace()
+{
+    if (services_.topLayout)
+        services_.topLayout->release(TopOfScreenLayout::Surface::previewCard);
+}
+
+void OverlayWindow::publishPillFrame()
+{
+    if (!services_.topLayout)
+        return;
+    if (!services_.host->isVisible()) {
+        services_.topLayout->setPillFrame(std::nullopt);
+        return;
+    }
+    // The size the pill is heading for, so the others move once rather than with every frame.
+    const QSizeF size = view_->targetSize();
+    const QRect window = services_.host->frame();
+    QRectF pill(window.x() + (OverlayPillView::viewWidth - size.width()) / 2,
+                window.y() + (OverlayPillView::viewHeight - size.height()) / 2, size.width(), size.height());
+    if (const std::optional<QRectF> badge = OverlayPillPainter::modeBadgeRect(*view_))
+        pill = pill.united(badge->translated(window.topLeft()));
+    services_.topLayout->setPillFrame(pill);
+}
+
 void OverlayWindow::placeNodePreview()
 {
     NodePreviewPanel* panel = services_.previewPanel.get();
     if (!panel)
         return;
-    const QRectF frame = nodePreviewFrame(panel->frame().size().isEmpty() ? NodePreviewPanel::cardPanelSize : panel->frame().size());
-    panel->setFrame(frame, panel->opacity());
+    // A card sliding out finishes where it is; its completion orders it out.
+    if (panel->isVisible() && !nodePreviewHideWorkItem_.isValid())
+        return;
+    const QRectF frame = services_.topLayout
+                             ? placedNodePreviewFrame()
+                             : nodePreviewFrame(panel->frame().size().isEmpty() ? NodePreviewPanel::cardPanelSize : panel->frame().size());
+    // A card still fading in goes on to full opacity at its new place: stopped where it was, it
+    // stayed clear, a black box without a compositor, until it slid out.
+    if (panel->isVisible())
+        panel->animateTo(frame, 1, kNodePreviewSlideInSeconds, CubicBezier{0.16, 1, 0.3, 1}, {});
+    else
+        panel->setFrame(frame, panel->opacity());
 }
 
 void OverlayWindow::hideNodePreview()
@@ -1005,6 +1056,7 @@ void OverlayWindow::hideNodePreview()
     nodePreviewHideWorkItem_.cancel();
     nodePreviewHideWorkItem_ = {};
     ++nodePreviewGeneration_;
+    releaseNodePreviewPlace();
     NodePreviewPanel* panel = services_.previewPanel.get();
     if (!panel)
         return;
@@ -1055,7 +1107,7 @@ void OverlayWindow::showNodePreview(bool isNote, const QString& text, double dur
     }
     panel->setTakesClicks(static_cast<bool>(action));
     panel->setContent(isNote ? NodePreviewType::note : NodePreviewType::reminder, trimmed, std::move(action));
-    const QRectF finalFrame = nodePreviewFrame(NodePreviewPanel::cardPanelSize);
+    const QRectF finalFrame = placedNodePreviewFrame();
     panel->setFrame(finalFrame.translated(0, 10), 0);
     panel->orderFront();
     panel->animateTo(finalFrame, 1, kNodePreviewSlideInSeconds, CubicBezier{0.16, 1, 0.3, 1}, {});
@@ -1064,11 +1116,12 @@ void OverlayWindow::showNodePreview(bool isNote, const QString& text, double dur
         NodePreviewPanel* panel = services_.previewPanel.get();
         if (!panel || generation != nodePreviewGeneration_)
             return;
-        const QRectF out = nodePreviewFrame(NodePreviewPanel::cardPanelSize).translated(0, -14);
+        const QRectF out = panel->frame().translated(0, -14);
         std::weak_ptr<int> alive = lifetime_;
         panel->animateTo(out, 0, kNodePreviewSlideOutSeconds, CubicBezier{0.4, 0, 0.2, 1}, [this, alive, generation] {
             if (alive.expired() || generation != nodePreviewGeneration_)
                 return;
+            releaseNodePreviewPlace();
             if (NodePreviewPanel* panel = services_.previewPanel.get())
                 panel->orderOut();
         });

@@ -33,6 +33,7 @@
 namespace ploxen {
 
 class NodePreviewPanel;
+class TopOfScreenLayout;
 
 class OverlayWindow final : public QObject, public OverlaySurface, private OverlayWindowHostEvents {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
         std::unique_ptr<OverlayWindowHost> host;  // required
         // The card under the pill; none: previews are not shown.
         std::unique_ptr<NodePreviewPanel> previewPanel;
+        // The owner of the places at the top of the screen: it learns what the pill covers and
+        // places the card; none: the card keeps its own place.
+        TopOfScreenLayout* topLayout = nullptr;
         // The release poof plays in a window of its own (not on the newer design, and only where
         // a compositor shows transparent windows); otherwise inside the pill view.
         bool useSeparatePoofWindow = false;
@@ -195,6 +199,11 @@ private:
     void hideNodePreview();
     void placeNodePreview();
     QRectF nodePreviewFrame(QSizeF size) const;
+    // The card's frame where the layout puts it (its own place without one).
+    QRectF placedNodePreviewFrame();
+    void releaseNodePreviewPlace();
+    // Tells the layout what the pill covers once its size settles, its badge included.
+    void publishPillFrame();
     void runLaunchPulse();
     void logLatencyMarks(OverlayState state);
 

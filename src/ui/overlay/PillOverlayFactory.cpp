@@ -2,6 +2,7 @@
 
 #include "ui/overlay/QuickNodePreviewPanel.h"
 #include "ui/overlay/QuickOverlayWindowHost.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PlatformVisuals.h"
 
 namespace ploxen {
@@ -12,6 +13,7 @@ OverlayWindow::Services PillOverlayFactory::liveServices()
     const bool compositor = PlatformVisuals::hasCompositor();
     services.host = std::make_unique<QuickOverlayWindowHost>(compositor);
     services.previewPanel = std::make_unique<QuickNodePreviewPanel>();
+    services.topLayout = &TopOfScreenLayout::shared();
     // A poof window of its own needs translucency; without a compositor no poof can show.
     services.useSeparatePoofWindow = !PlatformVisuals::isTahoeOrLater() && compositor;
     return services;

@@ -150,7 +150,7 @@ void QuickOverlayWindowHost::updateClipMask()
     if (!clip_->clips() || !view_)
         return;
     QRegion mask(OverlayPillPainter::capsulePath(view_->pillRect().adjusted(-1, -1, 1, 1)).toFillPolygon().toPolygon());
-    if (const auto& badge = view_->modeBadgeRect(); badge && OverlayStates::isRecording(view_->state()))
+    if (const std::optional<QRectF> badge = OverlayPillPainter::modeBadgeRect(*view_))
         mask += badge->toAlignedRect();
     clip_->setShape(mask);
 }

@@ -1,6 +1,7 @@
 #include "ui/reminders/ReminderAuroraPopupController.h"
 
 #include "platform/GlobalPointerMonitor.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/timers/FloatingCardWindow.h"
 
 #include <QPointer>
@@ -27,6 +28,12 @@ ReminderAuroraPopupController::ReminderAuroraPopupController(Services services, 
 {
     if (!services_.visibleFrame) {
         services_.visibleFrame = &FloatingCardWindow::mainScreenAvailableArea;
+    }
+    if (services_.layout) {
+        connect(services_.layout, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface == TopOfScreenLayout::Surface::dueAlert && presented_ && panel_)
+                panel_->animateTo(frame, 1, kFadeInSeconds, kReminderPopupFadeInCurve);
+        });
     }
 }
 
@@ -77,7 +84,9 @@ void ReminderAuroraPopupController::showDueAlert(const QString& text, Date dueAt
         card->setProperty("scheduledText", scheduledText(dueAt, services_.locale));
     }
     const QRectF visible = services_.visibleFrame().value_or(kFallbackScreen);
-    panel_->setFrame(frameForPopup(QSizeF(kWidth, kHeight), visible), 0);
+    const QRectF own = frameForPopup(QSizeF(kWidth, kHeight), visible);
+    presented_ = true;
+    panel_->setFrame(services_.layout ? services_.layout->place(TopOfScreenLayout::Surface::dueAlert, own) : own, 0);
     if (playSound && services_.playAlarmLoop)
         services_.playAlarmLoop();
     panel_->orderFront(true);
@@ -91,6 +100,9 @@ void ReminderAuroraPopupController::hide()
         return;
     stopSound();
     removeDismissMonitors();
+    presented_ = false;
+    if (services_.layout)
+        services_.layout->release(TopOfScreenLayout::Surface::dueAlert);
     QPointer<ReminderAuroraPopupController> self(this);
     const quint64 presentation = presentation_;
     panel_->animateTo(panel_->frame(), 0, kFadeOutSeconds, CubicBezier::easeIn(), [self, presentation] {

@@ -26,6 +26,7 @@ namespace ploxen {
 
 class FloatingCardWindow;
 class GlobalPointerMonitor;
+class TopOfScreenLayout;
 
 class ReminderAuroraPopupController final : public QObject, public ReminderDueAlertPanel {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
         // The available area of the main screen; none without a screen.
         std::function<std::optional<QRectF>()> visibleFrame;
         QLocale locale = QLocale();
+        // The owner of the places at the top of the screen, which moves the popup out from under
+        // the pill and its card; none: the popup keeps its own place.
+        TopOfScreenLayout* layout = nullptr;
     };
 
     explicit ReminderAuroraPopupController(Services services, QObject* parent = nullptr);
@@ -78,6 +82,8 @@ private:
     std::function<void()> onDone_, onSnooze_, onDismiss_;
     // Counts presentations: a fade-out ends the panel only while no newer one has started.
     quint64 presentation_ = 0;
+    // Between a show and the hide that ends it: only then may the layout move the popup.
+    bool presented_ = false;
 };
 
 }  // namespace ploxen

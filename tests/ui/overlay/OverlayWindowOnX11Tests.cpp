@@ -71,5 +71,106 @@ TEST(OverlayWindowOnX11, WithoutACompositorTheScreenAroundThePillShowsTheWindowB
     setUiFrameSchedulerForTesting(nullptr);
 }
 
+// A badge under a recording pill that stops showing (a toast takes the pill's place) leaves the
+// screen beneath it, not the black box of a window shape kept from the last frame drawn.
+TEST(OverlayWindowOnX11, ABadgeThatStopsShowingLeavesNoBoxBehind)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    const QColor beneathColour(200, 40, 40);
+    QQuickWindow beneath;
+    beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    beneath.setColor(beneathColour);
+    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    beneath.show();
+
+    OverlayWindow::Services services;
+    services.scheduler = &time.scheduler();
+    auto host = std::make_unique<QuickOverlayWindowHost>(false);
+    QuickOverlayWindowHost* quickHost = host.get();
+    services.host = std::move(host);
+    auto window = std::make_unique<OverlayWindow>(std::move(services), true, false);
+    window->setState(OverlayState::listening);
+    window->setModeBadge(QStringLiteral("AI Command"), std::nullopt);
+    time.advance(std::chrono::milliseconds(300));
+
+    const QString display = qEnvironmentVariable("DISPLAY");
+    // The badge's middle, 15 points under the pill near the bottom of the window.
+    const QPoint badge = quickHost->frame().topLeft() + QPoint(200, 79);
+    QImage screen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        time.advance(std::chrono::milliseconds(20));
+        screen = test::grabScreen(display);
+        return !screen.isNull() && screen.pixelColor(badge) != beneathColour;
+    })) << "the badge never showed";
+
+    window->showToast(QStringLiteral("Virtual audio input detected. Checking for speech…"), 5.0);
+    const bool cleared = test::waitUntil([&] {
+        time.advance(std::chrono::milliseconds(20));
+        screen = test::grabScreen(display);
+        return !screen.isNull() && screen.pixelColor(badge) == beneathColour;
+    }, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(cleared) << "under the pill shows " << screen.pixelColor(badge).name().toStdString();
+
+    window.reset();
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
+// The reminder card after an AI command: shown clickable under a pill that has just finished
+// (its success look), then the pill rests. The card must show its text, not a black box.
+TEST(OverlayWindowOnX11, TheReminderCardUnderAFinishedPillDrawsItsText)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    QQuickWindow beneath;
+    beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    beneath.setColor(QColor(200, 40, 40));
+    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    beneath.show();
+
+    OverlayWindow::Services services;
+    services.scheduler = &time.scheduler();
+    services.host = std::make_unique<QuickOverlayWindowHost>(false);
+    auto panel = std::make_unique<QuickNodePreviewPanel>();
+    QuickNodePreviewPanel* card = panel.get();
+    services.previewPanel = std::move(panel);
+    auto window = std::make_unique<OverlayWindow>(std::move(services), true, false);
+    window->setModeBadge(QStringLiteral("AI Command"), std::nullopt);
+    window->setState(OverlayState::listening);
+    time.advance(std::chrono::milliseconds(300));
+    window->setState(OverlayState::processing);
+    time.advance(std::chrono::milliseconds(900));
+    // The command's effects show the card; then the cycle ends and the pill rests, keeping it.
+    window->setState(OverlayState::success);
+    window->showReminderPreview(QStringLiteral("drink water"), 4.0, [] {});
+    window->resetToMini(true);
+    time.advance(std::chrono::milliseconds(400));
+
+    const QString display = qEnvironmentVariable("DISPLAY");
+    QImage screen;
+    const auto lightPixels = [&] {
+        const QRect frame = card->window()->geometry();
+        int light = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x)
+                if (screen.pixelColor(x, y).lightness() > 150)
+                    ++light;
+        return light;
+    };
+    const bool drawn = test::waitUntil([&] {
+        time.advance(std::chrono::milliseconds(20));
+        screen = test::grabScreen(display);
+        return !screen.isNull() && lightPixels() > 30;
+    }, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(drawn) << "the card shows no text";
+
+    window.reset();
+    setUiFrameSchedulerForTesting(nullptr);
+}
+
 }  // namespace
 }  // namespace ploxen

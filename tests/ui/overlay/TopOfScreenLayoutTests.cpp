@@ -1,0 +1,104 @@
+#include "ui/overlay/TopOfScreenLayout.h"
+
+#include <QList>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using Surface = TopOfScreenLayout::Surface;
+using Frames = TopOfScreenLayout::Frames;
+
+// A 1280-point screen: the resting pill at the top centre, the timer pill in the notch strip,
+// the card under the pill, the due alert 48 points down.
+const QRectF kRestingPill(620, 16, 40, 14);
+const QRectF kRecordingPillWithBadge(586, 10.5, 108, 60.5);
+const QRectF kTimerPill(526, 0, 228, 32);
+const QRectF kCard(472.72, 27, 334.56, 128);
+const QRectF kAlert(430, 48, 420, 150);
+
+struct StackCase {
+    const char* what;
+    std::optional<QRectF> pill;
+    Frames own;
+    Frames expected;
+};
+
+TEST(TopOfScreenLayout, EachSurfaceKeepsItsPlaceUnlessItWouldCoverOneBeforeIt)
+{
+    const double g = TopOfScreenLayout::gap;
+    const std::optional<QRectF> none;
+    const StackCase cases[] = {
+        {"the timer pill alone, no pill", none, {{kTimerPill, none, none}}, {{kTimerPill, none, none}}},
+        {"the timer pill under the resting pill", kRestingPill, {{kTimerPill, none, none}},
+         {{kTimerPill.translated(0, 30 + g), none, none}}},
+        {"the alert clear of the resting pill", kRestingPill, {{none, none, kAlert}}, {{none, none, kAlert}}},
+        {"the alert under the card", kRestingPill, {{none, kCard, kAlert}},
+         {{none, kCard.translated(0, 30 + g - 27), kAlert.translated(0, 30 + g + 128 + g - 48)}}},
+        {"all three under a recording pill with its badge", kRecordingPillWithBadge, {{kTimerPill, kCard, kAlert}},
+         {{kTimerPill.translated(0, 71 + g), kCard.translated(0, 71 + g + 32 + g - 27),
+           kAlert.translated(0, 71 + g + 32 + g + 128 + g - 48)}}},
+        // Beside the pill nothing moves.
+        {"a surface off to the side", kRestingPill, {{QRectF(10, 0, 100, 32), none, none}}, {{QRectF(10, 0, 100, 32), none, none}}},
+    };
+    for (const StackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Frames frames = TopOfScreenLayout::stacked(c.pill, c.own);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(frames[i].has_value(), c.expected[i].has_value()) << i;
+            if (frames[i]) {
+                EXPECT_NEAR(frames[i]->top(), c.expected[i]->top(), 1e-9) << i;
+                EXPECT_EQ(frames[i]->size(), c.expected[i]->size()) << i;
+                EXPECT_EQ(frames[i]->left(), c.expected[i]->left()) << i;
+            }
+        }
+        // None covers the pill or another.
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i] && c.pill)
+                EXPECT_FALSE(frames[i]->intersects(*c.pill)) << i;
+            for (std::size_t j = i + 1; j < frames.size(); ++j) {
+                if (frames[i] && frames[j])
+                    EXPECT_FALSE(frames[i]->intersects(*frames[j])) << i << " and " << j;
+            }
+        }
+    }
+}
+
+TEST(TopOfScreenLayout, ASurfaceThatComesOrGoesMovesTheOnesAfterIt)
+{
+    TopOfScreenLayout layout;
+    QList<std::pair<Surface, QRectF>> moves;
+    QObject::connect(&layout, &TopOfScreenLayout::moved, [&](Surface surface, const QRectF& frame) { moves.append({surface, frame}); });
+    layout.setPillFrame(kRestingPill);
+    const QRectF alert = layout.place(Surface::dueAlert, kAlert);
+    EXPECT_EQ(alert, kAlert);
+    EXPECT_EQ(moves.size(), 0);
+
+    // The card comes: the alert goes under it, and is told so.
+    const QRectF card = layout.place(Surface::previewCard, kCard);
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0].first, Surface::dueAlert);
+    EXPECT_DOUBLE_EQ(moves[0].second.top(), card.bottom() + TopOfScreenLayout::gap);
+    EXPECT_EQ(layout.frame(Surface::dueAlert), moves[0].second);
+
+    // The pill grows: both move down; it shrinks: both come back.
+    layout.setPillFrame(kRecordingPillWithBadge);
+    EXPECT_EQ(moves.size(), 3);
+    EXPECT_GT(layout.frame(Surface::previewCard)->top(), kRecordingPillWithBadge.bottom());
+    layout.setPillFrame(kRestingPill);
+    EXPECT_EQ(layout.frame(Surface::previewCard), card);
+
+    // The card goes: the alert takes its own place again.
+    moves.clear();
+    layout.release(Surface::previewCard);
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0].second, kAlert);
+    EXPECT_FALSE(layout.frame(Surface::previewCard).has_value());
+    layout.release(Surface::previewCard);
+    EXPECT_EQ(moves.size(), 1);
+}
+
+}  // namespace
+}  // namespace ploxen
