@@ -24,6 +24,17 @@
 namespace ploxen {
 namespace {
 
+const QColor kBeneathColour(200, 40, 40);
+
+// A plain red window over the whole screen, beneath everything shown later.
+void showBeneath(QQuickWindow& beneath)
+{
+    beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    beneath.setColor(kBeneathColour);
+    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    beneath.show();
+}
+
 TEST(OverlayWindowOnX11, WithoutACompositorTheScreenAroundThePillShowsTheWindowBeneath)
 {
     if (!test::onXcbDisplay())
@@ -79,12 +90,9 @@ TEST(OverlayWindowOnX11, ABadgeThatStopsShowingLeavesNoBoxBehind)
         return test::runCurrentTestOnXvfb();
     test::VirtualTime time;
     setUiFrameSchedulerForTesting(&time.scheduler());
-    const QColor beneathColour(200, 40, 40);
+    const QColor beneathColour = kBeneathColour;
     QQuickWindow beneath;
-    beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    beneath.setColor(beneathColour);
-    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    beneath.show();
+    showBeneath(beneath);
 
     OverlayWindow::Services services;
     services.scheduler = &time.scheduler();
@@ -127,10 +135,7 @@ TEST(OverlayWindowOnX11, TheReminderCardUnderAFinishedPillDrawsItsText)
     test::VirtualTime time;
     setUiFrameSchedulerForTesting(&time.scheduler());
     QQuickWindow beneath;
-    beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    beneath.setColor(QColor(200, 40, 40));
-    beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    beneath.show();
+    showBeneath(beneath);
 
     OverlayWindow::Services services;
     services.scheduler = &time.scheduler();
