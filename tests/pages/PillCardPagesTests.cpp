@@ -1,0 +1,48 @@
+// The card under the recording pill as a user reaches it: signed in with cloud transcription, the
+// user holds the AI-command chord and says a reminder, and the reminder card confirms it. Checked
+// for how it looks (see support/PageCheck.h), on both screen sizes, light and dark.
+
+#include "support/PageCheck.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <QJsonValue>
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QList<test::PageSpec> kPillCardPages{
+    {.name = QStringLiteral("reminder-card"),
+     .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
+               test::meanwhile(QStringLiteral("the user says \"remind me in 1 minute to stretch\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   return desktop.sayAsAiCommand(QStringLiteral("remind me in 1 minute to stretch"));
+                               })},
+     .mustShow = {QStringLiteral("nodePreviewCard"), QStringLiteral("Reminder"), QStringLiteral("stretch"), QStringLiteral("Open reminder")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen preview"),
+     .arrivalLimit = 30s},
+};
+
+class PillCardPages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(PillCardPages, TheReminderCardLooksRight)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        return desktop.startTarget()
+               && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+               && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))
+               && desktop.prepareSignIn();
+    };
+    const QStringList faults = check.run(kPillCardPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PillCardPages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace
