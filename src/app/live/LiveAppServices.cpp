@@ -559,7 +559,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
     // The command hint banner, reached through the notch presentation's operation for it.
-    hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler);
+    hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler, &TopOfScreenLayout::shared());
     notchPresentation_ = std::make_unique<HintBannerNotchPresentation>(*hintBanner_);
     CommandHintBannerService::install(notchPresentation_.get());
     // The application's own light or dark look, as last chosen.

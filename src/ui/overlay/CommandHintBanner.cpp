@@ -1,6 +1,7 @@
 #include "ui/overlay/CommandHintBanner.h"
 
 #include "platform/Log.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/theme/PlatformVisuals.h"
 #include "ui/theme/PloxenQml.h"
 #include "ui/theme/SpringValue.h"
@@ -45,8 +46,15 @@ CommandHintBanner& CommandHintBanner::shared()
     return banner;
 }
 
-CommandHintBanner::CommandHintBanner(Scheduler& scheduler) : scheduler_(scheduler), timer_(uiFrameScheduler())
+CommandHintBanner::CommandHintBanner(Scheduler& scheduler, TopOfScreenLayout* layout)
+    : scheduler_(scheduler), layout_(layout), timer_(uiFrameScheduler())
 {
+    if (layout_) {
+        connect(layout_, &TopOfScreenLayout::moved, this, [this](TopOfScreenLayout::Surface surface, const QRectF& frame) {
+            if (surface == TopOfScreenLayout::Surface::hintBanner && isVisible())
+                window_->setPosition(frame.topLeft().toPoint());
+        });
+    }
 }
 
 CommandHintBanner::~CommandHintBanner()
@@ -111,7 +119,8 @@ void CommandHintBanner::show(const QString& text, double durationSeconds, const 
         content_->setProperty("actionTitle", actionTitle);
         fitting = QSizeF(content_->implicitWidth(), content_->implicitHeight());
     }
-    const QRect frame = frameFor(fitting, commandHintBannerScreen());
+    const QRect own = frameFor(fitting, commandHintBannerScreen());
+    const QRect frame = layout_ ? layout_->place(TopOfScreenLayout::Surface::hintBanner, own).toRect() : own;
     window_->setGeometry(frame);
     if (content_) {
         content_->setSize(frame.size());
@@ -146,6 +155,8 @@ void CommandHintBanner::hide()
             return;
         window_->hide();
         actionHandler_ = nullptr;
+        if (layout_)
+            layout_->release(TopOfScreenLayout::Surface::hintBanner);
     });
 }
 

@@ -27,6 +27,8 @@ class QQuickWindow;
 
 namespace ploxen {
 
+class TopOfScreenLayout;
+
 class CommandHintBanner final : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +40,9 @@ public:
     // The application's banner (built on first use).
     static CommandHintBanner& shared();
 
-    explicit CommandHintBanner(Scheduler& scheduler = Scheduler::main());
+    // `layout`: the owner of the places at the top of the screen, which moves the banner out from
+    // under the surfaces there; none: the banner keeps its own place.
+    explicit CommandHintBanner(Scheduler& scheduler = Scheduler::main(), TopOfScreenLayout* layout = nullptr);
     ~CommandHintBanner() override;
 
     // Shows the trimmed `text`; a message of only white space leaves the banner as it is.
@@ -69,6 +73,7 @@ private:
     void step();
 
     Scheduler& scheduler_;
+    TopOfScreenLayout* layout_ = nullptr;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQmlComponent> component_;

@@ -17,6 +17,7 @@ const QRectF kRestingPill(620, 16, 40, 14);
 const QRectF kRecordingPillWithBadge(586, 10.5, 108, 60.5);
 const QRectF kTimerPill(526, 0, 228, 32);
 const QRectF kCard(472.72, 27, 334.56, 128);
+const QRectF kBanner(530, 76, 220, 44);
 const QRectF kAlert(430, 48, 420, 150);
 
 struct StackCase {
@@ -31,17 +32,20 @@ TEST(TopOfScreenLayout, EachSurfaceKeepsItsPlaceUnlessItWouldCoverOneBeforeIt)
     const double g = TopOfScreenLayout::gap;
     const std::optional<QRectF> none;
     const StackCase cases[] = {
-        {"the timer pill alone, no pill", none, {{kTimerPill, none, none}}, {{kTimerPill, none, none}}},
-        {"the timer pill under the resting pill", kRestingPill, {{kTimerPill, none, none}},
-         {{kTimerPill.translated(0, 30 + g), none, none}}},
-        {"the alert clear of the resting pill", kRestingPill, {{none, none, kAlert}}, {{none, none, kAlert}}},
-        {"the alert under the card", kRestingPill, {{none, kCard, kAlert}},
-         {{none, kCard.translated(0, 30 + g - 27), kAlert.translated(0, 30 + g + 128 + g - 48)}}},
-        {"all three under a recording pill with its badge", kRecordingPillWithBadge, {{kTimerPill, kCard, kAlert}},
-         {{kTimerPill.translated(0, 71 + g), kCard.translated(0, 71 + g + 32 + g - 27),
+        {"the timer pill alone, no pill", none, {{kTimerPill, none, none, none}}, {{kTimerPill, none, none, none}}},
+        {"the timer pill under the resting pill", kRestingPill, {{kTimerPill, none, none, none}},
+         {{kTimerPill.translated(0, 30 + g), none, none, none}}},
+        {"the alert clear of the resting pill", kRestingPill, {{none, none, none, kAlert}}, {{none, none, none, kAlert}}},
+        {"the alert under the card", kRestingPill, {{none, kCard, none, kAlert}},
+         {{none, kCard.translated(0, 30 + g - 27), none, kAlert.translated(0, 30 + g + 128 + g - 48)}}},
+        {"all three under a recording pill with its badge", kRecordingPillWithBadge, {{kTimerPill, kCard, none, kAlert}},
+         {{kTimerPill.translated(0, 71 + g), kCard.translated(0, 71 + g + 32 + g - 27), none,
            kAlert.translated(0, 71 + g + 32 + g + 128 + g - 48)}}},
+        {"the hint banner under the card, the alert under both", kRestingPill, {{none, kCard, kBanner, kAlert}},
+         {{none, kCard.translated(0, 30 + g - 27), kBanner.translated(0, 30 + g + 128 + g - 76),
+           kAlert.translated(0, 30 + g + 128 + g + 44 + g - 48)}}},
         // Beside the pill nothing moves.
-        {"a surface off to the side", kRestingPill, {{QRectF(10, 0, 100, 32), none, none}}, {{QRectF(10, 0, 100, 32), none, none}}},
+        {"a surface off to the side", kRestingPill, {{QRectF(10, 0, 100, 32), none, none, none}}, {{QRectF(10, 0, 100, 32), none, none, none}}},
     };
     for (const StackCase& c : cases) {
         SCOPED_TRACE(c.what);
