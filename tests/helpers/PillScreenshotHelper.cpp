@@ -66,6 +66,12 @@ int main(int argc, char** argv)
                                                   "settings, then dictate again."));
          }},
         {"toast", [](OverlayWindow& w) { w.showToast(QStringLiteral("I couldn't finish that yet. Try again."), 4.0); }},
+        // A toast over a finished command's look: the pill makes room for the whole text.
+        {"toast-over-success", [](OverlayWindow& w) {
+             w.setState(OverlayState::success);
+             w.setSuccessStatus(QStringLiteral("Done"));
+             w.showToast(QStringLiteral("Countdown started: 5 minutes"), 4.0);
+         }},
     };
     int failures = 0;
     for (bool light : {false, true}) {

@@ -83,7 +83,7 @@ TEST(PillScreenshotsOnX11, EachMainStateInBothLooksMatchesItsReference)
 
     const QDir references(test::fixturesFolder() + QStringLiteral("/overlay"));
     const QStringList shots = QDir(out.path()).entryList({QStringLiteral("pill-*.png")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(shots.size(), 18);
+    ASSERT_EQ(shots.size(), 20);
     bool allMatched = true;
     for (const QString& name : shots) {
         SCOPED_TRACE(name.toStdString());
