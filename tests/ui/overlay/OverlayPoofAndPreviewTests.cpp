@@ -133,6 +133,37 @@ TEST(OverlayPreview, ACardSlidesInUnderThePillAndOutAfterItsDuration)
     EXPECT_FALSE(h.panel.visible);
 }
 
+TEST(OverlayPreview, TheLayoutLearnsWhatThePillCoversAndTheCardAndTimerPillStayClearOfIt)
+{
+    TopOfScreenLayout layout;
+    OverlayWindowHarness h(true, true, false, 5, &layout);
+    h.window->setState(OverlayState::listening);
+    h.window->setModeBadge(QStringLiteral("AI Command"), std::nullopt);
+    h.advance(0.5);
+    // The recording pill with its badge under it.
+    ASSERT_TRUE(layout.pillFrame().has_value());
+    EXPECT_GT(layout.pillFrame()->bottom(), h.window->pillRectOnScreen().bottom() + 15);
+    const double centre = h.window->pillRectOnScreen().center().x();
+    const QRectF timerOwn(centre - 114, h.host.frame.y() + 23, 228, 32);
+    const QRectF timer = layout.place(TopOfScreenLayout::Surface::timerPill, timerOwn);
+    EXPECT_GT(timer.top(), layout.pillFrame()->bottom());
+
+    // The pill rests: the timer pill comes up to just under it, and the card goes under that.
+    h.window->resetToMini(false);
+    h.advance(1);
+    ASSERT_TRUE(layout.frame(TopOfScreenLayout::Surface::timerPill).has_value());
+    EXPECT_DOUBLE_EQ(layout.frame(TopOfScreenLayout::Surface::timerPill)->top(), layout.pillFrame()->bottom() + TopOfScreenLayout::gap);
+    h.window->showReminderPreview(QStringLiteral("drink water"), 4.0, [] {});
+    ASSERT_FALSE(h.panel.moves.empty());
+    EXPECT_GE(h.panel.moves.back().frame.top(), layout.frame(TopOfScreenLayout::Surface::timerPill)->bottom());
+    EXPECT_FALSE(h.panel.moves.back().frame.intersects(*layout.pillFrame()));
+
+    // Once it has slid out its place is free again.
+    h.advance(4.01);
+    h.panel.moves.back().completion();
+    EXPECT_FALSE(layout.frame(TopOfScreenLayout::Surface::previewCard).has_value());
+}
+
 TEST(OverlayPreview, ACardShownDuringASlideOutStays)
 {
     OverlayWindowHarness h;

@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "ui/overlay/OverlayWindow.h"
+#include "ui/overlay/TopOfScreenLayout.h"
 #include "ui/overlay/OverlayWindowFakes.h"
 
 #include <memory>
@@ -13,9 +14,10 @@ namespace ploxen::test {
 
 struct OverlayWindowHarness {
     explicit OverlayWindowHarness(bool separatePoof = true, bool suppressBoot = true, bool startHidden = false,
-                                  int idleMinutes = 5)
+                                  int idleMinutes = 5, TopOfScreenLayout* layout = nullptr)
     {
         OverlayWindow::Services services;
+        services.topLayout = layout;
         services.scheduler = &time.scheduler();
         services.host = std::make_unique<FakeOverlayWindowHost>(host);
         services.previewPanel = std::make_unique<FakeNodePreviewPanel>(panel);
