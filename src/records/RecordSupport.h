@@ -8,6 +8,9 @@
 #include "platform/Log.h"
 
 #include <QString>
+#include <QUuid>
+
+#include <optional>
 
 namespace ploxen::records {
 
@@ -24,6 +27,19 @@ inline void warnNonFiniteNumber(const char* record, const QString& key)
         .text(QStringLiteral("Non-finite number not written"))
         .kv(QStringLiteral("record"), record)
         .kv(QStringLiteral("key"), key);
+}
+
+// An id as the records and the views write it: upper case, without braces.
+inline QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// An id read back from a view; none for text that is no id (or the null id).
+inline std::optional<QUuid> idFromText(const QString& text)
+{
+    const QUuid id(text);
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
 }
 
 }  // namespace ploxen::records

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "records/AppNotifications.h"
 #include "records/PloxenTextInjectionMode.h"
+#include "records/RecordSupport.h"
 #include "settings/NoteClassification.h"
 #include "settings/SettingsStore.h"
 #include "text/TextTools.h"
@@ -20,10 +21,7 @@ namespace {
 
 const QString kNoteEditorTarget = QStringLiteral("noteEditor");
 
-QString noteEditorIdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+using records::idText;
 
 // The graphemes' boundaries of `text`, first 0, last text.size().
 QList<qsizetype> graphemeBoundaries(const QString& text)
@@ -185,7 +183,7 @@ QVariantList NoteEditorModel::taskRows() const
 {
     QVariantList out;
     for (const NoteTaskItem& task : tasks_)
-        out.append(QVariantMap{{QStringLiteral("id"), noteEditorIdText(task.id)},
+        out.append(QVariantMap{{QStringLiteral("id"), idText(task.id)},
                                {QStringLiteral("text"), task.text},
                                {QStringLiteral("isDone"), task.isDone}});
     return out;
@@ -204,7 +202,7 @@ void NoteEditorModel::setStatus(const QString& status)
 void NoteEditorModel::toggleTask(const QString& taskId)
 {
     for (NoteTaskItem& task : tasks_) {
-        if (noteEditorIdText(task.id) == taskId) {
+        if (idText(task.id) == taskId) {
             task.isDone = !task.isDone;
             tasksEdited_ = true;
             Q_EMIT tasksChanged();
@@ -225,7 +223,7 @@ void NoteEditorModel::addTask(const QString& text)
 
 void NoteEditorModel::removeTask(const QString& taskId)
 {
-    if (tasks_.removeIf([&](const NoteTaskItem& t) { return noteEditorIdText(t.id) == taskId; }) > 0) {
+    if (tasks_.removeIf([&](const NoteTaskItem& t) { return idText(t.id) == taskId; }) > 0) {
         tasksEdited_ = true;
         Q_EMIT tasksChanged();
     }
@@ -235,13 +233,13 @@ QVariantList NoteEditorModel::suggestionRows() const
 {
     QVariantList out;
     for (const NoteTaskItem& task : suggested_)
-        out.append(QVariantMap{{QStringLiteral("id"), noteEditorIdText(task.id)}, {QStringLiteral("text"), task.text}});
+        out.append(QVariantMap{{QStringLiteral("id"), idText(task.id)}, {QStringLiteral("text"), task.text}});
     return out;
 }
 
 void NoteEditorModel::addSuggestedTask(const QString& suggestionId)
 {
-    const auto it = std::find_if(suggested_.begin(), suggested_.end(), [&](const NoteTaskItem& t) { return noteEditorIdText(t.id) == suggestionId; });
+    const auto it = std::find_if(suggested_.begin(), suggested_.end(), [&](const NoteTaskItem& t) { return idText(t.id) == suggestionId; });
     if (it == suggested_.end())
         return;
     const NoteTaskItem suggestion = *it;

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
+#include "records/RecordSupport.h"
 #include "settings/NoteClassification.h"
 #include "settings/SettingsStore.h"
 #include "ui/notes/NoteEditorModel.h"
@@ -28,16 +29,8 @@ namespace {
 const QString kNotesTag = QStringLiteral("[Notes]");
 constexpr int kCardTasksShown = 4;
 
-QString notesIdText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-std::optional<QUuid> notesIdFromText(const QString& text)
-{
-    const QUuid id(text);
-    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
-}
+using records::idFromText;
+using records::idText;
 
 const NoteEntry* findNote(const QList<NoteEntry>& notes, const QUuid& id)
 {
@@ -352,7 +345,7 @@ QVariantMap NotesViewModel::cardVariant(const NoteCardDisplayModel& card) const
     QVariantList tasks;
     for (qsizetype i = 0; i < card.note.tasks.size() && i < kCardTasksShown; ++i) {
         const NoteTaskItem& task = card.note.tasks[i];
-        tasks.append(QVariantMap{{QStringLiteral("id"), notesIdText(task.id)},
+        tasks.append(QVariantMap{{QStringLiteral("id"), idText(task.id)},
                                  {QStringLiteral("text"), task.text},
                                  {QStringLiteral("isDone"), task.isDone}});
     }
@@ -360,10 +353,10 @@ QVariantMap NotesViewModel::cardVariant(const NoteCardDisplayModel& card) const
     for (const NoteEnrichmentTag& tag : card.note.tags) {
         if (tag.type == NoteEnrichmentTagType::research)
             continue;
-        tags.append(QVariantMap{{QStringLiteral("id"), notesIdText(tag.id)}, {QStringLiteral("label"), tag.label},
+        tags.append(QVariantMap{{QStringLiteral("id"), idText(tag.id)}, {QStringLiteral("label"), tag.label},
                                 {QStringLiteral("type"), toString(tag.type)}});
     }
-    return {{QStringLiteral("id"), notesIdText(card.id)},
+    return {{QStringLiteral("id"), idText(card.id)},
             {QStringLiteral("text"), card.cleanedText},
             {QStringLiteral("date"), card.formattedDate},
             {QStringLiteral("categoryName"), card.note.categoryName()},
@@ -375,7 +368,7 @@ QVariantMap NotesViewModel::cardVariant(const NoteCardDisplayModel& card) const
 
 void NotesViewModel::noteAppeared(const QString& id)
 {
-    const std::optional<QUuid> parsed = notesIdFromText(id);
+    const std::optional<QUuid> parsed = idFromText(id);
     if (!parsed)
         return;
     mostRecentlyAppeared_ = parsed;
@@ -436,7 +429,7 @@ NoteEditorModel* NotesViewModel::editorModel() const
 
 void NotesViewModel::openNote(const QString& id)
 {
-    const std::optional<QUuid> parsed = notesIdFromText(id);
+    const std::optional<QUuid> parsed = idFromText(id);
     if (const NoteEntry* note = parsed ? findNote(s_.settings.notes(), *parsed) : nullptr)
         openEditor(*note);
 }
@@ -526,15 +519,15 @@ void NotesViewModel::copy(const QString& text)
 
 void NotesViewModel::copyNote(const QString& id)
 {
-    const std::optional<QUuid> parsed = notesIdFromText(id);
+    const std::optional<QUuid> parsed = idFromText(id);
     if (const NoteEntry* note = parsed ? findNote(s_.settings.notes(), *parsed) : nullptr)
         copy(note->text);
 }
 
 void NotesViewModel::toggleTask(const QString& noteId, const QString& taskId)
 {
-    const std::optional<QUuid> note = notesIdFromText(noteId);
-    const std::optional<QUuid> task = notesIdFromText(taskId);
+    const std::optional<QUuid> note = idFromText(noteId);
+    const std::optional<QUuid> task = idFromText(taskId);
     const NoteEntry* stored = note ? findNote(s_.settings.notes(), *note) : nullptr;
     if (!stored || !task)
         return;
@@ -548,7 +541,7 @@ void NotesViewModel::toggleTask(const QString& noteId, const QString& taskId)
 
 void NotesViewModel::moveNote(const QString& id, const QString& categoryName)
 {
-    if (const std::optional<QUuid> parsed = notesIdFromText(id))
+    if (const std::optional<QUuid> parsed = idFromText(id))
         s_.settings.moveNote(*parsed, categoryName);
 }
 
@@ -571,12 +564,12 @@ void NotesViewModel::setDragContainerSize(qreal width, qreal height)
 
 QString NotesViewModel::draggingNoteId() const
 {
-    return dragNote_ ? notesIdText(*dragNote_) : QString();
+    return dragNote_ ? idText(*dragNote_) : QString();
 }
 
 void NotesViewModel::handleNoteDragChanged(const QString& noteId, qreal x, qreal y)
 {
-    const std::optional<QUuid> id = notesIdFromText(noteId);
+    const std::optional<QUuid> id = idFromText(noteId);
     if (!id || !findNote(s_.settings.notes(), *id))
         return;
     if (dragNote_ != id) {
@@ -602,7 +595,7 @@ void NotesViewModel::handleNoteDragChanged(const QString& noteId, qreal x, qreal
 
 void NotesViewModel::handleNoteDragEnded(const QString& noteId, qreal x, qreal y)
 {
-    const std::optional<QUuid> id = notesIdFromText(noteId);
+    const std::optional<QUuid> id = idFromText(noteId);
     if (!id || dragNote_ != id)
         return;
     handleNoteDragChanged(noteId, x, y);
@@ -703,7 +696,7 @@ void NotesViewModel::reminderClose()
 
 void NotesViewModel::handleSelectionClick(const QString& idText, bool shift, bool command)
 {
-    const std::optional<QUuid> id = notesIdFromText(idText);
+    const std::optional<QUuid> id = idFromText(idText);
     if (!id)
         return;
     if (shift && lastSelected_) {
@@ -744,7 +737,7 @@ QStringList NotesViewModel::selectedIdTexts() const
 {
     QStringList out;
     for (const QUuid& id : selected_)
-        out << notesIdText(id);
+        out << idText(id);
     return out;
 }
 
@@ -823,12 +816,12 @@ std::optional<QUrl> NotesViewModel::openableTagUrl(const std::optional<QString>&
 
 void NotesViewModel::openTag(const QString& noteId, const QString& tagId)
 {
-    const std::optional<QUuid> note = notesIdFromText(noteId);
+    const std::optional<QUuid> note = idFromText(noteId);
     const NoteEntry* stored = note ? findNote(s_.settings.notes(), *note) : nullptr;
     if (!stored)
         return;
     for (const NoteEnrichmentTag& tag : stored->tags) {
-        if (notesIdText(tag.id) != tagId)
+        if (idText(tag.id) != tagId)
             continue;
         if (tag.type == NoteEnrichmentTagType::reminder && tag.reminderId) {
             s_.notifications.post(QString(AppNotifications::showReminders), nullptr, AppNotifications::showRemindersInfo(tag.reminderId));
@@ -844,7 +837,7 @@ void NotesViewModel::openTag(const QString& noteId, const QString& tagId)
 
 void NotesViewModel::requestDelete(const QString& id)
 {
-    const std::optional<QUuid> parsed = notesIdFromText(id);
+    const std::optional<QUuid> parsed = idFromText(id);
     if (!parsed || !findNote(s_.settings.notes(), *parsed))
         return;
     pendingDeletion_ = parsed;
@@ -859,7 +852,7 @@ QVariantMap NotesViewModel::pendingDeletion() const
     QString preview = NoteEditorModel::cleanNoteText(note->text).simplified();
     if (preview.size() > 80)
         preview = preview.left(79) + QStringLiteral("…");
-    return {{QStringLiteral("id"), notesIdText(note->id)}, {QStringLiteral("preview"), preview}};
+    return {{QStringLiteral("id"), idText(note->id)}, {QStringLiteral("preview"), preview}};
 }
 
 void NotesViewModel::confirmDeletion()

@@ -1,6 +1,7 @@
 #include "ui/reminders/RemindersViewModel.h"
 
 #include "platform/Clock.h"
+#include "records/RecordSupport.h"
 #include "settings/SettingsStore.h"
 #include "ui/theme/RelativeTimeText.h"
 #include "ui/window/PloxenViewType.h"
@@ -19,13 +20,12 @@ const char* const kUnitNames[] = {"minutes", "hours"};
 
 std::optional<QUuid> reminderIdFromText(const QString& text)
 {
-    const QUuid id(text);
-    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+    return records::idFromText(text);
 }
 
 QString reminderIdText(const std::optional<QUuid>& id)
 {
-    return id ? id->toString(QUuid::WithoutBraces).toUpper() : QString();
+    return id ? records::idText(*id) : QString();
 }
 
 const ReminderEntry* findReminder(const QList<ReminderEntry>& reminders, const QUuid& id)
