@@ -1,7 +1,10 @@
-// Research commands of the running application. This build has no research flow, follow-up
-// coordinator or clarification panel yet: a research command is answered as by a research service
-// that is unavailable (the dictation ends without a success, the pill saying so, nothing pasted, the
-// research session ended as failed), and the log says the service is not part of this build.
+// Research commands of the running application. A new research command runs the primary research
+// flow over the research services this build has (utility answers and the answer router; the
+// research sources and model answers are not part of it yet, so their searches fail as an
+// unavailable service does), and its effects are applied by the primary presenter. The notch panel
+// and the summary workspace are not part of this build either: answers, documents and result lists
+// show in the generated-text panel. The follow-up coordinator and the clarification panel are not
+// built yet: a follow-up ends as unavailable, a clarification researches the topic as it was said.
 
 #include "app/live/LivePostTranscription.h"
 
@@ -17,11 +20,14 @@
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
 #include "research/ResearchIntentDetector.h"
+#include "research/ResearchPrimaryFlowCoordinator.h"
 #include "research/ResearchPresentationService.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
+
+#include <QDesktopServices>
 
 namespace ploxen {
 
@@ -56,6 +62,52 @@ QString howToPanelText(const QString& topic, const HowToGuide& guide)
     if (!guide.caveats.isEmpty())
         lines << QString() << guide.caveats;
     return lines.join(QLatin1Char('\n'));
+}
+
+QString resultsPanelText(const QString& topic, const QList<PaperResult>& results)
+{
+    QStringList lines{QStringLiteral("## ") + topic, QString()};
+    int number = 0;
+    for (const PaperResult& result : results) {
+        lines << QStringLiteral("%1. %2").arg(++number).arg(result.title);
+        if (!result.snippet.trimmed().isEmpty())
+            lines << QStringLiteral("   ") + result.snippet.simplified();
+        if (result.url.isValid())
+            lines << QStringLiteral("   ") + result.url.toString();
+    }
+    if (results.isEmpty())
+        lines << QStringLiteral("No results.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString answerPanelText(const QString& topic, const FactualAnswer& answer)
+{
+    return QStringLiteral("## ") + topic + QStringLiteral("\n\n") + answer.answer;
+}
+
+// The notes text a brief carries when a lookup came without a summary document.
+QString researchNotesText(const QString& topic, const QList<PaperResult>& results)
+{
+    QStringList lines{QStringLiteral("Research Notes: ") + topic};
+    for (const PaperResult& result : results) {
+        lines << QString() << QStringLiteral("- ") + result.title;
+        if (!result.snippet.trimmed().isEmpty())
+            lines << QStringLiteral("  ") + result.snippet.simplified();
+        if (result.url.isValid())
+            lines << QStringLiteral("  ") + result.url.toString();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<ResearchPrimaryFlowOutcome> runPrimaryFlow(ResearchPrimaryFlowRequest request,
+                                                       std::function<void(const ResearchPrimaryFlowProgress&)> onProgress)
+{
+    const ResearchPrimaryFlowCoordinator flow(ResearchPrimaryFlowCoordinator::Operations::live(
+        ResearchExecutionCoordinator(), ResearchAnswerCoordinator(),
+        [](const QString&) { return ResearchFailurePolicy::cloudAccessWarningMessage(); }));
+    QCoro::Task<ResearchPrimaryFlowOutcome> running = flow.execute(
+        std::move(request), std::move(onProgress), [](const QString& question) { return ResearchFailurePolicy::agentWorkflowHandoffAnswer(question); });
+    co_return co_await std::move(running);
 }
 
 ResearchBranch::Intents routedResearch(const PostTranscriptionTaskRequest& request)
@@ -93,7 +145,7 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
                || !GroqChatClient::shared().resolvedApiKey(std::nullopt).trimmed().isEmpty();
     };
 
-    // --- Primary research: the unavailable service -------------------------------------------
+    // --- Primary research: the flow and its presenter ---------------------------------------
     ops.startResearchStatus = [this](const ResearchIntent& intent, const std::optional<QUuid>&, bool notchOwnsResearchStatus) {
         if (!delegate_ || notchOwnsResearchStatus)
             return;
@@ -101,35 +153,26 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
             intent.intentKind == ResearchIntentKind::howTo ? QStringLiteral("Finding...") : QStringLiteral("Researching..."),
             QStringLiteral("research_begin"));
     };
-    ops.executePrimary = [](ResearchPrimaryFlowRequest request,
-                            std::function<void(const ResearchPrimaryFlowProgress&)>) -> QCoro::Task<ResearchPrimaryFlowOutcome> {
-        logResearchUnavailable(QStringLiteral("Research"));
-        ResearchPrimaryFlowOutcome outcome;
-        outcome.kind = ResearchPrimaryFlowOutcome::Kind::failed;
-        outcome.intent = request.intent;
-        outcome.reason = ResearchFailurePolicy::Reason::managedCloudUnavailable;
-        outcome.message = researchUnavailableMessage();
-        co_return outcome;
+    ops.executePrimary = [](ResearchPrimaryFlowRequest request, std::function<void(const ResearchPrimaryFlowProgress&)> onProgress) {
+        return runPrimaryFlow(std::move(request), std::move(onProgress));
     };
     ops.showPrimaryProgress = [this](const ResearchPrimaryFlowProgress& progress, ResearchIntentKind kind, bool notchOwns,
                                      const std::optional<QUuid>& session) {
         if (delegate_)
             delegate_->makeResearchPrimaryFlowProgress(kind, notchOwns, session, false)(progress);
     };
+    // The notch presentation is not part of this build: its research progress never shows.
     ops.shouldShowResearchNotchProgress = [] { return false; };
-    // Only failures reach this presenter in this build: the dictation ends with the failure's
-    // message on the pill, nothing pasted.
-    ops.applyPrimaryEffect = [delivery, cycle](ResearchPrimaryPresentationEffect effect,
-                                               ResearchPrimaryEffectPresenterContext) -> QCoro::Task<ResearchPrimaryEffectReceipt> {
-        if (effect.kind != ResearchPrimaryPresentationEffect::Kind::presentFailure
-            && effect.kind != ResearchPrimaryPresentationEffect::Kind::showErrorToast) {
-            logResearchUnavailable(QStringLiteral("Research presentation"));
-            effect.message = researchUnavailableMessage();
-        }
-        delivery->completeOverlayWithoutInjection(false, effect.message, false, cycle.rawValue());
-        co_return ResearchPrimaryEffectReceipt{ResearchPrimaryEffectReceipt::Kind::failedWithoutFallback};
+    const auto presenter = [this, cycle](ResearchPrimaryEffectPresenterContext context) {
+        return ResearchPrimaryEffectPresenter(std::move(context), primaryPresenterOperations(cycle));
     };
-    ops.applyPrimaryDeferredPresentation = [](const ResearchPrimaryEffectReceipt&, const ResearchPrimaryEffectPresenterContext&) {};
+    ops.applyPrimaryEffect = [presenter](ResearchPrimaryPresentationEffect effect, ResearchPrimaryEffectPresenterContext context) {
+        return presenter(std::move(context)).apply(std::move(effect));
+    };
+    ops.applyPrimaryDeferredPresentation = [presenter](const ResearchPrimaryEffectReceipt& receipt,
+                                                       const ResearchPrimaryEffectPresenterContext& context) {
+        presenter(context).applyDeferredPresentation(receipt);
+    };
     ops.markResearchPresenting = [this](const QUuid& session) {
         if (delegate_)
             delegate_->researchPresentation().markResearchPresenting(session);
@@ -233,6 +276,83 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         logResearchUnavailable(QStringLiteral("Research clarification panel"));
         co_return std::nullopt;
     };
+    return ops;
+}
+
+ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresenterOperations(const DictationCycleID& cycle)
+{
+    using Presenter = ResearchPrimaryEffectPresenter;
+    Presenter::Operations ops;
+    LiveTextDelivery* delivery = &d_.delivery;
+    QPointer<AppDelegate> delegate(delegate_);
+    const auto overlay = [delegate]() -> OverlaySurface* { return delegate ? delegate->overlayWindow() : nullptr; };
+    // The summary panel, the answer panel and the panel under the notch are not part of this
+    // build: what they would show opens in the generated-text panel.
+    const auto showPanelText = [delivery](const QString& text, const char* source) {
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(text, QStringLiteral("Research"), QString::fromUtf8(source));
+    };
+    ops.setOverlayError = [delegate] {
+        if (delegate)
+            delegate->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::error);
+    };
+    ops.showOverlayToast = [overlay](const QString& text) {
+        if (OverlaySurface* window = overlay())
+            window->showToast(text, std::nullopt);
+    };
+    ops.resetOverlayToMini = [overlay] {
+        if (OverlaySurface* window = overlay())
+            window->resetToMini(false);
+    };
+    ops.hideOverlayAIPresentation = [overlay] {
+        if (OverlaySurface* window = overlay())
+            window->setAIPresentationHidden(true);
+    };
+    ops.presentAnswer = [showPanelText](QString topic, FactualAnswer answer) -> QCoro::Task<bool> {
+        showPanelText(answerPanelText(topic, answer), "research-answer");
+        co_return true;
+    };
+    ops.presentArticle = [showPanelText](const QString& topic, const QString& text, const QList<PaperResult>&) {
+        showPanelText(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + text, "research-article");
+    };
+    ops.presentBrief = [showPanelText](const QString&, const ResearchSummaryDocument& document, const QList<PaperResult>&) {
+        showPanelText(documentPanelText(document), "research-brief");
+    };
+    ops.presentProcessingStatus = [delegate](const QString& text, const QString& phase) {
+        if (delegate)
+            delegate->recordingCyclePresentation().presentAICommandProcessingStatus(text, phase);
+    };
+    ops.markNotchReady = [] { logResearchUnavailable(QStringLiteral("Research notch progress")); };
+    ops.storeResearchSession = [](const ResearchIntent&, const QList<PaperResult>&) {
+        logResearchUnavailable(QStringLiteral("Research session store"));
+    };
+    ops.presentPanel = [showPanelText](const Presenter::PanelRequest& request) {
+        showPanelText(request.displayMode == ResearchDisplayMode::howToSteps && request.howToGuide
+                          ? howToPanelText(request.topic, *request.howToGuide)
+                          : resultsPanelText(request.topic, request.results),
+                      "research-results");
+        if (request.onDidPresent)
+            request.onDidPresent();
+    };
+    ops.presentExpandedResearch = ops.presentPanel;
+    ops.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    ops.openHowToWorkspace = [showPanelText](const QString& topic, const HowToGuide& guide, const QList<PaperResult>&) {
+        showPanelText(howToPanelText(topic, guide), "research-how-to");
+    };
+    ops.openResultsWorkspace = [showPanelText](const QString& topic, const QList<PaperResult>& results) {
+        showPanelText(resultsPanelText(topic, results), "research-results");
+    };
+    ops.compactPresentationEnabled = [settings = &d_.settings] { return settings->enableNotchCompactPresentation(); };
+    ops.cancelNotchPresentation = [cancel = d_.cancelNotch] {
+        if (cancel)
+            cancel(false);
+    };
+    // The failure ends the dictation with its message on the pill, nothing pasted.
+    ops.showVisibleFailure = [delivery, cycle](const QString& message, double) {
+        delivery->completeOverlayWithoutInjection(false, message, false, cycle.rawValue());
+    };
+    ops.logResearchSuccess = &Presenter::logSuccess;
+    ops.logResearchFailure = &Presenter::logFailure;
+    ops.researchNotes = &researchNotesText;
     return ops;
 }
 

@@ -81,6 +81,7 @@ private:
     TextTransformBranch::Operations textTransformOperations();
     // Research commands and follow-ups, over this build's research services.
     ResearchBranch::Operations researchOperations(const DictationCycleID& cycle);
+    ResearchPrimaryEffectPresenter::Operations primaryPresenterOperations(const DictationCycleID& cycle);
     void bindResearch(PostTranscriptionTask::Operations& ops);
     // Brings back the application the user worked in when this one, or nothing, is in front.
     QCoro::Task<void> reactivatePreviousWorkApp();
