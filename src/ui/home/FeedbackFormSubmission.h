@@ -1,7 +1,8 @@
 #pragma once
 
 // The send road of the feedback forms (the home page's box and the sidebar's popover): the record
-// goes with rating 5, and the last dictation only as the form shows it with its check left on.
+// goes with rating 5, and the last dictation only as the form shows it, once the user ticked its
+// check: dictated text leaves the machine only by the user's own choice.
 // The thank-you shows only once the record is stored on this computer, for `bannerDuration`, and
 // then the form is empty again; a record that could not be stored keeps the text and says so.
 
@@ -17,7 +18,7 @@
 namespace ploxen {
 
 struct FeedbackFormState {
-    bool includeTranscript = true;
+    bool includeTranscript = false;
     bool sending = false;
     bool showSuccess = false;
     QString errorText;

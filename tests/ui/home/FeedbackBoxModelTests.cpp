@@ -1,5 +1,5 @@
 // The home page's feedback box: blanks send nothing, the comment goes trimmed, the last dictation
-// only while its check is on, the thank-you line only once the record is stored (two seconds, then
+// once the user ticked its check, the thank-you line only once the record is stored (two seconds, then
 // an empty box), and a record that could not be stored keeps the text.
 
 #include "ui/home/FeedbackBoxModel.h"
@@ -42,6 +42,8 @@ TEST(FeedbackBoxModel, BlanksEnableSendButFileNothing)
 TEST(FeedbackBoxModel, ThanksOnlyOnceStoredThenEmptiesAfterTwoSeconds)
 {
     Box b;
+    EXPECT_FALSE(b.model.includeTranscript());
+    b.model.setIncludeTranscript(true);
     b.model.setText(QStringLiteral("  Works great\n"));
     b.model.send();
     ASSERT_EQ(b.filed.size(), 1);
@@ -61,11 +63,10 @@ TEST(FeedbackBoxModel, ThanksOnlyOnceStoredThenEmptiesAfterTwoSeconds)
     EXPECT_EQ(b.model.text(), QString());
 }
 
-TEST(FeedbackBoxModel, AnUncheckedTranscriptStaysAndAFailedStoreKeepsTheText)
+TEST(FeedbackBoxModel, AnUntickedTranscriptStaysAndAFailedStoreKeepsTheText)
 {
     Box b;
     ASSERT_TRUE(b.model.hasTranscript());
-    b.model.setIncludeTranscript(false);
     b.model.setText(QStringLiteral("Too slow"));
     b.model.send();
     ASSERT_EQ(b.filed.size(), 1);

@@ -1,5 +1,5 @@
 // The sidebar's feedback popover: the message goes as typed with rating 5, the last dictation only
-// while its check is on, the banner only once the record is stored (two seconds, then an empty
+// once the user ticked its check, the banner only once the record is stored (two seconds, then an empty
 // form), a failed store keeps the text; pasting appends at the end (the shortcut skips blank
 // text, the menu does not); Cut empties the message only once the clipboard holds it.
 
@@ -43,6 +43,8 @@ TEST(FeedbackPopoverModel, TheMessageGoesAsTypedAndTheBannerShowsOnlyOnceStoredT
     p.model.send();
     EXPECT_TRUE(p.filed.isEmpty());
 
+    EXPECT_FALSE(p.model.includeTranscript());
+    p.model.setIncludeTranscript(true);
     p.model.setFeedbackText(QStringLiteral("  "));
     ASSERT_TRUE(p.model.canSend());
     p.model.send();
@@ -63,10 +65,9 @@ TEST(FeedbackPopoverModel, TheMessageGoesAsTypedAndTheBannerShowsOnlyOnceStoredT
     EXPECT_EQ(p.model.feedbackText(), QString());
 }
 
-TEST(FeedbackPopoverModel, AnUncheckedTranscriptStaysAndAFailedStoreKeepsTheTextWithoutBanner)
+TEST(FeedbackPopoverModel, AnUntickedTranscriptStaysAndAFailedStoreKeepsTheTextWithoutBanner)
 {
     Popover p;
-    p.model.setIncludeTranscript(false);
     p.model.setFeedbackText(QStringLiteral("Too slow"));
     p.model.send();
     ASSERT_EQ(p.filed.size(), 1);
