@@ -3,6 +3,7 @@
 #include "app/shell/QmlWindowLoader.h"
 #include "platform/KeyCaptions.h"
 #include "platform/Log.h"
+#include "ui/theme/PloxenQml.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -22,6 +23,7 @@ QmlWelcomePopover::QmlWelcomePopover(QObject* parent)
     : QObject(parent)
     , engine_(std::make_unique<QQmlEngine>())
 {
+    PloxenQml::prepareEngine(*engine_);
     // The hint names the key standing for fn as this keyboard has it.
     engine_->rootContext()->setContextProperty(QStringLiteral("triggerKeyName"), KeyCaptions::fnKey());
     auto loaded = loadQmlWindow(*engine_, shellQmlUrl(QStringLiteral("OnboardingPopupView.qml")));

@@ -49,8 +49,8 @@ Window {
                         ]
                         delegate: RowLayout {
                             required property var modelData
-                            Label { text: modelData[0] + ":"; font.family: "monospace"; font.pixelSize: 11; opacity: 0.6 }
-                            Label { text: modelData[1]; font.family: "monospace"; font.pixelSize: 11; font.weight: Font.Medium }
+                            Label { textFormat: Text.PlainText; text: modelData[0] + ":"; font.family: "monospace"; font.pixelSize: 11; opacity: 0.6 }
+                            Label { textFormat: Text.PlainText; text: modelData[1]; font.family: "monospace"; font.pixelSize: 11; font.weight: Font.Medium }
                         }
                     }
                 }
@@ -92,8 +92,9 @@ Window {
                     anchors.rightMargin: 8
                     spacing: 8
 
-                    Label { text: time; font.family: "monospace"; font.pixelSize: 10; opacity: 0.6; Layout.preferredWidth: 80; Layout.alignment: Qt.AlignTop }
+                    Label { textFormat: Text.PlainText; text: time; font.family: "monospace"; font.pixelSize: 10; opacity: 0.6; Layout.preferredWidth: 80; Layout.alignment: Qt.AlignTop }
                     Label {
+                        textFormat: Text.PlainText
                         text: type
                         font.family: "monospace"; font.pixelSize: 10; font.bold: true
                         Layout.preferredWidth: 100; Layout.alignment: Qt.AlignTop
@@ -102,8 +103,8 @@ Window {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
-                        Label { text: message; font.pixelSize: 11; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                        Label { visible: showsFlags; text: flags; font.family: "monospace"; font.pixelSize: 10; color: "blue" }
+                        Label { textFormat: Text.PlainText; text: message; font.pixelSize: 11; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                        Label { visible: showsFlags; textFormat: Text.PlainText; text: flags; font.family: "monospace"; font.pixelSize: 10; color: "blue" }
                     }
                 }
             }

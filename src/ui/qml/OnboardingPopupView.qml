@@ -30,6 +30,7 @@ Window {
         Text {
             id: keyLabel
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: parent.text
             color: Qt.rgba(1, 1, 1, 0.9)
             font.pixelSize: 10
@@ -44,6 +45,7 @@ Window {
         Text {
             id: actionText
             anchors { left: parent.left; verticalCenter: parent.verticalCenter; right: keyRow.left; rightMargin: 8 }
+            textFormat: Text.PlainText
             text: parent.action
             color: Qt.rgba(1, 1, 1, 0.6)
             font.pixelSize: 12

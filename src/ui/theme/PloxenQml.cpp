@@ -1,5 +1,6 @@
 #include "ui/theme/PloxenQml.h"
 
+#include "ui/theme/LocalOnlyNetworkAccess.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/UiTimer.h"
@@ -41,6 +42,10 @@ void prepareEngine(QQmlEngine& engine)
     const QString path = QString::fromLatin1(kImportPath);
     if (!engine.importPathList().contains(path))
         engine.addImportPath(path);
+    // Set before anything loads: the engine makes its access manager on its first request.
+    LocalOnlyNetworkAccessManagerFactory& factory = LocalOnlyNetworkAccessManagerFactory::shared();
+    if (engine.networkAccessManagerFactory() != &factory)
+        engine.setNetworkAccessManagerFactory(&factory);
 }
 
 }  // namespace ploxen::PloxenQml

@@ -12,7 +12,8 @@ namespace ploxen::PloxenQml {
 
 inline constexpr const char* kImportPath = "qrc:/ploxen/imports";
 
-// Registers the C++ types (once per process) and adds the resource import path to `engine`.
+// Registers the C++ types (once per process), adds the resource import path to `engine` and keeps
+// its network access to the application's resources and local files.
 void prepareEngine(QQmlEngine& engine);
 void registerTypes();
 // The painted items of ui/visuals and ui/overlay, registered under Ploxen.Visuals.

@@ -72,6 +72,7 @@ Item {
                 Text {
                     objectName: "title"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: root.popover.title
                     color: root.textColor
                     font.pixelSize: 14
@@ -117,6 +118,7 @@ Item {
                 objectName: "backendMissingHint"
                 visible: root.popover.backendMissingHint !== "" && !root.popover.isSignedIn
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: root.popover.backendMissingHint
                 color: root.mutedColor
                 font.pixelSize: 11
@@ -171,6 +173,7 @@ Item {
                     objectName: "errorLine"
                     visible: root.popover.errorMessage !== ""
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: root.popover.errorMessage
                     color: "#ff5c5c"
                     font.pixelSize: 11
@@ -183,7 +186,7 @@ Item {
                     visible: root.popover.showSuccess
                     spacing: 6
                     Text { text: "✓"; color: root.greenColor; font.pixelSize: 12 }
-                    Text { objectName: "successText"; text: root.popover.successText; color: root.greenColor; font.pixelSize: 12 }
+                    Text { objectName: "successText"; textFormat: Text.PlainText; text: root.popover.successText; color: root.greenColor; font.pixelSize: 12 }
                 }
                 RowLayout {
                     objectName: "resetLine"
@@ -212,6 +215,7 @@ Item {
                         topPadding: 10
                         bottomPadding: 10
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: parent.text
                             color: "white"
                             font.pixelSize: 13
@@ -238,6 +242,7 @@ Item {
                                 topPadding: 9
                                 bottomPadding: 9
                                 contentItem: Text {
+                                    textFormat: Text.PlainText
                                     text: parent.text
                                     color: parent.isApple ? "black" : Qt.rgba(0.94, 0.94, 0.96, 0.9)
                                     font.pixelSize: 12
@@ -289,12 +294,13 @@ Item {
                 RowLayout {
                     spacing: 8
                     Text { text: "●"; color: root.accentColor; font.pixelSize: 13 }
-                    Text { objectName: "accountEmail"; text: root.popover.accountEmail; color: root.textColor; font.pixelSize: 13 }
+                    Text { objectName: "accountEmail"; textFormat: Text.PlainText; text: root.popover.accountEmail; color: root.textColor; font.pixelSize: 13 }
                 }
                 Text {
                     objectName: "signedInErrorLine"
                     visible: root.popover.showError && root.popover.errorMessage !== ""
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: root.popover.errorMessage
                     color: "#ff5c5c"
                     font.pixelSize: 11

@@ -42,6 +42,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
                 text: root.feedback.outcomeText
                 color: root.textColor
                 font.pixelSize: 14
@@ -121,6 +122,7 @@ Item {
                 visible: root.feedback.outcomeFailed
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
                 text: root.feedback.outcomeText
                 color: Theme.ploxenRed
                 font.pixelSize: 12
@@ -135,6 +137,7 @@ Item {
                 contentItem: Text {
                     leftPadding: parent.indicator.width + parent.spacing
                     verticalAlignment: Text.AlignVCenter
+                    textFormat: Text.PlainText
                     text: parent.text
                     font: parent.font
                     color: root.mutedColor

@@ -73,6 +73,7 @@ AbstractButton {
                     spacing: 8
                     Text {
                         objectName: "howToStepNumber"
+                        textFormat: Text.PlainText
                         text: (index + 1) + "."
                         font.pixelSize: 12
                         font.weight: Font.DemiBold

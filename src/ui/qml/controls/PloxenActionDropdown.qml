@@ -83,6 +83,7 @@ PloxenAnchoredDropdown {
                             Text {
                                 objectName: "title"
                                 width: itemRow.width - 22
+                                textFormat: Text.PlainText
                                 text: entry.modelData.title
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 13

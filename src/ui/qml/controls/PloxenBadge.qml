@@ -17,6 +17,7 @@ Rectangle {
         id: label
         objectName: "label"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.text.toLocaleUpperCase()
         font.pixelSize: 10
         font.bold: true

@@ -110,6 +110,7 @@ Item {
             Text {
                 id: label
                 objectName: "title"
+                textFormat: Text.PlainText
                 text: root.title
                 font.pixelSize: root.fontSize
                 font.weight: Font.Medium

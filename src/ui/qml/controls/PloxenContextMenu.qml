@@ -67,6 +67,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "title"
+                        textFormat: Text.PlainText
                         text: row.modelData.title
                         font.pixelSize: 13
                         font.weight: Font.Medium

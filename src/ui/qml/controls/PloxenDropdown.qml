@@ -53,6 +53,7 @@ Item {
             x: 12
             width: parent.width - 24 - chevron.width - 8
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: root.displayText(root.selection)
             font.pixelSize: 13
             font.weight: Font.Medium
@@ -172,6 +173,7 @@ Item {
                                 id: rowText
                                 x: 10
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: root.displayText(row.modelData)
                                 font.pixelSize: 13
                                 font.weight: row.isSelected ? Font.Medium : Font.Normal

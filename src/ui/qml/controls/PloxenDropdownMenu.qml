@@ -39,6 +39,7 @@ Column {
             }
             Text {
                 objectName: "fieldText"
+                textFormat: Text.PlainText
                 text: root.selection.length > 0 ? root.selection : root.placeholder
                 font.pixelSize: 14
                 color: root.selection.length > 0 ? Theme.ploxenText : Theme.ploxenTextMuted
@@ -93,6 +94,7 @@ Column {
                             id: rowText
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: row.modelData
                             font.pixelSize: 13
                             color: Theme.ploxenText

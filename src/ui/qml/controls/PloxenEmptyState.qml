@@ -37,6 +37,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: root.title
                 font.pixelSize: 18
                 font.bold: true
@@ -47,6 +48,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: root.description
                 font.pixelSize: 14
                 color: Theme.ploxenTextMuted

@@ -42,6 +42,7 @@ Column {
             Text {
                 objectName: "triggerText"
                 width: triggerRow.width - (root.icon.length > 0 ? 19 : 0) - 18
+                textFormat: Text.PlainText
                 text: root.displayText(root.selection)
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
@@ -97,6 +98,7 @@ Column {
                             id: rowText
                             x: 12
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: root.displayText(row.modelData)
                             font.pixelSize: 13
                             color: Theme.ploxenText

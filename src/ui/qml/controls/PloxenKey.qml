@@ -38,6 +38,7 @@ Item {
                 id: label
                 objectName: "label"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: root.key
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

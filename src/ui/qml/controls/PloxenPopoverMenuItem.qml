@@ -32,6 +32,7 @@ Rectangle {
         }
         Text {
             objectName: "title"
+            textFormat: Text.PlainText
             text: root.title
             font.pixelSize: 14
             color: root.isDestructive ? Theme.ploxenRed : Qt.rgba(23 / 255, 23 / 255, 23 / 255, 1)

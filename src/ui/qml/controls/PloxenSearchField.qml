@@ -49,6 +49,7 @@ Item {
             objectName: "prompt"
             anchors.fill: parent
             visible: input.text.length === 0
+            textFormat: Text.PlainText
             text: root.placeholder
             font: input.font
             color: Theme.ploxenTextMuted

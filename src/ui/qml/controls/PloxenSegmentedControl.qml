@@ -63,6 +63,7 @@ Rectangle {
                     id: title
                     objectName: "segment" + index
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: modelData
                     font.pixelSize: 14
                     font.weight: Font.Medium

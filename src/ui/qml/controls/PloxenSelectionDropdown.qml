@@ -87,6 +87,7 @@ PloxenAnchoredDropdown {
                                 Text {
                                     objectName: "title"
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: root.displayText(row.modelData)
                                     font.pixelSize: 13
                                     font.weight: Font.Medium
@@ -98,6 +99,7 @@ PloxenAnchoredDropdown {
                                     objectName: "subtitle"
                                     visible: row.subtitle.length > 0
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: row.subtitle
                                     font.pixelSize: 11
                                     font.weight: Font.Medium
@@ -115,7 +117,7 @@ PloxenAnchoredDropdown {
                                 radius: height / 2
                                 color: Theme.alpha(Theme.ploxenGreen, 0.14)
                                 anchors.verticalCenter: parent.verticalCenter
-                                Text { id: badgeText; anchors.centerIn: parent; text: row.badge; font.pixelSize: 10; font.bold: true; color: Theme.ploxenGreen }
+                                Text { id: badgeText; anchors.centerIn: parent; textFormat: Text.PlainText; text: row.badge; font.pixelSize: 10; font.bold: true; color: Theme.ploxenGreen }
                             }
                             Symbol {
                                 id: check

@@ -47,6 +47,7 @@ Rectangle {
         Text {
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: root.text
             font.pixelSize: 12
             font.weight: Font.Medium

@@ -20,6 +20,7 @@ Item {
         spacing: 2
         Text {
             objectName: "title"
+            textFormat: Text.PlainText
             text: root.title
             font.pixelSize: 13
             font.weight: Font.Medium
@@ -28,6 +29,7 @@ Item {
         Text {
             objectName: "subtitle"
             visible: root.subtitle.length > 0
+            textFormat: Text.PlainText
             text: root.subtitle
             font.pixelSize: 11
             color: Theme.ploxenTextMuted

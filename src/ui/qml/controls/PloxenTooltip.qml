@@ -34,6 +34,7 @@ Item {
             id: label
             objectName: "label"
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: root.text
             font.pixelSize: 12
             color: "white"

@@ -11,6 +11,7 @@ Column {
 
     Text {
         objectName: "caption"
+        textFormat: Text.PlainText
         text: root.title.toLocaleUpperCase()
         font.pixelSize: 10
         font.weight: Font.DemiBold

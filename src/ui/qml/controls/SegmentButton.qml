@@ -29,6 +29,7 @@ Item {
         id: label
         objectName: "label"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.title
         font.pixelSize: 11
         font.weight: root.isSelected ? Font.DemiBold : Font.Medium

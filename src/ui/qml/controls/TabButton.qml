@@ -26,6 +26,7 @@ Item {
         id: label
         objectName: "label"
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.title
         font.pixelSize: 12
         font.weight: root.isSelected ? Font.DemiBold : Font.Medium

@@ -42,6 +42,7 @@ Item {
     Text {
         id: label
         objectName: "label"
+        textFormat: Text.PlainText
         text: root.shownText
         font: root.font
         color: root.color

@@ -38,6 +38,7 @@ Rectangle {
         Text {
             objectName: "word"
             width: content.width - 90
+            textFormat: Text.PlainText
             text: root.word
             elide: Text.ElideRight
             maximumLineCount: 1

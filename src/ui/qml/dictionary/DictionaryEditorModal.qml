@@ -32,7 +32,7 @@ Rectangle {
         spacing: 18
         Row {
             width: parent.width
-            Text { width: parent.width - 30; text: root.title; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.ploxenText }
+            Text { width: parent.width - 30; textFormat: Text.PlainText; text: root.title; font.pixelSize: 22; font.weight: Font.DemiBold; color: Theme.ploxenText }
             Item {
                 objectName: "closeButton"
                 width: 30; height: 30

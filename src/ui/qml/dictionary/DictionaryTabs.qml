@@ -30,6 +30,7 @@ Rectangle {
                 Text {
                     id: label
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: modelData.title
                     font.pixelSize: 13; font.weight: Font.Medium
                     color: parent.isSelection ? "black" : Theme.ploxenTextMuted

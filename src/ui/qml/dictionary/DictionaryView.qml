@@ -142,7 +142,7 @@ Rectangle {
                                 Column {
                                     spacing: 2
                                     width: parent.width - ignoreButton.width - addButton.width - 20
-                                    Text { text: modelData.text; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenText; elide: Text.ElideRight; width: parent.width }
+                                    Text { textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenText; elide: Text.ElideRight; width: parent.width }
                                     Text { text: "Suggested from your recent correction"; font.pixelSize: 11; color: Theme.ploxenTextSecondary }
                                 }
                                 Text {
@@ -204,8 +204,8 @@ Rectangle {
                         opacity: 0.35
                         color: Theme.ploxenTextMuted
                     }
-                    Text { objectName: "emptyTitle"; anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyTitle; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ploxenText }
-                    Text { objectName: "emptyHint"; anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyHint; font.pixelSize: 12; color: Theme.ploxenTextSecondary }
+                    Text { objectName: "emptyTitle"; anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptyTitle; font.pixelSize: 15; font.weight: Font.DemiBold; color: Theme.ploxenText }
+                    Text { objectName: "emptyHint"; anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptyHint; font.pixelSize: 12; color: Theme.ploxenTextSecondary }
                 }
             }
         }

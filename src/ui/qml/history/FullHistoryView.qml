@@ -152,6 +152,7 @@ Rectangle {
                                 FocusRing { shown: retentionBox.visualFocus; inset: -2; radius: 8 }
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: retentionBox.displayText
                                 font.pixelSize: 13
                                 font.weight: Font.Medium
@@ -233,6 +234,7 @@ Rectangle {
                             }
                             contentItem: Text {
                                 id: tabLabel
+                                textFormat: Text.PlainText
                                 text: tab.modelData
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -254,8 +256,8 @@ Rectangle {
                 bottomPadding: 80
                 spacing: 12
                 Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "clock"; pointSize: 48; color: Theme.neutral700 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptyTitle; font.pixelSize: 16; color: Theme.neutral500 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.page.emptySubtitle; font.pixelSize: 13; color: Theme.neutral700 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptyTitle; font.pixelSize: 16; color: Theme.neutral500 }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: root.page.emptySubtitle; font.pixelSize: 13; color: Theme.neutral700 }
             }
 
             // Only the meetings list has it: the top part of a list keeps its height across tabs,
@@ -337,6 +339,7 @@ Rectangle {
             spacing: 16
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: root.page.undoText.length > 0 ? root.page.undoText : root.page.statusText
                 font.pixelSize: 13
                 color: Theme.ploxenText
@@ -368,6 +371,7 @@ Rectangle {
             Text {
                 objectName: "historyConfirmationText"
                 width: question.availableWidth
+                textFormat: Text.PlainText
                 text: root.page.confirmationText
                 wrapMode: Text.Wrap
                 font.pixelSize: 14

@@ -50,6 +50,7 @@ AbstractButton {
                     Text {
                         objectName: "meetingTitle"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: card.meeting.title
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
@@ -57,6 +58,7 @@ AbstractButton {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: card.meeting.date
                         font.pixelSize: 12
                         font.weight: Font.Medium
@@ -75,6 +77,7 @@ AbstractButton {
                     Text {
                         id: durationText
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: card.meeting.duration
                         font.pixelSize: 11
                         font.weight: Font.DemiBold

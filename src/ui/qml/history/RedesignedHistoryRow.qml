@@ -73,6 +73,7 @@ Item {
         objectName: "historyGroupTitle"
         visible: row.firstInGroup
         y: row.index === 0 ? 0 : 24
+        textFormat: Text.PlainText
         text: row.group
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -137,6 +138,7 @@ Item {
             Text {
                 objectName: "historyRowTime"
                 width: 65
+                textFormat: Text.PlainText
                 text: row.time
                 font.pixelSize: 11
                 font.family: "monospace"

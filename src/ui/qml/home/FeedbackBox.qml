@@ -145,6 +145,7 @@ Column {
                 objectName: "feedbackError"
                 visible: box.feedback.errorText.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: box.feedback.errorText
                 font.pixelSize: 10
                 color: Theme.ploxenRed

@@ -22,6 +22,7 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.title
         font.pixelSize: 11
         font.weight: Font.DemiBold

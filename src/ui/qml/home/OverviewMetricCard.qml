@@ -160,6 +160,7 @@ Item {
                         id: valueText
                         objectName: "overviewMetricValue"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: card.value
                         font.pixelSize: 19
                         font.weight: Font.DemiBold
@@ -174,6 +175,7 @@ Item {
                     Text {
                         objectName: "overviewMetricTitle"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: card.title
                         font.pixelSize: card.compactCaption ? 9 : 10
                         font.weight: Font.Medium

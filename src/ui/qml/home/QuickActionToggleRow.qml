@@ -43,6 +43,7 @@ Rectangle {
         Text {
             objectName: "quickActionTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: row.title
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -53,6 +54,7 @@ Rectangle {
             objectName: "quickActionSubtitle"
             visible: row.subtitle.length > 0
             width: parent.width
+            textFormat: Text.PlainText
             text: row.subtitle
             font.pixelSize: 10
             color: Theme.neutral500

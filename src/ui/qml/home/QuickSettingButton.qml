@@ -43,6 +43,7 @@ AbstractButton {
                 id: label
                 objectName: "quickSettingLabel"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: pill.text
                 font.pixelSize: 12
                 color: pill.lit ? Theme.ploxenText : Theme.neutral400

@@ -98,6 +98,7 @@ Rectangle {
                         id: choiceLabel
                         leftPadding: 10
                         verticalAlignment: Text.AlignVCenter
+                        textFormat: Text.PlainText
                         text: choice.text
                         font.pixelSize: 13
                         color: Theme.ploxenText

@@ -62,6 +62,7 @@ HomeGlassCard {
                     Text {
                         id: toggleLabel
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: card.history.expanded ? "Show less" : "View all"
                         font.pixelSize: 10
                         font.weight: Font.Medium
@@ -157,6 +158,7 @@ HomeGlassCard {
                 id: undoText
                 objectName: "recentHistoryStatus"
                 anchors { left: parent.left; leftMargin: 20; right: undoButton.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: card.history.undoText.length > 0 ? card.history.undoText : card.history.statusText
                 font.pixelSize: 11
                 color: card.history.undoText.length > 0 ? Theme.neutral400 : Theme.ploxenRed

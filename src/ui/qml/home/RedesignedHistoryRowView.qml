@@ -138,6 +138,7 @@ Item {
             Text {
                 id: confirmationText
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: row.feedback
                 font.pixelSize: 10
                 font.weight: Font.Medium

@@ -90,6 +90,7 @@ Column {
                 Text {
                     id: wordsFigure
                     objectName: "overviewWords"
+                    textFormat: Text.PlainText
                     text: column.overview.words
                     font.pixelSize: 32
                     font.weight: Font.DemiBold
@@ -114,6 +115,7 @@ Column {
                 Text {
                     id: sessionsText
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: column.overview.sessions
                     font.pixelSize: 10
                     font.weight: Font.Medium

@@ -101,6 +101,7 @@ HomeGlassCard {
                 Text {
                     objectName: "recorderPhase"
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: card.page.processingPhaseLabel
                     font.pixelSize: 11
                     font.weight: Font.Medium
@@ -134,6 +135,7 @@ HomeGlassCard {
                         id: keyCap
                         objectName: "recorderLockKey"
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: card.page.lockKeyCaption
                         font.pixelSize: 10
                         font.family: "monospace"

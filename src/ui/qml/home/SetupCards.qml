@@ -36,6 +36,7 @@ Column {
         Text {
             id: chipText
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: parent.text
             font.pixelSize: 10
             font.weight: Font.Bold
@@ -63,7 +64,7 @@ Column {
         Accessible.name: text
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        contentItem: Text { text: link.text; font.pixelSize: 11; font.weight: link.weight; color: link.tint }
+        contentItem: Text { textFormat: Text.PlainText; text: link.text; font.pixelSize: 11; font.weight: link.weight; color: link.tint }
         background: FocusRing { shown: link.visualFocus; radius: 4 }
     }
     component ProgressLine: Column {
@@ -79,6 +80,7 @@ Column {
         }
         Text {
             width: parent.width
+            textFormat: Text.PlainText
             text: parent.line
             font.family: "monospace"
             font.pixelSize: 11
@@ -116,6 +118,7 @@ Column {
                     Text {
                         objectName: "localTranscriptionTitle"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: transcription.card.title
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
@@ -124,6 +127,7 @@ Column {
                     }
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: transcription.card.footer
                         font.pixelSize: 11
                         color: Theme.neutral500
@@ -140,6 +144,7 @@ Column {
                 Text {
                     width: parent.width - 24
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: transcription.card.subtitle
                     font.pixelSize: 11
                     color: Theme.neutral500
@@ -183,6 +188,7 @@ Column {
             Text {
                 objectName: "localAITitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: localAI.card.title
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -192,6 +198,7 @@ Column {
             Text {
                 objectName: "localAISubtitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: localAI.card.subtitle
                 font.pixelSize: 11
                 color: Theme.neutral400
@@ -257,6 +264,7 @@ Column {
                 Text {
                     objectName: "textInjectionTitle"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.cards.injectionTitle
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

@@ -49,6 +49,7 @@ Column {
                 Text {
                     objectName: "homeStatusText"
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: pill.page.statusText
                     font.pixelSize: 12
                     font.weight: Font.Medium
@@ -62,6 +63,7 @@ Column {
 
     Text {
         objectName: "homeStatusHint"
+        textFormat: Text.PlainText
         text: pill.page.statusHint(pill.page.appState, pill.hovering)
         font.pixelSize: 11
         color: Theme.neutral500

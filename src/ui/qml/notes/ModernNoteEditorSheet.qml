@@ -64,6 +64,7 @@ FocusScope {
                     spacing: 10
                     Text {
                         objectName: "noteEditorTitle"
+                        textFormat: Text.PlainText
                         text: sheet.model.title
                         font.pixelSize: 34
                         font.weight: Font.Light
@@ -73,6 +74,7 @@ FocusScope {
                         objectName: "noteEditorSubtitle"
                         width: parent.width
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: sheet.model.subtitle
                         font.pixelSize: 14
                         color: sheet.white(0.45)
@@ -98,6 +100,7 @@ FocusScope {
                 Text {
                     objectName: "noteEditorDate"
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: sheet.model.createdAtText
                     font.family: "monospace"
                     font.pixelSize: 13
@@ -145,6 +148,7 @@ FocusScope {
                         Text {
                             objectName: "noteCharCount"
                             anchors.right: parent.right
+                            textFormat: Text.PlainText
                             text: sheet.model.charCountText
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -224,6 +228,7 @@ FocusScope {
                         visible: text.length > 0
                         width: parent.width
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: sheet.model.statusMessage
                         font.pixelSize: 12
                         font.weight: Font.Medium

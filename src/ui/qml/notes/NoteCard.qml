@@ -130,6 +130,7 @@ Rectangle {
                 visible: !actions.visible
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: card.note.date
                 font.pixelSize: 11
                 color: Theme.neutral500
@@ -221,6 +222,7 @@ Rectangle {
             }
             Text {
                 visible: card.note.moreTasks > 0
+                textFormat: Text.PlainText
                 text: "+" + card.note.moreTasks + " more"
                 font.pixelSize: 11
                 color: Theme.neutral500

@@ -72,6 +72,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "notesTotal"
+                    textFormat: Text.PlainText
                     text: root.page.totalText
                     font.pixelSize: 12
                     color: Theme.neutral500
@@ -552,7 +553,7 @@ Rectangle {
         height: copiedText.implicitHeight + 12
         radius: 10
         color: Theme.alpha(Theme.neutral850, 0.95)
-        Text { id: copiedText; anchors.centerIn: parent; text: root.page.copiedToast; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.neutral200 }
+        Text { id: copiedText; anchors.centerIn: parent; textFormat: Text.PlainText; text: root.page.copiedToast; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.neutral200 }
     }
 
     // The editor card over a dimmed page; a click on the dimmed part closes it without saving.

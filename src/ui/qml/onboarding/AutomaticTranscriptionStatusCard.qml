@@ -23,6 +23,7 @@ Rectangle {
         Text {
             objectName: "transcriptionCardTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: card.setup.cardTitle
             color: Theme.ploxenText
             font.pixelSize: 13
@@ -32,6 +33,7 @@ Rectangle {
         Text {
             objectName: "transcriptionCardDetail"
             width: parent.width
+            textFormat: Text.PlainText
             text: card.setup.cardDetail
             color: Theme.ploxenTextMuted
             font.pixelSize: 12

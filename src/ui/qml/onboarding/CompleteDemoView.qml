@@ -62,6 +62,7 @@ Item {
             objectName: "completeHint"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: "Press " + demo.keyName + " anywhere to dictate and " + demo.commandChord + " for Tuskel commands."
             color: Theme.ploxenTextMuted
             font.pixelSize: 15

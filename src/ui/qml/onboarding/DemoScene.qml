@@ -48,15 +48,15 @@ Item {
             visible: scene.demo && scene.demo.kind === "voiceCommands" && opacity > 0
             shown: (scene.s.commandText || "").length > 0
             radius: 20
-            Text { width: parent.width; text: "●  " + (scene.s.commandText || ""); color: Theme.ploxenTextMuted; font.family: "monospace"; font.pixelSize: 14; elide: Text.ElideRight }
+            Text { width: parent.width; textFormat: Text.PlainText; text: "●  " + (scene.s.commandText || ""); color: Theme.ploxenTextMuted; font.family: "monospace"; font.pixelSize: 14; elide: Text.ElideRight }
         }
         DemoCard {
             objectName: "actionCard"
             visible: scene.demo && scene.demo.kind === "voiceCommands" && opacity > 0
             shown: scene.s.showCommand === true
             accent: Theme.ploxenGreen
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: scene.s.appIcon === "close" ? "✕" : "↗"; color: Theme.ploxenGreen; font.pixelSize: 36 }
-            Text { objectName: "actionText"; anchors.horizontalCenter: parent.horizontalCenter; text: scene.s.actionText || ""; color: Theme.ploxenText; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: scene.s.appIcon === "close" ? "✕" : "↗"; color: Theme.ploxenGreen; font.pixelSize: 36 }
+            Text { objectName: "actionText"; anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: scene.s.actionText || ""; color: Theme.ploxenText; font.pixelSize: 16; font.weight: Font.DemiBold }
         }
 
         // Notes and reminders
@@ -65,7 +65,7 @@ Item {
             visible: scene.demo && scene.demo.kind === "notesReminders" && opacity > 0
             shown: scene.s.showNote === true
             Text { text: "Quick Note"; color: Theme.ploxenBlue; font.pixelSize: 12; font.weight: Font.DemiBold }
-            Text { width: parent.width; text: scene.s.noteText || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
+            Text { width: parent.width; textFormat: Text.PlainText; text: scene.s.noteText || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
         }
         DemoCard {
             objectName: "reminderCard"
@@ -73,7 +73,7 @@ Item {
             shown: scene.s.showReminder === true
             accent: Theme.ploxenGreen
             Text { text: "Reminder in 20 min"; color: Theme.ploxenGreen; font.pixelSize: 12; font.weight: Font.DemiBold }
-            Text { width: parent.width; text: scene.s.reminderText || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
+            Text { width: parent.width; textFormat: Text.PlainText; text: scene.s.reminderText || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
         }
 
         // Meetings
@@ -93,6 +93,7 @@ Item {
                 }
                 Text {
                     objectName: "recordingText"
+                    textFormat: Text.PlainText
                     text: scene.s.isRecording === true ? "Recording Meeting..." : "Ready to Record"
                     color: scene.s.isRecording === true ? Theme.ploxenText : Theme.ploxenTextMuted
                     font.pixelSize: 14
@@ -101,7 +102,7 @@ Item {
             }
             Repeater {
                 model: scene.s.transcriptLines || []
-                Text { width: parent.width; text: modelData; color: Theme.ploxenTextMuted; font.pixelSize: 12; wrapMode: Text.WordWrap }
+                Text { width: parent.width; textFormat: Text.PlainText; text: modelData; color: Theme.ploxenTextMuted; font.pixelSize: 12; wrapMode: Text.WordWrap }
             }
         }
 
@@ -112,7 +113,7 @@ Item {
             shown: (scene.s.query || "").length > 0
             radius: 20
             accent: Theme.ploxenAccent
-            Text { text: "✦  " + (scene.s.query || ""); color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.Medium }
+            Text { textFormat: Text.PlainText; text: "✦  " + (scene.s.query || ""); color: Theme.ploxenText; font.pixelSize: 14; font.weight: Font.Medium }
         }
         DemoCard {
             objectName: "resultsCard"
@@ -120,7 +121,7 @@ Item {
             shown: scene.s.showResults === true
             Repeater {
                 model: scene.s.results || []
-                Text { width: parent.width; text: "•  " + modelData; color: Theme.ploxenText; font.pixelSize: 12; elide: Text.ElideRight }
+                Text { width: parent.width; textFormat: Text.PlainText; text: "•  " + modelData; color: Theme.ploxenText; font.pixelSize: 12; elide: Text.ElideRight }
             }
         }
         DemoCard {
@@ -245,13 +246,14 @@ Item {
                             Text {
                                 objectName: "promoTitle"
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: modelData.title
                                 color: Theme.ploxenText
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
                             }
                         }
-                        Text { width: parent.width; text: modelData.summary; color: Theme.ploxenTextMuted; font.pixelSize: 11; wrapMode: Text.WordWrap }
+                        Text { width: parent.width; textFormat: Text.PlainText; text: modelData.summary; color: Theme.ploxenTextMuted; font.pixelSize: 11; wrapMode: Text.WordWrap }
                     }
                 }
             }
@@ -264,12 +266,14 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: scene.commandChord
                 color: Theme.ploxenText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 text: scene.demo && scene.demo.kind === "translation" ? "Translate selected text to " + (scene.s.targetLanguage || "")
                       : scene.demo && scene.demo.kind === "summarization" ? "Summarize selected context"
                       : "Write or rewrite in your preferred tone"
@@ -297,6 +301,7 @@ Item {
             objectName: "translationStatus"
             visible: scene.demo && scene.demo.kind === "translation"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: scene.s.isTranslating === true ? "Translating into " + scene.s.targetLanguage : "Waiting for command"
             color: Theme.ploxenBlue
             opacity: scene.s.isTranslating === true ? 1 : 0.55
@@ -310,6 +315,7 @@ Item {
             width: Math.min(400, scene.width)
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: scene.s.showSummary === true ? "Summary ready" : "Condensing the key ideas"
                 color: scene.s.showSummary === true ? Theme.ploxenGreen : Theme.ploxenAccent
                 font.pixelSize: 12
@@ -344,6 +350,7 @@ Item {
                     Text {
                         id: toneText
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: modelData
                         color: modelData === scene.s.selectedTone ? "white" : Theme.ploxenTextMuted
                         font.pixelSize: 11
@@ -383,6 +390,7 @@ Item {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 readonly property int seconds: scene.s.timerSeconds || 0
+                textFormat: Text.PlainText
                 text: Math.floor(seconds / 60) + ":" + String(seconds % 60).padStart(2, "0")
                 color: Theme.ploxenText
                 font.family: "monospace"
@@ -392,6 +400,7 @@ Item {
             Text {
                 objectName: "timerLabel"
                 anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
                 text: scene.s.timerActive === true ? "Countdown Timer" : "5 Minute Timer"
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 14
@@ -404,7 +413,7 @@ Item {
             shown: scene.s.workTimerActive === true
             accent: Theme.ploxenGreen
             Text { text: "Work Session · 25:00"; color: Theme.ploxenGreen; font.pixelSize: 12; font.weight: Font.DemiBold }
-            Text { width: parent.width; text: scene.s.workTask || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
+            Text { width: parent.width; textFormat: Text.PlainText; text: scene.s.workTask || ""; color: Theme.ploxenText; font.pixelSize: 15; wrapMode: Text.WordWrap }
         }
     }
 }

@@ -80,6 +80,7 @@ AbstractButton {
                     Text {
                         id: number
                         objectName: "howToStepNumber"
+                        textFormat: Text.PlainText
                         text: (index + 1) + "."
                         font.pixelSize: 12
                         font.weight: Font.DemiBold

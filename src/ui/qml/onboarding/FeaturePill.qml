@@ -26,6 +26,7 @@ Rectangle {
         Text {
             objectName: "featurePillText"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: root.text
             color: Theme.ploxenTextMuted
             font.pixelSize: 12

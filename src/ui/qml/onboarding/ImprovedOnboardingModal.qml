@@ -83,6 +83,7 @@ Item {
                 id: counterText
                 objectName: "stepCounter"
                 anchors { right: parent.right; rightMargin: 32; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: root.page.counter
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 12
@@ -112,12 +113,14 @@ Item {
                     spacing: 20
                     Text {
                         objectName: "stepEmoji"
+                        textFormat: Text.PlainText
                         text: root.page.emoji
                         font.pixelSize: 48
                     }
                     Text {
                         objectName: "stepTitle"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.page.title
                         color: Theme.ploxenText
                         font.pixelSize: 28
@@ -127,6 +130,7 @@ Item {
                     Text {
                         objectName: "stepSubtitle"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.page.subtitle
                         color: Theme.ploxenTextSecondary
                         font.pixelSize: 14
@@ -152,6 +156,7 @@ Item {
                                 Text {
                                     objectName: "stepBullet"
                                     width: parent.width - 16
+                                    textFormat: Text.PlainText
                                     text: modelData
                                     color: Theme.ploxenTextSecondary
                                     font.pixelSize: 13
@@ -221,6 +226,7 @@ Item {
                                 Text {
                                     objectName: "demoText"
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: root.page.demoText
                                     color: Theme.ploxenText
                                     font.family: "monospace"
@@ -245,6 +251,7 @@ Item {
                         objectName: "demoCaption"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: root.page.caption
                         color: Theme.ploxenTextMuted
                         font.pixelSize: 12

@@ -11,6 +11,7 @@ AbstractButton {
     background: null
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: button.text
         color: Theme.ploxenBlue
         font.pixelSize: 13

@@ -73,6 +73,7 @@ Column {
                             spacing: 2
                             Text {
                                 objectName: "modelName"
+                                textFormat: Text.PlainText
                                 text: modelData.name
                                 color: Theme.ploxenText
                                 font.pixelSize: 13
@@ -80,6 +81,7 @@ Column {
                             }
                             Text {
                                 width: parent.width
+                                textFormat: Text.PlainText
                                 text: modelData.subtitle
                                 color: Theme.ploxenTextMuted
                                 font.pixelSize: 11
@@ -118,6 +120,7 @@ Column {
     Text {
         objectName: "modelProgressCaption"
         visible: root.setup.showsProgress
+        textFormat: Text.PlainText
         text: root.setup.progressCaption
         color: Theme.ploxenTextMuted
         font.family: "monospace"
@@ -135,6 +138,7 @@ Column {
         Text {
             objectName: "modelError"
             width: parent.width - 20
+            textFormat: Text.PlainText
             text: root.setup.errorLine
             color: Theme.ploxenRed
             font.pixelSize: 11
@@ -160,6 +164,7 @@ Column {
             Accessible.name: text
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 20
+            textFormat: Text.PlainText
             text: root.setup.hint
             color: Theme.ploxenTextMuted
             font.pixelSize: 12

@@ -47,6 +47,7 @@ AbstractButton {
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: button.title
                 color: button.ghost ? (button.hovered ? Theme.ploxenText : Theme.ploxenTextMuted) : (Theme.lightMode ? "white" : "black")
                 font.pixelSize: 14

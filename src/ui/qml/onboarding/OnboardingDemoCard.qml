@@ -37,6 +37,7 @@ Rectangle {
             Text {
                 objectName: "demoCardEyebrow"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: card.eyebrow
                 color: card.accent
                 font.pixelSize: 12

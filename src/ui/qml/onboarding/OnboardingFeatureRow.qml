@@ -50,6 +50,7 @@ Item {
         Text {
             objectName: "featureRowTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.title
             color: Theme.ploxenText
             font.pixelSize: 14
@@ -59,6 +60,7 @@ Item {
         Text {
             objectName: "featureRowDescription"
             width: parent.width
+            textFormat: Text.PlainText
             text: root.description
             color: Theme.ploxenTextMuted
             font.pixelSize: 13

@@ -173,6 +173,7 @@ Item {
                         objectName: "stepTitle"
                         width: parent.width - (root.onWelcome ? 31 : 0)
                         transform: Translate { x: root.onWelcome ? 31 : 0; y: root.onWelcome ? -31 : 0 }
+                        textFormat: Text.PlainText
                         text: root.page.title
                         color: Theme.ploxenText
                         font.pixelSize: root.step >= 11 ? 34 : 30
@@ -183,6 +184,7 @@ Item {
                         objectName: "stepSubtitle"
                         width: parent.width - (root.onWelcome ? 31 : 0)
                         transform: Translate { x: root.onWelcome ? 31 : 0; y: root.onWelcome ? -31 : 0 }
+                        textFormat: Text.PlainText
                         text: root.page.subtitle
                         color: Theme.ploxenTextMuted
                         font.pixelSize: root.step >= 11 ? 19 : 17
@@ -274,6 +276,7 @@ Item {
                         objectName: "readiness"
                         visible: root.onModels && root.page.localSetup === null
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.page.readinessText
                         color: Theme.ploxenTextMuted
                         font.pixelSize: 14

@@ -12,6 +12,7 @@ Column {
     Text {
         objectName: "stepCaption"
         anchors.horizontalCenter: parent.horizontalCenter
+        textFormat: Text.PlainText
         text: bar.caption
         color: Theme.ploxenTextMuted
         font.pixelSize: 13

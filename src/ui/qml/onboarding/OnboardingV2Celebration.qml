@@ -66,6 +66,7 @@ Item {
             width: parent.width
             topPadding: 10
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: "Press " + root.keyName + " anywhere to start."
             color: Theme.ploxenTextMuted
             font.pixelSize: 18
@@ -91,8 +92,8 @@ Item {
                         id: pillRow
                         anchors.centerIn: parent
                         spacing: 8
-                        Text { text: modelData.keys; color: Theme.ploxenText; font.pixelSize: 12; font.weight: Font.DemiBold }
-                        Text { text: modelData.action; color: Theme.ploxenTextMuted; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: modelData.keys; color: Theme.ploxenText; font.pixelSize: 12; font.weight: Font.DemiBold }
+                        Text { textFormat: Text.PlainText; text: modelData.action; color: Theme.ploxenTextMuted; font.pixelSize: 12 }
                     }
                 }
             }

@@ -31,6 +31,7 @@ Item {
             border.color: parent.activeFocus ? Theme.ploxenBlue : (Theme.lightMode ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.12))
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             text: parent.glyph
             color: Theme.ploxenText
             font.pixelSize: 14
@@ -93,6 +94,7 @@ Item {
                     objectName: "featureTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: root.features[root.currentIndex].title
                     color: Theme.ploxenText
                     font.pixelSize: 24
@@ -103,6 +105,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(parent.width, 340)
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: root.features[root.currentIndex].tagline
                     color: Theme.ploxenTextMuted
                     font.pixelSize: 16

@@ -29,7 +29,7 @@ Flickable {
         implicitHeight: chipLabel.implicitHeight + 8
         radius: height / 2
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
-        Text { id: chipLabel; anchors.centerIn: parent; text: parent.text; color: parent.tint; font.pixelSize: 10; font.bold: true }
+        Text { id: chipLabel; anchors.centerIn: parent; textFormat: Text.PlainText; text: parent.text; color: parent.tint; font.pixelSize: 10; font.bold: true }
     }
     component Card: Rectangle {
         default property alias content: inner.data
@@ -53,6 +53,7 @@ Flickable {
             objectName: "engineTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.engine ? root.engine.title : ""
             color: Theme.ploxenText
             font.pixelSize: root.compactHeight ? 29 : (root.engine && root.engine.largeTitle ? 35 : 32)
@@ -63,6 +64,7 @@ Flickable {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, root.progressWidth + 120)
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.engine ? root.engine.subtitle : ""
             color: root.engine && root.engine.subtitleIsWarning ? Theme.ploxenRed : Theme.ploxenTextMuted
             font.pixelSize: root.compactHeight ? 15 : 16
@@ -92,6 +94,7 @@ Flickable {
             }
             Text {
                 objectName: "percent"
+                textFormat: Text.PlainText
                 text: root.engine ? root.engine.percentText : ""
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 11
@@ -116,6 +119,7 @@ Flickable {
                     Text {
                         objectName: "transcriptionDetail"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.engine ? root.engine.transcriptionDetail : ""
                         color: Theme.ploxenTextMuted
                         font.pixelSize: 12
@@ -159,6 +163,7 @@ Flickable {
             Text {
                 objectName: "localSubtitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: root.engine ? root.engine.localSubtitle : ""
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 12
@@ -191,11 +196,12 @@ Flickable {
                                 spacing: 3
                                 Row {
                                     spacing: 8
-                                    Text { text: modelData.sizeLine; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
+                                    Text { textFormat: Text.PlainText; text: modelData.sizeLine; color: Theme.ploxenText; font.pixelSize: 13; font.weight: Font.DemiBold }
                                     Chip { text: "Tuskel trained"; tint: Theme.ploxenBlue }
                                 }
                                 Text {
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: modelData.description
                                     color: Theme.ploxenTextMuted
                                     font.pixelSize: 11
@@ -269,6 +275,7 @@ Flickable {
             spacing: 8
             Text {
                 id: hintIcon
+                textFormat: Text.PlainText
                 text: root.engine && root.engine.hintIsReady ? "✓" : "↓"
                 color: root.engine && root.engine.hintIsReady ? Theme.ploxenGreen : Theme.ploxenBlue
                 font.pixelSize: 13
@@ -277,6 +284,7 @@ Flickable {
             Text {
                 objectName: "hint"
                 width: parent.width - hintIcon.width - 8
+                textFormat: Text.PlainText
                 text: root.engine ? root.engine.hint : ""
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 13

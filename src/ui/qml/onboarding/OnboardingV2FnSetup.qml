@@ -39,6 +39,7 @@ Flickable {
                 anchors.centerIn: parent
                 width: parent.width * 0.7
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: root.page.fnKeyName
                 color: root.page.fnSettingFree ? Theme.ploxenGreen : Theme.ploxenText
                 font.pixelSize: text.length > 4 ? 20 : 40
@@ -61,6 +62,7 @@ Flickable {
             width: parent.width
             topPadding: 10
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.page.fnSubtitle
             color: Theme.ploxenTextMuted
             font.pixelSize: 15
@@ -92,6 +94,7 @@ Flickable {
                 objectName: "fnTestText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: root.page.fnTestText
                 color: root.page.fnVerified ? Theme.ploxenGreen : Theme.ploxenText
                 font.pixelSize: 14

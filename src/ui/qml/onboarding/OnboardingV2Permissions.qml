@@ -56,6 +56,7 @@ Flickable {
             width: parent.width
             topPadding: 20
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.page.permissionsTitle
             color: Theme.ploxenText
             font.pixelSize: root.height < 480 ? 30 : 38
@@ -68,6 +69,7 @@ Flickable {
             width: parent.width
             topPadding: 10
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             text: root.page.permissionsSubtitle
             color: Theme.ploxenTextMuted
             font.pixelSize: 15

@@ -22,6 +22,7 @@ AbstractButton {
     }
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: button.title + "  →"
         color: Theme.lightMode ? "white" : "black"
         font.pixelSize: 15

@@ -121,6 +121,7 @@ Item {
             objectName: "notice"
             visible: text.length > 0
             anchors { left: backButton.right; leftMargin: 16; right: skipButton.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: root.page.notice
             color: Theme.ploxenRed
             font.pixelSize: 12

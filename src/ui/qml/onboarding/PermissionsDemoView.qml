@@ -73,6 +73,7 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
                 text: demo.isGranted ? "Permission Granted!" : "Microphone Access Required"
                 color: demo.isGranted ? Theme.ploxenGreen : Theme.ploxenText
                 font.pixelSize: 18

@@ -37,6 +37,7 @@ Rectangle {
                 border.color: row.markColor
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: row.good ? "✓" : (row.bad ? "!" : "")
                     color: "white"
                     font.pixelSize: 10
@@ -46,6 +47,7 @@ Rectangle {
             Text {
                 id: titleText
                 anchors { left: mark.right; leftMargin: 10; right: statusText.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: row.title
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 13
@@ -56,6 +58,7 @@ Rectangle {
                 id: statusText
                 objectName: "status"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: row.status
                 // A screen reader names the check with its state ("Microphone: Pending").
                 Accessible.name: row.title + ": " + text
@@ -69,6 +72,7 @@ Rectangle {
             visible: row.detail.length > 0
             width: parent.width
             leftPadding: 24
+            textFormat: Text.PlainText
             text: row.detail
             color: Theme.ploxenTextMuted
             font.pixelSize: 11

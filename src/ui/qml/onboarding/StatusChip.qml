@@ -15,6 +15,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: chip.text
         color: chip.tint
         font.pixelSize: 10

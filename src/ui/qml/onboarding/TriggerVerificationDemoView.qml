@@ -34,6 +34,7 @@ Item {
             Text {
                 objectName: "triggerSubtitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: root.page.triggerStepSubtitle
                 color: Theme.ploxenTextMuted
                 font.pixelSize: 12
@@ -86,6 +87,7 @@ Item {
                     Text {
                         objectName: "verificationText"
                         width: parent.width - 18
+                        textFormat: Text.PlainText
                         text: root.page.verificationText
                         color: Theme.ploxenText
                         font.pixelSize: 13
@@ -96,6 +98,7 @@ Item {
                 Text {
                     objectName: "verificationMessage"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.page.verificationMessage
                     color: Theme.ploxenTextMuted
                     font.pixelSize: 12
@@ -105,6 +108,7 @@ Item {
                     objectName: "fixPath"
                     visible: root.page.showsFixPath
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.page.fixPathText
                     color: Theme.ploxenAccent
                     font.pixelSize: 11

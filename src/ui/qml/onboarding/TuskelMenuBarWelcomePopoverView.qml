@@ -99,6 +99,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: modelData.text
                         color: root.colors.ploxenText
                         font.pixelSize: 14
@@ -160,6 +161,7 @@ Item {
                                         id: capText
                                         objectName: "keyCapText"
                                         anchors.centerIn: parent
+                                        textFormat: Text.PlainText
                                         text: modelData
                                         color: Theme.alpha(root.colors.ploxenText, 0.95)
                                         font.pixelSize: 11
@@ -171,6 +173,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: modelData.text
                         color: root.colors.ploxenTextMuted
                         font.pixelSize: 13

@@ -32,6 +32,7 @@ Item {
                     id: keyCap
                     objectName: "welcomeKeyCap"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: demo.keyName
                     color: Theme.ploxenText
                     font.pixelSize: 13

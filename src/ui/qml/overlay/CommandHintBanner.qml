@@ -21,6 +21,7 @@ Item {
     Text {
         id: measure
         visible: false
+        textFormat: Text.PlainText
         text: root.text
         font: message.font
     }
@@ -54,6 +55,7 @@ Item {
             objectName: "message"
             width: root.textWidth
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: root.text
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -75,6 +77,7 @@ Item {
             Text {
                 id: buttonLabel
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: root.actionTitle
                 font.pixelSize: 11
                 font.bold: true

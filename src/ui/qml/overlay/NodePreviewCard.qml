@@ -78,6 +78,7 @@ Item {
                     spacing: 8
                     Text {
                         objectName: "title"
+                        textFormat: Text.PlainText
                         text: root.isNote ? "Quick Note" : "Reminder"
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
@@ -90,6 +91,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         opacity: root.activeHover ? 1 : 0.85
                         Text {
+                            textFormat: Text.PlainText
                             text: root.isNote ? "Open note" : "Open reminder"
                             font.pixelSize: 10
                             font.weight: Font.DemiBold
@@ -108,6 +110,7 @@ Item {
                 Text {
                     objectName: "savedText"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.text
                     font.pixelSize: 14
                     color: Theme.ploxenText

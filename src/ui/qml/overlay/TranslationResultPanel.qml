@@ -37,6 +37,7 @@ Item {
             rightPadding: 36
             topPadding: 30
             bottomPadding: 30
+            textFormat: Text.PlainText
             text: root.text
             wrapMode: Text.Wrap
             font.pixelSize: 16

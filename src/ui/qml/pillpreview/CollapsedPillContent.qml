@@ -36,6 +36,7 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
             elide: Text.ElideRight
+            textFormat: Text.PlainText
             text: content.greeting
             font.pixelSize: 19
             font.weight: Font.DemiBold

@@ -34,6 +34,7 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 14
                 elide: Text.ElideRight
+                textFormat: Text.PlainText
                 text: content.greeting
                 font.pixelSize: 21
                 font.weight: Font.DemiBold
@@ -47,6 +48,7 @@ Item {
                 objectName: "secondLine"
                 readonly property bool showsTranscript: content.previewText !== ""
                 width: Math.min(236, parent.width)
+                textFormat: Text.PlainText
                 text: showsTranscript ? content.previewText : content.helper
                 color: Qt.rgba(1, 1, 1, showsTranscript ? 0.76 : 0.6)
                 font.pixelSize: 11

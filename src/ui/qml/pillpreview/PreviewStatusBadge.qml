@@ -37,6 +37,7 @@ Item {
                 objectName: "badgeText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, badge.width - 16 - (badge.iconSource !== "" ? 20 : 0))
+                textFormat: Text.PlainText
                 text: badge.text
                 // 8.6 points, to the nearest whole pixel (pixel sizes are integral here); it may
                 // shrink to 90 % before it is cut off.

@@ -64,6 +64,7 @@ Rectangle {
                     Text {
                         objectName: "completedCount"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: "(" + section.page.completedCount + ")"
                         font.pixelSize: 12
                         font.weight: Font.Medium
@@ -122,6 +123,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "completedWhen"
+                                textFormat: Text.PlainText
                                 text: modelData.completedLine
                                 font.pixelSize: 11
                                 color: Theme.neutral500

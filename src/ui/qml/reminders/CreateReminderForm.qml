@@ -119,6 +119,7 @@ Column {
         objectName: "createStatus"
         visible: text.length > 0
         width: parent.width
+        textFormat: Text.PlainText
         text: form.page.createStatusMessage
         wrapMode: Text.Wrap
         font.pixelSize: 12

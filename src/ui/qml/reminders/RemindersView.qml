@@ -44,6 +44,7 @@ Rectangle {
             }
             Text {
                 objectName: "activeCount"
+                textFormat: Text.PlainText
                 text: root.page.activeCountText
                 font.pixelSize: 12
                 color: Theme.neutral500
@@ -109,6 +110,7 @@ Rectangle {
                 objectName: "remindersEmptyHint"
                 width: parent.width
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: "Try Fn+Control: \"remind me in 5 minutes to send the report\""
                 font.pixelSize: 13
                 color: Theme.neutral500
@@ -185,6 +187,7 @@ Rectangle {
                 objectName: "confirmationTitle"
                 width: parent.width
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: confirm.question.title || ""
                 font.pixelSize: 15
                 font.bold: true

@@ -55,6 +55,7 @@ Rectangle {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: card.title
                         font.pixelSize: 13
                         font.weight: Font.Medium

@@ -115,6 +115,7 @@ Column {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: target.width - 4 * 24 - 5 * 10 - 24
+                            textFormat: Text.PlainText
                             text: target.modelData.name
                             font.pixelSize: 12
                             font.weight: Font.Medium

@@ -129,6 +129,7 @@ Popup {
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: capability.modelData.title
                                 font.pixelSize: 16
                                 font.weight: Font.DemiBold
@@ -137,6 +138,7 @@ Popup {
                         }
                         Text {
                             width: parent.width
+                            textFormat: Text.PlainText
                             text: capability.modelData.body
                             font.pixelSize: 13
                             color: Theme.ploxenTextSecondary
@@ -144,6 +146,7 @@ Popup {
                         }
                         Text {
                             width: parent.width
+                            textFormat: Text.PlainText
                             text: capability.modelData.example
                             font.pixelSize: 12
                             font.weight: Font.Medium

@@ -53,6 +53,7 @@ AbstractButton {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: button.kind === "idle" ? button.text : button.actionState.label
                 font.pixelSize: 12
                 font.weight: Font.Medium

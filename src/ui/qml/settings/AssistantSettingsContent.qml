@@ -99,6 +99,7 @@ Column {
                         Text {
                             id: routeLabel
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: assistant.page.routeModel
                             font.family: "monospace"
                             font.pixelSize: 12
@@ -142,6 +143,7 @@ Column {
                                 spacing: 10
                                 Rectangle { width: 8; height: 8; radius: 4; color: toolCard.stateColor; anchors.verticalCenter: parent.verticalCenter }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: toolCard.modelData.title
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
@@ -157,6 +159,7 @@ Column {
                                     Text {
                                         id: badgeText
                                         anchors.centerIn: parent
+                                        textFormat: Text.PlainText
                                         text: toolCard.modelData.badge
                                         font.pixelSize: 10
                                         font.weight: Font.DemiBold
@@ -167,6 +170,7 @@ Column {
                             Text {
                                 x: 18
                                 width: parent.width - 18
+                                textFormat: Text.PlainText
                                 text: toolCard.modelData.subtitle
                                 font.pixelSize: 11
                                 color: Theme.ploxenTextSecondary
@@ -228,6 +232,7 @@ Column {
                             width: parent.width - 24
                             spacing: 4
                             Text {
+                                textFormat: Text.PlainText
                                 text: starterCard.modelData.title
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
@@ -235,6 +240,7 @@ Column {
                             }
                             Text {
                                 width: parent.width
+                                textFormat: Text.PlainText
                                 text: starterCard.modelData.detail
                                 font.pixelSize: 11
                                 color: Theme.ploxenTextSecondary
@@ -282,6 +288,7 @@ Column {
                 Text {
                     visible: assistant.page.composerMessage.length > 0
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: assistant.page.composerMessage
                     font.pixelSize: 11
                     color: Theme.ploxenRed

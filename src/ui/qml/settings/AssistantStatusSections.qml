@@ -63,6 +63,7 @@ Column {
                             Text {
                                 objectName: "agentStateTitle"
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: sections.card.title
                                 font.pixelSize: 16
                                 font.weight: Font.DemiBold
@@ -78,6 +79,7 @@ Column {
                                     id: badge
                                     objectName: "agentBadge"
                                     anchors.centerIn: parent
+                                    textFormat: Text.PlainText
                                     text: sections.card.badge
                                     font.pixelSize: 11
                                     font.weight: Font.DemiBold
@@ -88,6 +90,7 @@ Column {
                         Text {
                             objectName: "agentHeadline"
                             width: parent.width
+                            textFormat: Text.PlainText
                             text: sections.card.headline
                             font.pixelSize: 14
                             font.weight: Font.Medium
@@ -118,6 +121,7 @@ Column {
                                 }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
                                     text: openChat.text
                                     font.pixelSize: 12
                                     font.weight: Font.Medium
@@ -148,6 +152,7 @@ Column {
                 Text {
                     objectName: "agentDetail"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: sections.card.detail
                     font.pixelSize: 12
                     color: Theme.ploxenTextSecondary
@@ -200,6 +205,7 @@ Column {
                     Text {
                         objectName: "agentHint"
                         width: statusColumn.width - 24
+                        textFormat: Text.PlainText
                         text: sections.card.hint
                         font.pixelSize: 12
                         font.weight: Font.Medium
@@ -264,6 +270,7 @@ Column {
                                              .filter((s) => s.kind === "failure" || s.kind === "success")
                 visible: shown.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: shown.length > 0 ? shown[0].text : ""
                 font.pixelSize: 11
                 color: shown.length > 0 && shown[0].kind === "failure" ? Theme.ploxenYellow : Theme.ploxenGreen
@@ -302,6 +309,7 @@ Column {
                             }
                             Text {
                                 id: rowTitle
+                                textFormat: Text.PlainText
                                 text: row.modelData.title
                                 font.pixelSize: 12
                                 font.weight: Font.DemiBold
@@ -311,6 +319,7 @@ Column {
                         Text {
                             id: rowValue
                             anchors.right: parent.right
+                            textFormat: Text.PlainText
                             text: row.modelData.value
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -321,6 +330,7 @@ Column {
                         visible: row.modelData.detail.length > 0
                         x: 16
                         width: parent.width - 16
+                        textFormat: Text.PlainText
                         text: row.modelData.detail
                         font.pixelSize: 11
                         color: Theme.ploxenTextSecondary
@@ -331,6 +341,7 @@ Column {
             Text {
                 visible: sections.status.attention.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: sections.status.attention
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -340,6 +351,7 @@ Column {
             Text {
                 visible: sections.status.diagnosticHint.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: sections.status.diagnosticHint
                 font.pixelSize: 12
                 color: Theme.ploxenTextSecondary

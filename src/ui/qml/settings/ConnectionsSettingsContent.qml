@@ -103,6 +103,7 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 text: card.modelData.name
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
@@ -119,6 +120,7 @@ Column {
                                 }
                                 Text {
                                     objectName: "connectorStatus-" + card.modelData.id
+                                    textFormat: Text.PlainText
                                     text: card.modelData.status
                                     font.pixelSize: 11
                                     color: connections.toneColor(card.modelData.statusTone)
@@ -128,6 +130,7 @@ Column {
                     }
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: card.modelData.description
                         font.pixelSize: 12
                         color: Theme.ploxenTextMuted
@@ -151,6 +154,7 @@ Column {
                         topPadding: 6
                         bottomPadding: 6
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: cardButton.text
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -186,6 +190,7 @@ Column {
         visible: connections.page.message.length > 0
         width: parent.width
         topPadding: 2
+        textFormat: Text.PlainText
         text: connections.page.message
         font.pixelSize: 12
         color: Theme.ploxenTextSecondary

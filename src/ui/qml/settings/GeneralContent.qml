@@ -40,6 +40,7 @@ Column {
                         }
                         Text {
                             objectName: "hotkeyHealthTitle"
+                            textFormat: Text.PlainText
                             text: general.page.healthTitle
                             font.pixelSize: 13
                             font.weight: Font.Medium
@@ -49,6 +50,7 @@ Column {
                     Text {
                         objectName: "hotkeyHealthDetail"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: general.page.healthDetail
                         font.pixelSize: 12
                         color: Theme.ploxenTextMuted
@@ -82,6 +84,7 @@ Column {
                             objectName: "hotkeyHealthNote"
                             width: Math.min(implicitWidth, parent.width)
                             height: implicitHeight
+                            textFormat: Text.PlainText
                             text: general.page.healthNote
                             font.pixelSize: 11
                             color: Theme.ploxenTextMuted
@@ -92,6 +95,7 @@ Column {
                         objectName: "repairMessage"
                         visible: text.length > 0
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: general.page.repairMessage
                         font.pixelSize: 11
                         color: Theme.ploxenRed
@@ -119,6 +123,7 @@ Column {
             SettingsCardItem {
                 Text {
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: general.page.triggerHelp
                     font.pixelSize: 12
                     color: Theme.ploxenTextMuted
@@ -132,6 +137,7 @@ Column {
                     width: parent.width
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         text: general.page.fnRecoveryHeading
                         font.pixelSize: 13
                         font.weight: Font.Medium
@@ -140,6 +146,7 @@ Column {
                     Text {
                         objectName: "fnRecoveryText"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: general.page.fnRecoveryText
                         font.pixelSize: 12
                         color: Theme.ploxenTextMuted
@@ -161,6 +168,7 @@ Column {
                                 id: fnStatus
                                 objectName: "fnStatus"
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: general.page.fnStatusText
                                 font.pixelSize: 12
                                 color: Theme.ploxenText
@@ -260,6 +268,7 @@ Column {
                                         objectName: "volumeValue"
                                         anchors.right: parent.right
                                         anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
                                         text: general.page.volumeText
                                         font.pixelSize: 12
                                         color: Theme.ploxenTextMuted
@@ -346,6 +355,7 @@ Column {
                 title: "Total Words Transcribed"
                 trailing: Text {
                     objectName: "totalWordsValue"
+                    textFormat: Text.PlainText
                     text: general.page.totalWordsText
                     font.pixelSize: 13
                     font.weight: Font.Medium

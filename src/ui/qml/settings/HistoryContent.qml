@@ -100,12 +100,12 @@ Column {
                                     pointSize: 10
                                     color: Theme.ploxenTextMuted
                                 }
-                                Text { text: row.modelData.age; font.pixelSize: 10; color: Theme.ploxenTextMuted }
+                                Text { textFormat: Text.PlainText; text: row.modelData.age; font.pixelSize: 10; color: Theme.ploxenTextMuted }
                             }
                             Text { text: "•"; font.pixelSize: 10; color: Theme.ploxenTextMuted }
-                            Text { text: row.modelData.latency; font.pixelSize: 10; color: Theme.ploxenTextMuted }
+                            Text { textFormat: Text.PlainText; text: row.modelData.latency; font.pixelSize: 10; color: Theme.ploxenTextMuted }
                             Text { text: "•"; font.pixelSize: 10; color: Theme.ploxenTextMuted }
-                            Text { text: row.modelData.words; font.pixelSize: 10; color: Theme.ploxenTextMuted }
+                            Text { textFormat: Text.PlainText; text: row.modelData.words; font.pixelSize: 10; color: Theme.ploxenTextMuted }
                             Text { text: "•"; font.pixelSize: 10; color: Theme.ploxenTextMuted }
                             Row {
                                 spacing: 4
@@ -116,7 +116,7 @@ Column {
                                     radius: 2.5
                                     color: row.modelData.isLocal ? Theme.ploxenGreen : Theme.ploxenCyan
                                 }
-                                Text { text: row.modelData.origin; font.pixelSize: 10; color: Theme.ploxenTextMuted }
+                                Text { textFormat: Text.PlainText; text: row.modelData.origin; font.pixelSize: 10; color: Theme.ploxenTextMuted }
                             }
                         }
                     }
@@ -159,6 +159,7 @@ Column {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: clearButton.text
                     font.pixelSize: 12
                     font.weight: Font.Medium

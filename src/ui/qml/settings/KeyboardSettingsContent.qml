@@ -96,6 +96,7 @@ Column {
         visible: keyboard.page.conflictMessage.length > 0
         x: 2
         width: parent.width - 4
+        textFormat: Text.PlainText
         text: keyboard.page.conflictMessage
         font.pixelSize: 12
         font.weight: Font.Medium

@@ -31,6 +31,7 @@ SettingsGroupCard {
             Symbol { name: "exclamationmark.triangle.fill"; pointSize: 12; color: Theme.ploxenYellow }
             Text {
                 width: card.width - 70
+                textFormat: Text.PlainText
                 text: card.localModels.warningText
                 font.pixelSize: 11
                 color: Theme.ploxenTextSecondary
@@ -56,6 +57,7 @@ SettingsGroupCard {
                 objectName: "localModelPercent"
                 visible: card.localModels.action === "progress"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: card.localModels.progressPercent + "%"
                 font.pixelSize: 10
                 color: Theme.ploxenTextMuted

@@ -56,6 +56,7 @@ Rectangle {
                 x: enabledSwitch.width + 8
                 width: parent.width - x - badge.width - 80
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: row.server.name.length > 0 ? row.server.name : "Unnamed Server"
                 font.pixelSize: 11
                 font.weight: Font.Medium
@@ -84,6 +85,7 @@ Rectangle {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: row.server.type.toUpperCase()
                     font.pixelSize: 9
                     font.weight: Font.Bold
@@ -234,6 +236,7 @@ Rectangle {
             Text {
                 visible: row.server.issue.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.server.issue
                 font.pixelSize: 11
                 font.weight: Font.Medium

@@ -45,6 +45,7 @@ AbstractButton {
             Text {
                 objectName: "navTitle"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: item.text
                 font.pixelSize: 13
                 font.weight: item.selected ? Font.Medium : Font.Normal

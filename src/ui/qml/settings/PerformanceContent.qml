@@ -38,6 +38,7 @@ Column {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 28
+                textFormat: Text.PlainText
                 text: wide.text
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -69,6 +70,7 @@ Column {
                 subtitleColor: performance.levelColor
                 trailing: Text {
                     objectName: "memoryUsage"
+                    textFormat: Text.PlainText
                     text: performance.page.memoryUsage
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -110,6 +112,7 @@ Column {
                     implicitWidth: 110
                     implicitHeight: 28
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: limit.textFromValue(limit.value, limit.locale)
                         font.pixelSize: 12
                         color: Theme.ploxenText
@@ -135,6 +138,7 @@ Column {
                 subtitle: "Saved recordings and temporary files"
                 trailing: Text {
                     objectName: "cacheSize"
+                    textFormat: Text.PlainText
                     text: performance.page.cacheSize
                     font.pixelSize: 13
                     font.weight: Font.Medium

@@ -27,6 +27,7 @@ Column {
                 Text {
                     objectName: "polishLevelDescription"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: polish.page.levelDescription
                     font.pixelSize: 12
                     color: Theme.ploxenTextMuted
@@ -42,6 +43,7 @@ Column {
                 title: "Model"
                 trailing: Text {
                     objectName: "polishModelName"
+                    textFormat: Text.PlainText
                     text: polish.page.modelName
                     font.pixelSize: 12
                     color: Theme.ploxenTextMuted
@@ -53,12 +55,14 @@ Column {
                     spacing: 4
                     Text {
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: polish.page.modelRole
                         font.pixelSize: 12
                         color: Theme.ploxenTextMuted
                         wrapMode: Text.Wrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: polish.page.modelSize
                         font.pixelSize: 11
                         color: Theme.alpha(Theme.ploxenTextMuted, 0.7)

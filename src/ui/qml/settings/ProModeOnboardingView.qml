@@ -117,6 +117,7 @@ Item {
                         }
                         Text {
                             objectName: "agentSetupState"
+                            textFormat: Text.PlainText
                             text: root.status ? root.card.title : "Open the Assistant settings to set up the agent."
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
@@ -127,6 +128,7 @@ Item {
                         objectName: "agentSetupHeadline"
                         visible: root.status !== null
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.status ? root.card.headline : ""
                         font.pixelSize: 13
                         color: Theme.ploxenText
@@ -135,6 +137,7 @@ Item {
                     Text {
                         visible: root.status !== null
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.status ? root.card.detail : ""
                         font.pixelSize: 12
                         color: Theme.ploxenTextSecondary
@@ -168,6 +171,7 @@ Item {
                 readonly property var setup: root.status ? root.status.setupState : ({kind: "idle", text: ""})
                 visible: setup.kind === "failure" || setup.kind === "success"
                 width: parent.innerWidth
+                textFormat: Text.PlainText
                 text: setup.text
                 font.pixelSize: 12
                 color: setup.kind === "failure" ? Theme.ploxenYellow : Theme.ploxenGreen

@@ -20,6 +20,7 @@ Column {
             width: root.width
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: category.modelData.category.toUpperCase()
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
@@ -75,6 +76,7 @@ Column {
                                 id: cardTitle
                                 x: 16
                                 anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
                                 text: category.modelData.title
                                 font.pixelSize: 13
                                 font.weight: category.modelData.selected ? Font.DemiBold : Font.Medium
@@ -95,6 +97,7 @@ Column {
                                 id: caption
                                 x: 16
                                 anchors.top: parent.top
+                                textFormat: Text.PlainText
                                 text: category.modelData.caption
                                 font.pixelSize: 11
                                 color: Theme.ploxenTextMuted
@@ -118,6 +121,7 @@ Column {
                                     objectName: "providerStatus-" + category.modelData.type
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, cardBody.width - 16 - caption.implicitWidth - 24)
+                                    textFormat: Text.PlainText
                                     text: category.modelData.statusText
                                     font.pixelSize: 11
                                     color: card.statusColor
@@ -164,6 +168,7 @@ Column {
                     visible: root.picker.onDeviceMessage.length > 0
                     anchors.verticalCenter: parent.verticalCenter
                     width: root.width - 260
+                    textFormat: Text.PlainText
                     text: root.picker.onDeviceMessage
                     font.pixelSize: 11
                     color: Theme.ploxenRed

@@ -17,6 +17,7 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font.pixelSize: 12
         font.weight: Font.Medium

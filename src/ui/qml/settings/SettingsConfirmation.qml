@@ -32,6 +32,7 @@ Popup {
         Text {
             objectName: "confirmationTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: dialog.title
             font.pixelSize: 14
             font.weight: Font.DemiBold
@@ -41,6 +42,7 @@ Popup {
         Text {
             objectName: "confirmationMessage"
             width: parent.width
+            textFormat: Text.PlainText
             text: dialog.message
             font.pixelSize: 12
             color: Theme.ploxenTextMuted

@@ -126,6 +126,7 @@ Item {
                             topPadding: 6
                             bottomPadding: 6
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: tab.text
                                 font.pixelSize: 13
                                 font.weight: tab.modelData.selected ? Font.DemiBold : Font.Medium

@@ -119,6 +119,7 @@ Item {
                 Text {
                     objectName: "settingsVersion"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: modal.page.versionText
                     font.pixelSize: 11
                     color: Theme.alpha(Theme.ploxenTextMuted, 0.7)
@@ -137,6 +138,7 @@ Item {
                     Keys.onReturnPressed: clicked()
                     onClicked: modal.page.updateButtonClicked()
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: updateButton.text
                         font.pixelSize: 11
                         font.weight: Font.Medium
@@ -168,6 +170,7 @@ Item {
                     id: titleText
                     objectName: "settingsTitle"
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: modal.page.title
                     font.pixelSize: 21
                     font.weight: Font.DemiBold
@@ -194,6 +197,7 @@ Item {
                         spacing: 4
                         Symbol { name: "questionmark.circle"; pointSize: 10; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
                         Text {
+                            textFormat: Text.PlainText
                             text: howTo.text
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -231,6 +235,7 @@ Item {
                                     required property int index
                                     spacing: 8
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: (index + 1) + "."
                                         font.pixelSize: 12
                                         font.weight: Font.DemiBold
@@ -238,6 +243,7 @@ Item {
                                     }
                                     Text {
                                         width: 300 - 28 - 20
+                                        textFormat: Text.PlainText
                                         text: modelData
                                         font.pixelSize: 12
                                         color: Theme.ploxenText

@@ -40,6 +40,7 @@ ComboBox {
     contentItem: Text {
         leftPadding: 12
         rightPadding: 28
+        textFormat: Text.PlainText
         text: picker.displayText
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -73,6 +74,7 @@ ComboBox {
             Text {
                 width: 14
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: option.index === picker.currentIndex ? "✓" : ""
                 color: Theme.ploxenAccent
                 font.pixelSize: 12
@@ -80,6 +82,7 @@ ComboBox {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: option.width - 40
+                textFormat: Text.PlainText
                 text: option.modelData.title
                 font.pixelSize: 12
                 color: Theme.ploxenText

@@ -24,6 +24,7 @@ SettingsCardItem {
             Text {
                 objectName: "rowTitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.title
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -34,6 +35,7 @@ SettingsCardItem {
                 objectName: row.subtitleName
                 visible: row.subtitle.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.subtitle
                 font.pixelSize: 12
                 color: row.subtitleColor

@@ -22,6 +22,7 @@ Column {
             objectName: "sectionTitle"
             x: 2
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: section.title.toUpperCase()
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -40,6 +41,7 @@ Column {
             focusPolicy: Qt.TabFocus
             padding: 2
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: resetButton.text
                 font.pixelSize: 11
                 font.weight: Font.Medium

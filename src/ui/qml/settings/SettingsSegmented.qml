@@ -38,6 +38,7 @@ Rectangle {
                 Keys.onReturnPressed: clicked()
                 onClicked: segmented.picked(modelData.value)
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: segment.text
                     font.pixelSize: 12
                     font.weight: segment.selected ? Font.Medium : Font.Normal

@@ -41,6 +41,7 @@ Column {
             objectName: line.objectTag
             width: Math.min(implicitWidth, content.width - 60)
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: line.text
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -80,6 +81,7 @@ Column {
                         spacing: 4
                         Text {
                             width: parent.width
+                            textFormat: Text.PlainText
                             text: content.page.meetingReadiness.title || ""
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -88,6 +90,7 @@ Column {
                         }
                         Text {
                             width: parent.width
+                            textFormat: Text.PlainText
                             text: content.page.meetingReadiness.body || ""
                             font.pixelSize: 12
                             color: Theme.ploxenTextMuted
@@ -155,6 +158,7 @@ Column {
                     }
                     Text {
                         objectName: "modelLoadedLine"
+                        textFormat: Text.PlainText
                         text: content.page.loadedText
                         font.pixelSize: 11
                         color: Theme.ploxenTextMuted
@@ -226,6 +230,7 @@ Column {
                     Text {
                         objectName: "groqKeyMessage"
                         visible: content.page.groqKey.message.length > 0
+                        textFormat: Text.PlainText
                         text: content.page.groqKey.message
                         font.pixelSize: 11
                         color: content.page.groqKey.problem ? Theme.ploxenRed : Theme.ploxenTextMuted
@@ -250,6 +255,7 @@ Column {
                         }
                         contentItem: Text {
                             leftPadding: ownKey.indicator.width + 8
+                            textFormat: Text.PlainText
                             text: ownKey.text
                             font.pixelSize: 13
                             font.weight: Font.Medium
@@ -298,6 +304,7 @@ Column {
                         }
                         Text {
                             visible: content.page.openaiKey.message.length > 0
+                            textFormat: Text.PlainText
                             text: content.page.openaiKey.message
                             font.pixelSize: 11
                             color: content.page.openaiKey.problem ? Theme.ploxenRed : Theme.ploxenTextMuted
@@ -334,6 +341,7 @@ Column {
                         objectName: "brainHint"
                         visible: content.values.useOwnApiKey
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: content.page.brainHint
                         font.pixelSize: 11
                         color: Theme.ploxenTextSecondary
@@ -415,6 +423,7 @@ Column {
                                 height: percent.implicitHeight
                                 Text {
                                     width: parent.width - percent.width - 12
+                                    textFormat: Text.PlainText
                                     text: bench.model.currentProvider
                                     font.pixelSize: 11
                                     color: Theme.ploxenTextMuted
@@ -423,6 +432,7 @@ Column {
                                 Text {
                                     id: percent
                                     anchors.right: parent.right
+                                    textFormat: Text.PlainText
                                     text: bench.model.percentText
                                     font.pixelSize: 11
                                     font.weight: Font.Medium
@@ -454,6 +464,7 @@ Column {
                                 }
                                 Text {
                                     anchors.right: parent.right
+                                    textFormat: Text.PlainText
                                     text: bench.model.ageText
                                     font.pixelSize: 10
                                     color: Theme.alpha(Theme.ploxenTextMuted, 0.7)
@@ -479,6 +490,7 @@ Column {
                                         Text {
                                             id: providerName
                                             width: parent.width - 14
+                                            textFormat: Text.PlainText
                                             text: resultRow.modelData.provider
                                             font.pixelSize: 11
                                             color: Theme.ploxenText
@@ -488,6 +500,7 @@ Column {
                                     Text {
                                         id: outcome
                                         anchors.right: parent.right
+                                        textFormat: Text.PlainText
                                         text: resultRow.modelData.outcome
                                         font.pixelSize: 11
                                         font.weight: resultRow.modelData.success ? Font.Medium : Font.Normal
@@ -500,7 +513,7 @@ Column {
                                 visible: bench.model.fastest.length > 0
                                 spacing: 4
                                 Text { text: "🏆 Fastest:"; font.pixelSize: 10; color: Theme.ploxenTextMuted }
-                                Text { text: bench.model.fastest; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenAccent }
+                                Text { textFormat: Text.PlainText; text: bench.model.fastest; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenAccent }
                             }
                         }
                     }

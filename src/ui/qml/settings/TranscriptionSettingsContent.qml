@@ -120,6 +120,7 @@ Column {
                         spacing: 6
                         Symbol { name: cleanUpCard.symbol; pointSize: 11; color: Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
                         Text {
+                            textFormat: Text.PlainText
                             text: cleanUpCard.title
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -226,6 +227,7 @@ Column {
                         Keys.onReturnPressed: clicked()
                         onClicked: transcription.page.showingApiKey = !transcription.page.showingApiKey
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: reveal.text
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -249,6 +251,7 @@ Column {
                         objectName: "byokConnectionStatus"
                         visible: transcription.page.connectionStatus.length > 0
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: transcription.page.connectionStatus
                         font.pixelSize: 11
                         font.weight: Font.Medium

@@ -66,6 +66,7 @@ Item {
                         Text {
                             objectName: "alertLabel"
                             width: 300
+                            textFormat: Text.PlainText
                             text: root.label
                             font.pixelSize: 12
                             font.weight: Font.Medium

@@ -47,6 +47,7 @@ Item {
                 spacing: 4
                 Text {
                     objectName: "panelTitle"
+                    textFormat: Text.PlainText
                     text: root.model ? root.model.title : ""
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
@@ -55,6 +56,7 @@ Item {
                 Text {
                     objectName: "panelTaskName"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: root.model ? root.model.taskName : ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
@@ -105,6 +107,7 @@ Item {
                     Text {
                         objectName: "dueDetail"
                         width: parent.width
+                        textFormat: Text.PlainText
                         text: root.model ? root.model.dueDetailText : ""
                         font.pixelSize: 13
                         font.weight: Font.Medium
@@ -122,6 +125,7 @@ Item {
                     Text {
                         objectName: "panelTime"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
                         text: root.model ? root.model.timeText : ""
                         // Digits of equal width, so the time does not jitter as it counts.
                         font.family: "monospace"
@@ -132,6 +136,7 @@ Item {
                     Text {
                         objectName: "panelState"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
                         text: root.model ? root.model.stateLabel : ""
                         font.pixelSize: 12
                         font.weight: Font.Medium

@@ -40,6 +40,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: root.title
             font.pixelSize: root.titleSize
             font.weight: Font.DemiBold

@@ -40,6 +40,7 @@ Item {
         anchors.right: time.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: root.name
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -52,6 +53,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: root.timeText
         font.family: "monospace"
         font.pixelSize: 12

@@ -166,6 +166,7 @@ Rectangle {
                 objectName: "feedbackPopoverError"
                 visible: root.feedback.errorText.length > 0
                 width: parent.width
+                textFormat: Text.PlainText
                 text: root.feedback.errorText
                 font.pixelSize: 11
                 color: Theme.ploxenRed
@@ -187,6 +188,7 @@ Rectangle {
                 Keys.onSpacePressed: clicked()
                 onClicked: root.feedback.send()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: root.feedback.sending ? "Sending…" : "Send Feedback"
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: 13

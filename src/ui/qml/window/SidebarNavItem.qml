@@ -52,6 +52,7 @@ AbstractButton {
                 objectName: "rowTitle"
                 visible: row.title.length > 0
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: row.title
                 color: row.foreground
                 font.pixelSize: 14

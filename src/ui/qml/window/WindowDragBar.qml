@@ -44,6 +44,7 @@ Rectangle {
                 }
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: brand.text.charAt(0)
                     color: "white"
                     font.pixelSize: 14

@@ -49,8 +49,8 @@ Item {
                     required property string modelData
                     required property int index
                     spacing: 8
-                    Text { text: (index + 1) + "."; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
-                    Text { width: 230; text: modelData; wrapMode: Text.Wrap; font.pixelSize: 12; color: Theme.ploxenText }
+                    Text { textFormat: Text.PlainText; text: (index + 1) + "."; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                    Text { width: 230; textFormat: Text.PlainText; text: modelData; wrapMode: Text.Wrap; font.pixelSize: 12; color: Theme.ploxenText }
                 }
             }
         }

@@ -48,6 +48,7 @@ PloxenAnchoredDropdown {
             Text {
                 objectName: "categoryTriggerText"
                 width: parent.width - 12 - 10 - 16
+                textFormat: Text.PlainText
                 text: root.resolved
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -99,7 +100,7 @@ PloxenAnchoredDropdown {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 10
                                 Symbol { name: modelData.icon; pointSize: 12; color: Qt.rgba(1, 1, 1, isSelected ? 0.92 : 0.45); anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: modelData.name; font.pixelSize: 13; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, isSelected ? 0.92 : 0.75) }
+                                Text { textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 13; font.weight: Font.Medium; color: Qt.rgba(1, 1, 1, isSelected ? 0.92 : 0.75) }
                             }
                             TapHandler {
                                 onTapped: {

@@ -46,7 +46,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 4
             Symbol { name: icon; pointSize: 9; color: emphasis ? Qt.rgba(1, 1, 1, 0.84) : Theme.ploxenTextMuted; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: title; font.pixelSize: 10; font.weight: Font.Medium; color: emphasis ? Qt.rgba(1, 1, 1, 0.84) : Theme.ploxenTextMuted }
+            Text { textFormat: Text.PlainText; text: title; font.pixelSize: 10; font.weight: Font.Medium; color: emphasis ? Qt.rgba(1, 1, 1, 0.84) : Theme.ploxenTextMuted }
         }
     }
     component ActionButton: Rectangle {
@@ -81,6 +81,7 @@ Rectangle {
             Text {
                 objectName: "sessionTask"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.session.taskName
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -96,7 +97,7 @@ Rectangle {
                 Chip { title: row.session.projectName; icon: "briefcase" }
                 Chip { title: row.session.categoryName; icon: row.session.categoryIcon; emphasis: row.session.categoryEmphasised }
             }
-            Text { text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+            Text { textFormat: Text.PlainText; text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
         }
         Row {
             id: right
@@ -106,6 +107,7 @@ Rectangle {
             Text {
                 objectName: "sessionDuration"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: row.session.durationText
                 font.family: "monospace"
                 font.pixelSize: 12
@@ -138,10 +140,11 @@ Rectangle {
                     Symbol { name: "square.and.pencil"; pointSize: 11; color: Theme.alpha(Theme.ploxenBlue, 0.96); anchors.verticalCenter: parent.verticalCenter }
                     Text { text: "Editing session"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenBlue, 0.96) }
                 }
-                Text { text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                Text { textFormat: Text.PlainText; text: row.session.startText; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
             }
             Text {
                 anchors.right: parent.right
+                textFormat: Text.PlainText
                 text: row.session.durationText
                 font.family: "monospace"
                 font.pixelSize: 13

@@ -57,6 +57,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "sessionCount"
+                        textFormat: Text.PlainText
                         text: root.page.countText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -102,6 +103,7 @@ Rectangle {
                                     x: 12
                                     width: parent.width - 40
                                     anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
                                     text: grouping.displayText(grouping.selection)
                                     font.pixelSize: 12
                                     font.weight: Font.Medium
@@ -154,6 +156,7 @@ Rectangle {
                             }
                             Text {
                                 id: summarizeText
+                                textFormat: Text.PlainText
                                 text: root.page.showSummarizeSuccess ? "Saved to Notes" : "Summarize by Topic"
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
@@ -319,6 +322,7 @@ Rectangle {
                         spacing: 2
                         Text {
                             objectName: "activeTaskName"
+                            textFormat: Text.PlainText
                             text: root.page.activeTaskName
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
@@ -328,6 +332,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "activeElapsed"
+                            textFormat: Text.PlainText
                             text: root.page.elapsedText
                             font.family: "monospace"
                             font.pixelSize: 11
@@ -392,7 +397,7 @@ Rectangle {
                                 required property var modelData
                                 width: (days.width - 60) / 7
                                 spacing: 6
-                                Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
                                 Item {
                                     width: parent.width
                                     height: 120
@@ -405,7 +410,7 @@ Rectangle {
                                         color: Theme.alpha(Theme.ploxenAccent, 0.55)
                                     }
                                 }
-                                Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.durationText; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
+                                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: modelData.durationText; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
                             }
                         }
                     }
@@ -438,7 +443,7 @@ Rectangle {
                         spacing: 8
                         Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "timer"; pointSize: 24; color: Theme.ploxenTextMuted }
                         Text { anchors.horizontalCenter: parent.horizontalCenter; text: "No sessions yet"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.ploxenTextMuted }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Tap \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "Tap \"Start Timer\" to begin tracking your work."; font.pixelSize: 12; color: Theme.alpha(Theme.ploxenTextMuted, 0.7) }
                     }
 
                     Column {
@@ -455,8 +460,8 @@ Rectangle {
                                     visible: modelData.showsHeader
                                     width: parent.width
                                     height: visible ? 22 : 0
-                                    Text { x: 2; anchors.bottom: parent.bottom; text: modelData.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
-                                    Text { anchors.right: parent.right; anchors.rightMargin: 2; anchors.bottom: parent.bottom; text: modelData.count; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenTextMuted, 0.8) }
+                                    Text { x: 2; anchors.bottom: parent.bottom; textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.ploxenTextMuted }
+                                    Text { anchors.right: parent.right; anchors.rightMargin: 2; anchors.bottom: parent.bottom; textFormat: Text.PlainText; text: modelData.count; font.pixelSize: 11; font.weight: Font.DemiBold; color: Theme.alpha(Theme.ploxenTextMuted, 0.8) }
                                 }
                                 Repeater {
                                     model: modelData.sessions

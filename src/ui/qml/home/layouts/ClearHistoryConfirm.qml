@@ -20,6 +20,7 @@ Popup {
         Text {
             objectName: "clearHistoryQuestion"
             width: parent.width
+            textFormat: Text.PlainText
             text: popup.count === 1 ? "Delete the 1 dictation of your history?" : "Delete all %1 dictations of your history?".arg(popup.count)
             wrapMode: Text.WordWrap
             font.pixelSize: 13

@@ -50,9 +50,9 @@ PlainButton {
             }
             Row {
                 spacing: 8
-                Text { objectName: "compactRowWords"; text: Theme.countText(row.originalWordCount, "word", "words"); font.pixelSize: 9; color: row.faded(Theme.ploxenTextMuted, 0.5) }
+                Text { objectName: "compactRowWords"; textFormat: Text.PlainText; text: Theme.countText(row.originalWordCount, "word", "words"); font.pixelSize: 9; color: row.faded(Theme.ploxenTextMuted, 0.5) }
                 Text { text: "•"; font.pixelSize: 9; color: row.faded(Theme.ploxenTextMuted, 0.3) }
-                Text { objectName: "compactRowDate"; text: row.relativeDate; font.pixelSize: 9; color: row.faded(Theme.ploxenTextMuted, 0.5) }
+                Text { objectName: "compactRowDate"; textFormat: Text.PlainText; text: row.relativeDate; font.pixelSize: 9; color: row.faded(Theme.ploxenTextMuted, 0.5) }
             }
         }
         Row {

@@ -89,6 +89,7 @@ Column {
         }
         contentItem: Text {
             leftPadding: attach.indicator.width + attach.spacing
+            textFormat: Text.PlainText
             text: attach.text
             font.pixelSize: 10
             color: Theme.ploxenTextSecondary
@@ -132,6 +133,7 @@ Column {
                     id: label
                     objectName: "sendFeedbackLabel"
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: sendButton.text
                     font.pixelSize: 11
                     font.weight: Font.Medium

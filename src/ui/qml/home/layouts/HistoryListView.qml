@@ -41,12 +41,13 @@ Rectangle {
                 height: countText.implicitHeight + 4
                 radius: height / 2
                 color: card.faded(Theme.ploxenContrast, 0.1)
-                Text { id: countText; anchors.centerIn: parent; text: card.page.totalCount; font.pixelSize: 10; font.weight: Font.Medium; color: card.faded(Theme.ploxenTextMuted, 0.5) }
+                Text { id: countText; anchors.centerIn: parent; textFormat: Text.PlainText; text: card.page.totalCount; font.pixelSize: 10; font.weight: Font.Medium; color: card.faded(Theme.ploxenTextMuted, 0.5) }
             }
             Text {
                 objectName: "historyListWords"
                 visible: card.page.totalCount > 0
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: card.page.lifetimeWords + " words"
                 font.pixelSize: 9
                 color: card.faded(Theme.ploxenTextMuted, 0.4)
@@ -59,7 +60,7 @@ Rectangle {
                 text: card.page.expanded ? "collapse" : "show full history"
                 implicitWidth: toggleText.implicitWidth + 4
                 implicitHeight: toggleText.implicitHeight + 4
-                contentItem: Text { id: toggleText; text: toggle.text; font.pixelSize: 10; color: toggle.hovered ? Theme.ploxenCyan : card.faded(Theme.ploxenTextMuted, 0.6); horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { id: toggleText; textFormat: Text.PlainText; text: toggle.text; font.pixelSize: 10; color: toggle.hovered ? Theme.ploxenCyan : card.faded(Theme.ploxenTextMuted, 0.6); horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 onClicked: card.page.toggleExpanded()
             }
         }

@@ -42,6 +42,7 @@ PlainButton {
             width: 60
             visible: !row.copied && !row.hovered
             horizontalAlignment: Text.AlignRight
+            textFormat: Text.PlainText
             text: Theme.countText(row.wordCount, "word", "words")
             font.pixelSize: 9
             color: Theme.ploxenTextMuted

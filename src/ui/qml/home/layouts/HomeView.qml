@@ -52,6 +52,7 @@ Item {
                             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 4; height: 4; radius: 2; color: Theme.ploxenTextMuted }
                             Text {
                                 objectName: "classicStatusText"
+                                textFormat: Text.PlainText
                                 text: root.phaseTexts[root.page.appState] || "Ready"
                                 font.pixelSize: 11
                                 font.weight: Font.Medium

@@ -31,6 +31,7 @@ PlainButton {
             Text {
                 objectName: "homeLayoutTitle"
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: "Layout: " + button.layouts.layoutTitle
                 font.pixelSize: 11
                 font.weight: Font.Medium

@@ -37,7 +37,7 @@ PloxenCard {
                 text: card.page.expanded ? "Show less" : "Show more"
                 implicitWidth: toggleText.implicitWidth + 4
                 implicitHeight: toggleText.implicitHeight + 4
-                contentItem: Text { id: toggleText; text: toggle.text; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextSecondary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { id: toggleText; textFormat: Text.PlainText; text: toggle.text; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextSecondary; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 onClicked: card.page.toggleExpanded()
             }
         }

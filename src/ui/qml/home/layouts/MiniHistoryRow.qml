@@ -49,6 +49,7 @@ PlainButton {
             }
             Text {
                 objectName: "miniRowWords"
+                textFormat: Text.PlainText
                 text: Theme.countText(row.spaceWordCount, "word", "words")
                 font.pixelSize: 10
                 color: Qt.rgba(Theme.ploxenTextMuted.r, Theme.ploxenTextMuted.g, Theme.ploxenTextMuted.b, 0.65)

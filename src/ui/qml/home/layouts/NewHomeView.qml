@@ -53,6 +53,7 @@ Item {
                             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 6; height: 6; radius: 3; color: pillRow.tone }
                             Text {
                                 objectName: "compactStatusText"
+                                textFormat: Text.PlainText
                                 text: root.phaseTexts[root.page.appState] || "Ready"
                                 font.pixelSize: 12
                                 font.weight: Font.Medium

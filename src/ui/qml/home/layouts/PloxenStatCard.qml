@@ -25,8 +25,8 @@ Rectangle {
         width: parent.width - 24
         spacing: 6
         Symbol { name: card.icon; pointSize: 12; color: Theme.ploxenTextMuted }
-        Text { objectName: "statValue"; width: parent.width; text: card.value; elide: Text.ElideRight; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
-        Text { objectName: "statLabel"; width: parent.width; text: card.label; wrapMode: Text.WordWrap; font.pixelSize: 10; color: Theme.ploxenTextMuted }
+        Text { objectName: "statValue"; width: parent.width; textFormat: Text.PlainText; text: card.value; elide: Text.ElideRight; font.pixelSize: 16; font.weight: Font.DemiBold; color: Theme.ploxenText }
+        Text { objectName: "statLabel"; width: parent.width; textFormat: Text.PlainText; text: card.label; wrapMode: Text.WordWrap; font.pixelSize: 10; color: Theme.ploxenTextMuted }
     }
     HoverHandler { id: hover }
 }

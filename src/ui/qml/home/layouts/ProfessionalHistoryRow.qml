@@ -45,11 +45,11 @@ Item {
         }
         Row {
             spacing: 8
-            Text { text: row.clockTime; font.pixelSize: 11; color: Theme.ploxenTextMuted }
+            Text { textFormat: Text.PlainText; text: row.clockTime; font.pixelSize: 11; color: Theme.ploxenTextMuted }
             Text { text: "•"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
-            Text { text: Theme.countText(row.wordCount, "word", "words"); font.pixelSize: 11; color: Theme.ploxenTextMuted }
+            Text { textFormat: Text.PlainText; text: Theme.countText(row.wordCount, "word", "words"); font.pixelSize: 11; color: Theme.ploxenTextMuted }
             Text { visible: row.latencyMs >= 1; text: "•"; font.pixelSize: 11; color: Theme.ploxenTextMuted }
-            Text { visible: row.latencyMs >= 1; text: "%1ms".arg(row.latencyMs); font.pixelSize: 11; color: Theme.ploxenTextMuted }
+            Text { visible: row.latencyMs >= 1; textFormat: Text.PlainText; text: "%1ms".arg(row.latencyMs); font.pixelSize: 11; color: Theme.ploxenTextMuted }
         }
     }
     Row {

@@ -58,7 +58,7 @@ Item {
                         anchors.centerIn: parent
                         spacing: 8
                         Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: roles.of(root.pagePill.color) }
-                        Text { objectName: "professionalPageStatus"; text: root.pagePill.text; font.pixelSize: 13; color: Theme.ploxenTextMuted }
+                        Text { objectName: "professionalPageStatus"; textFormat: Text.PlainText; text: root.pagePill.text; font.pixelSize: 13; color: Theme.ploxenTextMuted }
                     }
                 }
             }
@@ -100,6 +100,7 @@ Item {
                                 }
                                 Text {
                                     objectName: "professionalSectionStatus"
+                                    textFormat: Text.PlainText
                                     text: root.sectionPill.text
                                     font.pixelSize: 11
                                     font.weight: Font.Medium
@@ -149,6 +150,7 @@ Item {
                             Text {
                                 objectName: "professionalHint"
                                 anchors.horizontalCenter: parent.horizontalCenter
+                                textFormat: Text.PlainText
                                 text: root.page.isRecording ? "Recording in progress..." : "Tap %1 to lock dictation".arg(root.page.lockKeyCaption)
                                 font.pixelSize: 12
                                 color: Theme.ploxenTextMuted
@@ -162,7 +164,7 @@ Item {
                                     height: keyCap.implicitHeight + 4
                                     radius: 4
                                     color: Theme.ploxenBgLight
-                                    Text { id: keyCap; objectName: "professionalKeyCap"; anchors.centerIn: parent; text: root.page.lockKeyCaption; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextSecondary }
+                                    Text { id: keyCap; objectName: "professionalKeyCap"; anchors.centerIn: parent; textFormat: Text.PlainText; text: root.page.lockKeyCaption; font.pixelSize: 10; font.weight: Font.Medium; color: Theme.ploxenTextSecondary }
                                 }
                                 Text { anchors.verticalCenter: parent.verticalCenter; text: "to lock dictation"; font.pixelSize: 10; color: Theme.ploxenTextSecondary }
                             }

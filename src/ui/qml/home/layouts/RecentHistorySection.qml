@@ -26,6 +26,7 @@ Column {
             objectName: "professionalHistoryTotal"
             anchors.right: parent.right
             visible: section.page.totalCount > 0
+            textFormat: Text.PlainText
             text: "%1 total".arg(section.page.totalCount)
             font.pixelSize: 11
             color: Theme.ploxenTextSecondary

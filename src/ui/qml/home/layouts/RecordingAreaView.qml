@@ -33,7 +33,7 @@ Column {
             spacing: 6
             Symbol { anchors.verticalCenter: parent.verticalCenter; visible: root.page.isLocked && root.status === "recording"; name: "lock.fill"; pointSize: 9; color: root.statusColor }
             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 6; height: 6; radius: 3; color: root.statusColor }
-            Text { objectName: "areaStatusText"; text: root.look.label; font.pixelSize: 11; font.weight: Font.Medium; color: root.statusColor }
+            Text { objectName: "areaStatusText"; textFormat: Text.PlainText; text: root.look.label; font.pixelSize: 11; font.weight: Font.Medium; color: root.statusColor }
         }
     }
     Item {
@@ -93,6 +93,7 @@ Column {
                     objectName: "areaCentreWord"
                     anchors.centerIn: parent
                     visible: root.status !== "processing" && !root.recording && root.status !== "error"
+                    textFormat: Text.PlainText
                     text: root.look.centreWord
                     font.pixelSize: 13
                     font.weight: Font.DemiBold

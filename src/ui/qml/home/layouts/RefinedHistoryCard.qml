@@ -42,7 +42,7 @@ PloxenCard {
                     height: countText.implicitHeight + 4
                     radius: 4
                     color: Theme.ploxenBgLight
-                    Text { id: countText; anchors.centerIn: parent; text: card.page.totalCount; font.pixelSize: 9; color: Theme.ploxenTextMuted }
+                    Text { id: countText; anchors.centerIn: parent; textFormat: Text.PlainText; text: card.page.totalCount; font.pixelSize: 9; color: Theme.ploxenTextMuted }
                 }
             }
             Row {
@@ -60,7 +60,7 @@ PloxenCard {
                             id: toggleRow
                             anchors.centerIn: parent
                             spacing: 4
-                            Text { anchors.verticalCenter: parent.verticalCenter; text: toggle.text; font.pixelSize: 9; font.weight: Font.Medium; color: Theme.ploxenTextSecondary }
+                            Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: toggle.text; font.pixelSize: 9; font.weight: Font.Medium; color: Theme.ploxenTextSecondary }
                             Symbol { anchors.verticalCenter: parent.verticalCenter; name: card.page.expanded ? "chevron.up" : "chevron.down"; pointSize: 7; color: Theme.ploxenTextSecondary }
                         }
                     }

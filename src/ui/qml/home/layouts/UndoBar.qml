@@ -16,6 +16,7 @@ Rectangle {
         id: text
         objectName: "undoMessage"
         anchors { left: parent.left; leftMargin: 12; right: undoButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        textFormat: Text.PlainText
         text: bar.message
         font.pixelSize: 11
         color: Theme.ploxenTextMuted
