@@ -8,6 +8,7 @@
 #include "platform/Async.h"
 #include "platform/Log.h"
 #include "platform/SharedPromise.h"
+#include "speech/TranscriptText.h"
 
 #include <algorithm>
 
@@ -65,7 +66,9 @@ bool TextDelivery::shouldInjectIntoActivePloxenInput() const { return services_.
 TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const Injection& injection)
 {
     TextDeliveryHost& host = *services_.host;
-    const QString text = CapturedTextLength::trimmed(injection.text);
+    // Whatever produced it (a recogniser, a model, a feed), no control character reaches a field
+    // or a terminal: a NUL would cut the paste, an escape end a bracketed paste and run the rest.
+    const QString text = CapturedTextLength::trimmed(TranscriptText::withoutControls(injection.text));
     if (text.isEmpty())
         return TextDeliveryDisposition::failed;
 
@@ -355,7 +358,8 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
 
 bool TextDelivery::copyTextForManualPaste(const QString& text)
 {
-    if (services_.coordinator->copyForManualPaste(text) == TextDeliveryResult::copiedForManualPaste) {
+    // The user pastes it by hand: the same text a paste of ours would have delivered.
+    if (services_.coordinator->copyForManualPaste(TranscriptText::withoutControls(text)) == TextDeliveryResult::copiedForManualPaste) {
         services_.host->showTransientHint(QStringLiteral("Copied. Press Ctrl+V to paste."), 5.0, DeliveryHintStyle::success);
         return true;
     }

@@ -4,6 +4,7 @@
 #include "input/capture/CapturedTextLength.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "speech/TranscriptText.h"
 
 #include <algorithm>
 
@@ -755,9 +756,11 @@ void TextInjector::pasteCurrentClipboardInLane(const std::optional<RunningApplic
 
 // --- In-place replacement ---------------------------------------------------------------------------
 
-void TextInjector::replaceExactTrailingText(const QString& expectedText, const QString& replacementText,
+void TextInjector::replaceExactTrailingText(const QString& expectedText, const QString& rawReplacementText,
                                             const ExactTextReplacementTarget& target, ReplacementCompletion completion)
 {
+    // What replaces the user's text carries no control character, as every delivered text.
+    const QString replacementText = TranscriptText::withoutControls(rawReplacementText);
     if (!isMainThread()) {
         std::weak_ptr<bool> alive = alive_;
         postToMainThread([this, alive, expectedText, replacementText, target, completion = std::move(completion)]() mutable {

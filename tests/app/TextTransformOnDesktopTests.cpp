@@ -2,7 +2,8 @@
 // support/PloxenOnDesktop.h): text is typed into the GTK field and selected, the automation hands
 // over "make this more formal" as the recogniser would, the selection is read over accessibility,
 // the managed backend of the loopback fake rewrites it, and the rewrite replaces the selection.
-// With no lane answering, the failure shows and the field keeps its text.
+// With no lane answering, the failure shows and the field keeps its text. A model's answer with
+// control characters reaches neither the field nor a terminal's program with them.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -10,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -159,6 +163,55 @@ TEST_F(TextTransformOnDesktop, ADictatedMessageIsComposedAndTyped)
     // The delivery's summary line is written after the text reaches the field.
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("source=message_composer intent_ops=email_style sourceType=spoken delivery=inject"), 10s))
         << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+// A lane answers with the end of a bracketed paste and a command after it, a NUL (which cuts a
+// GTK paste) and a right-to-left override: the words arrive, the control characters do not.
+TEST_F(TextTransformOnDesktop, AModelsControlCharactersReachNeitherTheGtkFieldNorTheTerminal)
+{
+    const QString hostile = QStringLiteral("Hi Anna,\n\nI am running late. Crumb \x1b[201~\necho PWNED") + QChar(u'\0')
+                            + QStringLiteral(" after") + QChar(0x202e) + QStringLiteral(" \x1b[200~ Loaf\n\nBest regards,\nSam");
+    // Line ends stay; xterm hands a pasted line feed on as a carriage return.
+    const auto controlIn = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t') || (u >= 0x7f && u <= 0x9f) || u == 0x202e;
+        });
+    };
+    desktop.backend().setChatReplies({transformChatReply(hostile), transformChatReply(hostile)});
+    startSignedIn();
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("write an email to Anna that I am running late")));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("Loaf")); }, 60s))
+        << desktop.fieldText().toStdString() << "\n" << log();
+    const QString field = desktop.fieldText();
+    EXPECT_FALSE(controlIn(field)) << field.toStdString();
+    EXPECT_TRUE(field.contains(QStringLiteral("PWNED after"))) << field.toStdString();
+
+    const QString typed = desktop.workPath(QStringLiteral("typed"));
+    ASSERT_TRUE(desktop.startTerminal(typed)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.openUrl(QStringLiteral("ploxen://qa/dictation?targetbundle=XTerm&text=%1")
+                                    .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("write an email to Anna that I am running late"))))));
+    // A terminal offers no field to paste into and read back: the answer waits on the clipboard
+    // for the user's own paste.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Loaf")); }, 60s))
+        << desktop.clipboard().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
+    QByteArray bytes;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QFile file(typed);
+            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.contains("Loaf") && bytes.endsWith("\x1b[201~");
+        },
+        30s))
+        << bytes.toPercentEncoding().toStdString() << "\n" << log();
+    // One bracketed paste: it opens, holds the words without a control character, and ends once.
+    ASSERT_TRUE(bytes.startsWith("\x1b[200~")) << bytes.toPercentEncoding().toStdString();
+    const QString inside = QString::fromUtf8(bytes.mid(6, bytes.size() - 12));
+    EXPECT_FALSE(controlIn(inside)) << bytes.toPercentEncoding().toStdString();
+    EXPECT_TRUE(inside.contains(QStringLiteral("PWNED after"))) << inside.toStdString();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 

@@ -558,6 +558,54 @@ TEST_F(TextDeliveryTest, OwnInputsCountOnlyWhenTheyTookTheText)
     EXPECT_EQ(received.size(), 2);
 }
 
+// A model's answer as a hostile lane gave it: the end of a bracketed paste with a command after it,
+// a NUL, a C1 control, a lone surrogate and a right-to-left override; tab and line feed stay.
+TEST_F(TextDeliveryTest, NoRoadDeliversAControlCharacter)
+{
+    const QString hostile = QStringLiteral("Crumb\x1b[201~\necho PWNED") + QChar(u'\0') + QStringLiteral(" ok") + QChar(0x9b)
+                            + QChar(0xd800) + QChar(0x202e) + QStringLiteral("\tLoaf");
+    const QString clean = QStringLiteral("Crumb[201~\necho PWNED ok\tLoaf");
+
+    // Strict, into the place the recording started in.
+    recordingIntoEditor();
+    desktop.field(kDeliveryEditor) = {};
+    EXPECT_EQ(deliver(dictation(hostile)), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, clean);
+
+    // Best effort, as a command's or a transform's result goes.
+    host.inFlight = false;
+    host.preferredApp = editor;
+    desktop.field(kDeliveryEditor) = {};
+    EXPECT_EQ(deliver(dictation(hostile)), TextDeliveryDisposition::externalDeliveryPending);
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, clean);
+
+    // In place of the text before the cursor.
+    std::optional<ExactTextReplacementResult> replaced;
+    injector->replaceExactTrailingText(clean, hostile + QStringLiteral(" again"), desktop.targetOf(kDeliveryEditor),
+                                       [&](ExactTextReplacementResult r) { replaced = r; });
+    time.advance(2s);
+    EXPECT_EQ(replaced, ExactTextReplacementResult::success);
+    EXPECT_EQ(desktop.field(kDeliveryEditor).text, clean + QStringLiteral(" again"));
+
+    // On the clipboard for the user to paste by hand.
+    ASSERT_TRUE(delivery->copyTextForManualPaste(hostile));
+    EXPECT_EQ(desktop.clipboard.text(), clean);
+
+    // Into the application's own focused input.
+    host.applicationActive = true;
+    center.post(QString(AppNotifications::ploxenTextInputFocusChanged), nullptr,
+                {{QStringLiteral("focused"), true}, {QStringLiteral("target"), QStringLiteral("noteEditor")}});
+    QStringList received;
+    auto input = center.addObserver(QString(AppNotifications::ploxenTextInputInject), nullptr, [&](const Notification& n) {
+        const auto injection = AppNotifications::PloxenTextInputInjection::fromUserInfo(n.userInfo);
+        received << injection->text;
+        center.post(QString(AppNotifications::ploxenTextInputInjectHandled), nullptr,
+                    AppNotifications::PloxenTextInputInjectionReceipt{*injection->injectionId, true}.userInfo());
+    });
+    EXPECT_EQ(deliver(dictation(hostile)), TextDeliveryDisposition::injectedIntoPloxenInput);
+    EXPECT_EQ(received, QStringList{clean});
+}
+
 // --- Spoken edit commands ---------------------------------------------------------------------------------------
 
 TEST_F(TextDeliveryTest, ARepeatedDeleteNeverReachesPastTheLastInsertion)
