@@ -195,9 +195,17 @@ ExecutionResult CommandExecutor::runEdit(EditCommand command) const
     case EditCommand::copy:
     case EditCommand::paste:
     case EditCommand::cut: sent = ops_.sendEditShortcut(command); break;
-    case EditCommand::deleteLastInsertion: sent = ops_.sendBackspaces(executorClampedDeletions(ops_.deletionCountForLastInsertion())); break;
-    case EditCommand::deleteLastSentence: sent = ops_.sendBackspaces(executorClampedDeletions(ops_.deletionCountForLastSentence())); break;
-    case EditCommand::deleteLastWord: sent = ops_.sendBackspaces(executorClampedDeletions(ops_.deletionCountForLastWord())); break;
+    case EditCommand::deleteLastInsertion:
+    case EditCommand::deleteLastSentence:
+    case EditCommand::deleteLastWord: {
+        if (const std::optional<QString> refusal = deletionRefusal())
+            return executorFailed(*refusal, CommandExecutionError::unsupported);
+        const int count = executorClampedDeletions(command == EditCommand::deleteLastInsertion ? ops_.deletionCountForLastInsertion()
+                                                   : command == EditCommand::deleteLastSentence ? ops_.deletionCountForLastSentence()
+                                                                                               : ops_.deletionCountForLastWord());
+        sent = eraseFromLastInsertion(count);
+        break;
+    }
     }
     if (!sent)
         return executorFailed(QStringLiteral("Couldn't run command"), CommandExecutionError::unsupported);
@@ -215,9 +223,31 @@ ExecutionResult CommandExecutor::replaceLastSentence(const QString& text) const
         executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("No editable field focused - replacement not sent"), LogLevel::Warning);
         return executorFailed(QStringLiteral("No editable text field is focused"), CommandExecutionError::unsupported);
     }
-    if (!ops_.sendBackspaces(executorClampedDeletions(ops_.deletionCountForLastSentence())))
+    if (const std::optional<QString> refusal = deletionRefusal())
+        return executorFailed(*refusal, CommandExecutionError::unsupported);
+    if (!eraseFromLastInsertion(executorClampedDeletions(ops_.deletionCountForLastSentence())))
         return executorFailed(QStringLiteral("Couldn't run command"), CommandExecutionError::unsupported);
     return executorSucceeded(QStringLiteral("Replacing..."), replacement);
+}
+
+std::optional<QString> CommandExecutor::deletionRefusal() const
+{
+    const std::optional<QString> refusal = ops_.lastInsertionDeletionRefusal
+                                               ? ops_.lastInsertionDeletionRefusal()
+                                               : std::optional<QString>(QStringLiteral("Nothing dictated to delete"));
+    if (refusal)
+        executorLogExecutor(QStringLiteral("⚠️"), QStringLiteral("Backspaces not sent: ") + *refusal, LogLevel::Warning);
+    return refusal;
+}
+
+bool CommandExecutor::eraseFromLastInsertion(int count) const
+{
+    if (!ops_.sendBackspaces(count))
+        return false;
+    // Erased once: a repeated command finds the rest of the insertion before the cursor.
+    if (ops_.noteLastInsertionErased)
+        ops_.noteLastInsertionErased(count);
+    return true;
 }
 
 // --- Notes ---------------------------------------------------------------------------------------------

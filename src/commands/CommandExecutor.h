@@ -73,6 +73,12 @@ public:
         std::function<int()> deletionCountForLastInsertion;
         std::function<int()> deletionCountForLastSentence;
         std::function<int()> deletionCountForLastWord;
+        // Why backspaces counted from the last insertion may not go out now (the user's text):
+        // the focused field is not the one it went into, is a password field, or its text before
+        // the cursor no longer ends with it. None when they may; unset: they never do.
+        std::function<std::optional<QString>()> lastInsertionDeletionRefusal;
+        // `count` characters at the end of the last insertion were erased.
+        std::function<void(int count)> noteLastInsertionErased;
 
         // --- Settings and notes --------------------------------------------------------------
         std::function<void(bool on)> setCommandModeEnabled;
@@ -139,6 +145,10 @@ private:
     std::optional<InstalledApplication> findInstalledApplication(const QStringList& nameCandidates) const;
     ExecutionResult runEdit(EditCommand command) const;
     ExecutionResult replaceLastSentence(const QString& text) const;
+    // The refusal of backspaces counted from the last insertion, logged; none when they may go.
+    std::optional<QString> deletionRefusal() const;
+    // Sends `count` backspaces and takes them off the last insertion; whether they went out.
+    bool eraseFromLastInsertion(int count) const;
     QCoro::Task<ExecutionResult> saveNote(QString text) const;
     ExecutionResult browserHandOff(const QString& query, const QUrl& page) const;
     QCoro::Task<ExecutionResult> executeAskAIAuto(QString query, CancellationToken token) const;

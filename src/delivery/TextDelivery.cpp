@@ -3,6 +3,7 @@
 #include "delivery/ExternalInjectionPolicy.h"
 #include "delivery/TextInjectionAdapters.h"
 #include "diagnostics/QAAutomationFiles.h"
+#include "input/capture/AXTextInputDetector.h"
 #include "input/capture/CapturedTextLength.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Async.h"
@@ -513,6 +514,30 @@ void TextDelivery::deleteLast(DeletionUnit unit, std::function<void(TextInputCom
             if (completion)
                 completion(result);
         });
+}
+
+std::optional<QString> TextDelivery::lastInsertionDeletionRefusal() const
+{
+    const LastInsertionTracker& tracker = *services_.tracker;
+    const std::optional<QString> inserted = tracker.lastText();
+    const std::optional<RunningApplicationInfo> application = tracker.lastApplication();
+    if (!inserted || inserted->isEmpty() || !application)
+        return QStringLiteral("Nothing dictated to delete");
+    const Accessibility* ax = services_.desktopAccessibility;
+    const std::optional<AccessibleElement> focused = ax ? ax->focusedElement(std::nullopt) : std::nullopt;
+    if (!focused || ax->processIdentifier(*focused) != application->processIdentifier)
+        return QStringLiteral("The field you dictated into is not focused. Nothing was deleted.");
+    if (AXTextInputDetector::isSecureTextElement(*ax, *focused))
+        return QStringLiteral("A password field is focused. Nothing was deleted.");
+    const int length = int(inserted->size());
+    const std::optional<AccessibleTextRange> cursor = AXTextInputDetector::selectedTextRange(*ax, *focused);
+    const std::optional<QString> before =
+        cursor && cursor->length == 0 && cursor->location >= length
+            ? AXTextInputDetector::stringForRange(*ax, *focused, {cursor->location - length, length})
+            : std::nullopt;
+    if (before != inserted)
+        return QStringLiteral("The text changed since you dictated it. Nothing was deleted.");
+    return std::nullopt;
 }
 
 // --- Generated text and panels ------------------------------------------------------------------------------

@@ -110,6 +110,12 @@ public:
     // Erases the unit of the last insertion with backspaces in the application that received it;
     // what is erased is never erased again.
     void deleteLast(DeletionUnit unit, std::function<void(TextInputCommandResult)> completion);
+    // Why backspaces counted from the last insertion may not go out now, as the user reads it;
+    // none when they may: the focused element (read over accessibility) belongs to the application
+    // that received the insertion, is no password field, and its text before the cursor still ends
+    // with that insertion. Anything else (the user typed on, moved the cursor, focused another
+    // field or a password prompt) would erase what Ploxen did not write.
+    std::optional<QString> lastInsertionDeletionRefusal() const;
     void undo(int count, std::function<void(TextInputCommandResult)> completion);
 
     // --- Later decisions ---------------------------------------------------------------------

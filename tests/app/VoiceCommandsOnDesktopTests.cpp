@@ -138,4 +138,26 @@ TEST_F(VoiceCommandsOnDesktop, TheFourExamplesACloseAndAnEditCommand)
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// After the user typed on, the last word before the cursor is the user's own: nothing is erased,
+// and the user is told why.
+TEST_F(VoiceCommandsOnDesktop, DeleteLastWordLeavesWhatTheUserTypedAfterTheDictation)
+{
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(say(QStringLiteral("I can't make it tonight")));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("make it tonight"), Qt::CaseInsensitive); }, 60s))
+        << log();
+    // The dictation has ended (a command said while it finishes is turned away as busy).
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[DictationLatency] submitted"), 30s)) << log();
+    ASSERT_TRUE(desktop.typeText(QStringLiteral(" see you"))) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().endsWith(QStringLiteral(" see you")); }, 10s))
+        << desktop.fieldText().toStdString();
+    const QString typed = desktop.fieldText();
+
+    ASSERT_TRUE(say(QStringLiteral("command delete last word")));
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Backspaces not sent: The text changed since you dictated it. Nothing was deleted."), 30s))
+        << log();
+    EXPECT_EQ(desktop.fieldText(), typed);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ struct ExecutorDesktop {
     int insertionCount = 12;
     int sentenceCount = 5000;
     int wordCount = -3;
+    std::optional<QString> deletionRefusal;
     std::optional<QUuid> noteId = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
     bool notesReachDisk = true;
     bool localModel = false;
@@ -65,6 +66,8 @@ struct ExecutorDesktop {
         ops.deletionCountForLastInsertion = [this] { return insertionCount; };
         ops.deletionCountForLastSentence = [this] { return sentenceCount; };
         ops.deletionCountForLastWord = [this] { return wordCount; };
+        ops.lastInsertionDeletionRefusal = [this] { return deletionRefusal; };
+        ops.noteLastInsertionErased = [this](int count) { journal << QStringLiteral("erased(%1)").arg(count); };
         ops.setCommandModeEnabled = [this](bool on) { journal << QStringLiteral("commandMode(%1)").arg(on ? "true" : "false"); };
         ops.setDeveloperDictationModeEnabled = [this](bool on) { journal << QStringLiteral("developer(%1)").arg(on ? "true" : "false"); };
         ops.aiRoutingMode = [] { return QStringLiteral("localFirstThenGroqThenBrowser"); };
@@ -166,9 +169,24 @@ INSTANTIATE_TEST_SUITE_P(
                     result(false, "No editable text field is focused", std::nullopt, E::unsupported),
                     {QStringLiteral("activatePrevious")}},
         ExecuteCase{"delete_last_insertion", nothing, VoiceCommand::edit(EditCommand::deleteLastInsertion), result(true, "Done"),
-                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(12)")}},
+                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(12)"), QStringLiteral("erased(12)")}},
         ExecuteCase{"sentence_count_clamped", nothing, VoiceCommand::edit(EditCommand::deleteLastSentence), result(true, "Done"),
-                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(4000)")}},
+                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(4000)"), QStringLiteral("erased(4000)")}},
+        ExecuteCase{"delete_word_where_the_insertion_no_longer_stands",
+                    [](ExecutorDesktop& d) { d.deletionRefusal = QStringLiteral("The text changed since you dictated it. Nothing was deleted."); },
+                    VoiceCommand::edit(EditCommand::deleteLastWord),
+                    result(false, "The text changed since you dictated it. Nothing was deleted.", std::nullopt, E::unsupported),
+                    {QStringLiteral("activatePrevious")}},
+        ExecuteCase{"delete_insertion_into_a_password_field",
+                    [](ExecutorDesktop& d) { d.deletionRefusal = QStringLiteral("A password field is focused. Nothing was deleted."); },
+                    VoiceCommand::edit(EditCommand::deleteLastInsertion),
+                    result(false, "A password field is focused. Nothing was deleted.", std::nullopt, E::unsupported),
+                    {QStringLiteral("activatePrevious")}},
+        ExecuteCase{"replacement_where_the_insertion_no_longer_stands",
+                    [](ExecutorDesktop& d) { d.deletionRefusal = QStringLiteral("The field you dictated into is not focused. Nothing was deleted."); },
+                    VoiceCommand::replaceLastSentence(QStringLiteral("New one.")),
+                    result(false, "The field you dictated into is not focused. Nothing was deleted.", std::nullopt, E::unsupported),
+                    {QStringLiteral("activatePrevious")}},
         ExecuteCase{"negative_word_count_posts_nothing", nothing, VoiceCommand::edit(EditCommand::deleteLastWord),
                     result(false, "Couldn't run command", std::nullopt, E::unsupported),
                     {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(0)")}},
@@ -177,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExecuteCase{"replacement_without_trust", [](ExecutorDesktop& d) { d.trusted = false; },
                     VoiceCommand::replaceLastSentence(QStringLiteral(" New one. ")),
                     result(true, "Replacing...", QStringLiteral("New one.")),
-                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(4000)")}},
+                    {QStringLiteral("activatePrevious"), QStringLiteral("backspaces(4000)"), QStringLiteral("erased(4000)")}},
         ExecuteCase{"replacement_without_editable_focus", [](ExecutorDesktop& d) { d.editable = false; },
                     VoiceCommand::replaceLastSentence(QStringLiteral("New one.")),
                     result(false, "No editable text field is focused", std::nullopt, E::unsupported),

@@ -665,6 +665,44 @@ TEST_F(TextDeliveryTest, EditCommandsReachOnlyTheApplicationThatReceivedTheText)
     EXPECT_EQ(results, (std::vector{TextInputCommandResult::blocked, TextInputCommandResult::blocked}));
 }
 
+// The user typed on, moved the cursor, or a password prompt came up: backspaces counted from the
+// last insertion would erase what Ploxen did not write, so they go only where it still stands.
+TEST_F(TextDeliveryTest, BackspacesFromTheLastInsertionGoOnlyWhereItStillStandsBeforeTheCursor)
+{
+    EXPECT_EQ(delivery->lastInsertionDeletionRefusal(), QStringLiteral("Nothing dictated to delete"));
+    tracker.recordInsertion(QStringLiteral("see you"), editor);
+    const AccessibleElement editorWindow = *ax.parent(editorField);
+    const AccessibleElement password = ax.addTextField(editorWindow, QString(), passwordTextRole());
+    const AccessibleElement otherField = ax.addTextField(ax.addApplicationWindow(kDeliveryOther, QStringLiteral("Shell")),
+                                                         QStringLiteral("see you"));
+    const QString changed = QStringLiteral("The text changed since you dictated it. Nothing was deleted.");
+    struct Case {
+        const char* name;
+        QString text;
+        AccessibleTextRange cursor;
+        AccessibleElement focused;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {"the insertion ends at the cursor", QStringLiteral("Dear Sam, see you"), {17, 0}, editorField, std::nullopt},
+        {"the user typed on", QStringLiteral("Dear Sam, see you later"), {23, 0}, editorField, changed},
+        {"the user erased some of it", QStringLiteral("Dear Sam, see yo"), {16, 0}, editorField, changed},
+        {"the cursor moved", QStringLiteral("Dear Sam, see you"), {9, 0}, editorField, changed},
+        {"text is selected", QStringLiteral("Dear Sam, see you"), {10, 7}, editorField, changed},
+        {"a password field of that application", QStringLiteral("Dear Sam, see you"), {17, 0}, password,
+         QStringLiteral("A password field is focused. Nothing was deleted.")},
+        {"another application's field", QStringLiteral("Dear Sam, see you"), {17, 0}, otherField,
+         QStringLiteral("The field you dictated into is not focused. Nothing was deleted.")},
+    };
+    for (const Case& c : cases) {
+        ax.node(editorField).text = c.text;
+        ax.node(editorField).selection = c.cursor;
+        ax.node(otherField).selection = {7, 0};
+        ax.focus(c.focused);
+        EXPECT_EQ(delivery->lastInsertionDeletionRefusal(), c.refusal) << c.name;
+    }
+}
+
 // --- Later decisions --------------------------------------------------------------------------------------------
 
 TEST_F(TextDeliveryTest, TheCursorContextIsCapturedOnlyFromAReadableForeignPlace)

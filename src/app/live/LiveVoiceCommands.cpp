@@ -105,6 +105,8 @@ CommandExecutor::Operations LiveVoiceCommands::operations()
     ops.deletionCountForLastInsertion = [tracker] { return tracker->deletionCountForLastInsertion(); };
     ops.deletionCountForLastSentence = [tracker] { return tracker->deletionCountForLastSentence(); };
     ops.deletionCountForLastWord = [tracker] { return tracker->deletionCountForLastWord(); };
+    ops.lastInsertionDeletionRefusal = [delivery] { return delivery->lastInsertionDeletionRefusal(); };
+    ops.noteLastInsertionErased = [tracker](int count) { tracker->noteErased(count); };
     ops.setCommandModeEnabled = [settings](bool on) { settings->commandModeEnabled = on; };
     ops.setDeveloperDictationModeEnabled = [settings](bool on) { settings->developerDictationModeEnabled = on; };
     ops.aiRoutingMode = [settings] { return settings->aiRoutingMode(); };
