@@ -1,10 +1,21 @@
 #include "records/NoteEntry.h"
 
+#include "platform/BoundedText.h"
 #include "records/JsonCoding.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
 namespace ploxen {
+
+QString NoteEntry::boundedText(const QString& text)
+{
+    if (!BoundedText::exceeds(text, maximumTextLength))
+        return text;
+    return BoundedText::head(text, maximumTextLength).trimmed()
+           + QStringLiteral("\n\n[Shortened: only the first %1 characters were saved.]").arg(QLocale().toString(int(maximumTextLength)));
+}
 
 NoteEntry NoteEntry::make(NoteEntry draft)
 {

@@ -36,6 +36,11 @@ struct NoteEntry {
     // The note as given with its custom category normalised:
     //   NoteEntry::make({.text = body, .sourceAppBundleId = app, .customCategoryName = name})
     static NoteEntry make(NoteEntry draft);
+    // The most characters a note's text holds: a text from the screen or a model can be megabytes,
+    // which every later save of the account's notes would write again.
+    static constexpr qsizetype maximumTextLength = 100000;
+    // `text` when it fits; else its start with a last line saying it was shortened.
+    static QString boundedText(const QString& text);
     // Trimmed of white space and line breaks; nothing when nothing remains. Inner spacing and case
     // stay as they are.
     static std::optional<QString> normalizedCategoryName(const std::optional<QString>& name);

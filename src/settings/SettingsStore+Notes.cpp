@@ -90,7 +90,7 @@ std::optional<QUuid> SettingsStore::insertNote(const QString& text, const std::o
                                                std::optional<NoteSection> preferredSection, bool forceSingleTaskItem,
                                                bool preserveCapturedBody, const AccountDataLease& lease)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = NoteEntry::boundedText(text.trimmed());
     if (trimmed.isEmpty())
         return std::nullopt;
     // Signed out, the note would never be saved and would vanish at the next sign-in; the
@@ -180,7 +180,7 @@ void SettingsStore::applyNoteUpdate(const QUuid& id, const QString& text)
     const qsizetype index = indexOfNote(list, id);
     if (index < 0)
         return;
-    const QString trimmed = text.trimmed();
+    const QString trimmed = NoteEntry::boundedText(text.trimmed());
     // A blank text would wipe the note; writers that tidy a note never mean that.
     if (trimmed.isEmpty()) {
         LogLine(kSettingsStoreNotesTag, QStringLiteral("⚠️"), LogLevel::Warning).text(QStringLiteral("Note text not replaced: the new text is blank"));

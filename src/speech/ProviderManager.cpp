@@ -740,14 +740,14 @@ TranscriptionProgress progressWithoutControls(TranscriptionProgress progress)
     if (!progress)
         return progress;
     return [progress = std::move(progress)](const QString& partialText, float fraction) {
-        progress(TranscriptText::withoutControls(partialText), fraction);
+        progress(TranscriptText::withoutControls(TranscriptText::bounded(partialText)), fraction);
     };
 }
 
 TranscriptionOutcome outcomeWithoutControls(TranscriptionOutcome outcome)
 {
     if (outcome.ok())
-        outcome.value().text = TranscriptText::withoutControls(outcome.value().text);
+        outcome.value().text = TranscriptText::withoutControls(TranscriptText::bounded(outcome.value().text));
     return outcome;
 }
 

@@ -1,12 +1,25 @@
 #include "speech/TranscriptText.h"
 
+#include "platform/BoundedText.h"
 #include "platform/ControlCharacters.h"
+#include "platform/Log.h"
 
 namespace ploxen::TranscriptText {
 
 QString withoutControls(const QString& text)
 {
     return withoutControlCharacters(text);
+}
+
+QString bounded(const QString& text)
+{
+    if (!BoundedText::exceeds(text, maximumLength))
+        return text;
+    LogLine("[Transcription]", QStringLiteral("✂️"), LogLevel::Warning)
+        .text(QStringLiteral("Transcript cut to its first characters"))
+        .kv(QStringLiteral("kept"), QString::number(maximumLength))
+        .kv(QStringLiteral("received"), QString::number(text.size()));
+    return BoundedText::head(text, maximumLength);
 }
 
 }  // namespace ploxen::TranscriptText

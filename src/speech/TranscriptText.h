@@ -16,4 +16,10 @@ namespace ploxen::TranscriptText {
 // Everything else, the right-to-left and left-to-right marks included, is kept as it was.
 QString withoutControls(const QString& text);
 
+// The most characters a recogniser's text may hold: hours of speech fit, a runaway or hostile
+// answer of megabytes does not reach the paste, the history or a note.
+inline constexpr qsizetype maximumLength = 100000;
+// `text` when it fits; else its start up to `maximumLength`, and a log line saying it was cut.
+QString bounded(const QString& text);
+
 }  // namespace ploxen::TranscriptText

@@ -343,6 +343,26 @@ TEST(SettingsStoreNotes, UpdatingWithABlankTextOrAnUnknownIdChangesNothing)
     EXPECT_EQ(n.only(), note);
 }
 
+// "Save my screen as a note" with a screen of one 5 MB line: the note keeps its start and says it
+// was shortened, for an added and an updated note alike.
+TEST(SettingsStoreNotes, AnOverlongTextIsKeptShortenedAndSaysSo)
+{
+    NoteStore n;
+    const QString line = QStringLiteral("screen ") + QString(5 * 1024 * 1024, QLatin1Char('x'));
+    const auto id = n.s().addNoteReturningId(line, std::nullopt, std::nullopt, false, true);
+    ASSERT_TRUE(id);
+    const QString marker = QStringLiteral("[Shortened: only the first %1 characters were saved.]")
+                               .arg(QLocale().toString(int(NoteEntry::maximumTextLength)));
+    for (int round = 0; round < 2; ++round) {
+        const QString kept = n.only().text;
+        EXPECT_LE(kept.size(), NoteEntry::maximumTextLength + marker.size() + 2) << round;
+        EXPECT_TRUE(kept.startsWith(QStringLiteral("screen xxx"))) << round;
+        EXPECT_TRUE(kept.endsWith(QStringLiteral("\n\n") + marker)) << round;
+        n.s().updateNote(*id, line + QStringLiteral(" edited"));
+        n.t.h.settle();
+    }
+}
+
 TEST(SettingsStoreNotes, AnUpdatedPlainNoteGetsSuggestionsOnlyWithoutTasksOrProposals)
 {
     NoteStore n;

@@ -3,6 +3,7 @@
 
 #include "platform/UserDefaults.h"
 #include "speech/SpeechTestFakes.h"
+#include "speech/TranscriptText.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 
@@ -328,6 +329,26 @@ TEST_F(ProviderManagerTests, EveryTranscriptLosesItsControlCharactersBeforeAnyon
     auto preview = test::finishOnNow(manager->transcribeForLivePreview(test::speechTestWav(1), std::nullopt, std::nullopt, false, false));
     ASSERT_TRUE(preview.ok());
     EXPECT_EQ(preview.value().text, clean);
+}
+
+// A runaway or hostile recogniser's answer of one 5 MB line: its start is kept, and the log says so.
+TEST_F(ProviderManagerTests, AnOverlongTranscriptIsCutBeforeAnyoneReadsIt)
+{
+    test::LogCapture log;
+    const QString raw = QStringLiteral("Hello ") + QString(5 * 1024 * 1024, QLatin1Char('x'));
+    defaults->setValue(QStringLiteral("selectedSTTProvider"), QStringLiteral("groq-cloud"));
+    settings.selected = STTProviderType::groqCloud;
+    build();
+    cloud->answers = {TranscriptionOutcome(STTTranscriptionResult{raw})};
+    cloud->partialText = raw;
+    QStringList partials;
+    auto fromCloud = test::finishOnNow(manager->transcribe(test::speechTestWav(1), std::nullopt, std::nullopt, std::nullopt, {},
+                                                           [&](const QString& text, float) { partials << text; }));
+    ASSERT_TRUE(fromCloud.ok());
+    EXPECT_EQ(fromCloud.value().text, raw.left(TranscriptText::maximumLength));
+    ASSERT_EQ(partials.size(), 1);
+    EXPECT_EQ(partials[0].size(), TranscriptText::maximumLength);
+    EXPECT_TRUE(log.contains(QStringLiteral("Transcript cut to its first characters")));
 }
 
 TEST_F(ProviderManagerTests, LivePreviewPrefersTheDeviceAndKeepsItsTimestampChoiceToItself)

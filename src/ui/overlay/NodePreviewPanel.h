@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace ploxen {
 
@@ -22,8 +23,14 @@ class NodePreviewPanel {
 public:
     // 336 points wide, scaled by 0.96, with 6 points around it.
     static constexpr QSizeF cardPanelSize{334.56, 128};
+    // The card shows two lines at most: a longer text is cut to this many characters (with "…")
+    // before it reaches the view, whose layout would otherwise take all of it.
+    static constexpr qsizetype shownCharacterLimit = 400;
 
     virtual ~NodePreviewPanel() = default;
+
+    // What the card shows of `text` and the number of words in it (fewer than six keep it to one line).
+    static std::pair<QString, int> shownText(const QString& text);
 
     // Replaces the card. With `onTap` the card is clickable and the panel takes clicks; its click
     // runs `onTap` (the window hides the panel first).

@@ -46,7 +46,9 @@ void QuickNodePreviewPanel::setContent(NodePreviewType type, const QString& text
     if (!card)
         return;
     card->setProperty("type", type == NodePreviewType::note ? QStringLiteral("note") : QStringLiteral("reminder"));
-    card->setProperty("text", text);
+    const auto [shown, words] = shownText(text);
+    card->setProperty("wordCount", words);
+    card->setProperty("text", shown);
     card->setProperty("clickable", static_cast<bool>(onTap_));
 }
 

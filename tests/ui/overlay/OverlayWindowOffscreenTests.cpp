@@ -137,5 +137,27 @@ TEST_F(OverlayWindowOffscreen, ThePreviewCardLoadsThemedAndOpensItsItem)
     EXPECT_FALSE(quickPanel->isVisible());
 }
 
+// A note saved from a screen of one 5 MB line: the card gets a bounded start of it, cut with "…",
+// and its word count from the panel, so the view never lays out or splits the whole text.
+TEST_F(OverlayWindowOffscreen, ThePreviewCardShowsABoundedStartOfAnOverlongText)
+{
+    make(true);
+    ASSERT_NE(quickPanel->card(), nullptr) << quickPanel->qmlIssues().join(QLatin1Char('\n')).toStdString();
+    const QString line = QStringLiteral("one two three four five six ") + QString(5 * 1024 * 1024, QLatin1Char('x'));
+    window->showNotePreview(line, QUuid::createUuid(), 4.0, {});
+    time.advance(std::chrono::milliseconds(300));
+    QQuickItem* card = quickPanel->card();
+    const QString shown = card->property("text").toString();
+    EXPECT_EQ(shown.size(), NodePreviewPanel::shownCharacterLimit + 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("one two three"))) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("x…")));
+    EXPECT_EQ(card->property("wordCount").toInt(), 7);
+    EXPECT_EQ(card->findChild<QObject*>(QStringLiteral("savedText"))->property("maximumLineCount").toInt(), 2);
+
+    window->showNotePreview(QStringLiteral("Buy milk"), QUuid::createUuid(), 4.0, {});
+    EXPECT_EQ(card->property("text").toString(), QStringLiteral("Buy milk"));
+    EXPECT_EQ(card->findChild<QObject*>(QStringLiteral("savedText"))->property("maximumLineCount").toInt(), 1);
+}
+
 }  // namespace
 }  // namespace ploxen

@@ -17,8 +17,9 @@ Item {
     readonly property bool isNote: type === "note"
     readonly property color accent: isNote ? Theme.ploxenBlue : Theme.ploxenGreen
     readonly property bool activeHover: clickable && hover.hovered
-    // Fewer than six words stay on one line; longer texts may take two.
-    readonly property int wordCount: text.trim().split(/\s+/).filter(w => w.length > 0).length
+    // Fewer than six words stay on one line; longer texts may take two. Counted by the panel, over
+    // the bounded text it shows.
+    property int wordCount: 0
 
     width: 334.56
     height: 128
