@@ -69,7 +69,7 @@ QList<TextItem> textItems(const QString& source)
 // A string literal (the system's own words), alone or followed by the next assignment.
 bool isLiteral(const QString& binding)
 {
-    static const QRegularExpression literal(QStringLiteral(R"(^("[^"\\]*"|qsTr\("[^"\\]*"\))\s*(;|\}|$))"));
+    static const QRegularExpression literal(QStringLiteral(R"(^("(?:[^"\\]|\\.)*"|qsTr\("(?:[^"\\]|\\.)*"\))\s*(;|\}|$))"));
     return literal.match(binding).hasMatch();
 }
 
@@ -82,15 +82,17 @@ TEST(ViewTextFormat, TheReaderFindsTextItemsInEveryForm)
         "    Text { id: a; text: root.summary; color: \"white\" }\n"
         "    Label {\n        textFormat: Text.PlainText\n        text: model.title\n        Text { text: \"Done\" }\n    }\n"
         "    // Text { text: commented.out }\n"
+        "    Text { text: \"Say \\\"remind me\\\" now\" }\n"
         "    Text {\n        text: root.count > 1\n            ? \"many\" : \"one\"\n    }\n"
         "}\n"));
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0].textBinding, QStringLiteral("root.summary; color: \"white\""));
     EXPECT_EQ(items[1].format, QStringLiteral("Text.PlainText"));
     EXPECT_EQ(items[1].textBinding, QStringLiteral("model.title"));
     EXPECT_TRUE(isLiteral(items[2].textBinding));
     EXPECT_FALSE(isLiteral(items[0].textBinding));
-    EXPECT_FALSE(isLiteral(items[3].textBinding));
+    EXPECT_TRUE(isLiteral(items[3].textBinding)) << items[3].textBinding.toStdString();
+    EXPECT_FALSE(isLiteral(items[4].textBinding));
 }
 
 TEST(ViewTextFormat, EveryTextThatIsNotALiteralIsPlainText)
