@@ -7,9 +7,9 @@
 #include "input/capture/CapturedTextLength.h"
 #include "input/capture/SelectionCapture.h"
 #include "platform/Async.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 #include "platform/SharedPromise.h"
-#include "speech/TranscriptText.h"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ TextDeliveryDisposition TextDelivery::injectTextRespectingAssistantFocus(const I
     TextDeliveryHost& host = *services_.host;
     // Whatever produced it (a recogniser, a model, a feed), no control character reaches a field
     // or a terminal: a NUL would cut the paste, an escape end a bracketed paste and run the rest.
-    const QString text = CapturedTextLength::trimmed(TranscriptText::withoutControls(injection.text));
+    const QString text = CapturedTextLength::trimmed(withoutControlCharacters(injection.text));
     if (text.isEmpty())
         return TextDeliveryDisposition::failed;
 
@@ -360,7 +360,7 @@ void TextDelivery::finalizeExternalDelivery(const TextInjectionOutcome& outcome,
 bool TextDelivery::copyTextForManualPaste(const QString& text)
 {
     // The user pastes it by hand: the same text a paste of ours would have delivered.
-    if (services_.coordinator->copyForManualPaste(TranscriptText::withoutControls(text)) == TextDeliveryResult::copiedForManualPaste) {
+    if (services_.coordinator->copyForManualPaste(withoutControlCharacters(text)) == TextDeliveryResult::copiedForManualPaste) {
         services_.host->showTransientHint(QStringLiteral("Copied. Press Ctrl+V to paste."), 5.0, DeliveryHintStyle::success);
         return true;
     }

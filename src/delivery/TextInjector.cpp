@@ -2,9 +2,9 @@
 
 #include "delivery/PasteKeystrokePolicy.h"
 #include "input/capture/CapturedTextLength.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
-#include "speech/TranscriptText.h"
 
 #include <algorithm>
 
@@ -760,7 +760,7 @@ void TextInjector::replaceExactTrailingText(const QString& expectedText, const Q
                                             const ExactTextReplacementTarget& target, ReplacementCompletion completion)
 {
     // What replaces the user's text carries no control character, as every delivered text.
-    const QString replacementText = TranscriptText::withoutControls(rawReplacementText);
+    const QString replacementText = withoutControlCharacters(rawReplacementText);
     if (!isMainThread()) {
         std::weak_ptr<bool> alive = alive_;
         postToMainThread([this, alive, expectedText, replacementText, target, completion = std::move(completion)]() mutable {

@@ -1,11 +1,10 @@
 #pragma once
 
-// What every recognizer's text goes through before anything else reads it, and every text delivery
-// puts into another application (a model's answer, a translation, a generated text) on its way
-// out. A transcript is text a person spoke: control characters, broken UTF-16 and bidirectional
-// overrides never belong in it, and pasted into a terminal or a form they act instead of reading
-// (a NUL ends the paste, an escape sequence can end a terminal's bracketed paste, an override
-// reorders what the user sees).
+// What every recognizer's text goes through before anything else reads it. A transcript is text a
+// person spoke: control characters, broken UTF-16 and bidirectional overrides never belong in it,
+// and pasted into a terminal or a form they act instead of reading (a NUL ends the paste, an
+// escape sequence can end a terminal's bracketed paste, an override reorders what the user sees).
+// Delivery applies the same rule (platform/ControlCharacters) to every text it puts elsewhere.
 
 #include <QString>
 
