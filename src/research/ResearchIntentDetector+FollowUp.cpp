@@ -4,6 +4,7 @@
 // before a vague how-to request.
 
 #include "dictation/completion/UserPerceivedCharacters.h"
+#include "platform/BoundedText.h"
 
 #include <QStringList>
 
@@ -23,19 +24,6 @@ int clampedCount(int value)
 bool researchIntentDetectorFollowUpContainsAny(const QString& text, std::initializer_list<const char*> words)
 {
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
-}
-
-int wordCount(const QString& text)
-{
-    int words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool space = c.isSpace();
-        if (!space && !inWord)
-            ++words;
-        inWord = !space;
-    }
-    return words;
 }
 
 // Whether a command asks to keep the results: "save" or "safe" (as it is often heard) as words of
@@ -171,7 +159,7 @@ std::optional<ClarificationPrompt> ResearchIntentDetector::clarificationPrompt(c
     if (intent.intentKind != ResearchIntentKind::howTo)
         return std::nullopt;
     const QString topic = intent.topic.trimmed();
-    if (wordCount(topic) > 1 && UserPerceivedCharacters::count(topic) > kSpecificLength)
+    if (BoundedText::wordCount(topic) > 1 && UserPerceivedCharacters::count(topic) > kSpecificLength)
         return std::nullopt;
 
     const QString lower = topic.toLower();
