@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Window
+import QtWebEngine
+import QtWebChannel
+
+// The summary workspace: a fixed window whose whole content is the workspace page. Only the page
+// and the fallback page may be shown in it; links leave through the page's own messages.
+Window {
+    id: root
+    width: 800
+    height: 900
+    minimumWidth: 800
+    maximumWidth: 800
+    minimumHeight: 900
+    maximumHeight: 900
+    title: "Summary Workspace"
+
+    required property QtObject profile
+    required property QtObject bridge
+
+    signal navigationFinished(url url)
+    signal navigationFailed(url url, string error)
+    signal scriptFinished(int token, var result)
+
+    function loadUrl(address) { view.url = address }
+    function stopLoading() { view.stop() }
+    function isLoading() { return view.loading }
+    // Runs `script` and reports {ok: true} or {error: text}: a throwing script would otherwise
+    // look like one that returned nothing.
+    function run(token, script) {
+        view.runJavaScript("(function () { try { " + script + "\n; return { ok: true }; } catch (e) { return { error: String(e) }; } })()",
+                           function (result) { root.scriptFinished(token, result) })
+    }
+
+    function evaluate(token, script) {
+        view.runJavaScript(script, function (result) { root.scriptFinished(token, result) })
+    }
+
+    // The page reaches the bridge through Qt's channel script, put in before the page's own.
+    Component.onCompleted: root.profile.userScripts.collection = [{
+        name: "qwebchannel",
+        sourceUrl: "qrc:/qtwebchannel/qwebchannel.js",
+        injectionPoint: WebEngineScript.DocumentCreation,
+        worldId: WebEngineScript.MainWorld
+    }]
+
+    WebChannel { id: channel }
+
+    WebEngineView {
+        id: view
+        anchors.fill: parent
+        profile: root.profile
+        webChannel: channel
+        Component.onCompleted: channel.registerObject("summaryWorkspaceBridge", root.bridge)
+
+        onNavigationRequested: function (request) {
+            if (request.url.toString().startsWith("summary-workspace://app/"))
+                request.accept()
+            else
+                request.reject()
+        }
+        // New windows are never opened: leaving the request unanswered ignores it.
+        onNewWindowRequested: function (request) {}
+        onLoadingChanged: function (info) {
+            if (info.status === WebEngineView.LoadSucceededStatus)
+                root.navigationFinished(info.url)
+            else if (info.status === WebEngineView.LoadFailedStatus)
+                root.navigationFailed(info.url, info.errorString)
+        }
+    }
+}

@@ -1,0 +1,142 @@
+#include "ui/workspace/SummaryWorkspaceWindowController.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+// The web engine's scheme and set-up must exist before the test main makes the application.
+const bool webEnginePrepared = (prepareSummaryWorkspaceWebEngine(), true);
+
+SummaryWorkspaceDocument sampleDocument(const QString& title, const QString& markdown)
+{
+    SummaryWorkspaceDocument doc;
+    doc.kind = SummaryWorkspaceDocumentKind::researchSummary;
+    doc.title = title;
+    doc.metaLine = QStringLiteral("Selection • 1 source");
+    doc.markdown = markdown;
+    doc.primaryAction = QStringLiteral("copy");
+    doc.actions = {EditorDocumentAction::copy, EditorDocumentAction::email};
+    doc.sources = {{QStringLiteral("Example"), QStringLiteral("Web"), QStringLiteral("https://example.org/source")}};
+    return doc;
+}
+
+struct WorkspaceFixture : ::testing::Test {
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    QList<QUrl> opened;
+    std::unique_ptr<SummaryWorkspaceWindowController> controller;
+
+    void SetUp() override
+    {
+        scope.transition(QUuid::createUuid());
+        controller = std::make_unique<SummaryWorkspaceWindowController>(
+            SummaryWorkspaceWindowController::Services{&scope, [this](const QUrl& url) { opened.append(url); }});
+        ASSERT_NE(controller->window(), nullptr);
+    }
+
+    QVariant pageValue(const QString& script)
+    {
+        std::optional<QVariant> value;
+        controller->evaluate(script, [&value](const QVariant& result) { value = result; });
+        EXPECT_TRUE(waitUntil([&value] { return value.has_value(); }, 10s)) << script.toStdString();
+        return value.value_or(QVariant());
+    }
+};
+
+TEST_F(WorkspaceFixture, ThePageShowsTheDocumentSanitizedAndPostsItsButtonsAndLinks)
+{
+    QList<std::pair<EditorDocumentAction, EditorDocumentExportPayload>> actions;
+    const SummaryWorkspaceDocument doc = sampleDocument(
+        QStringLiteral("Costs"), QStringLiteral("## Why\n\n**Risk:** high, see [the report](https://example.org/report).\n\n<img src=x onerror=alert(1)>"));
+    controller->showSummary(doc, EditorDocumentExportPayload(QStringLiteral("Fallback"), QStringLiteral("fallback text")), std::nullopt,
+                            [&actions](EditorDocumentAction action, const EditorDocumentExportPayload& payload) { actions.append({action, payload}); });
+    EXPECT_EQ(controller->window()->title(), QStringLiteral("Costs"));
+    ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
+    ASSERT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "Costs"; }, 10s));
+
+    EXPECT_EQ(pageValue(QStringLiteral("document.querySelector('#body strong').textContent")).toString(), QStringLiteral("Risk:"));
+    // Raw HTML in the Markdown stays text: markdown-it leaves it unrendered, DOMPurify drops the rest.
+    EXPECT_EQ(pageValue(QStringLiteral("document.querySelectorAll('#body img').length")).toInt(), 0);
+    EXPECT_EQ(pageValue(QStringLiteral("Array.from(document.querySelectorAll('#actions button')).map(b => b.textContent + (b.className ? '*' : '')).join(',')")).toString(),
+              QStringLiteral("Copy*,Email"));
+
+    pageValue(QStringLiteral("document.querySelector('#actions button').click()"));
+    ASSERT_TRUE(waitUntil([&actions] { return !actions.isEmpty(); }, 10s));
+    EXPECT_EQ(actions[0].first, EditorDocumentAction::copy);
+    EXPECT_EQ(actions[0].second.title, QStringLiteral("Costs"));
+    EXPECT_TRUE(actions[0].second.plainText.contains(QStringLiteral("Risk: high")));
+    EXPECT_TRUE(actions[0].second.html.value_or(QString()).contains(QStringLiteral("<strong>Risk:</strong>")));
+    EXPECT_EQ(actions[0].second.markdownText, doc.markdown.trimmed());
+
+    pageValue(QStringLiteral("document.querySelector('#body a').click()"));
+    ASSERT_TRUE(waitUntil([this] { return !opened.isEmpty(); }, 10s));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/report"))});
+
+}
+
+TEST_F(WorkspaceFixture, AnAccountChangeForgetsEverythingAndTheOldPageIsNoLongerHeard)
+{
+    const SummaryWorkspaceDocument doc = sampleDocument(QStringLiteral("Old"), QStringLiteral("Body"));
+    int calls = 0;
+    controller->showSummary(doc, EditorDocumentExportPayload(QString(), QString()), std::nullopt,
+                            [&calls](EditorDocumentAction, const EditorDocumentExportPayload&) { ++calls; });
+    ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady(); }, 30s));
+    QPointer<QQuickWindow> old = controller->window();
+    scope.transition(QUuid::createUuid());
+    EXPECT_NE(controller->window(), old.data());
+    EXPECT_FALSE(controller->reopenDocument(doc.id));
+    EXPECT_EQ(controller->archivedCount(), 0);
+    EXPECT_FALSE(controller->currentDocument());
+    EXPECT_EQ(controller->window()->title(), QStringLiteral("Summary Workspace"));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(SummaryWorkspaceLinks, OnlyWebAndMailLinksWithSafeParametersOpen)
+{
+    const struct {
+        const char* text;
+        const char* opened;  // nullptr: refused
+    } cases[] = {
+        {"https://example.org/a?b=1", "https://example.org/a?b=1"},
+        {"HTTP://example.org", "http://example.org"},
+        {"mailto:ann@example.org?subject=Hi&body=Text&attach=/etc/passwd&cc=bo@example.org",
+         "mailto:ann@example.org?subject=Hi&body=Text&cc=bo@example.org"},
+        {"mailto:ann@example.org", "mailto:ann@example.org"},
+        {"http:///nohost", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"summary-workspace://app/x", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto url = SummaryWorkspaceWindowController::validatedExternalURL(QString::fromLatin1(c.text));
+        if (!c.opened)
+            EXPECT_FALSE(url) << c.text;
+        else
+            EXPECT_EQ(url.value_or(QUrl()).toString(QUrl::FullyEncoded), QString::fromLatin1(c.opened)) << c.text;
+    }
+}
+
+TEST(SummaryWorkspaceFallbackPage, EscapesEveryTextAndBreaksTheBodyIntoLines)
+{
+    const QString html = SummaryWorkspaceWindowController::fallbackPageHtml(QStringLiteral("Failed <now>"), QStringLiteral("A & \"B\""),
+                                                                           QString(), QStringLiteral("<script>x</script>\nline two"));
+    EXPECT_TRUE(html.contains(QStringLiteral("<div class=\"notice\">Failed &lt;now&gt;</div>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h1>A &amp; &quot;B&quot;</h1>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<div class=\"body\">&lt;script&gt;x&lt;/script&gt;<br />line two</div>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("class=\"meta\"")));
+}
+
+}  // namespace
+}  // namespace ploxen
