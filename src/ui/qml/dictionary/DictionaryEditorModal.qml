@@ -63,6 +63,7 @@ Rectangle {
         }
         Text {
             objectName: "editorError"
+            textFormat: Text.PlainText
             visible: root.error.length > 0
             width: parent.width
             wrapMode: Text.Wrap

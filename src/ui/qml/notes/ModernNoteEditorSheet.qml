@@ -215,6 +215,7 @@ FocusScope {
                     }
                     Text {
                         objectName: "noteFormattingStatus"
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         width: parent.width
                         wrapMode: Text.Wrap

@@ -207,6 +207,7 @@ Rectangle {
                 Text {
                     id: selectedLabel
                     objectName: "selectedCount"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.page.selectedCount + " selected"
                     font.pixelSize: 12
@@ -482,7 +483,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.neutral200
                 }
-                Text { text: banner.due.dueText || ""; font.pixelSize: 11; color: Theme.neutral500 }
+                Text { text: banner.due.dueText || ""; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.neutral500 }
             }
             Row {
                 id: bannerActions
@@ -607,7 +608,7 @@ Rectangle {
         background: Rectangle { objectName: "bulkDeleteConfirmation"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Column {
             spacing: 14
-            Text { text: bulkQuestion.question.title || ""; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
+            Text { text: bulkQuestion.question.title || ""; textFormat: Text.PlainText; font.pixelSize: 15; font.bold: true; color: Theme.ploxenText }
             Text {
                 objectName: "bulkDeleteMessage"
                 width: parent.width
