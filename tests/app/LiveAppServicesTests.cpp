@@ -1221,11 +1221,34 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
     EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
 }
 
+TEST(LiveAppServices, AQuestionWithoutTheCloudRunsTheResearchFlowToItsPanelAndTypesNothing)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(QStringLiteral("what is the capital of france")); };
+    h.startSignedInWithMicrophone();
+    auto& time = h.settingsHarness.time;
+    h.live->recordingCycle().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+    time.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); }).ok());
+    h.live->recordingCycle().stopRecording();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            time.advance(std::chrono::milliseconds(100));
+            return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
+        },
+        std::chrono::seconds(10)));
+    const QString all = logs.texts().join(QLatin1Char('\n'));
+    EXPECT_EQ(logs.count({QStringLiteral("Research started kind=lookup")}), 1) << all.toStdString();
+    EXPECT_EQ(logs.count({QStringLiteral("Visible panel delivery complete (research-answer)")}), 1) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("failed: assistant_unavailable"))) << "no assistant request was started to fail";
+    EXPECT_FALSE(all.contains(QStringLiteral("capital of france"))) << "the words said stay out of the log";
+}
+
 TEST(LiveAppServices, AnAICommandSaysTheAssistantIsNotAvailableInsteadOfThinkingAndFailing)
 {
-    // A question (the general assistant's answer road) and a request no command handles (the
-    // universal fallback).
-    for (const QString& spoken : {QStringLiteral("what is the capital of france"), QStringLiteral("make my afternoon less busy")}) {
+    // A request no command handles (the universal fallback); a question goes to research (above).
+    for (const QString& spoken : {QStringLiteral("make my afternoon less busy")}) {
         SCOPED_TRACE(spoken.toStdString());
         test::LogCapture logs;
         LiveAppServicesHarness h;

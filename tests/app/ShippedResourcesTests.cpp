@@ -45,7 +45,9 @@ QStringList resourcePathsOf(const QString& collectionFile)
 
 TEST(ShippedResources, EveryFileOfEveryCollectionIsInTheCoreLibrary)
 {
-    const QStringList collections = QDir(test::resourcesFolder()).entryList({QStringLiteral("*.qrc")}, QDir::Files);
+    QStringList collections = QDir(test::resourcesFolder()).entryList({QStringLiteral("*.qrc")}, QDir::Files);
+    // The summary workspace's page ships in its own library with the web engine, checked by its tests.
+    collections.removeAll(QStringLiteral("SummaryWorkspaceWindow.qrc"));
     ASSERT_GE(collections.size(), 10) << test::resourcesFolder().toStdString();
     for (const QString& collection : collections) {
         SCOPED_TRACE(collection.toStdString());
