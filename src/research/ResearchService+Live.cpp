@@ -104,7 +104,6 @@ ResearchService::Operations ResearchService::Operations::live()
         return AnswerRouter::prefersWebGroundedFactualAnswer(question);
     };
     ops.braveApiKey = [] { return storedBraveKey(); };
-    ops.papers = unavailableSource(QStringLiteral("Paper"));
     ops.docs = unavailableSource(QStringLiteral("Documentation"));
     ops.github = unavailableSource(QStringLiteral("Code repository"));
     ops.news = unavailableSource(QStringLiteral("News"));

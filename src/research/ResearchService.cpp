@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "research/ArxivPaperSearch.h"
 #include "research/DuckDuckGoInstantAnswer.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchService+State.h"
@@ -169,6 +170,20 @@ ResearchWebLookupPipeline researchWebLookupPipelineFor(const std::shared_ptr<Res
 
 namespace {
 
+ResearchTask<Records> searchPapers(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
+                                   ResearchProgressCallback progress)
+{
+    const auto url = ArxivPaperSearch::requestURL(state->configuration.arxivBase, topic, limit);
+    if (!url)
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
+    if (progress)
+        progress(ResearchProgressPhase::searching);
+    auto loaded = co_await ResearchSourceRequest::get(state->network, url, QStringLiteral("research panel"), timeoutMs);
+    if (!loaded)
+        co_return RecordsResult(failure(loaded.error()));
+    co_return RecordsResult(ArxivPaperSearch::parseFeed(loaded.value()));
+}
+
 ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent intent, int timeoutMs,
                                ResearchProgressCallback progress)
 {
@@ -183,7 +198,7 @@ ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent inte
     const ResearchService::Operations& ops = state->operations;
     RecordsResult found = RecordsResult(Records{});
     switch (intent.source) {
-    case ResearchSource::papers: found = co_await ops.papers(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::papers: found = co_await searchPapers(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::docs: found = co_await ops.docs(topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::github: found = co_await ops.github(topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::news: found = co_await ops.news(topic, intent.limit, timeoutMs, progress); break;
@@ -223,6 +238,7 @@ ResearchService::Configuration ResearchService::Configuration::live()
     Configuration configuration;
     configuration.braveSearchBase = QUrl(QStringLiteral("https://api.search.brave.com"));
     configuration.instantAnswerBase = QUrl(QStringLiteral("https://api.duckduckgo.com"));
+    configuration.arxivBase = QUrl(QStringLiteral("https://export.arxiv.org"));
     configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
     return configuration;
 }
@@ -326,6 +342,12 @@ QList<PaperResult> ResearchService::paperResults(const QList<GroqChat::WebSearch
 QString ResearchService::currentDateContextPromptLine() const
 {
     return researchDateContextPromptLine(*state_);
+}
+
+ResearchTask<QList<PaperResult>> ResearchService::searchArxiv(QString topic, int limit, int timeoutMs,
+                                                              ResearchProgressCallback progress) const
+{
+    return searchPapers(state_, std::move(topic), limit, timeoutMs, std::move(progress));
 }
 
 ResearchWebLookupPipeline ResearchService::makeWebLookupPipeline() const

@@ -42,6 +42,7 @@ public:
     struct Configuration {
         QUrl braveSearchBase;  // Brave Search web API; path "/res/v1/web/search"
         QUrl instantAnswerBase;  // the instant-answer API, answering at its root
+        QUrl arxivBase;  // the arXiv query API; path "/api/query"
         // The address a web record takes when its hit's address is unusable.
         QUrl webSearchHomePage;
 
@@ -72,7 +73,6 @@ public:
         // The user's own Brave Search key as stored; empty when none.
         std::function<QString()> braveApiKey;
 
-        SourceSearch papers;
         SourceSearch docs;
         SourceSearch github;
         SourceSearch news;
@@ -137,6 +137,10 @@ public:
 
     // Whether a direct answer admits it is unsure or needs live data.
     static bool shouldEscalateAnswerToWebSearch(const QString& answer);
+
+    // Every record of the arXiv feed for the topic, in document order.
+    ResearchTask<QList<PaperResult>> searchArxiv(QString topic, int limit, int timeoutMs,
+                                                 ResearchProgressCallback progress = {}) const;
 
     // Newest first, equal dates by title (locale-aware, case-insensitive), a repeated address
     // (letter case ignored) dropped, at most max(limit, 1).

@@ -175,7 +175,7 @@ protected:
             return []() -> ResearchTask<QString> { co_return Result<QString, ResearchError>(QStringLiteral("unused")); }();
         };
         operations.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
-        for (auto* source : {&operations.papers, &operations.docs, &operations.github, &operations.news, &operations.places}) {
+        for (auto* source : {&operations.docs, &operations.github, &operations.news, &operations.places}) {
             *source = [this](QString topic, int limit, int timeoutMs, ResearchProgressCallback progress) {
                 sourceCalls.append({topic, limit, timeoutMs});
                 if (progress)
@@ -190,6 +190,7 @@ protected:
         ResearchService::Configuration c;
         c.braveSearchBase = server.baseUrl();
         c.instantAnswerBase = server.baseUrl();
+        c.arxivBase = server.baseUrl();
         c.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
         return c;
     }
@@ -474,7 +475,7 @@ TEST_F(ResearchServiceTest, TheDispatchSendsTheTrimmedTopicToItsSourceAndRanksWh
                           record(QStringLiteral("alpha"), QStringLiteral("https://X/2"), 20),
                           record(QStringLiteral("new"), QStringLiteral("https://x/3"), 30)};
     QList<ResearchProgressPhase> phases;
-    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral(" folding "), ResearchSource::papers, 3), 4000,
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral(" folding "), ResearchSource::docs, 3), 4000,
                                                                 [&phases](ResearchProgressPhase p) { phases.append(p); }));
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(sourceCalls, (QList<std::tuple<QString, int, int>>{{QStringLiteral("folding"), 3, 4000}}));
@@ -487,14 +488,14 @@ TEST_F(ResearchServiceTest, TheDispatchSendsTheTrimmedTopicToItsSourceAndRanksWh
     EXPECT_EQ(titles, (QStringList{QStringLiteral("new"), QStringLiteral("alpha"), QStringLiteral("old")}));
 
     sourceReply = Records{};
-    const auto empty = test::finishOnEventLoop(service().searchTopPapers(QStringLiteral("x"), 3, 4000));
+    const auto empty = test::finishOnEventLoop(service().search(intent(QStringLiteral("x"), ResearchSource::docs, 3), 4000));
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.error(), serviceError(ResearchServiceError::noResults()));
 }
 
 TEST_F(ResearchServiceTest, AnEmptyTopicIsAnInvalidQueryBeforeAnyReport)
 {
-    for (ResearchSource source : {ResearchSource::web, ResearchSource::papers}) {
+    for (ResearchSource source : {ResearchSource::web, ResearchSource::docs}) {
         bool reported = false;
         const auto found = test::finishOnEventLoop(
             service().search(intent(QStringLiteral(" \n\t"), source), 4000, [&reported](ResearchProgressPhase) { reported = true; }));
@@ -513,6 +514,32 @@ TEST_F(ResearchServiceTest, QuickWebContextAsksForAtLeastOneRecordWithTheTrimmed
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found.value().size(), 1);
     EXPECT_EQ(managedCalls, (QList<std::tuple<QString, int, int>>{{QString(), 1, 4000}}));
+}
+
+TEST_F(ResearchServiceTest, APaperSearchAsksArxivAsTheResearchPanelAndRanksItsEntries)
+{
+    router.serve("/api/query", QStringLiteral("arxiv"), QStringLiteral("protein-folding.xml"));
+    QList<ResearchProgressPhase> phases;
+    const auto found = test::finishOnEventLoop(service().searchTopPapers(QStringLiteral(" protein folding "), 2, 2500,
+                                                                         [&phases](ResearchProgressPhase p) { phases.append(p); }));
+    ASSERT_TRUE(found.ok()) << qPrintable(found.error().description());
+    const auto requests = router.requestsTo("/api/query");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].header("user-agent"), "Tuskel/1.0 (research panel)");
+    EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(requests[0]).value(0), "search_query=all%3Aprotein%20folding");
+    EXPECT_EQ(phases, (QList<ResearchProgressPhase>{ResearchProgressPhase::researching, ResearchProgressPhase::searching,
+                                                    ResearchProgressPhase::ranking}));
+    ASSERT_EQ(found.value().size(), 2);
+    EXPECT_EQ(found.value()[0].title, QStringLiteral("Diffusion Models for   Protein Folding"));
+    EXPECT_EQ(found.value()[1].title, QStringLiteral("Third"));
+
+    for (const auto& [status, error] : {std::pair{429, ResearchServiceError::rateLimited()},
+                                        std::pair{503, ResearchServiceError::requestFailed(503)}}) {
+        router.fail("/api/query", status);
+        const auto failed = test::finishOnEventLoop(service().searchTopPapers(QStringLiteral("x"), 2, 2500));
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error(), serviceError(error));
+    }
 }
 
 TEST(ResearchServiceRankingTest, RankingKeepsOneRecordPerAddressAndAtLeastOne)
