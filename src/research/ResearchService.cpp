@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "research/ArxivPaperSearch.h"
 #include "research/DuckDuckGoInstantAnswer.h"
+#include "research/NewsFeedSearch.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchService+State.h"
 #include "research/ResearchSourceRequest.h"
@@ -184,6 +185,58 @@ ResearchTask<Records> searchPapers(std::shared_ptr<State> state, QString topic, 
     co_return RecordsResult(ArxivPaperSearch::parseFeed(loaded.value()));
 }
 
+// Reads the feeds one after another into `results`, skipping items already seen; the error of the
+// most recent failing feed, if any.
+QCoro::Task<std::optional<ResearchError>> appendNewsResults(std::shared_ptr<State> state, QList<NewsFeedSearch::FeedRequest> requests,
+                                                            int timeoutMs, Records* results, QSet<QString>* seen)
+{
+    std::optional<ResearchError> lastError;
+    for (const NewsFeedSearch::FeedRequest& request : requests) {
+        auto loaded = co_await ResearchSourceRequest::get(state->network, request.url, request.purpose, timeoutMs);
+        if (!loaded) {
+            lastError = loaded.error();
+            continue;
+        }
+        for (PaperResult& record : NewsFeedSearch::parseFeed(loaded.value(), request.defaultVenue)) {
+            if (seen->contains(record.id))
+                continue;
+            seen->insert(record.id);
+            results->append(std::move(record));
+        }
+    }
+    co_return lastError;
+}
+
+ResearchTask<Records> searchNewsFeeds(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
+                                      ResearchProgressCallback progress)
+{
+    if (progress)
+        progress(ResearchProgressPhase::searching);
+    const NewsFeedSearch::Hosts hosts{state->configuration.googleNewsBase, state->configuration.bbcFeedsBase};
+    Records results;
+    QSet<QString> seen;
+    co_await appendNewsResults(state, NewsFeedSearch::primaryRequests(hosts, topic), timeoutMs, &results, &seen);
+    if (!results.isEmpty())
+        co_return RecordsResult(std::move(results));
+    const std::optional<ResearchError> fallbackError =
+        co_await appendNewsResults(state, NewsFeedSearch::fallbackRequests(hosts), timeoutMs, &results, &seen);
+    if (!results.isEmpty())
+        co_return RecordsResult(std::move(results));
+    if (fallbackError && fallbackError->serviceError() == ResearchServiceError::rateLimited())
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::rateLimited())));
+    auto documented = co_await state->operations.docs(QStringLiteral("latest ") + NewsFeedSearch::searchQuery(topic), limit,
+                                                      timeoutMs, progress);
+    if (!documented)
+        co_return RecordsResult(failure(documented.error()));
+    // The records keep their own venue and date: an encyclopedia page must not pass for today's news.
+    Records relabelled = std::move(documented).value();
+    for (PaperResult& record : relabelled) {
+        record.id = QStringLiteral("news-fallback-") + record.id;
+        record.source = ResearchSource::news;
+    }
+    co_return RecordsResult(std::move(relabelled));
+}
+
 ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent intent, int timeoutMs,
                                ResearchProgressCallback progress)
 {
@@ -201,7 +254,7 @@ ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent inte
     case ResearchSource::papers: found = co_await searchPapers(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::docs: found = co_await ops.docs(topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::github: found = co_await ops.github(topic, intent.limit, timeoutMs, progress); break;
-    case ResearchSource::news: found = co_await ops.news(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::news: found = co_await searchNewsFeeds(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::places: found = co_await ops.places(topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::web: {
         report(ResearchProgressPhase::searching);
@@ -239,6 +292,8 @@ ResearchService::Configuration ResearchService::Configuration::live()
     configuration.braveSearchBase = QUrl(QStringLiteral("https://api.search.brave.com"));
     configuration.instantAnswerBase = QUrl(QStringLiteral("https://api.duckduckgo.com"));
     configuration.arxivBase = QUrl(QStringLiteral("https://export.arxiv.org"));
+    configuration.googleNewsBase = QUrl(QStringLiteral("https://news.google.com"));
+    configuration.bbcFeedsBase = QUrl(QStringLiteral("https://feeds.bbci.co.uk"));
     configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
     return configuration;
 }
@@ -348,6 +403,12 @@ ResearchTask<QList<PaperResult>> ResearchService::searchArxiv(QString topic, int
                                                               ResearchProgressCallback progress) const
 {
     return searchPapers(state_, std::move(topic), limit, timeoutMs, std::move(progress));
+}
+
+ResearchTask<QList<PaperResult>> ResearchService::searchNews(QString topic, int limit, int timeoutMs,
+                                                             ResearchProgressCallback progress) const
+{
+    return searchNewsFeeds(state_, std::move(topic), limit, timeoutMs, std::move(progress));
 }
 
 ResearchWebLookupPipeline ResearchService::makeWebLookupPipeline() const

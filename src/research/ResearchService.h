@@ -43,6 +43,8 @@ public:
         QUrl braveSearchBase;  // Brave Search web API; path "/res/v1/web/search"
         QUrl instantAnswerBase;  // the instant-answer API, answering at its root
         QUrl arxivBase;  // the arXiv query API; path "/api/query"
+        QUrl googleNewsBase;  // Google News RSS; paths "/rss/search" and "/rss"
+        QUrl bbcFeedsBase;  // BBC News RSS; paths "/news/<section>/rss.xml" and "/news/rss.xml"
         // The address a web record takes when its hit's address is unusable.
         QUrl webSearchHomePage;
 
@@ -75,7 +77,6 @@ public:
 
         SourceSearch docs;
         SourceSearch github;
-        SourceSearch news;
         SourceSearch places;
 
         // Bound to the backend client, the chat client, the settings and the public sources.
@@ -141,6 +142,10 @@ public:
     // Every record of the arXiv feed for the topic, in document order.
     ResearchTask<QList<PaperResult>> searchArxiv(QString topic, int limit, int timeoutMs,
                                                  ResearchProgressCallback progress = {}) const;
+
+    // The topic's news feeds, then the top-stories feeds, then the latest documentation on it.
+    ResearchTask<QList<PaperResult>> searchNews(QString topic, int limit, int timeoutMs,
+                                                ResearchProgressCallback progress = {}) const;
 
     // Newest first, equal dates by title (locale-aware, case-insensitive), a repeated address
     // (letter case ignored) dropped, at most max(limit, 1).

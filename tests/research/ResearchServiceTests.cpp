@@ -175,7 +175,7 @@ protected:
             return []() -> ResearchTask<QString> { co_return Result<QString, ResearchError>(QStringLiteral("unused")); }();
         };
         operations.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
-        for (auto* source : {&operations.docs, &operations.github, &operations.news, &operations.places}) {
+        for (auto* source : {&operations.docs, &operations.github, &operations.places}) {
             *source = [this](QString topic, int limit, int timeoutMs, ResearchProgressCallback progress) {
                 sourceCalls.append({topic, limit, timeoutMs});
                 if (progress)
@@ -191,6 +191,8 @@ protected:
         c.braveSearchBase = server.baseUrl();
         c.instantAnswerBase = server.baseUrl();
         c.arxivBase = server.baseUrl();
+        c.googleNewsBase = server.baseUrl();
+        c.bbcFeedsBase = server.baseUrl();
         c.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
         return c;
     }
@@ -540,6 +542,62 @@ TEST_F(ResearchServiceTest, APaperSearchAsksArxivAsTheResearchPanelAndRanksItsEn
         ASSERT_FALSE(failed.ok());
         EXPECT_EQ(failed.error(), serviceError(error));
     }
+}
+
+TEST_F(ResearchServiceTest, ANewsSearchReadsTheSearchAndSectionFeedsOnceEach)
+{
+    router.serve("/rss/search", QStringLiteral("google-news"), QStringLiteral("solar-power.xml"));
+    router.serve("/news/technology/rss.xml", QStringLiteral("bbc"), QStringLiteral("technology.xml"));
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral("tech news"), ResearchSource::news, 5), 2500));
+    ASSERT_TRUE(found.ok()) << qPrintable(found.error().description());
+    const auto search = router.requestsTo("/rss/search");
+    ASSERT_EQ(search.size(), 1);
+    EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(search[0]),
+              (QList<QByteArray>{"q=tech%20news%20when%3A1d", "hl=en-US", "gl=US", "ceid=US%3Aen"}));
+    EXPECT_EQ(search[0].header("user-agent"), "Tuskel/1.0 (news search)");
+    EXPECT_EQ(router.requestsTo("/news/technology/rss.xml").value(0).header("user-agent"), "Tuskel/1.0 (bbc category)");
+    QStringList venues;
+    for (const PaperResult& r : found.value())
+        venues.append(r.venue);
+    // The shared story comes once, as the search feed gave it; newest first.
+    EXPECT_EQ(venues, (QStringList{QStringLiteral("Example Times"), QStringLiteral("BBC News"), QStringLiteral("Google News")}));
+    EXPECT_TRUE(router.requestsTo("/rss").isEmpty());
+}
+
+TEST_F(ResearchServiceTest, EmptyTopicFeedsFallBackToTheTopStoriesAndA429ThereIsRateLimiting)
+{
+    router.fail("/rss/search", 500);
+    router.fail("/rss", 500);
+    router.serve("/news/rss.xml", QStringLiteral("bbc"), QStringLiteral("top-stories.xml"));
+    auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral("solar power"), ResearchSource::news), 2500));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value().value(0).title, QStringLiteral("Top story of the day"));
+
+    router.fail("/rss", 429);
+    router.fail("/news/rss.xml", 429);
+    found = test::finishOnEventLoop(service().search(intent(QStringLiteral("headlines"), ResearchSource::news), 2500));
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error(), serviceError(ResearchServiceError::rateLimited()));
+    EXPECT_TRUE(sourceCalls.isEmpty());
+}
+
+TEST_F(ResearchServiceTest, WhenEveryFeedFailsTheDocumentationRecordsKeepTheirOwnVenue)
+{
+    router.fail("/rss/search", 500);
+    router.fail("/rss", 503);
+    router.fail("/news/rss.xml", 500);
+    PaperResult page = record(QStringLiteral("Solar power"), QStringLiteral("https://en.wikipedia.org/wiki/Solar_power"), 5);
+    page.venue = QStringLiteral("Wikipedia");
+    page.source = ResearchSource::docs;
+    sourceReply = Records{page};
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral("solar power"), ResearchSource::news, 4), 2500));
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(sourceCalls, (QList<std::tuple<QString, int, int>>{{QStringLiteral("latest solar power news when:1d"), 4, 2500}}));
+    ASSERT_EQ(found.value().size(), 1);
+    EXPECT_EQ(found.value()[0].id, QStringLiteral("news-fallback-Solar power"));
+    EXPECT_EQ(found.value()[0].venue, QStringLiteral("Wikipedia"));
+    EXPECT_EQ(found.value()[0].source, ResearchSource::news);
+    EXPECT_EQ(found.value()[0].publishedAt, Date(5));
 }
 
 TEST(ResearchServiceRankingTest, RankingKeepsOneRecordPerAddressAndAtLeastOne)

@@ -26,10 +26,13 @@ public:
         return file.readAll();
     }
 
-    // GET `path` answers with the fixture, as JSON.
+    // GET `path` answers with the fixture, as JSON or (for .xml) as a feed.
     void serve(const QByteArray& path, const QString& service, const QString& name, int status = 200)
     {
-        server_.route("GET", path, Response::json(status, fixture(service, name)));
+        const QByteArray body = fixture(service, name);
+        server_.route("GET", path,
+                      name.endsWith(QLatin1String(".xml")) ? Response::text(status, body, "application/rss+xml; charset=utf-8")
+                                                           : Response::json(status, body));
     }
     void fail(const QByteArray& path, int status)
     {
