@@ -182,15 +182,17 @@ std::optional<StockQuery> FinanceQuoteService::parseStockQuery(const QString& qu
             return StockQuery{QString::fromLatin1(kCompanies[row].second), QString::fromLatin1(kCompanies[row].first)};
     }
 
-    static const Regex tickerPattern(QStringLiteral("(?i)\\b([a-z]{1,5})(?:\\.[a-z]{1,2})?\\b"));
+    // The market suffix stays with the ticker: "BMW.DE" is asked as bmw.de, never as bmw.us.
+    static const Regex tickerPattern(QStringLiteral("(?i)\\b([a-z]{1,5})(\\.[a-z]{1,2})?\\b"));
     for (const RegexMatch& match : tickerPattern.allMatches(query)) {
         const QString token = match.captured(1);
+        const QString suffix = match.hasGroup(2) ? match.captured(2) : QString();
         // The exchange that made this a stock question is no ticker ("NYSE IBM" asks for IBM).
         if (isOneOf(token.toLower(), kTickerStopWords) || isOneOf(token.toUpper(), kCurrencyCodes)
             || isOneOf(token.toLower(), kExchangeWords))
             continue;
         if (!token.isEmpty() && token.size() <= 5)
-            return StockQuery{token.toUpper(), std::nullopt};
+            return StockQuery{(token + suffix).toUpper(), std::nullopt};
     }
     return std::nullopt;
 }

@@ -45,7 +45,7 @@ TEST(FinanceQuoteParsing, RecognisesCoinsStocksAndPairsInThatOrder)
         {"price of gold", stock("GOLD")},
         {"nasdaq trend", std::nullopt},
         {"nasdaq XYZ", stock("XYZ")},
-        {"BMW.DE share price", stock("BMW")},
+        {"BMW.DE share price", stock("BMW.DE")},
         {"USD EUR quote", fx("USD", "EUR")},
         {"EUR to USD", fx("EUR", "USD")},
         {"how many dollars is a euro", fx("USD", "EUR")},

@@ -135,6 +135,19 @@ TEST_F(StockQuotes, StooqRowWithUtcTimeAndRange)
     EXPECT_EQ(source.snippet, QStringLiteral("Live quote via Stooq public endpoint."));
 }
 
+TEST_F(StockQuotes, AMarketSuffixReachesStooqAsWritten)
+{
+    server.route("GET", "/q/l/",
+                 FakeHttpServer::Response::text(200, stooqHeader + "BMW.DE,2024-05-17,17:35:00,105.1,106,104.5,105.5,1200\n",
+                                                "text/csv"));
+    const auto parsed = FinanceQuoteService::parseQuery(QStringLiteral("BMW.DE share price"));
+    ASSERT_TRUE(parsed);
+    const auto answer = finishOnEventLoop(service->fetchStooqStockQuote(QStringLiteral("BMW.DE share price"), parsed->stockQuery));
+    ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests()[0].rawQuery, QByteArray("s=bmw.de&f=sd2t2ohlcv&h=e"));
+}
+
 TEST_F(StockQuotes, StooqWithoutAUsableRowFails)
 {
     const QByteArray bodies[] = {
