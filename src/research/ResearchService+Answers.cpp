@@ -51,19 +51,6 @@ constexpr std::array<const char*, 22> kUncertaintyPhrases{
     "je ne suis pas sûr",
 };
 
-// The question, trimmed, with the lease taken before anything else.
-struct PreparedQuestion {
-    AccountDataLease lease;
-    QString text;
-};
-
-std::optional<PreparedQuestion> prepare(const State& state, const QString& question)
-{
-    PreparedQuestion prepared{state.scope->current(), question.trimmed()};
-    if (prepared.text.isEmpty())
-        return std::nullopt;
-    return prepared;
-}
 
 ResearchError invalidQuery()
 {
@@ -88,6 +75,28 @@ QString conversationBlock(const QString& conversation)
            + QStringLiteral("\n\nUse this context to understand follow-up questions.");
 }
 
+// The question, trimmed, with the lease taken before anything else, and the prompt pieces every
+// answer starts from; its entry line logged.
+struct PreparedQuestion {
+    AccountDataLease lease;
+    QString text;
+    QString dateLine;
+    QString hint;  // empty when the question names no entity (or the answer takes no hint)
+};
+
+std::optional<PreparedQuestion> prepare(const State& state, const QString& question, const char* emoji, const QString& entry,
+                                        bool withHint = true)
+{
+    PreparedQuestion prepared{state.scope->current(), question.trimmed(), {}, {}};
+    if (prepared.text.isEmpty())
+        return std::nullopt;
+    prepared.dateLine = researchDateContextPromptLine(state);
+    if (withHint)
+        prepared.hint = nameResolutionHint(state, prepared.text);
+    answerLog(emoji).text(entry).kv(QStringLiteral("questionChars"), int(prepared.text.size()));
+    return prepared;
+}
+
 // Remembers the exchange while the account that asked is current; a cancellation otherwise.
 std::optional<ResearchError> recordAnswer(const State& state, const PreparedQuestion& question, const QString& answer)
 {
@@ -96,11 +105,6 @@ std::optional<ResearchError> recordAnswer(const State& state, const PreparedQues
     state.context->addEntry(question.text, answer, question.lease);
     answerLog("💭").text(QStringLiteral("Conversation history updated"));
     return std::nullopt;
-}
-
-QList<PaperResult> sourceRecords(const State& state, const QList<GroqChat::WebSearchResult>& sources)
-{
-    return researchPaperResults(state, sources);
 }
 
 QCoro::Task<void> fetchContextLinks(std::shared_ptr<State> state, QString question)
@@ -119,7 +123,7 @@ QCoro::Task<void> fetchContextLinks(std::shared_ptr<State> state, QString questi
 AnswerResult webAnswerResult(const State& state, const PreparedQuestion& question,
                              const WebAnswer& web)
 {
-    const QList<PaperResult> sources = sourceRecords(state, web.second);
+    const QList<PaperResult> sources = researchPaperResults(state, web.second);
     if (auto refused = recordAnswer(state, question, web.first))
         return AnswerResult(failure(*refused));
     return AnswerResult(FactualAnswer{question.text, web.first, sources, FactualAnswer::Style::standard});
@@ -128,12 +132,11 @@ AnswerResult webAnswerResult(const State& state, const PreparedQuestion& questio
 ResearchTask<FactualAnswer> smartAnswer(std::shared_ptr<State> state, QString rawQuestion,
                                         int timeoutMs)
 {
-    const auto question = prepare(*state, rawQuestion);
+    const auto question = prepare(*state, rawQuestion, "🧠", QStringLiteral("Smart answer entry"));
     if (!question)
         co_return AnswerResult(failure(invalidQuery()));
-    const QString dateLine = researchDateContextPromptLine(*state);
-    const QString hint = nameResolutionHint(*state, question->text);
-    answerLog("🧠").text(QStringLiteral("Smart answer entry")).kv(QStringLiteral("questionChars"), int(question->text.size()));
+    const QString& dateLine = question->dateLine;
+    const QString& hint = question->hint;
     const QString block = conversationBlock(state->context->recentContextString(3));
     const QString directPrompt =
         QStringLiteral("You are a helpful AI assistant. Answer the question concisely and accurately based on your knowledge.\n")
@@ -197,12 +200,11 @@ ResearchTask<FactualAnswer> smartAnswer(std::shared_ptr<State> state, QString ra
 ResearchTask<FactualAnswer> compoundAnswer(std::shared_ptr<State> state, QString rawQuestion,
                                            int timeoutMs)
 {
-    const auto question = prepare(*state, rawQuestion);
+    const auto question = prepare(*state, rawQuestion, "💡", QStringLiteral("Answering with Groq Compound"));
     if (!question)
         co_return AnswerResult(failure(invalidQuery()));
-    const QString dateLine = researchDateContextPromptLine(*state);
-    const QString hint = nameResolutionHint(*state, question->text);
-    answerLog("💡").text(QStringLiteral("Answering with Groq Compound")).kv(QStringLiteral("questionChars"), int(question->text.size()));
+    const QString& dateLine = question->dateLine;
+    const QString& hint = question->hint;
     const QString conversation = state->context->recentContextString(3);
     const QString opening = QStringLiteral("You are a helpful AI assistant with access to live internet data. Answer the "
                                            "question concisely and accurately. If you're not certain, say so.");
@@ -213,22 +215,18 @@ ResearchTask<FactualAnswer> compoundAnswer(std::shared_ptr<State> state, QString
         question->text, prompt, ResearchService::kWebAnswerMaximumTokens, timeoutMs, {});
     if (!answered)
         co_return AnswerResult(failure(answered.error()));
-    const QList<PaperResult> sources = sourceRecords(*state, answered.value().second);
-    answerLog("💡").text(QStringLiteral("Converted %1 web sources to PaperResult").arg(sources.size()));
-    if (auto refused = recordAnswer(*state, *question, answered.value().first))
-        co_return AnswerResult(failure(*refused));
-    co_return AnswerResult(FactualAnswer{question->text, answered.value().first, sources, FactualAnswer::Style::standard});
+    answerLog("💡").text(QStringLiteral("Converted %1 web sources to PaperResult").arg(answered.value().second.size()));
+    co_return webAnswerResult(*state, *question, answered.value());
 }
 
 ResearchTask<FactualAnswer> webOnlyAnswer(std::shared_ptr<State> state, QString rawQuestion,
                                           int timeoutMs, std::optional<int> responseMaxTokens, ResearchProgressCallback progress)
 {
-    const auto question = prepare(*state, rawQuestion);
+    const auto question = prepare(*state, rawQuestion, "🌐", QStringLiteral("Web-only answer (Groq Compound)"));
     if (!question)
         co_return AnswerResult(failure(invalidQuery()));
-    const QString dateLine = researchDateContextPromptLine(*state);
-    const QString hint = nameResolutionHint(*state, question->text);
-    answerLog("🌐").text(QStringLiteral("Web-only answer (Groq Compound)")).kv(QStringLiteral("questionChars"), int(question->text.size()));
+    const QString& dateLine = question->dateLine;
+    const QString& hint = question->hint;
     if (progress)
         progress(ResearchProgressPhase::researching);
     const QString conversation = state->context->recentContextString(3);
@@ -247,23 +245,20 @@ ResearchTask<FactualAnswer> webOnlyAnswer(std::shared_ptr<State> state, QString 
         co_await state->operations.compoundWebSearch(question->text, prompt, maxTokens, timeoutMs, {});
     if (!answered)
         co_return AnswerResult(failure(answered.error()));
-    const QList<PaperResult> sources = sourceRecords(*state, answered.value().second);
-    if (auto refused = recordAnswer(*state, *question, answered.value().first))
-        co_return AnswerResult(failure(*refused));
-    if (progress)
+    AnswerResult recorded = webAnswerResult(*state, *question, answered.value());
+    if (recorded && progress)
         progress(ResearchProgressPhase::ranking);
-    co_return AnswerResult(FactualAnswer{question->text, answered.value().first, sources, FactualAnswer::Style::standard});
+    co_return recorded;
 }
 
 ResearchTask<QString> bestEffortAnswer(std::shared_ptr<State> state, QString rawQuestion,
                                        int timeoutMs)
 {
     using R = Result<QString, ResearchError>;
-    const auto question = prepare(*state, rawQuestion);
+    const auto question = prepare(*state, rawQuestion, "💡", QStringLiteral("Best-effort direct fallback"), false);
     if (!question)
         co_return R(failure(invalidQuery()));
-    const QString dateLine = researchDateContextPromptLine(*state);
-    answerLog("💡").text(QStringLiteral("Best-effort direct fallback")).kv(QStringLiteral("questionChars"), int(question->text.size()));
+    const QString& dateLine = question->dateLine;
     const QString block = conversationBlock(state->context->recentContextString(3));
     const QString prompt = QStringLiteral("You are a helpful AI assistant. Answer using general knowledge only.\n") + dateLine
                            + QStringLiteral("\nDo not mention browsing, internet access, web search, tools, or system "
