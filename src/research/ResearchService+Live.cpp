@@ -105,7 +105,6 @@ ResearchService::Operations ResearchService::Operations::live()
     };
     ops.braveApiKey = [] { return storedBraveKey(); };
     ops.docs = unavailableSource(QStringLiteral("Documentation"));
-    ops.github = unavailableSource(QStringLiteral("Code repository"));
     ops.places = unavailableSource(QStringLiteral("Place"));
     return ops;
 }

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "research/ArxivPaperSearch.h"
 #include "research/DuckDuckGoInstantAnswer.h"
+#include "research/GitHubRepositorySearch.h"
 #include "research/NewsFeedSearch.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchService+State.h"
@@ -185,6 +186,31 @@ ResearchTask<Records> searchPapers(std::shared_ptr<State> state, QString topic, 
     co_return RecordsResult(ArxivPaperSearch::parseFeed(loaded.value()));
 }
 
+// Anonymous on purpose: no key of the user's ever goes with it.
+ResearchTask<Records> searchGitHub(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
+                                   ResearchProgressCallback progress)
+{
+    const auto url = GitHubRepositorySearch::requestURL(state->configuration.gitHubAPIBase, topic, limit);
+    if (!url)
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
+    PublicDataHeaders headers;
+    headers.append({QByteArray("Accept"), QByteArray("application/vnd.github+json")});
+    headers.append({QByteArray("User-Agent"), QByteArray("TuskelApp")});
+    if (progress)
+        progress(ResearchProgressPhase::searching);
+    auto loaded = co_await PublicDataFetch::load(state->network, *url, ResearchSourceRequest::idleTimeout(timeoutMs), std::move(headers));
+    if (!loaded) {
+        // 403 is GitHub's answer to the anonymous rate limit too.
+        if (loaded.error().kind == PublicDataFetchError::Kind::badServerResponse && loaded.error().status == 403)
+            co_return RecordsResult(failure(serviceError(ResearchServiceError::rateLimited())));
+        co_return RecordsResult(failure(ResearchSourceRequest::error(loaded.error())));
+    }
+    auto decoded = GitHubRepositorySearch::decode(loaded.value(), state->configuration.gitHubSiteRoot);
+    if (!decoded)
+        co_return RecordsResult(failure(ResearchSourceRequest::decodingError(decoded.error())));
+    co_return RecordsResult(std::move(decoded).value());
+}
+
 // Reads the feeds one after another into `results`, skipping items already seen; the error of the
 // most recent failing feed, if any.
 QCoro::Task<std::optional<ResearchError>> appendNewsResults(std::shared_ptr<State> state, QList<NewsFeedSearch::FeedRequest> requests,
@@ -253,7 +279,7 @@ ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent inte
     switch (intent.source) {
     case ResearchSource::papers: found = co_await searchPapers(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::docs: found = co_await ops.docs(topic, intent.limit, timeoutMs, progress); break;
-    case ResearchSource::github: found = co_await ops.github(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::github: found = co_await searchGitHub(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::news: found = co_await searchNewsFeeds(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::places: found = co_await ops.places(topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::web: {
@@ -294,6 +320,8 @@ ResearchService::Configuration ResearchService::Configuration::live()
     configuration.arxivBase = QUrl(QStringLiteral("https://export.arxiv.org"));
     configuration.googleNewsBase = QUrl(QStringLiteral("https://news.google.com"));
     configuration.bbcFeedsBase = QUrl(QStringLiteral("https://feeds.bbci.co.uk"));
+    configuration.gitHubAPIBase = QUrl(QStringLiteral("https://api.github.com"));
+    configuration.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
     configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
     return configuration;
 }

@@ -45,6 +45,8 @@ public:
         QUrl arxivBase;  // the arXiv query API; path "/api/query"
         QUrl googleNewsBase;  // Google News RSS; paths "/rss/search" and "/rss"
         QUrl bbcFeedsBase;  // BBC News RSS; paths "/news/<section>/rss.xml" and "/news/rss.xml"
+        QUrl gitHubAPIBase;  // GitHub's REST API; path "/search/repositories"
+        QUrl gitHubSiteRoot;  // the page a repository without a usable address links to
         // The address a web record takes when its hit's address is unusable.
         QUrl webSearchHomePage;
 
@@ -76,7 +78,6 @@ public:
         std::function<QString()> braveApiKey;
 
         SourceSearch docs;
-        SourceSearch github;
         SourceSearch places;
 
         // Bound to the backend client, the chat client, the settings and the public sources.

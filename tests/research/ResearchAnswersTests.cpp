@@ -66,7 +66,7 @@ protected:
             return later<QString>(&time.scheduler(), direct);
         };
         ops.prefersWebGroundedFactualAnswer = [this](const QString&) { return namedEntity; };
-        for (auto* source : {&ops.docs, &ops.github, &ops.places})
+        for (auto* source : {&ops.docs, &ops.places})
             *source = [](QString, int, int, ResearchProgressCallback) {
                 return []() -> ResearchTask<QList<PaperResult>> { co_return Result<QList<PaperResult>, ResearchError>(QList<PaperResult>{}); }();
             };

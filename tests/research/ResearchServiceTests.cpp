@@ -4,6 +4,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "research/DuckDuckGoInstantAnswer.h"
+#include "research/GitHubRepositorySearch.h"
+#include "research/ResearchFeedDates.h"
 #include "research/ResearchConversationContext.h"
 #include "support/EventLoop.h"
 #include "support/FakeHttpServer.h"
@@ -175,7 +177,7 @@ protected:
             return []() -> ResearchTask<QString> { co_return Result<QString, ResearchError>(QStringLiteral("unused")); }();
         };
         operations.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
-        for (auto* source : {&operations.docs, &operations.github, &operations.places}) {
+        for (auto* source : {&operations.docs, &operations.places}) {
             *source = [this](QString topic, int limit, int timeoutMs, ResearchProgressCallback progress) {
                 sourceCalls.append({topic, limit, timeoutMs});
                 if (progress)
@@ -193,6 +195,8 @@ protected:
         c.arxivBase = server.baseUrl();
         c.googleNewsBase = server.baseUrl();
         c.bbcFeedsBase = server.baseUrl();
+        c.gitHubAPIBase = server.baseUrl();
+        c.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
         c.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
         return c;
     }
@@ -598,6 +602,51 @@ TEST_F(ResearchServiceTest, WhenEveryFeedFailsTheDocumentationRecordsKeepTheirOw
     EXPECT_EQ(found.value()[0].venue, QStringLiteral("Wikipedia"));
     EXPECT_EQ(found.value()[0].source, ResearchSource::news);
     EXPECT_EQ(found.value()[0].publishedAt, Date(5));
+}
+
+TEST_F(ResearchServiceTest, ARepositorySearchIsAnonymousAndReadsTheItems)
+{
+    router.serve("/search/repositories", QStringLiteral("github"), QStringLiteral("repositories.json"));
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral("protein folding"), ResearchSource::github, 1), 2500));
+    ASSERT_TRUE(found.ok()) << qPrintable(found.error().description());
+    const auto requests = router.requestsTo("/search/repositories");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(requests[0]),
+              (QList<QByteArray>{"q=protein%20folding", "sort=updated", "order=desc", "per_page=5"}));
+    EXPECT_EQ(requests[0].header("accept"), "application/vnd.github+json");
+    EXPECT_EQ(requests[0].header("user-agent"), "TuskelApp");
+    EXPECT_FALSE(requests[0].hasHeader("authorization"));
+    ASSERT_EQ(found.value().size(), 1);  // ranked and cut by the dispatch
+    EXPECT_EQ(found.value()[0].id, QStringLiteral("123456789"));
+    EXPECT_EQ(found.value()[0].authors, QStringList{QStringLiteral("octo")});
+    EXPECT_EQ(found.value()[0].snippet, QString());
+
+    const auto all = GitHubRepositorySearch::decode(ResearchFixtureRouter::fixture(QStringLiteral("github"), QStringLiteral("repositories.json")),
+                                                    QUrl(QStringLiteral("https://github.com/")));
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all.value().size(), 2);
+    EXPECT_EQ(all.value()[1].url, QUrl(QStringLiteral("https://github.com/")));
+    EXPECT_EQ(all.value()[1].publishedAt, ResearchFeedDates::earliest());
+    EXPECT_FALSE(GitHubRepositorySearch::decode(ResearchFixtureRouter::fixture(QStringLiteral("github"), QStringLiteral("no-owner.json")),
+                                                QUrl(QStringLiteral("https://github.com/")))
+                     .ok());
+
+    for (const auto& [status, error] : {std::pair{403, ResearchServiceError::rateLimited()}, std::pair{429, ResearchServiceError::rateLimited()},
+                                        std::pair{422, ResearchServiceError::requestFailed(422)}}) {
+        router.fail("/search/repositories", status);
+        const auto failed = test::finishOnEventLoop(service().search(intent(QStringLiteral("x"), ResearchSource::github), 2500));
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error(), serviceError(error));
+    }
+}
+
+TEST(GitHubRepositorySearchTest, PagesHoldThreePerResultBetweenFiveAndThirty)
+{
+    for (const auto& [limit, perPage] : {std::pair{1, "5"}, std::pair{2, "6"}, std::pair{10, "30"}, std::pair{25, "30"}, std::pair{0, "5"}, std::pair{-3, "5"}}) {
+        const auto url = GitHubRepositorySearch::requestURL(QUrl(QStringLiteral("https://api.github.com")), QStringLiteral("x"), limit);
+        ASSERT_TRUE(url);
+        EXPECT_TRUE(url->query().endsWith(QStringLiteral("per_page=") + QLatin1String(perPage))) << limit;
+    }
 }
 
 TEST(ResearchServiceRankingTest, RankingKeepsOneRecordPerAddressAndAtLeastOne)
