@@ -119,6 +119,37 @@ QList<DuckTopic> DuckDuckGoResponse::flattenedTopics() const
 
 namespace DuckDuckGoInstantAnswer {
 
+namespace {
+
+PaperResult answerRecord(QString id, QString title, QUrl url, QString snippet, const QString& venue, ResearchSource source,
+                         Date now)
+{
+    PaperResult result;
+    result.id = std::move(id);
+    result.title = std::move(title);
+    result.venue = venue;
+    result.publishedAt = now;
+    result.url = std::move(url);
+    result.snippet = std::move(snippet);
+    result.source = source;
+    return result;
+}
+
+// The leaf's text before the first " - ", or the topic when that is empty.
+QString leafTitle(const DuckTopic& leaf, const QString& topic)
+{
+    const qsizetype dash = leaf.text.indexOf(QLatin1String(" - "));
+    const QString title = (dash < 0 ? leaf.text : leaf.text.left(dash)).trimmed();
+    return title.isEmpty() ? topic : title;
+}
+
+std::optional<QUrl> leafAddress(const DuckTopic& leaf)
+{
+    return leaf.firstURL.isEmpty() ? std::nullopt : researchResultAddress(leaf.firstURL);
+}
+
+}  // namespace
+
 std::optional<QUrl> requestURL(const QUrl& base, const QString& query)
 {
     return PublicDataFetch::endpoint(base, QString(),
@@ -133,16 +164,9 @@ QList<PaperResult> webResults(const DuckDuckGoResponse& response, const QString&
     QList<PaperResult> records;
     if (limit <= 0)
         return records;
+    const QString venue = QStringLiteral("Web");
     auto record = [&](QString id, QString title, QUrl url, QString snippet) {
-        PaperResult result;
-        result.id = std::move(id);
-        result.title = std::move(title);
-        result.venue = QStringLiteral("Web");
-        result.publishedAt = now;
-        result.url = std::move(url);
-        result.snippet = std::move(snippet);
-        result.source = ResearchSource::web;
-        return result;
+        return answerRecord(std::move(id), std::move(title), std::move(url), std::move(snippet), venue, ResearchSource::web, now);
     };
     if (response.abstractURL) {
         if (const auto url = researchResultAddress(*response.abstractURL)) {
@@ -153,16 +177,38 @@ QList<PaperResult> webResults(const DuckDuckGoResponse& response, const QString&
     // The window of leaves is fixed before any is skipped.
     const QList<DuckTopic> leaves = response.flattenedTopics().mid(0, limit);
     for (const DuckTopic& leaf : leaves) {
-        const auto url = leaf.firstURL.isEmpty() ? std::nullopt : researchResultAddress(leaf.firstURL);
+        const auto url = leafAddress(leaf);
         if (!url)
             continue;
-        const qsizetype dash = leaf.text.indexOf(QLatin1String(" - "));
-        QString title = (dash < 0 ? leaf.text : leaf.text.left(dash)).trimmed();
-        if (title.isEmpty())
-            title = topic;
-        records.append(record(QStringLiteral("web-") + url->toString(), title, *url, leaf.text));
+        records.append(record(QStringLiteral("web-") + url->toString(), leafTitle(leaf, topic), *url, leaf.text));
     }
     return records.mid(0, limit);
+}
+
+QList<PaperResult> docsResults(const DuckDuckGoResponse& response, const QString& topic, int limit, Date now)
+{
+    const qsizetype wanted = std::max(3 * limit, 5);
+    QList<PaperResult> records;
+    const QString venue = QStringLiteral("Docs");
+    auto record = [&](QString id, QString title, QUrl url, QString snippet) {
+        return answerRecord(std::move(id), std::move(title), std::move(url), std::move(snippet), venue, ResearchSource::docs, now);
+    };
+    if (response.abstractURL) {
+        if (const auto url = researchResultAddress(*response.abstractURL)) {
+            records.append(record(QStringLiteral("ddg-abstract-") + url->toString(),
+                                  response.heading.isEmpty() ? QStringLiteral("Official documentation") : response.heading, *url,
+                                  response.abstractText));
+        }
+    }
+    for (const DuckTopic& leaf : response.flattenedTopics()) {
+        if (records.size() >= wanted)
+            break;
+        const auto url = leafAddress(leaf);
+        if (!url)
+            continue;
+        records.append(record(QStringLiteral("ddg-") + url->toString(), leafTitle(leaf, topic), *url, leaf.text));
+    }
+    return records;
 }
 
 }  // namespace DuckDuckGoInstantAnswer

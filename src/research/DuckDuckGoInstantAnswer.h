@@ -52,6 +52,10 @@ std::optional<QUrl> requestURL(const QUrl& base, const QString& query);
 // first `limit` ones, all stamped `now`, cut to `limit`.
 QList<PaperResult> webResults(const DuckDuckGoResponse& response, const QString& topic, int limit, Date now);
 
+// The documentation search's records: the abstract then usable leaves, "Docs" as venue, until
+// max(3×limit, 5) records; `topic` is the one the search received.
+QList<PaperResult> docsResults(const DuckDuckGoResponse& response, const QString& topic, int limit, Date now);
+
 }  // namespace DuckDuckGoInstantAnswer
 
 }  // namespace ploxen

@@ -104,7 +104,6 @@ ResearchService::Operations ResearchService::Operations::live()
         return AnswerRouter::prefersWebGroundedFactualAnswer(question);
     };
     ops.braveApiKey = [] { return storedBraveKey(); };
-    ops.docs = unavailableSource(QStringLiteral("Documentation"));
     ops.places = unavailableSource(QStringLiteral("Place"));
     return ops;
 }

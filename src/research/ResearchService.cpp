@@ -9,6 +9,7 @@
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchService+State.h"
 #include "research/ResearchSourceRequest.h"
+#include "research/WikipediaSearch.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -186,6 +187,42 @@ ResearchTask<Records> searchPapers(std::shared_ptr<State> state, QString topic, 
     co_return RecordsResult(ArxivPaperSearch::parseFeed(loaded.value()));
 }
 
+ResearchTask<Records> searchWikipedia(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs)
+{
+    auto loaded = co_await ResearchSourceRequest::get(
+        state->network, WikipediaSearch::requestURL(state->configuration.wikipediaBase, topic, limit),
+        QStringLiteral("wiki fallback"), timeoutMs);
+    if (!loaded)
+        co_return RecordsResult(failure(loaded.error()));
+    auto decoded = WikipediaSearch::decode(loaded.value(), state->configuration.wikipediaBase, state->now());
+    if (!decoded)
+        co_return RecordsResult(failure(ResearchSourceRequest::decodingError(decoded.error())));
+    co_return RecordsResult(std::move(decoded).value());
+}
+
+// The instant answer for the topic's official documentation; the encyclopedia only when that
+// answered with nothing usable.
+ResearchTask<Records> searchDocs(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
+                                 ResearchProgressCallback progress)
+{
+    const auto url = DuckDuckGoInstantAnswer::requestURL(state->configuration.instantAnswerBase,
+                                                         topic + QStringLiteral(" official documentation"));
+    if (!url)
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
+    if (progress)
+        progress(ResearchProgressPhase::searching);
+    auto loaded = co_await ResearchSourceRequest::get(state->network, url, QStringLiteral("docs search"), timeoutMs);
+    if (!loaded)
+        co_return RecordsResult(failure(loaded.error()));
+    auto response = DuckDuckGoResponse::decode(loaded.value());
+    if (!response)
+        co_return RecordsResult(failure(ResearchSourceRequest::decodingError(response.error())));
+    Records records = DuckDuckGoInstantAnswer::docsResults(response.value(), topic, limit, state->now());
+    if (!records.isEmpty())
+        co_return RecordsResult(std::move(records));
+    co_return co_await searchWikipedia(state, topic, limit, timeoutMs);
+}
+
 // Anonymous on purpose: no key of the user's ever goes with it.
 ResearchTask<Records> searchGitHub(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
                                    ResearchProgressCallback progress)
@@ -250,8 +287,8 @@ ResearchTask<Records> searchNewsFeeds(std::shared_ptr<State> state, QString topi
         co_return RecordsResult(std::move(results));
     if (fallbackError && fallbackError->serviceError() == ResearchServiceError::rateLimited())
         co_return RecordsResult(failure(serviceError(ResearchServiceError::rateLimited())));
-    auto documented = co_await state->operations.docs(QStringLiteral("latest ") + NewsFeedSearch::searchQuery(topic), limit,
-                                                      timeoutMs, progress);
+    auto documented = co_await searchDocs(state, QStringLiteral("latest ") + NewsFeedSearch::searchQuery(topic), limit,
+                                          timeoutMs, progress);
     if (!documented)
         co_return RecordsResult(failure(documented.error()));
     // The records keep their own venue and date: an encyclopedia page must not pass for today's news.
@@ -278,7 +315,7 @@ ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent inte
     RecordsResult found = RecordsResult(Records{});
     switch (intent.source) {
     case ResearchSource::papers: found = co_await searchPapers(state, topic, intent.limit, timeoutMs, progress); break;
-    case ResearchSource::docs: found = co_await ops.docs(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::docs: found = co_await searchDocs(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::github: found = co_await searchGitHub(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::news: found = co_await searchNewsFeeds(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::places: found = co_await ops.places(topic, intent.limit, timeoutMs, progress); break;
@@ -320,6 +357,7 @@ ResearchService::Configuration ResearchService::Configuration::live()
     configuration.arxivBase = QUrl(QStringLiteral("https://export.arxiv.org"));
     configuration.googleNewsBase = QUrl(QStringLiteral("https://news.google.com"));
     configuration.bbcFeedsBase = QUrl(QStringLiteral("https://feeds.bbci.co.uk"));
+    configuration.wikipediaBase = QUrl(QStringLiteral("https://en.wikipedia.org"));
     configuration.gitHubAPIBase = QUrl(QStringLiteral("https://api.github.com"));
     configuration.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
     configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));

@@ -45,6 +45,7 @@ public:
         QUrl arxivBase;  // the arXiv query API; path "/api/query"
         QUrl googleNewsBase;  // Google News RSS; paths "/rss/search" and "/rss"
         QUrl bbcFeedsBase;  // BBC News RSS; paths "/news/<section>/rss.xml" and "/news/rss.xml"
+        QUrl wikipediaBase;  // the English Wikipedia: its API at "/w/api.php", its articles under "/wiki/"
         QUrl gitHubAPIBase;  // GitHub's REST API; path "/search/repositories"
         QUrl gitHubSiteRoot;  // the page a repository without a usable address links to
         // The address a web record takes when its hit's address is unusable.
@@ -77,7 +78,6 @@ public:
         // The user's own Brave Search key as stored; empty when none.
         std::function<QString()> braveApiKey;
 
-        SourceSearch docs;
         SourceSearch places;
 
         // Bound to the backend client, the chat client, the settings and the public sources.

@@ -66,12 +66,13 @@ protected:
             return later<QString>(&time.scheduler(), direct);
         };
         ops.prefersWebGroundedFactualAnswer = [this](const QString&) { return namedEntity; };
-        for (auto* source : {&ops.docs, &ops.places})
+        for (auto* source : {&ops.places})
             *source = [](QString, int, int, ResearchProgressCallback) {
                 return []() -> ResearchTask<QList<PaperResult>> { co_return Result<QList<PaperResult>, ResearchError>(QList<PaperResult>{}); }();
             };
         ResearchService::Configuration configuration;
         configuration.braveSearchBase = QUrl(QStringLiteral("https://brave.invalid"));
+        configuration.wikipediaBase = QUrl(QStringLiteral("file:///nowhere"));
         // No instant-answer host: the context lookup's last provider fails without a request.
         configuration.instantAnswerBase = QUrl(QStringLiteral("file:///nowhere"));
         configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));

@@ -177,7 +177,7 @@ protected:
             return []() -> ResearchTask<QString> { co_return Result<QString, ResearchError>(QStringLiteral("unused")); }();
         };
         operations.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
-        for (auto* source : {&operations.docs, &operations.places}) {
+        for (auto* source : {&operations.places}) {
             *source = [this](QString topic, int limit, int timeoutMs, ResearchProgressCallback progress) {
                 sourceCalls.append({topic, limit, timeoutMs});
                 if (progress)
@@ -196,6 +196,7 @@ protected:
         c.googleNewsBase = server.baseUrl();
         c.bbcFeedsBase = server.baseUrl();
         c.gitHubAPIBase = server.baseUrl();
+        c.wikipediaBase = server.baseUrl();
         c.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
         c.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
         return c;
@@ -481,7 +482,7 @@ TEST_F(ResearchServiceTest, TheDispatchSendsTheTrimmedTopicToItsSourceAndRanksWh
                           record(QStringLiteral("alpha"), QStringLiteral("https://X/2"), 20),
                           record(QStringLiteral("new"), QStringLiteral("https://x/3"), 30)};
     QList<ResearchProgressPhase> phases;
-    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral(" folding "), ResearchSource::docs, 3), 4000,
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral(" folding "), ResearchSource::places, 3), 4000,
                                                                 [&phases](ResearchProgressPhase p) { phases.append(p); }));
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(sourceCalls, (QList<std::tuple<QString, int, int>>{{QStringLiteral("folding"), 3, 4000}}));
@@ -494,14 +495,14 @@ TEST_F(ResearchServiceTest, TheDispatchSendsTheTrimmedTopicToItsSourceAndRanksWh
     EXPECT_EQ(titles, (QStringList{QStringLiteral("new"), QStringLiteral("alpha"), QStringLiteral("old")}));
 
     sourceReply = Records{};
-    const auto empty = test::finishOnEventLoop(service().search(intent(QStringLiteral("x"), ResearchSource::docs, 3), 4000));
+    const auto empty = test::finishOnEventLoop(service().search(intent(QStringLiteral("x"), ResearchSource::places, 3), 4000));
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.error(), serviceError(ResearchServiceError::noResults()));
 }
 
 TEST_F(ResearchServiceTest, AnEmptyTopicIsAnInvalidQueryBeforeAnyReport)
 {
-    for (ResearchSource source : {ResearchSource::web, ResearchSource::docs}) {
+    for (ResearchSource source : {ResearchSource::web, ResearchSource::places}) {
         bool reported = false;
         const auto found = test::finishOnEventLoop(
             service().search(intent(QStringLiteral(" \n\t"), source), 4000, [&reported](ResearchProgressPhase) { reported = true; }));
@@ -590,18 +591,29 @@ TEST_F(ResearchServiceTest, WhenEveryFeedFailsTheDocumentationRecordsKeepTheirOw
     router.fail("/rss/search", 500);
     router.fail("/rss", 503);
     router.fail("/news/rss.xml", 500);
-    PaperResult page = record(QStringLiteral("Solar power"), QStringLiteral("https://en.wikipedia.org/wiki/Solar_power"), 5);
-    page.venue = QStringLiteral("Wikipedia");
-    page.source = ResearchSource::docs;
-    sourceReply = Records{page};
+    router.serve("/", QStringLiteral("duckduckgo"), QStringLiteral("empty.json"));
+    router.serve("/w/api.php", QStringLiteral("wikipedia"), QStringLiteral("solar-power.json"));
     const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral("solar power"), ResearchSource::news, 4), 2500));
-    ASSERT_TRUE(found.ok());
-    EXPECT_EQ(sourceCalls, (QList<std::tuple<QString, int, int>>{{QStringLiteral("latest solar power news when:1d"), 4, 2500}}));
-    ASSERT_EQ(found.value().size(), 1);
-    EXPECT_EQ(found.value()[0].id, QStringLiteral("news-fallback-Solar power"));
-    EXPECT_EQ(found.value()[0].venue, QStringLiteral("Wikipedia"));
-    EXPECT_EQ(found.value()[0].source, ResearchSource::news);
-    EXPECT_EQ(found.value()[0].publishedAt, Date(5));
+    ASSERT_TRUE(found.ok()) << qPrintable(found.error().description());
+    const auto asked = router.requestsTo("/");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].header("user-agent"), "Tuskel/1.0 (docs search)");
+    EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(asked[0]).value(0),
+              "q=latest%20solar%20power%20news%20when%3A1d%20official%20documentation");
+    const auto wiki = router.requestsTo("/w/api.php");
+    ASSERT_EQ(wiki.size(), 1);
+    EXPECT_EQ(ResearchFixtureRouter::rawQueryItems(wiki[0]),
+              (QList<QByteArray>{"action=query", "list=search", "srsearch=latest%20solar%20power%20news%20when%3A1d", "srlimit=8",
+                                 "format=json", "utf8=1"}));
+    EXPECT_EQ(wiki[0].header("user-agent"), "Tuskel/1.0 (wiki fallback)");
+    ASSERT_EQ(found.value().size(), 2);
+    const PaperResult& page = found.value()[1].title == QStringLiteral("Solar power") ? found.value()[1] : found.value()[0];
+    EXPECT_EQ(page.id, QStringLiteral("news-fallback-wiki-12345"));
+    EXPECT_EQ(page.venue, QStringLiteral("Wikipedia"));
+    EXPECT_EQ(page.source, ResearchSource::news);
+    EXPECT_EQ(page.snippet, QStringLiteral("Solar power is the conversion of energy from sunlight"));
+    const PaperResult& other = found.value()[1].title == QStringLiteral("Solar power") ? found.value()[0] : found.value()[1];
+    EXPECT_EQ(other.url.toString(QUrl::FullyEncoded), server.baseUrl().toString() + QStringLiteral("/wiki/C_(programming_language)%3F%23"));
 }
 
 TEST_F(ResearchServiceTest, ARepositorySearchIsAnonymousAndReadsTheItems)
@@ -647,6 +659,28 @@ TEST(GitHubRepositorySearchTest, PagesHoldThreePerResultBetweenFiveAndThirty)
         ASSERT_TRUE(url);
         EXPECT_TRUE(url->query().endsWith(QStringLiteral("per_page=") + QLatin1String(perPage))) << limit;
     }
+}
+
+TEST_F(ResearchServiceTest, ADocumentationSearchTakesTheInstantAnswerAndOnlyAnEmptyOneFallsBack)
+{
+    router.serve("/", QStringLiteral("duckduckgo"), QStringLiteral("jupiter.json"));
+    router.serve("/w/api.php", QStringLiteral("wikipedia"), QStringLiteral("solar-power.json"));
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral("jupiter"), ResearchSource::docs, 5), 2500));
+    ASSERT_TRUE(found.ok());
+    QStringList ids;
+    for (const PaperResult& r : found.value())
+        ids.append(r.id);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("ddg-https://duckduckgo.com/Galilean_moons"),
+                                QStringLiteral("ddg-abstract-https://en.wikipedia.org/wiki/Jupiter"),
+                                QStringLiteral("ddg-https://duckduckgo.com/Jupiter_(mythology)")}));
+    EXPECT_EQ(found.value()[0].venue, QStringLiteral("Docs"));
+    EXPECT_TRUE(router.requestsTo("/w/api.php").isEmpty());
+
+    router.fail("/", 429);
+    const auto limited = test::finishOnEventLoop(service().search(intent(QStringLiteral("jupiter"), ResearchSource::docs, 5), 2500));
+    ASSERT_FALSE(limited.ok());
+    EXPECT_EQ(limited.error(), serviceError(ResearchServiceError::rateLimited()));
+    EXPECT_TRUE(router.requestsTo("/w/api.php").isEmpty());
 }
 
 TEST(ResearchServiceRankingTest, RankingKeepsOneRecordPerAddressAndAtLeastOne)
