@@ -73,19 +73,6 @@ QString storedBraveKey()
     return settings.proModeBraveApiKey();
 }
 
-// A source whose search this build does not have: it says so in the log and fails as an
-// unavailable service, never with an empty success.
-ResearchService::SourceSearch unavailableSource(QString name)
-{
-    return [name](QString, int, int, ResearchProgressCallback) -> ResearchTask<Records> {
-        LogLine(QStringLiteral("[ResearchService]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(name + QStringLiteral(" search unavailable: not part of this build"));
-        return [](QString text) -> ResearchTask<Records> {
-            co_return Result<Records, ResearchError>(failure(ResearchError::other(text)));
-        }(name + QStringLiteral(" search is unavailable"));
-    };
-}
-
 }  // namespace
 
 ResearchService::Operations ResearchService::Operations::live()
@@ -104,7 +91,6 @@ ResearchService::Operations ResearchService::Operations::live()
         return AnswerRouter::prefersWebGroundedFactualAnswer(question);
     };
     ops.braveApiKey = [] { return storedBraveKey(); };
-    ops.places = unavailableSource(QStringLiteral("Place"));
     return ops;
 }
 

@@ -223,6 +223,66 @@ ResearchTask<Records> searchDocs(std::shared_ptr<State> state, QString topic, in
     co_return co_await searchWikipedia(state, topic, limit, timeoutMs);
 }
 
+// Ready-made map and listing links for the query, then web results for it near the user when more
+// are wanted.
+ResearchTask<Records> searchPlaces(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
+                                   ResearchProgressCallback progress)
+{
+    if (progress)
+        progress(ResearchProgressPhase::searching);
+    const Date now = state->now();
+    const QString query = topic.trimmed();
+    if (query.isEmpty())
+        co_return RecordsResult(failure(serviceError(ResearchServiceError::invalidQuery())));
+    // One query value: "&", "=" and "+" escaped as well, so each link searches for the whole text.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(query, "!$'()*,;:@/?"));
+    const ResearchService::Configuration& c = state->configuration;
+    struct Link {
+        const char* id;
+        const char* title;
+        const char* venue;
+        std::optional<QUrl> url;
+        QString snippet;
+    };
+    const Link links[] = {
+        {"places-google-", "Open nearby results in Google Maps", "Google Maps",
+         PublicDataFetch::endpoint(c.googleMapsBase, QStringLiteral("/maps/search/"), QStringLiteral("api=1&query=") + encoded),
+         QStringLiteral("Search nearby places for \"") + query + QStringLiteral("\".")},
+        {"places-apple-", "Open nearby results in Apple Maps", "Apple Maps",
+         PublicDataFetch::endpoint(c.appleMapsBase, QStringLiteral("/"), QStringLiteral("q=") + encoded),
+         QStringLiteral("Explore local options around your current location.")},
+        {"places-yelp-", "Open local listings in Yelp", "Yelp",
+         PublicDataFetch::endpoint(c.yelpBase, QStringLiteral("/search"), QStringLiteral("find_desc=") + encoded),
+         QStringLiteral("Compare ratings and opening times.")},
+    };
+    Records records;
+    for (const Link& link : links) {
+        PaperResult record;
+        record.id = QString::fromLatin1(link.id) + encoded;
+        record.title = QString::fromLatin1(link.title);
+        record.venue = QString::fromLatin1(link.venue);
+        record.publishedAt = now;
+        record.url = link.url.value_or(QUrl());
+        record.snippet = link.snippet;
+        record.source = ResearchSource::places;
+        records.append(std::move(record));
+    }
+    if (limit <= records.size())
+        co_return RecordsResult(records.mid(0, std::max(limit, 0)));
+    if (progress)
+        progress(ResearchProgressPhase::searching);
+    auto looked = co_await pipelineFor(state).search(query + QStringLiteral(" near me"), limit, timeoutMs);
+    if (!looked)
+        co_return RecordsResult(failure(looked.error()));
+    logResearchWebSourcesUsed(looked.value().provider, looked.value().results.size());
+    for (PaperResult record : looked.value().results) {
+        record.id = QStringLiteral("places-web-") + record.id;
+        record.source = ResearchSource::places;
+        records.append(std::move(record));
+    }
+    co_return RecordsResult(records.mid(0, limit));
+}
+
 // Anonymous on purpose: no key of the user's ever goes with it.
 ResearchTask<Records> searchGitHub(std::shared_ptr<State> state, QString topic, int limit, int timeoutMs,
                                    ResearchProgressCallback progress)
@@ -311,14 +371,13 @@ ResearchTask<Records> dispatch(std::shared_ptr<State> state, ResearchIntent inte
             progress(phase);
     };
     report(ResearchProgressPhase::researching);
-    const ResearchService::Operations& ops = state->operations;
     RecordsResult found = RecordsResult(Records{});
     switch (intent.source) {
     case ResearchSource::papers: found = co_await searchPapers(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::docs: found = co_await searchDocs(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::github: found = co_await searchGitHub(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::news: found = co_await searchNewsFeeds(state, topic, intent.limit, timeoutMs, progress); break;
-    case ResearchSource::places: found = co_await ops.places(topic, intent.limit, timeoutMs, progress); break;
+    case ResearchSource::places: found = co_await searchPlaces(state, topic, intent.limit, timeoutMs, progress); break;
     case ResearchSource::web: {
         report(ResearchProgressPhase::searching);
         auto looked = co_await pipelineFor(state).search(topic, intent.limit, timeoutMs);
@@ -358,6 +417,9 @@ ResearchService::Configuration ResearchService::Configuration::live()
     configuration.googleNewsBase = QUrl(QStringLiteral("https://news.google.com"));
     configuration.bbcFeedsBase = QUrl(QStringLiteral("https://feeds.bbci.co.uk"));
     configuration.wikipediaBase = QUrl(QStringLiteral("https://en.wikipedia.org"));
+    configuration.googleMapsBase = QUrl(QStringLiteral("https://www.google.com"));
+    configuration.appleMapsBase = QUrl(QStringLiteral("https://maps.apple.com"));
+    configuration.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
     configuration.gitHubAPIBase = QUrl(QStringLiteral("https://api.github.com"));
     configuration.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
     configuration.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));

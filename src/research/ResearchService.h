@@ -46,6 +46,10 @@ public:
         QUrl googleNewsBase;  // Google News RSS; paths "/rss/search" and "/rss"
         QUrl bbcFeedsBase;  // BBC News RSS; paths "/news/<section>/rss.xml" and "/news/rss.xml"
         QUrl wikipediaBase;  // the English Wikipedia: its API at "/w/api.php", its articles under "/wiki/"
+        // The link targets of a place search: search pages, no request is sent to them.
+        QUrl googleMapsBase;  // "/maps/search/"
+        QUrl appleMapsBase;  // "/"
+        QUrl yelpBase;  // "/search"
         QUrl gitHubAPIBase;  // GitHub's REST API; path "/search/repositories"
         QUrl gitHubSiteRoot;  // the page a repository without a usable address links to
         // The address a web record takes when its hit's address is unusable.
@@ -54,11 +58,6 @@ public:
         // The public services.
         static Configuration live();
     };
-
-    // A source's search: the trimmed topic, the intent's limit, the budget, the progress callback
-    // (may be empty). Records in the source's own order, neither ranked nor cut.
-    using SourceSearch = std::function<ResearchTask<QList<PaperResult>>(QString topic, int limit, int timeoutMs,
-                                                                        ResearchProgressCallback progress)>;
 
     // The services the providers and sources reach. Every member must be set.
     struct Operations {
@@ -78,7 +77,6 @@ public:
         // The user's own Brave Search key as stored; empty when none.
         std::function<QString()> braveApiKey;
 
-        SourceSearch places;
 
         // Bound to the backend client, the chat client, the settings and the public sources.
         static Operations live();

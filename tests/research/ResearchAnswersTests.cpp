@@ -66,10 +66,6 @@ protected:
             return later<QString>(&time.scheduler(), direct);
         };
         ops.prefersWebGroundedFactualAnswer = [this](const QString&) { return namedEntity; };
-        for (auto* source : {&ops.places})
-            *source = [](QString, int, int, ResearchProgressCallback) {
-                return []() -> ResearchTask<QList<PaperResult>> { co_return Result<QList<PaperResult>, ResearchError>(QList<PaperResult>{}); }();
-            };
         ResearchService::Configuration configuration;
         configuration.braveSearchBase = QUrl(QStringLiteral("https://brave.invalid"));
         configuration.wikipediaBase = QUrl(QStringLiteral("file:///nowhere"));

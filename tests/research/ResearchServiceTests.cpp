@@ -177,14 +177,6 @@ protected:
             return []() -> ResearchTask<QString> { co_return Result<QString, ResearchError>(QStringLiteral("unused")); }();
         };
         operations.prefersWebGroundedFactualAnswer = [](const QString&) { return false; };
-        for (auto* source : {&operations.places}) {
-            *source = [this](QString topic, int limit, int timeoutMs, ResearchProgressCallback progress) {
-                sourceCalls.append({topic, limit, timeoutMs});
-                if (progress)
-                    progress(ResearchProgressPhase::searching);
-                return answer(sourceReply);
-            };
-        }
     }
 
     ResearchService::Configuration configuration() const
@@ -197,6 +189,9 @@ protected:
         c.bbcFeedsBase = server.baseUrl();
         c.gitHubAPIBase = server.baseUrl();
         c.wikipediaBase = server.baseUrl();
+        c.googleMapsBase = QUrl(QStringLiteral("https://www.google.com"));
+        c.appleMapsBase = QUrl(QStringLiteral("https://maps.apple.com"));
+        c.yelpBase = QUrl(QStringLiteral("https://www.yelp.com"));
         c.gitHubSiteRoot = QUrl(QStringLiteral("https://github.com/"));
         c.webSearchHomePage = QUrl(QStringLiteral("https://duckduckgo.com/"));
         return c;
@@ -236,10 +231,9 @@ protected:
         failure(ResearchError::proxy({ResearchProxyError::Kind::notAuthenticated, QStringLiteral("Sign in")}))};
     Result<std::pair<QString, QList<GroqChat::WebSearchResult>>, ResearchError> compoundReply{
         failure(ResearchError::other(QStringLiteral("No chat route")))};
-    RecordsResult sourceReply{Records{}};
     QString braveKey;
     QString compoundPrompt;
-    QList<std::tuple<QString, int, int>> managedCalls, compoundCalls, sourceCalls;
+    QList<std::tuple<QString, int, int>> managedCalls, compoundCalls;
 
 private:
     std::unique_ptr<ResearchService> service_;
@@ -475,34 +469,68 @@ TEST_F(ResearchServiceTest, InstantAnswerFailuresAndBodiesFollowTheirTable)
     }
 }
 
-TEST_F(ResearchServiceTest, TheDispatchSendsTheTrimmedTopicToItsSourceAndRanksWhatComesBack)
+TEST_F(ResearchServiceTest, TheDispatchRanksByDateThenTitleAndDropsRepeatedAddresses)
 {
-    sourceReply = Records{record(QStringLiteral("old"), QStringLiteral("https://x/1"), 10),
-                          record(QStringLiteral("Beta"), QStringLiteral("https://x/2"), 20),
-                          record(QStringLiteral("alpha"), QStringLiteral("https://X/2"), 20),
-                          record(QStringLiteral("new"), QStringLiteral("https://x/3"), 30)};
-    QList<ResearchProgressPhase> phases;
-    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral(" folding "), ResearchSource::places, 3), 4000,
-                                                                [&phases](ResearchProgressPhase p) { phases.append(p); }));
+    managedReply = QList<ManagedWebSearchResult>{{QStringLiteral("Beta"), QStringLiteral("https://x.example/2"), {}},
+                                                 {QStringLiteral("alpha"), QStringLiteral("https://X.example/2"), {}},
+                                                 {QStringLiteral("new"), QStringLiteral("https://x.example/3"), {}}};
+    const auto found = test::finishOnEventLoop(service().search(intent(QStringLiteral(" folding "), ResearchSource::web, 3), 4000));
     ASSERT_TRUE(found.ok());
-    EXPECT_EQ(sourceCalls, (QList<std::tuple<QString, int, int>>{{QStringLiteral("folding"), 3, 4000}}));
-    EXPECT_EQ(phases, (QList<ResearchProgressPhase>{ResearchProgressPhase::researching, ResearchProgressPhase::searching,
-                                                    ResearchProgressPhase::ranking}));
+    EXPECT_EQ(managedCalls, (QList<std::tuple<QString, int, int>>{{QStringLiteral("folding"), 3, 4000}}));
     QStringList titles;
     for (const PaperResult& r : found.value())
         titles.append(r.title);
-    // alpha and Beta share a date and (letter case aside) an address: alpha sorts first and stays.
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("new"), QStringLiteral("alpha"), QStringLiteral("old")}));
+    // All share the response time: alpha sorts before Beta and keeps their common address.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("alpha"), QStringLiteral("new")}));
 
-    sourceReply = Records{};
-    const auto empty = test::finishOnEventLoop(service().search(intent(QStringLiteral("x"), ResearchSource::places, 3), 4000));
+    managedReply = QList<ManagedWebSearchResult>{};
+    router.serve("/", QStringLiteral("duckduckgo"), QStringLiteral("empty.json"));
+    const auto empty = test::finishOnEventLoop(service().search(intent(QStringLiteral("x"), ResearchSource::web, 3), 4000));
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.error(), serviceError(ResearchServiceError::noResults()));
 }
 
+TEST_F(ResearchServiceTest, APlaceSearchGivesMapAndListingLinksThenWebResultsNearTheUser)
+{
+    auto places = [this](const QString& topic, int limit) {
+        return test::finishOnEventLoop(service().search(intent(topic, ResearchSource::places, limit), 4000));
+    };
+    auto found = places(QStringLiteral(" fish & chips "), 3);
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found.value().size(), 3);
+    EXPECT_TRUE(managedCalls.isEmpty());
+    QStringList urls;
+    for (const PaperResult& r : found.value())
+        urls.append(r.url.toString(QUrl::FullyEncoded));
+    EXPECT_TRUE(urls.contains(QStringLiteral("https://www.google.com/maps/search/?api=1&query=fish%20%26%20chips")));
+    EXPECT_TRUE(urls.contains(QStringLiteral("https://maps.apple.com/?q=fish%20%26%20chips")));
+    EXPECT_TRUE(urls.contains(QStringLiteral("https://www.yelp.com/search?find_desc=fish%20%26%20chips")));
+
+    found = places(QStringLiteral("café"), 1);
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found.value().size(), 1);
+    EXPECT_EQ(found.value()[0].id, QStringLiteral("places-google-caf%C3%A9"));
+    EXPECT_EQ(found.value()[0].snippet, QStringLiteral("Search nearby places for \"café\"."));
+
+    managedReply = QList<ManagedWebSearchResult>{{QStringLiteral("A"), QStringLiteral("https://a.example/"), {}},
+                                                 {QStringLiteral("B"), QStringLiteral("https://b.example/"), {}},
+                                                 {QStringLiteral("C"), QStringLiteral("https://c.example/"), {}},
+                                                 {QStringLiteral("D"), QStringLiteral("https://d.example/"), {}}};
+    found = places(QStringLiteral("coffee"), 5);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(managedCalls.last(), std::make_tuple(QStringLiteral("coffee near me"), 5, 4000));
+    ASSERT_EQ(found.value().size(), 5);
+    int web = 0;
+    for (const PaperResult& r : found.value()) {
+        EXPECT_EQ(r.source, ResearchSource::places);
+        web += r.id.startsWith(QStringLiteral("places-web-managed-brave-")) ? 1 : 0;
+    }
+    EXPECT_EQ(web, 2);
+}
+
 TEST_F(ResearchServiceTest, AnEmptyTopicIsAnInvalidQueryBeforeAnyReport)
 {
-    for (ResearchSource source : {ResearchSource::web, ResearchSource::places}) {
+    for (ResearchSource source : {ResearchSource::web, ResearchSource::places, ResearchSource::papers}) {
         bool reported = false;
         const auto found = test::finishOnEventLoop(
             service().search(intent(QStringLiteral(" \n\t"), source), 4000, [&reported](ResearchProgressPhase) { reported = true; }));
@@ -510,7 +538,7 @@ TEST_F(ResearchServiceTest, AnEmptyTopicIsAnInvalidQueryBeforeAnyReport)
         EXPECT_EQ(found.error(), serviceError(ResearchServiceError::invalidQuery()));
         EXPECT_FALSE(reported);
     }
-    EXPECT_TRUE(sourceCalls.isEmpty() && managedCalls.isEmpty());
+    EXPECT_TRUE(managedCalls.isEmpty() && server.requests().isEmpty());
 }
 
 TEST_F(ResearchServiceTest, QuickWebContextAsksForAtLeastOneRecordWithTheTrimmedTopic)
@@ -583,7 +611,6 @@ TEST_F(ResearchServiceTest, EmptyTopicFeedsFallBackToTheTopStoriesAndA429ThereIs
     found = test::finishOnEventLoop(service().search(intent(QStringLiteral("headlines"), ResearchSource::news), 2500));
     ASSERT_FALSE(found.ok());
     EXPECT_EQ(found.error(), serviceError(ResearchServiceError::rateLimited()));
-    EXPECT_TRUE(sourceCalls.isEmpty());
 }
 
 TEST_F(ResearchServiceTest, WhenEveryFeedFailsTheDocumentationRecordsKeepTheirOwnVenue)
