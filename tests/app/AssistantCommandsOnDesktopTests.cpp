@@ -55,13 +55,13 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
         << QJsonDocument(messages).toJson().toStdString();
 
     // A research command: the backend's search has nothing scripted and the public sources are out
-    // of reach here, so the lookup fails, every recovery finds nothing, and the generic answer shows
-    // in the panel; nothing is pasted.
+    // of reach here, so the lookup finds nothing and the web-only answer (the backend's research
+    // chat) shows in the panel; nothing is pasted.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a")) && desktop.pressKey(QStringLiteral("BackSpace"))) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().isEmpty(); }, 10s)) << desktop.fieldText().toStdString();
     ASSERT_TRUE(say(QStringLiteral("research the best espresso grinders"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Best-effort direct fallback failed"), 30s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Web-only answer (Groq Compound)"), 30s)) << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Visible panel delivery complete (research-answer)"), 30s)) << log();
     // The panel ended the dictation: the task finds its cycle over and goes no further.
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Post-transcription result dropped reason=stale_skip_road"), 10s)) << log();
