@@ -1221,23 +1221,31 @@ TEST(LiveAppServices, AnAgentCommandDictationEndsWithTheAgentsNotReadyMessage)
     EXPECT_EQ(logs.count({QStringLiteral("Agent commands unavailable")}), 0) << "the command reached its coordinator";
 }
 
-TEST(LiveAppServices, AQuestionWithoutTheCloudRunsTheResearchFlowToItsPanelAndTypesNothing)
+// Says `spoken` as an AI command into a signed-in harness with a microphone and runs the cycle to
+// its end; whether it ended.
+static bool sayAsAiCommandToItsEnd(LiveAppServicesHarness& h, const QString& spoken)
 {
-    test::LogCapture logs;
-    LiveAppServicesHarness h;
-    h.adjustPlatform = [](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(QStringLiteral("what is the capital of france")); };
+    h.adjustPlatform = [spoken](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(spoken); };
     h.startSignedInWithMicrophone();
     auto& time = h.settingsHarness.time;
     h.live->recordingCycle().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
     time.advance(std::chrono::milliseconds(50));
-    ASSERT_TRUE(h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); }).ok());
+    if (!h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); }).ok())
+        return false;
     h.live->recordingCycle().stopRecording();
-    ASSERT_TRUE(test::waitUntil(
+    return test::waitUntil(
         [&] {
             time.advance(std::chrono::milliseconds(100));
             return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
         },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(10));
+}
+
+TEST(LiveAppServices, AQuestionWithoutTheCloudRunsTheResearchFlowToItsPanelAndTypesNothing)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("what is the capital of france")));
     const QString all = logs.texts().join(QLatin1Char('\n'));
     EXPECT_EQ(logs.count({QStringLiteral("Research started kind=lookup")}), 1) << all.toStdString();
     EXPECT_EQ(logs.count({QStringLiteral("Visible panel delivery complete (research-answer)")}), 1) << all.toStdString();
@@ -1252,19 +1260,7 @@ TEST(LiveAppServices, AnAICommandSaysTheAssistantIsNotAvailableInsteadOfThinking
         SCOPED_TRACE(spoken.toStdString());
         test::LogCapture logs;
         LiveAppServicesHarness h;
-        h.adjustPlatform = [spoken](LiveAppPlatform& p) { p.transcription = std::make_unique<RoadScriptedRegistry>(spoken); };
-        h.startSignedInWithMicrophone();
-        auto& time = h.settingsHarness.time;
-        h.live->recordingCycle().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
-        time.advance(std::chrono::milliseconds(50));
-        ASSERT_TRUE(h.audioInput->replay(liveAppServicesSpokenTone(), [&time](Duration d) { time.advance(d); }).ok());
-        h.live->recordingCycle().stopRecording();
-        ASSERT_TRUE(test::waitUntil(
-            [&] {
-                time.advance(std::chrono::milliseconds(100));
-                return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
-            },
-            std::chrono::seconds(10)));
+        ASSERT_TRUE(sayAsAiCommandToItsEnd(h, spoken));
         EXPECT_EQ(*h.delegate->state().dictationCycleFinalizer.terminalOutcome, DictationCycleOutcome::completedWithoutInjection(false));
         const QString all = logs.texts().join(QLatin1Char('\n'));
         EXPECT_EQ(logs.count({QStringLiteral("unavailable: not part of this build")}), 1) << all.toStdString();
