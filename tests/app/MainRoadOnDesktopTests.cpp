@@ -8,6 +8,7 @@
 
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "support/EventLoop.h"
+#include "support/BracketedPaste.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
@@ -117,14 +118,8 @@ TEST_F(MainRoadOnDesktop, ATranscriptsControlCharactersReachNeitherTheGtkFieldNo
     ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("pwned")); }, 10s))
         << desktop.clipboard().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
-    QByteArray bytes;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            QFile file(typed);
-            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            return bytes.contains("done") && bytes.endsWith("\x1b[201~");
-        },
-        60s))
+    const QByteArray bytes = test::waitForBracketedPaste(typed, "done", 60s);
+    ASSERT_TRUE(bytes.contains("done") && bytes.endsWith("\x1b[201~"))
         << bytes.toPercentEncoding().toStdString() << "\n" << log();
     // One bracketed paste: it opens, holds the words without a control character, and ends once.
     ASSERT_TRUE(bytes.startsWith("\x1b[200~")) << bytes.toPercentEncoding().toStdString();

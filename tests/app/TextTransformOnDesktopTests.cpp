@@ -6,6 +6,7 @@
 // control characters reaches neither the field nor a terminal's program with them.
 
 #include "support/EventLoop.h"
+#include "support/BracketedPaste.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 
@@ -198,14 +199,8 @@ TEST_F(TextTransformOnDesktop, AModelsControlCharactersReachNeitherTheGtkFieldNo
     ASSERT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Loaf")); }, 60s))
         << desktop.clipboard().toStdString() << "\n" << log();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("shift+Insert"))) << desktop.error().toStdString();
-    QByteArray bytes;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            QFile file(typed);
-            bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            return bytes.contains("Loaf") && bytes.endsWith("\x1b[201~");
-        },
-        30s))
+    const QByteArray bytes = test::waitForBracketedPaste(typed, "Loaf", 30s);
+    ASSERT_TRUE(bytes.contains("Loaf") && bytes.endsWith("\x1b[201~"))
         << bytes.toPercentEncoding().toStdString() << "\n" << log();
     // One bracketed paste: it opens, holds the words without a control character, and ends once.
     ASSERT_TRUE(bytes.startsWith("\x1b[200~")) << bytes.toPercentEncoding().toStdString();
