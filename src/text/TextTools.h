@@ -51,6 +51,9 @@ QString trimmedOfBlanks(const QString& text);
 
 // Pieces between runs of white space, empty pieces dropped.
 QStringList words(const QString& text);
+// Pieces between line break characters (LF, CR, VT, FF, NEL, U+2028, U+2029), each break one
+// split: "\r\n" gives an empty piece between, and empty pieces are kept.
+QStringList lines(const QString& text);
 
 // The first code point upper-cased (full mapping: "ß" gives "SS"), or lower-cased.
 QString withUppercasedFirst(const QString& text);

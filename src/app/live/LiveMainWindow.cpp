@@ -17,6 +17,7 @@
 #include "ui/history/HistoryViewModel.h"
 #include "ui/home/HomeHistoryModel.h"
 #include "ui/home/HomeOverviewModel.h"
+#include "research/ResearchHistoryStore.h"
 #include "ui/home/HomePageModel.h"
 #include "ui/home/FeedbackBoxModel.h"
 #include "ui/home/HomeSetupCardsModel.h"
@@ -161,7 +162,9 @@ HomeOverviewModel* makeOverview(const Dependencies& d, const std::shared_ptr<Usa
             return loaded == signedIn;
         };
     }
+    services.researchRequestCount = [] { return qint64(ResearchHistoryStore::shared().history().size()); };
     auto* overview = new HomeOverviewModel(std::move(services), parent);
+    QObject::connect(&ResearchHistoryStore::shared(), &ResearchHistoryStore::historyChanged, overview, &HomeOverviewModel::usageChanged);
     QuickActionsModel::Services actions{settings};
     if (account)
         actions.signedIn = [account] { return account->isSignedIn(); };
