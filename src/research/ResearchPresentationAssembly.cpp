@@ -126,6 +126,8 @@ ResearchPresentationAssemblyResult ResearchPresentationAssembly::followUp(const 
     using Kind = ResearchFollowUpOutcome::Kind;
     using FollowUpEffect = ResearchPresentationEffect;
     ResearchPresentationAssemblyResult result;
+    if (outcome.kind == Kind::cancelled)
+        return result;
     FollowUpEffect effect;
     result.didResearch = outcome.kind != Kind::unavailable;
     if (outcome.kind != Kind::unavailable)
@@ -170,16 +172,10 @@ ResearchPresentationAssemblyResult ResearchPresentationAssembly::followUp(const 
         effect.text = outcome.noteText;
         effect.toast = QStringLiteral("Research saved to notes");
         break;
+    case Kind::cancelled: break;
     }
     result.effects.append(std::move(effect));
     return result;
-}
-
-NotchCommandKind ResearchPresentationPolicy::notchMode(ResearchIntentKind intentKind, bool followUp)
-{
-    if (followUp)
-        return NotchCommandKind::summary;
-    return intentKind == ResearchIntentKind::howTo ? NotchCommandKind::howTo : NotchCommandKind::research;
 }
 
 }  // namespace ploxen

@@ -7,9 +7,9 @@
 // outcome and effect is one record: its kind and the fields that kind carries (the others stay at
 // their defaults). The assembly is pure: equal inputs give equal results.
 
-#include "records/NotchCommandKind.h"
 #include "research/ResearchExecutionCoordinator.h"
 #include "research/ResearchFailurePolicy.h"
+#include "research/ResearchPresentationPolicy.h"
 #include "research/ResearchRecords.h"
 #include "research/ResearchSummaryDocument.h"
 
@@ -141,6 +141,8 @@ struct ResearchFollowUpOutcome {
         warningAnswer,  // topic, answer, finalText
         howTo,          // topic, guide, results, clipboardText, finalText
         saveNote,       // noteText, finalText
+        // The account changed while a summary was written: nothing is shown, copied or saved.
+        cancelled,
     };
 
     Kind kind = Kind::unavailable;
@@ -202,12 +204,5 @@ ResearchPrimaryPresentationAssemblyResult primary(const ResearchPrimaryFlowOutco
 ResearchPresentationAssemblyResult followUp(const ResearchFollowUpOutcome& outcome, bool canReplaceSelection);
 
 }  // namespace ResearchPresentationAssembly
-
-namespace ResearchPresentationPolicy {
-
-// The notch presentation of a research session: a summary for a follow-up, else by the kind.
-NotchCommandKind notchMode(ResearchIntentKind intentKind, bool followUp);
-
-}  // namespace ResearchPresentationPolicy
 
 }  // namespace ploxen
