@@ -133,6 +133,43 @@ QCoro::Task<std::optional<BranchHandOver>> runPrimary(ResearchBranchOperations o
 
 // --- Follow-ups ---------------------------------------------------------------------------------
 
+// A coroutine of its own, so that nothing it needs lives in the calling lambda.
+QCoro::Task<void> presentAnswerIfCurrent(std::function<bool()> current, std::function<QCoro::Task<void>(QString, FactualAnswer)> present,
+                                         QString topic, FactualAnswer answer)
+{
+    if (!current())
+        co_return;
+    QCoro::Task<void> presenting = present(std::move(topic), std::move(answer));
+    co_await std::move(presenting);
+}
+
+// The presenter's operations, each doing nothing once the dictation's account is no longer the
+// current one: no toast, clipboard, document, guide, answer or note of one account reaches another.
+ResearchFollowUpEffectPresenter::Operations leaseGuarded(ResearchFollowUpEffectPresenter::Operations shown,
+                                                          std::function<bool(const AccountDataLease&)> isCurrent, AccountDataLease lease)
+{
+    const auto current = [isCurrent = std::move(isCurrent), lease] { return isCurrent(lease); };
+    const auto guard = [current](auto operation) {
+        return [current, operation](const auto&... arguments) {
+            if (current())
+                operation(arguments...);
+        };
+    };
+    ResearchFollowUpEffectPresenter::Operations guarded = shown;
+    guarded.showToast = guard(shown.showToast);
+    guarded.showHint = guard(shown.showHint);
+    guarded.writeClipboard = guard(shown.writeClipboard);
+    guarded.presentDocument = guard(shown.presentDocument);
+    guarded.markOverlaySuccess = guard(shown.markOverlaySuccess);
+    guarded.presentHowTo = guard(shown.presentHowTo);
+    guarded.showContextualToast = guard(shown.showContextualToast);
+    guarded.saveNote = [current, save = shown.saveNote](const QString& text) { return current() && save(text); };
+    guarded.presentAnswer = [current, present = shown.presentAnswer](QString topic, FactualAnswer answer) {
+        return presentAnswerIfCurrent(current, present, std::move(topic), std::move(answer));
+    };
+    return guarded;
+}
+
 QCoro::Task<std::optional<BranchHandOver>> runFollowUp(ResearchBranchOperations ops, PostTranscriptionTaskRequest request, ResearchFollowUpIntent intent)
 {
     ResearchFollowUpCoordinatorRequest asked;
@@ -150,6 +187,10 @@ QCoro::Task<std::optional<BranchHandOver>> runFollowUp(ResearchBranchOperations 
     const ResearchFollowUpOutcome outcome = co_await std::move(running);
     if (!cycleStillWanted(ops, request, QStringLiteral("follow_up_outcome")))
         co_return std::nullopt;
+    if (outcome.kind == ResearchFollowUpOutcome::Kind::cancelled) {
+        logResearchDrop(request.cycleID, QStringLiteral("follow_up_cancelled"));
+        co_return std::nullopt;
+    }
 
     // Only a document meant to replace the selection asks whether the focused element takes text.
     const bool canReplaceSelection = outcome.kind == ResearchFollowUpOutcome::Kind::document && outcome.output
@@ -162,7 +203,7 @@ QCoro::Task<std::optional<BranchHandOver>> runFollowUp(ResearchBranchOperations 
     auto pendingToast = std::make_shared<std::optional<QString>>();
     auto deliveryOwnsCompletion = std::make_shared<bool>(false);
 
-    ResearchFollowUpEffectPresenter::Operations presenterOps = ops.followUpPresenter;
+    ResearchFollowUpEffectPresenter::Operations presenterOps = leaseGuarded(ops.followUpPresenter, ops.isLeaseCurrent, request.accountLease);
     presenterOps.injectText = [ops, request, disposition, pendingToast, deliveryOwnsCompletion](const QString& text) {
         // Typed only for the account the dictation belongs to.
         if (!ops.isLeaseCurrent(request.accountLease))

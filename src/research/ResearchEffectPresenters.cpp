@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "research/WebSearchLink.h"
+#include "text/TextTools.h"
 
 namespace ploxen {
 
@@ -9,6 +10,13 @@ QCoro::Task<ResearchFollowUpEffectPresenter::Receipt> ResearchFollowUpEffectPres
 {
     using Kind = ResearchPresentationEffect::Kind;
     const Operations ops = ops_;  // the presenter may be gone when the answer panel returns
+    // Text that came back empty is a failure: copying it would wipe the clipboard for nothing.
+    const bool carriesText = effect.kind == Kind::replaceSelection || effect.kind == Kind::presentDocument || effect.kind == Kind::presentHowTo;
+    const QString& carried = effect.kind == Kind::replaceSelection ? effect.text : effect.clipboardText;
+    if (carriesText && TextTools::trimmed(carried).isEmpty()) {
+        ops.showToast(kNothingToCopyMessage);
+        co_return Receipt{};
+    }
     switch (effect.kind) {
     case Kind::unavailable:
         ops.showToast(effect.message);

@@ -55,6 +55,7 @@ public:
 
     static constexpr double kHintSeconds = 3.0;
     static inline const QString kNoteNotSavedMessage = QStringLiteral("Couldn't save the research to notes");
+    static inline const QString kNothingToCopyMessage = QStringLiteral("The summary came back empty. Nothing was copied.");
 
 private:
     Operations ops_;

@@ -59,6 +59,8 @@ struct ResearchHarness {
     QStringList journal;
     bool cycleCurrent = true;
     bool leaseCurrent = true;
+    // The account changes after this many lease checks passed; -1: it never does.
+    int leaseChecksBeforeSwitch = -1;
     bool cloudAccess = true;
     bool editable = true;
     ResearchPrimaryFlowOutcome primaryOutcome = answerOutcome();
@@ -77,7 +79,13 @@ struct ResearchHarness {
     {
         ResearchBranch::Operations ops;
         ops.canApplyEffect = [this](const DictationCycleID&) { return cycleCurrent; };
-        ops.isLeaseCurrent = [this](const AccountDataLease&) { return leaseCurrent; };
+        ops.isLeaseCurrent = [this](const AccountDataLease&) {
+            if (leaseChecksBeforeSwitch == 0)
+                leaseCurrent = false;
+            else if (leaseChecksBeforeSwitch > 0)
+                --leaseChecksBeforeSwitch;
+            return leaseCurrent;
+        };
         ops.hasResearchCloudAccess = [this] { return cloudAccess; };
         ops.signedInUserID = [this]() -> std::optional<QString> {
             return cloudAccess ? std::optional(QStringLiteral("user-1")) : std::nullopt;
@@ -489,6 +497,33 @@ TEST_F(ResearchBranchTest, AFollowUpOutcomeForAReplacedCycleIsNotPresented)
 {
     const auto handOver = run(harness.request(), followUp(ResearchFollowUpAction::summarizeAll()), QUuid::createUuid(), 500ms,
                               [&] { harness.cycleCurrent = false; });
+
+    EXPECT_EQ(handOver, std::nullopt);
+    EXPECT_EQ(harness.journal, (QStringList{QStringLiteral("follow-up"), QStringLiteral("researching-context")}));
+}
+
+TEST_F(ResearchBranchTest, AnAccountSwitchRightAfterTheLastCheckStillShowsAndCopiesNothing)
+{
+    for (const bool replace : {false, true}) {
+        harness.journal.clear();
+        harness.followUpOutcome = documentOutcome(replace);
+        harness.leaseCurrent = true;
+        harness.leaseChecksBeforeSwitch = 1;  // the check before the effect passes
+        const auto handOver = run(harness.request(), followUp(ResearchFollowUpAction::summarizeAll()));
+
+        QStringList expected{QStringLiteral("follow-up"), QStringLiteral("researching-context")};
+        if (replace)
+            expected << QStringLiteral("editable?");
+        EXPECT_EQ(harness.journal, expected) << replace;
+        EXPECT_EQ(handOver, std::nullopt);
+    }
+}
+
+TEST_F(ResearchBranchTest, ACancelledFollowUpPresentsNothingAndEndsTheTask)
+{
+    harness.followUpOutcome = ResearchFollowUpOutcome{};
+    harness.followUpOutcome.kind = ResearchFollowUpOutcome::Kind::cancelled;
+    const auto handOver = run(harness.request(), followUp(ResearchFollowUpAction::summarizeSelection()));
 
     EXPECT_EQ(handOver, std::nullopt);
     EXPECT_EQ(harness.journal, (QStringList{QStringLiteral("follow-up"), QStringLiteral("researching-context")}));

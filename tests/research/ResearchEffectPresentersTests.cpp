@@ -87,6 +87,14 @@ PresenterEffect withHint(PresenterEffect effect)
     return effect;
 }
 
+// What a summary that came back empty carries.
+PresenterEffect withoutText(PresenterEffect effect)
+{
+    effect.text = QStringLiteral(" \n");
+    effect.clipboardText = QString();
+    return effect;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Effects, FollowUpPresenterTest,
     ::testing::Values(
@@ -104,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {}},
         PresenterCase{"saved_note", effectOf(PresenterEffect::Kind::saveNote), true,
                       {QStringLiteral("note(text)"), QStringLiteral("success"), QStringLiteral("contextual(Done)")}, {}},
+        PresenterCase{"empty_document_copies_nothing", withoutText(effectOf(PresenterEffect::Kind::presentDocument)), true,
+                      {QStringLiteral("toast(The summary came back empty. Nothing was copied.)")}, {}},
+        PresenterCase{"empty_guide_copies_nothing", withoutText(effectOf(PresenterEffect::Kind::presentHowTo)), true,
+                      {QStringLiteral("toast(The summary came back empty. Nothing was copied.)")}, {}},
+        PresenterCase{"empty_replacement_inserts_nothing", withoutText(effectOf(PresenterEffect::Kind::replaceSelection)), true,
+                      {QStringLiteral("toast(The summary came back empty. Nothing was copied.)")}, {}},
         PresenterCase{"note_not_saved_is_no_success", effectOf(PresenterEffect::Kind::saveNote), false,
                       {QStringLiteral("note(text)"), QStringLiteral("toast(Couldn't save the research to notes)")}, {}}),
     [](const ::testing::TestParamInfo<PresenterCase>& info) { return std::string(info.param.name); });

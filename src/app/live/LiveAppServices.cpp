@@ -495,7 +495,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                 if (notchPresentation_)
                                                     notchPresentation_->cancelAndHide(force);
                                             },
-                                            platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get()});
+                                            platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor()});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();

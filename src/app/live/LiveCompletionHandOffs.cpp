@@ -1,6 +1,7 @@
 #include "app/live/LiveCompletionHandOffs.h"
 
 #include "app/AppDelegate.h"
+#include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveTextDelivery.h"
 #include "commands/GeneralAssistantRequestJob.h"
 #include "commands/TextCommandRunner.h"
@@ -17,8 +18,11 @@
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 #include "research/ResearchConversationContext.h"
+#include "research/ResearchHistoryStore.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "ui/overlay/OverlayHintPillStyle.h"
+#include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/ProcessingStatusService.h"
 
 namespace ploxen {
@@ -242,11 +246,35 @@ bool LiveCompletionHandOffs::presentUnrecognizedAICommandSuggestions(const QStri
                                     : decision.kind == AICommandClarificationDecision::Kind::suppressed ? QStringLiteral("suppressed")
                                                                                                         : QStringLiteral("emptyInput"))
         .kv(QStringLiteral("suggestions"), int(decision.suggestions.size()));
-    const QString message = decision.kind == AICommandClarificationDecision::Kind::clarify && !decision.suggestions.isEmpty()
-                                ? QStringLiteral("Try: ") + decision.suggestions.join(QStringLiteral(" · "))
-                                : QStringLiteral("I couldn't catch that command. Try again.");
-    d_.delivery.completeOverlayWithoutInjection(false, message, false, cycle.rawValue());
+    if (decision.kind != AICommandClarificationDecision::Kind::clarify) {
+        showTransientProcessingInfo(decision.kind == AICommandClarificationDecision::Kind::emptyInput
+                                        ? QStringLiteral("I couldn't catch that command. Try again.")
+                                        : QStringLiteral("Didn't catch a clear command. Try again."),
+                                    kUnrecognizedNoticeSeconds);
+        d_.delivery.completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
+        return true;
+    }
+    if (!delegate_)
+        return true;
+    const AccountDataLease lease = d_.accountScope.current();
+    delegate_->recordingCyclePresentation().presentAICommandProcessingStatus(QStringLiteral("Clarifying…"),
+                                                                             QStringLiteral("clarify_unrecognized_command"));
+    const QString text = ResearchAnswerPanel::clarificationText(decision.rawSnippet, decision.suggestions);
+    liveAnswerPanel(delegate_, d_.delivery, &d_.accountScope)
+        .show(QStringLiteral("Command clarification"),
+              FactualAnswer{QStringLiteral("Command clarification"), text, {}, FactualAnswer::Style::warning}, lease);
+    if (OverlaySurface* overlay = delegate_->overlayWindow())
+        overlay->showToast(QStringLiteral("Try one of these commands"), std::nullopt);
+    // The panel ends nothing of the dictation here: its cycle ends delivered without text.
+    d_.delivery.completeOverlayWithoutInjection(true, std::nullopt, false, cycle.rawValue());
     return true;
+}
+
+// A short notice on the overlay's detached status pill.
+void LiveCompletionHandOffs::showTransientProcessingInfo(const QString& text, double seconds)
+{
+    if (OverlaySurface* overlay = delegate_ ? delegate_->overlayWindow() : nullptr)
+        overlay->showDetachedStatusPill(text, OverlayHintPillStyle::notice, seconds);
 }
 
 // A general assistant request runs as one text command over the process's lanes, with the kind's
@@ -444,7 +472,10 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
     ops.addResearchConversationEntry = [](const QString& question, const QString& answer) {
         ResearchConversationContext::shared().addEntry(question, answer);
     };
-    ops.addResearchHistoryEntry = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Research history")); };
+    // The agent's answer belongs to the account current as it is recorded.
+    ops.addResearchHistoryEntry = [scope = &d_.accountScope](const QString& question, const QString& answer) {
+        ResearchHistoryStore::shared().addEntry(question, answer, {}, scope->current());
+    };
     ops.appendUserMessage = [](const QString&, const QString&) { logHandOffUnavailable(QStringLiteral("Assistant memory")); };
     ops.appendAssistantMessage = [](const AgentCommandTask::AssistantMessage&) {
         logHandOffUnavailable(QStringLiteral("Assistant memory"));

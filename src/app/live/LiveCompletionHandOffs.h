@@ -69,6 +69,9 @@ public:
     std::optional<QString> frontmostApplicationName() override;
 
 private:
+    static constexpr double kUnrecognizedNoticeSeconds = 2.4;
+    void showTransientProcessingInfo(const QString& text, double seconds);
+
     AgentCommandTask::Operations agentCommandOperations();
     TranslateMode::Operations translateModeOperations(const DictationCycleID& cycle);
     GeneralAssistantFallback::Operations generalAssistantOperations();

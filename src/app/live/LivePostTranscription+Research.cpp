@@ -1,27 +1,35 @@
 // Research commands of the running application. A new research command runs the primary research
-// flow over the research services this build has (utility answers and the answer router; the
-// research sources and model answers are not part of it yet, so their searches fail as an
-// unavailable service does), and its effects are applied by the primary presenter. The notch panel
-// and the summary workspace are not part of this build either: answers, documents and result lists
-// show in the generated-text panel. The follow-up coordinator and the clarification panel are not
-// built yet: a follow-up ends as unavailable, a clarification researches the topic as it was said.
+// flow over the research services this build has, and its effects are applied by the primary
+// presenter; its results become the research session that follow-ups address. A follow-up runs the
+// follow-up coordinator over that session, the selection, the research sources and the summary
+// writer (whose unavailable summaries give the coordinator's local fallbacks). The notch panel and
+// the summary workspace are not part of this build: answers, documents and result lists show in
+// the generated-text panel. The clarification panel is not built yet: a clarification researches
+// the topic as it was said.
 
 #include "app/live/LivePostTranscription.h"
 
 #include "account/AuthManager.h"
 #include "app/AppDelegate.h"
+#include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveTextDelivery.h"
+#include "commands/TextCommandRunner.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryService.h"
 #include "dictation/RecordingCyclePresentation.h"
 #include "input/capture/SelectionCapture.h"
 #include "llm/GroqChatClient.h"
+#include "llm/LocalLLMProcessor.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
+#include "research/ResearchArticleComposer.h"
+#include "research/ResearchFollowUpCoordinator.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/ResearchPrimaryFlowCoordinator.h"
 #include "research/ResearchPresentationService.h"
+#include "research/ResearchService.h"
+#include "research/ResearchSessionStore.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
@@ -36,11 +44,6 @@ namespace {
 void logResearchUnavailable(const QString& what)
 {
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
-}
-
-QString researchUnavailableMessage()
-{
-    return PostTranscriptionTask::unavailableMessage(PostTranscriptionTask::Branch::research);
 }
 
 // A research document as the text of the generated-text panel, which stands in for the summary
@@ -80,11 +83,6 @@ QString resultsPanelText(const QString& topic, const QList<PaperResult>& results
     return lines.join(QLatin1Char('\n'));
 }
 
-QString answerPanelText(const QString& topic, const FactualAnswer& answer)
-{
-    return QStringLiteral("## ") + topic + QStringLiteral("\n\n") + answer.answer;
-}
-
 // The notes text a brief carries when a lookup came without a summary document.
 QString researchNotesText(const QString& topic, const QList<PaperResult>& results)
 {
@@ -99,15 +97,124 @@ QString researchNotesText(const QString& topic, const QList<PaperResult>& result
     return lines.join(QLatin1Char('\n'));
 }
 
+// The short model-free summary of one result: its snippet on one line (its title when it has
+// none), cut at 420 characters, then its venue and address.
+QString resultSummaryText(const PaperResult& result)
+{
+    QString text = result.snippet;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text = text.simplified();
+    if (text.isEmpty())
+        text = result.title;
+    if (text.size() > 420)
+        text = text.left(420) + QStringLiteral("...");
+    return QStringLiteral("Summary:\n") + text + QStringLiteral("\n\nSource: ") + result.venue + QStringLiteral("\nLink: ")
+           + result.url.toString(QUrl::FullyEncoded);
+}
+
+ResearchTask<ResearchSummaryDocument> selectionSummaryUnavailable()
+{
+    logResearchUnavailable(QStringLiteral("Selection summaries"));
+    co_return Result<ResearchSummaryDocument, ResearchError>(failure(ResearchError::other(QStringLiteral("Selection summaries are unavailable"))));
+}
+
+QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinatorRequest request, SelectionCapture* capture,
+                                                     std::function<void()> onResearchingContext)
+{
+    const ResearchExecutionCoordinator::Operations writer = ResearchExecutionCoordinator::Operations::live();
+    ResearchFollowUpCoordinator::Operations ops;
+    ops.sessionSnapshot = [] { return ResearchSessionStore::shared().snapshot(); };
+    ops.resultAtIndex = [](int index) { return ResearchSessionStore::shared().result(index); };
+    ops.captureSelection = [capture]() -> std::optional<QString> { return capture ? capture->captureSelection(true) : std::nullopt; };
+    ops.summarize = writer.summarize;
+    ops.summarizeSelection = [](QString, std::optional<QString>) { return selectionSummaryUnavailable(); };
+    ops.search = [](ResearchIntent intent, int timeoutMs) { return ResearchService::shared().search(std::move(intent), timeoutMs); };
+    ops.buildHowToGuide = writer.buildHowToGuide;
+    ops.resultSummary = &resultSummaryText;
+    ops.researchNotes = &researchNotesText;
+    const ResearchFollowUpCoordinator coordinator(std::move(ops));
+    QCoro::Task<ResearchFollowUpOutcome> running = coordinator.execute(
+        std::move(request), [onResearchingContext](ResearchFollowUpProgress) { onResearchingContext(); },
+        [] { return ResearchFailurePolicy::cloudAccessWarningMessage(); });
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<Result<ResearchArticleReply, QString>> runArticlePrompt(ResearchArticlePrompt prompt)
+{
+    TextCommandRunner::PromptJob job;
+    job.kind = TextCommandKind::article;
+    job.executionPolicy = TextCommandExecutionPolicy::cloudFirstLongForm;
+    job.deliveryTarget = DeliveryTarget::assistantChat;
+    job.systemPrompt = prompt.systemPrompt;
+    job.userPrompt = prompt.userPrompt;
+    job.localInputText = prompt.userPrompt;
+    job.localTask = LLMTaskType::complex;
+    job.temperature = prompt.temperature;
+    job.maxTokens = prompt.maxTokens;
+    job.jsonMode = false;
+    job.sanitizationMode = TextCommandSanitizationMode::userFacing;
+    job.continueOnLengthStops = prompt.continueOnLengthStops;
+    job.allowWarmLocalFirst = false;
+    QCoro::Task<TextCommandOutcome> running = TextCommandRunner::shared().runPrompt(std::move(job), {});
+    const TextCommandOutcome outcome = co_await std::move(running);
+    if (!outcome)
+        co_return Result<ResearchArticleReply, QString>(failure(outcome.error().description));
+    co_return Result<ResearchArticleReply, QString>(
+        ResearchArticleReply{outcome.value().cleanOutput, outcome.value().laneUsed, outcome.value().modelUsed});
+}
+
+// The research sources and summary writer this build has, with the article writer over the text
+// command runner's lanes.
+ResearchExecutionCoordinator liveExecution()
+{
+    ResearchExecutionCoordinator::Operations ops = ResearchExecutionCoordinator::Operations::live();
+    const ResearchArticleComposer composer(ResearchArticleComposer::Operations{&runArticlePrompt, ops.summarize});
+    ops.composeArticle = [composer](QString topic, QList<PaperResult> sources) {
+        return composer.composeArticleOrBrief(std::move(topic), std::move(sources));
+    };
+    return ResearchExecutionCoordinator(std::move(ops));
+}
+
+QCoro::Task<std::optional<QString>> summarizeHintsOnDevice(LocalLLMProcessor* model, QString prompt, QString systemPrompt)
+{
+    LocalLLMPolishRequest request;
+    request.text = std::move(prompt);
+    request.task = LLMTaskType::summarize;
+    request.systemPrompt = std::move(systemPrompt);
+    QCoro::Task<Result<QString, LocalLLMError>> running = model->polish(std::move(request));
+    const Result<QString, LocalLLMError> written = co_await std::move(running);
+    if (!written || written.value().trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return written.value();
+}
+
+// The answer services, with the web hints written up by the on-device model while it is on.
+ResearchAnswerCoordinator liveAnswers(SettingsStore* settings, LocalLLMProcessor* model)
+{
+    ResearchAnswerCoordinator::Operations ops = ResearchAnswerCoordinator::Operations::live();
+    if (model) {
+        ops.synthesizeWebHints = ResearchAnswerCoordinator::Operations::hintSynthesis(
+            [settings] { return settings->useLocalLLM(); },
+            [model](QString prompt, QString systemPrompt) { return summarizeHintsOnDevice(model, std::move(prompt), std::move(systemPrompt)); });
+    }
+    return ResearchAnswerCoordinator(std::move(ops));
+}
+
 QCoro::Task<ResearchPrimaryFlowOutcome> runPrimaryFlow(ResearchPrimaryFlowRequest request,
-                                                       std::function<void(const ResearchPrimaryFlowProgress&)> onProgress)
+                                                       std::function<void(const ResearchPrimaryFlowProgress&)> onProgress,
+                                                       SettingsStore* settings, LocalLLMProcessor* model)
 {
     const ResearchPrimaryFlowCoordinator flow(ResearchPrimaryFlowCoordinator::Operations::live(
-        ResearchExecutionCoordinator(), ResearchAnswerCoordinator(),
+        liveExecution(), liveAnswers(settings, model),
         [](const QString&) { return ResearchFailurePolicy::cloudAccessWarningMessage(); }));
     QCoro::Task<ResearchPrimaryFlowOutcome> running = flow.execute(
         std::move(request), std::move(onProgress), [](const QString& question) { return ResearchFailurePolicy::agentWorkflowHandoffAnswer(question); });
     co_return co_await std::move(running);
+}
+
+QCoro::Task<void> nothingLeft()
+{
+    co_return;
 }
 
 ResearchBranch::Intents routedResearch(const PostTranscriptionTaskRequest& request)
@@ -153,8 +260,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
             intent.intentKind == ResearchIntentKind::howTo ? QStringLiteral("Finding...") : QStringLiteral("Researching..."),
             QStringLiteral("research_begin"));
     };
-    ops.executePrimary = [](ResearchPrimaryFlowRequest request, std::function<void(const ResearchPrimaryFlowProgress&)> onProgress) {
-        return runPrimaryFlow(std::move(request), std::move(onProgress));
+    ops.executePrimary = [settings = &d_.settings, model = d_.localModel](ResearchPrimaryFlowRequest request,
+                                                                       std::function<void(const ResearchPrimaryFlowProgress&)> onProgress) {
+        return runPrimaryFlow(std::move(request), std::move(onProgress), settings, model);
     };
     ops.showPrimaryProgress = [this](const ResearchPrimaryFlowProgress& progress, ResearchIntentKind kind, bool notchOwns,
                                      const std::optional<QUuid>& session) {
@@ -163,8 +271,10 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     };
     // The notch presentation is not part of this build: its research progress never shows.
     ops.shouldShowResearchNotchProgress = [] { return false; };
-    const auto presenter = [this, cycle](ResearchPrimaryEffectPresenterContext context) {
-        return ResearchPrimaryEffectPresenter(std::move(context), primaryPresenterOperations(cycle));
+    // The command's answers, briefs and workspaces belong to the account it started under.
+    const AccountDataLease lease = scope ? scope->current() : AccountDataLease{};
+    const auto presenter = [this, cycle, lease](ResearchPrimaryEffectPresenterContext context) {
+        return ResearchPrimaryEffectPresenter(std::move(context), primaryPresenterOperations(cycle, lease));
     };
     ops.applyPrimaryEffect = [presenter](ResearchPrimaryPresentationEffect effect, ResearchPrimaryEffectPresenterContext context) {
         return presenter(std::move(context)).apply(std::move(effect));
@@ -188,16 +298,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
             .kv(QStringLiteral("failed"), failed ? QStringLiteral("true") : QStringLiteral("false"));
     };
 
-    // --- Follow-ups: the unavailable coordinator, the real presenter --------------------------
-    // The dictation ends with the message on the pill, so the outcome reaches no later step.
-    ops.executeFollowUp = [delivery, cycle](ResearchFollowUpCoordinatorRequest,
-                                            std::function<void()>) -> QCoro::Task<ResearchFollowUpOutcome> {
-        logResearchUnavailable(QStringLiteral("Research follow-up"));
-        delivery->completeOverlayWithoutInjection(false, researchUnavailableMessage(), false, cycle.rawValue());
-        ResearchFollowUpOutcome outcome;
-        outcome.kind = ResearchFollowUpOutcome::Kind::unavailable;
-        outcome.message = researchUnavailableMessage();
-        co_return outcome;
+    // --- Follow-ups: the coordinator over the last research, and its presenter -------------------
+    ops.executeFollowUp = [capture = d_.selectionCapture](ResearchFollowUpCoordinatorRequest request, std::function<void()> onResearchingContext) {
+        return runFollowUpFlow(std::move(request), capture, std::move(onResearchingContext));
     };
     ops.showResearchingContext = [this] {
         if (delegate_)
@@ -228,17 +331,10 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (delegate_)
             delegate_->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::success);
     };
-    QPointer<AppDelegate> delegate = delegate_;
-    shown.presentAnswer = [delivery, delegate](QString topic, FactualAnswer answer) -> QCoro::Task<void> {
-        // The same answer asked for again a moment ago stays as it is on screen; a warning is
-        // always shown.
-        if (answer.style != FactualAnswer::Style::warning && delegate
-            && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"),
-                                                                      delegate->cycleState().aiInteractionToken, false))
-            co_return;
-        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + answer.answer,
-                                                                        QStringLiteral("Research"), QStringLiteral("research-follow-up-answer"));
-        co_return;
+    // The follow-up does not look at whether the answer was shown.
+    shown.presentAnswer = [this, lease](QString topic, FactualAnswer answer) {
+        answerPanel().show(topic, answer, lease);
+        return nothingLeft();
     };
     shown.presentHowTo = [delivery](const QString& topic, const HowToGuide& guide, const QList<PaperResult>&) {
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(howToPanelText(topic, guide), QStringLiteral("Research"),
@@ -279,7 +375,13 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     return ops;
 }
 
-ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresenterOperations(const DictationCycleID& cycle)
+ResearchAnswerPanel LivePostTranscription::answerPanel()
+{
+    return liveAnswerPanel(delegate_, d_.delivery, d_.accountScope);
+}
+
+ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresenterOperations(const DictationCycleID& cycle,
+                                                                                           const AccountDataLease& lease)
 {
     using Presenter = ResearchPrimaryEffectPresenter;
     Presenter::Operations ops;
@@ -307,9 +409,8 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (OverlaySurface* window = overlay())
             window->setAIPresentationHidden(true);
     };
-    ops.presentAnswer = [showPanelText](QString topic, FactualAnswer answer) -> QCoro::Task<bool> {
-        showPanelText(answerPanelText(topic, answer), "research-answer");
-        co_return true;
+    ops.presentAnswer = [this, lease](QString topic, FactualAnswer answer) {
+        return answerPanel().showAnswerPanel(std::move(topic), std::move(answer), lease);
     };
     ops.presentArticle = [showPanelText](const QString& topic, const QString& text, const QList<PaperResult>&) {
         showPanelText(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + text, "research-article");
@@ -322,8 +423,8 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
             delegate->recordingCyclePresentation().presentAICommandProcessingStatus(text, phase);
     };
     ops.markNotchReady = [] { logResearchUnavailable(QStringLiteral("Research notch progress")); };
-    ops.storeResearchSession = [](const ResearchIntent&, const QList<PaperResult>&) {
-        logResearchUnavailable(QStringLiteral("Research session store"));
+    ops.storeResearchSession = [](const ResearchIntent& intent, const QList<PaperResult>& results) {
+        ResearchSessionStore::shared().setLatest(intent, results);
     };
     ops.presentPanel = [showPanelText](const Presenter::PanelRequest& request) {
         showPanelText(request.displayMode == ResearchDisplayMode::howToSteps && request.howToGuide

@@ -7,6 +7,7 @@
 
 #include "commands/transform/TextTransformBranch.h"
 #include "dictation/completion/PostTranscriptionTask.h"
+#include "research/ResearchAnswerPanel.h"
 #include "research/ResearchBranch.h"
 
 #include <QPointer>
@@ -26,6 +27,7 @@ class DictationLatencyTelemetry;
 class LiveTextDelivery;
 class PressTimeCapture;
 class Scheduler;
+class LocalLLMProcessor;
 class SelectionCapture;
 class SettingsStore;
 class TuskelScreenTextCapture;
@@ -67,6 +69,9 @@ public:
         // is on screen. Null: the screen cannot be read, and no picture is taken.
         TuskelScreenTextCapture* screenText = nullptr;
         WindowScreenshotCapture* windowScreenshots = nullptr;
+        // The on-device model that writes a research answer from web hints; null: the hints'
+        // snippets answer.
+        LocalLLMProcessor* localModel = nullptr;
     };
 
     explicit LivePostTranscription(Dependencies dependencies);
@@ -81,7 +86,9 @@ private:
     TextTransformBranch::Operations textTransformOperations();
     // Research commands and follow-ups, over this build's research services.
     ResearchBranch::Operations researchOperations(const DictationCycleID& cycle);
-    ResearchPrimaryEffectPresenter::Operations primaryPresenterOperations(const DictationCycleID& cycle);
+    ResearchPrimaryEffectPresenter::Operations primaryPresenterOperations(const DictationCycleID& cycle, const AccountDataLease& lease);
+    // The answer panel of one research command, for the account it started under.
+    ResearchAnswerPanel answerPanel();
     void bindResearch(PostTranscriptionTask::Operations& ops);
     // Brings back the application the user worked in when this one, or nothing, is in front.
     QCoro::Task<void> reactivatePreviousWorkApp();

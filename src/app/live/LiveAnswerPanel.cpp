@@ -1,0 +1,128 @@
+// The answer panel of the running application. The research panel under the notch and the summary
+// workspace are not part of this build: an answer shows in the generated-text panel, which reports
+// it presented at once. The notch presentation is not part of it either, so the overlay shows every
+// research status; the map preview and the assistant memory are not built yet.
+
+#include "app/live/LiveAnswerPanel.h"
+
+#include "app/AppDelegate.h"
+#include "app/live/LiveTextDelivery.h"
+#include "delivery/TextDelivery.h"
+#include "platform/Log.h"
+#include "research/ResearchConversationContext.h"
+#include "research/ResearchHistoryStore.h"
+#include "research/ResearchPresentationService.h"
+#include "settings/AccountDataScope.h"
+#include "ui/overlay/OverlaySurface.h"
+
+#include <QDesktopServices>
+
+namespace ploxen {
+
+namespace {
+
+QString answerPanelText(const QString& topic, const FactualAnswer& answer)
+{
+    return QStringLiteral("## ") + topic + QStringLiteral("\n\n") + answer.answer;
+}
+
+void logUnavailable(const QString& what)
+{
+    LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(what + QStringLiteral(" unavailable: not part of this build"));
+}
+
+}  // namespace
+
+ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDelivery& textDelivery, AccountDataScope* scope)
+{
+    ResearchAnswerPanel::Operations ops;
+    LiveTextDelivery* delivery = &textDelivery;
+    const auto overlay = [delegate]() -> OverlaySurface* { return delegate ? delegate->overlayWindow() : nullptr; };
+    ops.isLeaseCurrent = [scope, delegate](const AccountDataLease& lease) { return delegate && scope && scope->isCurrent(lease); };
+    // The notch presentation is not part of this build: the overlay shows every research status.
+    ops.state = [delegate] {
+        ResearchAnswerPanelState state;
+        if (!delegate)
+            return state;
+        const DictationCycleState& cycle = delegate->cycleState();
+        state.cancelEpoch = cycle.aiResearchCancelEpoch;
+        state.token = cycle.aiInteractionToken;
+        state.modeIsAICommand = cycle.currentInputMode == InputMode::aiCommand;
+        state.presentationState = cycle.aiCommandPresentationState;
+        state.activeResearchSessionId = cycle.activeResearchSessionId;
+        state.currentResearchSessionId = cycle.currentResearchSessionId;
+        state.overlayOnly = delegate->isCurrentResearchLifecycleOverlayOnly();
+        state.aiUIOwner = cycle.aiUIOwner;
+        return state;
+    };
+    ops.trace = [](const QString& event, const ResearchAnswerPanel::TraceDetails& details) {
+        LogLine line(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
+        line.text(QStringLiteral("trace ") + event);
+        for (const auto& [key, value] : details)
+            line.kv(key, value);
+    };
+    ops.forceFinalizeResearchCycle = [](bool failed, const QString& reason) {
+        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
+            .text(QStringLiteral("Research cycle finalisation left to the task"))
+            .kv(QStringLiteral("reason"), reason)
+            .kv(QStringLiteral("failed"), failed);
+    };
+    ops.isDuplicate = [delegate](const QString& topic, const std::optional<QUuid>& token) {
+        return delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"), token, false);
+    };
+    ops.mapPreviewSupports = [](const QString&, const FactualAnswer&) { return false; };
+    ops.restoreOverlay = [overlay] {
+        if (OverlaySurface* window = overlay()) {
+            window->setAIPresentationHidden(false);
+            window->resetToMini(false);
+        }
+    };
+    ops.markNotchReady = [] {};
+    ops.hideSettings = [delegate] {
+        if (delegate)
+            delegate->makeHideSettingsRequest()();
+    };
+    // The summary workspace and the research panel are not part of this build: the answer shows
+    // in the generated-text panel.
+    const auto showAnswerText = [delivery](const QString& topic, const FactualAnswer& answer, const char* source) {
+        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(answerPanelText(topic, answer), QStringLiteral("Research"),
+                                                                        QString::fromUtf8(source));
+    };
+    ops.showInWorkspace = [showAnswerText](const QString& topic, const FactualAnswer& answer, const AccountDataLease&) {
+        showAnswerText(topic, answer, "research-answer-workspace");
+    };
+    ops.hideOverlayAIPresentation = [overlay] {
+        if (OverlaySurface* window = overlay())
+            window->setAIPresentationHidden(true);
+    };
+    ops.showPanel = [showAnswerText](const ResearchAnswerPanel::PanelRequest& request) {
+        showAnswerText(request.topic, request.answer, "research-answer");
+        if (request.onDidPresent)
+            request.onDidPresent();
+    };
+    ops.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    ops.syncOverlayWithNotchOwnership = [](const QString&, const std::optional<QUuid>&) { return false; };
+    ops.resetPillToMini = [overlay] {
+        if (OverlaySurface* window = overlay())
+            window->resetToMini(false);
+    };
+    ops.setConversationContext = [](const QString& question, const QString& answer, const AccountDataLease& lease) {
+        ResearchConversationContext::shared().set(question, answer, lease);
+    };
+    ops.addHistoryEntry = [](const QString& question, const QString& answer, const QList<PaperResult>& sources, const AccountDataLease& lease) {
+        ResearchHistoryStore::shared().addEntry(question, answer, sources, lease);
+    };
+    ops.recordMemoryEvent = [](const QString&, const QString&, int, const QString&) { logUnavailable(QStringLiteral("Assistant memory")); };
+    ops.markResearchPresenting = [delegate](const QUuid& session) {
+        if (delegate)
+            delegate->researchPresentation().markResearchPresenting(session);
+    };
+    ops.finishResearchSession = [delegate](const QUuid& session) {
+        if (delegate)
+            delegate->researchPresentation().finishResearchUISession(session, false, false);
+    };
+    ops.completeAndRetractNotch = [] {};
+    return ResearchAnswerPanel(std::move(ops), Scheduler::main());
+}
+
+}  // namespace ploxen
