@@ -4,6 +4,30 @@
 
 namespace ploxen {
 
+MeetingKeyPointsDocument MeetingKeyPointsDocument::make(MeetingKeyPointsDocument fields)
+{
+    fields.title = MeetingText::trimmed(fields.title);
+    if (fields.contextLine) {
+        const QString context = MeetingText::trimmed(*fields.contextLine);
+        fields.contextLine = context.isEmpty() ? std::nullopt : std::optional<QString>(context);
+    }
+    fields.sections.removeIf([](const MeetingBulletSection& s) { return s.title.isEmpty() || s.items.isEmpty(); });
+    return fields;
+}
+
+QString MeetingKeyPointsDocument::markdownText() const
+{
+    QStringList lines{QStringLiteral("# ") + title};
+    if (contextLine && !contextLine->isEmpty())
+        lines << QString() << QStringLiteral("_") + *contextLine + QStringLiteral("_");
+    for (const MeetingBulletSection& section : sections) {
+        lines << QString() << QStringLiteral("## ") + section.title;
+        for (const MeetingBulletItem& item : section.items)
+            MeetingMarkdown::appendItem(lines, item.headline, item.detail, item.citations);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QJsonObject MeetingKeyPointsDocument::toJson() const
 {
     QJsonObject object;

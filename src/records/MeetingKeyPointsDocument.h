@@ -1,7 +1,7 @@
 #pragma once
 
-// The structured key points of a meeting, as the meeting subsystem produces it; stored whole in a
-// meeting session and compared as a whole.
+// The structured key points of a meeting: topic sections of bullets. Its Markdown rendering is
+// the key-points text kept with the meeting.
 
 #include "records/MeetingSummaryDocument.h"
 
@@ -19,8 +19,15 @@ struct MeetingKeyPointsDocument {
     std::optional<QString> contextLine {};
     QList<MeetingBulletSection> sections {};
 
+    // Title and context line trimmed (a blank context line absent); sections without a title or
+    // items dropped.
+    static MeetingKeyPointsDocument make(MeetingKeyPointsDocument fields);
+
+    QString markdownText() const;
+
+    // "title" and "sections" are required and stored as read: reading does not clean, so a
+    // stored document keeps what it held.
     QJsonObject toJson() const;
-    // "title" and "sections" are required; a member of the wrong form fails the document.
     static std::optional<MeetingKeyPointsDocument> fromJson(const QJsonValue& value);
     friend bool operator==(const MeetingKeyPointsDocument&, const MeetingKeyPointsDocument&) = default;
 };

@@ -23,6 +23,14 @@ namespace ploxen {
 class SettingsStore;
 class UserDefaults;
 
+// The parts of a saved meeting that post-processing fills in; an absent value keeps the stored one.
+struct MeetingSessionUpdate {
+    std::optional<QString> summary;
+    std::optional<QString> keyPoints;
+    std::optional<MeetingSummaryDocument> summaryDocument;
+    std::optional<MeetingKeyPointsDocument> keyPointsDocument;
+};
+
 // The signed-in account's notes, reminders, custom note categories, saved meetings, finished work
 // sessions and the snapshots of a running work timer and countdown. Each lives in the account's
 // own suite under its property's name (JSON bytes; the categories as a list of strings), is loaded
@@ -68,6 +76,15 @@ public:
     QCoro::Task<bool> notesWritten();
     void saveRemindersSnapshotAsync();
     void saveMeetingSessionsAsync();
+    // Puts the meeting first (replacing the one with its id), writes the list and, when the store
+    // synchronises the services and the account is still the same, records it in the assistant's
+    // memory afterwards. From another thread: waits for the main thread, and drops the meeting
+    // when the account changed meanwhile.
+    void saveMeetingSession(const MeetingSession& session);
+    // Fills in the given parts of the stored meeting in place and writes the list. False when no
+    // stored meeting has the id (nothing changes); from another thread the update is posted to
+    // the main thread, for the account current now, and false is returned.
+    bool updateMeetingSession(const QUuid& id, const MeetingSessionUpdate& update);
     // Removes every saved meeting with the id at once and writes the list.
     void deleteMeetingSession(const QUuid& id);
     void saveWorkTimerSessionsAsync();
@@ -100,6 +117,7 @@ private:
     QStringList storedCustomNoteCategories() const;
 
     void loadMeetingSessions();
+    void upsertMeetingSession(const MeetingSession& session);
     void loadWorkTimerSessions();
     void loadActiveWorkTimerSnapshot();
     void loadActiveCountdownSnapshot();

@@ -20,8 +20,8 @@ MeetingSummaryDocument summary()
 {
     return *MeetingSummaryDocument::fromJson(test::parseObject(R"({"title": "Weekly sync", "contextLine": "Team A",
         "overview": "Plans for the launch.",
-        "keyPointSections": [{"heading": "Launch", "bullets": [{"text": "Date fixed"}]}],
-        "actionItems": [{"task": "Send notes", "owner": "Kim"}],
+        "keyPointSections": [{"title": "Launch", "bullets": ["Date fixed"]}],
+        "actionItems": [{"headline": "Send notes", "owner": "Kim", "priority": "high"}],
         "decisions": [{"text": "Ship on Monday"}], "risksAndBlockers": [],
         "openQuestions": ["Budget?"], "nextSteps": ["Book venue"]})"));
 }
@@ -29,7 +29,7 @@ MeetingSummaryDocument summary()
 MeetingKeyPointsDocument keyPoints()
 {
     return *MeetingKeyPointsDocument::fromJson(test::parseObject(R"({"title": "Weekly sync",
-        "sections": [{"heading": "Launch", "bullets": [{"text": "Date fixed"}]}]})"));
+        "sections": [{"title": "Launch", "items": [{"headline": "Date fixed"}]}]})"));
 }
 
 QJsonObject meetingSessionValidStored()
@@ -55,16 +55,19 @@ TEST(MeetingSession, FullSessionRoundTripsWithItsDocuments)
                                  .summary = "Plans.", .keyPoints = "- Date fixed", .summaryDocument = summary(),
                                  .keyPointsDocument = keyPoints(), .languageHint = "de"};
     EXPECT_EQ(session.toJson().size(), 9);
-    EXPECT_EQ(MeetingSession::fromJson(test::throughBytes(session.toJson())), session);
+    // Item and section ids are list identities, fresh on every read: the stored form round-trips.
+    const auto read = MeetingSession::fromJson(test::throughBytes(session.toJson()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toJson(), session.toJson());
+    EXPECT_EQ(read->summaryDocument->actionItems[0].priority, MeetingActionPriority::high);
+    EXPECT_EQ(read->summaryDocument->keyPointSections[0].items[0].headline, QStringLiteral("Date fixed"));
 }
 
 TEST(MeetingSession, SessionsDifferingInOneBulletAreNotEqual)
 {
     const MeetingSession session{.id = kMeetingSessionId, .transcript = "t", .timestamp = kMeetingSessionWhen, .summaryDocument = summary()};
     MeetingSession other = session;
-    QJsonObject decision = other.summaryDocument->decisions[0].json;
-    decision.insert(QStringLiteral("text"), QStringLiteral("Ship on Tuesday"));
-    other.summaryDocument->decisions[0].json = decision;
+    other.summaryDocument->decisions[0].headline = QStringLiteral("Ship on Tuesday");
     EXPECT_NE(other, session);
     EXPECT_EQ(MeetingSession(session), session);
 }
@@ -74,6 +77,8 @@ TEST(MeetingSession, ReadsOnlyWellFormedStoredSessions)
     const QJsonValue null(QJsonValue::Null);
     QJsonObject summaryWithoutOverview = summary().toJson();
     summaryWithoutOverview.remove(QStringLiteral("overview"));
+    QJsonObject summaryWithoutTitle = summary().toJson();
+    summaryWithoutTitle.remove(QStringLiteral("title"));
     QJsonObject summaryWithTextDecision = summary().toJson();
     summaryWithTextDecision.insert(QStringLiteral("decisions"), QJsonArray{QStringLiteral("Ship")});
     QJsonObject summaryWithNumberQuestion = summary().toJson();
@@ -91,7 +96,8 @@ TEST(MeetingSession, ReadsOnlyWellFormedStoredSessions)
         {"languageHint a number", "languageHint", QJsonValue(1), false},
         {"summaryDocument null reads absent", "summaryDocument", null, true},
         {"summaryDocument valid", "summaryDocument", QJsonValue(summary().toJson()), true},
-        {"summaryDocument without overview", "summaryDocument", QJsonValue(summaryWithoutOverview), false},
+        {"summaryDocument without overview", "summaryDocument", QJsonValue(summaryWithoutOverview), true},
+        {"summaryDocument without title", "summaryDocument", QJsonValue(summaryWithoutTitle), false},
         {"summaryDocument with a text decision", "summaryDocument", QJsonValue(summaryWithTextDecision), false},
         {"summaryDocument with a number question", "summaryDocument", QJsonValue(summaryWithNumberQuestion), false},
         {"keyPointsDocument valid", "keyPointsDocument", QJsonValue(keyPoints().toJson()), true},

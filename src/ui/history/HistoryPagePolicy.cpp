@@ -149,12 +149,11 @@ MeetingCard meetingCard(const MeetingSession& session)
 
     if (session.keyPointsDocument) {
         for (const MeetingBulletSection& section : session.keyPointsDocument->sections) {
-            for (const QJsonValue& item : section.json.value(QStringLiteral("items")).toArray()) {
+            for (const MeetingBulletItem& item : section.items) {
                 if (card.keyPoints.size() == 2)
                     break;
-                const QJsonObject bullet = item.toObject();
-                card.keyPoints << bullet.value(QStringLiteral("headline")).toString();
-                card.keyPointDetails << bullet.value(QStringLiteral("detail")).toString();
+                card.keyPoints << item.headline;
+                card.keyPointDetails << item.detail.value_or(QString());
             }
         }
     } else {

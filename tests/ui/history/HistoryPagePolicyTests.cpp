@@ -161,10 +161,10 @@ TEST(HistoryPagePolicy, AMeetingCardShowsTitleOverviewAndTwoKeyPoints)
 
     MeetingKeyPointsDocument document;
     for (const QStringList& heads : {QStringList{QStringLiteral("A"), QStringLiteral("B")}, QStringList{QStringLiteral("C")}}) {
-        QJsonArray items;
+        QList<MeetingBulletItem> items;
         for (const QString& head : heads)
-            items.append(QJsonObject{{QStringLiteral("headline"), head}, {QStringLiteral("detail"), head.toLower()}});
-        document.sections.append(MeetingBulletSection{QJsonObject{{QStringLiteral("items"), items}}});
+            items.append(MeetingBulletItem::make({.headline = head, .detail = head.toLower()}));
+        document.sections.append(MeetingBulletSection::make({.title = heads.first(), .items = items}));
     }
     MeetingSession structured{.keyPoints = QStringLiteral("ignored"), .keyPointsDocument = document};
     card = HistoryPagePolicy::meetingCard(structured);
