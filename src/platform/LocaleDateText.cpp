@@ -25,6 +25,9 @@ icu::DateFormat* makeFormatter(LocaleDateStyle style, const icu::Locale* locale)
     case LocaleDateStyle::mediumDate:
         return locale ? icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, *locale)
                       : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium);
+    case LocaleDateStyle::longDateShortTime:
+        return locale ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, *locale)
+                      : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort);
     }
     return nullptr;
 }
@@ -39,7 +42,7 @@ struct CachedFormatter {
 
 std::optional<QString> localeDateText(Date date, LocaleDateStyle style)
 {
-    static CachedFormatter cache[3];
+    static CachedFormatter cache[4];
     CachedFormatter& cached = cache[static_cast<int>(style)];
     const QString wanted = QLocale().bcp47Name();
     std::lock_guard lock(cached.mutex);

@@ -15,6 +15,7 @@ enum class LocaleDateStyle {
     shortTime,            // the time of day only
     mediumDateShortTime,  // the date, then the time of day
     mediumDate,           // the date only
+    longDateShortTime,    // the date written out ("December 16, 2026"), then the time of day
 };
 
 // Nothing when ICU cannot make a formatter; callers keep their own fallback.

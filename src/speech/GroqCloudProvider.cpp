@@ -195,6 +195,98 @@ QCoro::Task<bool> GroqCloudProvider::ensureManagedCloudReady()
     co_return healed;
 }
 
+bool MeetingTranscriptionReadiness::hasUsableDirectKey(const SpeechSettings& settings)
+{
+    if (!settings.groqApiKey().trimmed().isEmpty())
+        return true;
+    if (!settings.useOwnApiKey())
+        return false;
+    if (!settings.byokApiKey().trimmed().isEmpty())
+        return true;
+    const bool openaiProvider = settings.byokProvider().trimmed().toLower() == QStringLiteral("openai");
+    return openaiProvider && !settings.openaiApiKey().trimmed().isEmpty();
+}
+
+MeetingTranscriptionReadiness MeetingTranscriptionReadiness::currentSnapshot(const SpeechSettings& settings, bool signedIn)
+{
+    return resolve(signedIn, hasUsableDirectKey(settings), settings.useOwnApiKey(), std::nullopt);
+}
+
+MeetingTranscriptionReadiness MeetingTranscriptionReadiness::resolve(bool signedIn, bool hasDirectKey, bool usesOwnKey,
+                                                                     const std::optional<QString>& providerError)
+{
+    if (providerError && !providerError->trimmed().isEmpty())
+        return providerUnavailable(*providerError);
+    if (hasDirectKey)
+        return ready(Route::directKey);
+    if (signedIn)
+        return ready(Route::managedCloud);
+    if (usesOwnKey)
+        return {Kind::missingApiKey, std::nullopt, {}};
+    return {Kind::signedOut, std::nullopt, {}};
+}
+
+MeetingTranscriptionReadiness::Action MeetingTranscriptionReadiness::primaryAction() const
+{
+    switch (kind) {
+    case Kind::ready: return Action::none;
+    case Kind::providerUnavailable: return Action::retry;
+    case Kind::signedOut: return Action::login;
+    case Kind::missingApiKey: return Action::addKey;
+    }
+    return Action::none;
+}
+
+QString MeetingTranscriptionReadiness::title() const
+{
+    switch (kind) {
+    case Kind::ready: return QStringLiteral("Ready to transcribe");
+    case Kind::providerUnavailable: return QStringLiteral("Transcription provider unavailable");
+    case Kind::signedOut: return QStringLiteral("Log in to transcribe meetings");
+    case Kind::missingApiKey: return QStringLiteral("Add API key");
+    }
+    return QString();
+}
+
+QString MeetingTranscriptionReadiness::body() const
+{
+    switch (kind) {
+    case Kind::ready:
+        return route == Route::directKey ? QStringLiteral("A saved Groq/BYOK key is available for meeting transcription.")
+                                         : QStringLiteral("Managed cloud transcription is available for this account.");
+    case Kind::providerUnavailable:
+        return message.trimmed().isEmpty() ? QStringLiteral("Groq could not initialize. Try again after checking your account or API key.")
+                                           : message;
+    case Kind::signedOut:
+        return QStringLiteral("Meeting recording needs a signed-in account or a saved Groq key.");
+    case Kind::missingApiKey:
+        return QStringLiteral("No usable Groq/BYOK key is saved. Add a key or use managed cloud access.");
+    }
+    return QString();
+}
+
+QString MeetingTranscriptionReadiness::primaryActionTitle() const
+{
+    switch (kind) {
+    case Kind::ready: return QStringLiteral("Record");
+    case Kind::providerUnavailable: return QStringLiteral("Retry");
+    case Kind::signedOut: return QStringLiteral("Log in");
+    case Kind::missingApiKey: return QStringLiteral("Add key");
+    }
+    return QString();
+}
+
+QString MeetingTranscriptionReadiness::iconSystemName() const
+{
+    switch (kind) {
+    case Kind::ready: return QStringLiteral("mic.fill");
+    case Kind::providerUnavailable: return QStringLiteral("exclamationmark.triangle.fill");
+    case Kind::signedOut: return QStringLiteral("person.crop.circle.badge.exclamationmark");
+    case Kind::missingApiKey: return QStringLiteral("key.fill");
+    }
+    return QString();
+}
+
 QCoro::Task<MeetingTranscriptionReadiness> GroqCloudProvider::prepareForMeetingTranscription(QString)
 {
     using Readiness = MeetingTranscriptionReadiness;
@@ -215,7 +307,7 @@ QCoro::Task<MeetingTranscriptionReadiness> GroqCloudProvider::prepareForMeetingT
                             QStringLiteral("Managed cloud credentials could not be prepared. Log in again or add a Groq/BYOK key.")};
     }
     status_ = STTProviderStatus::unavailable(QStringLiteral("Managed cloud requires sign-in, or use BYOK key"));
-    co_return Readiness{deps_.settings->useOwnApiKey() ? Readiness::Kind::missingApiKey : Readiness::Kind::signedOut, std::nullopt, {}};
+    co_return Readiness::resolve(false, false, deps_.settings->useOwnApiKey(), std::nullopt);
 }
 
 QCoro::Task<TranscriptionOutcome> GroqCloudProvider::transcribe(QByteArray audioData, TranscriptionProgress progress,

@@ -26,14 +26,38 @@ struct CloudDirectRoute {
     bool operator==(const CloudDirectRoute&) const = default;
 };
 
-// Whether the cloud can transcribe a meeting, and by which route.
+// Whether the cloud can transcribe a meeting, and by which route, with what a screen shows for
+// it: a title, a body, a symbol name and one primary action with its button label.
 struct MeetingTranscriptionReadiness {
-    enum class Kind { ready, providerUnavailable, missingApiKey, signedOut };
-    enum class Route { directKey, managedCloud };
+    enum class Kind { ready, providerUnavailable, signedOut, missingApiKey };
+    enum class Route { managedCloud, directKey };
+    enum class Action { none, login, addKey, retry };
     Kind kind = Kind::signedOut;
-    std::optional<Route> route;
-    QString message;
+    std::optional<Route> route;  // set for `ready`
+    QString message;             // carried by `providerUnavailable`, as given
     bool operator==(const MeetingTranscriptionReadiness&) const = default;
+
+    static MeetingTranscriptionReadiness ready(Route route) { return {Kind::ready, route, {}}; }
+    static MeetingTranscriptionReadiness providerUnavailable(QString message) { return {Kind::providerUnavailable, std::nullopt, std::move(message)}; }
+
+    // A saved key the meeting route would really send: the Groq key, and the own key (or the
+    // OpenAI key when the own-key provider is "openai") only while the user chose an own key,
+    // as the cloud recognizer's direct route does. Blank keys do not count.
+    static bool hasUsableDirectKey(const SpeechSettings& settings);
+    // From the stored settings and the sign-in state, without any network call.
+    static MeetingTranscriptionReadiness currentSnapshot(const SpeechSettings& settings, bool signedIn);
+    // A provider error that is not blank wins; then a direct key, then sign-in, then the own-key
+    // choice.
+    static MeetingTranscriptionReadiness resolve(bool signedIn, bool hasDirectKey, bool usesOwnKey,
+                                                 const std::optional<QString>& providerError);
+
+    bool canStartRecording() const { return kind == Kind::ready; }
+    Action primaryAction() const;
+    QString title() const;
+    QString body() const;
+    QString primaryActionTitle() const;
+    // A symbol id ("mic.fill", ...) the views map to an icon.
+    QString iconSystemName() const;
 };
 
 class GroqCloudProvider final : public CloudTranscriptionProvider {

@@ -1,0 +1,142 @@
+#include "meetings/MeetingTranscriptExportFormatter.h"
+
+#include "records/MeetingSummaryDocument.h"
+#include "platform/LocaleDateText.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ploxen::MeetingTranscriptExportFormatter {
+
+namespace {
+
+struct Cue {
+    double start = 0;
+    double end = 0;
+    QString text;
+};
+
+QString labelled(const TranscriptSegment& segment, const QString& text)
+{
+    return segment.speakerLabel ? *segment.speakerLabel + QStringLiteral(": ") + text : text;
+}
+
+// Line breaks kept, but no empty line: a blank line ends a SubRip cue.
+QString cueText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() == 1)
+        return text;
+    QStringList kept;
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty())
+            kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+QList<Cue> wordCueBlocks(const TranscriptSegment& segment)
+{
+    QList<TranscriptionWordTiming> words;
+    for (const TranscriptionWordTiming& word : segment.wordTimings) {
+        if (!word.word.trimmed().isEmpty())
+            words.append(word);
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const TranscriptionWordTiming& a, const TranscriptionWordTiming& b) { return a.startTime < b.startTime; });
+    QList<Cue> cues;
+    QList<TranscriptionWordTiming> group;
+    const auto flush = [&] {
+        if (group.isEmpty())
+            return;
+        Cue cue;
+        cue.start = group.first().startTime + segment.relativeTime;
+        cue.end = std::max(group.last().endTime + segment.relativeTime, cue.start + 0.3);
+        QStringList texts;
+        for (const TranscriptionWordTiming& word : group)
+            texts.append(word.word);
+        cue.text = labelled(segment, texts.join(QLatin1Char(' ')));
+        cues.append(cue);
+        group.clear();
+    };
+    for (const TranscriptionWordTiming& word : words) {
+        if (!group.isEmpty() && (group.size() >= 8 || word.endTime - group.first().startTime > 4.0))
+            flush();
+        group.append(word);
+    }
+    flush();
+    return cues;
+}
+
+}  // namespace
+
+QString shortClockText(double seconds)
+{
+    qint64 s = std::isfinite(seconds) ? static_cast<qint64>(std::trunc(seconds)) : 0;
+    s = std::max<qint64>(s, 0);
+    const qint64 hours = s / 3600;
+    const qint64 minutes = (s % 3600) / 60;
+    const qint64 rest = s % 60;
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+QString formatSRTTimestamp(double seconds)
+{
+    const double t = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    const qint64 ms = static_cast<qint64>(std::llround(t * 1000.0));
+    return QStringLiteral("%1:%2:%3,%4")
+        .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+        .arg((ms % 3600000) / 60000, 2, 10, QLatin1Char('0'))
+        .arg((ms % 60000) / 1000, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QString markdown(const QList<TranscriptSegment>& segments, Date generatedAt, double duration)
+{
+    const QString generated = localeDateText(generatedAt, LocaleDateStyle::longDateShortTime)
+                                  .value_or(QLocale().toString(generatedAt.toDateTime().toLocalTime(), QLocale::LongFormat));
+    QStringList lines{QStringLiteral("# Meeting Transcript"), QString(), QStringLiteral("- Generated: ") + generated,
+                      QStringLiteral("- Duration: ") + shortClockText(duration),
+                      QStringLiteral("- Segments: %1").arg(segments.size()), QString()};
+    for (const TranscriptSegment& segment : segments) {
+        lines << QStringLiteral("## ") + shortClockText(segment.relativeTime) << QString();
+        if (segment.speakerLabel)
+            lines << QStringLiteral("**") + *segment.speakerLabel + QStringLiteral(":**") << QString();
+        lines << MeetingMarkdown::escapedLineText(segment.text) << QString();
+    }
+    return lines.join(QLatin1Char('\n')).trimmed() + QLatin1Char('\n');
+}
+
+QString srt(const QList<TranscriptSegment>& segments, double duration)
+{
+    if (segments.isEmpty())
+        return QString();
+    QList<Cue> cues;
+    for (const TranscriptSegment& segment : segments)
+        cues.append(wordCueBlocks(segment));
+    if (cues.isEmpty()) {
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            const TranscriptSegment& segment = segments[i];
+            Cue cue;
+            cue.start = std::max(segment.relativeTime, 0.0);
+            const double next = i + 1 < segments.size() ? segments[i + 1].relativeTime : duration;
+            cue.end = std::max(next, cue.start + 0.75);
+            cue.text = labelled(segment, segment.text);
+            cues.append(cue);
+        }
+    }
+    QStringList blocks;
+    for (qsizetype i = 0; i < cues.size(); ++i) {
+        blocks.append(QString::number(i + 1) + QLatin1Char('\n') + formatSRTTimestamp(cues[i].start) + QStringLiteral(" --> ")
+                      + formatSRTTimestamp(cues[i].end) + QLatin1Char('\n') + cueText(cues[i].text));
+    }
+    return blocks.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
+}
+
+}  // namespace ploxen::MeetingTranscriptExportFormatter

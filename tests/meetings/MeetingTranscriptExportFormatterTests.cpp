@@ -1,0 +1,104 @@
+#include "meetings/MeetingTranscriptExportFormatter.h"
+
+#include "support/QtPrinters.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+namespace Formatter = ploxen::MeetingTranscriptExportFormatter;
+
+namespace {
+
+const Date kExportGenerated = Date::fromDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC));
+
+TranscriptSegment exportSegment(const QString& text, double relative, QList<TranscriptionWordTiming> exportWords = {},
+                          std::optional<QString> label = std::nullopt)
+{
+    return TranscriptSegment::make(text, relative, Date(790000000 + relative), 0, label, std::move(exportWords));
+}
+
+QList<TranscriptionWordTiming> exportWords(const QList<std::pair<double, double>>& spans)
+{
+    QList<TranscriptionWordTiming> out;
+    for (qsizetype i = 0; i < spans.size(); ++i)
+        out.append({QStringLiteral("w%1").arg(i + 1), spans[i].first, spans[i].second, std::nullopt, false});
+    return out;
+}
+
+}  // namespace
+
+TEST(MeetingTranscriptExportFormatter, ClockTexts)
+{
+    const std::pair<double, const char*> shortCases[] = {{0, "0:00"}, {65.4, "1:05"}, {3599.99, "59:59"}, {3600, "1:00:00"},
+                                                         {3725.9, "1:02:05"}, {360005, "100:00:05"}, {-3, "0:00"}};
+    for (const auto& [seconds, text] : shortCases)
+        EXPECT_EQ(Formatter::shortClockText(seconds), QLatin1String(text)) << seconds;
+    const std::pair<double, const char*> srtCases[] = {{0, "00:00:00,000"}, {61.5, "00:01:01,500"}, {3725.0004, "01:02:05,000"},
+                                                       {0.0005, "00:00:00,001"}, {360000.25, "100:00:00,250"}, {-3, "00:00:00,000"}};
+    for (const auto& [seconds, text] : srtCases)
+        EXPECT_EQ(Formatter::formatSRTTimestamp(seconds), QLatin1String(text)) << seconds;
+}
+
+TEST(MeetingTranscriptExportFormatter, MarkdownIsTheHeadThenOneBlockPerSegment)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(Formatter::markdown({exportSegment(QStringLiteral("Hello team.  "), 5.2)}, kExportGenerated, 65.4),
+              QStringLiteral("# Meeting Transcript\n\n- Generated: December 16, 2026 at 10:00\u202FAM\n- Duration: 1:05\n"
+                             "- Segments: 1\n\n## 0:05\n\nHello team.\n"));
+    EXPECT_EQ(Formatter::markdown({}, kExportGenerated, 0),
+              QStringLiteral("# Meeting Transcript\n\n- Generated: December 16, 2026 at 10:00\u202FAM\n- Duration: 0:00\n- Segments: 0\n"));
+    // A speaker line, and spoken text that would otherwise become a heading or a list.
+    EXPECT_EQ(Formatter::markdown({exportSegment(QStringLiteral("# one\n- two"), 61, {}, QStringLiteral(" Ana \n"))}, kExportGenerated, 70)
+                  .section(QStringLiteral("- Segments: 1\n\n"), 1),
+              QStringLiteral("## 1:01\n\n**Ana:**\n\n\\# one\n\\- two\n"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(MeetingTranscriptExportFormatter, SubRipCuesFromWordsOrOnePerSegment)
+{
+    QList<std::pair<double, double>> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.append({0.4 * i, 0.4 * i + 0.3});
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("ignored"), 10, exportWords(ten))}, 99),
+              QStringLiteral("1\n00:00:10,000 --> 00:00:13,100\nw1 w2 w3 w4 w5 w6 w7 w8\n\n2\n00:00:13,200 --> 00:00:13,900\nw9 w10\n"));
+    // The third word would stretch the cue to 4.2 s; a lone instant word lasts 0.3 s.
+    EXPECT_EQ(Formatter::srt({exportSegment(QString(), 0, exportWords({{0, 1}, {1.5, 2.5}, {3.8, 4.2}, {9, 9}}), QStringLiteral("Kim"))}, 9),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:02,500\nKim: w1 w2\n\n2\n00:00:03,800 --> 00:00:04,200\nKim: w3\n\n"
+                             "3\n00:00:09,000 --> 00:00:09,300\nKim: w4\n"));
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("A"), 0), exportSegment(QStringLiteral("B"), 2.5)}, 2.8),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:02,500\nA\n\n2\n00:00:02,500 --> 00:00:03,250\nB\n"));
+    EXPECT_EQ(Formatter::srt({}, 10), QString());
+    // A blank line inside a cue would end it early: the lines stay, the empty ones go.
+    EXPECT_EQ(Formatter::srt({exportSegment(QStringLiteral("first\r\n\n  \nsecond"), 0)}, 1),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:01,000\nfirst\nsecond\n"));
+}
+
+TEST(TranscriptSegment, JsonRoundTripsAndReadsStrictly)
+{
+    const TranscriptSegment made = TranscriptSegment::make(QStringLiteral(" text "), 1.5, Date(790000001.25), 3, QStringLiteral("   "),
+                                                           {{QStringLiteral("w"), 0, 0.5, 0.9, true}});
+    EXPECT_EQ(made.speakerLabel, std::nullopt);
+    EXPECT_NE(made.id, TranscriptSegment::make(QStringLiteral(" text "), 1.5, Date(790000001.25), 3).id);
+    const QJsonObject written = made.toJson();
+    EXPECT_FALSE(written.contains(QStringLiteral("speakerLabel")));
+    const auto read = TranscriptSegment::fromJson(written);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->id, made.id);
+    EXPECT_EQ(read->text, made.text);
+    EXPECT_EQ(read->absoluteTime, made.absoluteTime);
+    EXPECT_EQ(read->wordTimings, made.wordTimings);
+
+    for (const char* key : {"wordTimings", "chunkIndex", "id"}) {
+        QJsonObject broken = written;
+        broken.remove(QLatin1String(key));
+        EXPECT_FALSE(TranscriptSegment::fromJson(broken)) << key;
+    }
+    QJsonObject fractional = written;
+    fractional.insert(QStringLiteral("chunkIndex"), 1.5);
+    EXPECT_FALSE(TranscriptSegment::fromJson(fractional));
+    QJsonObject emptyLabel = written;
+    emptyLabel.insert(QStringLiteral("speakerLabel"), QString());
+    EXPECT_EQ(TranscriptSegment::fromJson(emptyLabel)->speakerLabel, QString());
+}
