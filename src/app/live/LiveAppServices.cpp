@@ -20,6 +20,8 @@
 #include "app/live/LiveAccountService.h"
 #include "ui/account/AccountPanels.h"
 #include "app/live/LiveManagedCloudTranscription.h"
+#include "app/live/LiveMeetings.h"
+#include "llm/GroqChatClient.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "llm/ProxyClient.h"
 #include "app/live/LiveAutomationService.h"
@@ -651,6 +653,12 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         LiveSettingsModal::registerLayer(*controller, *settingsPages_, settingsModal);
         return controller;
     });
+    // Meetings: the chord's toggle, the meeting window and its controller.
+    meetings_ = std::make_unique<LiveMeetings>(LiveMeetings::Dependencies{
+        d_.settings, d_.accountScope, d_.notifications, d_.scheduler, speech_->registry(), localLLM_->processor(), GroqChatClient::shared(),
+        *sound_, [banner = hintBanner_.get()](const QString& text, double seconds) { banner->show(text, seconds); },
+        delivery_->delivery(), [account = account_.get()] { return account->manager().isSignedIn(); }});
+    meetings_->attach(shell->windowCoordinator());
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());

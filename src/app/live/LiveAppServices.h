@@ -46,6 +46,7 @@ class LiveAccountService;
 class LiveOnboarding;
 class SystemSettingsNavigator;
 class LiveManagedCloudTranscription;
+class LiveMeetings;
 class LiveAutomationService;
 class LiveHotkeyService;
 class LiveShellService;
@@ -254,6 +255,7 @@ private:
     std::unique_ptr<LiveOnboarding> onboarding_;
     std::unique_ptr<LiveManagedCloudTranscription> managedTranscription_;
     std::unique_ptr<LiveAutomationService> automation_;
+    std::unique_ptr<LiveMeetings> meetings_;
     std::unique_ptr<UiInspectionServer> uiInspection_;
     std::unique_ptr<SerialQueue> healthQueue_;
     std::unique_ptr<RuntimeHealthMonitor> health_;

@@ -1,0 +1,165 @@
+#include "app/live/LiveMeetings.h"
+
+#include "app/shell/AppWindowCoordinator.h"
+#include "audio/DiskAudioRecorder.h"
+#include "audio/SoundManager.h"
+#include "delivery/TextDelivery.h"
+#include "meetings/MeetingPostProcessingCoordinator.h"
+#include "meetings/MeetingPostProcessor.h"
+#include "meetings/MeetingRecordingViewModel.h"
+#include "records/AppNotifications.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsStore.h"
+#include "speech/GroqCloudProvider.h"
+#include "speech/ProviderManager.h"
+#include "speech/SpeechSettings.h"
+#include "text/TextPolisher.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManagerReveal.h"
+#include "platform/Log.h"
+
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+namespace ploxen {
+
+namespace {
+
+void liveMeetingsLog(const QString& text, LogLevel level = LogLevel::Info)
+{
+    LogLine(QStringLiteral("[LiveMeetings]"), QString(), level).text(text);
+}
+
+}  // namespace
+
+// The notch has no meeting panel on this desktop: its views are announced as unavailable, once
+// each; sounds, the banner and the file manager are the real ones.
+class LiveMeetingPresentation final : public MeetingPresentation {
+public:
+    LiveMeetingPresentation(SoundManager& sound, std::function<void(const QString&, double)> banner)
+        : sound_(sound)
+        , banner_(std::move(banner))
+    {
+    }
+    void showMeetingRecordingCompact(double, double, const QString&) override { unavailable(); }
+    void showMeetingProcessingCompact(const QString&, double) override { unavailable(); }
+    void showMeetingOutcomeCompact(const QString&, bool, std::optional<double>) override { unavailable(); }
+    void hideMeetingCompact(bool) override {}
+    void playError() override { sound_.playError(); }
+    void playMeetingEnded() override { sound_.playStopSound(); }
+    void showBanner(const QString& text, double duration) override
+    {
+        if (banner_)
+            banner_(text, duration);
+    }
+    void revealFile(const QString& path) override { FileManagerReveal::reveal(path); }
+
+private:
+    void unavailable()
+    {
+        if (announced_)
+            return;
+        announced_ = true;
+        liveMeetingsLog(QStringLiteral("The compact meeting view at the notch is unavailable on this desktop"), LogLevel::Warning);
+    }
+    SoundManager& sound_;
+    std::function<void(const QString&, double)> banner_;
+    bool announced_ = false;
+};
+
+// Meeting documents open in the generated-text panel, as the research documents do: the
+// summary workspace window is not part of this build.
+class LiveMeetingWorkspace final : public MeetingWorkspacePresenter {
+public:
+    explicit LiveMeetingWorkspace(TextDelivery& delivery) : delivery_(delivery) {}
+    void showMeetingSummary(const MeetingSummaryDocument& document, const MeetingSession&) override
+    {
+        delivery_.presentGeneratedTextPanelAfterOverlayReset(document.markdownText(), QStringLiteral("Meeting Summary"),
+                                                             QStringLiteral("meeting-summary"));
+    }
+    void showMeetingKeyPoints(const MeetingKeyPointsDocument& document, const MeetingSession&) override
+    {
+        delivery_.presentGeneratedTextPanelAfterOverlayReset(document.markdownText(), QStringLiteral("Meeting Key Points"),
+                                                             QStringLiteral("meeting-key-points"));
+    }
+
+private:
+    TextDelivery& delivery_;
+};
+
+namespace {
+
+class UnavailableDocumentExporter final : public MeetingDocumentExporter {
+public:
+    QCoro::Task<Result<QString, QString>> exportDocument(MeetingSummaryDocument, MeetingSession) override
+    {
+        liveMeetingsLog(QStringLiteral("The summary document export is unavailable in this build"), LogLevel::Warning);
+        co_return Result<QString, QString>(failure(QStringLiteral("DOCX export is not available in this build.")));
+    }
+};
+
+}  // namespace
+
+LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , d_(std::move(dependencies))
+    , speechSettings_(SpeechSettings::over(d_.settings))
+    , presentation_(std::make_unique<LiveMeetingPresentation>(d_.sound, d_.showBanner))
+    , workspace_(std::make_unique<LiveMeetingWorkspace>(d_.delivery))
+    , exporter_(std::make_unique<UnavailableDocumentExporter>())
+{
+    postProcessor_ = std::make_unique<MeetingPostProcessor>(MeetingPostProcessor::Operations::over(d_.settings, d_.models, d_.chat), d_.scheduler);
+    coordinator_ = std::make_unique<MeetingPostProcessingCoordinator>(MeetingPostProcessingCoordinator::Dependencies{
+        *postProcessor_, d_.settings, d_.accountScope, d_.notifications, d_.scheduler, *presentation_, *workspace_, *exporter_});
+    ProviderManager& providers = d_.providers;
+    SettingsStore& settings = d_.settings;
+    AccountDataScope& scope = d_.accountScope;
+    Scheduler& scheduler = d_.scheduler;
+    LocalLLMProcessor& models = d_.models;
+    SpeechSettings& speech = *speechSettings_;
+    std::function<bool()> signedIn = d_.isSignedIn;
+    MeetingRecordingViewModel::Dependencies vm{
+        settings,
+        scope,
+        d_.notifications,
+        scheduler,
+        *presentation_,
+        *coordinator_,
+        [&providers, &scope, &scheduler, &models] {
+            auto transcriber = std::make_unique<StreamingTranscriber>(
+                StreamingTranscriber::Operations::over(providers, TextPolisher::shared(), models), scope, scheduler);
+            return std::make_unique<MeetingRecordingSession>(DiskAudioRecorder::create(30.0), std::move(transcriber));
+        },
+        [&providers](QString language) -> QCoro::Task<MeetingTranscriptionReadiness> {
+            auto* cloud = dynamic_cast<GroqCloudProvider*>(providers.getProvider(STTProviderType::groqCloud));
+            if (!cloud)
+                co_return MeetingTranscriptionReadiness::providerUnavailable(QStringLiteral("Groq Cloud provider is not available for meetings."));
+            QCoro::Task<MeetingTranscriptionReadiness> preparing = cloud->prepareForMeetingTranscription(language);
+            const MeetingTranscriptionReadiness readiness = co_await std::move(preparing);
+            co_return readiness;
+        },
+        [&speech, signedIn] { return MeetingTranscriptionReadiness::currentSnapshot(speech, signedIn && signedIn()); },
+        [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
+    };
+    viewModel_ = std::make_unique<MeetingRecordingViewModel>(std::move(vm));
+}
+
+LiveMeetings::~LiveMeetings() = default;
+
+void LiveMeetings::attach(AppWindowCoordinator& windows)
+{
+    AppWindowCoordinator* coordinator = &windows;
+    observers_.push_back(d_.notifications.addObserver(
+        QString(AppNotifications::meetingHotkeyToggleRecording), nullptr,
+        [this, coordinator](const Notification&) {
+            coordinator->showMeeting([coordinator] { coordinator->hideMeeting(); });
+            if (QWindow* window = coordinator->meetingRecordingWindow())
+                window->setProperty("meeting", QVariant::fromValue(static_cast<QObject*>(viewModel_.get())));
+            viewModel_->refreshTranscriptionReadiness();
+            viewModel_->toggleRecording();
+        },
+        this));
+}
+
+}  // namespace ploxen

@@ -1,0 +1,70 @@
+#pragma once
+
+// Meeting recording in the running application: the controller of the "Meeting Recording"
+// window over the real recorder, the provider registry's chunk route, the polisher, the
+// on-device model, the chat client and the saved meetings; the chord's toggle and the window.
+
+#include "platform/NotificationCenter.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ploxen {
+
+class AccountDataScope;
+class AppWindowCoordinator;
+class GroqChatClient;
+class LocalLLMProcessor;
+class MeetingDocumentExporter;
+class MeetingPostProcessingCoordinator;
+class MeetingPostProcessor;
+class MeetingRecordingViewModel;
+class ProviderManager;
+class Scheduler;
+class SettingsStore;
+class SoundManager;
+class TextDelivery;
+class SpeechSettings;
+class LiveMeetingPresentation;
+class LiveMeetingWorkspace;
+
+class LiveMeetings final : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        SettingsStore& settings;
+        AccountDataScope& accountScope;
+        NotificationCenter& notifications;
+        Scheduler& scheduler;
+        ProviderManager& providers;
+        LocalLLMProcessor& models;
+        GroqChatClient& chat;
+        SoundManager& sound;
+        std::function<void(const QString& text, double seconds)> showBanner;
+        TextDelivery& delivery;
+        std::function<bool()> isSignedIn;
+    };
+
+    explicit LiveMeetings(Dependencies dependencies, QObject* parent = nullptr);
+    ~LiveMeetings() override;
+
+    MeetingRecordingViewModel& viewModel() { return *viewModel_; }
+    // Binds the chord's toggle and shows the meeting window through the shell's coordinator.
+    void attach(AppWindowCoordinator& windows);
+
+private:
+    Dependencies d_;
+    std::unique_ptr<SpeechSettings> speechSettings_;
+    std::unique_ptr<LiveMeetingPresentation> presentation_;
+    std::unique_ptr<LiveMeetingWorkspace> workspace_;
+    std::unique_ptr<MeetingDocumentExporter> exporter_;
+    std::unique_ptr<MeetingPostProcessor> postProcessor_;
+    std::unique_ptr<MeetingPostProcessingCoordinator> coordinator_;
+    std::unique_ptr<MeetingRecordingViewModel> viewModel_;
+    std::vector<NotificationCenter::Token> observers_;
+};
+
+}  // namespace ploxen

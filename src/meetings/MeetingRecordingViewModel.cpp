@@ -1,0 +1,845 @@
+#include "meetings/MeetingRecordingViewModel.h"
+
+#include "meetings/MeetingPostProcessingCoordinator.h"
+#include "meetings/MeetingTranscriptExportFormatter.h"
+#include "records/AppNotifications.h"
+#include "records/JsonCoding.h"
+#include "records/RecordSupport.h"
+#include "settings/SettingsStore.h"
+#include "platform/Async.h"
+#include "platform/LocaleDateText.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace ploxen {
+
+namespace {
+
+const QString kTranscriptionErrorMarker = QStringLiteral("[TRANSCRIPTION ERROR]");
+const QString kLastMeetingKey = QStringLiteral("lastMeetingSession");
+
+void controllerLog(const QString& text)
+{
+    LogLine(QStringLiteral("[MeetingRecordingViewModel]")).text(text);
+}
+
+bool isTranscriptionErrorMarker(const QString& text)
+{
+    return text.trimmed() == kTranscriptionErrorMarker;
+}
+
+// Written whole or not at all: an earlier file of the name stays until the new one is complete.
+std::optional<QString> writeExportText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+}  // namespace
+
+// --- The last-meeting record --------------------------------------------------------------------
+
+QJsonObject SavedMeetingSession::toJson() const
+{
+    QJsonObject object;
+    json::putOptional(object, QStringLiteral("sessionId"), sessionId);
+    json::putOptionalFiniteDate(object, QStringLiteral("timestamp"), timestamp);
+    object.insert(QStringLiteral("segments"), TranscriptSegment::toJsonList(segments));
+    json::putFiniteNumber(object, QStringLiteral("elapsedTime"), elapsedTime, 0);
+    json::putOptional(object, QStringLiteral("summaryText"), summaryText);
+    json::putOptional(object, QStringLiteral("keyPoints"), keyPoints);
+    if (summaryDocument)
+        object.insert(QStringLiteral("summaryDocument"), summaryDocument->toJson());
+    if (keyPointsDocument)
+        object.insert(QStringLiteral("keyPointsDocument"), keyPointsDocument->toJson());
+    json::putOptional(object, QStringLiteral("languageHint"), languageHint);
+    return object;
+}
+
+std::optional<SavedMeetingSession> SavedMeetingSession::fromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    json::ObjectReader reader(value.toObject());
+    SavedMeetingSession saved;
+    saved.sessionId = reader.optionalUuid(QStringLiteral("sessionId"));
+    saved.timestamp = reader.optionalDate(QStringLiteral("timestamp"));
+    saved.segments = reader.requiredRecord<QList<TranscriptSegment>>(QStringLiteral("segments"), &TranscriptSegment::fromJsonList)
+                         .value_or(QList<TranscriptSegment>());
+    saved.elapsedTime = reader.requiredDouble(QStringLiteral("elapsedTime"));
+    saved.summaryText = reader.optionalString(QStringLiteral("summaryText"));
+    saved.keyPoints = reader.optionalString(QStringLiteral("keyPoints"));
+    saved.summaryDocument = reader.optionalRecord<MeetingSummaryDocument>(QStringLiteral("summaryDocument"), &MeetingSummaryDocument::fromJson);
+    saved.keyPointsDocument =
+        reader.optionalRecord<MeetingKeyPointsDocument>(QStringLiteral("keyPointsDocument"), &MeetingKeyPointsDocument::fromJson);
+    saved.languageHint = reader.optionalString(QStringLiteral("languageHint"));
+    if (!reader.ok())
+        return std::nullopt;
+    return saved;
+}
+
+// --- The controller -----------------------------------------------------------------------------
+
+MeetingRecordingViewModel::MeetingRecordingViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(std::move(dependencies))
+{
+    accountLease_ = deps_.accountScope.current();
+    transcriptionReadiness_ = deps_.currentReadiness();
+    controllerLog(QStringLiteral("Initialized"));
+    loadLastSession();
+    accountObserver_ = deps_.notifications.addObserver(
+        AccountDataScope::kAccountDataDidChange, &deps_.accountScope, [this](const Notification&) { replaceAccountSession(); }, this);
+}
+
+MeetingRecordingViewModel::~MeetingRecordingViewModel()
+{
+    *alive_ = false;
+    timer_.cancel();
+    stopToken_.cancel();
+    insightToken_.cancel();
+}
+
+double MeetingRecordingViewModel::nowSeconds() const
+{
+    return Date::fromDateTime(deps_.scheduler.clock().wallNow()).secondsSinceReferenceDate();
+}
+
+QString MeetingRecordingViewModel::formatTimestamp(double seconds)
+{
+    const qint64 s = std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(seconds) : 0;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s % 3600) / 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString MeetingRecordingViewModel::statusText() const
+{
+    if (isSaving_)
+        return QStringLiteral("Saving");
+    if (isPreparingToRecord_)
+        return QStringLiteral("Checking Transcription");
+    if (isFinalizingTranscription_)
+        return QStringLiteral("Finishing Transcription");
+    if (postProcessingState_ == MeetingPostProcessingState::summarizing)
+        return QStringLiteral("Summarizing");
+    if (postProcessingState_ == MeetingPostProcessingState::extractingKeyPoints)
+        return QStringLiteral("Extracting Key Points");
+    if (isRecording_)
+        return isPaused_ ? QStringLiteral("Paused") : QStringLiteral("Recording");
+    if (canExport_)
+        return QStringLiteral("Ready to Export");
+    if (transcriptionReadiness_.canStartRecording())
+        return QStringLiteral("Ready");
+    return transcriptionReadiness_.title();
+}
+
+QStringList MeetingRecordingViewModel::summaryActionItems() const
+{
+    QStringList out;
+    if (!summaryDocument_)
+        return out;
+    for (const MeetingActionItem& item : summaryDocument_->actionItems)
+        out << (item.owner ? item.headline + QStringLiteral(" (") + *item.owner + QStringLiteral(")") : item.headline);
+    return out;
+}
+
+bool MeetingRecordingViewModel::hasSummaryOutput() const
+{
+    return summaryDocument_.has_value() || (summaryText_ && !summaryText_->trimmed().isEmpty());
+}
+
+QString MeetingRecordingViewModel::languageHint() const
+{
+    const QString meeting = meetingLanguageHint_.trimmed();
+    if (!meeting.isEmpty() && meeting != QLatin1String("auto"))
+        return meeting;
+    const QString dictation = deps_.settings.language().trimmed();
+    return dictation.isEmpty() ? QStringLiteral("auto") : dictation;
+}
+
+void MeetingRecordingViewModel::setFailure(const QString& message, const QString& status)
+{
+    lastMeetingFailureMessage_ = message;
+    errorMessage_ = message;
+    statusMessage_ = status;
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::cancelPostProcessingTask()
+{
+    ++insightRequest_;
+    insightToken_.cancel();
+    postProcessingIsSummary_.reset();
+    if (sessionId_)
+        deps_.processingCoordinator.cancelProcessing(*sessionId_);
+    postProcessingState_ = MeetingPostProcessingState::idle;
+}
+
+void MeetingRecordingViewModel::toggleRecording()
+{
+    if (isRecording_)
+        stopMeeting();
+    else
+        startMeeting();
+}
+
+void MeetingRecordingViewModel::startMeeting()
+{
+    if (isRecording_ || isFinalizingTranscription_ || isPreparingToRecord_)
+        return;
+    startDetached(prepareAndStartMeeting(), QStringLiteral("meeting start"));
+}
+
+QCoro::Task<void> MeetingRecordingViewModel::prepareAndStartMeeting()
+{
+    const AccountDataLease lease = accountLease_;
+    if (isRecording_ || isFinalizingTranscription_ || isPreparingToRecord_)
+        co_return;
+    isPreparingToRecord_ = true;
+    errorMessage_.reset();
+    statusMessage_ = QStringLiteral("Checking transcription access");
+    deps_.presentation.showMeetingProcessingCompact(QStringLiteral("Checking access"), 0.18);
+    Q_EMIT changed();
+    const QString dictation = deps_.settings.language().trimmed();
+    const QString language = dictation.isEmpty() ? QStringLiteral("auto") : dictation;
+    const std::shared_ptr<bool> alive = alive_;
+    const MeetingTranscriptionReadiness readiness = co_await deps_.resolveReadiness(language);
+    if (!*alive || !deps_.accountScope.isCurrent(lease) || !isPreparingToRecord_)
+        co_return;
+    transcriptionReadiness_ = readiness;
+    isPreparingToRecord_ = false;
+    if (readiness.canStartRecording()) {
+        beginRecording(language);
+        co_return;
+    }
+    setFailure(readiness.body(), readiness.title());
+    deps_.presentation.showMeetingOutcomeCompact(readiness.title(), true, std::nullopt);
+    deps_.presentation.playError();
+}
+
+void MeetingRecordingViewModel::beginRecording(const QString& meetingLanguage)
+{
+    const AccountDataLease lease = accountLease_;
+    if (isRecording_ || isFinalizingTranscription_)
+        return;
+    cancelPostProcessingTask();
+    ++stopRequest_;
+    stopToken_.cancel();
+    sessionId_ = QUuid::createUuid();
+    elapsedTime_ = 0;
+    elapsedTimeBeforePause_ = 0;
+    transcript_.clear();
+    segments_.clear();
+    summaryText_.reset();
+    keyPoints_.reset();
+    summaryDocument_.reset();
+    keyPointsDocument_.reset();
+    sessionStartTime_ = Date(nowSeconds());
+    errorMessage_.reset();
+    lastRecordingNotchRefresh_ = 0;
+    lastMeetingFailureMessage_.reset();
+    meetingLanguageHint_ = meetingLanguage;
+    session_ = deps_.makeSession();
+
+    const std::shared_ptr<bool> alive = alive_;
+    const auto wanted = [this, alive, lease] { return *alive && deps_.accountScope.isCurrent(lease); };
+    session_->onTranscriptUpdate = [this, wanted](const QString& text) {
+        if (!wanted())
+            return;
+        transcript_ = text;
+        Q_EMIT changed();
+    };
+    session_->onSegmentComplete = [this, wanted](const StreamingTranscriptionSegment& segment) {
+        if (!wanted() || !sessionStartTime_ || isTranscriptionErrorMarker(segment.text))
+            return;
+        segments_.append(segmentFrom(segment));
+        Q_EMIT changed();
+    };
+    session_->onRecordingFailure = [this, wanted](const QString& error) {
+        if (wanted())
+            setFailure(QStringLiteral("Recording failed: ") + error, QStringLiteral("Recording failed"));
+    };
+    session_->onTranscriptionFailure = [this, wanted](const QString& error) {
+        if (wanted())
+            setFailure(QStringLiteral("Transcription failed: ") + error, QStringLiteral("Transcription failed"));
+    };
+    session_->startMeeting(*sessionId_, meetingLanguage);
+    isRecording_ = true;
+    isPaused_ = false;
+    canExport_ = false;
+    recordingStartTime_ = nowSeconds();
+    statusMessage_ = QStringLiteral("Meeting started (") + meetingLanguage + QStringLiteral(")");
+    deps_.presentation.showMeetingRecordingCompact(0, 0.08, QStringLiteral("Meeting"));
+    startTimer();
+    Q_EMIT changed();
+}
+
+TranscriptSegment MeetingRecordingViewModel::segmentFrom(const StreamingTranscriptionSegment& segment) const
+{
+    return TranscriptSegment::make(segment.text, segment.startTime.secondsSince(*sessionStartTime_), segment.startTime, segment.chunkIndex,
+                                   std::nullopt, segment.wordTimings);
+}
+
+void MeetingRecordingViewModel::startTimer()
+{
+    timer_.cancel();
+    const std::shared_ptr<bool> alive = alive_;
+    // A repeating 1/30 s tick, each scheduling the next.
+    auto tick = std::make_shared<std::function<void()>>();
+    *tick = [this, alive, tick] {
+        if (!*alive || !isRecording_ || isPaused_)
+            return;
+        updateTimer();
+        timer_ = deps_.scheduler.schedule(std::chrono::microseconds(33333), *tick);
+    };
+    timer_ = deps_.scheduler.schedule(std::chrono::microseconds(33333), *tick);
+}
+
+void MeetingRecordingViewModel::updateTimer()
+{
+    double elapsed = elapsedTimeBeforePause_;
+    if (recordingStartTime_ && !isPaused_)
+        elapsed += nowSeconds() - *recordingStartTime_;
+    elapsedTime_ = elapsed;
+    const double raw = session_ ? double(session_->recorder().getCurrentAudioLevel()) : 0.0;
+    const double target = std::min(std::pow(std::max(raw, 0.0) * 5.8, 0.72), 1.0);
+    const double decayed = audioLevel_ * (isPaused_ ? 0.8 : 0.86);
+    audioLevel_ = std::max(target, decayed);
+    const double now = nowSeconds();
+    if (isRecording_ && now - lastRecordingNotchRefresh_ >= 0.14) {
+        lastRecordingNotchRefresh_ = now;
+        deps_.presentation.showMeetingRecordingCompact(elapsed, audioLevel_,
+                                                       isPaused_ ? QStringLiteral("Meeting paused") : QStringLiteral("Meeting"));
+    }
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::pauseMeeting()
+{
+    if (!isRecording_ || isPaused_)
+        return;
+    if (recordingStartTime_)
+        elapsedTimeBeforePause_ += nowSeconds() - *recordingStartTime_;
+    if (session_)
+        session_->pauseMeeting();
+    isPaused_ = true;
+    timer_.cancel();
+    deps_.presentation.showMeetingRecordingCompact(elapsedTimeBeforePause_, 0.05, QStringLiteral("Meeting paused"));
+    statusMessage_ = QStringLiteral("Paused");
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::resumeMeeting()
+{
+    if (!isRecording_ || !isPaused_)
+        return;
+    if (session_)
+        session_->resumeMeeting();
+    isPaused_ = false;
+    recordingStartTime_ = nowSeconds();
+    startTimer();
+    deps_.presentation.showMeetingRecordingCompact(elapsedTimeBeforePause_, audioLevel_, QStringLiteral("Meeting"));
+    statusMessage_ = QStringLiteral("Recording");
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::stopMeeting()
+{
+    if (!isRecording_)
+        return;
+    cancelPostProcessingTask();
+    if (!isPaused_ && recordingStartTime_)
+        elapsedTimeBeforePause_ += nowSeconds() - *recordingStartTime_;
+    elapsedTime_ = elapsedTimeBeforePause_;
+    timer_.cancel();
+    isRecording_ = false;
+    isPaused_ = false;
+    isFinalizingTranscription_ = true;
+    canExport_ = false;
+    statusMessage_ = QStringLiteral("Finishing transcription");
+    deps_.presentation.showMeetingProcessingCompact(QStringLiteral("Finishing transcript"), 0.92);
+    Q_EMIT changed();
+    ++stopRequest_;
+    stopToken_.cancel();
+    stopToken_ = CancellationToken();
+    startDetached(finishWhenTranscribed(session_, accountLease_, stopRequest_), QStringLiteral("meeting stop"));
+}
+
+QCoro::Task<void> MeetingRecordingViewModel::finishWhenTranscribed(std::shared_ptr<MeetingRecordingSession> session, AccountDataLease lease,
+                                                                   quint64 stop)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    QList<StreamingTranscriptionSegment> finalSegments;
+    if (session) {
+        // The wait is bounded: chunks that are still not transcribed by then are dropped and the
+        // meeting is saved with what arrived.
+        const CancellationToken token = stopToken_;
+        const TimerHandle deadline = deps_.scheduler.schedule(stopTimeout, [token] { token.cancel(); });
+        finalSegments = co_await session->endMeeting(token);
+        deadline.cancel();
+    }
+    if (!*alive || stop != stopRequest_ || !deps_.accountScope.isCurrent(lease))
+        co_return;
+    finishStoppedMeeting(finalSegments);
+}
+
+void MeetingRecordingViewModel::finishStoppedMeeting(const QList<StreamingTranscriptionSegment>& finalSegments)
+{
+    if (session_)
+        meetingLanguageHint_ = session_->resolvedLanguageHint();
+    mergeMissingFinalSegments(finalSegments);
+    isFinalizingTranscription_ = false;
+    session_.reset();
+    transcript_ = buildTranscriptSnapshot();
+    const bool empty = transcript_.trimmed().isEmpty();
+    canExport_ = !empty;
+    statusMessage_ = empty ? QStringLiteral("Meeting stopped - no transcript captured") : QStringLiteral("Meeting stopped");
+    deps_.presentation.showMeetingOutcomeCompact(empty ? QStringLiteral("No transcript captured") : QStringLiteral("Meeting saved"), empty,
+                                                 std::nullopt);
+    if (!empty) {
+        deps_.presentation.playMeetingEnded();
+        errorMessage_.reset();
+    } else {
+        deps_.presentation.playError();
+        errorMessage_ = lastMeetingFailureMessage_.value_or(QStringLiteral("No transcript captured"));
+    }
+    saveSession();
+    if (sessionId_ && !empty) {
+        deps_.settings.saveMeetingSession(MeetingSession{.id = *sessionId_,
+                                                         .transcript = transcript_,
+                                                         .timestamp = Date(nowSeconds()),
+                                                         .duration = elapsedTime_,
+                                                         .summary = summaryText_,
+                                                         .keyPoints = keyPoints_,
+                                                         .summaryDocument = summaryDocument_,
+                                                         .keyPointsDocument = keyPointsDocument_,
+                                                         .languageHint = meetingLanguageHint_});
+    }
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::mergeMissingFinalSegments(const QList<StreamingTranscriptionSegment>& finalSegments)
+{
+    if (!sessionStartTime_)
+        return;
+    for (const StreamingTranscriptionSegment& segment : finalSegments) {
+        if (isTranscriptionErrorMarker(segment.text))
+            continue;
+        const double relative = segment.startTime.secondsSince(*sessionStartTime_);
+        const bool present = std::any_of(segments_.begin(), segments_.end(), [&](const TranscriptSegment& s) {
+            return s.chunkIndex == segment.chunkIndex && std::abs(s.relativeTime - relative) < 0.05 && s.text == segment.text;
+        });
+        if (!present)
+            segments_.append(segmentFrom(segment));
+    }
+}
+
+QString MeetingRecordingViewModel::buildTranscriptSnapshot() const
+{
+    QStringList texts;
+    for (const TranscriptSegment& segment : segments_) {
+        if (!isTranscriptionErrorMarker(segment.text))
+            texts << segment.text;
+    }
+    if (!texts.isEmpty())
+        return texts.join(QLatin1Char(' '));
+    QStringList lines;
+    for (const QString& line : transcript_.split(QLatin1Char('\n'))) {
+        if (!isTranscriptionErrorMarker(line))
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MeetingRecordingViewModel::replaceAccountSession()
+{
+    cancelPostProcessingTask();
+    ++stopRequest_;
+    stopToken_.cancel();
+    if (session_) {
+        session_->cancelMeetingForAccountChange();
+        session_.reset();
+    }
+    timer_.cancel();
+    accountLease_ = deps_.accountScope.current();
+    isRecording_ = isPaused_ = isSaving_ = isPreparingToRecord_ = isFinalizingTranscription_ = false;
+    recordingStartTime_.reset();
+    sessionStartTime_.reset();
+    sessionId_.reset();
+    elapsedTimeBeforePause_ = elapsedTime_ = audioLevel_ = 0;
+    transcript_.clear();
+    segments_.clear();
+    summaryText_.reset();
+    keyPoints_.reset();
+    summaryDocument_.reset();
+    keyPointsDocument_.reset();
+    canExport_ = false;
+    exportedFileURL_.reset();
+    showExportSuccess_ = false;
+    errorMessage_.reset();
+    statusMessage_.reset();
+    lastMeetingFailureMessage_.reset();
+    meetingLanguageHint_ = QStringLiteral("auto");
+    transcriptionReadiness_ = MeetingTranscriptionReadiness();
+    deps_.presentation.hideMeetingCompact(false);
+    loadLastSession();
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::handleTranscriptionReadinessAction()
+{
+    switch (transcriptionReadiness_.primaryAction()) {
+    case MeetingTranscriptionReadiness::Action::login:
+        deps_.notifications.post(QString(AppNotifications::tuskelShowCentralAccountAuth), nullptr, {{QStringLiteral("mode"), QStringLiteral("signin")}});
+        break;
+    case MeetingTranscriptionReadiness::Action::addKey:
+        deps_.notifications.post(QString(AppNotifications::showTranscriptionSettings));
+        break;
+    case MeetingTranscriptionReadiness::Action::none:
+    case MeetingTranscriptionReadiness::Action::retry: startMeeting(); break;
+    }
+}
+
+void MeetingRecordingViewModel::refreshTranscriptionReadiness()
+{
+    transcriptionReadiness_ = deps_.currentReadiness();
+    Q_EMIT changed();
+}
+
+// --- The last meeting ---------------------------------------------------------------------------
+
+void MeetingRecordingViewModel::loadLastSession()
+{
+    const auto suite = deps_.accountScope.defaults(accountLease_);
+    if (!suite)
+        return;
+    const QByteArray bytes = suite->dataValue(kLastMeetingKey).value_or(QByteArray());
+    if (bytes.isEmpty())
+        return;
+    const auto saved = SavedMeetingSession::fromJson(QJsonDocument::fromJson(bytes).object());
+    if (!saved)
+        return;
+    segments_ = saved->segments;
+    elapsedTime_ = saved->elapsedTime;
+    sessionId_ = saved->sessionId;
+    summaryText_ = saved->summaryText;
+    keyPoints_ = saved->keyPoints;
+    summaryDocument_ = saved->summaryDocument;
+    keyPointsDocument_ = saved->keyPointsDocument;
+    meetingLanguageHint_ = saved->languageHint.value_or(QStringLiteral("auto"));
+    sessionStartTime_ = saved->timestamp;
+    canExport_ = !segments_.isEmpty();
+    QStringList texts;
+    for (const TranscriptSegment& segment : segments_)
+        texts << segment.text;
+    transcript_ = texts.join(QLatin1Char(' '));
+    controllerLog(QStringLiteral("Loaded previous session with %1 segments").arg(segments_.size()));
+}
+
+void MeetingRecordingViewModel::saveSession()
+{
+    if (!deps_.accountScope.isCurrent(accountLease_))
+        return;
+    const SavedMeetingSession saved{sessionId_,      sessionStartTime_, segments_,         elapsedTime_,        summaryText_,
+                                    keyPoints_,      summaryDocument_,  keyPointsDocument_, meetingLanguageHint_};
+    const auto suite = deps_.accountScope.defaults(accountLease_);
+    if (!suite)
+        return;
+    suite->setData(kLastMeetingKey, QJsonDocument(saved.toJson()).toJson(QJsonDocument::Compact));
+}
+
+void MeetingRecordingViewModel::clearSession()
+{
+    if (isRecording_)
+        return;
+    cancelPostProcessingTask();
+    if (const auto suite = deps_.accountScope.defaults(accountLease_))
+        suite->remove(kLastMeetingKey);
+    sessionId_.reset();
+    sessionStartTime_.reset();
+    isFinalizingTranscription_ = isPreparingToRecord_ = false;
+    segments_.clear();
+    transcript_.clear();
+    elapsedTime_ = 0;
+    summaryText_.reset();
+    keyPoints_.reset();
+    summaryDocument_.reset();
+    keyPointsDocument_.reset();
+    canExport_ = false;
+    deps_.presentation.hideMeetingCompact(true);
+    errorMessage_.reset();
+    lastMeetingFailureMessage_.reset();
+    statusMessage_ = QStringLiteral("Session cleared");
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::loadSession(const MeetingSession& session)
+{
+    cancelPostProcessingTask();
+    timer_.cancel();
+    session_.reset();
+    isRecording_ = isPaused_ = isSaving_ = isFinalizingTranscription_ = isPreparingToRecord_ = false;
+    recordingStartTime_.reset();
+    elapsedTimeBeforePause_ = elapsedTime_ = session.duration;
+    sessionId_ = session.id;
+    meetingLanguageHint_ = session.languageHint.value_or(QStringLiteral("auto"));
+    sessionStartTime_ = session.timestamp;
+    transcript_ = session.transcript;
+    summaryText_ = session.summary;
+    keyPoints_ = session.keyPoints;
+    summaryDocument_ = session.summaryDocument;
+    keyPointsDocument_ = session.keyPointsDocument;
+    lastMeetingFailureMessage_.reset();
+    errorMessage_.reset();
+    exportedFileURL_.reset();
+    showExportSuccess_ = false;
+    const QString trimmed = session.transcript.trimmed();
+    canExport_ = !trimmed.isEmpty();
+    statusMessage_ = hasSummaryOutput() ? QStringLiteral("Loaded meeting") : QStringLiteral("Loaded meeting transcript");
+    segments_.clear();
+    if (!trimmed.isEmpty())
+        segments_.append(TranscriptSegment::make(trimmed, 0, session.timestamp, 0));
+    saveSession();
+    Q_EMIT changed();
+}
+
+MeetingSession MeetingRecordingViewModel::currentSessionSnapshot()
+{
+    if (!sessionId_)
+        sessionId_ = QUuid::createUuid();
+    return MeetingSession{.id = *sessionId_,
+                          .transcript = buildTranscriptSnapshot(),
+                          .timestamp = sessionStartTime_.value_or(Date(nowSeconds())),
+                          .duration = elapsedTime_,
+                          .summary = summaryText_,
+                          .keyPoints = keyPoints_,
+                          .summaryDocument = summaryDocument_,
+                          .keyPointsDocument = keyPointsDocument_,
+                          .languageHint = languageHint()};
+}
+
+bool MeetingRecordingViewModel::shouldAutoGenerateSummaryOnOpen() const
+{
+    return canExport_ && postProcessingState_ == MeetingPostProcessingState::idle && !hasSummaryOutput()
+           && !buildTranscriptSnapshot().trimmed().isEmpty();
+}
+
+// --- Transcript export --------------------------------------------------------------------------
+
+QString MeetingRecordingViewModel::buildTranscriptContent(const QList<TranscriptSegment>& segments, double elapsed, Date now)
+{
+    QString body;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const TranscriptSegment& segment = segments[i];
+        const QString stamp = QStringLiteral("[") + formatTimestamp(segment.relativeTime) + QStringLiteral("] ");
+        if (i == 0)
+            body += stamp + segment.text;
+        else if (segment.relativeTime - segments[i - 1].relativeTime > 300)
+            body += QStringLiteral("\n\n") + stamp + segment.text;
+        else
+            body += QLatin1Char(' ') + segment.text;
+    }
+    const QString date = localeDateText(now, LocaleDateStyle::longDateShortTime).value_or(now.toDateTime().toString(Qt::ISODate));
+    const QString rule(32, QLatin1Char('='));
+    return QStringList{QStringLiteral("Meeting Transcript - ") + date, rule, QString(), body, QString(), rule,
+                       QStringLiteral("Total Duration: ") + formatTimestamp(elapsed), QStringLiteral("Total Segments: %1").arg(segments.size())}
+        .join(QLatin1Char('\n'));
+}
+
+void MeetingRecordingViewModel::exportTranscriptFromView()
+{
+    startDetached(exportTranscript(), QStringLiteral("meeting transcript export"));
+}
+
+QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportTranscript()
+{
+    const AccountDataLease lease = accountLease_;
+    if (segments_.isEmpty()) {
+        errorMessage_ = QStringLiteral("No transcript to export");
+        Q_EMIT changed();
+        co_return std::nullopt;
+    }
+    isSaving_ = true;
+    Q_EMIT changed();
+    const Date now(nowSeconds());
+    const QString stamp = now.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString base = QStringLiteral("Meeting_Transcript_") + stamp;
+    std::optional<QString> error;
+    const QString documents = deps_.documentsFolder();
+    QString folder;
+    if (documents.isEmpty()) {
+        error = QStringLiteral("Could not find documents directory");
+    } else {
+        folder = documents + QStringLiteral("/Ploxen/Exports");
+        if (!QDir().mkpath(folder))
+            error = QStringLiteral("Failed to write transcript file");
+    }
+    const QString textPath = folder + QLatin1Char('/') + base + QStringLiteral(".txt");
+    if (!error)
+        error = writeExportText(textPath, buildTranscriptContent(segments_, elapsedTime_, now));
+    if (!error)
+        error = writeExportText(folder + QLatin1Char('/') + base + QStringLiteral(".md"),
+                          MeetingTranscriptExportFormatter::markdown(segments_, now, elapsedTime_));
+    if (!error)
+        error = writeExportText(folder + QLatin1Char('/') + base + QStringLiteral(".srt"), MeetingTranscriptExportFormatter::srt(segments_, elapsedTime_));
+    isSaving_ = false;
+    if (!deps_.accountScope.isCurrent(lease)) {
+        Q_EMIT changed();
+        co_return std::nullopt;
+    }
+    if (error) {
+        errorMessage_ = QStringLiteral("Failed to export: ") + *error;
+        statusMessage_ = errorMessage_;
+        Q_EMIT changed();
+        co_return std::nullopt;
+    }
+    exportedFileURL_ = textPath;
+    showExportSuccess_ = true;
+    statusMessage_ = QStringLiteral("Exported transcript bundle: ") + base;
+    deps_.presentation.revealFile(textPath);
+    Q_EMIT changed();
+    co_return textPath;
+}
+
+// --- Insight requests ---------------------------------------------------------------------------
+
+void MeetingRecordingViewModel::requestSummaryGeneration()
+{
+    // A new request replaces the running one: its job is cancelled first, so the coordinator
+    // does not refuse the new one as already running, and the old one's late end changes nothing.
+    cancelPostProcessingTask();
+    postProcessingIsSummary_ = true;
+    startDetached(performInsight(true, insightRequest_), QStringLiteral("meeting summary"));
+}
+
+void MeetingRecordingViewModel::requestKeyPointsExtraction()
+{
+    cancelPostProcessingTask();
+    postProcessingIsSummary_ = false;
+    startDetached(performInsight(false, insightRequest_), QStringLiteral("meeting key points"));
+}
+
+void MeetingRecordingViewModel::cancelPostProcessing()
+{
+    const std::optional<bool> running = postProcessingIsSummary_;
+    const bool wasRunning = postProcessingState_ != MeetingPostProcessingState::idle;
+    cancelPostProcessingTask();
+    if (wasRunning && running)
+        statusMessage_ = *running ? QStringLiteral("Summary cancelled") : QStringLiteral("Key points cancelled");
+    errorMessage_.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> MeetingRecordingViewModel::performInsight(bool summary, quint64 request)
+{
+    const AccountDataLease lease = accountLease_;
+    const std::shared_ptr<bool> alive = alive_;
+    if (isRecording_ || isFinalizingTranscription_ || isPreparingToRecord_) {
+        errorMessage_ = summary ? QStringLiteral("Stop recording before generating summary")
+                                : QStringLiteral("Stop recording before generating key points");
+        postProcessingIsSummary_.reset();
+        Q_EMIT changed();
+        co_return;
+    }
+    if (canExport_)
+        transcript_ = buildTranscriptSnapshot();
+    if (!canExport_ || transcript_.trimmed().isEmpty()) {
+        // A meeting without words (a blank reopened one too) says so, rather than asking to stop
+        // a recording that is not running.
+        errorMessage_ = summary ? QStringLiteral("No transcript available to summarize")
+                                : QStringLiteral("No transcript available to extract key points");
+        postProcessingIsSummary_.reset();
+        Q_EMIT changed();
+        co_return;
+    }
+    insightToken_ = CancellationToken();
+    const CancellationToken token = insightToken_;
+    postProcessingState_ = summary ? MeetingPostProcessingState::summarizing : MeetingPostProcessingState::extractingKeyPoints;
+    Q_EMIT changed();
+    const MeetingSession snapshot = currentSessionSnapshot();
+    std::optional<MeetingInsightError> failed;
+    if (summary) {
+        const QString hint = languageHint();
+        QCoro::Task<Result<MeetingSummaryDocument, MeetingInsightError>> job = deps_.processingCoordinator.generateSummary(snapshot, hint, token);
+        const auto result = co_await std::move(job);
+        if (!*alive || request != insightRequest_ || !deps_.accountScope.isCurrent(lease))
+            co_return;
+        if (result.ok()) {
+            summaryDocument_ = result.value();
+            summaryText_ = result.value().markdownText();
+            statusMessage_ = QStringLiteral("Summary generated");
+        } else {
+            failed = result.error();
+        }
+    } else {
+        const QString hint = languageHint();
+        QCoro::Task<Result<MeetingKeyPointsDocument, MeetingInsightError>> job = deps_.processingCoordinator.extractKeyPoints(snapshot, hint, token);
+        const auto result = co_await std::move(job);
+        if (!*alive || request != insightRequest_ || !deps_.accountScope.isCurrent(lease))
+            co_return;
+        if (result.ok()) {
+            keyPointsDocument_ = result.value();
+            keyPoints_ = result.value().markdownText();
+            statusMessage_ = QStringLiteral("Key points generated");
+        } else {
+            failed = result.error();
+        }
+    }
+    if (!failed) {
+        errorMessage_.reset();
+        saveSession();
+    } else if (failed->kind == MeetingInsightError::Kind::cancelled) {
+        statusMessage_ = summary ? QStringLiteral("Summary cancelled") : QStringLiteral("Key points cancelled");
+        errorMessage_.reset();
+    } else {
+        errorMessage_ = failed->description;
+        statusMessage_ = summary ? QStringLiteral("Summary failed") : QStringLiteral("Key points failed");
+    }
+    postProcessingState_ = MeetingPostProcessingState::idle;
+    postProcessingIsSummary_.reset();
+    Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::exportSummaryDocxFromView()
+{
+    startDetached(exportSummaryDocx(), QStringLiteral("meeting summary document export"));
+}
+
+QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportSummaryDocx()
+{
+    const AccountDataLease lease = accountLease_;
+    const std::shared_ptr<bool> alive = alive_;
+    const MeetingSession snapshot = currentSessionSnapshot();
+    const auto result = co_await deps_.processingCoordinator.exportSummaryDocument(snapshot);
+    if (!*alive || !deps_.accountScope.isCurrent(lease))
+        co_return std::nullopt;
+    if (!result.ok()) {
+        if (result.error().kind == MeetingInsightError::Kind::cancelled)
+            co_return std::nullopt;
+        errorMessage_ = result.error().description;
+        statusMessage_ = QStringLiteral("DOCX export failed");
+        Q_EMIT changed();
+        co_return std::nullopt;
+    }
+    exportedFileURL_ = result.value();
+    showExportSuccess_ = true;
+    statusMessage_ = QStringLiteral("Summary DOCX exported");
+    errorMessage_.reset();
+    Q_EMIT changed();
+    co_return result.value();
+}
+
+}  // namespace ploxen
