@@ -25,7 +25,7 @@ Date at(int year, int month, int day, int hour, int minute)
     return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC));
 }
 
-struct Page {
+struct HistoryHarness {
     test::SignedIn t;
     SettingsStore& store = t.make();
     InMemoryClipboard clipboard;
@@ -33,7 +33,7 @@ struct Page {
     QSet<QUuid> saved;
     std::unique_ptr<HistoryViewModel> model;
 
-    explicit Page(Clipboard* clip = nullptr)
+    explicit HistoryHarness(Clipboard* clip = nullptr)
     {
         HistoryViewModel::Services services{store, store.scheduler(), clip ? *clip : clipboard, t.h.notifications};
         services.retry = [this](const QUuid& id) { retried << id; };
@@ -65,7 +65,7 @@ HistoryEntry entry(const QString& text, Date when, std::optional<QString> raw = 
 
 TEST(HistoryViewModel, TabsSearchAndDayGroupsNewestFirst)
 {
-    Page p;
+    HistoryHarness p;
     p.store.history = {
         entry(QStringLiteral("First at eight"), at(2026, 1, 1, 8, 0)),
         entry(QStringLiteral("Second at eight"), at(2026, 1, 1, 8, 0)),
@@ -113,7 +113,7 @@ TEST(HistoryViewModel, TabsSearchAndDayGroupsNewestFirst)
 
 TEST(HistoryViewModel, ACopyIsMarkedOnlyOnceTheClipboardHasItAndOnlyItsOwnMarkIsCleared)
 {
-    Page p;
+    HistoryHarness p;
     p.store.history = {entry(QStringLiteral("one\ntwo  three "), at(2026, 1, 1, 8, 0)), entry(QStringLiteral("other"), at(2026, 1, 1, 7, 0))};
     p.model->copy(p.id(0));
     EXPECT_EQ(p.clipboard.text(), QStringLiteral("one two three"));
@@ -127,7 +127,7 @@ TEST(HistoryViewModel, ACopyIsMarkedOnlyOnceTheClipboardHasItAndOnlyItsOwnMarkIs
     EXPECT_FALSE(p.role(1, HistoryRowsModel::CopiedRole).toBool());
 
     test::RefusingClipboard refusing;
-    Page q(&refusing);
+    HistoryHarness q(&refusing);
     q.store.history = {entry(QStringLiteral("kept"), at(2026, 1, 1, 8, 0))};
     q.model->copy(q.id(0));
     EXPECT_FALSE(q.role(0, HistoryRowsModel::CopiedRole).toBool());
@@ -136,7 +136,7 @@ TEST(HistoryViewModel, ACopyIsMarkedOnlyOnceTheClipboardHasItAndOnlyItsOwnMarkIs
 
 TEST(HistoryViewModel, ADeletionCanBeUndoneUntilItsMomentHasPassed)
 {
-    Page p;
+    HistoryHarness p;
     p.store.history = {entry(QStringLiteral("keep me"), at(2026, 1, 1, 8, 0)), entry(QStringLiteral("delete me"), at(2026, 1, 1, 7, 0))};
     p.model->remove(p.id(1));
     EXPECT_EQ(p.rows(), QStringList{QStringLiteral("Today|keep me")});
@@ -162,7 +162,7 @@ TEST(HistoryViewModel, ADeletionCanBeUndoneUntilItsMomentHasPassed)
 
 TEST(HistoryViewModel, ClearAllAndARetentionThatRemovesEntriesAskFirst)
 {
-    Page p;
+    HistoryHarness p;
     p.store.history = {entry(QStringLiteral("new"), at(2026, 1, 1, 8, 0)), entry(QStringLiteral("old"), at(2025, 12, 1, 8, 0)),
                        entry(QStringLiteral("older"), at(2025, 11, 1, 8, 0))};
     p.model->chooseRetention(QStringLiteral("1 Week"));
@@ -193,7 +193,7 @@ TEST(HistoryViewModel, ClearAllAndARetentionThatRemovesEntriesAskFirst)
 
 TEST(HistoryViewModel, RetryHandsOnTheRecordingsIdOnlyWhileTheRecordingIsSaved)
 {
-    Page p;
+    HistoryHarness p;
     const QUuid audio = QUuid::createUuid();
     p.saved = {audio};
     p.store.history = {HistoryEntry::make({.text = HistoryEntry::failurePlaceholderText(QStringLiteral("timeout")),
@@ -211,7 +211,7 @@ TEST(HistoryViewModel, RetryHandsOnTheRecordingsIdOnlyWhileTheRecordingIsSaved)
 
 TEST(HistoryViewModel, MeetingCardsOpenTheMeetingAndADeletionWaitsForItsUndo)
 {
-    Page p;
+    HistoryHarness p;
     const MeetingSession meeting{.transcript = QStringLiteral("We met."), .duration = 125};
     p.store.meetingSessions = {meeting};
     p.model->setSelectedTab(QStringLiteral("Meetings"));
@@ -237,7 +237,7 @@ TEST(HistoryViewModel, MeetingCardsOpenTheMeetingAndADeletionWaitsForItsUndo)
 
 TEST(HistoryViewModel, TheMeetingsTabSaysInTheLogWhatItShows)
 {
-    Page p;
+    HistoryHarness p;
     p.store.meetingSessions = {MeetingSession{.transcript = QStringLiteral("We met."), .duration = 125},
                                MeetingSession{.transcript = QStringLiteral("Again."), .duration = 60}};
     test::LogCapture log;

@@ -12,7 +12,7 @@
 namespace ploxen {
 namespace {
 
-const QRectF kScreen(0, 0, 1600, 1000);
+const QRectF kCountdownScreen(0, 0, 1600, 1000);
 
 class CountdownAuroraPopupControllerTest : public ::testing::Test {
 protected:
@@ -23,7 +23,7 @@ protected:
         s.playAlarmLoop = [this] { calls << "playLoop"; };
         s.stopAlarmLoop = [this] { calls << "stopLoop"; };
         s.pointer = &pointer;
-        s.visibleFrame = [] { return std::optional<QRectF>(kScreen); };
+        s.visibleFrame = [] { return std::optional<QRectF>(kCountdownScreen); };
         popup = std::make_unique<CountdownAuroraPopupController>(std::move(s));
     }
     ~CountdownAuroraPopupControllerTest() override
@@ -47,7 +47,7 @@ protected:
 
 TEST(CountdownAuroraPopupPlacement, CentredWithItsCentre190PointsAboveTheScreenCentre)
 {
-    EXPECT_EQ(CountdownAuroraPopupController::cardFrame(kScreen), QRectF(800 - 215, 500 - 190 - 85, 430, 170));
+    EXPECT_EQ(CountdownAuroraPopupController::cardFrame(kCountdownScreen), QRectF(800 - 215, 500 - 190 - 85, 430, 170));
     EXPECT_EQ(CountdownAuroraPopupController::shownLabel(QStringLiteral("  \n ")), QStringLiteral("Countdown"));
     EXPECT_EQ(CountdownAuroraPopupController::shownLabel(QStringLiteral(" Tea\n")), QStringLiteral("Tea"));
 }
@@ -58,7 +58,7 @@ TEST_F(CountdownAuroraPopupControllerTest, ShowsTheLabelFadesInAndLoopsTheAlarmO
     ASSERT_NE(popup->window()->card(), nullptr);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(label(), QStringLiteral("Countdown"));
-    EXPECT_EQ(popup->window()->frame(), CountdownAuroraPopupController::cardFrame(kScreen));
+    EXPECT_EQ(popup->window()->frame(), CountdownAuroraPopupController::cardFrame(kCountdownScreen));
     EXPECT_DOUBLE_EQ(popup->window()->opacity(), 1);
     EXPECT_EQ(calls, QStringList{"playLoop"});
 
@@ -87,7 +87,7 @@ TEST_F(CountdownAuroraPopupControllerTest, APressOutsideOrEscapeHidesAndSilences
 {
     show(QStringLiteral("Tea"), true);
     calls.clear();
-    ASSERT_TRUE(pointer.press(CountdownAuroraPopupController::cardFrame(kScreen).center().toPoint()));
+    ASSERT_TRUE(pointer.press(CountdownAuroraPopupController::cardFrame(kCountdownScreen).center().toPoint()));
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_TRUE(pointer.press(QPoint(5, 990)));
     advance(0.3);

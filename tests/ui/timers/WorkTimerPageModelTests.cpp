@@ -12,7 +12,7 @@ using namespace ploxen;
 
 namespace {
 
-struct Page {
+struct TimerPageHarness {
     test::SignedIn t;
     SettingsStore& store = t.make();
     WorkTimerEngine engine{WorkTimerEngine::Services{.settings = &store, .accountScope = &t.h.scope, .scheduler = &t.h.time.scheduler()}};
@@ -36,7 +36,7 @@ struct Page {
 
 TEST(WorkTimerPage, FollowsTheEngineAndTheStoreWhereverTheyChange)
 {
-    Page p;
+    TimerPageHarness p;
     int sessionsChanged = 0;
     QObject::connect(&p.model, &WorkTimerPageModel::sessionsChanged, [&] { ++sessionsChanged; });
     EXPECT_EQ(p.model.timerState(), QStringLiteral("idle"));
@@ -72,7 +72,7 @@ TEST(WorkTimerPage, FollowsTheEngineAndTheStoreWhereverTheyChange)
 
 TEST(WorkTimerPage, StartingFromThePopoverCleansTheNamesAndCanonicalisesTheCategory)
 {
-    Page p;
+    TimerPageHarness p;
     p.model.confirmStartTimer(QStringLiteral(" \n "), QString(), QStringLiteral(" work"));
     ASSERT_TRUE(p.engine.activeSnapshot());
     EXPECT_EQ(p.engine.activeSnapshot()->taskName, QStringLiteral("Untitled Task"));
@@ -87,7 +87,7 @@ TEST(WorkTimerPage, StartingFromThePopoverCleansTheNamesAndCanonicalisesTheCateg
 
 TEST(WorkTimerPage, CategoriesShareTheNotesVocabulary)
 {
-    Page p;
+    TimerPageHarness p;
     EXPECT_EQ(WorkTimerCategories::options(p.store), (QStringList{"General", "Inbox", "Groceries", "To Remember", "Contacts", "Work", "Ideas"}));
     const std::pair<const char*, const char*> cases[] = {
         {"   ", "General"}, {"gEnErAl", "General"}, {" work", "Work"}, {"to remember", "To Remember"}, {"remember", "remember"},
@@ -107,7 +107,7 @@ TEST(WorkTimerPage, CategoriesShareTheNotesVocabulary)
 
 TEST(WorkTimerPage, RowsAreEditedInPlaceAndDeleted)
 {
-    Page p;
+    TimerPageHarness p;
     p.work(QStringLiteral("Draft"), 30);
     p.work(QStringLiteral("Other"), 5);
     const QString draft = p.model.orderedSessions().last().id.toString(QUuid::WithoutBraces);
@@ -134,7 +134,7 @@ TEST(WorkTimerPage, RowsAreEditedInPlaceAndDeleted)
 
 TEST(WorkTimerPage, GroupsShowAtMostThirtyRowsButCountThemAll)
 {
-    Page p;
+    TimerPageHarness p;
     for (int i = 0; i < 45; ++i)
         p.work(QStringLiteral("Task %1").arg(i), 1);
     p.model.setGroupingMode(QStringLiteral("project"));
@@ -149,7 +149,7 @@ TEST(WorkTimerPage, GroupsShowAtMostThirtyRowsButCountThemAll)
 
 TEST(WorkTimerPage, TheSummaryByTopicIsSavedAsANoteAndTheNotesOpenAfterAMoment)
 {
-    Page p;
+    TimerPageHarness p;
     p.work(QStringLiteral("Review PR"), 90);
     p.work(QStringLiteral("review pr"), 30);
     p.work(QStringLiteral("Email"), 60);

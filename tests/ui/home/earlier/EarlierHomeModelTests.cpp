@@ -22,7 +22,7 @@ namespace {
 
 using test::RefusingClipboard;
 
-struct Home {
+struct EarlierHome {
     test::SignedIn t;
     SettingsStore& store = t.make();
     NotificationCenter& center = t.h.notifications;
@@ -33,7 +33,7 @@ struct Home {
     std::vector<NotificationCenter::Token> listeners;
     std::unique_ptr<EarlierHomeModel> model;
 
-    explicit Home(Layout layout, int entries = 0, Clipboard* clip = nullptr)
+    explicit EarlierHome(Layout layout, int entries = 0, Clipboard* clip = nullptr)
     {
         QList<HistoryEntry> history;
         for (int i = 0; i < entries; ++i) {
@@ -71,7 +71,7 @@ struct Home {
 
 TEST(EarlierHomeModel, TheBarsFollowTheLevelOnlyWhileRecordingAndRestWhenItStops)
 {
-    Home home(Layout::classic);
+    EarlierHome home(Layout::classic);
     AppNotifications::post(home.center, AppNotifications::audioLevelUpdated, AppNotifications::audioLevelInfo(0.05f));
     EXPECT_EQ(home.model->bars(), QList<double>(7, 0.15));
     home.recording(true);
@@ -88,7 +88,7 @@ TEST(EarlierHomeModel, TheBarsFollowTheLevelOnlyWhileRecordingAndRestWhenItStops
 
 TEST(EarlierHomeModel, TheDashboardBodyFollowsADictationAndReturnsToIdleWithTheWindow)
 {
-    Home home(Layout::dashboard);
+    EarlierHome home(Layout::dashboard);
     home.recording(true);
     EXPECT_EQ(home.model->appState(), QStringLiteral("recording"));
     AppNotifications::post(home.center, AppNotifications::audioLevelUpdated, AppNotifications::audioLevelInfo(0.5f));
@@ -109,7 +109,7 @@ TEST(EarlierHomeModel, TheDashboardBodyFollowsADictationAndReturnsToIdleWithTheW
 
 TEST(EarlierHomeModel, AFailureShowsItsReasonShakesOnceAndStaysUntilTapped)
 {
-    Home home(Layout::dashboard);
+    EarlierHome home(Layout::dashboard);
     home.recording(true);
     home.recording(false);
     home.completed(AppNotifications::TranscriptionCompletion::failed(QString()));
@@ -130,7 +130,7 @@ TEST(EarlierHomeModel, AFailureShowsItsReasonShakesOnceAndStaysUntilTapped)
 
 TEST(EarlierHomeModel, TheRecordAreaAsksForWhatItsStateNeeds)
 {
-    Home home(Layout::dashboard);
+    EarlierHome home(Layout::dashboard);
     home.model->tapRecordArea();
     home.recording(true, true);
     home.model->tapRecordArea();
@@ -161,7 +161,7 @@ TEST(EarlierHomeModel, CopiesAreMarkedForEachLayoutsTimeAndFlattenedWhereItSays)
         {Layout::dashboard, true, 1500ms, false},
     };
     for (const auto& c : cases) {
-        Home home(c.layout, 3);
+        EarlierHome home(c.layout, 3);
         const QString first = home.id(0);
         home.model->copy(first);
         EXPECT_EQ(home.clipboard.text(), c.flattened ? QStringLiteral("Dictation 0 second line") : QStringLiteral("Dictation  0\nsecond line"));
@@ -181,7 +181,7 @@ TEST(EarlierHomeModel, CopiesAreMarkedForEachLayoutsTimeAndFlattenedWhereItSays)
 TEST(EarlierHomeModel, ACopyTheClipboardRefusedIsNotMarkedAsCopied)
 {
     RefusingClipboard refusing;
-    Home home(Layout::compact, 2, &refusing);
+    EarlierHome home(Layout::compact, 2, &refusing);
     home.model->copy(home.id(0));
     EXPECT_EQ(home.model->copiedId(), QString());
     EXPECT_EQ(home.model->statusText(), QStringLiteral("Couldn't copy to the clipboard"));
@@ -189,7 +189,7 @@ TEST(EarlierHomeModel, ACopyTheClipboardRefusedIsNotMarkedAsCopied)
 
 TEST(EarlierHomeModel, ADeletedDictationCanBeUndoneUntilItsMomentPasses)
 {
-    Home home(Layout::dashboard, 5);
+    EarlierHome home(Layout::dashboard, 5);
     EXPECT_EQ(home.rows(), 3);
     const QString gone = home.id(0);
     home.model->remove(gone);
@@ -213,7 +213,7 @@ TEST(EarlierHomeModel, ADeletedDictationCanBeUndoneUntilItsMomentPasses)
 
 TEST(EarlierHomeModel, RetryIsOnlyForARecordingThatWasKeptAndTheLanguageOnlyFromTheList)
 {
-    Home home(Layout::compact, 2);
+    EarlierHome home(Layout::compact, 2);
     home.model->retry(home.id(1));
     EXPECT_TRUE(home.retried.isEmpty());
     home.model->retry(home.id(0));
