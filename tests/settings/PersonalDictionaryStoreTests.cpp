@@ -17,7 +17,6 @@
 using namespace ploxen;
 using test::LogCapture;
 using test::SignedIn;
-using test::json;
 using test::storedJson;
 
 namespace {
@@ -92,11 +91,11 @@ TEST(PersonalDictionaryStore, LoadingCleansTheDictionaryQuarantinesAutoFloodAndR
 {
     SignedIn t;
     t.suite()->setData(QStringLiteral("personalDictionary"),
-                       json(QJsonArray{QStringLiteral("Berlin"), QStringLiteral("camelCase"), QStringLiteral("hello")}));
+                       test::json(QJsonArray{QStringLiteral("Berlin"), QStringLiteral("camelCase"), QStringLiteral("hello")}));
     // Stored keys in mixed case count lower-cased.
     t.suite()->setData(QStringLiteral("autoDictionaryWordKeys"),
-                       json(QJsonArray{QStringLiteral("BERLIN"), QStringLiteral("camelcase"), QStringLiteral("old")}));
-    t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), json(QJsonArray{QStringLiteral("berlin"), QStringLiteral("Foo")}));
+                       test::json(QJsonArray{QStringLiteral("BERLIN"), QStringLiteral("camelcase"), QStringLiteral("old")}));
+    t.suite()->setData(QStringLiteral("personalDictionaryQuarantine"), test::json(QJsonArray{QStringLiteral("berlin"), QStringLiteral("Foo")}));
     LogCapture log;
     auto& s = t.make();
 
@@ -143,7 +142,7 @@ TEST(PersonalDictionaryStore, LoadingCleansLearnedCorrectionsButKeepsThoseEntere
     stored.insert(QStringLiteral("teh"), QStringLiteral("the"));
     stored.insert(QStringLiteral("the"), QStringLiteral("teh"));
     stored.insert(QStringLiteral("recieve"), QStringLiteral("receive"));
-    t.suite()->setData(QStringLiteral("personalCorrections"), json(stored));
+    t.suite()->setData(QStringLiteral("personalCorrections"), test::json(stored));
 
     LogCapture log;
     auto& s = t.make();
@@ -169,14 +168,14 @@ TEST(PersonalDictionaryStore, LoadingCleansScopedEntriesAndCapsAndDeduplicatesSu
         return QJsonObject{{QStringLiteral("kind"), QStringLiteral("app")}, {QStringLiteral("identifier"), id}};
     };
     t.suite()->setData(QStringLiteral("scopedDictionaryEntries"),
-                       json(QJsonArray{QJsonObject{{QStringLiteral("scope"), scope(QStringLiteral("com.a"))},
+                       test::json(QJsonArray{QJsonObject{{QStringLiteral("scope"), scope(QStringLiteral("com.a"))},
                                                    {QStringLiteral("words"), QJsonArray{QStringLiteral(" Foo "), QStringLiteral("")}}},
                                        QJsonObject{{QStringLiteral("scope"), scope(QStringLiteral(" COM.A "))},
                                                    {QStringLiteral("words"), QJsonArray{QStringLiteral("foo"), QStringLiteral("Bar")}}}}));
     QJsonArray suggestions{suggestionJson(QStringLiteral("first")), suggestionJson(QStringLiteral("FIRST"))};
     for (int i = 0; i < 150; ++i)
         suggestions.append(suggestionJson(QStringLiteral("w%1").arg(i)));
-    t.suite()->setData(QStringLiteral("dictionarySuggestions"), json(suggestions));
+    t.suite()->setData(QStringLiteral("dictionarySuggestions"), test::json(suggestions));
     auto& s = t.make();
 
     ASSERT_EQ(s.scopedDictionaryEntries().size(), 1);
@@ -191,7 +190,7 @@ TEST(PersonalDictionaryStore, LoadingCleansScopedEntriesAndCapsAndDeduplicatesSu
 TEST(PersonalDictionaryStore, SavesLandInTheAccountCurrentWhenRequestedAndSwitchesWriteNothing)
 {
     SignedIn t;
-    t.suite()->setData(QStringLiteral("personalDictionary"), json(QJsonArray{QStringLiteral("Old")}));
+    t.suite()->setData(QStringLiteral("personalDictionary"), test::json(QJsonArray{QStringLiteral("Old")}));
     auto& s = t.make();
     s.personalDictionary = {QStringLiteral("Old"), QStringLiteral("Ploxen")};
     s.personalCorrections = {{QStringLiteral("teh"), QStringLiteral("the")}};
@@ -358,8 +357,8 @@ TEST(PersonalDictionaryStore, LearningQueuesOrLearnsByTheRules)
 TEST(PersonalDictionaryStore, ManualEntriesAndEdits)
 {
     SignedIn t;
-    t.suite()->setData(QStringLiteral("personalDictionary"), json(QJsonArray{QStringLiteral("Berlin"), QStringLiteral("Ploxen")}));
-    t.suite()->setData(QStringLiteral("autoDictionaryWordKeys"), json(QJsonArray{QStringLiteral("ploxen")}));
+    t.suite()->setData(QStringLiteral("personalDictionary"), test::json(QJsonArray{QStringLiteral("Berlin"), QStringLiteral("Ploxen")}));
+    t.suite()->setData(QStringLiteral("autoDictionaryWordKeys"), test::json(QJsonArray{QStringLiteral("ploxen")}));
     auto& s = t.make();
     ASSERT_EQ(s.autoDictionaryWordKeys(), QSet<QString>());  // "Ploxen" is not high-signal: removed at load
     s.autoDictionaryWordKeys = {QStringLiteral("berlin")};
@@ -476,7 +475,7 @@ TEST(PersonalDictionaryStore, AnUnreadableElementIsKeptAsideAndTheRestOfItsListL
         SignedIn t;
         const QString key = QString::fromLatin1(c.key);
         const QString aside = key + QStringLiteral(".undecodableElements");
-        ASSERT_TRUE(t.suite()->setData(key, json(c.stored)));
+        ASSERT_TRUE(t.suite()->setData(key, test::json(c.stored)));
         auto& s = t.make();
         EXPECT_EQ(c.loaded(s), c.expected);
         EXPECT_EQ(storedJson(*t.suite(), aside), c.bad);

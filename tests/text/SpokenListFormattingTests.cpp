@@ -11,12 +11,12 @@ namespace {
 using namespace SpokenListFormatting;
 using testing::expectTextCases;
 
-Environment polisherEnvironment()
+SpokenListFormatting::Environment polisherEnvironment()
 {
     return TextPolisher::shared().makeSpokenListFormattingEnvironment(false);
 }
 
-Environment developerEnvironment()
+SpokenListFormatting::Environment developerEnvironment()
 {
     return TextPolisher::shared().makeSpokenListFormattingEnvironment(true);
 }
@@ -35,7 +35,7 @@ TEST(SpokenListFormatting, BodiesItemsLanguagesAndRendering)
     EXPECT_EQ(delimitedListComponents(QStringLiteral("lait et pain"), ListLanguageFamily::german).size(), 1);
     EXPECT_EQ(delimitedListComponents(QStringLiteral("lait et pain"), ListLanguageFamily::french).size(), 2);
 
-    const Environment dev = developerEnvironment();
+    const SpokenListFormatting::Environment dev = developerEnvironment();
     EXPECT_EQ(cleanExplicitListItem(QStringLiteral(" und dann Milch. "), ListLanguageFamily::german, dev), QStringLiteral("dann Milch"));
     EXPECT_EQ(cleanExplicitListItem(QStringLiteral("et du pain"), ListLanguageFamily::french, dev), QStringLiteral("du pain"));
     EXPECT_EQ(cleanExplicitListItem(QStringLiteral("y pan"), ListLanguageFamily::spanish, dev), QStringLiteral("pan"));
@@ -179,7 +179,7 @@ TEST(SpokenListFormatting, QuotesAndSuppressedInstructionsFollowTheIntent)
 
 TEST(SpokenListFormatting, OrderedListRouting)
 {
-    const Environment env = polisherEnvironment();
+    const SpokenListFormatting::Environment env = polisherEnvironment();
     EXPECT_TRUE(analyzeOrderedListRouting(QStringLiteral("Wir treffen uns in 2 bis 3 Wochen."), env).isNone());
     EXPECT_TRUE(analyzeOrderedListRouting(QStringLiteral("We meet in 2 to 3 weeks."), env).isNone());
     EXPECT_TRUE(analyzeOrderedListRouting(QStringLiteral("Ich bin 5 km gelaufen und dann 10 km Rad gefahren."), env).isNone());
@@ -219,7 +219,7 @@ TEST(SpokenListFormatting, OrderedListRouting)
 // enumeration still are.
 TEST(SpokenListFormatting, OrdinalsInProseStaySentences)
 {
-    const Environment env = polisherEnvironment();
+    const SpokenListFormatting::Environment env = polisherEnvironment();
     for (const char* prose : {"My first car was red and my second car was blue.", "I have one dog and two cats.",
                               "Mein erstes Auto war rot, mein zweites blau."}) {
         EXPECT_FALSE(analyzeOrderedListRouting(QString::fromUtf8(prose), env).isOrdered()) << prose;
@@ -231,7 +231,7 @@ TEST(SpokenListFormatting, OrdinalsInProseStaySentences)
 
 TEST(SpokenListFormatting, OrderedListRepairs)
 {
-    const Environment env = polisherEnvironment();
+    const SpokenListFormatting::Environment env = polisherEnvironment();
     EXPECT_EQ(renderRepeatedActionItemListIfNeeded(QStringLiteral("Wir müssen das Budget prüfen. Wir müssen die Planung abschließen."), env),
               QStringLiteral("- Das Budget prüfen.\n- Die Planung abschließen."));
     EXPECT_EQ(renderRepeatedActionItemListIfNeeded(QStringLiteral("We need to buy milk and we must call mom"), env), std::nullopt);

@@ -12,7 +12,7 @@ using namespace ploxen;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(8, 0), Qt::LocalTime);
+const QDateTime kEnrichmentNow(QDate(2026, 3, 10), QTime(8, 0), Qt::LocalTime);
 
 struct EnrichmentFixture {
     QList<NoteEnrichmentService::SearchResult> results;
@@ -27,7 +27,7 @@ struct EnrichmentFixture {
 
     std::optional<EnrichedNoteContent> enrich(const QString& text)
     {
-        return test::finishOnEventLoop(service.enrich(text, QStringLiteral("en_US"), kNow));
+        return test::finishOnEventLoop(service.enrich(text, QStringLiteral("en_US"), kEnrichmentNow));
     }
 };
 
