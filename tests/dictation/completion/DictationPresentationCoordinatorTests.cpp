@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using Injection = PreviewOperationsFake::Injection;
-using Mode = PloxenTextInjectionMode;
+using InjectionMode = PloxenTextInjectionMode;
 
 class DictationPresentationCoordinatorTest : public ::testing::Test {
 protected:
@@ -155,8 +155,8 @@ TEST_F(DictationPresentationCoordinatorTest, TickShowsTheTranscriptAndWritesItIn
     EXPECT_EQ(fake.presented, (QStringList{QStringLiteral("hello there"), QStringLiteral("hello there general kenobi")}));
     EXPECT_EQ(fake.progresses, (QList<float>{0.5f, 0.5f}));
     ASSERT_EQ(fake.injections.size(), 2u);
-    EXPECT_EQ(fake.injections[0], (Injection{QStringLiteral("hello there"), Mode::previewUpdate, std::nullopt}));
-    EXPECT_EQ(fake.injections[1], (Injection{QStringLiteral("hello there general kenobi"), Mode::previewUpdate,
+    EXPECT_EQ(fake.injections[0], (Injection{QStringLiteral("hello there"), InjectionMode::previewUpdate, std::nullopt}));
+    EXPECT_EQ(fake.injections[1], (Injection{QStringLiteral("hello there general kenobi"), InjectionMode::previewUpdate,
                                              QStringLiteral("hello there")}));
     EXPECT_TRUE(coordinator->didInjectPreview());
     EXPECT_EQ(coordinator->externalPatchCount(), 0);
@@ -337,13 +337,13 @@ TEST_F(DictationPresentationCoordinatorTest, ExternalTargetGetsTheTextThenCharac
 {
     fake.inAppTarget = false;
     writePostRelease(QStringLiteral("Meeting at noon"));
-    EXPECT_EQ(fake.injections.back(), (Injection{QStringLiteral("Meeting at noon"), Mode::append, std::nullopt}));
+    EXPECT_EQ(fake.injections.back(), (Injection{QStringLiteral("Meeting at noon"), InjectionMode::append, std::nullopt}));
     EXPECT_EQ(coordinator->externalPatchCount(), 15);
 
     // The recogniser rewrites the tail: three characters go, the new ending is typed.
     writePostRelease(QStringLiteral("Meeting at nine tomorrow."));
     EXPECT_EQ(fake.deletions, std::vector<int>{3});
-    EXPECT_EQ(fake.injections.back(), (Injection{QStringLiteral("ine tomorrow."), Mode::append, std::nullopt}));
+    EXPECT_EQ(fake.injections.back(), (Injection{QStringLiteral("ine tomorrow."), InjectionMode::append, std::nullopt}));
     EXPECT_EQ(coordinator->externalPatchCount(), 25);
     EXPECT_EQ(coordinator->lastInjectedPreviewText(), QStringLiteral("Meeting at nine tomorrow."));
 }

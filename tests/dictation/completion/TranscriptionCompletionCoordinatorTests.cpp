@@ -7,8 +7,8 @@
 namespace ploxen {
 namespace {
 
-using Kind = TranscriptionCompletionPreflightDisposition::Kind;
-using Mode = DictationJobInputMode;
+using PreflightKind = TranscriptionCompletionPreflightDisposition::Kind;
+using JobMode = DictationJobInputMode;
 
 AudioCaptureEvidence speechOfPreflight()
 {
@@ -37,37 +37,37 @@ TEST(TranscriptionCompletionCoordinator, TheFirstRuleThatHoldsDecidesTheDisposit
     const QString repetitive = QStringLiteral("the the the the the the the the");
     struct Case {
         const char* name;
-        Mode mode;
+        JobMode mode;
         QString transcript;
         AudioCaptureEvidence evidence;
         std::optional<QUuid> audioFileID;
         bool stopPhrase;
-        Kind expected;
+        PreflightKind expected;
     };
     const std::vector<Case> cases{
-        {"blank dictation with kept audio", Mode::dictation, QStringLiteral("  \n "), speechOfPreflight(), audio, false,
-         Kind::offerSilentRecovery},
-        {"blank dictation without audio", Mode::dictation, QStringLiteral(" "), speechOfPreflight(), std::nullopt, false, Kind::emptyResult},
-        {"blank translation with kept audio", Mode::translate, QStringLiteral(""), speechOfPreflight(), audio, false, Kind::emptyResult},
-        {"repetitive words over faint audio", Mode::dictation, repetitive, weakOfPreflight(), audio, false, Kind::rejectTranscriptSanity},
-        {"the sanity rule comes before the stop phrase", Mode::dictation, repetitive, weakOfPreflight(), audio, true,
-         Kind::rejectTranscriptSanity},
-        {"sanity does not stop a command", Mode::aiCommand, repetitive, weakOfPreflight(), audio, false, Kind::continueProcessing},
-        {"a stop phrase even when it is a phantom phrase", Mode::dictation, QStringLiteral("thank you"), weakOfPreflight(), audio, true,
-         Kind::cancelWakeStopPhrase},
-        {"phantom thanks over weak audio", Mode::dictation, QStringLiteral("Thank you."), weakOfPreflight(), audio, false,
-         Kind::rejectKnownHallucination},
-        {"the same thanks over speech", Mode::dictation, QStringLiteral("Thank you."), speechOfPreflight(), audio, false,
-         Kind::continueProcessing},
-        {"you in agent mode over weak audio", Mode::agentCommand, QStringLiteral("you"), weakOfPreflight(), std::nullopt, false,
-         Kind::rejectKnownHallucination},
-        {"a starred word", Mode::dictation, QStringLiteral("*music*"), weakOfPreflight(), audio, false, Kind::rejectKnownHallucination},
-        {"a starred word and a short word, unclosed", Mode::dictation, QStringLiteral("*laughs* okay"), weakOfPreflight(), audio,
-         false, Kind::rejectKnownHallucination},
-        {"a long starred text", Mode::dictation, QStringLiteral("*") + QString(60, QLatin1Char('a')) + QStringLiteral("*"),
-         weakOfPreflight(), audio, false, Kind::continueProcessing},
-        {"ordinary dictation", Mode::dictation, QStringLiteral("see you tomorrow"), speechOfPreflight(), audio, false,
-         Kind::continueProcessing},
+        {"blank dictation with kept audio", JobMode::dictation, QStringLiteral("  \n "), speechOfPreflight(), audio, false,
+         PreflightKind::offerSilentRecovery},
+        {"blank dictation without audio", JobMode::dictation, QStringLiteral(" "), speechOfPreflight(), std::nullopt, false, PreflightKind::emptyResult},
+        {"blank translation with kept audio", JobMode::translate, QStringLiteral(""), speechOfPreflight(), audio, false, PreflightKind::emptyResult},
+        {"repetitive words over faint audio", JobMode::dictation, repetitive, weakOfPreflight(), audio, false, PreflightKind::rejectTranscriptSanity},
+        {"the sanity rule comes before the stop phrase", JobMode::dictation, repetitive, weakOfPreflight(), audio, true,
+         PreflightKind::rejectTranscriptSanity},
+        {"sanity does not stop a command", JobMode::aiCommand, repetitive, weakOfPreflight(), audio, false, PreflightKind::continueProcessing},
+        {"a stop phrase even when it is a phantom phrase", JobMode::dictation, QStringLiteral("thank you"), weakOfPreflight(), audio, true,
+         PreflightKind::cancelWakeStopPhrase},
+        {"phantom thanks over weak audio", JobMode::dictation, QStringLiteral("Thank you."), weakOfPreflight(), audio, false,
+         PreflightKind::rejectKnownHallucination},
+        {"the same thanks over speech", JobMode::dictation, QStringLiteral("Thank you."), speechOfPreflight(), audio, false,
+         PreflightKind::continueProcessing},
+        {"you in agent mode over weak audio", JobMode::agentCommand, QStringLiteral("you"), weakOfPreflight(), std::nullopt, false,
+         PreflightKind::rejectKnownHallucination},
+        {"a starred word", JobMode::dictation, QStringLiteral("*music*"), weakOfPreflight(), audio, false, PreflightKind::rejectKnownHallucination},
+        {"a starred word and a short word, unclosed", JobMode::dictation, QStringLiteral("*laughs* okay"), weakOfPreflight(), audio,
+         false, PreflightKind::rejectKnownHallucination},
+        {"a long starred text", JobMode::dictation, QStringLiteral("*") + QString(60, QLatin1Char('a')) + QStringLiteral("*"),
+         weakOfPreflight(), audio, false, PreflightKind::continueProcessing},
+        {"ordinary dictation", JobMode::dictation, QStringLiteral("see you tomorrow"), speechOfPreflight(), audio, false,
+         PreflightKind::continueProcessing},
     };
     for (const Case& c : cases) {
         PendingTranscriptionJob job;
@@ -75,7 +75,7 @@ TEST(TranscriptionCompletionCoordinator, TheFirstRuleThatHoldsDecidesTheDisposit
         job.cycleID = cycle;
         job.audioEvidence = {c.evidence, DictationAudioEvidenceProvenance::captured};
         const TranscriptionCompletionSnapshot snapshot = TranscriptionCompletionCoordinator::freeze(
-            cycle, c.mode, Mode::dictation, job, c.evidence, c.audioFileID, c.transcript, c.stopPhrase);
+            cycle, c.mode, JobMode::dictation, job, c.evidence, c.audioFileID, c.transcript, c.stopPhrase);
         EXPECT_EQ(snapshot.disposition.kind(), c.expected) << c.name;
         EXPECT_EQ(snapshot.rawText, c.transcript.trimmed()) << c.name;
         EXPECT_EQ(snapshot.inputMode, c.mode) << c.name;
@@ -94,7 +94,7 @@ TEST(TranscriptionCompletionCoordinator, TheSnapshotCarriesTheVerdictsAndOnlyThi
     fallback.isVirtualInputDevice = true;
     const QUuid audio = QUuid::createUuid();
 
-    const auto withOwn = TranscriptionCompletionCoordinator::freeze(cycle, std::nullopt, Mode::dictation, own, fallback, audio,
+    const auto withOwn = TranscriptionCompletionCoordinator::freeze(cycle, std::nullopt, JobMode::dictation, own, fallback, audio,
                                                                      QStringLiteral("hi"), false);
     EXPECT_EQ(withOwn.dictationJob, own);
     EXPECT_EQ(withOwn.audioEvidence, own.audioEvidence);
@@ -102,15 +102,15 @@ TEST(TranscriptionCompletionCoordinator, TheSnapshotCarriesTheVerdictsAndOnlyThi
 
     // Another cycle's job, or a frozen mode other than dictation, attaches nothing: the fallback
     // evidence is used, marked as of unknown origin, and its verdict is stored though it does not block.
-    for (const auto& [active, job] : {std::pair(std::optional(Mode::dictation), other), std::pair(std::optional(Mode::translate), own)}) {
-        const auto snapshot = TranscriptionCompletionCoordinator::freeze(cycle, active, Mode::dictation, job, fallback, audio,
+    for (const auto& [active, job] : {std::pair(std::optional(JobMode::dictation), other), std::pair(std::optional(JobMode::translate), own)}) {
+        const auto snapshot = TranscriptionCompletionCoordinator::freeze(cycle, active, JobMode::dictation, job, fallback, audio,
                                                                           QStringLiteral("hi"), false);
         EXPECT_FALSE(snapshot.dictationJob);
         EXPECT_EQ(snapshot.audioEvidence, (DictationAudioEvidenceSnapshot{fallback, DictationAudioEvidenceProvenance::legacyUnknown}));
         EXPECT_EQ(snapshot.transcriptSanityDecision, TranscriptSanityDecision::warnVirtualInput);
-        EXPECT_EQ(snapshot.disposition.kind(), Kind::continueProcessing);
+        EXPECT_EQ(snapshot.disposition.kind(), PreflightKind::continueProcessing);
     }
-    const auto blocked = TranscriptionCompletionCoordinator::freeze(cycle, std::nullopt, Mode::dictation, std::nullopt, weakOfPreflight(),
+    const auto blocked = TranscriptionCompletionCoordinator::freeze(cycle, std::nullopt, JobMode::dictation, std::nullopt, weakOfPreflight(),
                                                                     std::nullopt, QStringLiteral("go go go go go go go"), false);
     EXPECT_EQ(blocked.disposition, TranscriptionCompletionPreflightDisposition::rejectTranscriptSanity(
                                        TranscriptSanityDecision::rejectLikelyHallucination));

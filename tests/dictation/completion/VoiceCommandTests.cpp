@@ -10,7 +10,7 @@ using namespace ploxen;
 
 namespace {
 
-QJsonObject json(const char* text)
+QJsonObject jsonObject(const char* text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -72,8 +72,8 @@ TEST(VoiceCommand, EveryCaseRoundTripsThroughItsJsonForm)
         EXPECT_EQ(decoded.value(), command) << QJsonDocument(command.toJson()).toJson().toStdString();
     }
     EXPECT_EQ(VoiceCommand::markdown(MarkdownCommand::codeBlock(std::nullopt, QStringLiteral("ls"))).toJson(),
-              json(R"({"markdown":{"_0":{"codeBlock":{"text":"ls"}}}})"));
-    EXPECT_EQ(VoiceCommand::edit(EditCommand::undo).toJson(), json(R"({"edit":{"_0":"undo"}})"));
+              jsonObject(R"({"markdown":{"_0":{"codeBlock":{"text":"ls"}}}})"));
+    EXPECT_EQ(VoiceCommand::edit(EditCommand::undo).toJson(), jsonObject(R"({"edit":{"_0":"undo"}})"));
 }
 
 TEST(VoiceCommand, DecodingNamesWhatIsWrongAndWhere)
@@ -95,17 +95,17 @@ TEST(VoiceCommand, DecodingNamesWhatIsWrongAndWhere)
         {R"({"markdown":{"_0":{"heading":{"text":"x"}}}})", Kind::keyNotFound, "markdown._0.heading.level"},
     };
     for (const auto& c : failures) {
-        const auto decoded = VoiceCommand::fromJson(json(c.json));
+        const auto decoded = VoiceCommand::fromJson(jsonObject(c.json));
         ASSERT_FALSE(decoded.ok()) << c.json;
         EXPECT_EQ(decoded.error().kind, c.kind) << c.json;
         EXPECT_EQ(decoded.error().codingPath, QString::fromLatin1(c.path)) << c.json;
     }
-    EXPECT_EQ(VoiceCommand::fromJson(json(R"({})")).error().description, QStringLiteral("Invalid number of keys found, expected one."));
+    EXPECT_EQ(VoiceCommand::fromJson(jsonObject(R"({})")).error().description, QStringLiteral("Invalid number of keys found, expected one."));
 
-    const auto extra = VoiceCommand::fromJson(json(R"({"note":{"text":"a","x":1},"unrelated":true})"));
+    const auto extra = VoiceCommand::fromJson(jsonObject(R"({"note":{"text":"a","x":1},"unrelated":true})"));
     ASSERT_TRUE(extra.ok());
     EXPECT_EQ(extra.value(), VoiceCommand::note(QStringLiteral("a")));
-    const auto nullLang = MarkdownCommand::fromJson(json(R"({"codeBlock":{"lang":null,"text":"ls"}})"));
+    const auto nullLang = MarkdownCommand::fromJson(jsonObject(R"({"codeBlock":{"lang":null,"text":"ls"}})"));
     ASSERT_TRUE(nullLang.ok());
     EXPECT_EQ(nullLang.value(), MarkdownCommand::codeBlock(std::nullopt, QStringLiteral("ls")));
     EXPECT_NE(nullLang.value(), MarkdownCommand::codeBlock(QString(), QStringLiteral("ls")));
