@@ -10,38 +10,38 @@ namespace Policy = ploxen::AICommandClarificationPolicy;
 
 namespace {
 
-using Kind = AICommandClarificationDecision::Kind;
+using DecisionKind = AICommandClarificationDecision::Kind;
 
 TEST(AICommandClarificationPolicy, DecidesBetweenQuietEmptyAndAskingBack)
 {
     const struct {
         const char* raw;
         const char* normalized;
-        Kind kind;
+        DecisionKind kind;
         QStringList suggestions;
     } cases[] = {
-        {"  ", "", Kind::emptyInput, {}},
-        {"Um, okay.", "", Kind::suppressed, {}},
-        {"yes yes yes yes yes yes yes yes yes", "", Kind::suppressed, {}},
-        {"remind me to call mom", "", Kind::clarify,
+        {"  ", "", DecisionKind::emptyInput, {}},
+        {"Um, okay.", "", DecisionKind::suppressed, {}},
+        {"yes yes yes yes yes yes yes yes yes", "", DecisionKind::suppressed, {}},
+        {"remind me to call mom", "", DecisionKind::clarify,
          {QStringLiteral("note: call mom"), QStringLiteral("remind me to call mom"), QStringLiteral("set reminder to call mom")}},
-        {"Erinnere mich an den Zahnarzt", "", Kind::clarify,
+        {"Erinnere mich an den Zahnarzt", "", DecisionKind::clarify,
          {QStringLiteral("notiz: den Zahnarzt"), QStringLiteral("erinnere mich daran den Zahnarzt"),
           QStringLiteral("setze eine erinnerung für den Zahnarzt")}},
-        {"notiz", "", Kind::clarify,
+        {"notiz", "", DecisionKind::clarify,
          {QStringLiteral("notiz: notiz"), QStringLiteral("erinnere mich daran notiz"), QStringLiteral("setze eine erinnerung für notiz")}},
-        {"note to self", "latest news", Kind::clarify,
+        {"note to self", "latest news", DecisionKind::clarify,
          {QStringLiteral("note: quick reminder"), QStringLiteral("remind me"), QStringLiteral("set reminder")}},
-        {"hello world", "hello world", Kind::clarify, {}},
-        {"hello world", "", Kind::suppressed, {}},
-        {"sometimes", "", Kind::clarify, {}},
+        {"hello world", "hello world", DecisionKind::clarify, {}},
+        {"hello world", "", DecisionKind::suppressed, {}},
+        {"sometimes", "", DecisionKind::clarify, {}},
     };
     for (const auto& c : cases) {
         const AICommandClarificationDecision d = Policy::decision(QString::fromUtf8(c.raw), QString::fromUtf8(c.normalized));
         EXPECT_EQ(d.kind, c.kind) << c.raw;
         if (!c.suggestions.isEmpty())
             EXPECT_EQ(d.suggestions, c.suggestions) << c.raw;
-        if (d.kind == Kind::clarify)
+        if (d.kind == DecisionKind::clarify)
             EXPECT_LE(d.suggestions.size(), 3) << c.raw;
     }
     const QString long200 = QString(200, QLatin1Char('x')) + QStringLiteral(" research");

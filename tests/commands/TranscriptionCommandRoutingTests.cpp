@@ -86,64 +86,64 @@ TEST_P(TranscriptRoutingTableTest, RoutesTheTranscript)
     EXPECT_EQ(factsOf(routed(c.text, c.mode)), c.facts);
 }
 
-using Mode = DictationJobInputMode;
-using Kind = TranscriptionCommandPostRouteDisposition::Kind;
+using JobMode = DictationJobInputMode;
+using RouteKind = TranscriptionCommandPostRouteDisposition::Kind;
 const QString processing = QStringLiteral("Processing...");
 
 INSTANTIATE_TEST_SUITE_P(
     Transcripts, TranscriptRoutingTableTest,
     ::testing::Values(
         // Plain dictation keeps its fast exit: no word of it is a command.
-        RoutingCase{"cant_make_it_tonight", Mode::dictation, QStringLiteral("I can't make it tonight"), {true, false, false, processing, false}},
-        RoutingCase{"tone_word_in_dictation", Mode::dictation, QStringLiteral("What kind of day was it?"), {true, false, false, processing, false}},
-        RoutingCase{"europe", Mode::dictation, QStringLiteral("The best restaurant in Europe"), {true, false, false, processing, false}},
-        RoutingCase{"time_for_lunch", Mode::dictation, QStringLiteral("Time for lunch"), {true, false, false, processing, false}},
+        RoutingCase{"cant_make_it_tonight", JobMode::dictation, QStringLiteral("I can't make it tonight"), {true, false, false, processing, false}},
+        RoutingCase{"tone_word_in_dictation", JobMode::dictation, QStringLiteral("What kind of day was it?"), {true, false, false, processing, false}},
+        RoutingCase{"europe", JobMode::dictation, QStringLiteral("The best restaurant in Europe"), {true, false, false, processing, false}},
+        RoutingCase{"time_for_lunch", JobMode::dictation, QStringLiteral("Time for lunch"), {true, false, false, processing, false}},
         // The spoken prefix offers plain dictation to the voice-command grammar.
-        RoutingCase{"spoken_prefix", Mode::dictation, QStringLiteral("command open terminal"), {true, true, false, processing, false}},
-        RoutingCase{"note_trigger", Mode::dictation, QStringLiteral("take a note call the plumber"), {true, true, false, processing, false}},
-        RoutingCase{"countdown_in_dictation", Mode::dictation, QStringLiteral("set a timer for two minutes"),
+        RoutingCase{"spoken_prefix", JobMode::dictation, QStringLiteral("command open terminal"), {true, true, false, processing, false}},
+        RoutingCase{"note_trigger", JobMode::dictation, QStringLiteral("take a note call the plumber"), {true, true, false, processing, false}},
+        RoutingCase{"countdown_in_dictation", JobMode::dictation, QStringLiteral("set a timer for two minutes"),
                     {false, false, true, QStringLiteral("Starting timer..."), true}},
-        RoutingCase{"explicit_rewrite_in_dictation", Mode::dictation, QStringLiteral("make it more professional"),
+        RoutingCase{"explicit_rewrite_in_dictation", JobMode::dictation, QStringLiteral("make it more professional"),
                     {false, false, true, QStringLiteral("Rephrasing selection..."), true}},
-        RoutingCase{"translate_command", Mode::aiCommand, QStringLiteral("Translate this into German"),
+        RoutingCase{"translate_command", JobMode::aiCommand, QStringLiteral("Translate this into German"),
                     {false, true, true, QStringLiteral("Translating to German..."), true}},
-        RoutingCase{"policy_is_no_tone", Mode::aiCommand, QStringLiteral("rewrite this policy"),
+        RoutingCase{"policy_is_no_tone", JobMode::aiCommand, QStringLiteral("rewrite this policy"),
                     {false, true, true, QStringLiteral("Rephrasing selection..."), true}},
-        RoutingCase{"standalone_draft", Mode::aiCommand, QStringLiteral("write a linkedin post with hashtags"),
-                    {false, true, true, processing, false, Kind::generalAssistant}},
-        RoutingCase{"unknown_command", Mode::aiCommand, QStringLiteral("purple elephants dancing"),
-                    {false, true, true, processing, false, Kind::universalFallback}},
-        RoutingCase{"agent_command_continues", Mode::agentCommand, QStringLiteral("purple elephants dancing"),
-                    {false, true, true, processing, false, Kind::continueRouting}}),
+        RoutingCase{"standalone_draft", JobMode::aiCommand, QStringLiteral("write a linkedin post with hashtags"),
+                    {false, true, true, processing, false, RouteKind::generalAssistant}},
+        RoutingCase{"unknown_command", JobMode::aiCommand, QStringLiteral("purple elephants dancing"),
+                    {false, true, true, processing, false, RouteKind::universalFallback}},
+        RoutingCase{"agent_command_continues", JobMode::agentCommand, QStringLiteral("purple elephants dancing"),
+                    {false, true, true, processing, false, RouteKind::continueRouting}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TranscriptRouting, TheSnapshotNamesTheIntentsItFound)
 {
-    const RoutedTranscript timer = routed(QStringLiteral("set a timer for two minutes"), Mode::dictation);
+    const RoutedTranscript timer = routed(QStringLiteral("set a timer for two minutes"), JobMode::dictation);
     ASSERT_TRUE(timer.snapshot.countdownIntent);
     EXPECT_EQ(timer.snapshot.countdownIntent->seconds, 120);
     EXPECT_FALSE(timer.snapshot.reminderIntent) << "a countdown suppresses reminder parsing";
 
-    const RoutedTranscript policy = routed(QStringLiteral("rewrite this policy"), Mode::aiCommand);
+    const RoutedTranscript policy = routed(QStringLiteral("rewrite this policy"), JobMode::aiCommand);
     EXPECT_TRUE(policy.snapshot.hasRephraseIntent);
     EXPECT_EQ(policy.snapshot.composedTextCommandIntent.tonality, QStringLiteral("neutral")) << "\"policy\" holds no \"poli\"";
 
-    const RoutedTranscript both = routed(QStringLiteral("fix the grammar and rephrase it"), Mode::aiCommand);
+    const RoutedTranscript both = routed(QStringLiteral("fix the grammar and rephrase it"), JobMode::aiCommand);
     EXPECT_FALSE(both.snapshot.hasRephraseIntent) << "grammar correction wins";
     EXPECT_TRUE(both.snapshot.rephraseIntent.isRephrase) << "the parsed rephrase is kept";
     EXPECT_TRUE(both.snapshot.hasGrammarCorrectIntent());
 
-    const RoutedTranscript greeted = routed(QStringLiteral("Hey, translate this into German"), Mode::aiCommand);
+    const RoutedTranscript greeted = routed(QStringLiteral("Hey, translate this into German"), JobMode::aiCommand);
     EXPECT_EQ(greeted.snapshot.normalizedIntentCommandText, QStringLiteral("translate this into german"));
     EXPECT_TRUE(greeted.snapshot.isLikelyAICommandPhrase);
 
-    const RoutedTranscript unknown = routed(QStringLiteral("purple elephants dancing"), Mode::aiCommand);
+    const RoutedTranscript unknown = routed(QStringLiteral("purple elephants dancing"), JobMode::aiCommand);
     EXPECT_FALSE(unknown.disposition.query.isEmpty());
 }
 
 TEST(TranscriptRouting, WithoutAPreflightPlainDictationIsRoutedInFull)
 {
-    TranscriptionCommandRoutingRequest request = routingRequest(QStringLiteral("I can't make it tonight"), Mode::dictation);
+    TranscriptionCommandRoutingRequest request = routingRequest(QStringLiteral("I can't make it tonight"), JobMode::dictation);
     const TranscriptionCommandRoutingSnapshot snapshot = Routing::route(request, std::nullopt);
     EXPECT_EQ(snapshot.normalizedCommandText, QStringLiteral("i can t make it tonight"));
     EXPECT_EQ(snapshot.detectedIntent.category, IntentCategory::none) << "\"tonight\" holds no \"tell\"";

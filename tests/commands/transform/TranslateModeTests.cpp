@@ -13,7 +13,7 @@
 namespace ploxen {
 namespace {
 
-using Outcome = TranslateMode::Outcome;
+using TranslateOutcome = TranslateMode::Outcome;
 using Disposition = TextDeliveryDisposition;
 
 QCoro::Task<TextCommandOutcome> answer(TextCommandOutcome outcome)
@@ -72,7 +72,7 @@ struct Recorder {
         return TranslateMode(std::move(ops));
     }
 
-    Outcome run()
+    TranslateOutcome run()
     {
         test::VirtualTime time;
         return test::finishOn(time, mode().handle(QStringLiteral("Guten Morgen, wie geht es dir"), QStringLiteral("de")));
@@ -88,29 +88,29 @@ TEST(TranslateMode, EachOutcomeEndsTheCycleItsWay)
         TextCommandOutcome answer;
         Disposition disposition;
         bool cycleCurrent;
-        Outcome outcome;
+        TranslateOutcome outcome;
         QStringList calls;
     };
     const QList<Case> cases = {
-        {"pasted", translated(QStringLiteral(" Good morning \n")), Disposition::injectedIntoExternalApp, true, Outcome::delivered,
+        {"pasted", translated(QStringLiteral(" Good morning \n")), Disposition::injectedIntoExternalApp, true, TranslateOutcome::delivered,
          {status, QStringLiteral("deliver:Good morning"), QStringLiteral("completeAfterInjection")}},
-        {"own input", translated(QStringLiteral("Good morning")), Disposition::injectedIntoPloxenInput, true, Outcome::delivered,
+        {"own input", translated(QStringLiteral("Good morning")), Disposition::injectedIntoPloxenInput, true, TranslateOutcome::delivered,
          {status, QStringLiteral("deliver:Good morning"), QStringLiteral("completeAfterInjection")}},
         // The tracked delivery finishes the cycle when its paste is known; nothing is ended twice.
-        {"tracked paste", translated(QStringLiteral("Good morning")), Disposition::externalDeliveryPending, true, Outcome::deliveryPending,
+        {"tracked paste", translated(QStringLiteral("Good morning")), Disposition::externalDeliveryPending, true, TranslateOutcome::deliveryPending,
          {status, QStringLiteral("deliver:Good morning")}},
-        {"no target: panel", translated(QStringLiteral("Good morning")), Disposition::fallbackToPanel, true, Outcome::panelShown,
+        {"no target: panel", translated(QStringLiteral("Good morning")), Disposition::fallbackToPanel, true, TranslateOutcome::panelShown,
          {status, QStringLiteral("deliver:Good morning"), QStringLiteral("panel:Good morning:English"), QStringLiteral("finish:ok:")}},
         // A delivery that failed is no success, although the panel keeps the text reachable.
-        {"delivery failed", translated(QStringLiteral("Good morning")), Disposition::failed, true, Outcome::deliveryFailed,
+        {"delivery failed", translated(QStringLiteral("Good morning")), Disposition::failed, true, TranslateOutcome::deliveryFailed,
          {status, QStringLiteral("deliver:Good morning"), QStringLiteral("panel:Good morning:English"),
           QStringLiteral("finish:failed:") + TranslateMode::deliveryFailureMessage()}},
-        {"no lane", noLane, Disposition::injectedIntoExternalApp, true, Outcome::translationFailed,
+        {"no lane", noLane, Disposition::injectedIntoExternalApp, true, TranslateOutcome::translationFailed,
          {status, QStringLiteral("errorSound"), QStringLiteral("finish:failed:Couldn't translate to English")}},
-        {"only white space", translated(QStringLiteral(" \n ")), Disposition::injectedIntoExternalApp, true, Outcome::translationFailed,
+        {"only white space", translated(QStringLiteral(" \n ")), Disposition::injectedIntoExternalApp, true, TranslateOutcome::translationFailed,
          {status, QStringLiteral("errorSound"), QStringLiteral("finish:failed:Couldn't translate to English")}},
         {"cycle replaced meanwhile", translated(QStringLiteral("Good morning")), Disposition::injectedIntoExternalApp, false,
-         Outcome::dropped, {status}},
+         TranslateOutcome::dropped, {status}},
     };
     for (const Case& c : cases) {
         Recorder recorder;
@@ -120,7 +120,7 @@ TEST(TranslateMode, EachOutcomeEndsTheCycleItsWay)
         test::LogCapture log;
         EXPECT_EQ(recorder.run(), c.outcome) << c.name;
         EXPECT_EQ(recorder.calls, c.calls) << c.name;
-        EXPECT_EQ(recorder.lastTranscript.has_value(), c.outcome != Outcome::translationFailed && c.outcome != Outcome::dropped) << c.name;
+        EXPECT_EQ(recorder.lastTranscript.has_value(), c.outcome != TranslateOutcome::translationFailed && c.outcome != TranslateOutcome::dropped) << c.name;
         EXPECT_FALSE(log.contains(QStringLiteral("Guten Morgen"))) << c.name;
         EXPECT_FALSE(log.contains(QStringLiteral("Good morning"))) << c.name;
     }
@@ -130,7 +130,7 @@ TEST(TranslateMode, TheTargetOfTheRecordingWinsOnceAndALateCycleDoesNothing)
 {
     Recorder recorder;
     recorder.captured = TranslationTargetLanguage{QStringLiteral("de"), QStringLiteral("German")};
-    EXPECT_EQ(recorder.run(), Outcome::delivered);
+    EXPECT_EQ(recorder.run(), TranslateOutcome::delivered);
     EXPECT_EQ(recorder.requestedTarget, QStringLiteral("German"));
     EXPECT_EQ(recorder.calls.first(), QStringLiteral("status:Translating to German..."));
     EXPECT_FALSE(recorder.captured.has_value());
@@ -139,7 +139,7 @@ TEST(TranslateMode, TheTargetOfTheRecordingWinsOnceAndALateCycleDoesNothing)
 
     Recorder late;
     late.mayStart = false;
-    EXPECT_EQ(late.run(), Outcome::skipped);
+    EXPECT_EQ(late.run(), TranslateOutcome::skipped);
     EXPECT_TRUE(late.calls.isEmpty());
     EXPECT_TRUE(late.requestedTarget.isEmpty());
 }
