@@ -5,8 +5,8 @@
 #include "platform/Log.h"
 #include "platform/RawValues.h"
 #include "platform/Regex.h"
+#include "settings/WriteConfirmation.h"
 #include "text/TextTools.h"
-
 
 #include <QLocale>
 
@@ -151,30 +151,38 @@ std::optional<AssistantActionRequest> AssistantActionRouter::makeSelectionCaptur
     return request;
 }
 
-ActionResult AssistantActionRouter::execute(const AssistantActionRequest& request, const AccountDataLease& lease) const
+QCoro::Task<ActionResult> AssistantActionRouter::execute(AssistantActionRequest request, AccountDataLease lease) const
 {
+    const Operations ops = operations_;  // the router may be gone when the disk answers
     const QString text = TextTools::trimmed(request.payload.value(kTextKey));
     const std::optional<SelectionCaptureDirective> directive = caseForRawValue(kSelectionCaptureDirectives, request.payload.value(kDirectiveKey));
     if (!directive)
-        return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
+        co_return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
     if (text.isEmpty())
-        return ActionResult::failure(QStringLiteral("There's no selected text to save."), QStringLiteral("Select text, then ask again."));
+        co_return ActionResult::failure(QStringLiteral("There's no selected text to save."), QStringLiteral("Select text, then ask again."));
     const std::optional<NoteSection> section =
         *directive == SelectionCaptureDirective::remember ? std::optional(NoteSection::remember) : std::nullopt;
     const bool asTask = *directive == SelectionCaptureDirective::todo;
-    const std::optional<QUuid> id = operations_.addNote ? operations_.addNote(text, section, asTask, lease) : std::nullopt;
+    const std::optional<QUuid> id = ops.addNote ? ops.addNote(text, section, asTask, lease) : std::nullopt;
     if (!id) {
         logRouter(QStringLiteral("⚠️"), QStringLiteral("Selection not saved directive=%1 chars=%2").arg(toString(*directive)).arg(text.size()));
-        return ActionResult::failure(QStringLiteral("I couldn't save the selection."), QStringLiteral("Check that you are signed in, then try again."));
+        co_return ActionResult::failure(QStringLiteral("I couldn't save the selection."), QStringLiteral("Check that you are signed in, then try again."));
+    }
+    // Kept in the store, but "saved" only once it reached the disk; the store writes it again.
+    QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops.notesWritten);
+    const bool written = co_await std::move(writing);
+    if (!written) {
+        logRouter(QStringLiteral("❌"), QStringLiteral("Selection kept but not written to disk directive=%1").arg(toString(*directive)));
+        co_return ActionResult::failure(WriteConfirmation::noteNotWrittenMessage);
     }
     logRouter(QStringLiteral("📝"), QStringLiteral("Selection saved directive=%1 chars=%2").arg(toString(*directive)).arg(text.size()));
     switch (*directive) {
-    case SelectionCaptureDirective::note: return ActionResult::success(QStringLiteral("Saved to Notes"), id->toString(QUuid::WithoutBraces));
-    case SelectionCaptureDirective::todo: return ActionResult::success(QStringLiteral("Saved as a to-do"), id->toString(QUuid::WithoutBraces));
+    case SelectionCaptureDirective::note: co_return ActionResult::success(QStringLiteral("Saved to Notes"), id->toString(QUuid::WithoutBraces));
+    case SelectionCaptureDirective::todo: co_return ActionResult::success(QStringLiteral("Saved as a to-do"), id->toString(QUuid::WithoutBraces));
     case SelectionCaptureDirective::remember:
-        return ActionResult::success(QStringLiteral("Saved to To Remember"), id->toString(QUuid::WithoutBraces));
+        co_return ActionResult::success(QStringLiteral("Saved to To Remember"), id->toString(QUuid::WithoutBraces));
     }
-    return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
+    co_return ActionResult::failure(QStringLiteral("I couldn't prepare that capture."));
 }
 
 std::optional<AssistantActionRequest> AssistantActionRouter::parseCalendarTaskRequest(const QString& text, bool calendarWritable)

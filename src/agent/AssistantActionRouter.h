@@ -14,6 +14,7 @@
 #include "platform/Result.h"
 #include "records/NoteSection.h"
 #include "settings/AccountDataScope.h"
+#include "settings/WriteConfirmation.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -38,6 +39,9 @@ public:
         std::function<std::optional<QUuid>(const QString& text, std::optional<NoteSection> section, bool asTask,
                                            const AccountDataLease& lease)>
             addNote;
+        // Once the notes saved so far were written: whether the last write reached the disk. A
+        // save is confirmed only then.
+        WriteConfirmation::Check notesWritten;
 
         // The calendar event the user asked for: the event's start as saved, its identifier and one
         // message per calendar connector; or the calendar's user-facing failure.
@@ -73,8 +77,9 @@ public:
     static std::optional<AssistantActionRequest> makeSelectionCaptureRequest(SelectionCaptureDirective directive,
                                                                              const QString& capturedText);
 
-    // Performs a request of `routeSelectionCaptureIntent` for the lease's account.
-    ActionResult execute(const AssistantActionRequest& request, const AccountDataLease& lease) const;
+    // Performs a request of `routeSelectionCaptureIntent` for the lease's account; it succeeds
+    // once the note reached the disk.
+    QCoro::Task<ActionResult> execute(AssistantActionRequest request, AccountDataLease lease) const;
 
     // The failure message of an action whose account changed or that was cancelled meanwhile;
     // callers show their own text instead of it.

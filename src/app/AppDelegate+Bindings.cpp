@@ -109,6 +109,7 @@ const TimeCommandCoordinator& AppDelegate::timeCommandCoordinator()
     operations.createReminder = [settings, scope](const ReminderIntent& intent) {
         return TimeCommandReminders::create(*settings, *scope, intent);
     };
+    operations.remindersWritten = [settings] { return settings->remindersWritten(); };
     operations.now = now;
     operations.prepareForStop = [self] {
         if (!self)

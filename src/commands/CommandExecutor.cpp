@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Workspace.h"
+#include "settings/WriteConfirmation.h"
 #include "text/DeveloperFileMentionFormatter.h"
 #include "text/TextTools.h"
 
@@ -252,8 +253,6 @@ bool CommandExecutor::eraseFromLastInsertion(int count) const
 
 // --- Notes ---------------------------------------------------------------------------------------------
 
-const QString CommandExecutor::kNoteNotWrittenMessage = QStringLiteral("Note not saved: the disk refused it. Trying again.");
-
 QCoro::Task<ExecutionResult> CommandExecutor::saveNote(QString text) const
 {
     const QString trimmedText = TextTools::trimmed(text);
@@ -267,15 +266,12 @@ QCoro::Task<ExecutionResult> CommandExecutor::saveNote(QString text) const
     }
     // "Saved" is said only of what reached the disk; a refused write stays in the store, which
     // writes it again.
-    bool written = false;
-    if (ops_.notesWritten) {
-        QCoro::Task<bool> writing = ops_.notesWritten();
-        written = co_await std::move(writing);
-    }
+    QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops_.notesWritten);
+    const bool written = co_await std::move(writing);
     if (!written) {
         executorLogExecutor(QStringLiteral("❌"), QStringLiteral("Note kept but not written to disk; the store writes it again later"),
                             LogLevel::Error);
-        co_return executorFailed(kNoteNotWrittenMessage, std::nullopt);
+        co_return executorFailed(WriteConfirmation::noteNotWrittenMessage, std::nullopt);
     }
     ops_.addHistoryEntry(QStringLiteral("Note: ") + body);
     ops_.playNoteSaved();

@@ -15,6 +15,7 @@
 #include "dictation/completion/VoiceCommand.h"
 #include "platform/CancellationToken.h"
 #include "platform/Result.h"
+#include "settings/WriteConfirmation.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -91,7 +92,7 @@ public:
         std::function<std::optional<QUuid>(const QString& body)> addNote;
         // Once the write of the notes as they are now has been tried: whether it reached the
         // disk. Unset: no note is ever confirmed.
-        std::function<QCoro::Task<bool>()> notesWritten;
+        WriteConfirmation::Check notesWritten;
         std::function<void(const QString& text)> addHistoryEntry;
         std::function<void()> playNoteSaved;
 
@@ -115,9 +116,6 @@ public:
     // the disk; every other command runs as `execute`. Cancelling the token ends a running answer
     // early, without a result.
     QCoro::Task<ExecutionResult> executeAsync(VoiceCommand command, CancellationToken token = {}) const;
-
-    // The failure of a note the store kept but the disk refused; the store writes it again later.
-    static const QString kNoteNotWrittenMessage;
 
     // Groq's chat answer through `client`'s direct route with the given key: the model, token limit
     // and time limit of a spoken question.

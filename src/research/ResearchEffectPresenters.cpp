@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "research/WebSearchLink.h"
+#include "settings/WriteConfirmation.h"
 #include "text/TextTools.h"
 
 namespace ploxen {
@@ -47,15 +48,23 @@ QCoro::Task<ResearchFollowUpEffectPresenter::Receipt> ResearchFollowUpEffectPres
         ops.markOverlaySuccess();
         ops.showToast(effect.toast);
         break;
-    case Kind::saveNote:
-        // "Saved" only for a note that exists.
+    case Kind::saveNote: {
+        // "Saved" only for a note that exists and reached the disk; the store writes a refused
+        // one again.
         if (!ops.saveNote(effect.text)) {
             ops.showToast(kNoteNotSavedMessage);
+            break;
+        }
+        QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(ops.notesWritten);
+        const bool written = co_await std::move(writing);
+        if (!written) {
+            ops.showToast(WriteConfirmation::noteNotWrittenMessage);
             break;
         }
         ops.markOverlaySuccess();
         ops.showContextualToast(effect.toast);
         break;
+    }
     }
     co_return Receipt{};
 }

@@ -7,6 +7,7 @@
 // primary research presentation ended. Value types over their operations, main thread only.
 
 #include "research/ResearchPresentationAssembly.h"
+#include "settings/WriteConfirmation.h"
 
 #include <QUrl>
 
@@ -30,6 +31,8 @@ public:
         std::function<void(const QString& topic, const HowToGuide& guide, const QList<PaperResult>& results)> presentHowTo;
         // Saves the text as a new note; false when nothing was saved.
         std::function<bool(const QString& text)> saveNote;
+        // Once the notes saved so far were written: whether the last write reached the disk.
+        WriteConfirmation::Check notesWritten;
         std::function<void(const QString& text)> showContextualToast;
     };
 

@@ -228,14 +228,19 @@ void AccountCollections::saveNotesSnapshotAsync()
     });
 }
 
-QCoro::Task<bool> AccountCollections::notesWritten()
+QCoro::Task<bool> AccountCollections::lastWriteReachedDisk(std::shared_ptr<std::atomic<bool>> outcome)
 {
-    // Behind every notes write queued so far, on the same queue. The read is named first: GCC 12
+    // Behind every write queued so far, on the same queue. The read is named first: GCC 12
     // mishandles temporaries in a full-expression with co_await.
-    std::function<bool()> readOutcome = [outcome = notesWriteOutcome_] { return outcome->load(); };
+    std::function<bool()> readOutcome = [outcome = std::move(outcome)] { return outcome->load(); };
     QCoro::Task<bool> queued = runOnQueue<bool>(store_.saveEngine().queue(), std::move(readOutcome));
     const bool written = co_await std::move(queued);
     co_return written;
+}
+
+QCoro::Task<bool> AccountCollections::notesWritten()
+{
+    return lastWriteReachedDisk(notesWriteOutcome_);
 }
 
 void AccountCollections::saveRemindersSnapshotAsync()
@@ -243,10 +248,17 @@ void AccountCollections::saveRemindersSnapshotAsync()
     auto suite = saveDestination();
     if (!suite)
         return;
-    store_.saveEngine().enqueueWrite([suite, list = reminders()] {
-        if (!writeData(*suite, kRemindersKey, StoredCollectionCoding::encodedList(list)))
-            warn(QStringLiteral("Failed to encode reminders: ") + kWriteRefused);
+    store_.saveEngine().enqueueWrite([suite, list = reminders(), outcome = remindersWriteOutcome_] {
+        const bool written = writeData(*suite, kRemindersKey, StoredCollectionCoding::encodedList(list));
+        outcome->store(written);
+        if (!written)
+            warn(QStringLiteral("Failed to save reminders: ") + kWriteRefused);
     });
+}
+
+QCoro::Task<bool> AccountCollections::remindersWritten()
+{
+    return lastWriteReachedDisk(remindersWriteOutcome_);
 }
 
 void AccountCollections::deleteMeetingSession(const QUuid& id)

@@ -70,10 +70,12 @@ public:
     // Queue a write of one collection as it is now (the snapshots: their removal when there is
     // none). Main thread; nothing with nobody signed in or while the account data is replaced.
     void saveNotesSnapshotAsync();
-    // Once the notes writes queued so far have run (on the main thread): whether the last of them
-    // reached the disk. A refused write is not lost: the account's defaults keep the value and
-    // write it again later, and at quit.
+    // Once the notes (reminders) writes queued so far have run (on the main thread): whether the
+    // last of them reached the disk. A refused write is not lost: the account's defaults keep the
+    // value and write it again later, and at quit. Whoever tells the user a note or reminder is
+    // saved asks this first (WriteConfirmation).
     QCoro::Task<bool> notesWritten();
+    QCoro::Task<bool> remindersWritten();
     void saveRemindersSnapshotAsync();
     void saveMeetingSessionsAsync();
     // Puts the meeting first (replacing the one with its id), writes the list and, when the store
@@ -127,9 +129,12 @@ private:
     // The suite a saver writes to now: none with nobody signed in or while accounts change.
     std::shared_ptr<UserDefaults> saveDestination() const;
 
+    QCoro::Task<bool> lastWriteReachedDisk(std::shared_ptr<std::atomic<bool>> outcome);
+
     SettingsStore& store_;
-    // Whether the last notes write reached the disk; written on the save queue.
+    // Whether the last notes (reminders) write reached the disk; written on the save queue.
     std::shared_ptr<std::atomic<bool>> notesWriteOutcome_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> remindersWriteOutcome_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace ploxen

@@ -3,11 +3,14 @@
 
 #include "agent/AssistantActionRouter.h"
 
+#include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
 using namespace ploxen;
+using namespace ploxen::test;
 
 namespace {
 
@@ -63,26 +66,34 @@ TEST(AssistantActionRouter, TheCommandNamesWhatTheTrimmedSelectionIsSavedAs)
     }
 }
 
-TEST(AssistantActionRouter, SavesTheSelectionWordForWordForTheDictationsAccountOnly)
+// Saved word for word for the dictation's account, and confirmed only once the note reached the
+// disk (the same road saves what is on screen).
+TEST(AssistantActionRouter, SavesTheSelectionWordForWordAndConfirmsItOnlyOnceWritten)
 {
     const QUuid saved = QUuid::fromString(QStringLiteral("{0b7e6f2a-1c3d-4e5f-8a9b-0c1d2e3f4a5b}"));
     const AccountDataLease lease{QUuid::createUuid(), QUuid::createUuid()};
+    const ActionResult notWritten = ActionResult::failure(QStringLiteral("Note not saved: the disk refused it. Trying again."));
     const struct {
         const char* command;
         bool accepted;  // the store takes the note for this lease
+        bool reachesDisk;
         ActionResult expected;
-        QString call;
+        QStringList calls;
     } cases[] = {
-        {"save this as a note", true, ActionResult::success(QStringLiteral("Saved to Notes"), saved.toString(QUuid::WithoutBraces)),
-         QStringLiteral("add(Buy oat milk,-,false)")},
-        {"save this as a to-do", true, ActionResult::success(QStringLiteral("Saved as a to-do"), saved.toString(QUuid::WithoutBraces)),
-         QStringLiteral("add(Buy oat milk,-,true)")},
-        {"remember this", true, ActionResult::success(QStringLiteral("Saved to To Remember"), saved.toString(QUuid::WithoutBraces)),
-         QStringLiteral("add(Buy oat milk,remember,false)")},
-        {"save this as a note", false,
+        {"save this as a note", true, true, ActionResult::success(QStringLiteral("Saved to Notes"), saved.toString(QUuid::WithoutBraces)),
+         {QStringLiteral("add(Buy oat milk,-,false)"), QStringLiteral("written")}},
+        {"save this as a to-do", true, true, ActionResult::success(QStringLiteral("Saved as a to-do"), saved.toString(QUuid::WithoutBraces)),
+         {QStringLiteral("add(Buy oat milk,-,true)"), QStringLiteral("written")}},
+        {"remember this", true, true, ActionResult::success(QStringLiteral("Saved to To Remember"), saved.toString(QUuid::WithoutBraces)),
+         {QStringLiteral("add(Buy oat milk,remember,false)"), QStringLiteral("written")}},
+        {"save this as a note", true, false, notWritten, {QStringLiteral("add(Buy oat milk,-,false)"), QStringLiteral("written")}},
+        {"save this as a to-do", true, false, notWritten, {QStringLiteral("add(Buy oat milk,-,true)"), QStringLiteral("written")}},
+        {"remember this", true, false, notWritten, {QStringLiteral("add(Buy oat milk,remember,false)"), QStringLiteral("written")}},
+        {"save this as a note", false, true,
          ActionResult::failure(QStringLiteral("I couldn't save the selection."), QStringLiteral("Check that you are signed in, then try again.")),
-         QStringLiteral("add(Buy oat milk,-,false)")},
+         {QStringLiteral("add(Buy oat milk,-,false)")}},
     };
+    VirtualTime time;
     for (const auto& c : cases) {
         QStringList calls;
         AssistantActionRouter::Operations ops;
@@ -93,15 +104,19 @@ TEST(AssistantActionRouter, SavesTheSelectionWordForWordForTheDictationsAccountO
             EXPECT_EQ(owner, lease);
             return c.accepted ? std::optional(saved) : std::nullopt;
         };
+        ops.notesWritten = [&]() -> QCoro::Task<bool> {
+            calls << QStringLiteral("written");
+            co_return c.reachesDisk;
+        };
         const auto request = AssistantActionRouter::routeSelectionCaptureIntent(QString::fromUtf8(c.command), QStringLiteral("Buy oat milk"));
         ASSERT_TRUE(request) << c.command;
-        EXPECT_EQ(AssistantActionRouter(ops).execute(*request, lease), c.expected) << c.command;
-        EXPECT_EQ(calls, QStringList{c.call}) << c.command;
+        EXPECT_EQ(finishOn(time, AssistantActionRouter(ops).execute(*request, lease)), c.expected) << c.command;
+        EXPECT_EQ(calls, c.calls) << c.command;
     }
 
     AssistantActionRequest empty;
     empty.payload.insert(AssistantActionRouter::kDirectiveKey, QStringLiteral("note"));
-    EXPECT_EQ(AssistantActionRouter({}).execute(empty, lease).status, AssistantActionResultStatus::failed);
+    EXPECT_EQ(finishOn(time, AssistantActionRouter({}).execute(empty, lease)).status, AssistantActionResultStatus::failed);
 }
 
 }  // namespace

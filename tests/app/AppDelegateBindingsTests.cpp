@@ -49,7 +49,7 @@ TEST(AppDelegateBindings, TimeCommandsFallBackOnceTheDelegateIsGoneButRemindersA
     intent.text = QStringLiteral("call the bank");
     intent.dueAt = Date::fromDateTime(QDateTime::currentDateTimeUtc().addSecs(3600));
     EXPECT_TRUE(ops.createReminder(intent).ok());
-    h.settle();
+    EXPECT_TRUE(test::finishOn(h, ops.remindersWritten()));
     ASSERT_EQ(h.settings.reminders.get().size(), 1);
     EXPECT_EQ(h.settings.reminders.get().first().text, QStringLiteral("call the bank"));
     ASSERT_EQ(h.settings.notes.get().size(), 1);

@@ -154,6 +154,7 @@ struct ResearchHarness {
             journal << QStringLiteral("note(%1)").arg(text);
             return true;
         };
+        ops.followUpPresenter.notesWritten = []() -> QCoro::Task<bool> { co_return true; };
         ops.followUpPresenter.showContextualToast = [this](const QString& text) { journal << QStringLiteral("contextual(%1)").arg(text); };
         ops.insertText = [this](const QString& text, std::function<void(TextDeliveryResult)> onDelivered) {
             journal << QStringLiteral("insert(%1)").arg(text);

@@ -17,6 +17,7 @@ using PresenterReceipt = ResearchFollowUpEffectPresenter::Receipt;
 struct FollowUpPresenterHarness {
     QStringList journal;
     bool noteSaved = true;
+    bool noteWritten = true;
 
     ResearchFollowUpEffectPresenter presenter()
     {
@@ -37,6 +38,10 @@ struct FollowUpPresenterHarness {
         ops.saveNote = [this](const QString& text) {
             journal << QStringLiteral("note(%1)").arg(text);
             return noteSaved;
+        };
+        ops.notesWritten = [this]() -> QCoro::Task<bool> {
+            journal << QStringLiteral("written");
+            co_return noteWritten;
         };
         ops.showContextualToast = [this](const QString& text) { journal << QStringLiteral("contextual(%1)").arg(text); };
         return ResearchFollowUpEffectPresenter(std::move(ops));
@@ -63,6 +68,7 @@ struct PresenterCase {
     bool noteSaved;
     QStringList journal;
     PresenterReceipt receipt;
+    bool noteWritten = true;
 };
 
 void PrintTo(const PresenterCase& c, std::ostream* os) { *os << c.name; }
@@ -74,6 +80,7 @@ TEST_P(FollowUpPresenterTest, EachEffectShowsItsStepsInOrderAndAnswersItsReceipt
     const PresenterCase& c = GetParam();
     FollowUpPresenterHarness harness;
     harness.noteSaved = c.noteSaved;
+    harness.noteWritten = c.noteWritten;
     const ResearchFollowUpEffectPresenter presenter = harness.presenter();
     VirtualTime time;
     const PresenterReceipt receipt = finishOn(time, presenter.apply(c.effect));
@@ -111,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("clipboard(clip)"), QStringLiteral("how-to(topic)"), QStringLiteral("success"), QStringLiteral("toast(Done)")},
                       {}},
         PresenterCase{"saved_note", effectOf(PresenterEffect::Kind::saveNote), true,
-                      {QStringLiteral("note(text)"), QStringLiteral("success"), QStringLiteral("contextual(Done)")}, {}},
+                      {QStringLiteral("note(text)"), QStringLiteral("written"), QStringLiteral("success"), QStringLiteral("contextual(Done)")}, {}},
         PresenterCase{"empty_document_copies_nothing", withoutText(effectOf(PresenterEffect::Kind::presentDocument)), true,
                       {QStringLiteral("toast(The summary came back empty. Nothing was copied.)")}, {}},
         PresenterCase{"empty_guide_copies_nothing", withoutText(effectOf(PresenterEffect::Kind::presentHowTo)), true,
@@ -119,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         PresenterCase{"empty_replacement_inserts_nothing", withoutText(effectOf(PresenterEffect::Kind::replaceSelection)), true,
                       {QStringLiteral("toast(The summary came back empty. Nothing was copied.)")}, {}},
         PresenterCase{"note_not_saved_is_no_success", effectOf(PresenterEffect::Kind::saveNote), false,
-                      {QStringLiteral("note(text)"), QStringLiteral("toast(Couldn't save the research to notes)")}, {}}),
+                      {QStringLiteral("note(text)"), QStringLiteral("toast(Couldn't save the research to notes)")}, {}},
+        PresenterCase{"note_the_disk_refused_is_no_success", effectOf(PresenterEffect::Kind::saveNote), true,
+                      {QStringLiteral("note(text)"), QStringLiteral("written"), QStringLiteral("toast(Note not saved: the disk refused it. Trying again.)")},
+                      {}, false}),
     [](const ::testing::TestParamInfo<PresenterCase>& info) { return std::string(info.param.name); });
 
 TEST(FollowUpPresenter, OnlyACycleCompletionHasADeferredToastAndASource)

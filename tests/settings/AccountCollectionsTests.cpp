@@ -337,23 +337,37 @@ TEST(AccountCollections, AnAccountSwitchNeverWritesTheEmptiedCollectionsAndEarli
     EXPECT_EQ(s.customNoteCategories(), QStringList{QStringLiteral("Trips")});
 }
 
-// Notes are confirmed written only once the disk took them: a refused write (a full disk, a
-// read-only folder) answers false and keeps the note, and the next write that lands answers true.
-TEST(AccountCollections, NotesAreConfirmedWrittenOnlyWhenTheDiskTookThem)
+// Notes and reminders are confirmed written only once the disk took them: a refused write (a
+// full disk, a read-only folder) answers false and keeps the value, and the next write that lands
+// answers true.
+TEST(AccountCollections, NotesAndRemindersAreConfirmedWrittenOnlyWhenTheDiskTookThem)
 {
     SignedIn t;
     auto& s = t.make();
-    t.h.domain.setRefusesWrites(true);
-    test::LogCapture log;
-    s.notes = {note(QStringLiteral("first"))};
-    EXPECT_FALSE(test::finishOn(t.h, s.notesWritten()));
-    EXPECT_EQ(s.notes().size(), 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [SettingsStore] Failed to save notes: ")));
+    const struct {
+        const char* key;
+        std::function<void(const QString& text)> add;
+        std::function<QCoro::Task<bool>()> written;
+        std::function<qsizetype()> count;
+    } cases[] = {
+        {"notes", [&](const QString& text) { s.notes.mutate([&](QList<NoteEntry>& l) { l.append(note(text)); }); },
+         [&] { return s.notesWritten(); }, [&] { return s.notes().size(); }},
+        {"reminders", [&](const QString& text) { s.reminders.mutate([&](QList<ReminderEntry>& l) { l.append(reminder(text)); }); },
+         [&] { return s.remindersWritten(); }, [&] { return s.reminders().size(); }},
+    };
+    for (const auto& c : cases) {
+        t.h.domain.setRefusesWrites(true);
+        test::LogCapture log;
+        c.add(QStringLiteral("first"));
+        EXPECT_FALSE(test::finishOn(t.h, c.written())) << c.key;
+        EXPECT_EQ(c.count(), 1) << c.key;
+        EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [SettingsStore] Failed to save %1: ").arg(QLatin1String(c.key)))) << c.key;
 
-    t.h.domain.setRefusesWrites(false);
-    s.notes.mutate([](QList<NoteEntry>& notes) { notes.append(note(QStringLiteral("second"))); });
-    EXPECT_TRUE(test::finishOn(t.h, s.notesWritten()));
-    EXPECT_EQ(storedJson(*t.suite(), QStringLiteral("notes")).toArray().size(), 2);
+        t.h.domain.setRefusesWrites(false);
+        c.add(QStringLiteral("second"));
+        EXPECT_TRUE(test::finishOn(t.h, c.written())) << c.key;
+        EXPECT_EQ(storedJson(*t.suite(), QLatin1String(c.key)).toArray().size(), 2) << c.key;
+    }
 }
 
 TEST(AccountCollections, MalformedStoredCollectionsLoadEmptyAreLoggedAndKeptAsideBeforeTheNextSave)

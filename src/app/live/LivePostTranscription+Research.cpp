@@ -341,6 +341,7 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
                                                                         QStringLiteral("research-follow-up-how-to"));
     };
     shown.saveNote = [notes = &d_.settings](const QString& text) { return notes->addNoteReturningId(text).has_value(); };
+    shown.notesWritten = [notes = &d_.settings] { return notes->notesWritten(); };
     shown.showContextualToast = [this](const QString& text) {
         if (delegate_)
             delegate_->showContextualToast(text);

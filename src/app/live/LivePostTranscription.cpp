@@ -71,6 +71,11 @@ QCoro::Task<Result<CapturedTextSnapshot, QString>> screenTextSnapshot(TuskelScre
     co_return Outcome(CapturedTextSnapshot::screenOCR(read.value(), application));
 }
 
+QCoro::Task<std::optional<TimeCommandOutcome>> noTimeCommand()
+{
+    co_return std::nullopt;
+}
+
 }  // namespace
 
 LivePostTranscription::LivePostTranscription(Dependencies dependencies)
@@ -244,11 +249,11 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             memory->recordEvent(source, title, body, metadata);
     };
     ops.detectsFormatIntent = [](const QString& text) { return FormatIntentDetector::shared().detectsFormatIntent(text); };
-    ops.executeTimeCommand = [this](const std::optional<CountdownTimerIntent>& countdown, const std::optional<ReminderIntent>& reminder,
-                                    const std::optional<TimerIntent>& timer) -> std::optional<TimeCommandOutcome> {
+    ops.executeTimeCommand = [this](std::optional<CountdownTimerIntent> countdown, std::optional<ReminderIntent> reminder,
+                                    std::optional<TimerIntent> timer) -> QCoro::Task<std::optional<TimeCommandOutcome>> {
         if (!delegate_)
-            return std::nullopt;
-        return delegate_->timeCommandCoordinator().executeFirst(countdown, reminder, timer);
+            return noTimeCommand();
+        return delegate_->timeCommandCoordinator().executeFirst(std::move(countdown), std::move(reminder), std::move(timer));
     };
     ops.presentTimeCommand = [this](const TimeCommandPresentation& presentation) {
         if (!delegate_)
@@ -302,7 +307,10 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
                 return std::nullopt;
             return notes->addNoteReturningId(text, std::nullopt, section, asTask, true);
         };
-        co_return AssistantActionRouter(std::move(actions)).execute(request, lease);
+        actions.notesWritten = [notes] { return notes->notesWritten(); };
+        const AssistantActionRouter router(std::move(actions));
+        QCoro::Task<ActionResult> executing = router.execute(std::move(request), std::move(lease));
+        co_return co_await std::move(executing);
     };
     // Saving what is on screen: the focused text of the work application, or where that will not
     // do, the text recognised on the screen.

@@ -890,19 +890,29 @@ QCoro::Task<void> runPostTranscriptionSteps(PostTaskOperations ops, PostTranscri
         // Time commands: a countdown, then a reminder, then a work-timer command; none after research.
         if (!progress.didResearch && !stillWanted(ops, request, QStringLiteral("time_commands")))
             co_return;
-        if (!progress.didResearch && (routing.countdownIntent || routing.reminderIntent || routing.timerIntent)) {
-            if (const std::optional<TimeCommandOutcome> outcome =
-                    ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent)) {
-                const char* shown = std::holds_alternative<TimeCommandPresentation::Toast>(outcome->presentation.value())        ? "toast"
-                                    : std::holds_alternative<TimeCommandPresentation::ReminderPreview>(outcome->presentation.value()) ? "reminder_preview"
+    }
+    std::optional<TimeCommandOutcome> timeOutcome;
+    if (!progress.didResearch && (routing.countdownIntent || routing.reminderIntent || routing.timerIntent)) {
+        // A reminder is confirmed only once it reached the disk.
+        QCoro::Task<std::optional<TimeCommandOutcome>> timing = DictationCycleTaskContext::withCycleID(cycle, [&] {
+            return ops.executeTimeCommand(routing.countdownIntent, routing.reminderIntent, routing.timerIntent);
+        });
+        timeOutcome = co_await std::move(timing);
+    }
+    {
+        DictationCycleTaskContext::Binding bound(cycle);
+        if (timeOutcome) {
+            if (!stillWanted(ops, request, QStringLiteral("time_command_ran")))
+                co_return;
+            const char* shown = std::holds_alternative<TimeCommandPresentation::Toast>(timeOutcome->presentation.value())        ? "toast"
+                                : std::holds_alternative<TimeCommandPresentation::ReminderPreview>(timeOutcome->presentation.value()) ? "reminder_preview"
                                                                                                                                       : "timer_panel";
-                logTask(QStringLiteral("⏱️"), QStringLiteral("Time command ran presentation=%1").arg(QLatin1String(shown)));
-                progress.preserveNodePreview = outcome->preserveNodePreview;
-                ops.presentTimeCommand(outcome->presentation);
-                progress.workingText = outcome->finalText;
-                progress.didResearch = true;
-                progress.researchFailed = false;
-            }
+            logTask(QStringLiteral("⏱️"), QStringLiteral("Time command ran presentation=%1").arg(QLatin1String(shown)));
+            progress.preserveNodePreview = timeOutcome->preserveNodePreview;
+            ops.presentTimeCommand(timeOutcome->presentation);
+            progress.workingText = timeOutcome->finalText;
+            progress.didResearch = true;
+            progress.researchFailed = false;
         }
 
         const ComposedTextCommandIntent composed = routing.composedTextCommand.value_or(ComposedTextCommandIntent{});

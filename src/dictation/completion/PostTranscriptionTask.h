@@ -158,9 +158,9 @@ public:
 
         // --- Branches ----------------------------------------------------------------------
         // Runs the first time command present; none when the transcript carries none.
-        std::function<std::optional<TimeCommandOutcome>(const std::optional<CountdownTimerIntent>& countdown,
-                                                        const std::optional<ReminderIntent>& reminder,
-                                                        const std::optional<TimerIntent>& timer)>
+        std::function<QCoro::Task<std::optional<TimeCommandOutcome>>(std::optional<CountdownTimerIntent> countdown,
+                                                                     std::optional<ReminderIntent> reminder,
+                                                                     std::optional<TimerIntent> timer)>
             executeTimeCommand;
         std::function<void(const TimeCommandPresentation& presentation)> presentTimeCommand;
         // Hands the transcript to another subsystem's branch, which then ends the cycle; false when

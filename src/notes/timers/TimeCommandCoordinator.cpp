@@ -28,6 +28,8 @@ QString userMessage(ReminderCreationFailure failure)
         return QStringLiteral("Reminder not saved: sign in to keep reminders.");
     case ReminderCreationFailure::notStored:
         break;
+    case ReminderCreationFailure::notWritten:
+        return QStringLiteral("Reminder not saved: the disk refused it. Trying again.");
     }
     return QStringLiteral("Reminder not saved: it could not be stored.");
 }
@@ -57,46 +59,54 @@ std::optional<QString> TimeCommandCoordinator::confirmationDateText(Date due, Da
     return day + QStringLiteral(" at ") + time;
 }
 
-std::optional<TimeCommandOutcome> TimeCommandCoordinator::executeFirst(
-    const std::optional<CountdownTimerIntent>& countdownIntent, const std::optional<ReminderIntent>& reminderIntent,
-    const std::optional<TimerIntent>& timerIntent) const
+QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeFirst(std::optional<CountdownTimerIntent> countdownIntent,
+                                                                                   std::optional<ReminderIntent> reminderIntent,
+                                                                                   std::optional<TimerIntent> timerIntent) const
 {
     if (countdownIntent)
-        return toastOutcome(operations_.startCountdown(countdownIntent->seconds, countdownIntent->label));
-    if (reminderIntent)
-        return executeReminder(*reminderIntent);
+        co_return toastOutcome(operations_.startCountdown(countdownIntent->seconds, countdownIntent->label));
+    if (reminderIntent) {
+        // The reminder waits for the disk with its own copy: the coordinator may be gone by then.
+        QCoro::Task<std::optional<TimeCommandOutcome>> setting = executeReminder(operations_, std::move(*reminderIntent));
+        co_return co_await std::move(setting);
+    }
     if (timerIntent)
-        return executeTimer(timerIntent->action);
-    return std::nullopt;
+        co_return executeTimer(timerIntent->action);
+    co_return std::nullopt;
 }
 
-std::optional<TimeCommandOutcome> TimeCommandCoordinator::executeReminder(const ReminderIntent& intent) const
+QCoro::Task<std::optional<TimeCommandOutcome>> TimeCommandCoordinator::executeReminder(Operations operations, ReminderIntent intent)
 {
     const QString text = intent.text.trimmed();
     if (text.isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
 
-    const std::optional<QString> dueText = confirmationDateText(intent.dueAt, operations_.now());
+    const std::optional<QString> dueText = confirmationDateText(intent.dueAt, operations.now());
     if (!dueText) {
         // A reminder at a moment no calendar can show would never alert; store nothing.
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Reminder refused: unreadable due date"))
             .kv(QStringLiteral("dueAt"), intent.dueAt.secondsSinceReferenceDate());
-        return toastOutcome(QStringLiteral("Reminder not set: its time could not be read."));
+        co_return toastOutcome(QStringLiteral("Reminder not set: its time could not be read."));
     }
 
-    const Result<void, ReminderCreationFailure> created =
-        operations_.createReminder(ReminderIntent{text, intent.dueAt, intent.recurrence});
+    Result<void, ReminderCreationFailure> created = operations.createReminder(ReminderIntent{text, intent.dueAt, intent.recurrence});
+    if (created) {
+        QCoro::Task<bool> writing = WriteConfirmation::reachedDisk(operations.remindersWritten);
+        if (!co_await std::move(writing))
+            created = failure(ReminderCreationFailure::notWritten);
+    }
     if (!created) {
+        const ReminderCreationFailure why = created.error();
         LogLine(kLogTag, QStringLiteral("⚠️"), LogLevel::Warning)
             .text(QStringLiteral("Reminder not stored"))
-            .kv(QStringLiteral("reason"), created.error() == ReminderCreationFailure::notSignedIn
-                                              ? QStringLiteral("not_signed_in")
-                                              : QStringLiteral("not_stored"));
-        return toastOutcome(userMessage(created.error()));
+            .kv(QStringLiteral("reason"), why == ReminderCreationFailure::notSignedIn ? QStringLiteral("not_signed_in")
+                                          : why == ReminderCreationFailure::notWritten ? QStringLiteral("not_written")
+                                                                                       : QStringLiteral("not_stored"));
+        co_return toastOutcome(userMessage(why));
     }
-    return TimeCommandOutcome{QStringLiteral("Reminder set for ") + *dueText, true,
-                              TimeCommandPresentation::reminderPreview(text)};
+    co_return TimeCommandOutcome{QStringLiteral("Reminder set for ") + *dueText, true,
+                                 TimeCommandPresentation::reminderPreview(text)};
 }
 
 TimeCommandOutcome TimeCommandCoordinator::executeTimer(const TimerIntentAction& action) const

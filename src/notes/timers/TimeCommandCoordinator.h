@@ -6,11 +6,14 @@
 // dictation's final text is and what to show. No outcome: the transcript is no time command.
 //
 // A value type: the application keeps a copy, bound to its timers; tests bind fakes. Main thread
-// only, synchronous.
+// only; only a reminder waits, for the disk.
 
 #include "platform/Result.h"
 #include "notes/timers/CountdownTimerState.h"
 #include "notes/timers/TimeCommandIntents.h"
+#include "settings/WriteConfirmation.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
 
 #include <QDateTime>
 #include <QString>
@@ -63,13 +66,14 @@ struct TimeCommandOutcome {
 };
 
 // Why a reminder could not be stored. The user is told instead of seeing "Reminder set for ..."
-// over a reminder that will never alert.
+// over a reminder that will never alert or is lost at quit.
 enum class ReminderCreationFailure {
     notSignedIn,  // the account's reminders are neither loaded nor saved with nobody signed in
     notStored,    // the store refused or failed to save it
+    notWritten,   // the store keeps it, but the disk refused its write; the store writes it again
 };
 
-// The user-facing sentence for a refused reminder; it says that nothing was kept.
+// The user-facing sentence for a reminder that is not saved.
 QString userMessage(ReminderCreationFailure failure);
 
 class TimeCommandCoordinator {
@@ -97,6 +101,8 @@ public:
             [](const ReminderIntent&) -> Result<void, ReminderCreationFailure> {
             return failure(ReminderCreationFailure::notStored);
         };
+        // Whether the reminders stored so far reached the disk; a reminder is confirmed only then.
+        WriteConfirmation::Check remindersWritten;
         // Silences the alarms and clears a finished countdown before any stop.
         std::function<void()> prepareForStop = [] {};
         // The present moment, from which a reminder's day is named.
@@ -106,9 +112,9 @@ public:
     explicit TimeCommandCoordinator(Operations operations) : operations_(std::move(operations)) {}
 
     // The first intent present decides; the others are ignored even when it yields nothing.
-    std::optional<TimeCommandOutcome> executeFirst(const std::optional<CountdownTimerIntent>& countdownIntent,
-                                                   const std::optional<ReminderIntent>& reminderIntent,
-                                                   const std::optional<TimerIntent>& timerIntent) const;
+    QCoro::Task<std::optional<TimeCommandOutcome>> executeFirst(std::optional<CountdownTimerIntent> countdownIntent,
+                                                                std::optional<ReminderIntent> reminderIntent,
+                                                                std::optional<TimerIntent> timerIntent) const;
 
     // A due date as the confirmation writes it, in the user's time zone and words, seen from
     // `now`: "today at 9:53 AM", "tomorrow at 8:00 AM", "Mar 1, 2026 at 9:30 AM". Nothing for a
@@ -118,7 +124,7 @@ public:
     const Operations& operations() const { return operations_; }
 
 private:
-    std::optional<TimeCommandOutcome> executeReminder(const ReminderIntent& intent) const;
+    static QCoro::Task<std::optional<TimeCommandOutcome>> executeReminder(Operations operations, ReminderIntent intent);
     TimeCommandOutcome executeTimer(const TimerIntentAction& action) const;
 
     Operations operations_;

@@ -141,14 +141,14 @@ struct PostTaskHarness {
             journal << QStringLiteral("memory(%1,%2,%3,%4)").arg(source, title, body, QStringList(metadata.values()).join(QLatin1Char('/')));
         };
         ops.detectsFormatIntent = [](const QString&) { return false; };
-        ops.executeTimeCommand = [this](const std::optional<CountdownTimerIntent>& countdown, const std::optional<ReminderIntent>& reminder,
-                                        const std::optional<TimerIntent>& timer) -> std::optional<TimeCommandOutcome> {
+        ops.executeTimeCommand = [this](std::optional<CountdownTimerIntent> countdown, std::optional<ReminderIntent> reminder,
+                                        std::optional<TimerIntent> timer) -> QCoro::Task<std::optional<TimeCommandOutcome>> {
             if (!countdown && !reminder && !timer)
-                return std::nullopt;
+                co_return std::nullopt;
             journal << QStringLiteral("time-command(%1)").arg(countdown ? QStringLiteral("countdown") : reminder ? QStringLiteral("reminder")
                                                                                                                   : QStringLiteral("timer"));
-            return TimeCommandOutcome{QStringLiteral("Timer 2:00"), reminder.has_value(),
-                                      TimeCommandPresentation::toast(QStringLiteral("Timer started"))};
+            co_return TimeCommandOutcome{QStringLiteral("Timer 2:00"), reminder.has_value(),
+                                         TimeCommandPresentation::toast(QStringLiteral("Timer started"))};
         };
         ops.presentTimeCommand = [this](const TimeCommandPresentation&) { journal << QStringLiteral("present-time-command"); };
         if (enhancement) {

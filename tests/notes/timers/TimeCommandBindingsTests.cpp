@@ -2,6 +2,7 @@
 
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 #include "notes/timers/CountdownTimerEngine.h"
 #include "notes/timers/WorkTimerEngine.h"
 
@@ -45,7 +46,7 @@ struct BoundTimers {
 
     QString say(const TimerIntentAction& action)
     {
-        const auto outcome = coordinator().executeFirst(std::nullopt, std::nullopt, TimerIntent{action});
+        const auto outcome = test::finishOn(t.h.time, coordinator().executeFirst(std::nullopt, std::nullopt, TimerIntent{action}));
         return outcome ? outcome->finalText : QStringLiteral("<no outcome>");
     }
 };
@@ -55,8 +56,8 @@ struct BoundTimers {
 TEST(TimeCommandBindings, SpokenCountdownCommandsDriveTheEngine)
 {
     BoundTimers c;
-    const auto started = c.coordinator().executeFirst(CountdownTimerIntent{300, QStringLiteral("Tea")}, std::nullopt,
-                                                      std::nullopt);
+    const auto started =
+        test::finishOn(c.t.h.time, c.coordinator().executeFirst(CountdownTimerIntent{300, QStringLiteral("Tea")}, std::nullopt, std::nullopt));
     ASSERT_TRUE(started);
     EXPECT_EQ(started->finalText, "Countdown started: 05:00");
     ASSERT_TRUE(c.engine.activeSnapshot());
@@ -74,7 +75,7 @@ TEST(TimeCommandBindings, SpokenCountdownCommandsDriveTheEngine)
 TEST(TimeCommandBindings, WithTheEngineGoneCommandsAnswerWithFallbacksAndTouchNothing)
 {
     BoundTimers c;
-    c.coordinator().executeFirst(CountdownTimerIntent{300, std::nullopt}, std::nullopt, std::nullopt);
+    test::finishOn(c.t.h.time, c.coordinator().executeFirst(CountdownTimerIntent{300, std::nullopt}, std::nullopt, std::nullopt));
     c.present = false;
 
     EXPECT_EQ(c.say(TimerIntentAction::startCountdown(60)), "Invalid timer duration");

@@ -8,12 +8,14 @@
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/SilentSoundPlayers.h"
+#include "support/TaskResult.h"
 #include "notes/timers/TimeCommandEffectPresenter.h"
 #include "notes/timers/TimeCommandTargetsFake.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSet>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -33,6 +35,7 @@ struct RecordingTimers {
     QStringList calls;
     CountdownTimerState countdown = CountdownTimerState::idle;
     std::optional<ReminderCreationFailure> refuseReminders;
+    bool remindersReachDisk = true;
     QList<ReminderIntent> storedReminders;
     Date now = Date::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(7, 0), QTimeZone::utc()));
 
@@ -72,11 +75,23 @@ struct RecordingTimers {
             storedReminders.append(intent);
             return {};
         };
+        ops.remindersWritten = [this]() -> QCoro::Task<bool> {
+            calls.append("remindersWritten");
+            co_return remindersReachDisk;
+        };
         ops.prepareForStop = [this] { calls.append("prepareForStop"); };
         ops.now = [this] { return now; };
         return TimeCommandCoordinator(std::move(ops));
     }
 };
+
+// The outcome of a time command; every fake answers at once.
+std::optional<TimeCommandOutcome> run(const TimeCommandCoordinator& coordinator, std::optional<CountdownTimerIntent> countdown,
+                                      std::optional<ReminderIntent> reminder, std::optional<TimerIntent> timer)
+{
+    test::VirtualTime time;
+    return test::finishOn(time, coordinator.executeFirst(std::move(countdown), std::move(reminder), std::move(timer)));
+}
 
 TimeCommandOutcome toast(const QString& message)
 {
@@ -99,7 +114,7 @@ static_assert(std::is_copy_constructible_v<TimeCommandCoordinator>, "the delegat
 TEST(TimeCommandCoordinator, CountdownIntentWinsOverReminderAndTimer)
 {
     RecordingTimers timers;
-    const auto outcome = timers.coordinator().executeFirst(CountdownTimerIntent{90, QStringLiteral("Tea")}, kStretch,
+    const auto outcome = run(timers.coordinator(), CountdownTimerIntent{90, QStringLiteral("Tea")}, kStretch,
                                                            TimerIntent{Action::stop()});
     EXPECT_EQ(outcome, toast("countdown started"));
     EXPECT_EQ(timers.calls, QStringList{"startCountdown 90 Tea"});
@@ -109,14 +124,14 @@ TEST(TimeCommandCoordinator, BlankReminderEndsTheSearchWithoutConsultingTheTimer
 {
     RecordingTimers timers;
     const ReminderIntent blank{QStringLiteral(" \n\t\u2029 "), dateAt(2026, 3, 1, 9, 30), std::nullopt};
-    EXPECT_EQ(timers.coordinator().executeFirst(std::nullopt, blank, TimerIntent{Action::stop()}), std::nullopt);
+    EXPECT_EQ(run(timers.coordinator(), std::nullopt, blank, TimerIntent{Action::stop()}), std::nullopt);
     EXPECT_TRUE(timers.calls.isEmpty()) << timers.calls.join(", ").toStdString();
 }
 
 TEST(TimeCommandCoordinator, NoIntentIsNoTimeCommand)
 {
     RecordingTimers timers;
-    EXPECT_EQ(timers.coordinator().executeFirst(std::nullopt, std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(run(timers.coordinator(), std::nullopt, std::nullopt, std::nullopt), std::nullopt);
     EXPECT_TRUE(timers.calls.isEmpty());
 }
 
@@ -137,7 +152,7 @@ TEST_P(TimeCommandTimerActions, ReachTheRightTimer)
     const TimerActionCase& c = GetParam();
     RecordingTimers timers;
     timers.countdown = c.countdown;
-    EXPECT_EQ(timers.coordinator().executeFirst(std::nullopt, std::nullopt, TimerIntent{c.action}), c.outcome);
+    EXPECT_EQ(run(timers.coordinator(), std::nullopt, std::nullopt, TimerIntent{c.action}), c.outcome);
     EXPECT_EQ(timers.calls, c.calls);
 }
 
@@ -189,30 +204,37 @@ TEST(TimeCommandCoordinator, ReminderStoresTheTrimmedTextAndConfirmsInTheUsersWo
     const auto recurrence = ReminderRecurrence::make(1440);
     const ReminderIntent spoken{QStringLiteral("  stretch\n"), dateAt(2026, 3, 1, 9, 30, 3600), recurrence};
 
-    const auto outcome = timers.coordinator().executeFirst(std::nullopt, spoken, TimerIntent{Action::stop()});
+    const auto outcome = run(timers.coordinator(), std::nullopt, spoken, TimerIntent{Action::stop()});
 
     // 9:30 at UTC+1 is 08:30 in the tests' zone (UTC); the preview shows only the wording.
     EXPECT_EQ(outcome, (TimeCommandOutcome{QStringLiteral("Reminder set for today at 8:30\u202FAM"), true,
                                            TimeCommandPresentation::reminderPreview("stretch")}));
     ASSERT_EQ(timers.storedReminders.size(), 1);
     EXPECT_EQ(timers.storedReminders[0], (ReminderIntent{"stretch", spoken.dueAt, recurrence}));
-    EXPECT_EQ(timers.calls, QStringList{"createReminder"});
+    EXPECT_EQ(timers.calls, (QStringList{"createReminder", "remindersWritten"}));
 }
 
 TEST(TimeCommandCoordinator, RefusedReminderIsReportedNotConfirmed)
 {
-    for (const auto reason : {ReminderCreationFailure::notSignedIn, ReminderCreationFailure::notStored}) {
+    // Not written: the store keeps it, but its write did not reach the disk.
+    for (const auto reason : {ReminderCreationFailure::notSignedIn, ReminderCreationFailure::notStored, ReminderCreationFailure::notWritten}) {
         RecordingTimers timers;
-        timers.refuseReminders = reason;
+        if (reason == ReminderCreationFailure::notWritten)
+            timers.remindersReachDisk = false;
+        else
+            timers.refuseReminders = reason;
         test::LogCapture log;
-        const auto outcome = timers.coordinator().executeFirst(std::nullopt, kStretch, std::nullopt);
+        const auto outcome = run(timers.coordinator(), std::nullopt, kStretch, std::nullopt);
         ASSERT_TRUE(outcome);
         EXPECT_FALSE(outcome->finalText.startsWith("Reminder set")) << outcome->finalText.toStdString();
         EXPECT_TRUE(outcome->finalText.startsWith("Reminder not saved")) << outcome->finalText.toStdString();
         EXPECT_EQ(*outcome, toast(userMessage(reason)));
         EXPECT_TRUE(log.texts().join('\n').contains("[TimeCommandCoordinator] Reminder not stored"));
     }
-    EXPECT_NE(userMessage(ReminderCreationFailure::notSignedIn), userMessage(ReminderCreationFailure::notStored));
+    EXPECT_EQ((QSet<QString>{userMessage(ReminderCreationFailure::notSignedIn), userMessage(ReminderCreationFailure::notStored),
+                             userMessage(ReminderCreationFailure::notWritten)})
+                  .size(),
+              3);
 }
 
 TEST(TimeCommandCoordinator, ReminderAtAnUnwritableMomentIsRefusedAndNotStored)
@@ -220,7 +242,7 @@ TEST(TimeCommandCoordinator, ReminderAtAnUnwritableMomentIsRefusedAndNotStored)
     for (const double seconds : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, -1e18}) {
         RecordingTimers timers;
         test::LogCapture log;
-        const auto outcome = timers.coordinator().executeFirst(
+        const auto outcome = run(timers.coordinator(),
             std::nullopt, ReminderIntent{"stretch", Date(seconds), std::nullopt}, std::nullopt);
         EXPECT_EQ(outcome, toast("Reminder not set: its time could not be read.")) << seconds;
         EXPECT_TRUE(timers.calls.isEmpty()) << seconds;
@@ -263,8 +285,8 @@ TEST(TimeCommandCoordinator, UnsetOperationsRefuseWithTheFallbackTexts)
         {Action::stop(), "No active timer"},                    {Action::status(), "No active timer"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(bare.executeFirst(std::nullopt, std::nullopt, TimerIntent{c.action}), toast(c.text)) << c.text;
-    EXPECT_EQ(bare.executeFirst(std::nullopt, kStretch, std::nullopt),
+        EXPECT_EQ(run(bare, std::nullopt, std::nullopt, TimerIntent{c.action}), toast(c.text)) << c.text;
+    EXPECT_EQ(run(bare, std::nullopt, kStretch, std::nullopt),
               toast(userMessage(ReminderCreationFailure::notStored)));
 }
 
@@ -273,8 +295,8 @@ TEST(TimeCommandCoordinator, CopiesShareTheOperations)
     RecordingTimers timers;
     const TimeCommandCoordinator original = timers.coordinator();
     const TimeCommandCoordinator copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
-    copy.executeFirst(std::nullopt, std::nullopt, TimerIntent{Action::pause()});
-    original.executeFirst(std::nullopt, std::nullopt, TimerIntent{Action::status()});
+    run(copy, std::nullopt, std::nullopt, TimerIntent{Action::pause()});
+    run(original, std::nullopt, std::nullopt, TimerIntent{Action::status()});
     EXPECT_EQ(timers.calls, (QStringList{"countdownState", "pauseWorkTimer", "countdownState", "workTimerStatus"}));
 }
 

@@ -3,6 +3,7 @@
 #include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
 #include "support/QtPrinters.h"
+#include "support/TaskResult.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,15 @@ TimeCommandCoordinator coordinatorOver(SettingsStore& store, const AccountDataSc
     ops.createReminder = [&store, &scope](const ReminderIntent& intent) {
         return TimeCommandReminders::create(store, scope, intent);
     };
+    ops.remindersWritten = [&store] { return store.remindersWritten(); };
     ops.now = [] { return kDue.addingSeconds(-3600); };
     return TimeCommandCoordinator(std::move(ops));
+}
+
+template <typename Harness>
+std::optional<TimeCommandOutcome> say(Harness& h, SettingsStore& store, const ReminderIntent& intent)
+{
+    return test::finishOn(h, coordinatorOver(store, h.scope).executeFirst(std::nullopt, intent, std::nullopt));
 }
 
 }  // namespace
@@ -32,7 +40,7 @@ TEST(TimeCommandReminders, StoresTheReminderWithTheNoteThatCarriesIt)
     auto& store = t.make();
     const ReminderIntent intent{"  stretch ", kDue, ReminderRecurrence::make(120)};
 
-    const auto outcome = coordinatorOver(store, t.h.scope).executeFirst(std::nullopt, intent, std::nullopt);
+    const auto outcome = say(t.h, store, intent);
 
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->finalText.startsWith("Reminder set for today at ")) << outcome->finalText.toStdString();
@@ -48,14 +56,32 @@ TEST(TimeCommandReminders, StoresTheReminderWithTheNoteThatCarriesIt)
         << store.notes().first().text.toStdString();
 }
 
+// A full disk or a read-only folder: the reminder stays in the store, which writes it again, but
+// the user is not told it is set.
+TEST(TimeCommandReminders, AReminderTheDiskRefusedIsNotConfirmed)
+{
+    test::SignedIn t;
+    auto& store = t.make();
+    t.h.domain.setRefusesWrites(true);
+
+    const auto outcome = say(t.h, store, ReminderIntent{"stretch", kDue, {}});
+
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->finalText, QStringLiteral("Reminder not saved: the disk refused it. Trying again."));
+    EXPECT_FALSE(outcome->preserveNodePreview);
+    EXPECT_EQ(store.reminders().size(), 1);
+
+    t.h.domain.setRefusesWrites(false);
+    EXPECT_TRUE(say(t.h, store, ReminderIntent{"drink water", kDue, {}})->finalText.startsWith("Reminder set for "));
+}
+
 TEST(TimeCommandReminders, WithNobodySignedInNothingIsStoredAndTheUserIsTold)
 {
     test::SettingsStoreHarness h;
     auto& store = h.make();
     h.settle();
 
-    const auto outcome = coordinatorOver(store, h.scope).executeFirst(std::nullopt, ReminderIntent{"stretch", kDue, {}},
-                                                                      std::nullopt);
+    const auto outcome = say(h, store, ReminderIntent{"stretch", kDue, {}});
 
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->finalText, userMessage(ReminderCreationFailure::notSignedIn));
