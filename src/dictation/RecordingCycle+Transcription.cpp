@@ -18,6 +18,7 @@
 #include "records/AppNotifications.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "speech/TranscriptText.h"
 
 #include <QPointer>
 
@@ -26,6 +27,9 @@ namespace ploxen {
 namespace {
 
 using PillState = RecordingCyclePresentation::PillState;
+
+// Long enough to read the sentence, as a saved note's toast.
+constexpr double kShortenedNoticeSeconds = 4.0;
 
 void logRecordingCycleTranscription(const QString& emoji, const QString& text)
 {
@@ -157,6 +161,9 @@ QCoro::Task<void> RecordingCycle::runTranscription(QByteArray audioData, Dictati
                 const STTTranscriptionResult& recognized = outcome.value();
                 logRecordingCycleTranscription(QStringLiteral("✅"), QStringLiteral("ProviderManager.shared.transcribe() returned chars=%1")
                                                                         .arg(recognized.text.size()));
+                // A runaway answer was cut where it entered; the user hears of it, not only the log.
+                if (recognized.shortened)
+                    ui().showToast(TranscriptText::shortenedNotice, kShortenedNoticeSeconds);
                 PloxenTranscriptionResult result;
                 result.text = recognized.text;
                 result.language = recognized.language;

@@ -746,8 +746,11 @@ TranscriptionProgress progressWithoutControls(TranscriptionProgress progress)
 
 TranscriptionOutcome outcomeWithoutControls(TranscriptionOutcome outcome)
 {
-    if (outcome.ok())
-        outcome.value().text = TranscriptText::withoutControls(TranscriptText::bounded(outcome.value().text));
+    if (outcome.ok()) {
+        STTTranscriptionResult& result = outcome.value();
+        result.shortened = result.shortened || TranscriptText::exceedsMaximumLength(result.text);
+        result.text = TranscriptText::withoutControls(TranscriptText::bounded(result.text));
+    }
     return outcome;
 }
 

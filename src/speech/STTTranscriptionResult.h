@@ -82,6 +82,9 @@ struct STTTranscriptionResult {
     std::optional<QList<TranscriptionWordTiming>> wordTimings;
     ProviderInfo providerInfo;
     std::optional<TranscriptionLatencyDiagnostics> latencyDiagnostics;
+    // The recogniser answered more than TranscriptText::maximumLength characters and `text` holds
+    // only the first of them; the user is told.
+    bool shortened = false;
 
     bool operator==(const STTTranscriptionResult&) const = default;
 };

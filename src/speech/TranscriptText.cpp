@@ -11,9 +11,14 @@ QString withoutControls(const QString& text)
     return withoutControlCharacters(text);
 }
 
+bool exceedsMaximumLength(const QString& text)
+{
+    return BoundedText::exceeds(text, maximumLength);
+}
+
 QString bounded(const QString& text)
 {
-    if (!BoundedText::exceeds(text, maximumLength))
+    if (!exceedsMaximumLength(text))
         return text;
     LogLine("[Transcription]", QStringLiteral("✂️"), LogLevel::Warning)
         .text(QStringLiteral("Transcript cut to its first characters"))

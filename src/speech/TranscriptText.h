@@ -20,5 +20,9 @@ QString withoutControls(const QString& text);
 inline constexpr qsizetype maximumLength = 100000;
 // `text` when it fits; else its start up to `maximumLength`, and a log line saying it was cut.
 QString bounded(const QString& text);
+// Whether `text` holds more than `maximumLength` characters, so that `bounded` cuts it.
+bool exceedsMaximumLength(const QString& text);
+// What the user is told when their transcript was cut.
+inline const QString shortenedNotice = QStringLiteral("Only the first 100,000 characters of the transcript were kept.");
 
 }  // namespace ploxen::TranscriptText

@@ -234,6 +234,7 @@ QCoro::Task<Result<STTTranscriptionResult, SpeechError>> ScriptedRegistry::trans
     result.providerInfo.provider = script.onDevice ? QStringLiteral("sonvale-parakeet") : QStringLiteral("groq-cloud");
     result.providerInfo.model = script.onDevice ? QStringLiteral("parakeet-tdt-0.6b-v3") : QStringLiteral("whisper-large-v3-turbo");
     result.providerInfo.isLocal = script.onDevice;
+    result.shortened = script.shortened;
     co_return result;
 }
 

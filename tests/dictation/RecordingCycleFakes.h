@@ -111,6 +111,7 @@ public:
         std::optional<RouteEvent> routeEvent;  // reported at the start
         QStringList partials;                  // reported at the start
         bool onDevice = false;                 // recognised on this computer, not in the cloud
+        bool shortened = false;                // cut to the recogniser's maximum length
     };
     struct Call {
         QByteArray audio;

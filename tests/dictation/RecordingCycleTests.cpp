@@ -176,6 +176,23 @@ TEST(RecordingCycle, WithoutCompletionTheTranscriptEndsInALoggedHandOffThatNever
         EXPECT_FALSE(line.text.contains(QStringLiteral("Müller"))) << qPrintable(line.text);
 }
 
+// A recogniser's answer cut to its first characters goes on as it is, and the user is told.
+TEST(RecordingCycle, AShortenedTranscriptIsHandedOnAndTheUserIsTold)
+{
+    for (const bool shortened : {false, true}) {
+        RecordingCycleHarness h;
+        ScriptedRegistry::Transcription said = ScriptedRegistry::says(QStringLiteral("hello world"));
+        said.shortened = shortened;
+        h.registry.transcriptions = {said};
+        h.dictate(2.0);
+        h.settle();
+        ASSERT_EQ(h.completion.received.size(), 1u) << shortened;
+        EXPECT_EQ(h.completion.received[0].first.text, QStringLiteral("hello world")) << shortened;
+        EXPECT_EQ(h.journal.count(QStringLiteral("Pill.toast(Only the first 100,000 characters of the transcript were kept.,4)")),
+                  shortened ? 1 : 0);
+    }
+}
+
 TEST(RecordingCycle, StopDropsRecordingsShorterThanTheirModesThreshold)
 {
     struct Row {

@@ -318,6 +318,7 @@ TEST_F(ProviderManagerTests, EveryTranscriptLosesItsControlCharactersBeforeAnyon
                                                            [&](const QString& text, float) { partials << text; }));
     ASSERT_TRUE(fromCloud.ok());
     EXPECT_EQ(fromCloud.value().text, clean);
+    EXPECT_FALSE(fromCloud.value().shortened);
     EXPECT_EQ(partials, QStringList{clean});
 
     // The device's recognizer, for a dictation and for the live preview.
@@ -331,7 +332,8 @@ TEST_F(ProviderManagerTests, EveryTranscriptLosesItsControlCharactersBeforeAnyon
     EXPECT_EQ(preview.value().text, clean);
 }
 
-// A runaway or hostile recogniser's answer of one 5 MB line: its start is kept, and the log says so.
+// A runaway or hostile recogniser's answer of one 5 MB line: its start is kept, the log says so
+// and the result is marked for the user to be told.
 TEST_F(ProviderManagerTests, AnOverlongTranscriptIsCutBeforeAnyoneReadsIt)
 {
     test::LogCapture log;
@@ -346,6 +348,7 @@ TEST_F(ProviderManagerTests, AnOverlongTranscriptIsCutBeforeAnyoneReadsIt)
                                                            [&](const QString& text, float) { partials << text; }));
     ASSERT_TRUE(fromCloud.ok());
     EXPECT_EQ(fromCloud.value().text, raw.left(TranscriptText::maximumLength));
+    EXPECT_TRUE(fromCloud.value().shortened);
     ASSERT_EQ(partials.size(), 1);
     EXPECT_EQ(partials[0].size(), TranscriptText::maximumLength);
     EXPECT_TRUE(log.contains(QStringLiteral("Transcript cut to its first characters")));
