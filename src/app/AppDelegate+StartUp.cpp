@@ -11,6 +11,9 @@
 #include "records/SoundScope.h"
 #include "diagnostics/QAAutomationAutorunPolicy.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
 #include "records/STTProviderType.h"
 #include "account/AccountSessionService.h"
 #include "agent/AgentRuntimeService.h"
@@ -47,6 +50,15 @@ void logStartUpServiceUnavailable(const QString& service)
 {
     LogLine("[Tuskel]", QStringLiteral("⚠️"), LogLevel::Warning)
         .text(service + QStringLiteral(" unavailable: not part of this build yet"));
+}
+
+// Long enough to read at launch.
+constexpr double kRestoredValuesNoticeSeconds = 6.0;
+
+QString restoredValuesNotice(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("Restored 1 change that could not be saved when Ploxen last quit.")
+                      : QStringLiteral("Restored %1 changes that could not be saved when Ploxen last quit.").arg(count);
 }
 
 }  // namespace
@@ -93,6 +105,7 @@ void AppDelegate::applicationDidFinishLaunching()
     const bool introExpected = launchIntroExpected();
     state_.launchIntroOwnsStartupVisuals = introExpected;
     createOverlayWindow(introExpected);
+    tellOfRestoredValues();
 
     services_.speech->startStartupWarmupIfNeeded();
     services_.speech->startMicrophoneNameMonitoringIfNeeded();
@@ -217,6 +230,20 @@ void AppDelegate::createOverlayWindow(bool introExpected)
         appDelegateStartUpLog(QStringLiteral("✅"), QStringLiteral("Overlay window initialized"));
     else
         logStartUpServiceUnavailable(QStringLiteral("Overlay window"));
+}
+
+void AppDelegate::tellOfRestoredValues()
+{
+    // Domains are opened on any thread, and the settings' own before this delegate exists: their
+    // restorations wait for the handler and come here then.
+    QPointer<AppDelegate> self(this);
+    accountScope_.defaultsDomain().setRestoredValuesHandler([self](const DefaultsDomain::RestoredValues& restored) {
+        const QString notice = restoredValuesNotice(restored.keys.size());
+        postToMainThread([self, notice] {
+            if (self && self->overlayWindow_)
+                self->overlayWindow_->showToast(notice, kRestoredValuesNoticeSeconds);
+        });
+    });
 }
 
 void AppDelegate::overlayClicked()

@@ -299,6 +299,9 @@ private:
     // Start-up steps.
     void startRuntimeHealthMonitoring();
     void createOverlayWindow(bool introExpected);
+    // Tells the user of values that came back from the rescue files of a run that could not write
+    // them before it quit.
+    void tellOfRestoredValues();
     void subscribeToSettingsAndUpdates();
     void startHotkeyCapture();
     void addNotificationObservers();

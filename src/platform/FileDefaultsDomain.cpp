@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -290,6 +293,34 @@ QString fileNameFor(const QString& suiteName)
     return QStringLiteral("defaults.") + suiteName + QStringLiteral(".json");
 }
 
+// The UTC time in the names of the files written beside a domain's file.
+const QString kStampFormat = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
+const QString kRescueInfix = QStringLiteral(".unsaved-");
+
+QString fileStamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(kStampFormat);
+}
+
+// The rescue files of the domain file named `fileName` in `folders`, oldest first, with the time
+// each was made (none when its name holds no readable time).
+std::vector<std::pair<QString, std::optional<QDateTime>>> rescueFilesOf(const QStringList& folders, const QString& fileName)
+{
+    std::vector<std::pair<QString, std::optional<QDateTime>>> found;
+    const QString prefix = fileName + kRescueInfix;
+    for (const QString& folder : folders) {
+        for (const QString& name : QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+            QDateTime made = QDateTime::fromString(name.mid(prefix.size()), kStampFormat);
+            made.setTimeZone(QTimeZone::utc());
+            found.emplace_back(QDir(folder).filePath(name), made.isValid() ? std::optional(made) : std::nullopt);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+        return QFileInfo(a.first).fileName().mid(prefix.size()) < QFileInfo(b.first).fileName().mid(prefix.size());
+    });
+    return found;
+}
+
 QString describeErrno(int error)
 {
     return QString::fromLocal8Bit(::strerror(error));
@@ -477,9 +508,9 @@ public:
         if (changes == savedChanges_ || changes == rescuedChanges_)
             return;
         const std::optional<QByteArray> bytes = encodeDefaults(values);
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const QString stamp = fileStamp();
         for (const QString& folder : rescueFolders_) {
-            const QString rescue = folder + QLatin1Char('/') + fileNameFor(suiteName()) + QStringLiteral(".unsaved-") + stamp;
+            const QString rescue = folder + QLatin1Char('/') + fileNameFor(suiteName()) + kRescueInfix + stamp;
             if (!bytes || !AppPaths::writeFileAtomically(rescue, *bytes))
                 continue;
             rescuedChanges_ = changes;
@@ -500,11 +531,68 @@ public:
     bool synchronize() override
     {
         const bool saved = saveChanges();
-        if (saved)
+        if (saved) {
             stopRetrying();
-        else
+            removeRestoredRescueFiles();
+        } else {
             scheduleRetry();
+        }
         return saved;
+    }
+
+    // Once open (so that a failed write is retried): the values of the file's rescue files come
+    // back (FileDefaultsDomain::setRescueFolders) and are written at once; each rescue file read
+    // goes only once that write succeeded. Nothing while the file itself could not be read. The
+    // keys that came back, if any.
+    std::optional<DefaultsDomain::RestoredValues> restoreRescuedValues()
+    {
+        std::optional<QDateTime> fileWritten;
+        {
+            std::lock_guard lock(fileMutex_);
+            if (!loaded_)
+                return std::nullopt;
+            if (lastLook_)
+                fileWritten = QDateTime::fromSecsSinceEpoch(lastLook_->modifiedSeconds, QTimeZone::utc());
+        }
+        QStringList restored;
+        QStringList read;
+        for (const auto& [rescue, made] : rescueFilesOf(rescueFolders_, fileNameFor(suiteName()))) {
+            const DefaultsFileContents contents = readDefaultsFile(rescue);
+            if (contents.state != DefaultsFileContents::State::Read) {
+                LogLine("[UserDefaults]", QStringLiteral("⚠️"), LogLevel::Warning)
+                    .text(QStringLiteral("Could not read a rescue file of unsaved defaults; it is left as it is"))
+                    .kv(QStringLiteral("file"), rescue)
+                    .kv(QStringLiteral("error"), contents.problem);
+                continue;
+            }
+            // Newer than the file: the file was written before the rescue was made (or is gone).
+            const bool rescueIsNewer = !fileWritten || (made && *fileWritten <= *made);
+            for (auto it = contents.values.begin(); it != contents.values.end(); ++it) {
+                const QVariant now = value(it.key());
+                if (now == it.value() || (now.isValid() && !rescueIsNewer))
+                    continue;
+                if (setValue(it.key(), it.value()) && !restored.contains(it.key()))
+                    restored << it.key();
+            }
+            // Entries it could not read stay in it: such a file is never removed.
+            if (contents.unreadableEntries.isEmpty())
+                read << rescue;
+        }
+        if (read.isEmpty() && restored.isEmpty())
+            return std::nullopt;
+        {
+            std::lock_guard lock(fileMutex_);
+            restoredRescues_ += read;
+        }
+        if (!restored.isEmpty())
+            LogLine("[UserDefaults]", QStringLiteral("♻️"), LogLevel::Warning)
+                .text(QStringLiteral("Restored values a previous run could not write before it closed"))
+                .kv(QStringLiteral("file"), path_)
+                .kv(QStringLiteral("keys"), restored.join(QLatin1Char(',')));
+        synchronize();
+        if (restored.isEmpty())
+            return std::nullopt;
+        return DefaultsDomain::RestoredValues{suiteName(), restored};
     }
 
     bool removeAllAndFile()
@@ -722,13 +810,27 @@ private:
         return std::nullopt;
     }
 
+    // The rescue files whose values are now in the file.
+    void removeRestoredRescueFiles()
+    {
+        std::lock_guard lock(fileMutex_);
+        for (const QString& rescue : std::exchange(restoredRescues_, {})) {
+            const Result<void, QString> removed = FileRemoval::removeFile(QFileInfo(rescue).absolutePath(), rescue);
+            if (!removed)
+                LogLine("[UserDefaults]", QStringLiteral("⚠️"), LogLevel::Warning)
+                    .text(QStringLiteral("Could not remove a rescue file whose values were written"))
+                    .kv(QStringLiteral("file"), rescue)
+                    .kv(QStringLiteral("error"), removed.error());
+        }
+    }
+
     // Writes the entries of the file that could not be read to "<file>.unreadable-<UTC time>";
     // true when there are none left to keep.
     bool keepUnreadableEntries()
     {
         if (unkeptEntries_.isEmpty())
             return true;
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const QString stamp = fileStamp();
         const QString base = path_ + QStringLiteral(".unreadable-") + stamp;
         QString aside = base;
         for (int n = 2; QFileInfo::exists(aside); ++n)
@@ -754,7 +856,7 @@ private:
     // (logged) when it cannot be moved.
     std::optional<QString> setAside(const QString& problem)
     {
-        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const QString stamp = fileStamp();
         const QString base = path_ + QStringLiteral(".corrupt-") + stamp;
         QString aside = base;
         for (int n = 2; !renameWithoutReplacing(path_, aside); ++n) {
@@ -795,6 +897,7 @@ private:
     int failedWrites_ = 0;
     QString lastProblem_;
     QByteArrayList unkeptEntries_;  // unreadable entries read but not yet kept aside
+    QStringList restoredRescues_;  // rescue files read back, removed once the file is written
 
     std::mutex scheduleMutex_;  // guards what follows
     SerialQueue* saveQueue_;
@@ -823,16 +926,42 @@ struct FileDefaultsDomain::Impl {
     };
     std::map<QString, Entry> entries;  // by suite name, "" for the standard domain
 
+    std::mutex restoredMutex;  // guards what follows
+    std::function<void(const RestoredValues&)> restoredHandler;
+    std::vector<RestoredValues> unreportedRestorations;  // made before a handler was set
+
     std::shared_ptr<FileUserDefaults> open(const QString& suiteName)
     {
-        std::lock_guard lock(mutex);
-        Entry& entry = entries[suiteName];
-        if (auto existing = entry.object.lock())
-            return existing;
-        entry.gate->enter();
-        auto object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile, rescueFolders);
-        entry.object = object;
+        std::shared_ptr<FileUserDefaults> object;
+        std::optional<RestoredValues> restored;
+        {
+            std::lock_guard lock(mutex);
+            Entry& entry = entries[suiteName];
+            if (auto existing = entry.object.lock())
+                return existing;
+            entry.gate->enter();
+            object = std::make_shared<FileUserDefaults>(suiteName, folder, saveQueue, entry.gate, writeFile, rescueFolders);
+            entry.object = object;
+            restored = object->restoreRescuedValues();
+        }
+        // Outside the lock: the handler may open other domains.
+        if (restored)
+            report(*restored);
         return object;
+    }
+
+    void report(const RestoredValues& restored)
+    {
+        std::function<void(const RestoredValues&)> handler;
+        {
+            std::lock_guard lock(restoredMutex);
+            if (!restoredHandler) {
+                unreportedRestorations.push_back(restored);
+                return;
+            }
+            handler = restoredHandler;
+        }
+        handler(restored);
     }
 };
 
@@ -861,6 +990,19 @@ void FileDefaultsDomain::setRescueFolders(QStringList folders)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->rescueFolders = std::move(folders);
+}
+
+void FileDefaultsDomain::setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler)
+{
+    std::vector<RestoredValues> waiting;
+    {
+        std::lock_guard lock(impl_->restoredMutex);
+        impl_->restoredHandler = handler;
+        if (handler)
+            waiting = std::exchange(impl_->unreportedRestorations, {});
+    }
+    for (const RestoredValues& restored : waiting)
+        handler(restored);
 }
 
 QStringList FileDefaultsDomain::defaultRescueFolders()

@@ -71,6 +71,18 @@ public:
     // Removes every key of the suite and its file.
     virtual bool removeSuite(const QString& name) = 0;
 
+    // Values a previous run could not write before it closed, brought back when their domain
+    // was opened (FileDefaultsDomain's rescue files): the domain's suite name ("" for the
+    // standard one) and the keys whose values came back.
+    struct RestoredValues {
+        QString suiteName;
+        QStringList keys;
+    };
+    // Called once per domain that got values back, on the thread that opened it; restorations
+    // made before a handler is set are handed to it when it is set. The in-memory form never
+    // restores anything.
+    virtual void setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler) { (void)handler; }
+
     // Letters, digits, '.', '-' and '_', at most 200 characters, not starting with '.'.
     static bool isValidSuiteName(const QString& name);
 };
@@ -114,9 +126,17 @@ public:
     // Where a domain's values go when its own file refuses the last save (when the domain lets go
     // of it, at quit): "<folder>/<file>.unsaved-<UTC time>" in the first folder that takes it, in
     // the file's own format. Domains opened later use them.
+    //
+    // When a domain is opened, the rescue files of its file come back, oldest first: a value
+    // whose key the file lacks is restored; a value the file holds otherwise is restored only
+    // when the file was last written before the rescue file was made (the rescue holds the later
+    // value), so a newer value is never overwritten. A rescue file is removed once the file was
+    // written with what it gave back; until then it stays, whatever fails.
     void setRescueFolders(QStringList folders);
     // "Unsaved settings" in the application's data folder, then in the runtime folder.
     static QStringList defaultRescueFolders();
+
+    void setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler) override;
 
 private:
     struct Impl;

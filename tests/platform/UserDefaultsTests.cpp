@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <atomic>
 #include <cmath>
@@ -399,6 +400,102 @@ TEST(FileDefaultsDomain, ValuesTheDiskRefusesAtTheLastSaveGoToARescueFileAndAreN
                 << log.texts().join(u'\n').toStdString();
         }
     }
+}
+
+// A defaults file in the stored format holding `values` (strings), last written at `modified`.
+void writeStringDefaults(const QString& file, const QVariantMap& values, std::optional<QDateTime> modified = std::nullopt)
+{
+    QJsonObject root;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        root.insert(it.key(), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("value"), it.value().toString()}});
+    ASSERT_TRUE(AppPaths::writeFileAtomically(file, QJsonDocument(root).toJson()));
+    if (modified) {
+        QFile opened(file);
+        ASSERT_TRUE(opened.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(opened.setFileTime(*modified, QFileDevice::FileModificationTime));
+    }
+}
+
+// What the last run could not write comes back when the file is opened: a value the file lacks
+// always, a value it holds otherwise only when the file is older than the rescue; the rescue file
+// goes once the file holds what it gave back, and the user can be told which keys came back.
+TEST(FileDefaultsDomain, ARescueFileGivesBackWhatTheFileLacksOrHoldsOlderAndGoesOnceWritten)
+{
+    const QDateTime rescued(QDate(2022, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const struct {
+        const char* name;
+        QDateTime fileWritten;
+        QVariantMap expected;
+        QStringList restoredKeys;
+    } cases[] = {
+        {"file written before the rescue", rescued.addDays(-1),
+         {{"kept", "file"}, {"changed", "from rescue"}, {"missing", "from rescue"}}, {"changed", "missing"}},
+        {"file written after the rescue", rescued.addDays(1),
+         {{"kept", "file"}, {"changed", "old in file"}, {"missing", "from rescue"}}, {"missing"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QTemporaryDir rescueDir;
+        const QString file = dir.filePath(QStringLiteral("defaults.json"));
+        const QString rescue = rescueDir.filePath(QStringLiteral("defaults.json.unsaved-20220101T000000Z"));
+        writeStringDefaults(file, {{"kept", "file"}, {"changed", "old in file"}}, c.fileWritten);
+        writeStringDefaults(rescue, {{"kept", "file"}, {"changed", "from rescue"}, {"missing", "from rescue"}});
+        writeStringDefaults(rescueDir.filePath(QStringLiteral("defaults.other.json.unsaved-20220101T000000Z")), {{"other", "suite"}});
+
+        test::VirtualTime time;
+        FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")));
+        domain.setRescueFolders({rescueDir.path()});
+        const auto defaults = domain.standard();
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            EXPECT_EQ(defaults->stringValue(it.key()), it.value().toString()) << it.key().toStdString();
+        EXPECT_EQ(storedValues(file), c.expected);
+        EXPECT_FALSE(QFileInfo::exists(rescue));
+        EXPECT_EQ(QDir(rescueDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.other.json.unsaved-20220101T000000Z")});
+
+        // Opened before anyone listened (the settings are, at launch): told when a handler comes.
+        std::vector<DefaultsDomain::RestoredValues> told;
+        domain.setRestoredValuesHandler([&](const DefaultsDomain::RestoredValues& restored) { told.push_back(restored); });
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].suiteName, QString());
+        EXPECT_EQ(QSet<QString>(told[0].keys.begin(), told[0].keys.end()), QSet<QString>(c.restoredKeys.begin(), c.restoredKeys.end()));
+    }
+}
+
+// Until the file takes what a rescue file gave back, the rescue file stays: a refused write keeps
+// it (and the values), and the write that lands removes it.
+TEST(FileDefaultsDomain, ARescueFileStaysUntilTheValuesItGaveBackAreWritten)
+{
+    QTemporaryDir dir;
+    QTemporaryDir rescueDir;
+    const QString file = dir.filePath(QStringLiteral("defaults.json"));
+    const QString rescue = rescueDir.filePath(QStringLiteral("defaults.json.unsaved-20220101T000000Z"));
+    writeStringDefaults(rescue, {{"draft", "unsaved words"}});
+    test::VirtualTime time;
+    bool diskFull = true;
+    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")),
+                              [&](const QString& path, const QByteArray& content) -> Result<void, QString> {
+                                  if (diskFull)
+                                      return failure(QStringLiteral("No space left on device"));
+                                  return AppPaths::writeFileAtomically(path, content);
+                              });
+    domain.setRescueFolders({rescueDir.path()});
+    std::vector<DefaultsDomain::RestoredValues> told;
+    domain.setRestoredValuesHandler([&](const DefaultsDomain::RestoredValues& restored) { told.push_back(restored); });
+
+    const auto defaults = domain.standard();
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("draft")), QStringLiteral("unsaved words"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].keys, QStringList{QStringLiteral("draft")});
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(rescue));
+    time.advance(std::chrono::minutes(1));  // the retries fail as well
+    EXPECT_TRUE(QFileInfo::exists(rescue));
+
+    diskFull = false;
+    time.advance(std::chrono::minutes(10));  // a retry of its own lands
+    EXPECT_EQ(storedValues(file), (QVariantMap{{QStringLiteral("draft"), QStringLiteral("unsaved words")}}));
+    EXPECT_FALSE(QFileInfo::exists(rescue));
 }
 
 // The same fault with the failure injected where a full disk makes the write fail, for the
