@@ -926,9 +926,7 @@ struct FileDefaultsDomain::Impl {
     };
     std::map<QString, Entry> entries;  // by suite name, "" for the standard domain
 
-    std::mutex restoredMutex;  // guards what follows
-    std::function<void(const RestoredValues&)> restoredHandler;
-    std::vector<RestoredValues> unreportedRestorations;  // made before a handler was set
+    FileDefaultsDomain* owner = nullptr;
 
     std::shared_ptr<FileUserDefaults> open(const QString& suiteName)
     {
@@ -946,28 +944,15 @@ struct FileDefaultsDomain::Impl {
         }
         // Outside the lock: the handler may open other domains.
         if (restored)
-            report(*restored);
+            owner->reportRestoredValues(*restored);
         return object;
-    }
-
-    void report(const RestoredValues& restored)
-    {
-        std::function<void(const RestoredValues&)> handler;
-        {
-            std::lock_guard lock(restoredMutex);
-            if (!restoredHandler) {
-                unreportedRestorations.push_back(restored);
-                return;
-            }
-            handler = restoredHandler;
-        }
-        handler(restored);
     }
 };
 
 FileDefaultsDomain::FileDefaultsDomain(QString folder)
     : impl_(std::make_unique<Impl>())
 {
+    impl_->owner = this;
     impl_->ownQueue = std::make_unique<ThreadSerialQueue>(QStringLiteral("UserDefaults.save"));
     impl_->saveQueue = impl_->ownQueue.get();
     impl_->writeFile = liveFileWriter();
@@ -979,6 +964,7 @@ FileDefaultsDomain::FileDefaultsDomain(QString folder)
 FileDefaultsDomain::FileDefaultsDomain(QString folder, SerialQueue& saveQueue, FileWriter writeFile)
     : impl_(std::make_unique<Impl>())
 {
+    impl_->owner = this;
     impl_->saveQueue = &saveQueue;
     impl_->writeFile = writeFile ? std::move(writeFile) : liveFileWriter();
     impl_->folder = folder.isEmpty() ? AppPaths::config() : QDir::cleanPath(folder);
@@ -990,19 +976,6 @@ void FileDefaultsDomain::setRescueFolders(QStringList folders)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->rescueFolders = std::move(folders);
-}
-
-void FileDefaultsDomain::setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler)
-{
-    std::vector<RestoredValues> waiting;
-    {
-        std::lock_guard lock(impl_->restoredMutex);
-        impl_->restoredHandler = handler;
-        if (handler)
-            waiting = std::exchange(impl_->unreportedRestorations, {});
-    }
-    for (const RestoredValues& restored : waiting)
-        handler(restored);
 }
 
 QStringList FileDefaultsDomain::defaultRescueFolders()

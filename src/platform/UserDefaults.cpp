@@ -11,6 +11,7 @@
 #include <map>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace ploxen {
 
@@ -119,6 +120,33 @@ bool UserDefaults::setJson(const QString& key, const QJsonValue& value)
         .text(QStringLiteral("Refused JSON that is neither an object nor an array"))
         .kv(QStringLiteral("key"), key);
     return false;
+}
+
+void DefaultsDomain::setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler)
+{
+    std::vector<RestoredValues> waiting;
+    {
+        std::lock_guard lock(restoredMutex_);
+        restoredHandler_ = handler;
+        if (handler)
+            waiting = std::exchange(unreportedRestorations_, {});
+    }
+    for (const RestoredValues& restored : waiting)
+        handler(restored);
+}
+
+void DefaultsDomain::reportRestoredValues(const RestoredValues& restored)
+{
+    std::function<void(const RestoredValues&)> handler;
+    {
+        std::lock_guard lock(restoredMutex_);
+        if (!restoredHandler_) {
+            unreportedRestorations_.push_back(restored);
+            return;
+        }
+        handler = restoredHandler_;
+    }
+    handler(restored);
 }
 
 bool DefaultsDomain::isValidSuiteName(const QString& name)

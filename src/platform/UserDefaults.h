@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace ploxen {
 
@@ -79,12 +81,20 @@ public:
         QStringList keys;
     };
     // Called once per domain that got values back, on the thread that opened it; restorations
-    // made before a handler is set are handed to it when it is set. The in-memory form never
-    // restores anything.
-    virtual void setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler) { (void)handler; }
+    // made before a handler is set are handed to it when it is set.
+    void setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler);
 
     // Letters, digits, '.', '-' and '_', at most 200 characters, not starting with '.'.
     static bool isValidSuiteName(const QString& name);
+
+protected:
+    // Hands `restored` to the handler, or keeps it until one is set.
+    void reportRestoredValues(const RestoredValues& restored);
+
+private:
+    std::mutex restoredMutex_;  // guards what follows
+    std::function<void(const RestoredValues&)> restoredHandler_;
+    std::vector<RestoredValues> unreportedRestorations_;
 };
 
 // Real form: one file per domain in the application's config folder (XDG_CONFIG_HOME/Ploxen),
@@ -136,8 +146,6 @@ public:
     // "Unsaved settings" in the application's data folder, then in the runtime folder.
     static QStringList defaultRescueFolders();
 
-    void setRestoredValuesHandler(std::function<void(const RestoredValues&)> handler) override;
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -157,6 +165,8 @@ public:
     // While set, every domain's `synchronize` fails the way it does on a full disk or a read-only
     // folder; the values stay.
     void setRefusesWrites(bool refuses);
+    // Nothing is ever restored here; a test reports a restoration as a file domain would.
+    using DefaultsDomain::reportRestoredValues;
 
 private:
     struct Impl;

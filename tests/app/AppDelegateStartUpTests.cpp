@@ -84,6 +84,21 @@ TEST(AppDelegateStartUp, BringsEveryServiceUpInOneOrderAndThenRunsTheDeferredWor
     EXPECT_EQ(h.audio.delegate, h.delegate.get());
 }
 
+// Changes the disk refused when Ploxen last quit come back from their rescue files when their
+// domain opens: the settings' own before the delegate exists, an account's at sign-in. Each is
+// told on the pill.
+TEST(AppDelegateStartUp, SaysHowManyChangesCameBackFromTheLastRunsRescueFiles)
+{
+    AppDelegateHarness h;
+    h.settingsHarness.domain.reportRestoredValues({QString(), {QStringLiteral("soundEnabled")}});
+    h.make().applicationDidFinishLaunching();
+    h.settingsHarness.domain.reportRestoredValues({QStringLiteral("com.tuskel.account.v1.3f2a"), {QStringLiteral("notes"), QStringLiteral("reminders")}});
+    h.settle();
+    EXPECT_EQ(h.journal.matching(QStringLiteral("Overlay.showToast(")),
+              (QStringList{QStringLiteral("Overlay.showToast(Restored 1 change that could not be saved when Ploxen last quit.,6)"),
+                           QStringLiteral("Overlay.showToast(Restored 2 changes that could not be saved when Ploxen last quit.,6)")}));
+}
+
 TEST(AppDelegateStartUp, StopsAtOnceUnderATestHostOrAsADuplicate)
 {
     {

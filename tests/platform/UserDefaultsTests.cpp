@@ -402,6 +402,18 @@ TEST(FileDefaultsDomain, ValuesTheDiskRefusesAtTheLastSaveGoToARescueFileAndAreN
     }
 }
 
+namespace {
+
+// The live writer, failing as a full disk does while `diskFull` is set.
+FileDefaultsDomain::FileWriter writerRefusingWhile(const bool& diskFull)
+{
+    return [&diskFull](const QString& path, const QByteArray& content) -> Result<void, QString> {
+        if (diskFull)
+            return failure(QStringLiteral("No space left on device"));
+        return AppPaths::writeFileAtomically(path, content);
+    };
+}
+
 // A defaults file in the stored format holding `values` (strings), last written at `modified`.
 void writeStringDefaults(const QString& file, const QVariantMap& values, std::optional<QDateTime> modified = std::nullopt)
 {
@@ -415,6 +427,8 @@ void writeStringDefaults(const QString& file, const QVariantMap& values, std::op
         ASSERT_TRUE(opened.setFileTime(*modified, QFileDevice::FileModificationTime));
     }
 }
+
+}  // namespace
 
 // What the last run could not write comes back when the file is opened: a value the file lacks
 // always, a value it holds otherwise only when the file is older than the rescue; the rescue file
@@ -473,12 +487,7 @@ TEST(FileDefaultsDomain, ARescueFileStaysUntilTheValuesItGaveBackAreWritten)
     writeStringDefaults(rescue, {{"draft", "unsaved words"}});
     test::VirtualTime time;
     bool diskFull = true;
-    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")),
-                              [&](const QString& path, const QByteArray& content) -> Result<void, QString> {
-                                  if (diskFull)
-                                      return failure(QStringLiteral("No space left on device"));
-                                  return AppPaths::writeFileAtomically(path, content);
-                              });
+    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")), writerRefusingWhile(diskFull));
     domain.setRescueFolders({rescueDir.path()});
     std::vector<DefaultsDomain::RestoredValues> told;
     domain.setRestoredValuesHandler([&](const DefaultsDomain::RestoredValues& restored) { told.push_back(restored); });
@@ -696,12 +705,7 @@ TEST(FileDefaultsDomain, TheDefaultsFileIsNotWrittenUntilItsUnreadableEntriesAre
     ASSERT_TRUE(AppPaths::writeFileAtomically(file, original));
     test::VirtualTime time;
     bool diskFull = true;
-    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")),
-                              [&](const QString& path, const QByteArray& content) -> Result<void, QString> {
-                                  if (diskFull)
-                                      return failure(QStringLiteral("No space left on device"));
-                                  return AppPaths::writeFileAtomically(path, content);
-                              });
+    FileDefaultsDomain domain(dir.path(), time.queue(QStringLiteral("defaults.save")), writerRefusingWhile(diskFull));
     const auto defaults = domain.standard();
     EXPECT_EQ(defaults->boolValue(QStringLiteral("onboarded")), true);
     ASSERT_TRUE(defaults->setString(QStringLiteral("fresh"), QStringLiteral("value")));
