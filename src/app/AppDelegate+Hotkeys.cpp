@@ -285,7 +285,7 @@ bool AppDelegate::promoteActiveHotkeyRecordingToCommandMode(InputMode mode)
     services_.notch->setAIPresentationPinned(false, agent ? QStringLiteral("promoted_from_dictation_hold_agent")
                                                           : QStringLiteral("promoted_from_dictation_hold_ai"));
     services_.notch->cancelAndHide(true);
-    services_.notch->applyAIUIOwner(AIUIOwner::overlay,
+    applyAIUIOwner(AIUIOwner::overlay,
                                     agent ? QStringLiteral("hold_listening_promoted_agent") : QStringLiteral("hold_listening_promoted_ai"),
                                     state_.aiInteractionToken);
     cycleLog(QStringLiteral("AI_CYCLE"), QStringLiteral("promoted active hotkey recording dictation -> %1 token=%2")

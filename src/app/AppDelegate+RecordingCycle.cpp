@@ -249,7 +249,7 @@ public:
     void hideNotch(bool force) override { d_.services_.notch->cancelAndHide(force); }
     void handAIPresentationToOverlay(const QString& phase, const std::optional<QUuid>& token) override
     {
-        d_.services_.notch->applyAIUIOwner(AIUIOwner::overlay, phase, token);
+        d_.applyAIUIOwner(AIUIOwner::overlay, phase, token);
     }
     void cancelPendingResearchOwnerTransition(const QString& reason) override
     {

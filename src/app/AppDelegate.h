@@ -17,6 +17,7 @@
 #include "records/DeliveryResults.h"
 #include "records/ExactTextReplacementResult.h"
 #include "records/NotchCommandKind.h"
+#include "records/NotchProgressPhase.h"
 #include "records/PloxenTextInjectionMode.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "audio/AudioEngineDelegate.h"
@@ -152,6 +153,39 @@ public:
 
     // Cancels the running transcription attempt, if any, and clears its fields.
     void cancelActiveSTTTask();
+    // Puts the AI presentation back on a plain pill: any research hand-back and the notch's pin
+    // and compact go, the pill shows at rest, the owner is the overlay and no research session is
+    // shown; the interaction's token stays only while a recording runs.
+    void recoverAIUIPresentation(const QString& reason);
+    // What an owner of notch asks the notch to show, when it is not showing already.
+    struct NotchOwnerRequest {
+        std::optional<NotchCommandKind> mode;
+        std::optional<QString> hint;
+        std::optional<NotchProgressPhase> progress;
+        std::optional<QString> progressText;
+    };
+    // Hands the AI presentation to `owner` on a later turn. Stale tokens change nothing; the notch
+    // owns it only with a token, the compact notch setting on and the notch visible after the
+    // pill was synced with it; in every other case the pill shows and owns it.
+    void applyAIUIOwner(AIUIOwner owner, const QString& phase, const std::optional<QUuid>& token,
+                        const NotchOwnerRequest& notch = {});
+    // A guarded move to `to`, skipped when stale, when the owner is not the expected one, or
+    // when it already is `to`. To the overlay it releases the notch's pin but leaves its panel.
+    void transitionAIOwner(std::optional<AIUIOwner> expected, AIUIOwner to, const std::optional<QUuid>& token,
+                           const QString& reason);
+    // 0.45 s after the pill was hidden for the notch: a hidden pill with no notch showing is
+    // recovered. One guard at a time.
+    void scheduleNotchVisibilityGuard(const QString& phase, const std::optional<QUuid>& token);
+    void cancelNotchVisibilityGuard();
+    // 1 s after a research session began or finished: the same check for that session.
+    void scheduleResearchUIInvariantWatchdog(const QUuid& sessionId, const QString& reason);
+    // The notch shows the AI presentation (the compact notch setting on).
+    bool isNotchVisibleForAIPresentation() const;
+    // Ends an AI command's presentation with the compact notch setting on (nothing otherwise):
+    // the notch's pin goes; a success retracts the notch and hands the pill back 0.38 s later at
+    // rest, a failure hides the notch and hands back at once. With a research session running, a
+    // failure finishes that session instead and a success leaves it to the session.
+    void completeAICommandPresentation(bool success, bool preserveNodePreview, bool preserveVisibleFailure);
     // The research session the presentation follows (the active one, else the last begun) is
     // presented on the overlay only.
     bool isCurrentResearchLifecycleOverlayOnly() const;
@@ -353,6 +387,7 @@ private:
     TimerHandle deferredStartupPromptWorkItem_;
     TimerHandle startupSettingsRevealWorkItem_;
     TimerHandle startupDictationReleaseGraceTask_;
+    TimerHandle pendingNotchVisibilityGuard_;
 };
 
 }  // namespace ploxen

@@ -218,9 +218,9 @@ void FakeNotch::cancelAndHide(bool force)
     j.add(QStringLiteral("Notch.cancelAndHide(%1)").arg(flag(force)));
 }
 
-void FakeNotch::applyAIUIOwner(AIUIOwner owner, const QString& phase, const std::optional<QUuid>&)
+void FakeNotch::beginAICommand(NotchCommandKind mode, const std::optional<QString>& hint)
 {
-    j.add(QStringLiteral("Notch.applyAIUIOwner(%1,%2)").arg(toString(owner), phase));
+    j.add(QStringLiteral("Notch.beginAICommand(%1,%2)").arg(toString(mode), hint.value_or(QStringLiteral("none"))));
 }
 
 void FakeNotch::cancelPendingResearchOwnerTransition(const QString& reason)
@@ -916,6 +916,12 @@ void FakeDelivery::presentGeneratedTextPanelAfterOverlayReset(const QString& tex
                                                     const QString& source)
 {
     j.add(QStringLiteral("Delivery.presentGeneratedTextPanel(%1,%2,%3)").arg(text, language, source));
+}
+
+bool FakeProcessingStatus::syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>&)
+{
+    j.add(QStringLiteral("Status.syncOverlayWithNotchAIOwnership(%1)").arg(phase));
+    return notchShows();
 }
 
 }  // namespace ploxen::test

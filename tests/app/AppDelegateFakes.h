@@ -141,6 +141,7 @@ struct FakeAgentRuntimeStop : AgentRuntimeService {
 struct FakeNotch : NotchPresentationService {
     CallJournal& j;
     bool hidden = true;
+    bool owns = false;
     std::function<void()> onHide;
     explicit FakeNotch(CallJournal& journal) : j(journal) {}
     bool isNotchPresentationHidden() const override;
@@ -149,10 +150,12 @@ struct FakeNotch : NotchPresentationService {
     void hideLaunchIntroIfVisible(bool immediately) override;
     void setAIPresentationPinned(bool pinned, const QString& reason) override;
     void cancelAndHide(bool force) override;
-    void applyAIUIOwner(AIUIOwner owner, const QString& phase, const std::optional<QUuid>&) override;
     void cancelPendingResearchOwnerTransition(const QString& reason) override;
     void dismissResearchPanelForNewCommand() override;
     void showCommandHintBanner(const QString& text, double seconds) override;
+    void beginAICommand(NotchCommandKind mode, const std::optional<QString>& hint) override;
+    void completeAndRetract() override { j.add(QStringLiteral("Notch.completeAndRetract")); }
+    bool ownsAIPresentation() const override { return owns; }
 };
 
 struct FakeOverlay : OverlaySurface {
@@ -378,6 +381,9 @@ struct FakeProcessingStatus : ProcessingStatusService {
     void presentAICommandProcessingStatus(const QString& text, const QString& phase) override;
     void presentDeterministicLoadingStatus(const QString& text, const QString& phase, const QString& prefix) override;
     void showVisibleAICommandFailure(const QString& text, double duration) override;
+    // Hides the pill for the notch when the notch shows the AI presentation.
+    std::function<bool()> notchShows = [] { return false; };
+    bool syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>& token) override;
 };
 
 struct FakeResearchPresentation : ResearchPresentationService {

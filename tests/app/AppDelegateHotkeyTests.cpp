@@ -171,6 +171,7 @@ TEST(AppDelegateHotkeys, AChordDuringAHeldDictationPromotesItAndItsReleaseStopsA
     AppDelegateHarness h;
     AppDelegate& delegate = h.launched();
     beginHotkeyDictation(h, delegate);
+    LogCapture ownerLog;
     delegate.hotkeyFnControlPressed();
     h.settle();
     EXPECT_EQ(delegate.state().currentInputMode, InputMode::aiCommand);
@@ -178,7 +179,9 @@ TEST(AppDelegateHotkeys, AChordDuringAHeldDictationPromotesItAndItsReleaseStopsA
     EXPECT_EQ(delegate.state().aiCommandPresentationState, AICommandPresentationState::running);
     EXPECT_FALSE(delegate.commandHotkeyLifecycle().hasPendingStart(LifecycleMode::aiCommand));
     EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Overlay.setModeBadge(AI Research)")));
-    EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Notch.applyAIUIOwner(overlay,hold_listening_promoted_ai)")));
+    EXPECT_TRUE(ownerLog.contains({QStringLiteral("[Tuskel][AI_UI] owner=overlay phase=hold_listening_promoted_ai")}))
+        << ownerLog.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(delegate.state().aiUIOwner, AIUIOwner::overlay);
 
     h.journal.clear();
     delegate.hotkeyFnControlReleased();

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTimerPill = QStringLiteral("Ploxen timer");
+const QString kTimerPill = QStringLiteral("Ploxen notch");
 const QString kTimerCard = QStringLiteral("Ploxen timer panel");
 const QString kCountdownFinished = QStringLiteral("Countdown Finished");
 

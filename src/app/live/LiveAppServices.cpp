@@ -6,7 +6,6 @@
 #include "app/AppReleaseInfo.h"
 #include "diagnostics/DiagnosticsBuildInfo.h"
 #include "diagnostics/RuntimeDiagnostics.h"
-#include "app/live/HintBannerNotchPresentation.h"
 #include "app/MemoryManager.h"
 #include "app/SystemSettingsNavigator.h"
 #include "app/live/LiveOnboarding.h"
@@ -113,7 +112,11 @@
 #include "app/shell/TimerPresentation.h"
 #include "records/AppNotifications.h"
 #include "platform/x11/X11GlobalPointerMonitor.h"
-#include "ui/notch/NotchTimerPresentation.h"
+#include "notes/reminders/NoteReminderManager.h"
+#include "ui/notch/NotchAgentWorkingController.h"
+#include "ui/notch/NotchCompactController.h"
+#include "ui/notch/NotchLaunchIntroController.h"
+#include "ui/notch/NotchPresentationCoordinator.h"
 #include "ui/timers/CountdownAuroraPopupController.h"
 #include "ui/timers/NotchTimerPanelController.h"
 
@@ -314,7 +317,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     }
     reminders_ = std::make_unique<LiveReminderService>(
         LiveReminderService::Dependencies{d_.settings, d_.accountScope, scheduler, *sound_, *platform_.workspace, std::nullopt,
-                                          [this]() -> TimerNotch* { return timerNotch_.get(); }});
+                                          [this]() -> TimerNotch* { return notchPresentation_.get(); }});
 
     auto saved = std::make_shared<SavedDictationRecordings>(d_.accountScope, scheduler.clock(), [] {
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -497,7 +500,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                                 if (notchPresentation_)
                                                     notchPresentation_->cancelAndHide(force);
                                             },
-                                            platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor()});
+                                            platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor(),
+                                            [this]() -> NotchPresentationService* { return notchPresentation_.get(); }});
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
@@ -512,8 +516,40 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     timerPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
     countdownPopupPointer_ = std::make_unique<X11GlobalPointerMonitor>();
     timerPanel_ = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{timerPanelPointer_.get(), {}});
-    timerNotch_ = std::make_unique<NotchTimerPresentation>(
-        NotchTimerPresentation::Services{timerPanel_.get(), {}, &TopOfScreenLayout::shared()});
+    // The one presenter at the notch: its compact capsule, the timer card and research panel below
+    // it, and the command hint banner, reached through its operation for it.
+    hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler, &TopOfScreenLayout::shared());
+    notchCompact_ = std::make_unique<NotchCompactController>(NotchCompactController::Services{{}, &TopOfScreenLayout::shared()});
+    {
+        NotchPresentationCoordinator::Services notch;
+        notch.compact = notchCompact_.get();
+        notch.scheduler = &scheduler;
+        NotchTimerPanelController* timerPanel = timerPanel_.get();
+        notch.timerPanelVisible = [timerPanel] { return timerPanel->isVisible(); };
+        notch.showTimerPanel = [timerPanel](const QString& name, NotchTimerMode mode, WorkTimerState state, double seconds,
+                                            std::optional<QRectF> source, auto onPause, auto onResume, auto onStop, auto onDidClose) {
+            timerPanel->showIfNeeded(name, mode, state, seconds, source, std::move(onPause), std::move(onResume), std::move(onStop),
+                                     std::move(onDidClose));
+        };
+        notch.hasActiveReminder = [this] { return reminders_ && reminders_->dueAlerts().activeReminder().has_value(); };
+        notch.banner = hintBanner_.get();
+        launchIntro_ = std::make_unique<NotchLaunchIntroController>(NotchLaunchIntroController::Services{
+            [settings = &d_.settings] { return settings->hasCompletedOnboarding(); }, false,
+            [this] {
+                if (sound_)
+                    sound_->playStartupSound();
+            },
+            {}});
+        notch.intro = launchIntro_.get();
+        notchAgent_ = std::make_unique<NotchAgentWorkingController>();
+        NotchAgentWorkingController* agentPanel = notchAgent_.get();
+        notch.showAgentPanel = [agentPanel] { agentPanel->show(); };
+        notch.updateAgentStep = [agentPanel](const NotchProgressPhase& phase, const QString& text) { agentPanel->updateStep(phase, text); };
+        notch.hideAgentPanel = [agentPanel] { agentPanel->hide(); };
+        notch.agentPanelVisible = [agentPanel] { return agentPanel->isVisible(); };
+        notchPresentation_ = std::make_unique<NotchPresentationCoordinator>(std::move(notch));
+        CommandHintBannerService::install(notchPresentation_.get());
+    }
     SoundManager* alarms = sound_.get();
     countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
         [alarms] { alarms->playLoop(QStringLiteral("timerAlarm"), SoundManager::LoopOwner::countdownDue); },
@@ -525,7 +561,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         timers.scheduler = &scheduler;
         timers.now = [clock = &scheduler.clock()] { return Date::fromDateTime(clock->wallNow()); };
         timers.popup = countdownPopup_.get();
-        timers.notch = timerNotch_.get();
+        timers.notch = notchPresentation_.get();
         timers.sounds = sound_.get();
         timers.toast = [this](const QString& message) {
             if (delegate_ && delegate_->overlayWindow())
@@ -560,10 +596,6 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
-    // The command hint banner, reached through the notch presentation's operation for it.
-    hintBanner_ = std::make_unique<CommandHintBanner>(d_.scheduler, &TopOfScreenLayout::shared());
-    notchPresentation_ = std::make_unique<HintBannerNotchPresentation>(*hintBanner_);
-    CommandHintBannerService::install(notchPresentation_.get());
     // The application's own light or dark look, as last chosen.
     PloxenAppearance::apply(PloxenAppearance::storedLightModeEnabled(*d_.accountScope.defaultsDomain().standard()));
     // No usable microphone: the pill shakes with its permission hint, and the remedy, too long
@@ -935,8 +967,22 @@ PillStatusSequencer::Operations LiveAppServices::pillStatusOperations()
     const auto notch = [this]() -> NotchPresentationService* { return services().notch; };
     ops.setNotchAIPresentationPinned = [notch](bool pinned, const QString& reason) { notch()->setAIPresentationPinned(pinned, reason); };
     ops.cancelAndHideNotch = [notch](bool force) { notch()->cancelAndHide(force); };
-    ops.handAIPresentationToOverlay = [notch](const QString& phase, const std::optional<QUuid>& token) {
-        notch()->applyAIUIOwner(AIUIOwner::overlay, phase, token);
+    ops.handAIPresentationToOverlay = [this](const QString& phase, const std::optional<QUuid>& token) {
+        if (delegate_)
+            delegate_->applyAIUIOwner(AIUIOwner::overlay, phase, token);
+    };
+    ops.notchOwnsAIPresentation = [notch] { return notch()->ownsAIPresentation(); };
+    ops.scheduleNotchVisibilityGuard = [this](const QString& phase, const std::optional<QUuid>& token) {
+        if (delegate_)
+            delegate_->scheduleNotchVisibilityGuard(phase, token);
+    };
+    ops.cancelNotchVisibilityGuard = [this] {
+        if (delegate_)
+            delegate_->cancelNotchVisibilityGuard();
+    };
+    ops.completeAICommandPresentation = [this](bool success, bool preserveNodePreview, bool preserveVisibleFailure) {
+        if (delegate_)
+            delegate_->completeAICommandPresentation(success, preserveNodePreview, preserveVisibleFailure);
     };
     return ops;
 }

@@ -32,6 +32,7 @@
 #include "research/ResearchSessionStore.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
 
@@ -423,7 +424,10 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (delegate)
             delegate->recordingCyclePresentation().presentAICommandProcessingStatus(text, phase);
     };
-    ops.markNotchReady = [] { logResearchUnavailable(QStringLiteral("Research notch progress")); };
+    ops.markNotchReady = [notch = d_.notch] {
+        if (NotchPresentationService* n = notch ? notch() : nullptr)
+            n->updateProgress(NotchProgressPhase::ready(), std::nullopt);
+    };
     ops.storeResearchSession = [](const ResearchIntent& intent, const QList<PaperResult>& results) {
         ResearchSessionStore::shared().setLatest(intent, results);
     };

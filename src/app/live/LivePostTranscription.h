@@ -20,6 +20,8 @@
 
 namespace ploxen {
 
+class NotchPresentationService;
+
 class AccountDataScope;
 class AppDelegate;
 class Clipboard;
@@ -72,6 +74,8 @@ public:
         // The on-device model that writes a research answer from web hints; null: the hints'
         // snippets answer.
         LocalLLMProcessor* localModel = nullptr;
+        // The notch presentation, for the research progress shown there; unset: none shows.
+        std::function<NotchPresentationService*()> notch = {};
     };
 
     explicit LivePostTranscription(Dependencies dependencies);

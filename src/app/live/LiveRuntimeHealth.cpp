@@ -254,11 +254,9 @@ std::unique_ptr<RuntimeHealthMonitor> makeLiveRuntimeHealthMonitor(const LiveRun
         if (const AppDelegateServices s = services(); s.recordingCycle)
             s.recordingCycle->stopRecording();
     };
-    g.recoverAIUIPresentation = [](const QString& reason) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("⚠️"), LogLevel::Warning)
-            .text(QStringLiteral("AI presentation recovery unavailable: the notch presentation is not part of this build"))
-            .group()
-            .kv(QStringLiteral("reason"), reason);
+    g.recoverAIUIPresentation = [delegate](const QString& reason) {
+        if (AppDelegate* app = delegate())
+            app->recoverAIUIPresentation(reason);
     };
     // The release guard writes the health file through the monitor that runs it.
     auto self = std::make_shared<RuntimeHealthMonitor*>(nullptr);

@@ -3,6 +3,8 @@
 // The notch presentation: the launch intro, the AI presentation's surfaces, the research panel and
 // the command hint banner. Without a notch panel the presentation counts as hidden.
 
+#include "records/NotchCommandKind.h"
+#include "records/NotchProgressPhase.h"
 #include "ui/notch/AIUIOwner.h"
 
 #include <QString>
@@ -23,8 +25,12 @@ public:
     virtual void hideLaunchIntroIfVisible(bool /*immediately*/) {}
     virtual void setAIPresentationPinned(bool /*pinned*/, const QString& /*reason*/) {}
     virtual void cancelAndHide(bool /*force*/) {}
-    // Hands the AI command presentation to `owner` for `phase` (a later main-thread task).
-    virtual void applyAIUIOwner(AIUIOwner /*owner*/, const QString& /*phase*/, const std::optional<QUuid>& /*token*/) {}
+    // An AI command's compact at the notch: its start, its progress and its end.
+    virtual void beginAICommand(NotchCommandKind /*mode*/, const std::optional<QString>& /*sourceHint*/) {}
+    virtual void updateProgress(const NotchProgressPhase& /*phase*/, const std::optional<QString>& /*text*/) {}
+    virtual void completeAndRetract() {}
+    // Research shows at the notch (or is about to, pinned or with a panel to open).
+    virtual bool ownsAIPresentation() const { return false; }
     virtual void cancelPendingResearchOwnerTransition(const QString& /*reason*/) {}
     virtual void dismissResearchPanelForNewCommand() {}
     virtual void showCommandHintBanner(const QString& /*text*/, double /*durationSeconds*/) {}

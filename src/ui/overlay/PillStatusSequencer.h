@@ -97,11 +97,11 @@ public:
     void showVisibleAICommandFailure(const QString& text, double durationSeconds) override;
 
     void showProcessingPill(const QString& text);
-    void clearProcessingPill(bool resetVisibleFailure);
-    void cancelLoadingPillSequencer();
+    void clearProcessingPill(bool resetVisibleFailure) override;
+    void cancelLoadingPillSequencer() override;
     void updateMessageComposeProcessingStatus(const QString& text, const QString& phase) override;
     bool currentNotchOwnsResearchStatus(bool isOverlayOnly, bool modeIsAICommand) const override;
-    bool syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>& token);
+    bool syncOverlayWithNotchAIOwnership(const QString& phase, const std::optional<QUuid>& token) override;
     void completeCompactTextCommandFailure(const QString& message, double duration, bool preserveNodePreview);
     bool canPresentStartupWarmupStatus() const;
     void completeStartupWarmupStatusFlow(bool showReadyState);

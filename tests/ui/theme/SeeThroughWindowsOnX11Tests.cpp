@@ -6,6 +6,7 @@
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/RealComponents.h"
+#include "ui/notch/NotchCompactController.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/QuickNodePreviewPanel.h"
 #include "ui/overlay/TranslationResultPanel.h"
@@ -114,9 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounded corners of 18.
         SeeThroughCase{"timerPanel", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/NotchTimerPanel.qml", {360, 182}); },
                        {180, 8}, {{1, 1}, {358, 1}, {1, 180}, {358, 180}}},
-        // A capsule.
-        SeeThroughCase{"timerPill", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/TimerCompactPill.qml", {228, 32}); },
-                       {114, 2}, {{2, 2}, {225, 29}}},
+        // The notch capsule: its overshoot margins, beside its body under the shoulders, and the
+        // empty row under the notch.
+        SeeThroughCase{"notchCompact",
+                       [](test::VirtualTime&) {
+                           auto compact = std::make_shared<NotchCompactController>(
+                               NotchCompactController::Services{[] { return QRectF(400, 0, 300, 38); }, nullptr});
+                           NotchCompactModel model;
+                           model.trailingText = QStringLiteral("Countdown 02:00");
+                           compact->show(model, false, nullptr, nullptr);
+                           return ShownWindow{compact, compact->window()->window()};
+                       },
+                       {250, 19}, {{1, 19}, {6, 30}, {250, 50}, {250, 63}}},
         // The card inset by 10 and 8 from the window's edges.
         SeeThroughCase{"countdownAlert", [](test::VirtualTime&) { return showCard("qrc:/qml/timers/CountdownDueAlert.qml", {430, 170}); },
                        {215, 12}, {{4, 85}, {426, 85}, {215, 3}, {215, 166}}},

@@ -1,0 +1,206 @@
+#pragma once
+
+// The one presenter at the notch. AI commands, research and agent progress, the work timer, a
+// countdown, a due reminder and a meeting all show in the compact capsule through it; it opens the
+// research panel and the timer card below the notch and retracts on schedules that a stale timer
+// can never apply (every cancellation and every new schedule raises a generation first). A pin
+// keeps an AI compact through completion and unforced cancels; while a meeting records or
+// processes, it owns the notch (the meeting lock). It is also the command hint banner and the
+// timer pill the timers and reminders drive. Delays run on the injected scheduler. Main thread.
+
+#include "agent/CommandHintBannerService.h"
+#include "notes/timers/WorkTimerState.h"
+#include "platform/Clock.h"
+#include "records/NotchCommandKind.h"
+#include "records/NotchProgressPhase.h"
+#include "research/ResearchRecords.h"
+#include "ui/notch/NotchCompactModel.h"
+#include "ui/notch/NotchPresentationService.h"
+#include "ui/notch/TimerNotch.h"
+#include "ui/timers/NotchTimerPanelViewModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ploxen {
+
+class CommandHintBanner;
+class NotchLaunchIntroController;
+class NotchCompactPanel;
+class Scheduler;
+class TimerHandle;
+
+enum class NotchPresentationState { hidden, compactIdle, compactProgress, expanded, retracting, minimalDetached };
+QString toString(NotchPresentationState state);
+
+// The leading symbol every compact of `kind` shows.
+QString notchLeadingSymbol(NotchCommandKind kind);
+
+class NotchPresentationCoordinator final : public NotchPresentationService,
+                                           public TimerNotch,
+                                           public CommandHintBannerService {
+public:
+    using Action = std::function<void()>;
+
+    // What the research panel below the notch is asked to show.
+    struct ResearchPanelRequest {
+        QString topic;
+        QList<PaperResult> results;
+        ResearchDisplayMode displayMode = ResearchDisplayMode::resultsList;
+        std::optional<HowToGuide> howToGuide;
+        Action onOpenSearch;
+        Action onOpenDocument;
+        std::optional<QRectF> sourceFrame;
+        Action onDidPresent;
+        Action onDidClose;
+    };
+
+    struct Services {
+        NotchCompactPanel* compact = nullptr;
+        Scheduler* scheduler = nullptr;
+        // The timer card below the notch.
+        std::function<bool()> timerPanelVisible;
+        std::function<void(const QString& taskName, NotchTimerMode mode, WorkTimerState state, double seconds,
+                           std::optional<QRectF> sourceFrame, Action onPause, Action onResume, Action onStop,
+                           Action onDidClose)>
+            showTimerPanel;
+        // Whether the reminder service still has a reminder due.
+        std::function<bool()> hasActiveReminder;
+        // The research panel: false when there is none to open.
+        std::function<bool(const ResearchPanelRequest& request)> showResearchPanel;
+        // The agent-working panel.
+        std::function<void()> showAgentPanel;
+        std::function<void(const NotchProgressPhase& phase, const QString& text)> updateAgentStep;
+        std::function<void()> hideAgentPanel;
+        std::function<bool()> agentPanelVisible;
+        // The command hint banner; none: hints are only logged.
+        CommandHintBanner* banner = nullptr;
+        // The launch introduction; none: it never plays.
+        NotchLaunchIntroController* intro = nullptr;
+    };
+
+    explicit NotchPresentationCoordinator(Services services);
+    ~NotchPresentationCoordinator() override;
+
+    NotchPresentationState state() const { return state_; }
+    void setState(NotchPresentationState state) { state_ = state; }
+    NotchCommandKind currentKind() const { return currentKind_; }
+    bool isCompactVisible() const;
+    // True only for research: while anything of it shows, it is pinned or a panel can open.
+    bool ownsAIPresentation() const override;
+    bool isAIPresentationPinned() const { return pinned_; }
+    bool isMeetingLifecycleLocked() const { return meetingLocked_; }
+    bool hasPendingTimerPayload() const { return timerPayload_.has_value(); }
+    bool hasPendingExpandedPayload() const { return expandedPayload_.has_value(); }
+    const QStringList& agentStepSummaries() const { return agentSteps_; }
+
+    // --- AI commands and research ---------------------------------------------------------------
+    void setAIPresentationPinned(bool pinned, const QString& reason) override;
+    void beginAICommand(NotchCommandKind mode, const std::optional<QString>& sourceHint) override;
+    // Throttled: at most one change per 0.35 s, 0.6 s for the same phase and text; dropped ones
+    // are not retried.
+    void updateProgress(const NotchProgressPhase& phase, const std::optional<QString>& text) override;
+    void completeAndRetract() override;
+    void cancelAndHide(bool force) override;
+    void dismissTransientAICompactIfVisible();
+    void suppressCompactForExpandedPanel();
+    void showExpandedResearch(const QString& topic, const QList<PaperResult>& results, ResearchDisplayMode displayMode,
+                              const std::optional<HowToGuide>& howToGuide, Action onOpenSearch, Action onOpenDocument,
+                              Action onDidPresent);
+
+    // --- The agent-working panel ------------------------------------------------------------------
+    void showAgentWorking();
+    void updateAgentStep(const NotchProgressPhase& phase, const QString& text);
+    void completeAgentAndShowResult();
+
+    // --- Timers, reminders and meetings (TimerNotch) --------------------------------------------
+    void showReminderCompact(const QString& text, double remainingSeconds, Action onSnooze, Action onDone) override;
+    void hideReminderCompact(bool animated) override;
+    void showWorkTimerCompact(const QString& taskName, WorkTimerState state, double elapsedSeconds, Action onPause,
+                              Action onResume, Action onStop) override;
+    void showCountdownCompact(const std::optional<QString>& label, WorkTimerState state, double remainingSeconds,
+                              Action onPause, Action onResume, Action onStop) override;
+    // Hides the work timer's or countdown's compact only; any other compact stays.
+    void hideWorkTimerCompact(bool animated) override;
+    void showMeetingRecordingCompact(double elapsedSeconds, double audioLevel, const QString& label);
+    void showMeetingProcessingCompact(const QString& text, double progress);
+    void showMeetingOutcomeCompact(const QString& text, bool isError, std::optional<double> durationSeconds);
+    void hideMeetingCompact(bool animated);
+
+    // --- NotchPresentationService ----------------------------------------------------------------
+    bool isNotchPresentationHidden() const override;
+    void setLaunchIntroOnHide(std::function<void()> onHide) override;
+    void showLaunchIntroIfNeeded() override;
+    void hideLaunchIntroIfVisible(bool immediately) override;
+    void dismissResearchPanelForNewCommand() override { dismissTransientAICompactIfVisible(); }
+    void showCommandHintBanner(const QString& text, double durationSeconds) override;
+    void showCommandHintBannerWithAction(const QString& text, double durationSeconds, const QString& actionTitle,
+                                         std::function<void()> action) override;
+    // --- CommandHintBannerService ----------------------------------------------------------------
+    void show(const QString& text, double durationSeconds) override { showCommandHintBanner(text, durationSeconds); }
+
+private:
+    struct ExpandedPayload {
+        QString topic;
+        QList<PaperResult> results;
+        ResearchDisplayMode displayMode = ResearchDisplayMode::resultsList;
+        std::optional<HowToGuide> howToGuide;
+        Action onOpenSearch;
+        Action onOpenDocument;
+    };
+    struct TimerPayload {
+        QString taskName;
+        NotchTimerMode timerMode = NotchTimerMode::work;
+        WorkTimerState state = WorkTimerState::idle;
+        double elapsedSeconds = 0;
+        Action onPause;
+        Action onResume;
+        Action onStop;
+    };
+
+    bool underMeetingLock() const;
+    void cancelPendingHiddenStateTransition();
+    void scheduleHiddenStateTransition(double afterSeconds);
+    void resetAgentProgressTrail();
+    void resetMeetingRecord();
+    void openPendingExpandedIfAvailable();
+    void openPendingTimerIfAvailable();
+    void restoreTimerCompact();
+    bool timerEligible() const;
+    bool meetingEligible() const;
+    void refreshTimerPanel(const TimerPayload& payload);
+    qint64 elapsedMsSincePhaseStart() const;
+    NotchCompactModel model(double wave, const QString& text, const std::optional<NotchProgressPhase>& phase = std::nullopt,
+                            const std::optional<QString>& hover = std::nullopt, qint64 elapsedMs = 0,
+                            bool expandable = false, bool cancelable = false) const;
+    Action weakly(void (NotchPresentationCoordinator::*step)());
+
+    Services s_;
+    std::shared_ptr<NotchPresentationCoordinator*> self_;
+    NotchPresentationState state_ = NotchPresentationState::hidden;
+    NotchCommandKind currentKind_ = NotchCommandKind::research;
+    SteadyTime phaseStartTime_;
+    std::optional<ExpandedPayload> expandedPayload_;
+    Action expandedOnDidPresent_;
+    std::optional<TimerPayload> timerPayload_;
+    std::unique_ptr<TimerHandle> pendingHiddenStateWork_;
+    quint64 hiddenTransitionGeneration_ = 0;
+    bool pinned_ = false;
+    std::optional<NotchProgressPhase> lastProgressPhase_;
+    std::optional<QString> lastProgressText_;
+    std::optional<SteadyTime> lastProgressUpdateAt_;
+    bool meetingLocked_ = false;
+    int lastMeetingRecordingSecond_ = -1;
+    std::optional<QString> lastMeetingRecordingLabel_;
+    int lastMeetingProgressBucket_ = -1;
+    std::optional<QString> lastMeetingProgressText_;
+    QStringList agentSteps_;
+};
+
+}  // namespace ploxen

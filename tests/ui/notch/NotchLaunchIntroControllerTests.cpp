@@ -1,0 +1,91 @@
+#include "ui/notch/NotchLaunchIntroController.h"
+
+#include "support/EventLoop.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/timers/FloatingCardWindow.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+TEST(LaunchIntroPolicy, PlaysOnlyAfterOnboardingOnceAndNeverUnderATestHost)
+{
+    for (int bits = 0; bits < 8; ++bits) {
+        const bool onboarded = bits & 1, shown = bits & 2, testing = bits & 4;
+        EXPECT_EQ(LaunchIntroPolicy::shouldShowLaunchIntro(onboarded, shown, testing), onboarded && !shown && !testing) << bits;
+    }
+}
+
+class NotchLaunchIntroTest : public ::testing::Test {
+protected:
+    NotchLaunchIntroTest()
+    {
+        setUiFrameSchedulerForTesting(&time.scheduler());
+        intro = std::make_unique<NotchLaunchIntroController>(NotchLaunchIntroController::Services{
+            [this] { return onboarded; }, false, [this] { ++sounds; }, [notch = notch] { return notch; }});
+        intro->setOnHide([this] { ++hidden; });
+    }
+    ~NotchLaunchIntroTest() override
+    {
+        intro.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+    void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
+    QString phase() const { return intro->window()->card()->property("introPhase").toString(); }
+
+    test::VirtualTime time;
+    QRectF notch{490, 24, 300, 38};
+    bool onboarded = true;
+    int sounds = 0;
+    int hidden = 0;
+    std::unique_ptr<NotchLaunchIntroController> intro;
+};
+
+TEST_F(NotchLaunchIntroTest, PlaysOncePerProcessAtTheNotchAndFoldsBackAfterItsTime)
+{
+    intro->showIfNeeded();
+    ASSERT_TRUE(intro->isVisible());
+    ASSERT_NE(intro->window()->card(), nullptr) << intro->window()->buildError().toStdString();
+    EXPECT_EQ(sounds, 1);
+    // 300 + 240 = 540 wide, 220 below the notch, hanging from its top.
+    EXPECT_EQ(intro->window()->frame(), QRectF(370, 24, 540, 258));
+    EXPECT_FALSE(intro->window()->takesClicks());
+    EXPECT_EQ(phase(), QStringLiteral("stretching"));
+
+    advance(3.3);
+    EXPECT_TRUE(intro->isVisible()) << "the content folds first";
+    advance(0.4);
+    EXPECT_FALSE(intro->isVisible());
+    EXPECT_EQ(hidden, 1);
+
+    intro->showIfNeeded();
+    EXPECT_FALSE(intro->isVisible());
+    EXPECT_EQ(sounds, 1) << "no second sound";
+}
+
+TEST_F(NotchLaunchIntroTest, AnImmediateHideTakesItDownAtOnceAndRunsTheHandlerOnceOnALaterTurn)
+{
+    intro->showIfNeeded();
+    intro->hideIfVisible(true);
+    EXPECT_FALSE(intro->isVisible());
+    EXPECT_EQ(hidden, 0) << "not inside the call";
+    time.settle();
+    EXPECT_EQ(hidden, 1);
+    intro->hideIfVisible(true);
+    advance(4);
+    EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(NotchLaunchIntroTest, NothingPlaysBeforeOnboarding)
+{
+    onboarded = false;
+    intro->showIfNeeded();
+    EXPECT_EQ(intro->window(), nullptr);
+    EXPECT_FALSE(intro->didPresentThisSession());
+}
+
+}  // namespace
+}  // namespace ploxen

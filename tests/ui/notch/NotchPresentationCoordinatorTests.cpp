@@ -1,0 +1,498 @@
+#include "ui/notch/NotchPresentationCoordinator.h"
+
+#include "support/EventLoop.h"
+#include "support/LogCapture.h"
+#include "ui/notch/FakeNotchCompactPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using State = NotchPresentationState;
+using Phase = NotchProgressPhase;
+
+class NotchCoordinatorTest : public ::testing::Test {
+public:
+    NotchCoordinatorTest()
+    {
+        NotchPresentationCoordinator::Services s;
+        s.compact = &compact;
+        s.scheduler = &time.scheduler();
+        s.timerPanelVisible = [this] { return timerPanelOpen; };
+        s.showTimerPanel = [this](const QString& name, NotchTimerMode, WorkTimerState, double, std::optional<QRectF> source,
+                                  auto, auto, auto onStop, auto onDidClose) {
+            timerPanelOpen = true;
+            timerPanelShows << name;
+            timerPanelSource = source;
+            if (onStop)
+                timerPanelStop = onStop;
+            if (onDidClose)
+                timerPanelClose = onDidClose;
+        };
+        s.hasActiveReminder = [this] { return reminderActive; };
+        s.showResearchPanel = [this](const NotchPresentationCoordinator::ResearchPanelRequest& request) {
+            if (!researchPanelAvailable)
+                return false;
+            researchRequests << request.topic;
+            researchPanelSource = request.sourceFrame;
+            researchPanelClose = request.onDidClose;
+            return true;
+        };
+        s.showAgentPanel = [this] { agentCalls << QStringLiteral("show"); };
+        s.hideAgentPanel = [this] { agentCalls << QStringLiteral("hide"); };
+        notch = std::make_unique<NotchPresentationCoordinator>(s);
+    }
+
+    void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
+    void workTimer(double elapsed = 10)
+    {
+        notch->showWorkTimerCompact(QStringLiteral("Write"), WorkTimerState::running, elapsed, [] {}, [] {},
+                                    [this] { stops << QStringLiteral("stop"); });
+    }
+    void reminder(double remaining = 30)
+    {
+        notch->showReminderCompact(QStringLiteral("Stretch"), remaining, [] {}, [] {});
+    }
+
+    test::VirtualTime time;
+    test::FakeNotchCompactPanel compact{time.scheduler()};
+    std::unique_ptr<NotchPresentationCoordinator> notch;
+    bool timerPanelOpen = false;
+    bool reminderActive = true;
+    bool researchPanelAvailable = true;
+    QStringList timerPanelShows;
+    std::optional<QRectF> timerPanelSource;
+    std::function<void()> timerPanelStop;
+    std::function<void()> timerPanelClose;
+    QStringList researchRequests;
+    std::optional<QRectF> researchPanelSource;
+    std::function<void()> researchPanelClose;
+    QStringList agentCalls;
+    QStringList stops;
+};
+
+// --- Progress ------------------------------------------------------------------------------------------
+
+struct ThrottleCase {
+    const char* name;
+    Phase second;
+    std::optional<QString> secondText;
+    double gap;
+    bool shown;
+};
+
+class NotchProgressThrottle : public NotchCoordinatorTest, public ::testing::WithParamInterface<ThrottleCase> {};
+
+TEST_P(NotchProgressThrottle, AnUpdateInsideTheGapIsDropped)
+{
+    const ThrottleCase& c = GetParam();
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->updateProgress(Phase::finding(), std::nullopt);
+    ASSERT_EQ(compact.model.trailingText, QStringLiteral("Finding…"));
+    advance(c.gap);
+    const qsizetype drawn = compact.calls.size();
+    notch->updateProgress(c.second, c.secondText);
+    EXPECT_EQ(compact.calls.size() > drawn, c.shown);
+    if (c.shown)
+        EXPECT_EQ(compact.model.trailingText, c.secondText.value_or(c.second.defaultLabel()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotchProgressThrottle,
+                         ::testing::Values(ThrottleCase{"otherPhaseAfter200ms", Phase::collecting(), std::nullopt, 0.2, false},
+                                           ThrottleCase{"otherPhaseAfter400ms", Phase::collecting(), std::nullopt, 0.4, true},
+                                           ThrottleCase{"samePhaseOtherText400ms", Phase::finding(), QStringLiteral("Sources"), 0.4, true},
+                                           ThrottleCase{"sameAfter500ms", Phase::finding(), std::nullopt, 0.5, false},
+                                           ThrottleCase{"sameAfter700ms", Phase::finding(), std::nullopt, 0.7, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotchCoordinatorTest, ProgressOnAHiddenNotchDoesNothingEvenWhenReady)
+{
+    notch->updateProgress(Phase::finding(), std::nullopt);
+    notch->updateProgress(Phase::ready(), std::nullopt);
+    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_TRUE(compact.calls.isEmpty());
+}
+
+TEST_F(NotchCoordinatorTest, AgentStepsBecomeTheHoverTextOfTheLastFourAndReadyKeepsTheLastWording)
+{
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("Listening"));
+    EXPECT_EQ(compact.model.leadingIcon, QStringLiteral("magnifyingglass"));
+    notch->updateProgress(Phase::agentToolCall(QStringLiteral("web_search")), QStringLiteral("a"));
+    EXPECT_EQ(compact.model.hoverHintText, std::nullopt) << "one line is no trail yet";
+    advance(0.7);
+    notch->updateProgress(Phase::agentToolCall(QStringLiteral("web_search")), QStringLiteral("a"));
+    advance(0.4);
+    notch->updateProgress(Phase::agentToolResult(QStringLiteral("web_search"), false), QStringLiteral("b"));
+    EXPECT_EQ(notch->agentStepSummaries(), (QStringList{QStringLiteral("▸ a"), QStringLiteral("✓ b")}));
+    EXPECT_EQ(compact.model.hoverHintText, QStringLiteral("▸ a\n✓ b"));
+    EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.45);
+    for (const char* text : {"c", "d", "e", "f"}) {
+        advance(0.4);
+        notch->updateProgress(Phase::agentToolResult(QStringLiteral("x"), true), QString::fromLatin1(text));
+    }
+    EXPECT_EQ(compact.model.hoverHintText, QStringLiteral("✗ c\n✗ d\n✗ e\n✗ f"));
+    EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.2);
+
+    notch->updateProgress(Phase::ready(), std::nullopt);
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("f"));
+    EXPECT_EQ(compact.model.progressPhase, std::nullopt);
+    EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.24);
+    EXPECT_TRUE(notch->agentStepSummaries().isEmpty());
+    EXPECT_EQ(notch->state(), State::compactProgress) << "ready changes no state";
+}
+
+// --- Retract, cancel and the pin -----------------------------------------------------------------------
+
+TEST_F(NotchCoordinatorTest, CompletionHidesTheCompactAfter140msAndTheStateAfter260ms)
+{
+    notch->beginAICommand(NotchCommandKind::summary, QStringLiteral("Summarising"));
+    notch->completeAndRetract();
+    EXPECT_EQ(notch->state(), State::retracting);
+    advance(0.13);
+    EXPECT_TRUE(compact.visible);
+    advance(0.02);
+    EXPECT_FALSE(compact.visible);
+    advance(0.10);
+    EXPECT_EQ(notch->state(), State::retracting);
+    advance(0.02);
+    EXPECT_EQ(notch->state(), State::hidden);
+}
+
+TEST_F(NotchCoordinatorTest, ANewCommandDuringTheRetractIsNotHiddenByTheStaleTransition)
+{
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->completeAndRetract();
+    advance(0.1);
+    test::LogCapture log;
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    advance(0.3);
+    EXPECT_EQ(notch->state(), State::compactIdle);
+    EXPECT_TRUE(compact.visible);
+}
+
+struct CancelCase {
+    const char* name;
+    bool pinned;
+    bool force;
+    std::optional<double> hiddenAfter;  // none: the cancel is skipped
+};
+
+class NotchCancel : public NotchCoordinatorTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(NotchCancel, RetractsAtOnceUnlessPinnedAndReachesHiddenOnSchedule)
+{
+    const CancelCase& c = GetParam();
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->setAIPresentationPinned(c.pinned, QStringLiteral("test"));
+    notch->cancelAndHide(c.force);
+    if (!c.hiddenAfter) {
+        EXPECT_EQ(notch->state(), State::compactIdle);
+        EXPECT_TRUE(compact.visible);
+        return;
+    }
+    EXPECT_FALSE(compact.visible);
+    advance(*c.hiddenAfter - 0.01);
+    EXPECT_EQ(notch->state(), State::retracting);
+    advance(0.02);
+    EXPECT_EQ(notch->state(), State::hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotchCancel,
+                         ::testing::Values(CancelCase{"unforced", false, false, 0.3}, CancelCase{"forced", false, true, 0.1},
+                                           CancelCase{"pinnedUnforced", true, false, std::nullopt},
+                                           CancelCase{"pinnedForced", true, true, 0.1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotchCoordinatorTest, APinnedCompactSurvivesCompletionAndResearchStaysOwnedWhileHidden)
+{
+    notch->setAIPresentationPinned(true, QStringLiteral("owner_test"));
+    EXPECT_TRUE(notch->ownsAIPresentation()) << "research, hidden but pinned";
+    notch->beginAICommand(NotchCommandKind::howTo, std::nullopt);
+    EXPECT_FALSE(notch->ownsAIPresentation()) << "only research owns the AI presentation";
+    test::LogCapture log;
+    notch->completeAndRetract();
+    EXPECT_TRUE(log.texts().join('\n').contains(QStringLiteral("notch completeAndRetract skipped (pinned)")));
+    EXPECT_EQ(notch->state(), State::compactIdle);
+    EXPECT_TRUE(compact.visible);
+}
+
+// --- The expanded research panel ------------------------------------------------------------------------
+
+TEST_F(NotchCoordinatorTest, TheResearchPanelOpensFromTheCompactAndClosesThroughADoneCompact)
+{
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->showExpandedResearch(QStringLiteral("solar power"), {}, ResearchDisplayMode::resultsList, std::nullopt, nullptr,
+                                nullptr, nullptr);
+    EXPECT_EQ(notch->state(), State::expanded);
+    EXPECT_FALSE(compact.visible);
+    EXPECT_EQ(researchRequests, QStringList{QStringLiteral("solar power")});
+    EXPECT_EQ(researchPanelSource, compact.frame) << "the panel drops in from the compact";
+    EXPECT_TRUE(notch->ownsAIPresentation());
+
+    ASSERT_TRUE(researchPanelClose);
+    researchPanelClose();
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("Done"));
+    EXPECT_FALSE(notch->hasPendingExpandedPayload());
+    advance(0.44);
+    EXPECT_TRUE(compact.visible);
+    advance(0.02);
+    EXPECT_FALSE(compact.visible);
+    advance(0.05);
+    EXPECT_EQ(notch->state(), State::hidden);
+}
+
+TEST_F(NotchCoordinatorTest, WithoutAResearchPanelTheNotchDoesNotStayExpanded)
+{
+    researchPanelAvailable = false;
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->showExpandedResearch(QStringLiteral("solar"), {}, ResearchDisplayMode::resultsList, std::nullopt, nullptr, nullptr,
+                                nullptr);
+    EXPECT_EQ(notch->state(), State::retracting);
+    advance(0.6);
+    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_FALSE(compact.visible);
+}
+
+// --- Timers and reminders ---------------------------------------------------------------------------------
+
+struct TitleCase {
+    const char* name;
+    std::function<void(NotchPresentationCoordinator&)> show;
+    QString title;
+    QString hover;
+};
+
+class NotchTimerTitles : public NotchCoordinatorTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(NotchTimerTitles, ShowTheirTitleAndHover)
+{
+    GetParam().show(*notch);
+    EXPECT_EQ(compact.model.trailingText, GetParam().title);
+    EXPECT_EQ(compact.model.hoverHintText, GetParam().hover);
+    EXPECT_EQ(notch->state(), State::compactProgress);
+}
+
+const auto reminderIn = [](double seconds) {
+    return [seconds](NotchPresentationCoordinator& n) { n.showReminderCompact(QStringLiteral("Stretch"), seconds, {}, {}); };
+};
+const auto countdownOf = [](std::optional<QString> label, WorkTimerState state) {
+    return [label, state](NotchPresentationCoordinator& n) { n.showCountdownCompact(label, state, 90, {}, {}, {}); };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotchTimerTitles,
+    ::testing::Values(TitleCase{"reminderDue", reminderIn(0.4), "Reminder", "Reminder: Stretch"},
+                      TitleCase{"reminderMinute", reminderIn(65), "Reminder 01:05", "Reminder: Stretch"},
+                      TitleCase{"reminderHour", reminderIn(3725), "Reminder 01:02:05", "Reminder: Stretch"},
+                      TitleCase{"countdownBlankLabel", countdownOf(QStringLiteral("  "), WorkTimerState::running),
+                                "Countdown 01:30", "Timer Countdown"},
+                      TitleCase{"countdownIdle", countdownOf(QStringLiteral("Tea"), WorkTimerState::idle), "Countdown",
+                                "Idle Tea"},
+                      TitleCase{"countdownPaused", countdownOf(std::nullopt, WorkTimerState::paused), "Countdown 01:30",
+                                "Paused Countdown"},
+                      TitleCase{"workTimer",
+                                [](NotchPresentationCoordinator& n) {
+                                    n.showWorkTimerCompact(QStringLiteral("Write"), WorkTimerState::running, 61, {}, {}, {});
+                                },
+                                "Work Timer 01:01", "Task: Write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotchCoordinatorTest, ATimerWaitsWhileAnAICommandHasTheNotchAndShowsOnTheTickAfterItRetracted)
+{
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->updateProgress(Phase::finding(), std::nullopt);
+    workTimer();
+    EXPECT_EQ(notch->currentKind(), NotchCommandKind::research);
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("Finding…"));
+    notch->completeAndRetract();
+    advance(0.3);
+    workTimer();
+    EXPECT_EQ(notch->currentKind(), NotchCommandKind::workTimer);
+    EXPECT_TRUE(compact.visible);
+}
+
+TEST_F(NotchCoordinatorTest, TheCancelControlOpensTheTimerCardWhoseStopClearsThePayloadAndWhoseCloseRetracts)
+{
+    workTimer();
+    compact.pressCancel();
+    EXPECT_EQ(notch->state(), State::expanded);
+    EXPECT_EQ(timerPanelShows, QStringList{QStringLiteral("Write")});
+    EXPECT_EQ(timerPanelSource, compact.frame);
+    ASSERT_TRUE(timerPanelStop);
+    timerPanelStop();
+    EXPECT_EQ(stops, QStringList{QStringLiteral("stop")});
+    EXPECT_FALSE(notch->hasPendingTimerPayload());
+    timerPanelClose();
+    EXPECT_EQ(notch->state(), State::retracting);
+    advance(0.36);
+    EXPECT_EQ(notch->state(), State::hidden);
+}
+
+struct RestoreCase {
+    const char* name;
+    bool reminderStillActive;
+    bool restored;
+};
+
+class NotchReminderRestore : public NotchCoordinatorTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(NotchReminderRestore, AReminderComesBackAfterAnAICommandOnlyWhileStillDue)
+{
+    reminder();
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    EXPECT_TRUE(notch->hasPendingTimerPayload()) << "a pending reminder survives the command";
+    reminderActive = GetParam().reminderStillActive;
+    notch->completeAndRetract();
+    EXPECT_EQ(notch->currentKind() == NotchCommandKind::reminder && notch->state() == State::compactProgress,
+              GetParam().restored);
+    if (GetParam().restored)
+        EXPECT_EQ(compact.model.trailingText, QStringLiteral("Reminder 00:30"));
+    else
+        EXPECT_EQ(notch->state(), State::retracting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotchReminderRestore,
+                         ::testing::Values(RestoreCase{"stillDue", true, true}, RestoreCase{"handled", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotchCoordinatorTest, AnUnforcedCancelKeepsAPendingTimerAndAForcedOneDropsIt)
+{
+    workTimer();
+    notch->cancelAndHide(false);
+    EXPECT_TRUE(compact.visible);
+    EXPECT_TRUE(notch->hasPendingTimerPayload());
+    notch->cancelAndHide(true);
+    EXPECT_FALSE(compact.visible);
+    EXPECT_FALSE(notch->hasPendingTimerPayload());
+}
+
+// The timers hide only their own compact: a research, meeting or reminder compact stays, and a
+// hidden timer compact leaves no transition behind to act later.
+struct HideTimerCase {
+    const char* name;
+    std::function<void(NotchCoordinatorTest&, NotchPresentationCoordinator&)> present;
+    bool hides;
+};
+
+class NotchHideWorkTimer : public NotchCoordinatorTest, public ::testing::WithParamInterface<HideTimerCase> {};
+
+TEST_P(NotchHideWorkTimer, HidesOnlyATimersOwnCompact)
+{
+    GetParam().present(*this, *notch);
+    const State before = notch->state();
+    const NotchCommandKind kind = notch->currentKind();
+    notch->hideWorkTimerCompact(true);
+    if (GetParam().hides) {
+        EXPECT_EQ(notch->state(), State::hidden);
+        EXPECT_FALSE(compact.visible);
+        EXPECT_FALSE(notch->hasPendingTimerPayload());
+    } else {
+        EXPECT_EQ(notch->state(), before);
+        EXPECT_EQ(notch->currentKind(), kind);
+        EXPECT_TRUE(compact.visible);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotchHideWorkTimer,
+    ::testing::Values(
+        HideTimerCase{"workTimer", [](NotchCoordinatorTest& t, NotchPresentationCoordinator&) { t.workTimer(); }, true},
+        HideTimerCase{"countdown",
+                      [](NotchCoordinatorTest&, NotchPresentationCoordinator& n) {
+                          n.showCountdownCompact(std::nullopt, WorkTimerState::running, 60, {}, {}, {});
+                      },
+                      true},
+        HideTimerCase{"reminder", [](NotchCoordinatorTest& t, NotchPresentationCoordinator&) { t.reminder(); }, false},
+        HideTimerCase{"pinnedResearch",
+                      [](NotchCoordinatorTest&, NotchPresentationCoordinator& n) {
+                          n.beginAICommand(NotchCommandKind::research, std::nullopt);
+                          n.setAIPresentationPinned(true, QStringLiteral("owner_test"));
+                      },
+                      false},
+        HideTimerCase{"howTo",
+                      [](NotchCoordinatorTest&, NotchPresentationCoordinator& n) {
+                          n.beginAICommand(NotchCommandKind::howTo, std::nullopt);
+                      },
+                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Meetings ------------------------------------------------------------------------------------------------
+
+TEST_F(NotchCoordinatorTest, AMeetingRedrawsOnlyOnANewSecondLabelOrLevelBucketAndLocksTheNotch)
+{
+    notch->showMeetingRecordingCompact(3.2, 0.34, QStringLiteral("Recording"));
+    EXPECT_EQ(compact.model.trailingText, QStringLiteral("Recording 00:03"));
+    const qsizetype drawn = compact.calls.size();
+    notch->showMeetingRecordingCompact(3.7, 0.36, QStringLiteral("Recording"));
+    EXPECT_EQ(compact.calls.size(), drawn) << "same second, same bucket";
+    notch->showMeetingRecordingCompact(3.8, 0.41, QStringLiteral("Recording"));
+    EXPECT_EQ(compact.calls.size(), drawn + 1) << "bucket 3 to 4";
+    notch->showMeetingRecordingCompact(4.0, 1.3, QStringLiteral("Recording"));
+    EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.95);
+
+    test::LogCapture log;
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->hideWorkTimerCompact(false);
+    EXPECT_EQ(notch->currentKind(), NotchCommandKind::meeting);
+    EXPECT_TRUE(log.texts().join('\n').contains(QStringLiteral("beginAICommand skipped while meeting owns notch")));
+    EXPECT_TRUE(log.texts().join('\n').contains(QStringLiteral("hideWorkTimerCompact skipped while meeting owns notch")));
+}
+
+struct OutcomeCase {
+    const char* name;
+    bool isError;
+    std::optional<double> duration;
+    double hold;
+};
+
+class NotchMeetingOutcome : public NotchCoordinatorTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(NotchMeetingOutcome, HoldsThenHidesAndReachesHidden120msLater)
+{
+    const OutcomeCase& c = GetParam();
+    notch->showMeetingProcessingCompact(QStringLiteral("Summarising"), 0.5);
+    notch->showMeetingOutcomeCompact(QStringLiteral("Done"), c.isError, c.duration);
+    EXPECT_FALSE(notch->isMeetingLifecycleLocked());
+    advance(c.hold - 0.01);
+    EXPECT_TRUE(compact.visible);
+    advance(0.02);
+    EXPECT_FALSE(compact.visible);
+    EXPECT_EQ(notch->state(), State::retracting);
+    advance(0.12);
+    EXPECT_EQ(notch->state(), State::hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotchMeetingOutcome,
+                         ::testing::Values(OutcomeCase{"error", true, std::nullopt, 3.0},
+                                           OutcomeCase{"success", false, std::nullopt, 3.4},
+                                           OutcomeCase{"given", true, 5.0, 5.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotchCoordinatorTest, AfterAnOutcomeCompletionStillWaitsForTheMeetingKindButACommandMayBegin)
+{
+    notch->showMeetingOutcomeCompact(QStringLiteral("Saved"), false, std::nullopt);
+    test::LogCapture log;
+    notch->completeAndRetract();
+    EXPECT_TRUE(log.texts().join('\n').contains(QStringLiteral("completeAndRetract skipped while meeting owns notch")));
+    notch->beginAICommand(NotchCommandKind::summary, std::nullopt);
+    EXPECT_EQ(notch->currentKind(), NotchCommandKind::summary);
+    EXPECT_EQ(notch->state(), State::compactIdle);
+}
+
+// --- The agent panel -----------------------------------------------------------------------------------------
+
+TEST_F(NotchCoordinatorTest, TheAgentPanelRetractsAPinnedCompactFirst)
+{
+    notch->beginAICommand(NotchCommandKind::research, std::nullopt);
+    notch->setAIPresentationPinned(true, QStringLiteral("owner_test"));
+    notch->showAgentWorking();
+    EXPECT_FALSE(compact.visible);
+    EXPECT_EQ(notch->state(), State::retracting);
+    notch->completeAgentAndShowResult();
+    EXPECT_EQ(agentCalls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+}
+
+}  // namespace
+}  // namespace ploxen
