@@ -140,19 +140,23 @@ Item {
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         font.family: "monospace"
-                        color: Theme.alpha(Theme.ploxenTextMuted, 0.96)
+                        color: Theme.alpha(Theme.darkColors.ploxenTextMuted, 0.96)
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 7
                         elide: Text.ElideRight
                     }
-                    // The fixed highlight inside the glyphs of a working status: the same text
-                    // drawn lighter over its middle (a text mask needs shader effects).
+                    // The fixed highlight inside the glyphs of a working status: the same text,
+                    // lighter, over a band left of its middle (a gradient mask needs shader
+                    // effects, which the software renderer does not draw).
                     Item {
                         visible: root.shimmerActive
-                        anchors.fill: status
+                        x: status.x + status.width - status.contentWidth * 0.8
+                        width: status.contentWidth * 0.45
+                        height: status.height
+                        y: status.y
                         clip: true
                         Text {
-                            x: 0
+                            x: status.x - parent.x
                             width: status.width
                             height: status.height
                             horizontalAlignment: status.horizontalAlignment
@@ -163,8 +167,8 @@ Item {
                             fontSizeMode: status.fontSizeMode
                             minimumPixelSize: status.minimumPixelSize
                             elide: status.elide
-                            color: Qt.rgba(1, 1, 1, 0.5)
-                            opacity: 0.6
+                            color: Qt.rgba(1, 1, 1, 0.82)
+                            opacity: 0.55
                         }
                     }
                 }
@@ -228,7 +232,7 @@ Item {
                     text: root.hoverHintText.replace(/\n/g, "  ·  ")
                     font.pixelSize: 10
                     font.weight: Font.Medium
-                    color: Theme.alpha(Theme.ploxenTextMuted, 0.84)
+                    color: Theme.alpha(Theme.darkColors.ploxenTextMuted, 0.84)
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 7
                     elide: Text.ElideRight

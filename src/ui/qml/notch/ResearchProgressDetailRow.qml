@@ -71,7 +71,7 @@ Rectangle {
             text: row.statusText.replace(/…/g, "")
             font.pixelSize: 10
             font.weight: Font.DemiBold
-            color: Theme.alpha(Theme.ploxenTextMuted, 0.88)
+            color: Theme.alpha(Theme.darkColors.ploxenTextMuted, 0.88)
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 8
             elide: Text.ElideRight
