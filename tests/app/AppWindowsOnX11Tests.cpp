@@ -1,5 +1,5 @@
 // The real executable on a small X screen: a first launch shows the main window whole on the
-// screen, and a launch after onboarding opens no window by itself.
+// screen, and a launch after onboarding opens no window by itself beside its greeting and the pill.
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,10 +38,15 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// The mapped top-level windows of the display, as rectangles on the root window.
-std::vector<QRect> mappedTopLevelWindows(const QString& displayName)
+struct MappedWindow {
+    QRect rect;  // on the root window
+    QString name;
+};
+
+// The mapped top-level windows of the display.
+std::vector<MappedWindow> mappedTopLevelWindowsNamed(const QString& displayName)
 {
-    std::vector<QRect> out;
+    std::vector<MappedWindow> out;
     XSetErrorHandler(ignoreXError);
     Display* display = XOpenDisplay(displayName.toLocal8Bit().constData());
     if (!display)
@@ -54,12 +60,26 @@ std::vector<QRect> mappedTopLevelWindows(const QString& displayName)
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-                && attributes.c_class == InputOutput && attributes.width > 1 && attributes.height > 1)
-                out.emplace_back(attributes.x, attributes.y, attributes.width, attributes.height);
+                && attributes.c_class == InputOutput && attributes.width > 1 && attributes.height > 1) {
+                char* name = nullptr;
+                XFetchName(display, children[i], &name);
+                out.push_back({QRect(attributes.x, attributes.y, attributes.width, attributes.height),
+                               name ? QString::fromUtf8(name) : QString()});
+                if (name)
+                    XFree(name);
+            }
         }
         XFree(children);
     }
     XCloseDisplay(display);
+    return out;
+}
+
+std::vector<QRect> mappedTopLevelWindows(const QString& displayName)
+{
+    std::vector<QRect> out;
+    for (const MappedWindow& window : mappedTopLevelWindowsNamed(displayName))
+        out.push_back(window.rect);
     return out;
 }
 
@@ -147,10 +167,31 @@ TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)
 {
     markOnboarded();
     launch();
-    // The start-up's delayed steps (prewarming, the reveal check) all run within a few seconds.
-    test::waitUntil([] { return false; }, 6s);
+    // The start-up's delayed steps (prewarming, the reveal check) all run within a few seconds. What
+    // a launch shows by itself is the greeting at the top of the screen, which goes by itself a few
+    // seconds later and gives the top back to the recording pill; no other window opens.
+    const QString greeting = QStringLiteral("Ploxen intro");
+    const QString pill = QStringLiteral("Ploxen recording pill");
+    QStringList others;
+    bool greeted = false;
+    bool greetingGone = false;
+    QElapsedTimer watched;
+    watched.start();
+    test::waitUntil([&] {
+        bool greetingShows = false;
+        for (const MappedWindow& window : mappedTopLevelWindowsNamed(xvfb.display())) {
+            if (window.name == greeting)
+                greeted = greetingShows = true;
+            else if (window.name != pill && !others.contains(window.name))
+                others << window.name;
+        }
+        greetingGone = greeted && !greetingShows;
+        return watched.elapsed() >= 6000 && greetingGone;
+    }, 15s);
     EXPECT_FALSE(logText().contains(QStringLiteral("Settings window shown"))) << logText().toStdString();
-    EXPECT_TRUE(mappedTopLevelWindows(xvfb.display()).empty());
+    EXPECT_TRUE(others.isEmpty()) << others.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(greeted);
+    EXPECT_TRUE(greetingGone);
 }
 
 }  // namespace

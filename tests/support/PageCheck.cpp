@@ -213,6 +213,24 @@ bool PageCheck::launch(QStringList& faults)
                 + errors.join(QLatin1Char('\n'));
         return false;
     }
+    // After the first-run setup a launch greets the user at the top of the screen for a few seconds,
+    // and the greeting then gives the top back to the pill; a user reaches the pages after that.
+    if (desktop.logText().contains(QStringLiteral("introExpected=1"))) {
+        bool greeted = false;
+        const bool gone = waitUntil(
+            [&] {
+                const auto snapshot = inspect();
+                const bool shows = snapshot && snapshot->window(QStringLiteral("Ploxen intro"));
+                greeted = greeted || shows;
+                return greeted && snapshot && !shows;
+            },
+            15s);
+        if (!gone) {
+            faults << (greeted ? QStringLiteral("the launch greeting did not go by itself")
+                               : QStringLiteral("the launch greeting did not show"));
+            return false;
+        }
+    }
     return true;
 }
 
