@@ -1,6 +1,7 @@
 #pragma once
 
-// The research user-interface session steps of the delegate.
+// The research user-interface session steps of the delegate (ResearchUISession); these defaults
+// show and change nothing.
 
 #include "records/NotchCommandKind.h"
 #include "research/ResearchRecords.h"
@@ -28,8 +29,15 @@ public:
                                         const std::optional<QUuid>& /*token*/, bool /*overlayOnly*/)
     {
     }
+    virtual void markResearchClarifying(const QUuid& /*sessionId*/) {}
+    virtual void presentResearchStartStatus(const ResearchIntent& /*intent*/, const std::optional<QUuid>& /*sessionId*/,
+                                            bool /*notchOwnsResearchStatus*/)
+    {
+    }
     virtual void markResearchPresenting(const QUuid& /*sessionId*/) {}
     virtual void finishResearchUISession(const QUuid& /*sessionId*/, bool /*failed*/, bool /*forceFinish*/) {}
+    // Ends the research session, or with none every AI surface, at once.
+    virtual void forceFinalizeResearchCycleIfNeeded(bool /*failed*/, const QString& /*reason*/) {}
 };
 
 }  // namespace ploxen

@@ -61,11 +61,9 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         for (const auto& [key, value] : details)
             line.kv(key, value);
     };
-    ops.forceFinalizeResearchCycle = [](bool failed, const QString& reason) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
-            .text(QStringLiteral("Research cycle finalisation left to the task"))
-            .kv(QStringLiteral("reason"), reason)
-            .kv(QStringLiteral("failed"), failed);
+    ops.forceFinalizeResearchCycle = [delegate](bool failed, const QString& reason) {
+        if (delegate)
+            delegate->researchPresentation().forceFinalizeResearchCycleIfNeeded(failed, reason);
     };
     ops.isDuplicate = [delegate](const QString& topic, const std::optional<QUuid>& token) {
         return delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"), token, false);

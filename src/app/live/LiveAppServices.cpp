@@ -596,6 +596,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         pill.canPresentStartupWarmupStatus = [pillStatus] { return pillStatus->canPresentStartupWarmupStatus(); };
         pill.cancelStartupWarmupStatusFlow = [pillStatus](const QString& reason) { pillStatus->cancelStartupWarmupStatusFlow(reason); };
     });
+    researchSession_ = std::make_unique<ResearchUISession>(researchSessionOperations(), d_.scheduler);
     // The application's own light or dark look, as last chosen.
     PloxenAppearance::apply(PloxenAppearance::storedLightModeEnabled(*d_.accountScope.defaultsDomain().standard()));
     // No usable microphone: the pill shakes with its permission hint, and the remedy, too long
@@ -1040,6 +1041,7 @@ AppDelegateServices LiveAppServices::services()
     use(s.overlays, static_cast<OverlayFactory*>(pillOverlays_.get()));
     use(s.processingStatus, static_cast<ProcessingStatusService*>(pillStatus_.get()));
     use(s.notch, static_cast<NotchPresentationService*>(notchPresentation_.get()));
+    use(s.research, static_cast<ResearchPresentationService*>(researchSession_.get()));
     use(s.nativeToolConfirmation, static_cast<NativeToolConfirmation*>(toolConfirmation_.get()));
     use(s.timers, static_cast<TimerPresentationService*>(timerPresentation_.get()));
     s.countdownTimerEngine = countdownTimer_.get();
@@ -1062,6 +1064,7 @@ PostTranscriptionTaskStarter& LiveAppServices::postTranscription()
 void LiveAppServices::attach(AppDelegate& delegate)
 {
     delegate_ = &delegate;
+    researchSession_->attach(&delegate.cycleState());
     recordingCycle_->attach(&delegate.cycleState(), &delegate.recordingCyclePresentation(), &delegate.commandHotkeyLifecycle());
     hotkeys_->attach(&delegate);
     delivery_->attach(delegate);

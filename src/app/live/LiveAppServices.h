@@ -12,6 +12,7 @@
 #include "app/shell/AppWindowCoordinator.h"
 #include "app/shell/MenuBarController.h"
 #include "app/shell/MicrophonePermissionCoordinator.h"
+#include "research/ResearchUISession.h"
 #include "ui/overlay/PillStatusSequencer.h"
 
 #include <QPointer>
@@ -207,6 +208,7 @@ public:
 
 private:
     PillStatusSequencer::Operations pillStatusOperations();
+    ResearchUISession::Operations researchSessionOperations();
     void buildRecordingCycle();
     TinyDictationEditorRuntime* wordEditor();
 
@@ -218,6 +220,7 @@ private:
     std::unique_ptr<QuickNativeToolConfirmation> toolConfirmation_;
     std::unique_ptr<PillOverlayFactory> pillOverlays_;
     std::unique_ptr<CommandHintBanner> hintBanner_;
+    std::unique_ptr<ResearchUISession> researchSession_;
     QPointer<AppDelegate> delegate_;
 
     std::unique_ptr<SerialQueue> fixtureQueue_;

@@ -254,12 +254,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     };
 
     // --- Primary research: the flow and its presenter ---------------------------------------
-    ops.startResearchStatus = [this](const ResearchIntent& intent, const std::optional<QUuid>&, bool notchOwnsResearchStatus) {
-        if (!delegate_ || notchOwnsResearchStatus)
-            return;
-        delegate_->recordingCyclePresentation().presentAICommandProcessingStatus(
-            intent.intentKind == ResearchIntentKind::howTo ? QStringLiteral("Finding...") : QStringLiteral("Researching..."),
-            QStringLiteral("research_begin"));
+    ops.startResearchStatus = [this](const ResearchIntent& intent, const std::optional<QUuid>& session, bool notchOwnsResearchStatus) {
+        if (delegate_)
+            delegate_->researchPresentation().presentResearchStartStatus(intent, session, notchOwnsResearchStatus);
     };
     ops.executePrimary = [settings = &d_.settings, model = d_.localModel](ResearchPrimaryFlowRequest request,
                                                                        std::function<void(const ResearchPrimaryFlowProgress&)> onProgress) {
@@ -292,11 +289,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (delegate_)
             delegate_->researchPresentation().finishResearchUISession(session, failed, forceFinish);
     };
-    ops.forceFinalizeResearchCycle = [](bool failed, const QString& reason) {
-        LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("🧭"))
-            .text(QStringLiteral("Research cycle finalisation left to the task"))
-            .kv(QStringLiteral("reason"), reason)
-            .kv(QStringLiteral("failed"), failed ? QStringLiteral("true") : QStringLiteral("false"));
+    ops.forceFinalizeResearchCycle = [this](bool failed, const QString& reason) {
+        if (delegate_)
+            delegate_->researchPresentation().forceFinalizeResearchCycleIfNeeded(failed, reason);
     };
 
     // --- Follow-ups: the coordinator over the last research, and its presenter -------------------
@@ -365,9 +360,8 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
     // --- Clarification: no panel in this build ------------------------------------------------
     ops.clarificationPrompt = [](const ResearchIntent& intent) { return ResearchIntentDetector::clarificationPrompt(intent); };
     ops.showClarifyingStatus = [this](const QUuid& session) {
-        if (delegate_ && delegate_->cycleState().activeResearchSessionId == session)
-            delegate_->recordingCyclePresentation().presentAICommandProcessingStatus(QStringLiteral("Clarifying…"),
-                                                                                     QStringLiteral("research_session_update"));
+        if (delegate_)
+            delegate_->researchPresentation().markResearchClarifying(session);
     };
     ops.resolveClarification = [](ClarificationPrompt, CancellationToken) -> QCoro::Task<std::optional<QString>> {
         // Without the panel the routed topic is researched as it was said.

@@ -1,0 +1,103 @@
+// The research UI session of the running application, over the delegate's state, its pill and the
+// notch presentation. The notch of this build shows no research progress and keeps no research
+// hand-over of its own: the owner moves are the notch presentation's, the watchdog is not built.
+
+#include "app/live/LiveAppServices.h"
+
+#include "app/AppDelegate.h"
+#include "app/live/HintBannerNotchPresentation.h"
+#include "app/live/LiveHotkeyService.h"
+#include "dictation/RecordingCyclePresentation.h"
+#include "platform/Log.h"
+#include "settings/SettingsStore.h"
+#include "ui/notch/NotchPresentationService.h"
+#include "ui/overlay/OverlaySurface.h"
+
+namespace ploxen {
+
+ResearchUISession::Operations LiveAppServices::researchSessionOperations()
+{
+    ResearchUISession::Operations ops;
+    const auto delegate = [this]() -> AppDelegate* { return delegate_.data(); };
+    const auto notch = [this]() -> NotchPresentationService* { return notchPresentation_.get(); };
+    const auto pill = [this]() -> OverlaySurface* { return delegate_ ? delegate_->overlayWindow() : nullptr; };
+    ops.presentOverlayStatus = [delegate](const QString& text, const QString& phase) {
+        if (AppDelegate* d = delegate())
+            d->recordingCyclePresentation().presentAICommandProcessingStatus(text, phase);
+    };
+    ops.updateNotchProgress = [](ResearchNotchStage, const QString&) {};
+    ops.compactNotchPresentationEnabled = [settings = &d_.settings] { return settings->enableNotchCompactPresentation(); };
+    ops.pinNotchAIPresentation = [notch](bool pinned, const QString& reason) {
+        if (NotchPresentationService* n = notch())
+            n->setAIPresentationPinned(pinned, reason);
+    };
+    ops.hideNotch = [notch] {
+        if (NotchPresentationService* n = notch())
+            n->cancelAndHide(true);
+    };
+    ops.completeAndRetractNotch = [notch] {
+        if (NotchPresentationService* n = notch())
+            n->cancelAndHide(false);
+    };
+    ops.applyAIUIOwner = [notch](AIUIOwner owner, const QString& phase, const std::optional<QUuid>& token, std::optional<NotchCommandKind>,
+                                 const QString&) {
+        if (NotchPresentationService* n = notch())
+            n->applyAIUIOwner(owner, phase, token);
+    };
+    ops.transitionAIOwner = [notch](AIUIOwner to, const std::optional<QUuid>& token, const QString& reason) {
+        if (NotchPresentationService* n = notch())
+            n->applyAIUIOwner(to, reason, token);
+    };
+    ops.showOverlayAIPresentation = [pill] {
+        if (OverlaySurface* window = pill())
+            window->setAIPresentationHidden(false);
+    };
+    ops.resetOverlay = [delegate, pill] {
+        AppDelegate* d = delegate();
+        OverlaySurface* window = pill();
+        if (!d || !window)
+            return;
+        d->cycleState().visibleAICommandFailureResetToken.reset();
+        window->setAIPresentationHidden(false);
+        window->clearModeBadge();
+        window->resetTransientHintSurfaces(false, true);
+        window->setDetachedProcessingPillEnabled(false);
+        window->clearPartialText();
+        window->resetToMini(false);
+    };
+    ops.finishActiveCycleIfPending = [delegate](const DictationCycleOutcome& outcome) {
+        AppDelegate* d = delegate();
+        return d && d->finishActiveCycleIfPending(outcome).has_value();
+    };
+    ops.resetDictationState = [this, delegate] {
+        AppDelegate* d = delegate();
+        if (!d)
+            return;
+        if (hotkeys_) {
+            hotkeys_->setProcessing(false);
+            hotkeys_->resetState();
+        }
+        d->cancelProcessingWatchdog();
+        d->resetPendingDictationProcessingState();
+        DictationCycleState& state = d->cycleState();
+        state.capturedPreferredExternalAppForInjection.reset();
+        state.capturedExternalDeliveryTarget.reset();
+        state.capturedHadEditableFocusAtRecordingStart = false;
+        state.overlayCompletionState = OverlayCompletionState::finished;
+    };
+    ops.isRecording = [delegate] {
+        AppDelegate* d = delegate();
+        return d && d->cycleState().isRecording;
+    };
+    ops.hotkeyProcessing = [this] { return hotkeys_ && hotkeys_->isProcessing(); };
+    ops.scheduleInvariantWatchdog = [](const QUuid&, const QString&) {};
+    ops.trace = [](const QString& event, const QList<std::pair<QString, QString>>& details) {
+        LogLine line(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
+        line.text(QStringLiteral("trace ") + event);
+        for (const auto& [key, value] : details)
+            line.kv(key, value);
+    };
+    return ops;
+}
+
+}  // namespace ploxen
