@@ -103,10 +103,14 @@ void handOverToStartingInstance(const QString& serverPath, const QList<QUrl>& ur
 // that they outlive the delegate.
 class ApplicationShell : public QObject {
 public:
-    explicit ApplicationShell(bool* terminatingAsDuplicate)
+    ApplicationShell(bool* terminatingAsDuplicate, LiveAppPlatform::SummaryWorkspaceFactory summaryWorkspace)
         : services_(LiveAppServices::Dependencies{SettingsStore::shared(), AccountDataScope::shared(), NotificationCenter::shared(),
                                                   Scheduler::main(), launchValues().tuskelLaunchEnvironment},
-                    LiveAppPlatform::system())
+                    [&] {
+                        LiveAppPlatform platform = LiveAppPlatform::system();
+                        platform.summaryWorkspaceFactory = std::move(summaryWorkspace);
+                        return platform;
+                    }())
     {
         setObjectName(QStringLiteral("AppDelegate"));
         AppDelegate::Options options;
@@ -223,6 +227,8 @@ int run(int argc, char** argv, Hooks hooks)
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
+    if (hooks.beforeApplication)
+        hooks.beforeApplication();
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -238,7 +244,7 @@ int run(int argc, char** argv, Hooks hooks)
     bool terminating = false;
     ApplicationShell* shell = nullptr;
     const std::unique_ptr<QObject> delegate = hooks.createDelegate ? hooks.createDelegate() : [&] {
-        auto made = std::make_unique<ApplicationShell>(&terminating);
+        auto made = std::make_unique<ApplicationShell>(&terminating, hooks.summaryWorkspace);
         shell = made.get();
         return std::unique_ptr<QObject>(std::move(made));
     }();

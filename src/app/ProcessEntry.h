@@ -12,6 +12,9 @@
 
 namespace ploxen {
 
+class AccountDataScope;
+class SummaryWorkspaceSurface;
+
 // The first code that runs: decides whether this process becomes the user's running instance,
 // builds the application object and its delegate, leaves the start markers, opens the door for
 // application URLs and runs the event loop.
@@ -44,6 +47,12 @@ struct Hooks {
     // Receives every application URL on the main thread: those this launch carried and those
     // later launches hand over. Default: a log line.
     std::function<void(const QUrl&)> routeURL;
+    // Runs before the application object exists (the web engine's scheme and start-up must come
+    // first). Default: nothing.
+    std::function<void()> beforeApplication;
+    // Builds the summary workspace window once the application object exists; it opens accepted
+    // links through the given function. Default: none, and documents meant for it are not shown.
+    std::function<std::unique_ptr<SummaryWorkspaceSurface>(AccountDataScope&, std::function<void(const QUrl&)>)> summaryWorkspace;
 };
 
 // What every application delegate does while it is constructed: announces itself, prepares the

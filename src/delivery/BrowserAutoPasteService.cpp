@@ -19,12 +19,17 @@ Duration retryBaseDelay(AutoPasteDestination destination)
     return destination == AutoPasteDestination::notion ? std::chrono::milliseconds(750) : std::chrono::milliseconds(550);
 }
 
+QString windowTitleMarker(AutoPasteDestination destination)
+{
+    return destination == AutoPasteDestination::notion ? QStringLiteral("Notion") : QStringLiteral("Google Docs");
+}
+
 }  // namespace AutoPasteDestinations
 
 BrowserAutoPasteService::BrowserAutoPasteService(Services services) : services_(std::move(services))
 {
     if (!services_.clipboard || !services_.scheduler || !services_.frontmostApplication || !services_.openUrl
-        || !services_.pasteCurrentClipboard || !services_.isAccountCurrent)
+        || !services_.pasteCurrentClipboard || !services_.isAccountCurrent || !services_.frontWindowTitle)
         qFatal("BrowserAutoPasteService needs every service");
 }
 
@@ -55,7 +60,9 @@ void BrowserAutoPasteService::copyToPasteboard(const EditorDocumentExportPayload
     if (text.isEmpty())
         return;
     ClipboardSnapshot contents;
-    contents.formats.append({QStringLiteral("text/plain;charset=utf-8"), text.toUtf8()});
+    // Plain "text/plain", which X11 offers as UTF8_STRING: with a charset parameter no other
+    // application finds the text.
+    contents.formats.append({QStringLiteral("text/plain"), text.toUtf8()});
     if (const std::optional<QString> html = payload.normalizedHTML())
         contents.formats.append({QStringLiteral("text/html"), html->toUtf8()});
     // The styled document's text when it reads, else the plain text.
@@ -76,12 +83,14 @@ std::optional<std::pair<SupportedBrowser, RunningApplicationInfo>> BrowserAutoPa
 }
 
 QCoro::Task<std::optional<std::pair<SupportedBrowser, RunningApplicationInfo>>> BrowserAutoPasteService::waitForSupportedBrowserApp(
-    CancellationToken token)
+    AutoPasteDestination destination, CancellationToken token)
 {
     for (int check = 0; check < maximumBrowserChecks; ++check) {
         if (token.isCancelled())
             co_return std::nullopt;
-        if (auto found = detectFrontmostSupportedBrowserApp())
+        // A browser in front showing some other page would get the paste in the wrong place.
+        if (auto found = detectFrontmostSupportedBrowserApp();
+            found && services_.frontWindowTitle(found->second).value_or(QString()).contains(AutoPasteDestinations::windowTitleMarker(destination)))
             co_return found;
         co_await sleepFor(*services_.scheduler, std::chrono::milliseconds(180 + check * 120), token);
     }
@@ -110,7 +119,7 @@ QCoro::Task<BrowserAutoPasteResult> BrowserAutoPasteService::openAndPaste(QUrl u
     co_await sleepFor(*services_.scheduler, AutoPasteDestinations::loadDelay(destination), token);
     if (!stillWanted())
         co_return BrowserAutoPasteResult{Kind::pasteFailed, std::nullopt};
-    const auto found = co_await waitForSupportedBrowserApp(token);
+    const auto found = co_await waitForSupportedBrowserApp(destination, token);
     if (!found)
         co_return BrowserAutoPasteResult{Kind::unsupportedBrowser, std::nullopt};
 

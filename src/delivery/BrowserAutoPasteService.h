@@ -2,8 +2,9 @@
 
 // Puts a finished document into a new online document in the user's web browser: the document goes
 // to the clipboard as plain text, HTML and RTF, the new document's address opens in the default
-// browser, and once the page had time to load and a supported browser is in front, a synthesized
-// paste puts the document in, retried with growing pauses. The document stays on the clipboard
+// browser, and once the page had time to load and a supported browser shows the new document in
+// front (its window title names the service), a synthesized paste puts the document in, retried
+// with growing pauses; any other window in front only keeps the copy. The document stays on the clipboard
 // whatever happens, so the user can still paste it by hand. Nothing is pasted for another account
 // than the one that asked, nor after the caller cancelled. Main thread.
 
@@ -30,6 +31,8 @@ namespace AutoPasteDestinations {
 Duration loadDelay(AutoPasteDestination destination);
 // The pause after the first failed paste; each later one is 0.35 s longer.
 Duration retryBaseDelay(AutoPasteDestination destination);
+// What the browser's window title shows once the new document is in front ("Google Docs", "Notion").
+QString windowTitleMarker(AutoPasteDestination destination);
 }  // namespace AutoPasteDestinations
 
 struct BrowserAutoPasteResult {
@@ -51,6 +54,8 @@ public:
         std::function<void(const RunningApplicationInfo&, std::function<void(bool)>)> pasteCurrentClipboard;
         // Whether the account that asked is still the current one.
         std::function<bool()> isAccountCurrent;
+        // The title of the application's front window, when it can be read.
+        std::function<std::optional<QString>(const RunningApplicationInfo&)> frontWindowTitle;
     };
 
     static constexpr int maximumPasteAttempts = 7;
@@ -71,7 +76,8 @@ public:
     static QByteArray rtfDocument(const QString& plainText);
 
 private:
-    QCoro::Task<std::optional<std::pair<SupportedBrowser, RunningApplicationInfo>>> waitForSupportedBrowserApp(CancellationToken token);
+    QCoro::Task<std::optional<std::pair<SupportedBrowser, RunningApplicationInfo>>> waitForSupportedBrowserApp(AutoPasteDestination destination,
+                                                                                                           CancellationToken token);
 
     Services services_;
 };

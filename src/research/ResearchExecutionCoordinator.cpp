@@ -1,5 +1,7 @@
 #include "research/ResearchExecutionCoordinator.h"
 
+#include "research/ResearchSummaryService.h"
+
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "research/ResearchFailurePolicy.h"
@@ -149,30 +151,6 @@ QCoro::Task<ResearchArticleExecutionResult> article(ResearchExecutionCoordinator
 
 // ---- live operations ----
 
-ResearchTask<ResearchSummaryDocument> summaryUnavailable()
-{
-    co_return Result<ResearchSummaryDocument, ResearchError>(
-        failure(ResearchError::other(QStringLiteral("Research summaries are unavailable"))));
-}
-
-// The guide builder's last resort, which needs no model: a fixed outline around the topic.
-QCoro::Task<HowToGuide> outlineHowToGuide(QString topic)
-{
-    const QString t = topic.trimmed();
-    HowToGuide guide;
-    guide.title = QStringLiteral("How to ") + t;
-    guide.prep = QStringLiteral("Prepare ingredients/tools before starting.");
-    guide.steps = {
-        HowToStep(QStringLiteral("1. Define the concrete end goal for %1 and prepare only what you need.").arg(t)),
-        HowToStep(QStringLiteral("2. Set the step order for %1 and begin with the first practical action.").arg(t)),
-        HowToStep(QStringLiteral("3. Execute %1 in clear, testable steps and check each intermediate result.").arg(t)),
-        HowToStep(QStringLiteral("4. Adjust quickly when needed and keep the working sequence for %1.").arg(t)),
-        HowToStep(QStringLiteral("5. Finish %1 with a short quality check and a reusable runbook note.").arg(t)),
-    };
-    guide.caveats = QStringLiteral("Validate safety, local availability, and recency before executing.");
-    co_return guide;
-}
-
 QCoro::Task<std::optional<LongFormResearchOutput>> noArticle()
 {
     co_return std::nullopt;
@@ -186,9 +164,12 @@ ResearchExecutionCoordinatorOperations ResearchExecutionCoordinatorOperations::l
     ops.search = [](ResearchIntent intent, int timeoutMs, ResearchProgressCallback progress) {
         return ResearchService::shared().search(std::move(intent), timeoutMs, std::move(progress));
     };
-    // The summary writer is not built yet: its outline guide, and a failing summary.
-    ops.buildHowToGuide = [](QString topic, QList<PaperResult>) { return outlineHowToGuide(std::move(topic)); };
-    ops.summarize = [](QString, QList<PaperResult>) { return summaryUnavailable(); };
+    ops.buildHowToGuide = [](QString topic, QList<PaperResult> results) {
+        return ResearchSummaryService::shared().buildHowToGuide(std::move(topic), std::move(results));
+    };
+    ops.summarize = [](QString topic, QList<PaperResult> results) {
+        return ResearchSummaryService::shared().summarize(std::move(topic), std::move(results));
+    };
     // The article writer is not built yet: it writes nothing.
     ops.composeArticle = [](QString, QList<PaperResult>) { return noArticle(); };
     return ops;

@@ -3,7 +3,8 @@
 // Control) and speaks; the cloud transcription of the loopback backend hears the words. A request
 // to generate something is answered over the text lanes of the loopback backend and typed into the
 // field; a research command, which this build has no research service for, pastes nothing and says
-// so in the log. A summary of the screen is written over the lanes from the text the screen shows.
+// so in the log. A summary of the screen is written by the vision model from the picture of the
+// work application's window.
 
 #include "support/EventLoop.h"
 #include "support/HelperServers.h"
@@ -76,7 +77,7 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
 // window's message) is recognised, summarised over the loopback lanes, and the summary shown in a
 // panel; nothing is typed, and neither the screen's text nor the summary reaches the log. Saving the
 // screen as a note then keeps the screen's text.
-TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromTheTextTheScreenShows)
+TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromThePictureOfTheWorkWindow)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
@@ -93,16 +94,19 @@ TEST(AssistantCommandsOnDesktop, AScreenSummaryIsWrittenFromTheTextTheScreenShow
     const QStringList path = desktop.logText().split(QLatin1Char('\n')).filter(QStringLiteral("sourceType=screen_ocr delivery=panel"));
     ASSERT_EQ(path.size(), 1) << log();
     EXPECT_TRUE(path.first().trimmed().endsWith(QStringLiteral("result=success"))) << path.first().toStdString();
-    // The work application's window was pictured too; this build has no summariser for pictures.
+    // The work application's window was pictured and the picture summarised by the vision model.
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Captured current window screenshot"))) << log();
-    // The lanes were asked to summarise what the screen shows.
-    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat")
-                       + desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("visualScreenSummary=openai_managed"))) << log();
+    const auto asked = desktop.backend().requestsTo("/functions/v1/agent-openai/v1/chat/completions");
     ASSERT_FALSE(asked.isEmpty()) << log();
     const QJsonArray messages = asked.last().json().object().value(QStringLiteral("messages")).toArray();
-    // The notice wraps its message over lines.
-    const QString screenText = messages.last().toObject().value(QStringLiteral("content")).toString().simplified();
-    EXPECT_TRUE(screenText.contains(QStringLiteral("Quarterly budget meeting moved to Thursday"))) << QJsonDocument(messages).toJson().toStdString();
+    ASSERT_EQ(messages.size(), 2) << QJsonDocument(messages).toJson().toStdString();
+    EXPECT_TRUE(messages[0].toObject().value(QStringLiteral("content")).toString().startsWith(QStringLiteral("You are Tuskel's visual screen summarizer.")));
+    const QJsonArray parts = messages[1].toObject().value(QStringLiteral("content")).toArray();
+    ASSERT_EQ(parts.size(), 2) << QJsonDocument(messages).toJson().toStdString();
+    const QJsonObject image = parts[1].toObject().value(QStringLiteral("image_url")).toObject();
+    EXPECT_TRUE(image.value(QStringLiteral("url")).toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
+    EXPECT_EQ(image.value(QStringLiteral("detail")).toString(), QStringLiteral("low"));
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("budget"), Qt::CaseInsensitive)) << log();
     EXPECT_FALSE(desktop.logText().contains(summary)) << log();

@@ -35,6 +35,9 @@ protected:
             done(pasteWorksFromAttempt && int(pastedInto.size()) > *pasteWorksFromAttempt);
         };
         services.isAccountCurrent = [this] { return accountCurrent; };
+        services.frontWindowTitle = [this](const RunningApplicationInfo& app) -> std::optional<QString> {
+            return app.processIdentifier == kAutoPasteFirefox.processIdentifier ? browserTitle : std::optional<QString>();
+        };
         service = std::make_unique<BrowserAutoPasteService>(std::move(services));
     }
 
@@ -57,6 +60,7 @@ protected:
     std::optional<Duration> browserComesForwardAfter = 1s;
     std::optional<int> pasteWorksFromAttempt = 0;
     bool accountCurrent = true;
+    std::optional<QString> browserTitle = QStringLiteral("Untitled document - Google Docs — Mozilla Firefox");
     CancellationToken token;
     QList<QUrl> opened;
     std::vector<qint64> pastedInto;
@@ -72,7 +76,7 @@ TEST_F(BrowserAutoPasteServiceTest, TheDocumentGoesToTheClipboardAndIsPastedInto
     EXPECT_EQ(pastedInto, std::vector<qint64>{700});
     const ClipboardSnapshot contents = clipboard.snapshot();
     ASSERT_EQ(contents.formats.size(), 3);
-    EXPECT_EQ(contents.formats[0].second, QByteArray("Decisions: ship {it} \xe2\x80\x94 soon"));
+    EXPECT_EQ(contents.formats[0], (QPair<QString, QByteArray>{QStringLiteral("text/plain"), "Decisions: ship {it} \xe2\x80\x94 soon"}));
     EXPECT_EQ(contents.formats[1], (QPair<QString, QByteArray>{QStringLiteral("text/html"), "<p>Decisions: ship</p>"}));
     EXPECT_EQ(contents.formats[2].first, QStringLiteral("text/rtf"));
     EXPECT_TRUE(contents.formats[2].second.contains("Decisions: ship"));
@@ -98,6 +102,17 @@ TEST_F(BrowserAutoPasteServiceTest, WithoutABrowserInFrontTheDocumentStaysCopied
     EXPECT_EQ(out, (BrowserAutoPasteResult{Kind::unsupportedBrowser, std::nullopt}));
     EXPECT_TRUE(pastedInto.empty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("Decisions: ship {it} — soon"));
+}
+
+TEST_F(BrowserAutoPasteServiceTest, ABrowserShowingAnotherPageOnlyKeepsTheCopy)
+{
+    for (const std::optional<QString>& title : {std::optional<QString>(QStringLiteral("Inbox - Mail — Mozilla Firefox")), std::optional<QString>()}) {
+        browserTitle = title;
+        pastedInto.clear();
+        EXPECT_EQ(run(document).kind, Kind::unsupportedBrowser);
+        EXPECT_TRUE(pastedInto.empty());
+        EXPECT_EQ(clipboard.text(), QStringLiteral("Decisions: ship {it} — soon"));
+    }
 }
 
 TEST_F(BrowserAutoPasteServiceTest, SevenFailedPastesEndAsFailed)

@@ -393,20 +393,23 @@ TEST_F(ResearchExecutionCoordinatorTest, AJobOutlivesTheCoordinatorThatStartedIt
 
 // The live search asks the public services (see the research service's tests); the writers are
 // what the default coordinator still lacks.
-TEST_F(ResearchExecutionCoordinatorTest, TheDefaultCoordinatorReportsItsMissingWritersInsteadOfPretending)
+TEST_F(ResearchExecutionCoordinatorTest, TheDefaultCoordinatorWritesWithTheSummaryWriterAndNoArticle)
 {
     const ResearchExecutionCoordinator live;
     EXPECT_EQ(finish(live.operations.composeArticle(QStringLiteral("bread"), {paper("first")})), std::nullopt);
 
+    // No model answers here: the writer's own rules give the guide and the summary.
     const HowToGuide guide = finish(live.operations.buildHowToGuide(QStringLiteral(" bake bread "), {paper("first")}));
     EXPECT_EQ(guide.title, QStringLiteral("How to bake bread"));
-    ASSERT_EQ(guide.steps.size(), 5);
+    ASSERT_FALSE(guide.steps.isEmpty());
     for (int i = 0; i < guide.steps.size(); ++i) {
         EXPECT_TRUE(guide.steps[i].text.startsWith(QStringLiteral("%1. ").arg(i + 1))) << qPrintable(guide.steps[i].text);
-        EXPECT_TRUE(guide.steps[i].text.contains(QStringLiteral("bake bread")));
         EXPECT_FALSE(guide.steps[i].isChecked);
     }
-    EXPECT_FALSE(finish(live.operations.summarize(QStringLiteral("bread"), {paper("first")})).ok());
+    const auto summary = finish(live.operations.summarize(QStringLiteral("bread"), {paper("first")}));
+    ASSERT_TRUE(summary.ok());
+    EXPECT_EQ(summary.value().title, QStringLiteral("Research Summary: bread"));
+    EXPECT_TRUE(summary.value().body.startsWith(QStringLiteral("# Research Summary: bread\n\n## Key Findings\n- [1] first")));
 }
 
 }  // namespace

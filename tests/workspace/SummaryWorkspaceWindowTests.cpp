@@ -5,7 +5,12 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,68 @@ TEST(SummaryWorkspaceLinks, OnlyWebAndMailLinksWithSafeParametersOpen)
         else
             EXPECT_EQ(url.value_or(QUrl()).toString(QUrl::FullyEncoded), QString::fromLatin1(c.opened)) << c.text;
     }
+}
+
+TEST_F(WorkspaceFixture, TheArchiveKeepsTheSixteenShownLastAndReopeningDoesNotRefreshAPlace)
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 17; ++i) {
+        const SummaryWorkspaceDocument doc = sampleDocument(QStringLiteral("Doc %1").arg(i), QStringLiteral("Body %1").arg(i));
+        ids << controller->showSummary(doc, EditorDocumentExportPayload(QString(), QString()), std::nullopt, {});
+    }
+    EXPECT_EQ(controller->archivedCount(), 16);
+    EXPECT_FALSE(controller->reopenDocument(ids[0]));
+    EXPECT_TRUE(controller->reopenDocument(ids[1]));
+    EXPECT_EQ(controller->window()->title(), QStringLiteral("Doc 1"));
+    // Reopened, the oldest still goes first when another document arrives.
+    controller->showSummary(sampleDocument(QStringLiteral("Doc 17"), QStringLiteral("Body")), EditorDocumentExportPayload(QString(), QString()),
+                            std::nullopt, {});
+    EXPECT_FALSE(controller->reopenDocument(ids[1]));
+    EXPECT_TRUE(controller->reopenDocument(ids[2]));
+    controller->closeSummary();
+    EXPECT_FALSE(controller->currentDocument());
+    EXPECT_TRUE(controller->reopenDocument(ids[16]));
+}
+
+// The page's files in a folder of the test's own, with a script after the page's that makes every
+// document titled "boom" fail to apply.
+struct FailingPageFixture : WorkspaceFixture {
+    QTemporaryDir folder;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QDirIterator files(QStringLiteral(":/SummaryWorkspace"), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            const QString target = folder.filePath(source.mid(QStringLiteral(":/SummaryWorkspace/").size()));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+            ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QFile script(folder.filePath(QStringLiteral("summary-workspace.js")));
+        ASSERT_TRUE(script.open(QIODevice::Append));
+        script.write("\n(function () { var page = window.__TUSKEL_SUMMARY_WORKSPACE__; var apply = page.applyPayload;\n"
+                     "page.applyPayload = function (doc) { if (doc.title === 'boom') throw new Error('boom'); apply(doc); }; })();\n");
+        script.close();
+        scope.transition(QUuid::createUuid());
+        controller = std::make_unique<SummaryWorkspaceWindowController>(
+            SummaryWorkspaceWindowController::Services{&scope, [this](const QUrl& url) { opened.append(url); }, folder.path()});
+    }
+};
+
+TEST_F(FailingPageFixture, ALaterDocumentReplacesTheFallbackPageWithTheWorkspacePage)
+{
+    controller->showSummary(sampleDocument(QStringLiteral("boom"), QStringLiteral("First body")), EditorDocumentExportPayload(QString(), QString()),
+                            std::nullopt, {});
+    ASSERT_TRUE(waitUntil([this] { return controller->showsFallback() && controller->hasLoadedPage(); }, 30s));
+    EXPECT_EQ(pageValue(QStringLiteral("document.querySelector('.body').textContent")).toString(), QStringLiteral("First body"));
+
+    controller->showSummary(sampleDocument(QStringLiteral("Fine"), QStringLiteral("Second body")), EditorDocumentExportPayload(QString(), QString()),
+                            std::nullopt, {});
+    ASSERT_TRUE(waitUntil([this] { return !controller->showsFallback() && controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
+    ASSERT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "Fine"; }, 10s));
+    EXPECT_EQ(pageValue(QStringLiteral("document.getElementById('body').textContent.trim()")).toString(), QStringLiteral("Second body"));
 }
 
 TEST(SummaryWorkspaceFallbackPage, EscapesEveryTextAndBreaksTheBodyIntoLines)

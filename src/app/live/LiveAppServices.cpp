@@ -28,6 +28,10 @@
 #include "app/live/LiveRuntimeHealth.h"
 #include "app/live/LiveSettingsTargets.h"
 #include "app/live/LiveShellService.h"
+#include "app/live/LiveSummaryWorkspace.h"
+#include "commands/TextCommandRunner.h"
+#include "delivery/TextInjector.h"
+#include "research/ResearchSummaryService.h"
 #include "app/live/LiveReminderService.h"
 #include "app/live/LiveNoteCaptureServices.h"
 #include "app/live/LiveSpeechService.h"
@@ -122,6 +126,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -439,6 +444,31 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     if (dynamic_cast<QtClipboard*>(platform_.clipboard.get()))
         primarySelection_ = std::make_unique<QtClipboard>(QClipboard::Selection);
     RunningApplicationDirectory* running = seenApplications_.get();
+    // The summary writer's guides run over the text command runner's lanes.
+    ResearchSummaryService::installHowToRunner([](ResearchSummaryService::HowToPrompt prompt) -> QCoro::Task<ResearchSummaryService::Reply> {
+        TextCommandRunner::PromptJob job;
+        job.kind = TextCommandKind::howTo;
+        job.executionPolicy = TextCommandExecutionPolicy::cloudFirstLongForm;
+        job.deliveryTarget = DeliveryTarget::assistantChat;
+        job.systemPrompt = prompt.system;
+        job.userPrompt = prompt.user;
+        job.localInputText = prompt.user;
+        job.localTask = LLMTaskType::complex;
+        job.temperature = 0.2;
+        job.maxTokens = prompt.maxTokens;
+        job.jsonMode = true;
+        job.sanitizationMode = TextCommandSanitizationMode::passthrough;
+        std::function<bool(const QString&)> holdsAnObject = [](const QString& output) {
+            return output.contains(QLatin1Char('{')) && output.contains(QLatin1Char('}'));
+        };
+        const TextCommandOutcome outcome = co_await TextCommandRunner::shared().runPrompt(std::move(job), std::move(holdsAnObject));
+        if (!outcome.ok())
+            co_return ResearchSummaryService::Reply(failure(outcome.error().description));
+        const QString output = outcome.value().cleanOutput.trimmed();
+        if (output.isEmpty())
+            co_return ResearchSummaryService::Reply(failure(description(ResearchSummaryError::invalidResponse)));
+        co_return ResearchSummaryService::Reply(output);
+    });
     delivery_ = std::make_unique<LiveTextDelivery>(LiveTextDelivery::Dependencies{
         d_.settings, d_.notifications, scheduler, *platform_.accessibility, *platform_.workspace, *platform_.clipboard,
         primarySelection_.get(), platform_.keySynthesizer.get(), *selectionCapture_,
@@ -457,6 +487,20 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     // display shows.
     if (!platform_.windowList)
         platform_.windowList = std::make_unique<InMemoryWindowList>();
+    // The summary workspace, its window made when the first document arrives.
+    summaryWorkspace_ = std::make_unique<LiveSummaryWorkspace>(LiveSummaryWorkspace::Dependencies{
+        d_.accountScope, scheduler, *platform_.clipboard, platform_.workspace.get(), std::move(platform_.summaryWorkspaceFactory),
+        [this](const RunningApplicationInfo& application, std::function<void(bool)> done) {
+            if (delivery_)
+                delivery_->injector().pasteCurrentClipboard(application, std::move(done));
+            else
+                done(false);
+        },
+        [this](const QString& text, double seconds) {
+            if (hintBanner_)
+                hintBanner_->show(text, seconds);
+        },
+        [](const QUrl& url) { QDesktopServices::openUrl(url); }, platform_.windowList.get()});
     if (!platform_.screenCapture)
         platform_.screenCapture = std::make_unique<InMemoryScreenImageCapture>();
     if (!platform_.textRecognizer)
@@ -502,6 +546,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                                             },
                                             platform_.clipboard.get(), screenText_.get(), windowScreenshots_.get(), &localLLM_->processor(),
                                             [this]() -> NotchPresentationService* { return notchPresentation_.get(); }});
+    delivery_->setSummaryWorkspace(&summaryWorkspace_->controller());
+    postTranscription_->setSummaryWorkspace(&summaryWorkspace_->controller());
 
     // Tray, windows, updates.
     UpdateManager& updates = platform_.updates ? *platform_.updates : UpdateManager::shared();
@@ -510,6 +556,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         scheduler, d_.notifications, d_.settings, updates, services, platform_.statusItemFactory, platform_.popoverFactory,
         platform_.settingsWindowFactory, platform_.meetingWindowFactory,
         [hotkeys] { return hotkeys->promptGate().isOnboardingPromptOwnerActive(); }, platform_.workspace.get()});
+    shell_->setSummaryWorkspace(&summaryWorkspace_->controller());
 
     // The timer pill at the notch, its expanded card, the countdown-finished card, and the
     // presentation that keeps them and the tray's timer entries up to date.
@@ -788,6 +835,7 @@ void LiveAppServices::buildRecordingCycle()
         completionHandOffs_ = std::make_unique<LiveCompletionHandOffs>(LiveCompletionHandOffs::Dependencies{
             d_.accountScope, *delivery_, *static_cast<ProcessingStatusService*>(pillStatus_.get()), platform_.workspace.get(),
             &d_.settings, [errorSound = sound_.get()] { errorSound->playError(); }});
+        completionHandOffs_->setSummaryWorkspace(&summaryWorkspace_->controller());
         completion.handOffs = completionHandOffs_.get();
         voiceCommands_ = std::make_unique<LiveVoiceCommands>(LiveVoiceCommands::Dependencies{
             d_.settings, d_.scheduler, *delivery_, *platform_.workspace, *platform_.accessibility, *platform_.clipboard,

@@ -89,6 +89,8 @@ class TimerPresentation;
 class SoundPlayerFactory;
 class SystemAudioInputMonitor;
 class StreamingSpeechRecognizer;
+class SummaryWorkspaceSurface;
+class LiveSummaryWorkspace;
 class UpdateManager;
 class Workspace;
 class WindowList;
@@ -146,6 +148,11 @@ struct LiveAppPlatform {
     MenuBarController::PopoverFactory popoverFactory;
     AppWindowCoordinator::SettingsWindowFactory settingsWindowFactory;
     AppWindowCoordinator::MeetingWindowFactory meetingWindowFactory;
+    // Builds the summary workspace window, which opens accepted links through the given function;
+    // none: no workspace in this process (documents meant for it show in the result panel).
+    using SummaryWorkspaceFactory =
+        std::function<std::unique_ptr<SummaryWorkspaceSurface>(AccountDataScope&, std::function<void(const QUrl&)> openURL)>;
+    SummaryWorkspaceFactory summaryWorkspaceFactory;
 
     LiveAppPlatform();
     LiveAppPlatform(LiveAppPlatform&&) noexcept;
@@ -245,6 +252,7 @@ private:
     std::unique_ptr<LiveHotkeyService> hotkeys_;
     // The X11 primary selection, which the classic terminals paste.
     std::unique_ptr<Clipboard> primarySelection_;
+    std::unique_ptr<LiveSummaryWorkspace> summaryWorkspace_;
     std::unique_ptr<LiveTextDelivery> delivery_;
     std::unique_ptr<WindowScreenshotCapture> windowScreenshots_;
     std::unique_ptr<TuskelScreenTextCapture> screenText_;

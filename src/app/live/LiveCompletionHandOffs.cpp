@@ -19,6 +19,7 @@
 #include "platform/Workspace.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchHistoryStore.h"
+#include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
@@ -454,10 +455,18 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
             if (delegate)
                 delegate->recordingCyclePresentation().openAssistantChat();
         };
-        // No summary workspace in this build: the answer goes to the assistant chat.
-        const auto openSummary = [openChat](const QString&, const QString&) {
-            logHandOffUnavailable(QStringLiteral("Summary workspace"));
-            openChat();
+        // The finished workflow's answer, titled by what was asked, for the account that asked;
+        // where no workspace can show it, the assistant chat opens instead.
+        AccountDataScope* scope = &d_.accountScope;
+        const AccountDataLease owner = scope->current();
+        const auto openSummary = [openChat, workspace = summaryWorkspace_, scope, owner](const QString& query, const QString& finalMessage) {
+            if (!scope->isCurrent(owner))
+                return;
+            FactualAnswer answer;
+            answer.question = query;
+            answer.answer = finalMessage;
+            if (!workspace || !workspace->showFactualAnswer(query, answer, owner))
+                openChat();
         };
         return std::make_shared<AgentCommandEffectPresenter>(AgentCommandEffectPresenter::live(
             [status](const QString& text, const QString& phase) { status->presentAICommandProcessingStatus(text, phase); },

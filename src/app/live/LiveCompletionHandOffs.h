@@ -23,6 +23,8 @@
 
 namespace ploxen {
 
+class SummaryWorkspaceController;
+
 class SettingsStore;
 
 class AccountDataScope;
@@ -67,6 +69,8 @@ public:
                                           const DictationCycleID& cycle) override;
     bool runAgentCommand(const AgentCommandRequest& request, bool recordHistory, const DictationCycleID& cycle) override;
     std::optional<QString> frontmostApplicationName() override;
+    // Where the agent's finished workflows show their answer; none: the assistant chat.
+    void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
 
 private:
     static constexpr double kUnrecognizedNoticeSeconds = 2.4;
@@ -80,6 +84,7 @@ private:
     // The request the last routing was for: its settings answer the post-route question.
     std::optional<TranscriptionCommandRoutingRequest> lastRoutingRequest_;
     QPointer<AppDelegate> delegate_;
+    SummaryWorkspaceController* summaryWorkspace_ = nullptr;
     AgentCommandCoordinator agentCommands_;
 };
 

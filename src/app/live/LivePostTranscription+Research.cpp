@@ -2,10 +2,11 @@
 // flow over the research services this build has, and its effects are applied by the primary
 // presenter; its results become the research session that follow-ups address. A follow-up runs the
 // follow-up coordinator over that session, the selection, the research sources and the summary
-// writer (whose unavailable summaries give the coordinator's local fallbacks). The notch panel and
-// the summary workspace are not part of this build: answers, documents and result lists show in
-// the generated-text panel. The clarification panel is not built yet: a clarification researches
-// the topic as it was said.
+// writer (whose unavailable summaries give the coordinator's local fallbacks). Documents, articles,
+// guides and opened result lists show in the summary workspace (in the generated-text panel where
+// this process has none); the notch panel is not part of this build, so answers and result lists
+// show in the generated-text panel. The clarification panel is not built yet: a clarification
+// researches the topic as it was said.
 
 #include "app/live/LivePostTranscription.h"
 
@@ -30,6 +31,7 @@
 #include "research/ResearchPresentationService.h"
 #include "research/ResearchService.h"
 #include "research/ResearchSessionStore.h"
+#include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/notch/NotchPresentationService.h"
@@ -255,6 +257,9 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
 
     // --- Primary research: the flow and its presenter ---------------------------------------
     ops.startResearchStatus = [this](const ResearchIntent& intent, const std::optional<QUuid>& session, bool notchOwnsResearchStatus) {
+        // Research may end in the summary workspace: its page loads while the sources are read.
+        if (summaryWorkspace_)
+            summaryWorkspace_->prewarm();
         if (delegate_)
             delegate_->researchPresentation().presentResearchStartStatus(intent, session, notchOwnsResearchStatus);
     };
@@ -317,9 +322,14 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         if (clipboard)
             clipboard->setText(text);
     };
-    // The summary panel is not part of this build: documents, answers and guides show in the
-    // generated-text panel, without an account owner.
-    shown.presentDocument = [delivery](const ResearchSummaryDocument& document) {
+    // Documents and guides open in the summary workspace for the account of the moment; answers
+    // show in the generated-text panel.
+    SummaryWorkspaceController* workspace = summaryWorkspace_;
+    shown.presentDocument = [delivery, workspace](const ResearchSummaryDocument& document) {
+        if (workspace && workspace->isAvailable()) {
+            workspace->show(document, ResearchSummaryPanelPresentation::standard);
+            return;
+        }
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentPanelText(document), QStringLiteral("Research"),
                                                                         QStringLiteral("research-follow-up-document"));
     };
@@ -332,7 +342,11 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         answerPanel().show(topic, answer, lease);
         return nothingLeft();
     };
-    shown.presentHowTo = [delivery](const QString& topic, const HowToGuide& guide, const QList<PaperResult>&) {
+    shown.presentHowTo = [delivery, workspace](const QString& topic, const HowToGuide& guide, const QList<PaperResult>& results) {
+        if (workspace && workspace->isAvailable()) {
+            workspace->showHowToGuide(topic, guide, results);
+            return;
+        }
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(howToPanelText(topic, guide), QStringLiteral("Research"),
                                                                         QStringLiteral("research-follow-up-how-to"));
     };
@@ -384,10 +398,22 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     LiveTextDelivery* delivery = &d_.delivery;
     QPointer<AppDelegate> delegate(delegate_);
     const auto overlay = [delegate]() -> OverlaySurface* { return delegate ? delegate->overlayWindow() : nullptr; };
-    // The summary panel, the answer panel and the panel under the notch are not part of this
-    // build: what they would show opens in the generated-text panel.
+    // The answer panel and the panel under the notch are not part of this build: what they would
+    // show opens in the generated-text panel, as does everything meant for the summary workspace
+    // where this process has none.
     const auto showPanelText = [delivery](const QString& text, const char* source) {
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(text, QStringLiteral("Research"), QString::fromUtf8(source));
+    };
+    SummaryWorkspaceController* workspace = summaryWorkspace_ && summaryWorkspace_->isAvailable() ? summaryWorkspace_ : nullptr;
+    AccountDataScope* scope = d_.accountScope;
+    const AccountDataLease lease = scope ? scope->current() : AccountDataLease{};
+    const auto stillCurrent = [scope, lease] { return scope && scope->isCurrent(lease); };
+    // The overlay's success and its toast, only once the workspace took the document.
+    const auto openedInWorkspace = [delegate, overlay](const QString& toast) {
+        if (delegate)
+            delegate->recordingCyclePresentation().setPillState(RecordingCyclePresentation::PillState::success);
+        if (OverlaySurface* window = overlay())
+            window->showToast(toast, std::nullopt);
     };
     ops.setOverlayError = [delegate] {
         if (delegate)
@@ -408,11 +434,23 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     ops.presentAnswer = [this, lease](QString topic, FactualAnswer answer) {
         return answerPanel().showAnswerPanel(std::move(topic), std::move(answer), lease);
     };
-    ops.presentArticle = [showPanelText](const QString& topic, const QString& text, const QList<PaperResult>&) {
-        showPanelText(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + text, "research-article");
+    ops.presentArticle = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString& topic, const QString& text,
+                                                                                     const QList<PaperResult>& sources) {
+        if (!workspace) {
+            showPanelText(QStringLiteral("## ") + topic + QStringLiteral("\n\n") + text, "research-article");
+            return;
+        }
+        if (stillCurrent() && workspace->showArticle(topic, text, sources))
+            openedInWorkspace(QStringLiteral("Article opened in Summary Workspace"));
     };
-    ops.presentBrief = [showPanelText](const QString&, const ResearchSummaryDocument& document, const QList<PaperResult>&) {
-        showPanelText(documentPanelText(document), "research-brief");
+    ops.presentBrief = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString&, const ResearchSummaryDocument& document,
+                                                                                   const QList<PaperResult>&) {
+        if (!workspace) {
+            showPanelText(documentPanelText(document), "research-brief");
+            return;
+        }
+        if (stillCurrent() && workspace->show(document, ResearchSummaryPanelPresentation::standard))
+            openedInWorkspace(QStringLiteral("Research brief opened in Summary Workspace"));
     };
     ops.presentProcessingStatus = [delegate](const QString& text, const QString& phase) {
         if (delegate)
@@ -435,11 +473,18 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     };
     ops.presentExpandedResearch = ops.presentPanel;
     ops.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    ops.openHowToWorkspace = [showPanelText](const QString& topic, const HowToGuide& guide, const QList<PaperResult>&) {
-        showPanelText(howToPanelText(topic, guide), "research-how-to");
+    ops.openHowToWorkspace = [showPanelText, workspace, stillCurrent](const QString& topic, const HowToGuide& guide,
+                                                                      const QList<PaperResult>& results) {
+        if (!workspace)
+            showPanelText(howToPanelText(topic, guide), "research-how-to");
+        else if (stillCurrent())
+            workspace->showHowToGuide(topic, guide, results);
     };
-    ops.openResultsWorkspace = [showPanelText](const QString& topic, const QList<PaperResult>& results) {
-        showPanelText(resultsPanelText(topic, results), "research-results");
+    ops.openResultsWorkspace = [showPanelText, workspace, stillCurrent](const QString& topic, const QList<PaperResult>& results) {
+        if (!workspace)
+            showPanelText(resultsPanelText(topic, results), "research-results");
+        else if (stillCurrent())
+            workspace->showResearchResults(topic, results);
     };
     ops.compactPresentationEnabled = [settings = &d_.settings] { return settings->enableNotchCompactPresentation(); };
     ops.cancelNotchPresentation = [cancel = d_.cancelNotch] {

@@ -1,5 +1,8 @@
 #include "app/live/LivePostTranscription.h"
 
+#include "research/ResearchSummaryService.h"
+#include "research/SummaryWorkspaceController.h"
+
 #include "app/AppDelegate.h"
 #include "app/live/LiveTextDelivery.h"
 #include "delivery/TextDelivery.h"
@@ -473,35 +476,6 @@ QCoro::Task<void> LivePostTranscription::reactivatePreviousWorkApp()
 
 namespace {
 
-// A summary or analysis of a screen's text through the text lanes, as the summary document the
-// panels show.
-QCoro::Task<TextTransformCoordinator::SummaryResult> summarizeScreenTextOverTheLanes(QString text, std::optional<QString> languageHint,
-                                                                                     ScreenSummaryMode mode,
-                                                                                     std::optional<CapturedTextSnapshot> captureMetadata,
-                                                                                     bool useLocalLLM)
-{
-    TextTransformCommand::Run job;
-    job.pending.kind = mode == ScreenSummaryMode::analyze ? TextTransformKind::analyze : TextTransformKind::summarize;
-    job.pending.source = TextTransformSource::focusedDocument;
-    job.pending.sourceText = text;
-    job.pending.deliveryTarget = TextCommandDeliveryTarget::panel;
-    job.pending.captureMetadata = captureMetadata;
-    job.intent.wantsSummarize = mode == ScreenSummaryMode::summarize;
-    job.intent.wantsAnalyze = mode == ScreenSummaryMode::analyze;
-    job.rawCommandText = mode == ScreenSummaryMode::analyze ? QStringLiteral("analyze this") : QStringLiteral("summarize this");
-    job.languageHint = languageHint;
-    job.useLocalLLM = useLocalLLM;
-    const Result<TextTransformResult, TextCommandError> ran = co_await TextTransformCommand::run(TextCommandRunner::shared(), std::move(job));
-    if (!ran.ok())
-        co_return TextTransformCoordinator::SummaryResult(failure(ran.error()));
-    ScreenSummaryDocument document;
-    document.title = mode == ScreenSummaryMode::analyze ? QStringLiteral("Screen analysis") : QStringLiteral("Screen summary");
-    document.body = ran.value().text;
-    document.sourceCount = 1;
-    document.captureMetadata = captureMetadata;
-    co_return TextTransformCoordinator::SummaryResult(std::move(document));
-}
-
 QString documentText(const ScreenSummaryDocument& document)
 {
     return QStringLiteral("## ") + document.title + QStringLiteral("\n\n") + document.body;
@@ -538,21 +512,31 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
     };
     ops.instantSelectedTextRewriteEnabled = [settings] { return settings->instantSelectedTextRewriteEnabled(); };
     ops.useLocalLLM = [settings] { return settings->useLocalLLM(); };
-    // A window picture has no summariser in this build: the coordinator then runs the transform
-    // over the lanes on the screen's text.
-    auto toldNoPictureSummary = std::make_shared<bool>(false);
-    ops.summarizeScreenshot = [toldNoPictureSummary](CapturedWindowScreenshot, std::optional<QString>, ScreenSummaryMode, std::optional<QString>,
-                                                     std::optional<QString>, QString) -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
-        if (!std::exchange(*toldNoPictureSummary, true))
-            LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("ℹ️")).text(QStringLiteral("Window picture summaries unavailable: not part of this build"));
-        co_return TextTransformCoordinator::SummaryResult(failure(
-            TextCommandError{QStringLiteral("ResearchSummaryService"), 0, QStringLiteral("Window picture summaries are not part of this build.")}));
+    // A window picture is summarised by the vision model; a failure reaches the coordinator,
+    // which then runs the transform over the lanes on the screen's text.
+    ops.summarizeScreenshot = [](CapturedWindowScreenshot screenshot, std::optional<QString> languageHint, ScreenSummaryMode mode,
+                                 std::optional<QString> structure, std::optional<QString> detailLevel,
+                                 QString userRequest) -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
+        const Result<ResearchSummaryDocument, ResearchError> summary = co_await ResearchSummaryService::shared().summarizeWindowScreenshot(
+            std::move(screenshot), std::move(languageHint), mode, structure.value_or(QStringLiteral("automatic")),
+            detailLevel.value_or(QStringLiteral("automatic")), userRequest.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(userRequest));
+        if (!summary.ok())
+            co_return TextTransformCoordinator::SummaryResult(failure(summary.error().isCancellation()
+                                                                          ? TextCommandError::cancelled()
+                                                                          : TextCommandError{QStringLiteral("ResearchSummaryService"), 0,
+                                                                                             summary.error().description()}));
+        co_return TextTransformCoordinator::SummaryResult(summary.value());
     };
-    // A screen's text is summarised over the lanes.
-    ops.summarizeScreenText = [settings](QString text, std::optional<QString> languageHint, ScreenSummaryMode mode, std::optional<QString>,
-                                         std::optional<QString>, std::optional<CapturedTextSnapshot> captureMetadata) {
-        return summarizeScreenTextOverTheLanes(std::move(text), std::move(languageHint), mode, std::move(captureMetadata),
-                                               settings->useLocalLLM());
+    // A screen's text: the managed deep analysis where it applies, else the summary by fixed rules.
+    ops.summarizeScreenText = [](QString text, std::optional<QString> languageHint, ScreenSummaryMode mode, std::optional<QString> structure,
+                                 std::optional<QString> detailLevel,
+                                 std::optional<CapturedTextSnapshot> captureMetadata) -> QCoro::Task<TextTransformCoordinator::SummaryResult> {
+        const Result<ResearchSummaryDocument, ResearchError> summary = co_await ResearchSummaryService::shared().summarizeScreenText(
+            std::move(text), std::move(languageHint), mode, structure.value_or(QStringLiteral("automatic")),
+            detailLevel.value_or(QStringLiteral("automatic")), std::move(captureMetadata));
+        if (!summary.ok())
+            co_return TextTransformCoordinator::SummaryResult(failure(TextCommandError::cancelled()));
+        co_return TextTransformCoordinator::SummaryResult(summary.value());
     };
     ops.runCommand = [](TextTransformCommand::Run job) { return TextTransformCommand::run(TextCommandRunner::shared(), std::move(job)); };
     ops.showProcessingStatus = [delegate](const QString& status) {
@@ -571,15 +555,24 @@ TextTransformBranch::Operations LivePostTranscription::textTransformOperations()
             delegate->recordingCyclePresentation().showTransientProcessingInfo(text, seconds,
                                                                                RecordingCyclePresentation::HintStyle::processing);
     };
-    ops.presentIncompleteCapture = [delivery](const ScreenSummaryDocument& document, const DictationCycleID& cycle) {
+    // Screen summaries open in the summary workspace, after the pill has finished; where this
+    // process has no workspace, in the generated-text panel.
+    SummaryWorkspaceController* workspaceWindow = summaryWorkspace_ && summaryWorkspace_->isAvailable() ? summaryWorkspace_ : nullptr;
+    const auto presentScreenDocument = [delivery, workspaceWindow](const ScreenSummaryDocument& document, const QString& source) {
+        if (!workspaceWindow) {
+            delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentText(document), QStringLiteral("Screen"), source);
+            return;
+        }
+        delivery->delivery().completeOverlayAfterVisiblePanelDelivery(source);
+        workspaceWindow->show(document, ResearchSummaryPanelPresentation::standard);
+    };
+    ops.presentIncompleteCapture = [presentScreenDocument](const ScreenSummaryDocument& document, const DictationCycleID& cycle) {
         DictationCycleTaskContext::Binding bound(cycle);
-        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentText(document), QStringLiteral("Screen"),
-                                                                        QStringLiteral("fnctrl-transform-screen-capture-unavailable"));
+        presentScreenDocument(document, QStringLiteral("fnctrl-transform-screen-capture-unavailable"));
     };
     ops.presenter.hideSettings = [] {};
-    ops.presenter.presentScreenSummary = [delivery](const ScreenSummaryDocument& document) {
-        delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(documentText(document), QStringLiteral("Screen"),
-                                                                        QStringLiteral("fnctrl-transform-screen-summary"));
+    ops.presenter.presentScreenSummary = [presentScreenDocument](const ScreenSummaryDocument& document) {
+        presentScreenDocument(document, QStringLiteral("fnctrl-transform-screen-summary"));
     };
     ops.presenter.presentSummaryWorkspace = [delivery](const QString& text, const QString& language, const QString& source) {
         delivery->delivery().presentTranslatedSelectionInSummaryWorkspaceAfterOverlayReset(text, language, source);

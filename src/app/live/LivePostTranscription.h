@@ -21,6 +21,7 @@
 namespace ploxen {
 
 class NotchPresentationService;
+class SummaryWorkspaceController;
 
 class AccountDataScope;
 class AppDelegate;
@@ -83,6 +84,8 @@ public:
     // Until a delegate is attached, no cycle can take effects: a started task drops its result.
     void attach(AppDelegate& delegate);
     PostTranscriptionTaskStarter& starter() { return task_; }
+    // Where research documents, articles, guides and result lists open; none: the result panel.
+    void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
 
 private:
     PostTranscriptionTask::Operations operations();
@@ -99,6 +102,7 @@ private:
 
     Dependencies d_;
     QPointer<AppDelegate> delegate_;
+    SummaryWorkspaceController* summaryWorkspace_ = nullptr;
     PostTranscriptionTask task_;
 };
 

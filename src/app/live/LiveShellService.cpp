@@ -1,5 +1,7 @@
 #include "app/live/LiveShellService.h"
 
+#include "research/SummaryWorkspaceController.h"
+
 #include "app/AppReleaseInfo.h"
 #include "app/UpdateManager.h"
 #include "app/live/LiveMainWindow.h"
@@ -327,6 +329,18 @@ void LiveShellService::hidePillComponentPreviewWindow()
 }
 
 // --- WindowService --------------------------------------------------------------------------
+
+void LiveShellService::prewarmSummaryWorkspace()
+{
+    if (summaryWorkspace_)
+        summaryWorkspace_->prewarm();
+}
+
+void LiveShellService::closeSummaryWorkspace()
+{
+    if (summaryWorkspace_)
+        summaryWorkspace_->close();
+}
 
 void LiveShellService::prewarmSettingsWindowIfIdle()
 {

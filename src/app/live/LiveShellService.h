@@ -24,6 +24,7 @@ namespace ploxen {
 
 class PillComponentPreviewWindow;
 class SettingsStore;
+class SummaryWorkspaceController;
 class UpdateManager;
 class Workspace;
 
@@ -116,7 +117,9 @@ public:
     void hidePillComponentPreviewWindow() override;
 
     // WindowService
-    void prewarmSummaryWorkspace() override {}
+    void prewarmSummaryWorkspace() override;
+    void closeSummaryWorkspace() override;
+    void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
     void prewarmSettingsWindowIfIdle() override;
     void prepareSettingsWindow() override;
     void openSettings(Presentation presentation) override;
@@ -138,6 +141,7 @@ private:
     void refreshWorkTimerUI();
 
     Dependencies d_;
+    SummaryWorkspaceController* summaryWorkspace_ = nullptr;
     QPointer<AppDelegate> delegate_;
     WorkTimerMenu workTimerMenu_;
     std::unique_ptr<MenuBarController> menuBar_;

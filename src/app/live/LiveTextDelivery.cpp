@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "records/DictationProcessingRecord.h"
+#include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
 #include "ui/overlay/TranslationResultPanel.h"
@@ -334,6 +335,22 @@ void LiveTextDelivery::showResultPanelWithoutCopying(const QString& text, const 
     translationPanel().show(text, targetLanguage, TranslationResultPanel::Copying::onRequest);
 }
 
+bool LiveTextDelivery::hasSummaryWorkspace() const
+{
+    return summaryWorkspace_ && summaryWorkspace_->isAvailable();
+}
+
+void LiveTextDelivery::showTranslationInSummaryWorkspace(const QString& topic, const QString& text)
+{
+    FactualAnswer answer;
+    answer.question = topic;
+    answer.answer = text;
+    // Nobody signed in, or an account that changed meanwhile, gets no workspace: the result
+    // still shows, in the panel.
+    if (!summaryWorkspace_ || !summaryWorkspace_->showFactualAnswer(topic, answer))
+        translationPanel().show(text, QString(), TranslationResultPanel::Copying::onRequest);
+}
+
 // --- The trigger key, history, later decisions --------------------------------------------------------
 
 HotkeyType LiveTextDelivery::currentHotkey() const
@@ -415,6 +432,9 @@ void LiveTextDelivery::prewarmManagedCloudCredentials()
 {
     if (d_.prewarmManagedCloudCredentials)
         d_.prewarmManagedCloudCredentials();
+    // A text command may end in the summary workspace: its page loads while the model writes.
+    if (summaryWorkspace_)
+        summaryWorkspace_->prewarm();
 }
 
 }  // namespace ploxen

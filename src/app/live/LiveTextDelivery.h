@@ -34,6 +34,7 @@ class LastInsertionTracker;
 class NotificationCenter;
 class Scheduler;
 class SelectionCapture;
+class SummaryWorkspaceController;
 class SettingsStore;
 class SystemManualTextPasteboardCopier;
 class SystemTextInjectionAccessibilityChecker;
@@ -112,6 +113,10 @@ public:
     void showTransientHint(const QString& text, double seconds, DeliveryHintStyle style) override;
     void showTranslationResultPanel(const QString& text, const QString& targetLanguage) override;
     void showResultPanelWithoutCopying(const QString& text, const QString& targetLanguage) override;
+    bool hasSummaryWorkspace() const override;
+    void showTranslationInSummaryWorkspace(const QString& topic, const QString& text) override;
+    // The summary workspace a selection's transform result opens in; none: the result panel.
+    void setSummaryWorkspace(SummaryWorkspaceController* workspace) { summaryWorkspace_ = workspace; }
     HotkeyType currentHotkey() const override;
     HotkeyInputState hotkeyInputState() const override;
     bool isFnConflictLikely() const override;
@@ -151,6 +156,7 @@ private:
     std::unique_ptr<TextDelivery> delivery_;
     std::unique_ptr<CorrectionMonitor> correctionMonitor_;
     std::unique_ptr<TranslationResultPanel> translationPanel_;
+    SummaryWorkspaceController* summaryWorkspace_ = nullptr;
     NotificationCenter::Token accountObserver_;
 };
 

@@ -7,6 +7,7 @@
 #include "input/capture/CapturedTextSnapshot.h"
 #include "input/capture/CapturedWindowScreenshot.h"
 #include "records/MeetingSummaryDocument.h"
+#include "research/ScreenSummaryMode.h"
 
 #include <QString>
 
@@ -18,7 +19,6 @@ enum class TextTransformKind { email, translate, grammarCorrect, analyze, summar
 enum class TextTransformSource { selection, focusedDocument, screenOCR, windowScreenshot, spokenBrief };
 enum class TextCommandDeliveryTarget { inject, panel };
 enum class TextTransformBackendPath { localWarm, openAIManaged, openAIByok, groqManaged, groqByok, claudeAgent, localFallback };
-enum class ScreenSummaryMode { summarize, analyze };
 
 namespace TextTransforms {
 // The case names ("grammarCorrect").
@@ -37,18 +37,6 @@ TextTransformBackendPath backendPathFromTextCommandLane(const QString& laneId);
 // Translate, correct and rewrite replace the text they came from; the others make something new.
 bool usesSelectionReplacementDelivery(TextTransformKind kind);
 }  // namespace TextTransforms
-
-// A screen summariser's document, as the summary workspace shows it (the research summary
-// document's fields; research sits above this folder, so the host copies them across).
-struct ScreenSummaryDocument {
-    QString title;
-    QString body;  // Markdown
-    int sourceCount = 0;
-    std::optional<MeetingSummaryDocument> structuredDocument;
-    std::optional<CapturedTextSnapshot> captureMetadata;
-
-    friend bool operator==(const ScreenSummaryDocument&, const ScreenSummaryDocument&) = default;
-};
 
 struct PendingTextTransform {
     TextTransformKind kind = TextTransformKind::rewrite;

@@ -21,6 +21,8 @@
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace ploxen {
@@ -110,6 +112,11 @@ SummaryWorkspaceWindowController::SummaryWorkspaceWindowController(Services serv
 
 SummaryWorkspaceWindowController::~SummaryWorkspaceWindowController()
 {
+    // Requests still on their way must not reach the scheme handler, which goes with this object.
+    if (window_)
+        QMetaObject::invokeMethod(window_, "stopLoading");
+    if (profile_)
+        profile_->removeAllUrlSchemeHandlers();
     delete window_;
     delete profile_;
 }
@@ -217,6 +224,8 @@ void SummaryWorkspaceWindowController::showWindow()
     applyCurrentPresentationIfPossible();
     centerWindowOnActiveScreen();
     window_->show();
+    // Once shown, the window manager's frame is known: placed again, the title bar stays on screen.
+    centerWindowOnActiveScreen();
     window_->raise();
     window_->requestActivate();
 }
@@ -230,8 +239,20 @@ void SummaryWorkspaceWindowController::centerWindowOnActiveScreen()
         screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The window is 800 x 900 where that fits. On a smaller screen it takes what there is and
+    // stays inside it, its title bar included: centred, a 900-high window would hang over the top
+    // edge of a 768- or 800-high screen, and the user could neither read its top nor move it.
     const QRect area = screen->availableGeometry();
-    window_->setPosition(area.center().x() - window_->width() / 2, area.center().y() - window_->height() / 2);
+    // Until the window manager has framed the window its frame is unknown: room for a title bar
+    // and a border is kept instead.
+    const QMargins frame = window_->frameMargins().isNull() ? QMargins(2, 32, 2, 2) : window_->frameMargins();
+    const QSize size(std::min(800, area.width() - frame.left() - frame.right()), std::min(900, area.height() - frame.top() - frame.bottom()));
+    window_->setMinimumSize(size);
+    window_->setMaximumSize(size);
+    window_->resize(size);
+    const int x = std::max(area.left() + frame.left(), area.center().x() - size.width() / 2);
+    const int y = std::max(area.top() + frame.top(), area.center().y() - size.height() / 2);
+    window_->setPosition(x, y);
 }
 
 void SummaryWorkspaceWindowController::applyCurrentPresentationIfPossible()
@@ -244,8 +265,10 @@ void SummaryWorkspaceWindowController::applyCurrentPresentationIfPossible()
         if (view != window_ || currentOwner_ != owner || !passesOwnerCheck(currentOwner_))
             return;
         const QVariantMap map = result.toMap();
-        if (map.value(QStringLiteral("ok")).toBool())
+        if (map.value(QStringLiteral("ok")).toBool()) {
+            workspaceLog(LogLevel::Info).text(QStringLiteral("Summary workspace page shows the document")).kv(QStringLiteral("kind"), currentDocument_ ? currentDocument_->kind : QString());
             return;
+        }
         workspaceLog(LogLevel::Error).text(QStringLiteral("Summary workspace bridge apply failed: ") + map.value(QStringLiteral("error")).toString());
         loadFallbackErrorPage(QStringLiteral("The summary workspace bridge failed to initialize. Showing a safe fallback view instead."));
     });
@@ -437,15 +460,16 @@ void SummaryWorkspaceWindowController::clearAccountContent()
     archived_.clear();
     archivedOrder_.clear();
     pendingScripts_.clear();
+    // The old view goes at once, before its profile: left for later, a script result it still
+    // had coming could arrive after the engine it reports to.
     if (window_) {
         window_->hide();
         QMetaObject::invokeMethod(window_, "stopLoading");
-        window_->deleteLater();
-        window_ = nullptr;
+        delete std::exchange(window_, nullptr);
     }
     if (profile_) {
-        profile_->deleteLater();
-        profile_ = nullptr;
+        profile_->removeAllUrlSchemeHandlers();
+        delete std::exchange(profile_, nullptr);
         bridge_ = nullptr;
     }
     bridgeReady_ = false;

@@ -11,6 +11,7 @@
 #include "records/EditorDocumentExportPayload.h"
 #include "research/SummaryWorkspaceDocument.h"
 #include "research/SummaryWorkspacePagePayload.h"
+#include "research/SummaryWorkspaceSurface.h"
 #include "settings/AccountDataScope.h"
 
 #include <QHash>
@@ -45,10 +46,10 @@ Q_SIGNALS:
 // application object exists.
 void prepareSummaryWorkspaceWebEngine();
 
-class SummaryWorkspaceWindowController final : public QObject {
+class SummaryWorkspaceWindowController final : public QObject, public SummaryWorkspaceSurface {
     Q_OBJECT
 public:
-    using ActionHandler = std::function<void(EditorDocumentAction, const EditorDocumentExportPayload&)>;
+    using ActionHandler = SummaryWorkspaceSurface::ActionHandler;
 
     struct Services {
         AccountDataScope* accountScope = nullptr;  // required
@@ -62,11 +63,11 @@ public:
     explicit SummaryWorkspaceWindowController(Services services);
     ~SummaryWorkspaceWindowController() override;
 
-    void prewarm();
+    void prewarm() override;
     QUuid showSummary(const SummaryWorkspaceDocument& document, const EditorDocumentExportPayload& fallbackExport,
-                      const std::optional<AccountDataLease>& owner, ActionHandler onAction);
-    void closeSummary();
-    bool reopenDocument(const QUuid& id);
+                      const std::optional<AccountDataLease>& owner, ActionHandler onAction) override;
+    void closeSummary() override;
+    bool reopenDocument(const QUuid& id) override;
 
     // The URL a link message may open: http or https with a host, or mailto keeping only its
     // to, cc, bcc, subject and body (other parameters can make mail clients attach local files).

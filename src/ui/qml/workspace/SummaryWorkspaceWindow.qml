@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtWebEngine
 import QtWebChannel
+import Ploxen.Theme
 
 // The summary workspace: a fixed window whose whole content is the workspace page. Only the page
 // and the fallback page may be shown in it; links leave through the page's own messages.
@@ -32,6 +33,15 @@ Window {
                            function (result) { root.scriptFinished(token, result) })
     }
 
+    // The page takes the application's own light or dark look, not the desktop's.
+    function applyLook() {
+        view.runJavaScript("document.documentElement.dataset.look = '" + Theme.colorScheme + "'")
+    }
+    Connections {
+        target: Theme
+        function onAppearanceChanged() { root.applyLook() }
+    }
+
     function evaluate(token, script) {
         view.runJavaScript(script, function (result) { root.scriptFinished(token, result) })
     }
@@ -48,7 +58,11 @@ Window {
 
     WebEngineView {
         id: view
+        objectName: "summaryWorkspacePage"
         anchors.fill: parent
+        backgroundColor: Theme.lightMode ? "#ffffff" : "#1b1b20"
+        // Keys go to the page, so its buttons and links are reached with Tab.
+        focus: true
         profile: root.profile
         webChannel: channel
         Component.onCompleted: channel.registerObject("summaryWorkspaceBridge", root.bridge)
@@ -62,8 +76,10 @@ Window {
         // New windows are never opened: leaving the request unanswered ignores it.
         onNewWindowRequested: function (request) {}
         onLoadingChanged: function (info) {
-            if (info.status === WebEngineView.LoadSucceededStatus)
+            if (info.status === WebEngineView.LoadSucceededStatus) {
+                root.applyLook()
                 root.navigationFinished(info.url)
+            }
             else if (info.status === WebEngineView.LoadFailedStatus)
                 root.navigationFailed(info.url, info.errorString)
         }

@@ -1,0 +1,80 @@
+// The summary workspace as a new user meets it, through the real `ploxen` on a real desktop (see
+// support/PloxenOnDesktop.h): a paragraph with a link is selected in the field, "translate this to
+// German" is said as an AI command with the default settings (no instant rewrite of a selection),
+// the managed backend of the loopback fake translates it, and the workspace window shows the
+// result. Its Copy button puts the result back on the clipboard after the user copied something
+// else, and its link opens in the browser.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray summaryChatReply(const QString& content)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("content"), content}}},
+                                                             {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWorkingButtonsAndLinks)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString summary = QStringLiteral("Die Kosten stiegen überall, siehe [den Bericht](https://example.org/report).");
+    desktop.backend().setChatReplies({summaryChatReply(summary)});
+
+    const QString paragraph = QStringLiteral("Costs went up everywhere this year, the report at https://example.org/report has the numbers.");
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(paragraph)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == paragraph; }, 10s)) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("translate this to German"))) << desktop.error().toStdString() << log();
+
+    // The workspace comes up titled by the delivery's rule, with the focus in its page.
+    const QString title = QStringLiteral("Translation — German");
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(title).has_value(); }, 90s)) << log();
+    EXPECT_EQ(desktop.windowClientArea(title).value_or(QRect()).size(), QSize(800, 900));
+    EXPECT_EQ(desktop.fieldText(), paragraph);
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 20s)) << desktop.activeWindowTitle().toStdString();
+    // The page has drawn the text, in the application's look.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Summary workspace page shows"), 20s)) << log();
+
+    // The page lays out its buttons under the title and the text under them, from the window's
+    // top left corner.
+    const QRect page = desktop.windowClientArea(title).value_or(QRect());
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop.screenshot().isNull(); }, 5s));
+
+    // The delivery copied the translation; the user copies something else, then presses Copy.
+    ASSERT_TRUE(desktop.setClipboard(QStringLiteral("something else")));
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(59, 149)));
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.clipboard().contains(QStringLiteral("Die Kosten stiegen")); }, 20s))
+        << desktop.clipboard().toStdString() << "\n" << log();
+
+    // The link in the text opens in the browser.
+    ASSERT_TRUE(desktop.clickAt(page.topLeft() + QPoint(341, 267)));
+    const auto openedURL = [&] {
+        QFile file(desktop.workPath(QStringLiteral("opened-url.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return openedURL() == QStringLiteral("https://example.org/report"); }, 20s))
+        << openedURL().toStdString() << "\n" << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace

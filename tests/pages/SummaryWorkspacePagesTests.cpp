@@ -1,0 +1,94 @@
+// The summary workspace as a user reaches it: signed in with cloud transcription, a paragraph
+// selected in the field, "translate this to German" said as an AI command, and the translation the
+// managed backend writes shown in the workspace window. Checked for how it looks (see support/PageCheck.h),
+// on both screen sizes, light and dark.
+
+#include "support/EventLoop.h"
+#include "support/PageCheck.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSummaryMarkdown = QStringLiteral(
+    "## Wichtigste Ergebnisse\n\n- Die Kosten stiegen in jeder Region.\n- **Risiko:** hoch für 2025 - 2026.\n\n## Nächste Schritte\n\n1. Den "
+    "[Bericht](https://example.org/report) lesen.\n2. Mit dem Team teilen.\n\n> Budgets werden am Donnerstag geprüft.");
+
+const QString kWorkspaceTitle = QStringLiteral("Translation — German");
+
+// The page inside the window has drawn its text: its picture is no longer one colour.
+bool workspacePagePainted(test::PloxenOnDesktop& desktop)
+{
+    return test::waitUntil(
+        [&desktop] {
+            const std::optional<QRect> area = desktop.windowClientArea(kWorkspaceTitle);
+            if (!area)
+                return false;
+            const QImage page = desktop.screenshot().copy(*area);
+            if (page.isNull())
+                return false;
+            const QRgb background = page.pixel(page.width() - 4, page.height() - 4);
+            int differing = 0;
+            for (int y = 0; y < page.height(); y += 4) {
+                for (int x = 0; x < page.width(); x += 4)
+                    differing += page.pixel(x, y) != background;
+            }
+            return differing > 200;
+        },
+        30s);
+}
+
+const QList<test::PageSpec> kSummaryWorkspacePages{
+    {.name = QStringLiteral("summary-workspace"),
+     .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
+               test::meanwhile(QStringLiteral("the user selects a paragraph and says \"translate this to German\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   const QString paragraph = QStringLiteral("Costs went up everywhere this year.");
+                                   desktop.backend().setChatReplies({QJsonDocument(QJsonObject{
+                                       {QStringLiteral("choices"),
+                                        QJsonArray{QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("content"), kSummaryMarkdown}}},
+                                                               {QStringLiteral("finish_reason"), QStringLiteral("stop")}}}}})
+                                                                         .toJson(QJsonDocument::Compact)});
+                                   return desktop.focusTarget() && desktop.typeText(paragraph) && desktop.pressKey(QStringLiteral("ctrl+a"))
+                                          && desktop.sayAsAiCommand(QStringLiteral("translate this to German"));
+                               }),
+               test::meanwhile(QStringLiteral("the workspace page draws the translation"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   return desktop.waitForLog(QStringLiteral("Summary workspace page shows the document"), 60s)
+                                          && workspacePagePainted(desktop);
+                               })},
+     .mustShow = {QStringLiteral("summaryWorkspacePage")},
+     .checkTab = false,
+     .window = kWorkspaceTitle,
+     .arrivalLimit = 60s},
+};
+
+class SummaryWorkspacePages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(SummaryWorkspacePages, TheWorkspaceLooksRight)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        return desktop.startTarget()
+               && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+               && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))
+               && desktop.prepareSignIn();
+    };
+    const QStringList faults = check.run(kSummaryWorkspacePages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SummaryWorkspacePages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace

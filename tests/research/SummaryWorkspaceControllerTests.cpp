@@ -1,0 +1,291 @@
+#include "research/SummaryWorkspaceController.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/SharedPromise.h"
+#include "platform/UserDefaults.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+using test::waitUntil;
+
+// Records what reaches the window and keeps each document's button handler.
+struct RecordingWindow final : SummaryWorkspaceSurface {
+    struct Shown {
+        SummaryWorkspaceDocument document;
+        EditorDocumentExportPayload fallback;
+        std::optional<AccountDataLease> owner;
+        ActionHandler onAction;
+    };
+    QList<Shown> shown;
+    int closed = 0;
+
+    void prewarm() override {}
+    QUuid showSummary(const SummaryWorkspaceDocument& document, const EditorDocumentExportPayload& fallbackExport,
+                      const std::optional<AccountDataLease>& owner, ActionHandler onAction) override
+    {
+        shown.append({document, fallbackExport, owner, std::move(onAction)});
+        return document.id;
+    }
+    void closeSummary() override { ++closed; }
+    bool reopenDocument(const QUuid&) override { return false; }
+};
+
+PaperResult paper(const QString& title, const QString& url = QStringLiteral("https://example.org/a"))
+{
+    PaperResult result;
+    result.title = title;
+    result.venue = QStringLiteral("Example Journal");
+    result.url = QUrl(url);
+    result.snippet = QStringLiteral("A snippet about ") + title;
+    result.source = ResearchSource::papers;
+    return result;
+}
+
+struct ControllerFixture : ::testing::Test {
+    InMemoryDefaultsDomain domain;
+    NotificationCenter notifications;
+    AccountDataScope scope{domain, notifications};
+    RecordingWindow window;
+    UnavailableConnectorManager connectors;
+    QList<EditorDocumentExportPayload> copied;
+    QList<QUrl> opened;
+    QList<QString> banners;
+    std::optional<SharedPromise<BrowserAutoPasteResult>> pasting;
+    std::unique_ptr<SummaryWorkspaceController> controller;
+
+    void SetUp() override
+    {
+        scope.transition(QUuid::createUuid());
+        SummaryWorkspaceController::Services services;
+        services.accountScope = &scope;
+        services.window = &window;
+        services.copyToPasteboard = [this](const EditorDocumentExportPayload& payload) { copied.append(payload); };
+        services.openAndPaste = [this](QUrl url, EditorDocumentExportPayload, CancellationToken) -> QCoro::Task<BrowserAutoPasteResult> {
+            opened.append(url);
+            pasting.emplace();
+            co_return co_await pasting->wait();
+        };
+        services.openURL = [this](const QUrl& url) { opened.append(url); };
+        services.showBanner = [this](const QString& text, double) { banners.append(text); };
+        services.connectors = &connectors;
+        controller = std::make_unique<SummaryWorkspaceController>(std::move(services));
+    }
+
+    ResearchSummaryDocument summary(const QString& title = QStringLiteral("Research Summary: tides"),
+                                    const QString& body = QStringLiteral("  ## Key Findings\n- Moon  \n"))
+    {
+        return ResearchSummaryDocument{title, body, 2, std::nullopt, std::nullopt};
+    }
+
+    // Presses a button of the last document as the page does, with the page's own export.
+    void press(EditorDocumentAction action, const EditorDocumentExportPayload& page = EditorDocumentExportPayload(QString(), QString()))
+    {
+        ASSERT_FALSE(window.shown.isEmpty());
+        window.shown.last().onAction(action, page);
+    }
+};
+
+TEST(SummaryWorkspaceBuilders, SummaryKindsAndMetaLinesFollowTheTitleAndTheCount)
+{
+    using Kind = SummaryWorkspaceDocumentKind;
+    using P = ResearchSummaryPanelPresentation;
+    const struct {
+        const char* title;
+        P presentation;
+        int sources;
+        Kind kind;
+        const char* meta;
+    } cases[] = {
+        {"Mail Summary", P::standard, 1, Kind::researchSummary, "1 source • Structured"},
+        {"BILDSCHIRM", P::standard, 0, Kind::screenSummary, "0 sources • Screen summary"},
+        {"Screenshot of a document", P::standard, 2, Kind::screenSummary, "2 sources • Screen summary"},
+        {"Homepages", P::standard, 2, Kind::documentSummary, "2 sources • Document summary"},
+        {"Webseiten", P::standard, 2, Kind::documentSummary, "2 sources • Document summary"},
+        {"Screen notes", P::assistantReport, 3, Kind::assistantReport, "3 sources • Report draft"},
+    };
+    for (const auto& c : cases) {
+        const ResearchSummaryDocument document{QString::fromUtf8(c.title), QStringLiteral("x"), c.sources, std::nullopt, std::nullopt};
+        EXPECT_EQ(SummaryWorkspaceController::inferResearchKind(document.title, c.presentation), c.kind) << c.title;
+        EXPECT_EQ(SummaryWorkspaceController::researchMetaLine(document, c.presentation), QString::fromUtf8(c.meta)) << c.title;
+    }
+}
+
+TEST(SummaryWorkspaceBuilders, AnArticleSplitsIntoItsHeadingAndItsParagraphs)
+{
+    const struct {
+        const char* article;
+        const char* title;
+        const char* body;
+    } cases[] = {
+        {"# Tides\n\nFirst paragraph.\n\nSecond paragraph.", "Tides", "First paragraph.\nSecond paragraph."},
+        {"## Only a line", "Only a line", "## Only a line"},
+        {"#\r\nBody", "topic", "Body"},
+        {"  \n ", "topic", ""},
+    };
+    for (const auto& c : cases) {
+        const auto [title, body] = SummaryWorkspaceController::splitArticleTitleAndBody(QString::fromUtf8(c.article), QStringLiteral("topic"));
+        EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.article;
+        EXPECT_EQ(body, QString::fromUtf8(c.body)) << c.article;
+    }
+}
+
+TEST(SummaryWorkspaceBuilders, GuidesAndResultListsKeepSixSourcesAndSixBlocks)
+{
+    QList<PaperResult> results;
+    for (int i = 1; i <= 10; ++i)
+        results << paper(QStringLiteral("Result %1").arg(i));
+    const QString markdown = SummaryWorkspaceController::researchResultsMarkdown(QStringLiteral("tides"), results);
+    EXPECT_TRUE(markdown.startsWith(QStringLiteral("## Overview\n\nHere are the strongest research results gathered for **tides**.")));
+    EXPECT_EQ(markdown.count(QStringLiteral("[Open source](https://example.org/a)")), 6);
+    EXPECT_FALSE(markdown.contains(QStringLiteral("Result 7")));
+
+    HowToGuide guide;
+    guide.sources = {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3"), QStringLiteral("g4"), QStringLiteral("g5"), QStringLiteral("g6")};
+    const QList<SummaryWorkspaceSource> sources = SummaryWorkspaceController::howToSources(guide, results);
+    ASSERT_EQ(sources.size(), 6);
+    EXPECT_EQ(sources[4], (SummaryWorkspaceSource{QStringLiteral("g5"), QStringLiteral("Guide source"), std::nullopt}));
+    EXPECT_EQ(sources[5].title, QStringLiteral("Result 1"));
+    EXPECT_TRUE(sources[5].detail.value_or(QString()).startsWith(QStringLiteral("Papers • Example Journal • ")));
+
+    const QString howTo = SummaryWorkspaceController::howToMarkdown(QStringLiteral("tides"), HowToGuide{}, {});
+    EXPECT_EQ(howTo, QStringLiteral("## Overview\n\nThis guide was generated for **tides**.\n\n## Steps\n\n- No steps were generated yet."));
+    EXPECT_EQ(SummaryWorkspaceController::factualAnswerMarkdown(FactualAnswer{}), QStringLiteral("## Answer\n\nNo answer text was available."));
+}
+
+TEST(SummaryWorkspaceBuilders, ConnectorPayloadsFallBackToTheirOwnTitles)
+{
+    const EditorDocumentExportPayload untitled(QString(), QStringLiteral("Body text"));
+    EXPECT_EQ(SummaryWorkspaceController::connectorNoteTitle(untitled), QStringLiteral("Tuskel Summary"));
+    EXPECT_EQ(SummaryWorkspaceController::connectorSlackMessage(untitled), QStringLiteral("Body text"));
+    EXPECT_EQ(SummaryWorkspaceController::connectorCalendarTitle(untitled), QStringLiteral("Tuskel follow-up"));
+    const EditorDocumentExportPayload blankMarkdown(QStringLiteral("Plan"), QStringLiteral("plain"), std::nullopt, QStringLiteral("  "));
+    EXPECT_EQ(SummaryWorkspaceController::connectorBodyText(blankMarkdown), QStringLiteral("plain"));
+    EXPECT_EQ(SummaryWorkspaceController::connectorSlackMessage(blankMarkdown), QStringLiteral("*Plan*\n\nplain"));
+    EXPECT_EQ(SummaryWorkspaceController::clampedEventMinutes(5), 15);
+    EXPECT_EQ(SummaryWorkspaceController::clampedEventMinutes(240), 180);
+}
+
+TEST_F(ControllerFixture, ADocumentReachesTheWindowTrimmedWithItsButtonsAndFallbackExport)
+{
+    const std::optional<QUuid> id = controller->show(summary(), ResearchSummaryPanelPresentation::standard);
+    ASSERT_EQ(window.shown.size(), 1);
+    const RecordingWindow::Shown& shown = window.shown[0];
+    EXPECT_EQ(id, shown.document.id);
+    EXPECT_EQ(shown.document.markdown, QStringLiteral("## Key Findings\n- Moon"));
+    EXPECT_EQ(shown.document.primaryAction, QStringLiteral("copy"));
+    EXPECT_EQ(shown.document.actions, SummaryWorkspaceController::standardActions());
+    EXPECT_EQ(shown.document.metaLine, QStringLiteral("2 sources • Structured"));
+    EXPECT_EQ(shown.fallback, EditorDocumentExportPayload(QStringLiteral("Research Summary: tides"), QStringLiteral("## Key Findings\n- Moon"),
+                                                          std::nullopt, QStringLiteral("## Key Findings\n- Moon")));
+    EXPECT_EQ(shown.owner, scope.current());
+
+    FactualAnswer answer;
+    answer.question = QStringLiteral("  ");
+    answer.answer = QStringLiteral("Two a day.");
+    controller->showFactualAnswer(QStringLiteral("tides"), answer);
+    ASSERT_EQ(window.shown.size(), 2);
+    EXPECT_EQ(window.shown[1].document.title, QStringLiteral("tides"));
+    EXPECT_EQ(window.shown[1].document.metaLine, QStringLiteral("0 sources • Answer"));
+}
+
+TEST_F(ControllerFixture, NothingIsShownForNobodyAStaleAccountOrAnEmptyBody)
+{
+    const AccountDataLease before = scope.current();
+    EXPECT_FALSE(controller->show(summary(QStringLiteral("t"), QStringLiteral(" \n ")), ResearchSummaryPanelPresentation::standard));
+    EXPECT_FALSE(controller->showArticle(QStringLiteral("topic"), QString(), {}));
+    scope.transition(QUuid::createUuid());
+    EXPECT_FALSE(controller->show(summary(), ResearchSummaryPanelPresentation::standard, before));
+    scope.transition(std::nullopt);
+    EXPECT_FALSE(controller->show(summary(), ResearchSummaryPanelPresentation::standard));
+    EXPECT_TRUE(window.shown.isEmpty());
+    EXPECT_EQ(window.closed, 2);  // each account change closes the window
+}
+
+TEST_F(ControllerFixture, CopyMergesThePageContentOverTheDocumentsOwn)
+{
+    controller->show(summary(), ResearchSummaryPanelPresentation::standard);
+    press(EditorDocumentAction::copy, EditorDocumentExportPayload(QString(), QStringLiteral("page text"), QStringLiteral("<p>page</p>")));
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied[0].title, QStringLiteral("Research Summary: tides"));
+    EXPECT_EQ(copied[0].plainText, QStringLiteral("page text"));
+    EXPECT_EQ(copied[0].html, QStringLiteral("<p>page</p>"));
+    EXPECT_EQ(copied[0].markdownText, QStringLiteral("## Key Findings\n- Moon"));
+}
+
+TEST_F(ControllerFixture, AnEmailDraftIsAMailtoLinkWithOnlyItsSubjectAndEncodedBody)
+{
+    controller->show(summary(QString(), QStringLiteral("Costs & fees = 100% #1 + more")), ResearchSummaryPanelPresentation::standard);
+    press(EditorDocumentAction::email);
+    ASSERT_EQ(opened.size(), 1);
+    const QUrl link = opened[0];
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(link);
+    EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 2);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Summary"));
+    EXPECT_TRUE(link.toString(QUrl::FullyEncoded).contains(QStringLiteral("body=Costs%20%26%20fees%20%3D%20100%25%20%231%20%2B%20more")));
+    EXPECT_EQ(copied.size(), 1);
+    EXPECT_EQ(banners, QList<QString>{QStringLiteral("Mail opened. Press Ctrl+V if needed.")});
+}
+
+TEST_F(ControllerFixture, ConnectorsOfThisBuildSayTheyAreUnavailable)
+{
+    const struct {
+        EditorDocumentAction action;
+        const char* banner;
+    } cases[] = {
+        {EditorDocumentAction::notion, "Notion connections are not available in this build."},
+        {EditorDocumentAction::slack, "Slack connections are not available in this build."},
+        {EditorDocumentAction::calendar, "Google Calendar connections are not available in this build."},
+    };
+    controller->show(summary(), ResearchSummaryPanelPresentation::standard);
+    for (const auto& c : cases) {
+        banners.clear();
+        press(c.action);
+        ASSERT_TRUE(waitUntil([this] { return controller->runningActionCount() == 0; }));
+        EXPECT_EQ(banners, QList<QString>{QString::fromUtf8(c.banner)}) << rawValue(c.action).toStdString();
+    }
+}
+
+TEST_F(ControllerFixture, AnAccountChangeStopsARunningPasteWithoutABannerAndClosesTheWindow)
+{
+    controller->show(summary(), ResearchSummaryPanelPresentation::standard);
+    press(EditorDocumentAction::googleDocs);
+    ASSERT_TRUE(pasting.has_value());
+    EXPECT_EQ(opened, QList<QUrl>{SummaryWorkspaceController::googleDocsNewDocumentURL()});
+    EXPECT_EQ(banners, QList<QString>{QStringLiteral("Opening Google Docs and pasting...")});
+    scope.transition(QUuid::createUuid());
+    EXPECT_EQ(controller->runningActionCount(), 0);
+    EXPECT_EQ(window.closed, 1);
+    pasting->resolve(BrowserAutoPasteResult{BrowserAutoPasteResult::Kind::success, std::nullopt});
+    test::processEvents();
+    EXPECT_EQ(banners.size(), 1);
+    // A button of the old account's document does nothing now.
+    press(EditorDocumentAction::copy);
+    EXPECT_TRUE(copied.isEmpty());
+}
+
+TEST_F(ControllerFixture, AFinishedPasteSaysWhetherItPasted)
+{
+    controller->show(summary(), ResearchSummaryPanelPresentation::standard);
+    for (const auto kind : {BrowserAutoPasteResult::Kind::success, BrowserAutoPasteResult::Kind::unsupportedBrowser}) {
+        banners.clear();
+        press(EditorDocumentAction::googleDocs);
+        ASSERT_TRUE(pasting.has_value());
+        pasting->resolve(BrowserAutoPasteResult{kind, std::nullopt});
+        test::processEvents();
+        EXPECT_EQ(banners.last(), kind == BrowserAutoPasteResult::Kind::success
+                                      ? QStringLiteral("Google Docs opened and pasted. Press Ctrl+V if needed.")
+                                      : QStringLiteral("Google Docs opened. Content copied. Press Ctrl+V to paste."));
+        EXPECT_EQ(controller->runningActionCount(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
