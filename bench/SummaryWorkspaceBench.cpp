@@ -6,6 +6,13 @@
 //
 // Budget: prewarmed under 1 s median.
 //
+// Measured (load average about 32 on 15 cores, 5 repetitions of 5): cold 246 ms median (the very
+// first page of the process, which also starts the web engine's processes, 458 ms), prewarmed
+// 79.5 ms median. The page is therefore not loaded at launch, which kept the application at
+// 242 MB resident after a dictation against 196 MB without (IdleFootprintBench; 17 MB of those
+// are the web engine library's own pages, mapped by linking it): it loads when a text command or
+// research starts, while the model writes.
+//
 // Run: build/bench/SummaryWorkspaceBench --benchmark_repetitions=5
 
 #include "harness/BenchMain.h"

@@ -15,7 +15,7 @@ namespace {
 
 // The jobs here never wait on anything real: they finish as soon as they start.
 template <typename T>
-T finished(QCoro::Task<T> task)
+T finishedSummaryJob(QCoro::Task<T> task)
 {
     std::optional<T> out;
     auto collector = test::storeResult(std::move(task), &out);
@@ -23,7 +23,7 @@ T finished(QCoro::Task<T> task)
     return std::move(out).value();
 }
 
-PaperResult result(const QString& title, const QString& url, const QString& snippet, ResearchSource source = ResearchSource::web)
+PaperResult summaryPaper(const QString& title, const QString& url, const QString& snippet, ResearchSource source = ResearchSource::web)
 {
     PaperResult r;
     r.title = title;
@@ -34,7 +34,7 @@ PaperResult result(const QString& title, const QString& url, const QString& snip
     return r;
 }
 
-struct ServiceFixture : ::testing::Test {
+struct ResearchSummaryServiceTest : ::testing::Test {
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
     AccountDataScope scope{domain, notifications};
@@ -83,7 +83,7 @@ struct ServiceFixture : ::testing::Test {
     {
         QList<PaperResult> results;
         for (int i = 1; i <= 7; ++i)
-            results << result(QStringLiteral("Paper %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), QString(400, QLatin1Char('x')));
+            results << summaryPaper(QStringLiteral("Paper %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), QString(400, QLatin1Char('x')));
         return results;
     }
 };
@@ -125,15 +125,15 @@ TEST(SummarySources, SearchPagesAndPlaceholdersAreNotSources)
         {"   ", "https://example.org", 200, false},
     };
     for (const auto& c : cases) {
-        const PaperResult r = result(QString::fromUtf8(c.title), QString::fromUtf8(c.url), QString(c.snippetLength, QLatin1Char('a')));
+        const PaperResult r = summaryPaper(QString::fromUtf8(c.title), QString::fromUtf8(c.url), QString(c.snippetLength, QLatin1Char('a')));
         EXPECT_EQ(ResearchSummaryService::isUsableSummarySource(r), c.usable) << c.title << " " << c.url << " " << c.snippetLength;
     }
 }
 
-TEST_F(ServiceFixture, TheModelsAnswerIsNormalisedAndEveryUsableSourceIsAsked)
+TEST_F(ResearchSummaryServiceTest, TheModelsAnswerIsNormalisedAndEveryUsableSourceIsAsked)
 {
     replies << ResearchSummaryService::Reply(QStringLiteral("  # Research Summary: tides\n\nSummary: the moon pulls  \n"));
-    const auto summary = finished(service.summarize(QStringLiteral("  tides "), sevenResults()));
+    const auto summary = finishedSummaryJob(service.summarize(QStringLiteral("  tides "), sevenResults()));
     ASSERT_TRUE(summary.ok());
     EXPECT_EQ(summary.value().title, QStringLiteral("Research Summary: tides"));
     EXPECT_EQ(summary.value().body, QStringLiteral("# Research Summary: tides\n\n## Summary\nthe moon pulls"));
@@ -146,11 +146,11 @@ TEST_F(ServiceFixture, TheModelsAnswerIsNormalisedAndEveryUsableSourceIsAsked)
     EXPECT_TRUE(asked[0].user.contains(QStringLiteral("\n\n[7] Paper 7 | Venue | 2001-01-01 00:00:00 +0000 | https://example.org/7\n")));
 }
 
-TEST_F(ServiceFixture, AFailedOrEmptyAnswerGivesTheDeterministicSummary)
+TEST_F(ResearchSummaryServiceTest, AFailedOrEmptyAnswerGivesTheDeterministicSummary)
 {
     for (const auto& reply : {ResearchSummaryService::Reply(failure(QStringLiteral("HTTP 503"))), ResearchSummaryService::Reply(QStringLiteral(" \n"))}) {
         replies = {reply};
-        const auto summary = finished(service.summarize(QStringLiteral("tides"), sevenResults()));
+        const auto summary = finishedSummaryJob(service.summarize(QStringLiteral("tides"), sevenResults()));
         ASSERT_TRUE(summary.ok());
         const QString& body = summary.value().body;
         EXPECT_TRUE(body.startsWith(QStringLiteral("# Research Summary: tides\n\n## Key Findings\n- [1] Paper 1\n")));
@@ -161,23 +161,23 @@ TEST_F(ServiceFixture, AFailedOrEmptyAnswerGivesTheDeterministicSummary)
     }
 }
 
-TEST_F(ServiceFixture, NoUsableInputOrAChangedAccountGivesNoDocument)
+TEST_F(ResearchSummaryServiceTest, NoUsableInputOrAChangedAccountGivesNoDocument)
 {
-    EXPECT_EQ(finished(service.summarize(QStringLiteral("  "), sevenResults())).error().description(),
+    EXPECT_EQ(finishedSummaryJob(service.summarize(QStringLiteral("  "), sevenResults())).error().description(),
               QStringLiteral("No research results to summarize"));
-    EXPECT_FALSE(finished(service.summarize(QStringLiteral("tides"), {result(QStringLiteral(" "), QStringLiteral("https://a.org"), {})})).ok());
+    EXPECT_FALSE(finishedSummaryJob(service.summarize(QStringLiteral("tides"), {summaryPaper(QStringLiteral(" "), QStringLiteral("https://a.org"), {})})).ok());
     EXPECT_TRUE(asked.isEmpty());
 
     whileAnswering = [this] { scope.transition(QUuid::createUuid()); };
     replies << ResearchSummaryService::Reply(QStringLiteral("# Research Summary"));
-    const auto stale = finished(service.summarize(QStringLiteral("tides"), sevenResults()));
+    const auto stale = finishedSummaryJob(service.summarize(QStringLiteral("tides"), sevenResults()));
     ASSERT_FALSE(stale.ok());
     EXPECT_TRUE(stale.error().isCancellation());
 }
 
-TEST_F(ServiceFixture, ASelectionSummaryFallsBackToItsSentences)
+TEST_F(ResearchSummaryServiceTest, ASelectionSummaryFallsBackToItsSentences)
 {
-    const auto deterministic = finished(
+    const auto deterministic = finishedSummaryJob(
         service.summarizeSelection(QStringLiteral("Ship the build. Then test it! Is it green? Tell the team, then rest"), QStringLiteral("de"), false));
     ASSERT_TRUE(deterministic.ok());
     EXPECT_TRUE(asked.isEmpty());
@@ -188,11 +188,11 @@ TEST_F(ServiceFixture, ASelectionSummaryFallsBackToItsSentences)
                        "## Action Items\n- [ ] Ship the build. Then test it! Is it green? Tell the team\n- [ ] then rest\n")));
 
     replies << ResearchSummaryService::Reply(QString());
-    const auto fallback = finished(service.summarizeSelection(QStringLiteral("One sentence only"), std::nullopt, true));
+    const auto fallback = finishedSummaryJob(service.summarizeSelection(QStringLiteral("One sentence only"), std::nullopt, true));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].model, QStringLiteral("llama-3.3-70b-versatile"));
     EXPECT_TRUE(fallback.value().body.contains(QStringLiteral("## Action Items\n- [ ] Review the main takeaways\n- [ ] Confirm the next steps")));
-    EXPECT_FALSE(finished(service.summarizeSelection(QStringLiteral(" \n"), std::nullopt, true)).ok());
+    EXPECT_FALSE(finishedSummaryJob(service.summarizeSelection(QStringLiteral(" \n"), std::nullopt, true)).ok());
 }
 
 TEST(HowToGuidePayloads, FencesAndProseAroundTheObjectDecodeAndMissingKeysFail)
@@ -237,34 +237,34 @@ TEST(HowToGuidePayloads, GenericStepsAreReplacedAndLimitsHold)
 
 TEST(HowToSources, ScoresSelectAtMostEightAndDropNoise)
 {
-    PaperResult gov = result(QStringLiteral("Water safety"), QStringLiteral("https://water.example.gov/x"), QString(200, QLatin1Char('w')) + QStringLiteral(" boil"),
+    PaperResult gov = summaryPaper(QStringLiteral("Water safety"), QStringLiteral("https://water.example.gov/x"), QString(200, QLatin1Char('w')) + QStringLiteral(" boil"),
                              ResearchSource::docs);
     EXPECT_EQ(ResearchSummaryService::scoreHowToSource(gov, QStringLiteral("boil water")), 11);
     gov.snippet += QStringLiteral(" &amp;");
     EXPECT_EQ(ResearchSummaryService::scoreHowToSource(gov, QStringLiteral("boil water")), 6);
     EXPECT_EQ(ResearchSummaryService::cleanEntityNoise(QStringLiteral("  a&nbsp;&nbsp;\n b &amp;quot; ")), QStringLiteral("a b &quot;"));
 
-    const PaperResult shortWeb = result(QStringLiteral("Long enough"), QStringLiteral("https://a.org"), QString(23, QLatin1Char('s')));
+    const PaperResult shortWeb = summaryPaper(QStringLiteral("Long enough"), QStringLiteral("https://a.org"), QString(23, QLatin1Char('s')));
     EXPECT_FALSE(ResearchSummaryService::isUsefulHowToSource(shortWeb));
     PaperResult shortPaper = shortWeb;
     shortPaper.source = ResearchSource::papers;
     EXPECT_TRUE(ResearchSummaryService::isUsefulHowToSource(shortPaper));
-    EXPECT_FALSE(ResearchSummaryService::isUsefulHowToSource(result(QStringLiteral("Seven7!"), QStringLiteral("https://a.org"), QString(99, QLatin1Char('s')))));
+    EXPECT_FALSE(ResearchSummaryService::isUsefulHowToSource(summaryPaper(QStringLiteral("Seven7!"), QStringLiteral("https://a.org"), QString(99, QLatin1Char('s')))));
 
     QList<PaperResult> ten;
     for (int i = 0; i < 10; ++i)
-        ten << result(QStringLiteral("Guide number %1").arg(i), QStringLiteral("https://docs.example.org/%1").arg(i), QString(100, QLatin1Char('g')));
+        ten << summaryPaper(QStringLiteral("Guide number %1").arg(i), QStringLiteral("https://docs.example.org/%1").arg(i), QString(100, QLatin1Char('g')));
     EXPECT_EQ(ResearchSummaryService::selectHowToSources(ten, QStringLiteral("x")).size(), 8);
     EXPECT_TRUE(ResearchSummaryService::selectHowToSources({}, QStringLiteral("x")).isEmpty());
 }
 
-TEST_F(ServiceFixture, AGuideComesFromTheModelOrFromTheSourcesWhenEveryAttemptFails)
+TEST_F(ResearchSummaryServiceTest, AGuideComesFromTheModelOrFromTheSourcesWhenEveryAttemptFails)
 {
     QList<PaperResult> results;
     for (int i = 1; i <= 3; ++i)
-        results << result(QStringLiteral("Boiling guide %1").arg(i), QStringLiteral("https://docs.example.org/%1").arg(i),
+        results << summaryPaper(QStringLiteral("Boiling guide %1").arg(i), QStringLiteral("https://docs.example.org/%1").arg(i),
                           QStringLiteral("Bring the water to a rolling boil %1. Then wait.").arg(i).repeated(3), ResearchSource::docs);
-    const HowToGuide fallback = finished(service.buildHowToGuide(QStringLiteral("boil water"), results));
+    const HowToGuide fallback = finishedSummaryJob(service.buildHowToGuide(QStringLiteral("boil water"), results));
     EXPECT_EQ(guidePrompts.size(), 2);  // one attempt per candidate
     ASSERT_FALSE(guidePrompts.isEmpty());
     EXPECT_TRUE(guidePrompts[0].user.startsWith(QStringLiteral("Task topic: boil water\n\nBuild the best practical guide from these web findings:\n[1] ")))
@@ -278,7 +278,7 @@ TEST_F(ServiceFixture, AGuideComesFromTheModelOrFromTheSourcesWhenEveryAttemptFa
     guideReplies << ResearchSummaryService::Reply(QStringLiteral("no braces"))
                  << ResearchSummaryService::Reply(QStringLiteral(
                         R"({"title":"Boil it","prep":"","steps":["Fill the kettle with water","Boil the water"],"pitfalls":[],"sourceNotes":["n"]})"));
-    const HowToGuide guide = finished(service.buildHowToGuide(QStringLiteral("boil water"), {}));
+    const HowToGuide guide = finishedSummaryJob(service.buildHowToGuide(QStringLiteral("boil water"), {}));
     EXPECT_EQ(guidePrompts.size(), 2);
     EXPECT_EQ(guidePrompts[0].user, QStringLiteral("Create a practical how-to guide for this topic: boil water"));
     EXPECT_EQ(guide.title, QStringLiteral("Boil it"));
@@ -334,7 +334,7 @@ TEST(WindowScreenshotSummaries, TheFirstNonBlankChoiceIsTheText)
     EXPECT_EQ(ResearchSummaryService::decodeOpenAIChatText(R"({"id":"x"})").error(), ResearchSummaryError::invalidResponse);
 }
 
-TEST_F(ServiceFixture, AWindowPictureIsSentOnceAndItsFailureIsAShortLine)
+TEST_F(ResearchSummaryServiceTest, AWindowPictureIsSentOnceAndItsFailureIsAShortLine)
 {
     CapturedWindowScreenshot shot;
     shot.jpegData = QByteArray("jpeg");
@@ -343,7 +343,7 @@ TEST_F(ServiceFixture, AWindowPictureIsSentOnceAndItsFailureIsAShortLine)
     shot.pixelWidth = 800;
     shot.pixelHeight = 600;
     visionReplies << ResearchSummaryService::VisionReply(QByteArray(R"({"choices":[{"message":{"content":"Headline: Inbox\nSummary: Two mails."}}]})"));
-    const auto summary = finished(service.summarizeWindowScreenshot(shot, QStringLiteral("de"), ScreenSummaryMode::analyze, QStringLiteral("topThree"),
+    const auto summary = finishedSummaryJob(service.summarizeWindowScreenshot(shot, QStringLiteral("de"), ScreenSummaryMode::analyze, QStringLiteral("topThree"),
                                                                     QStringLiteral("detailed"), QStringLiteral("build status")));
     ASSERT_TRUE(summary.ok());
     EXPECT_EQ(summary.value().title, QStringLiteral("Screen Analysis"));
@@ -361,13 +361,13 @@ TEST_F(ServiceFixture, AWindowPictureIsSentOnceAndItsFailureIsAShortLine)
     EXPECT_EQ(parts[1].toObject().value(QStringLiteral("image_url")).toObject().value(QStringLiteral("detail")).toString(), QStringLiteral("low"));
 
     visionReplies << ResearchSummaryService::VisionReply(failure(QStringLiteral("The window summary did not come back. Try again in a moment.")));
-    const auto failed = finished(service.summarizeWindowScreenshot(shot, std::nullopt, ScreenSummaryMode::summarize, QStringLiteral("automatic"),
+    const auto failed = finishedSummaryJob(service.summarizeWindowScreenshot(shot, std::nullopt, ScreenSummaryMode::summarize, QStringLiteral("automatic"),
                                                                    QStringLiteral("automatic"), std::nullopt));
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().description(), QStringLiteral("The window summary did not come back. Try again in a moment."));
 
     managed = false;
-    EXPECT_FALSE(finished(service.summarizeWindowScreenshot(shot, std::nullopt, ScreenSummaryMode::summarize, QStringLiteral("automatic"),
+    EXPECT_FALSE(finishedSummaryJob(service.summarizeWindowScreenshot(shot, std::nullopt, ScreenSummaryMode::summarize, QStringLiteral("automatic"),
                                                             QStringLiteral("automatic"), std::nullopt))
                      .ok());
     EXPECT_EQ(looked.size(), 2);
@@ -405,12 +405,12 @@ TEST(ScreenTextSummaries, TheDeepAnalysisRequestLeavesAbsentFieldsOut)
         EXPECT_FALSE(json.contains(QLatin1String(absent))) << absent;
 }
 
-TEST_F(ServiceFixture, AFailedDeepAnalysisIsShownAsSuchWithAShortReason)
+TEST_F(ResearchSummaryServiceTest, AFailedDeepAnalysisIsShownAsSuchWithAShortReason)
 {
     const CapturedTextSnapshot snapshot(QStringLiteral("Build failed on main"), QStringLiteral("Terminal"), std::nullopt,
                                         CapturedTextPath::focusedDocument, CapturedTextMethod::accessibilityFocusedWindow, false);
     analyses << Result<DeepScreenAnalysisResponsePayload, QString>(failure(QStringLiteral("the screen-analysis service answered with status 503")));
-    const auto document = finished(service.summarizeScreenText(QStringLiteral("Build failed on main"), std::nullopt, ScreenSummaryMode::analyze,
+    const auto document = finishedSummaryJob(service.summarizeScreenText(QStringLiteral("Build failed on main"), std::nullopt, ScreenSummaryMode::analyze,
                                                                QStringLiteral("automatic"), QStringLiteral("automatic"), snapshot));
     ASSERT_TRUE(document.ok());
     ASSERT_EQ(analysed.size(), 1);
@@ -424,13 +424,13 @@ TEST_F(ServiceFixture, AFailedDeepAnalysisIsShownAsSuchWithAShortReason)
 
     // Without credentials, or for no snapshot, nothing is sent and the fixed rules write it.
     managed = false;
-    const auto local = finished(service.summarizeScreenText(QStringLiteral("Build failed on main"), std::nullopt, ScreenSummaryMode::summarize,
+    const auto local = finishedSummaryJob(service.summarizeScreenText(QStringLiteral("Build failed on main"), std::nullopt, ScreenSummaryMode::summarize,
                                                             QStringLiteral("automatic"), QStringLiteral("automatic"), snapshot));
     EXPECT_EQ(analysed.size(), 1);
     EXPECT_TRUE(local.value().body.startsWith(QStringLiteral("# Terminal Summary\n\n_")));
 }
 
-TEST_F(ServiceFixture, ADeepAnalysisFollowsTheRequestedLayout)
+TEST_F(ResearchSummaryServiceTest, ADeepAnalysisFollowsTheRequestedLayout)
 {
     const CapturedTextSnapshot snapshot(QStringLiteral("x"), QStringLiteral("Mail"), std::nullopt, CapturedTextPath::selection,
                                         CapturedTextMethod::accessibilitySelection, false);

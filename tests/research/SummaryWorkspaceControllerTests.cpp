@@ -16,7 +16,7 @@ namespace {
 using test::waitUntil;
 
 // Records what reaches the window and keeps each document's button handler.
-struct RecordingWindow final : SummaryWorkspaceSurface {
+struct RecordingWorkspaceWindow final : SummaryWorkspaceSurface {
     struct Shown {
         SummaryWorkspaceDocument document;
         EditorDocumentExportPayload fallback;
@@ -37,7 +37,7 @@ struct RecordingWindow final : SummaryWorkspaceSurface {
     bool reopenDocument(const QUuid&) override { return false; }
 };
 
-PaperResult paper(const QString& title, const QString& url = QStringLiteral("https://example.org/a"))
+PaperResult workspacePaper(const QString& title, const QString& url = QStringLiteral("https://example.org/a"))
 {
     PaperResult result;
     result.title = title;
@@ -48,11 +48,11 @@ PaperResult paper(const QString& title, const QString& url = QStringLiteral("htt
     return result;
 }
 
-struct ControllerFixture : ::testing::Test {
+struct SummaryWorkspaceControllerTest : ::testing::Test {
     InMemoryDefaultsDomain domain;
     NotificationCenter notifications;
     AccountDataScope scope{domain, notifications};
-    RecordingWindow window;
+    RecordingWorkspaceWindow window;
     UnavailableConnectorManager connectors;
     QList<EditorDocumentExportPayload> copied;
     QList<QUrl> opened;
@@ -140,7 +140,7 @@ TEST(SummaryWorkspaceBuilders, GuidesAndResultListsKeepSixSourcesAndSixBlocks)
 {
     QList<PaperResult> results;
     for (int i = 1; i <= 10; ++i)
-        results << paper(QStringLiteral("Result %1").arg(i));
+        results << workspacePaper(QStringLiteral("Result %1").arg(i));
     const QString markdown = SummaryWorkspaceController::researchResultsMarkdown(QStringLiteral("tides"), results);
     EXPECT_TRUE(markdown.startsWith(QStringLiteral("## Overview\n\nHere are the strongest research results gathered for **tides**.")));
     EXPECT_EQ(markdown.count(QStringLiteral("[Open source](https://example.org/a)")), 6);
@@ -172,11 +172,11 @@ TEST(SummaryWorkspaceBuilders, ConnectorPayloadsFallBackToTheirOwnTitles)
     EXPECT_EQ(SummaryWorkspaceController::clampedEventMinutes(240), 180);
 }
 
-TEST_F(ControllerFixture, ADocumentReachesTheWindowTrimmedWithItsButtonsAndFallbackExport)
+TEST_F(SummaryWorkspaceControllerTest, ADocumentReachesTheWindowTrimmedWithItsButtonsAndFallbackExport)
 {
     const std::optional<QUuid> id = controller->show(summary(), ResearchSummaryPanelPresentation::standard);
     ASSERT_EQ(window.shown.size(), 1);
-    const RecordingWindow::Shown& shown = window.shown[0];
+    const RecordingWorkspaceWindow::Shown& shown = window.shown[0];
     EXPECT_EQ(id, shown.document.id);
     EXPECT_EQ(shown.document.markdown, QStringLiteral("## Key Findings\n- Moon"));
     EXPECT_EQ(shown.document.primaryAction, QStringLiteral("copy"));
@@ -195,7 +195,7 @@ TEST_F(ControllerFixture, ADocumentReachesTheWindowTrimmedWithItsButtonsAndFallb
     EXPECT_EQ(window.shown[1].document.metaLine, QStringLiteral("0 sources • Answer"));
 }
 
-TEST_F(ControllerFixture, NothingIsShownForNobodyAStaleAccountOrAnEmptyBody)
+TEST_F(SummaryWorkspaceControllerTest, NothingIsShownForNobodyAStaleAccountOrAnEmptyBody)
 {
     const AccountDataLease before = scope.current();
     EXPECT_FALSE(controller->show(summary(QStringLiteral("t"), QStringLiteral(" \n ")), ResearchSummaryPanelPresentation::standard));
@@ -208,7 +208,7 @@ TEST_F(ControllerFixture, NothingIsShownForNobodyAStaleAccountOrAnEmptyBody)
     EXPECT_EQ(window.closed, 2);  // each account change closes the window
 }
 
-TEST_F(ControllerFixture, CopyMergesThePageContentOverTheDocumentsOwn)
+TEST_F(SummaryWorkspaceControllerTest, CopyMergesThePageContentOverTheDocumentsOwn)
 {
     controller->show(summary(), ResearchSummaryPanelPresentation::standard);
     press(EditorDocumentAction::copy, EditorDocumentExportPayload(QString(), QStringLiteral("page text"), QStringLiteral("<p>page</p>")));
@@ -219,7 +219,7 @@ TEST_F(ControllerFixture, CopyMergesThePageContentOverTheDocumentsOwn)
     EXPECT_EQ(copied[0].markdownText, QStringLiteral("## Key Findings\n- Moon"));
 }
 
-TEST_F(ControllerFixture, AnEmailDraftIsAMailtoLinkWithOnlyItsSubjectAndEncodedBody)
+TEST_F(SummaryWorkspaceControllerTest, AnEmailDraftIsAMailtoLinkWithOnlyItsSubjectAndEncodedBody)
 {
     controller->show(summary(QString(), QStringLiteral("Costs & fees = 100% #1 + more")), ResearchSummaryPanelPresentation::standard);
     press(EditorDocumentAction::email);
@@ -234,7 +234,7 @@ TEST_F(ControllerFixture, AnEmailDraftIsAMailtoLinkWithOnlyItsSubjectAndEncodedB
     EXPECT_EQ(banners, QList<QString>{QStringLiteral("Mail opened. Press Ctrl+V if needed.")});
 }
 
-TEST_F(ControllerFixture, ConnectorsOfThisBuildSayTheyAreUnavailable)
+TEST_F(SummaryWorkspaceControllerTest, ConnectorsOfThisBuildSayTheyAreUnavailable)
 {
     const struct {
         EditorDocumentAction action;
@@ -253,7 +253,7 @@ TEST_F(ControllerFixture, ConnectorsOfThisBuildSayTheyAreUnavailable)
     }
 }
 
-TEST_F(ControllerFixture, AnAccountChangeStopsARunningPasteWithoutABannerAndClosesTheWindow)
+TEST_F(SummaryWorkspaceControllerTest, AnAccountChangeStopsARunningPasteWithoutABannerAndClosesTheWindow)
 {
     controller->show(summary(), ResearchSummaryPanelPresentation::standard);
     press(EditorDocumentAction::googleDocs);
@@ -271,7 +271,7 @@ TEST_F(ControllerFixture, AnAccountChangeStopsARunningPasteWithoutABannerAndClos
     EXPECT_TRUE(copied.isEmpty());
 }
 
-TEST_F(ControllerFixture, AFinishedPasteSaysWhetherItPasted)
+TEST_F(SummaryWorkspaceControllerTest, AFinishedPasteSaysWhetherItPasted)
 {
     controller->show(summary(), ResearchSummaryPanelPresentation::standard);
     for (const auto kind : {BrowserAutoPasteResult::Kind::success, BrowserAutoPasteResult::Kind::unsupportedBrowser}) {
