@@ -35,6 +35,18 @@ QString summaryDateDescription(const Date& date)
     return date.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
+// The model's answer trimmed; none, with the fallback logged, when it failed or said nothing (an
+// empty answer is no summary: the user would get a blank document).
+std::optional<QString> usableAnswer(const ResearchSummaryService::Reply& reply, const QString& fallbackLine)
+{
+    const QString answer = reply.ok() ? reply.value().trimmed() : QString();
+    if (!answer.isEmpty())
+        return answer;
+    LogLine(QStringLiteral("[ResearchSummaryService]"), QStringLiteral("⚠️"))
+        .text(fallbackLine + (reply.ok() ? description(ResearchSummaryError::invalidResponse) : reply.error()));
+    return std::nullopt;
+}
+
 ResearchError summaryEmptyInputError() { return ResearchError::other(description(ResearchSummaryError::emptyInput)); }
 
 std::function<QCoro::Task<ResearchSummaryService::Reply>(ResearchSummaryService::HowToPrompt)>& installedHowToRunner()
@@ -362,15 +374,10 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarize(QString 
     const Reply reply = co_await operations_.chat(std::move(request));
     if (!operations_.accountScope->isCurrent(lease))
         co_return Result<ResearchSummaryDocument, ResearchError>(failure(ResearchError::cancellation()));
-    // An empty answer is no summary: the user would get a blank document.
-    const QString answer = reply.ok() ? reply.value().trimmed() : QString();
-    if (answer.isEmpty()) {
-        serviceLog(QStringLiteral("⚠️"))
-            .text(QStringLiteral("Falling back to deterministic summary: ")
-                  + (reply.ok() ? description(ResearchSummaryError::invalidResponse) : reply.error()));
+    const std::optional<QString> answer = usableAnswer(reply, QStringLiteral("Falling back to deterministic summary: "));
+    if (!answer)
         co_return deterministicSummary(trimmedTopic, usable);
-    }
-    co_return ResearchSummaryDocument{QStringLiteral("Research Summary: ") + trimmedTopic, normalizedMarkdownForSummary(answer),
+    co_return ResearchSummaryDocument{QStringLiteral("Research Summary: ") + trimmedTopic, normalizedMarkdownForSummary(*answer),
                                       int(usable.size()), std::nullopt, std::nullopt};
 }
 
@@ -423,13 +430,10 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeSelection
     const Reply reply = co_await operations_.chat(std::move(request));
     if (!operations_.accountScope->isCurrent(lease))
         co_return Result<ResearchSummaryDocument, ResearchError>(failure(ResearchError::cancellation()));
-    const QString answer = reply.ok() ? reply.value().trimmed() : QString();
-    if (answer.isEmpty()) {
-        serviceLog(QStringLiteral("⚠️"))
-            .text(QStringLiteral("Selection summary fallback: ") + (reply.ok() ? description(ResearchSummaryError::invalidResponse) : reply.error()));
+    const std::optional<QString> answer = usableAnswer(reply, QStringLiteral("Selection summary fallback: "));
+    if (!answer)
         co_return deterministicSelectionSummary(trimmed);
-    }
-    co_return ResearchSummaryDocument{QStringLiteral("Selection Summary"), normalizedMarkdownForSummary(answer), 1, std::nullopt, std::nullopt};
+    co_return ResearchSummaryDocument{QStringLiteral("Selection Summary"), normalizedMarkdownForSummary(*answer), 1, std::nullopt, std::nullopt};
 }
 
 // --- How-to sources --------------------------------------------------------------------------------

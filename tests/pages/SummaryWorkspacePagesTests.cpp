@@ -78,12 +78,7 @@ class SummaryWorkspacePages : public ::testing::TestWithParam<test::PageLook> {}
 TEST_P(SummaryWorkspacePages, TheWorkspaceLooksRight)
 {
     test::PageCheck check(GetParam());
-    check.prepare = [](test::PloxenOnDesktop& desktop) {
-        return desktop.startTarget()
-               && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
-               && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))
-               && desktop.prepareSignIn();
-    };
+    check.prepare = test::prepareForCloudCommands;
     const QStringList faults = check.run(kSummaryWorkspacePages);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -98,6 +98,13 @@ PageStep meanwhile(const QString& what, std::function<bool(PloxenOnDesktop&)> ac
     return {PageStep::Kind::meanwhile, what, std::move(action)};
 }
 
+bool prepareForCloudCommands(PloxenOnDesktop& desktop)
+{
+    return desktop.startTarget() && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+           && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))
+           && desktop.prepareSignIn();
+}
+
 QList<PageLook> pageLooks()
 {
     return {{QSize(1280, 800), false}, {QSize(1280, 800), true}, {QSize(1024, 768), false}, {QSize(1024, 768), true}};

@@ -75,6 +75,10 @@ struct PageLook {
 };
 // 1280x800 and 1024x768, each dark and light, on the software renderer.
 QList<PageLook> pageLooks();
+// Before the launch, for pages reached by a spoken command: the field to work in, cloud
+// transcription chosen as after the first launch's quality profile, and the loopback backend
+// ready to sign in (a row's first step then signs in).
+bool prepareForCloudCommands(PloxenOnDesktop& desktop);
 // "1280x800-dark" ("1280x800-dark-opengl" under OpenGL): for test names and picture names.
 QString pageLookLabel(const PageLook& look);
 // For INSTANTIATE_TEST_SUITE_P's name generator.
