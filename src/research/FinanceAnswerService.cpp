@@ -3,7 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/Regex.h"
+#include "research/PublicDataFetch.h"
 
+#include <QProcessEnvironment>
 #include <QUrl>
 
 #include <array>
@@ -124,6 +126,18 @@ FinanceQuoteService::Configuration FinanceQuoteService::Configuration::live()
     return configuration;
 }
 
+FinanceQuoteService::Configuration FinanceQuoteService::Configuration::fromEnvironment(const QProcessEnvironment& environment)
+{
+    Configuration configuration = live();
+    if (const auto base = PublicDataFetch::hostOverride(environment, QString::fromLatin1(kHostOverrideVariable))) {
+        // The APIs' paths differ, so one router serves them all.
+        for (QUrl* host : {&configuration.coinGeckoAPI, &configuration.coinbaseAPI, &configuration.frankfurterAPI,
+                           &configuration.yahooFinanceAPI, &configuration.stooqAPI})
+            *host = *base;
+    }
+    return configuration;
+}
+
 FinanceQuoteService::Environment FinanceQuoteService::Environment::live()
 {
     Environment environment;
@@ -133,7 +147,10 @@ FinanceQuoteService::Environment FinanceQuoteService::Environment::live()
     return environment;
 }
 
-FinanceQuoteService::FinanceQuoteService() : FinanceQuoteService(Configuration::live(), Environment::live()) {}
+FinanceQuoteService::FinanceQuoteService()
+    : FinanceQuoteService(Configuration::fromEnvironment(QProcessEnvironment::systemEnvironment()), Environment::live())
+{
+}
 
 FinanceQuoteService::FinanceQuoteService(Configuration configuration, Environment environment)
     : configuration_(std::move(configuration)),

@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+class QProcessEnvironment;
+
 namespace ploxen {
 
 // What a market question asks for: a coin, a currency pair (from, then to; three capital letters
@@ -65,7 +67,11 @@ public:
 
         // The public services.
         static Configuration live();
+        // `live()`, except that an address in PLOXEN_MARKET_DATA_URL takes the place of every API
+        // host (the pages stay public): the tests' loopback router.
+        static Configuration fromEnvironment(const QProcessEnvironment& environment);
     };
+    static constexpr auto kHostOverrideVariable = "PLOXEN_MARKET_DATA_URL";
 
     // What an answer reads of the device. Tests pin all of it.
     struct Environment {

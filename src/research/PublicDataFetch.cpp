@@ -1,10 +1,13 @@
 #include "research/PublicDataFetch.h"
 
+#include "platform/Log.h"
+
 #include <QHostAddress>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcessEnvironment>
 
 #include <qcoro6/qcoro/qcorosignal.h>
 
@@ -30,6 +33,12 @@ PublicDataFetchError networkError(QNetworkReply::NetworkError code)
         return {PublicDataFetchError::Kind::timedOut, {}};
     const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
     return {PublicDataFetchError::Kind::transport, name ? QString::fromLatin1(name) : QString::number(code)};
+}
+
+std::function<bool(const QUrl&)>& addressWatcher()
+{
+    static std::function<bool(const QUrl&)> watcher;
+    return watcher;
 }
 
 }  // namespace
@@ -79,12 +88,32 @@ QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeo
     return request;
 }
 
+std::optional<QUrl> hostOverride(const QProcessEnvironment& environment, const QString& variable)
+{
+    const QString value = environment.value(variable).trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    const QUrl url(value, QUrl::StrictMode);
+    if (!isAllowedAddress(url) || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
+        LogLine(QStringLiteral("[PublicDataFetch]"), QStringLiteral("⚠️"), LogLevel::Warning)
+            .text(QStringLiteral("%1 ignored: not an https or loopback http base address").arg(variable));
+        return std::nullopt;
+    }
+    return url;
+}
+
+void setAddressWatcher(std::function<bool(const QUrl&)> watcher)
+{
+    addressWatcher() = std::move(watcher);
+}
+
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
                                                            std::chrono::milliseconds idleTimeout, PublicDataHeaders headers)
 {
     using R = Result<QByteArray, PublicDataFetchError>;
     using Kind = PublicDataFetchError::Kind;
-    if (!isAllowedAddress(url))
+    const auto& watcher = addressWatcher();
+    if (!isAllowedAddress(url) || (watcher && !watcher(url)))
         co_return R(failure(PublicDataFetchError{Kind::badURL, {}}));
 
     QNetworkReply* reply = network.get(makeRequest(url, idleTimeout, headers));

@@ -14,10 +14,12 @@
 #include <qcoro6/qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QProcessEnvironment;
 
 namespace ploxen {
 
@@ -56,6 +58,14 @@ QString encodedQuery(const QList<QPair<QString, QString>>& items);
 // that stay as safe.
 QNetworkRequest makeRequest(const QUrl& url, std::chrono::milliseconds idleTimeout,
                             const PublicDataHeaders& headers = {});
+// The address an environment variable puts in place of a group of services' public hosts (the
+// tests' loopback routers), as PLOXEN_SUPABASE_URL does for the backend; none when the variable is
+// unset, or holds an address a fetch may not ask (that is logged, and the public hosts stay).
+std::optional<QUrl> hostOverride(const QProcessEnvironment& environment, const QString& variable);
+// Shown every address a fetch is about to ask, before the request goes out; false refuses it as an
+// address not to be asked. The tests' check that no request leaves the machine. None by default;
+// set it before the first fetch.
+void setAddressWatcher(std::function<bool(const QUrl&)> watcher);
 // Fetches `url` with that request; the body of a 2xx response.
 QCoro::Task<Result<QByteArray, PublicDataFetchError>> load(QNetworkAccessManager& network, QUrl url,
                                                            std::chrono::milliseconds idleTimeout,

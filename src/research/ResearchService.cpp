@@ -6,6 +6,7 @@
 #include "research/DuckDuckGoInstantAnswer.h"
 #include "research/GitHubRepositorySearch.h"
 #include "research/NewsFeedSearch.h"
+#include "research/PublicDataFetch.h"
 #include "research/ResearchConversationContext.h"
 #include "research/ResearchService+State.h"
 #include "research/ResearchSourceRequest.h"
@@ -18,6 +19,7 @@
 #include <QJsonParseError>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -426,6 +428,20 @@ ResearchService::Configuration ResearchService::Configuration::live()
     return configuration;
 }
 
+ResearchService::Configuration ResearchService::Configuration::fromEnvironment(const QProcessEnvironment& environment)
+{
+    Configuration configuration = live();
+    const auto base = PublicDataFetch::hostOverride(environment, QString::fromLatin1(kHostOverrideVariable));
+    if (!base)
+        return configuration;
+    // The sources' paths differ, so one router serves them all.
+    for (QUrl* host : {&configuration.braveSearchBase, &configuration.instantAnswerBase, &configuration.arxivBase,
+                       &configuration.googleNewsBase, &configuration.bbcFeedsBase, &configuration.wikipediaBase,
+                       &configuration.gitHubAPIBase})
+        *host = *base;
+    return configuration;
+}
+
 ResearchService::ResearchService(Configuration configuration, Operations operations, const Clock& clock,
                                  ResearchConversationContext& context, const AccountDataScope& scope)
     : state_(std::make_shared<State>())
@@ -441,7 +457,7 @@ ResearchService::~ResearchService() = default;
 
 ResearchService& ResearchService::shared()
 {
-    static ResearchService service(Configuration::live(), Operations::live(), Clock::system(),
+    static ResearchService service(Configuration::fromEnvironment(QProcessEnvironment::systemEnvironment()), Operations::live(), Clock::system(),
                                    ResearchConversationContext::shared(), AccountDataScope::shared());
     return service;
 }

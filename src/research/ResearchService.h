@@ -25,6 +25,8 @@
 #include <memory>
 #include <utility>
 
+class QProcessEnvironment;
+
 namespace ploxen {
 
 // One web hit as both Brave routes give it.
@@ -57,7 +59,11 @@ public:
 
         // The public services.
         static Configuration live();
+        // `live()`, except that an address in PLOXEN_RESEARCH_URL takes the place of every host a
+        // request goes to (the links stay public): the tests' loopback router.
+        static Configuration fromEnvironment(const QProcessEnvironment& environment);
     };
+    static constexpr auto kHostOverrideVariable = "PLOXEN_RESEARCH_URL";
 
     // The services the providers and sources reach. Every member must be set.
     struct Operations {

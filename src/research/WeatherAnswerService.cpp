@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QProcessEnvironment>
 #include <QUuid>
 
 #include <array>
@@ -95,7 +96,21 @@ WeatherAnswerService::Configuration WeatherAnswerService::Configuration::live()
     return configuration;
 }
 
-WeatherAnswerService::WeatherAnswerService() : WeatherAnswerService(Configuration::live(), Clock::system()) {}
+WeatherAnswerService::Configuration WeatherAnswerService::Configuration::fromEnvironment(const QProcessEnvironment& environment)
+{
+    Configuration configuration = live();
+    if (const auto base = PublicDataFetch::hostOverride(environment, QString::fromLatin1(kHostOverrideVariable))) {
+        // The services' paths differ, so one router serves them all.
+        for (QUrl* host : {&configuration.geocodingBase, &configuration.forecastBase, &configuration.ipLocationBase})
+            *host = *base;
+    }
+    return configuration;
+}
+
+WeatherAnswerService::WeatherAnswerService()
+    : WeatherAnswerService(Configuration::fromEnvironment(QProcessEnvironment::systemEnvironment()), Clock::system())
+{
+}
 
 WeatherAnswerService::WeatherAnswerService(Configuration configuration, const Clock& clock)
     : configuration_(std::move(configuration)), clock_(clock), network_(std::make_unique<QNetworkAccessManager>())

@@ -27,6 +27,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QProcessEnvironment;
 
 namespace ploxen {
 
@@ -44,7 +45,11 @@ public:
 
         // The public services.
         static Configuration live();
+        // `live()`, except that an address in PLOXEN_WEATHER_URL takes the place of the three
+        // service hosts (the cited page stays public): the tests' loopback router.
+        static Configuration fromEnvironment(const QProcessEnvironment& environment);
     };
+    static constexpr auto kHostOverrideVariable = "PLOXEN_WEATHER_URL";
 
     static constexpr double kAnswerLifetimeSeconds = 90;
     static constexpr double kHelpLifetimeSeconds = 12;

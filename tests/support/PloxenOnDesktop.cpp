@@ -6,6 +6,7 @@
 #include "input/capture/AXTextInputDetector.h"
 #include "platform/AtspiAccessibility.h"
 #include "platform/WavFile.h"
+#include "research/ResearchService.h"
 #include "support/BuildPaths.h"
 #include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
@@ -152,6 +153,11 @@ PloxenOnDesktop::PloxenOnDesktop(QSize screen, DesktopParts parts)
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
     environment_.insert(QStringLiteral("PULSE_SERVER"), soundServerAddress());
     environment_.remove(QStringLiteral("NO_AT_BRIDGE"));
+    if (!researchHosts_.start()) {
+        fail(QStringLiteral("research router: ") + researchHosts_.errorString());
+        return;
+    }
+    environment_.insert(QString::fromLatin1(ResearchService::kHostOverrideVariable), researchHosts_.baseUrl().toString());
     available_ = true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/FakeSupabaseBackend.h"
 #include "support/HelperServers.h"
+#include "support/ResearchFixtureRouter.h"
 
 #include "platform/Accessibility.h"
 
@@ -211,6 +212,9 @@ public:
     bool signInWithPassword(const QString& email, const QString& password);
     // The loopback account backend `prepareSignIn` started.
     FakeSupabaseBackend& backend() { return backend_; }
+    // The research sources' hosts, which every launch points at this loopback router
+    // (PLOXEN_RESEARCH_URL); a path given no fixture answers 404.
+    ResearchFixtureRouter& research() { return research_; }
 
     // Every history entry stored under the home folder, as stored.
     QList<QJsonObject> historyEntries() const;
@@ -251,6 +255,8 @@ private:
     QString binary_;
     QProcessEnvironment environment_;
     FakeSupabaseBackend backend_;
+    FakeHttpServer researchHosts_;
+    ResearchFixtureRouter research_{researchHosts_};
     std::unique_ptr<FakeModelHub> modelHub_;
     QProcess keyring_;
     QProcess target_;

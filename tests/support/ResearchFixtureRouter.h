@@ -1,8 +1,9 @@
 #pragma once
 
 // The research services' hosts on one loopback fake: each route serves a recorded reply from
-// tests/fixtures/research/<service>/<case>, or a scripted status or stall, and the helpers read
-// back what a request carried (its raw query split at "&", as sent, before any re-decoding).
+// tests/fixtures/research/<service>/<case> (plain or gzip-encoded), or a scripted status or stall,
+// and the helpers read back what a request carried (its raw query split at "&", as sent, before
+// any re-decoding). The sources' paths differ, so one router stands for every host.
 
 #include "support/BuildPaths.h"
 #include "support/FakeHttpServer.h"
@@ -29,11 +30,16 @@ public:
     // GET `path` answers with the fixture, as JSON or (for .xml) as a feed.
     void serve(const QByteArray& path, const QString& service, const QString& name, int status = 200)
     {
-        const QByteArray body = fixture(service, name);
-        server_.route("GET", path,
-                      name.endsWith(QLatin1String(".xml")) ? Response::text(status, body, "application/rss+xml; charset=utf-8")
-                                                           : Response::json(status, body));
+        server_.route("GET", path, reply(service, name, status));
     }
+    // The same, sent with Content-Encoding: gzip, as the services answer a client that accepts it.
+    void serveGzipped(const QByteArray& path, const QString& service, const QString& name)
+    {
+        Response response = reply(service, name, 200);
+        response.body = gzip(response.body);
+        server_.route("GET", path, std::move(response.withHeader("Content-Encoding", "gzip")));
+    }
+    static QByteArray gzip(const QByteArray& data);
     void fail(const QByteArray& path, int status)
     {
         server_.route("GET", path, Response::json(status, QByteArrayLiteral(R"({"error":"scripted"})")));
@@ -54,6 +60,13 @@ public:
     static QList<QByteArray> rawQueryItems(const RecordedRequest& request) { return request.rawQuery.split('&'); }
 
 private:
+    static Response reply(const QString& service, const QString& name, int status)
+    {
+        const QByteArray body = fixture(service, name);
+        return name.endsWith(QLatin1String(".xml")) ? Response::text(status, body, "application/rss+xml; charset=utf-8")
+                                                    : Response::json(status, body);
+    }
+
     FakeHttpServer& server_;
 };
 

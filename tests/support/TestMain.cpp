@@ -1,5 +1,8 @@
 // The main of every test binary: each process gets its own empty home and XDG folders, so no test
-// reads or writes the user's files, and Qt runs offscreen.
+// reads or writes the user's files, Qt runs offscreen, and the public data services stay on
+// loopback.
+#include "support/LoopbackPublicData.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -53,6 +56,7 @@ int main(int argc, char** argv)
         }
     }
     qputenv("TZ", "UTC");
+    ploxen::test::keepPublicDataOnLoopback();
 
     QApplication::setApplicationName(QStringLiteral("Ploxen"));
     QApplication app(argc, argv);
