@@ -27,6 +27,7 @@
 #include "research/ResearchArticleComposer.h"
 #include "research/ResearchFollowUpCoordinator.h"
 #include "research/ResearchIntentDetector.h"
+#include "research/ResearchNoteFormatter.h"
 #include "research/ResearchPrimaryFlowCoordinator.h"
 #include "research/ResearchPresentationService.h"
 #include "research/ResearchService.h"
@@ -86,35 +87,6 @@ QString resultsPanelText(const QString& topic, const QList<PaperResult>& results
     return lines.join(QLatin1Char('\n'));
 }
 
-// The notes text a brief carries when a lookup came without a summary document.
-QString researchNotesText(const QString& topic, const QList<PaperResult>& results)
-{
-    QStringList lines{QStringLiteral("Research Notes: ") + topic};
-    for (const PaperResult& result : results) {
-        lines << QString() << QStringLiteral("- ") + result.title;
-        if (!result.snippet.trimmed().isEmpty())
-            lines << QStringLiteral("  ") + result.snippet.simplified();
-        if (result.url.isValid())
-            lines << QStringLiteral("  ") + result.url.toString();
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The short model-free summary of one result: its snippet on one line (its title when it has
-// none), cut at 420 characters, then its venue and address.
-QString resultSummaryText(const PaperResult& result)
-{
-    QString text = result.snippet;
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text = text.simplified();
-    if (text.isEmpty())
-        text = result.title;
-    if (text.size() > 420)
-        text = text.left(420) + QStringLiteral("...");
-    return QStringLiteral("Summary:\n") + text + QStringLiteral("\n\nSource: ") + result.venue + QStringLiteral("\nLink: ")
-           + result.url.toString(QUrl::FullyEncoded);
-}
-
 ResearchTask<ResearchSummaryDocument> selectionSummaryUnavailable()
 {
     logResearchUnavailable(QStringLiteral("Selection summaries"));
@@ -133,8 +105,8 @@ QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinator
     ops.summarizeSelection = [](QString, std::optional<QString>) { return selectionSummaryUnavailable(); };
     ops.search = [](ResearchIntent intent, int timeoutMs) { return ResearchService::shared().search(std::move(intent), timeoutMs); };
     ops.buildHowToGuide = writer.buildHowToGuide;
-    ops.resultSummary = &resultSummaryText;
-    ops.researchNotes = &researchNotesText;
+    ops.resultSummary = &ResearchNoteFormatter::summarize;
+    ops.researchNotes = &ResearchNoteFormatter::format;
     const ResearchFollowUpCoordinator coordinator(std::move(ops));
     QCoro::Task<ResearchFollowUpOutcome> running = coordinator.execute(
         std::move(request), [onResearchingContext](ResearchFollowUpProgress) { onResearchingContext(); },
@@ -497,7 +469,7 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     };
     ops.logResearchSuccess = &Presenter::logSuccess;
     ops.logResearchFailure = &Presenter::logFailure;
-    ops.researchNotes = &researchNotesText;
+    ops.researchNotes = &ResearchNoteFormatter::format;
     return ops;
 }
 
