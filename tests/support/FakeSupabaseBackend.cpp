@@ -358,6 +358,13 @@ void FakeSupabaseBackend::failNext(const QByteArray& path, Response response, in
         state_->scripted[path].append(response);
 }
 
+QByteArray FakeSupabaseBackend::chatReply(const QString& content)
+{
+    const QJsonObject message{{QStringLiteral("content"), content}};
+    const QJsonObject choice{{QStringLiteral("message"), message}, {QStringLiteral("finish_reason"), QStringLiteral("stop")}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}}).toJson(QJsonDocument::Compact);
+}
+
 void FakeSupabaseBackend::setChatReplies(QList<QByteArray> bodies)
 {
     QMutexLocker lock(&state_->mutex);

@@ -113,6 +113,8 @@ public:
     // The chat endpoints answer with these bodies in turn (the last one repeats); events when the
     // request asks for a stream.
     void setChatReplies(QList<QByteArray> bodies);
+    // A chat completion whose one choice says `content` and stopped there.
+    static QByteArray chatReply(const QString& content);
     void setStreamedChatEvents(QList<QByteArray> events);
     void setTranscriptionReply(QByteArray body);
     void setWebSearchReply(QByteArray body);

@@ -27,6 +27,7 @@
 #include "research/ResearchArticleComposer.h"
 #include "research/ResearchFollowUpCoordinator.h"
 #include "research/ResearchIntentDetector.h"
+#include "research/ResearchMapPreviewPolicy.h"
 #include "research/ResearchNoteFormatter.h"
 #include "research/ResearchPrimaryFlowCoordinator.h"
 #include "research/ResearchPresentationService.h"
@@ -38,6 +39,7 @@
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/research/ResearchMapPreviewWindow.h"
 
 #include <QDesktopServices>
 
@@ -362,6 +364,13 @@ ResearchAnswerPanel LivePostTranscription::answerPanel()
     return liveAnswerPanel(delegate_, d_.delivery, d_.accountScope);
 }
 
+void LivePostTranscription::showMapPreview(const ResearchMapPreviewRequest& request)
+{
+    if (!mapPreview_)
+        mapPreview_ = std::make_unique<ResearchMapPreviewWindow>([](const QUrl& url) { QDesktopServices::openUrl(url); });
+    mapPreview_->show(request);
+}
+
 ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresenterOperations(const DictationCycleID& cycle,
                                                                                            const AccountDataLease& lease)
 {
@@ -403,8 +412,14 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         if (OverlaySurface* window = overlay())
             window->setAIPresentationHidden(true);
     };
-    ops.presentAnswer = [this, lease](QString topic, FactualAnswer answer) {
-        return answerPanel().showAnswerPanel(std::move(topic), std::move(answer), lease);
+    ops.presentAnswer = [this, lease](QString topic, FactualAnswer answer) -> QCoro::Task<bool> {
+        // An answer about a place gets its map card beside the panel.
+        const std::optional<ResearchMapPreviewRequest> place = ResearchMapPreviewPolicy::request(topic, answer);
+        QCoro::Task<bool> showing = answerPanel().showAnswerPanel(std::move(topic), std::move(answer), lease);
+        const bool shown = co_await std::move(showing);
+        if (shown && place)
+            showMapPreview(*place);
+        co_return shown;
     };
     ops.presentArticle = [showPanelText, workspace, stillCurrent, openedInWorkspace](const QString& topic, const QString& text,
                                                                                      const QList<PaperResult>& sources) {

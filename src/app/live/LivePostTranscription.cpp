@@ -19,6 +19,7 @@
 #include "notes/timers/TimeCommandEffectPresenter.h"
 #include "settings/SettingsServices.h"
 #include "settings/SettingsStore.h"
+#include "ui/research/ResearchMapPreviewWindow.h"
 #include "text/SentenceStreamPolisher.h"
 #include "ui/overlay/OverlaySurface.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
@@ -85,6 +86,8 @@ LivePostTranscription::LivePostTranscription(Dependencies dependencies)
     : d_(std::move(dependencies)), task_(operations())
 {
 }
+
+LivePostTranscription::~LivePostTranscription() = default;
 
 void LivePostTranscription::attach(AppDelegate& delegate)
 {

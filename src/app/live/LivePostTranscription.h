@@ -29,6 +29,8 @@ class Clipboard;
 class DictationLatencyTelemetry;
 class LiveTextDelivery;
 class PressTimeCapture;
+class ResearchMapPreviewWindow;
+struct ResearchMapPreviewRequest;
 class Scheduler;
 class LocalLLMProcessor;
 class SelectionCapture;
@@ -80,6 +82,7 @@ public:
     };
 
     explicit LivePostTranscription(Dependencies dependencies);
+    ~LivePostTranscription();
 
     // Until a delegate is attached, no cycle can take effects: a started task drops its result.
     void attach(AppDelegate& delegate);
@@ -99,11 +102,14 @@ private:
     void bindResearch(PostTranscriptionTask::Operations& ops);
     // Brings back the application the user worked in when this one, or nothing, is in front.
     QCoro::Task<void> reactivatePreviousWorkApp();
+    // The map card of an answer about a place; its link opens in the browser.
+    void showMapPreview(const ResearchMapPreviewRequest& request);
 
     Dependencies d_;
     QPointer<AppDelegate> delegate_;
     SummaryWorkspaceController* summaryWorkspace_ = nullptr;
     PostTranscriptionTask task_;
+    std::unique_ptr<ResearchMapPreviewWindow> mapPreview_;
 };
 
 }  // namespace ploxen
