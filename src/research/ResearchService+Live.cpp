@@ -23,10 +23,10 @@ ResearchError researchError(const ManagedCallError& error)
     return ResearchError::proxy({ResearchProxyError::Kind::other, error.description()});
 }
 
-ResearchTask<QList<ManagedWebSearchResult>> searchManagedBackend(QString query, int maxResults, int timeoutMs)
+ResearchTask<QList<ManagedWebSearchResult>> searchManagedBackend(ProxyClient* proxy, QString query, int maxResults, int timeoutMs)
 {
     using R = Result<QList<ManagedWebSearchResult>, ResearchError>;
-    auto hits = co_await ProxyClient::shared().webSearch(std::move(query), maxResults, timeoutMs);
+    auto hits = co_await proxy->webSearch(std::move(query), maxResults, timeoutMs);
     if (!hits)
         co_return R(failure(researchError(hits.error())));
     co_return R(std::move(hits).value());
@@ -39,12 +39,12 @@ ResearchError researchError(const GroqChatClient::Error& error)
     return ResearchError::other(error.description);
 }
 
-ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> askCompoundModel(QString question, QString systemPrompt,
-                                                                                   int maxTokens, int timeoutMs,
-                                                                                   CancellationToken cancel)
+ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> askCompoundModel(GroqChatClient* chat, QString question,
+                                                                                   QString systemPrompt, int maxTokens,
+                                                                                   int timeoutMs, CancellationToken cancel)
 {
     using R = Result<std::pair<QString, QList<GroqChat::WebSearchResult>>, ResearchError>;
-    auto answered = co_await GroqChatClient::shared().answerWithWebSearchAndSources(
+    auto answered = co_await chat->answerWithWebSearchAndSources(
         std::move(question), std::move(systemPrompt), GroqChat::Model::compound_mini, 0.1, maxTokens, std::nullopt, timeoutMs);
     // The chat client takes no token for this request: a called-off answer ends here, unread.
     if (cancel.isCancelled())
@@ -54,12 +54,12 @@ ResearchTask<std::pair<QString, QList<GroqChat::WebSearchResult>>> askCompoundMo
     co_return R(std::move(answered).value());
 }
 
-ResearchTask<QString> askGeneralModel(QString systemPrompt, QString question, int maxTokens, int timeoutMs)
+ResearchTask<QString> askGeneralModel(GroqChatClient* chat, QString systemPrompt, QString question, int maxTokens, int timeoutMs)
 {
     using R = Result<QString, ResearchError>;
     const QList<GroqChat::Message> messages{GroqChat::Message(GroqChat::Role::system, std::move(systemPrompt)),
                                             GroqChat::Message(GroqChat::Role::user, std::move(question))};
-    auto answered = co_await GroqChatClient::shared().complete(GroqChat::Model::llama_3_3_70b, messages, 0.1, maxTokens, false,
+    auto answered = co_await chat->complete(GroqChat::Model::llama_3_3_70b, messages, 0.1, maxTokens, false,
                                                               std::nullopt, timeoutMs);
     if (!answered)
         co_return R(failure(researchError(answered.error())));
@@ -77,20 +77,27 @@ QString storedBraveKey()
 
 ResearchService::Operations ResearchService::Operations::live()
 {
+    return over(ProxyClient::shared(), GroqChatClient::shared(), [] { return storedBraveKey(); });
+}
+
+ResearchService::Operations ResearchService::Operations::over(ProxyClient& proxy, GroqChatClient& chat,
+                                                              std::function<QString()> braveApiKey)
+{
     Operations ops;
-    ops.managedWebSearch = [](QString query, int maxResults, int timeoutMs) {
-        return searchManagedBackend(std::move(query), maxResults, timeoutMs);
+    ops.managedWebSearch = [proxy = &proxy](QString query, int maxResults, int timeoutMs) {
+        return searchManagedBackend(proxy, std::move(query), maxResults, timeoutMs);
     };
-    ops.compoundWebSearch = [](QString question, QString systemPrompt, int maxTokens, int timeoutMs, CancellationToken cancel) {
-        return askCompoundModel(std::move(question), std::move(systemPrompt), maxTokens, timeoutMs, std::move(cancel));
+    ops.compoundWebSearch = [chat = &chat](QString question, QString systemPrompt, int maxTokens, int timeoutMs,
+                                           CancellationToken cancel) {
+        return askCompoundModel(chat, std::move(question), std::move(systemPrompt), maxTokens, timeoutMs, std::move(cancel));
     };
-    ops.completeDirect = [](QString systemPrompt, QString question, int maxTokens, int timeoutMs) {
-        return askGeneralModel(std::move(systemPrompt), std::move(question), maxTokens, timeoutMs);
+    ops.completeDirect = [chat = &chat](QString systemPrompt, QString question, int maxTokens, int timeoutMs) {
+        return askGeneralModel(chat, std::move(systemPrompt), std::move(question), maxTokens, timeoutMs);
     };
     ops.prefersWebGroundedFactualAnswer = [](const QString& question) {
         return AnswerRouter::prefersWebGroundedFactualAnswer(question);
     };
-    ops.braveApiKey = [] { return storedBraveKey(); };
+    ops.braveApiKey = std::move(braveApiKey);
     return ops;
 }
 

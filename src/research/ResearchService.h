@@ -37,6 +37,8 @@ struct BraveHit {
 };
 
 class AccountDataScope;
+class GroqChatClient;
+class ProxyClient;
 class ResearchConversationContext;
 
 class ResearchService {
@@ -86,6 +88,8 @@ public:
 
         // Bound to the backend client, the chat client, the settings and the public sources.
         static Operations live();
+        // Bound to these clients and this key; they must outlive the operations.
+        static Operations over(ProxyClient& proxy, GroqChatClient& chat, std::function<QString()> braveApiKey);
     };
 
     // A Brave request asks for at most this many hits.
