@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
-#include <QLocalSocket>
 
 #include <algorithm>
 #include <iostream>
@@ -148,19 +147,7 @@ QString PageCheck::picturesFolder()
 
 std::optional<UiSnapshot> PageCheck::inspect() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(socket_);
-    if (!socket.waitForConnected(2000))
-        return std::nullopt;
-    socket.write("describe\n");
-    socket.flush();
-    QByteArray answer;
-    while (!answer.endsWith('\n')) {
-        if (!socket.waitForReadyRead(10000) && socket.bytesAvailable() == 0)
-            break;
-        answer += socket.readAll();
-    }
-    return UiSnapshot::fromJson(answer);
+    return UiSnapshot::describe(socket_);
 }
 
 std::optional<UiSnapshot> PageCheck::settled(const QString& window, std::chrono::milliseconds limit) const

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -356,6 +357,23 @@ QStringList qmlWarnings(const QString& log)
             out << line.trimmed();
     }
     return out;
+}
+
+std::optional<UiSnapshot> UiSnapshot::describe(const QString& socketPath)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(2000))
+        return std::nullopt;
+    socket.write("describe\n");
+    socket.flush();
+    QByteArray answer;
+    while (!answer.endsWith('\n')) {
+        if (!socket.waitForReadyRead(10000) && socket.bytesAvailable() == 0)
+            break;
+        answer += socket.readAll();
+    }
+    return fromJson(answer);
 }
 
 }  // namespace ploxen::test

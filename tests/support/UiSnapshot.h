@@ -80,6 +80,9 @@ struct UiSnapshot {
     QList<UiWindow> windows;
 
     static std::optional<UiSnapshot> fromJson(const QByteArray& json);
+    // What the running application's inspection socket at `socketPath` describes now; none when
+    // it does not answer.
+    static std::optional<UiSnapshot> describe(const QString& socketPath);
     const UiWindow* window(const QString& title) const;
 };
 
