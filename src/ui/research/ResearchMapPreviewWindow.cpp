@@ -63,6 +63,17 @@ void ResearchMapPreviewWindow::ensureWindow()
     content_->setParentItem(window_->contentItem());
     (new WindowShapeClip(*window_))->follow(content_);
     connect(content_, SIGNAL(closeRequested()), this, SLOT(closeRequested()));
+    // A caption that wraps to its second line makes the card taller: the window follows.
+    connect(content_, &QQuickItem::heightChanged, this, &ResearchMapPreviewWindow::place);
+}
+
+void ResearchMapPreviewWindow::place()
+{
+    const QSize size(qRound(content_->width()), qRound(content_->height()));
+    window_->resize(size);
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    window_->setPosition(area.right() + 1 - size.width() - kScreenMargin, area.bottom() + 1 - size.height() - kScreenMargin);
 }
 
 void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
@@ -81,11 +92,7 @@ void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
         card_->setRequest(request);
         load = false;
     }
-    const QSize size(qRound(content_->width()), qRound(content_->height()));
-    window_->resize(size);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    window_->setPosition(area.right() + 1 - size.width() - kScreenMargin, area.bottom() + 1 - size.height() - kScreenMargin);
+    place();
     window_->show();
     window_->raise();
     window_->requestActivate();

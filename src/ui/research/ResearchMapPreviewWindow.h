@@ -44,6 +44,8 @@ private Q_SLOTS:
 
 private:
     void ensureWindow();
+    // Sized to the card, in the bottom trailing corner of its screen.
+    void place();
 
     std::function<void(const QUrl&)> open_;
     ResearchMapPreviewLoader loader_;

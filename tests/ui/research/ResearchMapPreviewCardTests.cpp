@@ -164,6 +164,11 @@ TEST(ResearchMapPreviewWindowTest, TheLiveCardShowsMapPreviewUnavailableAndItsLi
     QMetaObject::invokeMethod(map, "clicked");
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("query")), QStringLiteral("the Eiffel Tower"));
+    // The failed caption wraps to a second line: the window grew with the card.
+    QQuickItem* content = root->childItems().value(0);
+    ASSERT_TRUE(content);
+    EXPECT_GT(text("researchMapCaption").size(), 0);
+    EXPECT_EQ(window.window()->height(), qRound(content->height()));
     const QImage picture = window.window()->grabWindow();
     EXPECT_FALSE(picture.isNull());
     window.close();
