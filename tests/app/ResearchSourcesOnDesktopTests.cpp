@@ -1,8 +1,10 @@
 // Research commands through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h),
 // its research sources' hosts on the loopback router: a new user, signed in with cloud
-// transcription, asks for papers and for news as AI commands, and the panel lists what the
-// router's fixtures hold. The requests carry the sources' own query and User-Agent; the words said
-// stay out of the log.
+// transcription, asks for recent papers as an AI command, and the panel's research notes list
+// the papers of the router's feed. The request carries the source's own query and User-Agent; the
+// words said stay out of the log. (A request for news on a subject, "news about solar power", is
+// a question the research flow answers with the web-grounded model, not a feed lookup; the news
+// feeds are tried against the router in tests/research.)
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -32,7 +34,7 @@ QString windowText(const QString& socket, const QString& title)
     return texts.join(QLatin1Char('\n'));
 }
 
-TEST(ResearchSourcesOnDesktop, PapersAndNewsAreListedFromTheSourcesOnTheRouter)
+TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
 {
     test::PloxenOnDesktop desktop;
     if (!desktop.available())
@@ -40,34 +42,25 @@ TEST(ResearchSourcesOnDesktop, PapersAndNewsAreListedFromTheSourcesOnTheRouter)
     const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
     desktop.environment().insert(kUiInspectionSocketVariable, socket);
     test::ResearchFixtureRouter& research = desktop.research();
-    research.serve("/api/query", QStringLiteral("arxiv"), QStringLiteral("protein-folding.xml"));
-    research.serveGzipped("/rss/search", QStringLiteral("google-news"), QStringLiteral("solar-power.xml"));
+    // Sent compressed, as the service sends to a client that accepts it.
+    research.serveGzipped("/api/query", QStringLiteral("arxiv"), QStringLiteral("protein-folding.xml"));
     ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
     const auto log = [&] { return desktop.logText().toStdString(); };
     const QString panel = QStringLiteral("Ploxen translation");
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("find recent papers on protein folding"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Visible panel delivery complete (research-results)"), 60s)) << log();
+    // An AI command's lookup shows its brief: the research notes of what the source found.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Visible panel delivery complete (research-brief)"), 60s)) << log();
     const auto papers = research.requestsTo("/api/query");
     ASSERT_EQ(papers.size(), 1) << log();
     EXPECT_EQ(test::ResearchFixtureRouter::rawQueryItems(papers[0]).value(0), "search_query=all%3Aprotein%20folding");
     EXPECT_EQ(papers[0].header("user-agent"), "Tuskel/1.0 (research panel)");
     ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Diffusion Models for")); }, 20s))
         << windowText(socket, panel).toStdString() << "\n" << log();
-
-    ASSERT_TRUE(desktop.pressKey(QStringLiteral("Escape"))) << desktop.error().toStdString();
-    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("news about solar power"))) << desktop.error().toStdString() << log();
-    ASSERT_TRUE(test::waitUntil([&] { return !research.requestsTo("/rss/search").isEmpty(); }, 60s)) << log();
-    const auto news = research.requestsTo("/rss/search");
-    EXPECT_EQ(test::ResearchFixtureRouter::rawQueryItems(news[0]).value(0), "q=solar%20power%20news%20when%3A1d");
-    EXPECT_EQ(news[0].header("user-agent"), "Tuskel/1.0 (news search)");
-    ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Solar power hits a record in Europe")); }, 30s))
-        << windowText(socket, panel).toStdString() << "\n" << log();
-    // The script link of the feed never became a result.
-    EXPECT_FALSE(windowText(socket, panel).contains(QStringLiteral("javascript:")));
+    EXPECT_TRUE(windowText(socket, panel).contains(QStringLiteral("Research Notes: protein folding")))
+        << windowText(socket, panel).toStdString();
 
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("protein folding"))) << log();
-    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("solar power"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
