@@ -1,17 +1,11 @@
 #include "ui/research/ResearchMapPreviewWindow.h"
 
-#include "platform/Log.h"
 #include "ui/research/ResearchMapPreviewCard.h"
-#include "ui/theme/PlatformVisuals.h"
-#include "ui/theme/PloxenQml.h"
-#include "ui/theme/WindowShapeClip.h"
+#include "ui/timers/FloatingCardWindow.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QScreen>
+
+#include <cmath>
 
 // The resources live in a static library: without a reference from code the linker drops them.
 static void initResearchViewsResources()
@@ -23,7 +17,8 @@ namespace ploxen {
 
 namespace {
 
-constexpr int kScreenMargin = 24;
+constexpr double kScreenMargin = 24;
+constexpr double kCardWidth = 352;
 
 }  // namespace
 
@@ -32,73 +27,50 @@ ResearchMapPreviewWindow::ResearchMapPreviewWindow(std::function<void(const QUrl
 {
 }
 
-ResearchMapPreviewWindow::~ResearchMapPreviewWindow()
-{
-    delete content_;
-}
-
-void ResearchMapPreviewWindow::ensureWindow()
-{
-    if (window_)
-        return;
-    static const bool registered = (initResearchViewsResources(), true);
-    Q_UNUSED(registered);
-    engine_ = std::make_unique<QQmlEngine>();
-    PloxenQml::prepareEngine(*engine_);
-    window_ = std::make_unique<QQuickWindow>();
-    window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
-    window_->setFormat(translucentWindowFormat());
-    window_->setColor(Qt::transparent);
-    window_->setTitle(QStringLiteral("Ploxen map preview"));
-    component_ = std::make_unique<QQmlComponent>(engine_.get(), QUrl(QStringLiteral("qrc:/qml/research/ResearchMapPreviewWindow.qml")),
-                                                 QQmlComponent::PreferSynchronous);
-    content_ = qobject_cast<QQuickItem*>(component_->create());
-    if (!content_) {
-        qmlIssues_.append(component_->errorString().trimmed());
-        LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP]"), QStringLiteral("❌"), LogLevel::Error)
-            .text(QStringLiteral("Map preview window could not be built"))
-            .kv(QStringLiteral("error"), component_->errorString().trimmed());
-        return;
-    }
-    content_->setParentItem(window_->contentItem());
-    (new WindowShapeClip(*window_))->follow(content_);
-    connect(content_, SIGNAL(closeRequested()), this, SLOT(closeRequested()));
-    // A caption that wraps to its second line makes the card taller: the window follows.
-    connect(content_, &QQuickItem::heightChanged, this, &ResearchMapPreviewWindow::place);
-}
-
-void ResearchMapPreviewWindow::place()
-{
-    const QSize size(qRound(content_->width()), qRound(content_->height()));
-    window_->resize(size);
-    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    window_->setPosition(area.right() + 1 - size.width() - kScreenMargin, area.bottom() + 1 - size.height() - kScreenMargin);
-}
+ResearchMapPreviewWindow::~ResearchMapPreviewWindow() = default;
 
 void ResearchMapPreviewWindow::show(const ResearchMapPreviewRequest& request)
 {
-    ensureWindow();
-    if (!content_)
+    if (!window_) {
+        static const bool registered = (initResearchViewsResources(), true);
+        Q_UNUSED(registered);
+        window_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
+            QUrl(QStringLiteral("qrc:/qml/research/ResearchMapPreviewWindow.qml")), QStringLiteral("Ploxen map preview"),
+            QSizeF(kCardWidth, 260), true});
+        connect(window_.get(), &FloatingCardWindow::escapePressed, this, &ResearchMapPreviewWindow::close);
+        if (QQuickItem* content = window_->card())
+            // A caption that wraps to its second line makes the card taller: the window follows.
+            connect(content, &QQuickItem::implicitHeightChanged, this, &ResearchMapPreviewWindow::place);
+    }
+    QQuickItem* content = window_->card();
+    if (!content)
         return;
     const bool wasVisible = window_->isVisible();
     // A new place loads afresh; the same place loads again only when the window comes back.
     bool load = !wasVisible;
     if (!card_) {
         card_ = std::make_unique<ResearchMapPreviewCard>(request, open_, loader_);
-        content_->setProperty("card", QVariant::fromValue<QObject*>(card_.get()));
+        content->setProperty("card", QVariant::fromValue<QObject*>(card_.get()));
         load = true;
     } else if (card_->query() != request.query) {
         card_->setRequest(request);
         load = false;
     }
     place();
-    window_->show();
-    window_->raise();
-    window_->requestActivate();
-    content_->forceActiveFocus();
+    window_->orderFront(true);
+    content->forceActiveFocus();
     if (load)
         card_->appear();
+}
+
+void ResearchMapPreviewWindow::place()
+{
+    QQuickItem* content = window_ ? window_->card() : nullptr;
+    if (!content)
+        return;
+    const QSizeF size(kCardWidth, std::ceil(content->implicitHeight()));
+    const QRectF area = FloatingCardWindow::mainScreenAvailableArea().value_or(QRectF(0, 0, 1280, 800));
+    window_->setFrame(QRectF(QPointF(area.right() - size.width() - kScreenMargin, area.bottom() - size.height() - kScreenMargin), size), 1);
 }
 
 void ResearchMapPreviewWindow::close()
@@ -106,7 +78,7 @@ void ResearchMapPreviewWindow::close()
     if (card_)
         card_->disappear();
     if (window_)
-        window_->hide();
+        window_->orderOut();
 }
 
 bool ResearchMapPreviewWindow::isVisible() const
@@ -114,9 +86,14 @@ bool ResearchMapPreviewWindow::isVisible() const
     return window_ && window_->isVisible();
 }
 
-void ResearchMapPreviewWindow::closeRequested()
+QQuickWindow* ResearchMapPreviewWindow::window() const
 {
-    close();
+    return window_ ? window_->window() : nullptr;
+}
+
+QString ResearchMapPreviewWindow::buildError() const
+{
+    return window_ ? window_->buildError() : QString();
 }
 
 }  // namespace ploxen

@@ -1,27 +1,24 @@
 #pragma once
 
-// A small window showing one map preview card, in the bottom trailing corner of the screen (clear
-// of the answer's panel in the middle): the research answer's place until the research panel
-// holds the card itself. Showing it again puts
-// the new place in; Escape closes it, and closing calls the card's load off. Main thread only.
+// One map preview card in a floating window in the bottom trailing corner of the screen (clear of
+// the answer's panel in the middle): the research answer's place until the research panel holds
+// the card itself. Showing it again puts the new place in; Escape closes it, and closing calls
+// the card's load off. Main thread only.
 
 #include "research/ResearchMapPreviewPolicy.h"
 #include "research/ResearchMapPreviewSnapshotter.h"
 
 #include <QObject>
-#include <QStringList>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QQmlComponent;
-class QQmlEngine;
-class QQuickItem;
 class QQuickWindow;
 
 namespace ploxen {
 
+class FloatingCardWindow;
 class ResearchMapPreviewCard;
 
 class ResearchMapPreviewWindow final : public QObject {
@@ -36,25 +33,18 @@ public:
 
     bool isVisible() const;
     ResearchMapPreviewCard* card() const { return card_.get(); }
-    QQuickWindow* window() const { return window_.get(); }
-    const QStringList& qmlIssues() const { return qmlIssues_; }
-
-private Q_SLOTS:
-    void closeRequested();
+    QQuickWindow* window() const;
+    // Why the card's QML could not be built; empty when it was.
+    QString buildError() const;
 
 private:
-    void ensureWindow();
     // Sized to the card, in the bottom trailing corner of its screen.
     void place();
 
     std::function<void(const QUrl&)> open_;
     ResearchMapPreviewLoader loader_;
     std::unique_ptr<ResearchMapPreviewCard> card_;
-    std::unique_ptr<QQmlEngine> engine_;
-    std::unique_ptr<QQuickWindow> window_;
-    std::unique_ptr<QQmlComponent> component_;
-    QQuickItem* content_ = nullptr;
-    QStringList qmlIssues_;
+    std::unique_ptr<FloatingCardWindow> window_;
 };
 
 }  // namespace ploxen

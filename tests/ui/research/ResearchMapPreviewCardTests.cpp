@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrlQuery>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST(ResearchMapPreviewWindowTest, TheLiveCardShowsMapPreviewUnavailableAndItsLi
     QList<QUrl> opened;
     ResearchMapPreviewWindow window([&](const QUrl& url) { opened.append(url); });
     window.show({QStringLiteral("the Eiffel Tower")});
-    ASSERT_TRUE(window.qmlIssues().isEmpty()) << window.qmlIssues().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(window.buildError().isEmpty()) << window.buildError().toStdString();
     ASSERT_TRUE(window.isVisible());
     test::processEvents();
     ASSERT_EQ(window.card()->loadState(), CardState::failed);
@@ -168,7 +169,7 @@ TEST(ResearchMapPreviewWindowTest, TheLiveCardShowsMapPreviewUnavailableAndItsLi
     QQuickItem* content = root->childItems().value(0);
     ASSERT_TRUE(content);
     EXPECT_GT(text("researchMapCaption").size(), 0);
-    EXPECT_EQ(window.window()->height(), qRound(content->height()));
+    EXPECT_EQ(window.window()->height(), qCeil(content->implicitHeight()));
     const QImage picture = window.window()->grabWindow();
     EXPECT_FALSE(picture.isNull());
     window.close();

@@ -2,15 +2,14 @@ import QtQuick
 import Ploxen.Theme
 
 // The card's own small window while the research panel that would hold it does not exist: the
-// map card on the panel's dark ground, closed with Escape.
+// map card on the panel's ground. The window takes the height the card needs (implicitHeight).
 Rectangle {
     id: root
     objectName: "windowShape"
     property QtObject card
-    signal closeRequested()
 
-    width: 352
-    height: view.implicitHeight + 32
+    implicitWidth: 352
+    implicitHeight: view.implicitHeight + 32
     radius: 14
     color: Theme.ploxenBg850
     border.width: 1
@@ -23,7 +22,5 @@ Rectangle {
         y: 16
         width: root.width - 32
     }
-
-    Keys.onEscapePressed: root.closeRequested()
     focus: true
 }
