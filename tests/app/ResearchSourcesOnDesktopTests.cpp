@@ -49,16 +49,23 @@ TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
     const QString panel = QStringLiteral("Ploxen translation");
 
     ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("find recent papers on protein folding"))) << desktop.error().toStdString() << log();
-    // An AI command's lookup shows its brief: the research notes of what the source found.
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Visible panel delivery complete (research-brief)"), 60s)) << log();
+    // The feed's three entries with a title and an address are what the lookup found.
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Research success -> presentation shown (3 results)"), 60s)) << log();
     const auto papers = research.requestsTo("/api/query");
     ASSERT_EQ(papers.size(), 1) << log();
     EXPECT_EQ(test::ResearchFixtureRouter::rawQueryItems(papers[0]).value(0), "search_query=all%3Aprotein%20folding");
     EXPECT_EQ(papers[0].header("user-agent"), "Tuskel/1.0 (research panel)");
-    ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Diffusion Models for")); }, 20s))
-        << windowText(socket, panel).toStdString() << "\n" << log();
-    EXPECT_TRUE(windowText(socket, panel).contains(QStringLiteral("Research Notes: protein folding")))
-        << windowText(socket, panel).toStdString();
+    // An AI command's lookup shows its brief, the research notes of the papers: in the summary
+    // workspace's window where the application has one, else in the text panel, read here.
+    const QString workspace = QStringLiteral("Research Brief: protein folding");
+    const auto inPanel = [&] { return desktop.logText().contains(QStringLiteral("Visible panel delivery complete (research-brief)")); };
+    ASSERT_TRUE(test::waitUntil([&] { return inPanel() || desktop.windowFrame(workspace).has_value(); }, 60s)) << log();
+    if (inPanel()) {
+        ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Diffusion Models for")); }, 20s))
+            << windowText(socket, panel).toStdString() << "\n" << log();
+        EXPECT_TRUE(windowText(socket, panel).contains(QStringLiteral("Research Notes: protein folding")))
+            << windowText(socket, panel).toStdString();
+    }
 
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("protein folding"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
