@@ -44,9 +44,11 @@
 #include "app/shell/ShellNotifications.h"
 #include "app/live/LiveSettingsModal.h"
 #include "account/FeedbackManager.h"
+#include "app/live/LiveNoteResearch.h"
 #include "app/live/LiveTextPolisher.h"
 #include "settings/KeychainManager.h"
 #include "settings/SettingsStore.h"
+#include "llm/GroqChatClient.h"
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Async.h"
 #include "llm/LocalLLMRuntimeStack.h"
@@ -706,6 +708,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         };
         window.reminders = &reminders_->dueAlerts();
         window.formatNote = [this](QString text) -> QCoro::Task<QString> { co_return co_await noteFormatter_->formatNow(std::move(text)); };
+        window.noteChat = &GroqChatClient::shared();
+        window.noteResearch = LiveNoteResearch::services([this] { return delivery_.get(); });
         window.beginCorrectionMonitoring = [this](const QString& inserted) {
             if (delivery_)
                 delivery_->beginCorrectionMonitoring(inserted, std::nullopt, std::nullopt, false);

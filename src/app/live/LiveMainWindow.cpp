@@ -434,11 +434,13 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         const auto frontmost = d.frontmostApplicationId;
         const auto monitorCorrections = d.beginCorrectionMonitoring;
         const auto formatNote = d.formatNote;
+        GroqChatClient* chat = d.noteChat;
+        const NoteResearch::Services research = d.noteResearch;
         NoteReminderManager* reminders = d.reminders;
         controller->registerPage(
             PloxenViewType::notes,
             {QUrl(QStringLiteral("qrc:/qml/notes/NotesView.qml")),
-             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, reminders](MainWindowController& window,
+             [settings, scheduler, notifications, clipboard, frontmost, monitorCorrections, formatNote, chat, research, reminders](MainWindowController& window,
                                                                                                QObject* owner) -> QObject* {
                  QPointer<MainWindowController> shown(&window);
                  NotesViewModel::Services services{*settings, *scheduler, *notifications, clipboard};
@@ -452,6 +454,8 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                  services.frontmostApplicationId = frontmost;
                  services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
                  services.formatNote = formatNote;
+                 services.chat = chat;
+                 services.research = research;
                  services.reminders = reminders;
                  if (monitorCorrections)
                      services.beginCorrectionMonitoring = monitorCorrections;

@@ -4,6 +4,7 @@
 // it, the account popover and central sign-in card over the real account manager, the feedback
 // form over the feedback store, and the onboarding preferences of the settings store.
 
+#include "ui/notes/NoteResearch.h"
 #include "ui/window/MainWindowController.h"
 
 #include <QPointer>
@@ -31,6 +32,7 @@ class SystemSettingsNavigator;
 class UsageSnapshotReporter;
 class UserDefaults;
 class FeedbackManager;
+class GroqChatClient;
 class LiveOnboarding;
 class NoteReminderManager;
 class NotificationCenter;
@@ -87,6 +89,9 @@ struct Dependencies {
     NoteReminderManager* reminders = nullptr;
     // The note editor's tidy-up (the note formatter); none: the editor says it could not tidy.
     std::function<QCoro::Task<QString>(QString)> formatNote;
+    // The note editor's task generation (none: rule-based tasks only) and research.
+    GroqChatClient* noteChat = nullptr;
+    NoteResearch::Services noteResearch;
     // Arms the learning of corrections to text dictated into the note editor.
     std::function<void(const QString&)> beginCorrectionMonitoring;
     // The window to bring forward; none before it is made.

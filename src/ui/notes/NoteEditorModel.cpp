@@ -6,8 +6,10 @@
 #include "records/PloxenTextInjectionMode.h"
 #include "records/RecordSupport.h"
 #include "settings/NoteClassification.h"
+#include "settings/NoteTaskExtractor.h"
 #include "settings/SettingsStore.h"
 #include "text/TextTools.h"
+#include "ui/notes/NoteTaskGeneration.h"
 #include "ui/notes/NoteTaskText.h"
 
 #include <QPointer>
@@ -161,6 +163,18 @@ void NoteEditorModel::setSelectedCategoryName(const QString& name)
     Q_EMIT categoryChanged();
 }
 
+bool NoteEditorModel::addInlineCategory(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    // Another account signed in meanwhile: its categories are not this note's to change.
+    if (s_.settings.accountScope().isCurrent(lease_))
+        s_.settings.ensureCustomCategory(trimmed);
+    setSelectedCategoryName(trimmed);
+    return true;
+}
+
 QString NoteEditorModel::selectedCategoryIcon() const
 {
     const NoteCategoryAssignment filing = NoteClassification::categoryAssignment(selectedCategoryName_);
@@ -213,7 +227,8 @@ void NoteEditorModel::toggleTask(const QString& taskId)
 
 void NoteEditorModel::addTask(const QString& text)
 {
-    const QString trimmed = text.simplified();
+    // Typed by hand: trimmed, nothing else, and no duplicate check.
+    const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
     tasks_.append(NoteTaskItem{.text = trimmed, .confidence = 1.0});
@@ -400,6 +415,97 @@ QCoro::Task<void> NoteEditorModel::runFormatting(QString input, QString sent)
         setFormatting(false, QStringLiteral("Note cleaned up."));
     }
     Q_EMIT focusEditorRequested();
+}
+
+// --- Task generation ---------------------------------------------------------------------------
+
+void NoteEditorModel::setGeneration(bool generating, const QString& status, const QString& tone)
+{
+    generating_ = generating;
+    generationStatus_ = status;
+    generationTone_ = tone;
+    Q_EMIT generationChanged();
+}
+
+void NoteEditorModel::generateTasksWithAI()
+{
+    const QString noteText = text_.trimmed();
+    if (noteText.isEmpty()) {
+        setGeneration(generating_, QStringLiteral("Add note text first, then generate tasks."), QStringLiteral("warning"));
+        return;
+    }
+    setGeneration(true, QStringLiteral("Analyzing topic and generating tasks\u2026"), QStringLiteral("neutral"));
+    runTaskGeneration(noteText);
+}
+
+QCoro::Task<void> NoteEditorModel::runTaskGeneration(QString noteText)
+{
+    QPointer<NoteEditorModel> self(this);
+    QSet<QString> existing;
+    for (const NoteTaskItem& task : std::as_const(tasks_))
+        existing.insert(NoteTaskText::taskKey(task.text));
+    NoteTaskGeneration::Operations ops;
+    if (s_.chat) {
+        ops.complete = NoteTaskGeneration::Operations::chat(*s_.chat);
+    } else {
+        ops.complete = [](QList<GroqChat::Message>, double) -> QCoro::Task<Result<QString, QString>> {
+            co_return Result<QString, QString>(failure(QStringLiteral("no chat client in this build")));
+        };
+    }
+    const QString localeId = s_.locale.name();
+    ops.extract = [localeId, now = s_.now](const QString& text) { return NoteTaskExtractor::extract(text, localeId, now()); };
+    ops.progress = [self](const QString& status) {
+        if (self)
+            self->setGeneration(true, status, QStringLiteral("neutral"));
+    };
+    const QList<NoteTaskItem> generated =
+        co_await NoteTaskGeneration::generateTopicTasks(noteText, NoteTaskGeneration::kTasksPerRun, existing, std::move(ops));
+    // The card closed meanwhile: its tasks went with it.
+    if (!self)
+        co_return;
+    // Appended to the list as the user left it in the meantime.
+    QList<NoteTaskItem> added;
+    for (const NoteTaskItem& task : generated) {
+        if (!existing.contains(NoteTaskText::taskKey(task.text)))
+            added.append(task);
+    }
+    tasks_.append(added);
+    if (!added.isEmpty()) {
+        QSet<QString> addedKeys;
+        for (const NoteTaskItem& task : std::as_const(added))
+            addedKeys.insert(NoteTaskText::taskKey(task.text));
+        suggested_.removeIf([&](const NoteTaskItem& s) { return addedKeys.contains(NoteTaskText::taskKey(s.text)); });
+        tasksEdited_ = true;
+        Q_EMIT tasksChanged();
+        setGeneration(false, NoteTaskGeneration::addedMessage(int(added.size())), QStringLiteral("success"));
+    } else {
+        setGeneration(false, QStringLiteral("Couldn\u2019t generate grounded tasks from this note. Add more specifics and try again."),
+                      QStringLiteral("warning"));
+    }
+}
+
+// --- Research ------------------------------------------------------------------------------------
+
+void NoteEditorModel::researchCurrentNote()
+{
+    const QString noteText = text_.trimmed();
+    if (noteText.isEmpty() || researching_)
+        return;
+    researching_ = true;
+    Q_EMIT researchChanged();
+    runResearch(noteText);
+}
+
+QCoro::Task<void> NoteEditorModel::runResearch(QString noteText)
+{
+    QPointer<NoteEditorModel> self(this);
+    // The note's own account, taken when the card opened, goes with the run: the workspace shows
+    // it for that account only, also when the card has closed meanwhile.
+    co_await NoteResearch::run(std::move(noteText), s_.research, s_.settings.accountScope(), lease_);
+    if (!self)
+        co_return;
+    researching_ = false;
+    Q_EMIT researchChanged();
 }
 
 // --- Focus and dictation -------------------------------------------------------------------------

@@ -13,9 +13,11 @@
 #include "platform/NotificationCenter.h"
 #include "records/NoteEntry.h"
 #include "settings/AccountDataScope.h"
+#include "ui/notes/NoteResearch.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QLocale>
 #include <QObject>
 #include <QStringList>
@@ -26,6 +28,7 @@
 
 namespace ploxen {
 
+class GroqChatClient;
 class SettingsStore;
 
 class NoteEditorModel final : public QObject {
@@ -51,6 +54,12 @@ class NoteEditorModel final : public QObject {
     // The tidy-up: running, and its last outcome ("" before the first).
     Q_PROPERTY(bool isFormattingNote READ isFormattingNote NOTIFY formattingChanged)
     Q_PROPERTY(QString noteFormattingStatusMessage READ noteFormattingStatusMessage NOTIFY formattingChanged)
+    // The task generation: running, its status line and its tone ("neutral", "success",
+    // "warning").
+    Q_PROPERTY(bool isGeneratingTasks READ isGeneratingTasks NOTIFY generationChanged)
+    Q_PROPERTY(QString taskGenerationStatusMessage READ taskGenerationStatusMessage NOTIFY generationChanged)
+    Q_PROPERTY(QString taskGenerationStatusTone READ taskGenerationStatusTone NOTIFY generationChanged)
+    Q_PROPERTY(bool isResearchingNote READ isResearchingNote NOTIFY researchChanged)
 
 public:
     static inline const QString kQuickContextMarker = QStringLiteral("### Quick Context");
@@ -71,6 +80,11 @@ public:
         // The note formatter's tidy-up of a trimmed text: its trimmed result, empty for none.
         std::function<QCoro::Task<QString>(QString text)> formatNote;
         QLocale locale = QLocale();
+        // The chat client the task generation asks; none: only the rule-based tasks.
+        GroqChatClient* chat = nullptr;
+        NoteResearch::Services research;
+        // The local time the rule-based tasks read day words from.
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     };
 
     NoteEditorModel(NoteEntry note, Services services, Callbacks callbacks, QObject* parent = nullptr);
@@ -102,14 +116,26 @@ public:
     bool confirmingDelete() const { return confirmingDelete_; }
     bool isFormattingNote() const { return formatting_; }
     QString noteFormattingStatusMessage() const { return formattingStatus_; }
+    bool isGeneratingTasks() const { return generating_; }
+    QString taskGenerationStatusMessage() const { return generationStatus_; }
+    QString taskGenerationStatusTone() const { return generationTone_; }
+    bool isResearchingNote() const { return researching_; }
 
     // The tidy button. The result replaces the text only while the text is still the one that was
     // sent: typing or dictation meanwhile wins, and the card says so.
     Q_INVOKABLE void formatNoteWithAI();
+    // Up to three tasks from the note's text, appended when the run ends; suggestions they
+    // duplicate go. A run outlived by a closed card changes nothing.
+    Q_INVOKABLE void generateTasksWithAI();
+    // The note's topic researched into the workspace; the note stays as it is.
+    Q_INVOKABLE void researchCurrentNote();
     // The text area tells its focus and its selection (cursor positions in `text`).
     Q_INVOKABLE void setEditorFocused(bool focused);
     Q_INVOKABLE void setSelection(int start, int end);
 
+    // The dropdown's new topic: stored as a category at once (unless it names one already) and
+    // selected as typed; false for a blank name, which changes nothing.
+    Q_INVOKABLE bool addInlineCategory(const QString& name);
     Q_INVOKABLE void toggleTask(const QString& taskId);
     Q_INVOKABLE void addTask(const QString& text);
     Q_INVOKABLE void removeTask(const QString& taskId);
@@ -139,6 +165,8 @@ Q_SIGNALS:
     void tasksChanged();
     void statusChanged();
     void formattingChanged();
+    void generationChanged();
+    void researchChanged();
     // The editor should take the keyboard focus (after dictated text arrived).
     void focusEditorRequested();
 
@@ -147,6 +175,9 @@ private:
     void setStatus(const QString& status);
     void setFormatting(bool formatting, const QString& status);
     QCoro::Task<void> runFormatting(QString input, QString sent);
+    QCoro::Task<void> runTaskGeneration(QString noteText);
+    QCoro::Task<void> runResearch(QString noteText);
+    void setGeneration(bool generating, const QString& status, const QString& tone);
 
     NoteEntry note_;
     Services s_;
@@ -167,6 +198,10 @@ private:
     bool confirmingDelete_ = false;
     bool formatting_ = false;
     QString formattingStatus_;
+    bool generating_ = false;
+    QString generationStatus_;
+    QString generationTone_ = QStringLiteral("neutral");
+    bool researching_ = false;
     quint64 notesObserver_ = 0;
     quint64 categoriesObserver_ = 0;
     NotificationCenter::Token injectionObserver_;

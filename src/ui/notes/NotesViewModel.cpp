@@ -1,5 +1,6 @@
 #include "ui/notes/NotesViewModel.h"
 
+#include "assistant/ConnectorManager.h"
 #include "notes/reminders/NoteReminderManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
@@ -158,6 +159,17 @@ QVariantList NotesViewModel::chips() const
         out.append(chip(title(section), icon(section), title(section)));
     for (const QString& name : s_.settings.customNoteCategories())
         out.append(chip(name, QStringLiteral("folder"), name));
+    return out;
+}
+
+QVariantList NotesViewModel::menuCategories() const
+{
+    QVariantList out;
+    for (NoteSection section : allNoteSections())
+        out.append(QVariantMap{{QStringLiteral("name"), title(section)}, {QStringLiteral("icon"), icon(section)}, {QStringLiteral("firstCustom"), false}});
+    const QStringList custom = s_.settings.customNoteCategories();
+    for (qsizetype i = 0; i < custom.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("name"), custom[i]}, {QStringLiteral("icon"), QStringLiteral("folder")}, {QStringLiteral("firstCustom"), i == 0}});
     return out;
 }
 
@@ -463,17 +475,62 @@ void NotesViewModel::openEditor(const NoteEntry& note)
         if (self)
             self->closeEditor();
     };
-    const auto unavailable = [](const char* what) {
-        return [what] {
-            LogLine(kNotesTag, QStringLiteral("ℹ️")).text(QString::fromUtf8(what) + QStringLiteral(" unavailable: connectors are not part of this build"));
+    const auto connector = [self, note](NoteConnectorActionKind kind) {
+        return [self, note, kind] {
+            if (self)
+                self->requestConnectorAction(kind, note);
         };
     };
-    callbacks.onSendToNotion = unavailable("Send to Notion");
-    callbacks.onShareToSlack = unavailable("Share to Slack");
-    callbacks.onCreateCalendarEvent = unavailable("Create calendar event");
+    callbacks.onSendToNotion = connector(NoteConnectorActionKind::notion);
+    callbacks.onShareToSlack = connector(NoteConnectorActionKind::slack);
+    callbacks.onCreateCalendarEvent = connector(NoteConnectorActionKind::calendar);
     NoteEditorModel::Services services{s_.settings, s_.notifications, s_.beginCorrectionMonitoring, s_.formatNote, s_.locale};
+    services.chat = s_.chat;
+    services.research = s_.research;
+    services.now = [self] { return self ? self->s_.scheduler.clock().wallNow().toTimeZone(self->s_.zone) : QDateTime::currentDateTime(); };
     editor_ = new NoteEditorModel(note, std::move(services), std::move(callbacks), this);
     Q_EMIT editorChanged();
+}
+
+QObject* NotesViewModel::connectorSheet() const
+{
+    return connectorSheet_.data();
+}
+
+void NotesViewModel::requestConnectorAction(NoteConnectorActionKind kind, const NoteEntry& note)
+{
+    connectorRequest_ = NoteConnectorActionRequest{QUuid::createUuid(), kind, note};
+    if (connectorSheet_)
+        connectorSheet_->deleteLater();
+    if (!s_.connectorOperations && !ownConnectors_)
+        ownConnectors_ = std::make_unique<UnavailableConnectorManager>();
+    QPointer<NotesViewModel> self(this);
+    const QUuid requestId = connectorRequest_->id;
+    // The sheet sends what the editor holds when the user presses send.
+    QPointer<NoteEditorModel> editor(editor_);
+    const QString opened = NoteEditorModel::cleanNoteText(note.text);
+    NoteConnectorActionSheetModel::Services services{
+        s_.connectorOperations ? *s_.connectorOperations : NoteConnectorActionSheetModel::Operations::over(*ownConnectors_, s_.scheduler),
+        s_.scheduler,
+        [editor, opened] { return editor ? editor->text() : opened; },
+        [self, requestId] {
+            if (self)
+                self->dismissConnectorSheet(requestId);
+        }};
+    connectorSheet_ = new NoteConnectorActionSheetModel(*connectorRequest_, std::move(services), this);
+    Q_EMIT connectorSheetChanged();
+}
+
+void NotesViewModel::dismissConnectorSheet(const QUuid& requestId)
+{
+    // A late close of an earlier sheet leaves a newer one alone.
+    if (!connectorRequest_ || connectorRequest_->id != requestId)
+        return;
+    connectorRequest_.reset();
+    if (connectorSheet_)
+        connectorSheet_->deleteLater();
+    connectorSheet_.clear();
+    Q_EMIT connectorSheetChanged();
 }
 
 void NotesViewModel::closeEditor()

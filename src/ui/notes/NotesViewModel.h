@@ -13,6 +13,8 @@
 #include "platform/Date.h"
 #include "platform/Scheduler.h"
 #include "records/NoteEntry.h"
+#include "ui/notes/NoteConnectorActionSheetModel.h"
+#include "ui/notes/NoteResearch.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 
@@ -38,6 +40,8 @@
 namespace ploxen {
 
 class Clipboard;
+class ConnectorManager;
+class GroqChatClient;
 class NoteEditorModel;
 class NoteReminderManager;
 class NotificationCenter;
@@ -67,6 +71,8 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
     // {title, icon, categoryName, selected}: "All", the sections, the custom categories.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
+    // The card menu's entries {name, icon, firstCustom}: the sections, then the custom categories.
+    Q_PROPERTY(QVariantList menuCategories READ menuCategories NOTIFY chipsChanged)
     Q_PROPERTY(QString selectedCategoryFilter READ selectedCategoryFilterText WRITE setSelectedCategoryFilterText NOTIFY chipsChanged)
     // Three columns of cards: {id, text, date, categoryName, categoryIcon, tasks: [{id, text,
     // isDone}], moreTasks, tags: [{label, type}]}.
@@ -95,6 +101,9 @@ class NotesViewModel final : public QObject {
     Q_PROPERTY(QVariantMap dueReminder READ dueReminder NOTIFY dueReminderChanged)
     // The note waiting for the user's yes before it is deleted: {id, preview}; empty for none.
     Q_PROPERTY(QVariantMap pendingDeletion READ pendingDeletion NOTIFY deletionChanged)
+    // The connector sheet of the pending connector request (a NoteConnectorActionSheetModel);
+    // null for none.
+    Q_PROPERTY(QObject* connectorSheet READ connectorSheet NOTIFY connectorSheetChanged)
 
 public:
     static constexpr Duration kSearchDebounce = std::chrono::milliseconds(220);
@@ -117,6 +126,12 @@ public:
         NoteReminderManager* reminders = nullptr;
         // The note formatter's tidy-up (none: the editor says it could not tidy).
         std::function<QCoro::Task<QString>(QString text)> formatNote;
+        // The editor's task generation and research.
+        GroqChatClient* chat = nullptr;
+        NoteResearch::Services research;
+        // The connector sheet's calls; none: this build's connector manager, which connects
+        // nothing.
+        std::optional<NoteConnectorActionSheetModel::Operations> connectorOperations;
         // Opens a web address in the default browser.
         std::function<void(const QUrl&)> openUrl = [](const QUrl&) {};
         QLocale locale = QLocale::system();
@@ -136,6 +151,7 @@ public:
     QString debouncedSearchText() const { return debouncedSearchText_; }
     QStringList howToSteps() const;
     QVariantList chips() const;
+    QVariantList menuCategories() const;
     std::optional<QString> selectedCategoryFilter() const { return selectedCategoryFilter_; }
     QString selectedCategoryFilterText() const { return selectedCategoryFilter_.value_or(QString()); }
     void setSelectedCategoryFilter(const std::optional<QString>& name);
@@ -155,6 +171,12 @@ public:
     bool showCategoryQuickAddPopover() const { return quickAddShown_; }
     void setShowCategoryQuickAddPopover(bool shown);
     QVariantMap pendingDeletion() const;
+    QObject* connectorSheet() const;
+    NoteConnectorActionSheetModel* connectorSheetModel() const { return connectorSheet_.data(); }
+    const std::optional<NoteConnectorActionRequest>& connectorActionRequest() const { return connectorRequest_; }
+    // The editor's connector buttons: a new request for the note as it was opened, replacing any
+    // earlier one.
+    void requestConnectorAction(NoteConnectorActionKind kind, const NoteEntry& note);
     // The reason of every pipeline run so far, in order (for tests and the log).
     const QStringList& pipelineRuns() const { return runs_; }
 
@@ -230,6 +252,7 @@ Q_SIGNALS:
     void selectionChanged();
     void dueReminderChanged();
     void dragChanged();
+    void connectorSheetChanged();
 
 private:
     void bootstrapNotesPipelineIfNeeded();
@@ -257,6 +280,10 @@ private:
     QVariantList columnsVariant_;
     QHash<QUuid, NoteDisplayPayload> cache_;
     QPointer<NoteEditorModel> editor_;
+    std::unique_ptr<ConnectorManager> ownConnectors_;
+    std::optional<NoteConnectorActionRequest> connectorRequest_;
+    QPointer<NoteConnectorActionSheetModel> connectorSheet_;
+    void dismissConnectorSheet(const QUuid& requestId);
     bool savedToast_ = false;
     QString copiedToast_;
     bool quickAddShown_ = false;

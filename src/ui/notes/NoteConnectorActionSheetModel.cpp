@@ -1,0 +1,541 @@
+#include "ui/notes/NoteConnectorActionSheetModel.h"
+
+#include "assistant/ConnectorManager.h"
+#include "text/TextTools.h"
+
+#include <QRegularExpression>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <memory>
+
+namespace ploxen {
+
+namespace {
+
+using Provider = AssistantConnectorProvider;
+using Kind = NoteConnectorActionKind;
+
+const QList<Provider>& calendarProviders()
+{
+    static const QList<Provider> providers{Provider::googleCalendar, Provider::outlookCalendar};
+    return providers;
+}
+
+// What a manager that cannot connect says for `provider`, as a delivery result.
+ConnectorDeliveryResult unavailable(Provider provider)
+{
+    return {ConnectorDeliveryResult::Kind::unavailable,
+            AssistantConnectorProviders::displayName(provider) + QStringLiteral(" connections are not available in this build.")};
+}
+
+// Reads the manager's states again after each wait of `waits`, until connected or re-sign-in
+// is needed.
+void pollAfter(ConnectorManager* manager, Scheduler* scheduler, Provider provider, QList<int> waits,
+               NoteConnectorActionSheetModel::Done<bool> done)
+{
+    if (waits.isEmpty()) {
+        done(manager->state(provider).isConnected());
+        return;
+    }
+    const int seconds = waits.takeFirst();
+    QPointer<ConnectorManager> alive(manager);
+    scheduler->schedule(std::chrono::seconds(seconds), [alive, scheduler, provider, waits, done] {
+        if (!alive) {
+            done(false);
+            return;
+        }
+        alive->refreshStatesFromStorage();
+        const AssistantConnectorState state = alive->state(provider);
+        if (state.isConnected() || state.needsReauth) {
+            done(state.isConnected());
+            return;
+        }
+        pollAfter(alive, scheduler, provider, waits, done);
+    });
+}
+
+}  // namespace
+
+NoteConnectorActionSheetModel::Operations NoteConnectorActionSheetModel::Operations::over(ConnectorManager& manager, Scheduler& scheduler)
+{
+    ConnectorManager* m = &manager;
+    Scheduler* sched = &scheduler;
+    Operations ops;
+    ops.isConnected = [m](Provider p) { return m->state(p).isConnected(); };
+    ops.canConnect = [m] { return m->canConnect(); };
+    ops.refreshStatesFromCloud = [m](Done<bool> done) {
+        m->refreshStatesFromStorage();
+        done(true);
+    };
+    ops.connectResult = [m](Provider p, Done<ConnectorConnectResult> done) {
+        const bool canConnect = m->canConnect();
+        m->connectProvider(p, [done, canConnect](const QString& sentence) { done(ConnectorConnectResult{canConnect, sentence, std::nullopt}); });
+    };
+    ops.pollConnectionAfterBrowserAuth = [m, sched](Provider p, Done<bool> done) { pollAfter(m, sched, p, {1, 2, 3, 5}, std::move(done)); };
+    // The manager of this build sends nothing anywhere: it has no delivery calls, so none is
+    // reported as made.
+    ops.searchNotionDestinations = [](QString, int, Done<std::optional<QList<ConnectorPickerOption>>> done) { done(std::nullopt); };
+    ops.listSlackChannels = [](int, Done<std::optional<QList<ConnectorPickerOption>>> done) { done(std::nullopt); };
+    ops.deliverNote = [](QString, QString, QString, Done<ConnectorDeliveryResult> done) { done(unavailable(Provider::notion)); };
+    ops.sendSlackMessage = [](QString, QString, Done<ConnectorDeliveryResult> done) { done(unavailable(Provider::slack)); };
+    ops.deliverCalendarEvent = [](Provider p, QString, QDateTime, QDateTime, QString, Done<ConnectorDeliveryResult> done) {
+        done(unavailable(p));
+    };
+    return ops;
+}
+
+NoteConnectorActionSheetModel::NoteConnectorActionSheetModel(NoteConnectorActionRequest request, Services services, QObject* parent)
+    : QObject(parent)
+    , request_(std::move(request))
+    , s_(std::move(services))
+    , eventStart_(s_.scheduler.clock().wallNow().addSecs(3600))
+{
+}
+
+QString NoteConnectorActionSheetModel::noteTitle(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QString first = trimmed.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n"))).value(0).trimmed();
+    if (first.isEmpty())
+        return QStringLiteral("Tuskel note");
+    return TextTools::graphemes(first).mid(0, 80).join(QString());
+}
+
+QString NoteConnectorActionSheetModel::kindText() const
+{
+    switch (request_.kind) {
+    case Kind::notion: return QStringLiteral("notion");
+    case Kind::slack: return QStringLiteral("slack");
+    case Kind::calendar: return QStringLiteral("calendar");
+    }
+    return {};
+}
+
+QString NoteConnectorActionSheetModel::headerTitle() const
+{
+    switch (request_.kind) {
+    case Kind::notion: return QStringLiteral("Send to Notion");
+    case Kind::slack: return QStringLiteral("Share to Slack");
+    case Kind::calendar: return QStringLiteral("Create calendar event");
+    }
+    return {};
+}
+
+QString NoteConnectorActionSheetModel::kindSymbol() const
+{
+    switch (request_.kind) {
+    case Kind::notion: return QStringLiteral("doc.text");
+    case Kind::slack: return QStringLiteral("bubble.left.and.bubble.right");
+    case Kind::calendar: return QStringLiteral("calendar.badge.plus");
+    }
+    return {};
+}
+
+// --- Fields --------------------------------------------------------------------------------------
+
+QString NoteConnectorActionSheetModel::destinationText() const
+{
+    return request_.kind == Kind::slack ? slackChannel_ : notionDestination_;
+}
+
+void NoteConnectorActionSheetModel::setDestinationText(const QString& text)
+{
+    const bool slack = request_.kind == Kind::slack;
+    QString& field = slack ? slackChannel_ : notionDestination_;
+    if (field == text)
+        return;
+    field = text;
+    // Typing keeps the picked value only while the text is the title of an offered option.
+    const QList<ConnectorPickerOption>& options = slack ? slackOptions_ : notionOptions_;
+    if (std::none_of(options.begin(), options.end(), [&](const ConnectorPickerOption& o) { return o.title == text; }))
+        (slack ? selectedSlack_ : selectedNotion_).reset();
+    Q_EMIT changed();
+}
+
+std::optional<QString> NoteConnectorActionSheetModel::selectedValue() const
+{
+    return request_.kind == Kind::slack ? selectedSlack_ : selectedNotion_;
+}
+
+QVariantList NoteConnectorActionSheetModel::optionRows() const
+{
+    const QList<ConnectorPickerOption>& options = request_.kind == Kind::slack ? slackOptions_ : notionOptions_;
+    const std::optional<QString> selected = selectedValue();
+    QVariantList out;
+    for (const ConnectorPickerOption& option : options.mid(0, kShownOptions))
+        out.append(QVariantMap{{QStringLiteral("id"), option.id},
+                               {QStringLiteral("title"), option.title},
+                               {QStringLiteral("subtitle"), option.subtitle.value_or(QString())},
+                               {QStringLiteral("selected"), selected && *selected == option.value}});
+    return out;
+}
+
+void NoteConnectorActionSheetModel::chooseOption(const QString& optionId)
+{
+    const bool slack = request_.kind == Kind::slack;
+    const QList<ConnectorPickerOption>& options = slack ? slackOptions_ : notionOptions_;
+    for (const ConnectorPickerOption& option : options) {
+        if (option.id != optionId)
+            continue;
+        (slack ? slackChannel_ : notionDestination_) = option.title;
+        (slack ? selectedSlack_ : selectedNotion_) = option.value;
+        Q_EMIT changed();
+        return;
+    }
+}
+
+bool NoteConnectorActionSheetModel::isLoadingOptions() const
+{
+    return request_.kind == Kind::slack ? loadingSlack_ : loadingNotion_;
+}
+
+QString NoteConnectorActionSheetModel::loadButtonTitle() const
+{
+    if (request_.kind == Kind::slack)
+        return loadingSlack_ ? QStringLiteral("Loading") : QStringLiteral("Channels");
+    return loadingNotion_ ? QStringLiteral("Finding") : QStringLiteral("Find");
+}
+
+QList<AssistantConnectorProvider> NoteConnectorActionSheetModel::connectedCalendarProviders() const
+{
+    QList<Provider> out;
+    for (const Provider p : calendarProviders()) {
+        if (isConnected(p))
+            out.append(p);
+    }
+    return out;
+}
+
+QStringList NoteConnectorActionSheetModel::calendarProviderNames() const
+{
+    QStringList out;
+    for (const Provider p : connectedCalendarProviders())
+        out.append(AssistantConnectorProviders::displayName(p));
+    return out;
+}
+
+int NoteConnectorActionSheetModel::selectedCalendarIndex() const
+{
+    return int(connectedCalendarProviders().indexOf(selectedCalendar_));
+}
+
+void NoteConnectorActionSheetModel::setSelectedCalendarIndex(int index)
+{
+    const QList<Provider> connected = connectedCalendarProviders();
+    if (index < 0 || index >= connected.size() || connected[index] == selectedCalendar_)
+        return;
+    selectedCalendar_ = connected[index];
+    Q_EMIT changed();
+}
+
+void NoteConnectorActionSheetModel::setEventTitle(const QString& title)
+{
+    if (eventTitle_ == title)
+        return;
+    eventTitle_ = title;
+    Q_EMIT changed();
+}
+
+void NoteConnectorActionSheetModel::setEventStart(const QDateTime& start)
+{
+    if (eventStart_ == start || !start.isValid())
+        return;
+    eventStart_ = start;
+    Q_EMIT changed();
+}
+
+QString NoteConnectorActionSheetModel::eventStartText() const
+{
+    return eventStart_.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+void NoteConnectorActionSheetModel::setEventStartText(const QString& text)
+{
+    const QDateTime parsed = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (parsed.isValid())
+        setEventStart(parsed);
+    else
+        Q_EMIT changed();  // the field shows the start again
+}
+
+void NoteConnectorActionSheetModel::setDurationMinutes(int minutes)
+{
+    const int stepped = std::clamp(minutes / 15 * 15, 15, 180);
+    if (duration_ == stepped)
+        return;
+    duration_ = stepped;
+    Q_EMIT changed();
+}
+
+// --- Readiness and footer ------------------------------------------------------------------------
+
+bool NoteConnectorActionSheetModel::providerReady() const
+{
+    if (refreshing_)
+        return false;
+    switch (request_.kind) {
+    case Kind::notion: return isConnected(Provider::notion);
+    case Kind::slack: return isConnected(Provider::slack);
+    case Kind::calendar: return connectedCalendarProviders().contains(selectedCalendar_);
+    }
+    return false;
+}
+
+bool NoteConnectorActionSheetModel::canSubmit() const
+{
+    if (request_.kind == Kind::calendar)
+        return !eventTitle_.trimmed().isEmpty() && providerReady();
+    return !selectedValue().value_or(destinationText()).trimmed().isEmpty();
+}
+
+QString NoteConnectorActionSheetModel::submitTitle() const
+{
+    if (submitting_)
+        return QStringLiteral("Working");
+    switch (request_.kind) {
+    case Kind::notion: return QStringLiteral("Create page");
+    case Kind::slack: return QStringLiteral("Send message");
+    case Kind::calendar: return QStringLiteral("Create event");
+    }
+    return {};
+}
+
+QString NoteConnectorActionSheetModel::footerMode() const
+{
+    if (refreshing_)
+        return QStringLiteral("checking");
+    return providerReady() ? QStringLiteral("submit") : QStringLiteral("connect");
+}
+
+QVariantList NoteConnectorActionSheetModel::connectButtons() const
+{
+    QList<Provider> providers;
+    switch (request_.kind) {
+    case Kind::notion: providers = {Provider::notion}; break;
+    case Kind::slack: providers = {Provider::slack}; break;
+    case Kind::calendar:
+        providers = connectedCalendarProviders().isEmpty() ? calendarProviders() : QList<Provider>{selectedCalendar_};
+        break;
+    }
+    QVariantList out;
+    for (const Provider p : providers) {
+        const bool opening = connecting_ == p;
+        out.append(QVariantMap{{QStringLiteral("id"), AssistantConnectorProviders::id(p)},
+                               {QStringLiteral("title"), opening ? QStringLiteral("Opening")
+                                                                 : QStringLiteral("Connect ") + AssistantConnectorProviders::displayName(p)},
+                               {QStringLiteral("opening"), opening}});
+    }
+    return out;
+}
+
+void NoteConnectorActionSheetModel::setStatus(std::optional<QString> status, bool success)
+{
+    status_ = std::move(status);
+    statusSuccess_ = success;
+    Q_EMIT changed();
+}
+
+bool NoteConnectorActionSheetModel::statusIsSuccess() const
+{
+    // Only a delivery's own success reads green: a sign-in failure such as "consent was refused"
+    // holds "sent" too.
+    return statusSuccess_ && status_ && (status_->contains(QStringLiteral("sent")) || status_->contains(QStringLiteral("created")));
+}
+
+// --- Operations ----------------------------------------------------------------------------------
+
+QString NoteConnectorActionSheetModel::unavailableSentence() const
+{
+    switch (request_.kind) {
+    case Kind::notion: return unavailable(Provider::notion).message;
+    case Kind::slack: return unavailable(Provider::slack).message;
+    case Kind::calendar:
+        return AssistantConnectorProviders::displayName(Provider::googleCalendar) + QStringLiteral(" and ")
+               + AssistantConnectorProviders::displayName(Provider::outlookCalendar)
+               + QStringLiteral(" connections are not available in this build.");
+    }
+    return {};
+}
+
+void NoteConnectorActionSheetModel::appeared()
+{
+    eventTitle_ = noteTitle();
+    if (const QList<Provider> connected = connectedCalendarProviders(); !connected.isEmpty())
+        selectedCalendar_ = connected.first();
+    Q_EMIT changed();
+    refreshConnectorStateOnOpen();
+}
+
+void NoteConnectorActionSheetModel::refreshConnectorStateOnOpen()
+{
+    if (refreshing_ || connecting_)
+        return;
+    refreshing_ = true;
+    setStatus(std::nullopt);
+    QPointer<NoteConnectorActionSheetModel> self(this);
+    s_.operations.refreshStatesFromCloud([self](bool ok) {
+        if (!self)
+            return;
+        const QList<Provider> connected = self->connectedCalendarProviders();
+        if (!connected.isEmpty() && !connected.contains(self->selectedCalendar_))
+            self->selectedCalendar_ = connected.first();
+        self->refreshing_ = false;
+        if (!ok) {
+            self->setStatus(QStringLiteral("Connection check failed. Open Connections and try again."));
+            return;
+        }
+        if (!self->s_.operations.canConnect()) {
+            // Nothing can connect in this build: said at once, not after a connect attempt.
+            self->setStatus(self->unavailableSentence());
+            return;
+        }
+        Q_EMIT self->changed();
+        if (self->request_.kind == Kind::notion && self->isConnected(Provider::notion))
+            self->loadNotionDestinations();
+        else if (self->request_.kind == Kind::slack && self->isConnected(Provider::slack))
+            self->loadSlackChannels();
+    });
+}
+
+void NoteConnectorActionSheetModel::startConnection(const QString& providerId)
+{
+    const std::optional<Provider> provider = AssistantConnectorProviders::fromId(providerId);
+    if (!provider || connecting_)
+        return;
+    const Provider p = *provider;
+    const QString name = AssistantConnectorProviders::displayName(p);
+    connecting_ = p;
+    setStatus(QStringLiteral("Opening ") + name + QStringLiteral("..."));
+    QPointer<NoteConnectorActionSheetModel> self(this);
+    s_.operations.connectResult(p, [self, p, name](const ConnectorConnectResult& result) {
+        if (!self)
+            return;
+        if (!result.success) {
+            self->connecting_.reset();
+            self->setStatus(result.message);
+            return;
+        }
+        self->setStatus(name + QStringLiteral(" opened in your browser. Finish sign-in there, then Tuskel will check again."));
+        self->s_.operations.pollConnectionAfterBrowserAuth(p, [self, p, name](bool connected) {
+            if (!self)
+                return;
+            self->connecting_.reset();
+            if (!connected) {
+                self->setStatus(QStringLiteral("Finish sign-in in your browser, then use Check connection."));
+                return;
+            }
+            self->setStatus(name + QStringLiteral(" connected."));
+            const Kind kind = self->request_.kind;
+            if (kind == Kind::calendar && self->connectedCalendarProviders().contains(p)) {
+                self->selectedCalendar_ = p;
+                Q_EMIT self->changed();
+            } else if (p == Provider::slack && kind == Kind::slack) {
+                self->loadSlackChannels();
+            } else if (p == Provider::notion && kind == Kind::notion) {
+                self->loadNotionDestinations();
+            }
+        });
+    });
+}
+
+void NoteConnectorActionSheetModel::loadOptions()
+{
+    if (!providerReady())
+        return;
+    if (request_.kind == Kind::notion)
+        loadNotionDestinations();
+    else if (request_.kind == Kind::slack)
+        loadSlackChannels();
+}
+
+void NoteConnectorActionSheetModel::loadNotionDestinations()
+{
+    if (loadingNotion_)
+        return;
+    loadingNotion_ = true;
+    Q_EMIT changed();
+    QPointer<NoteConnectorActionSheetModel> self(this);
+    s_.operations.searchNotionDestinations(notionDestination_, kNotionOptionLimit, [self](const std::optional<QList<ConnectorPickerOption>>& options) {
+        if (!self)
+            return;
+        self->loadingNotion_ = false;
+        if (!options) {
+            self->setStatus(QStringLiteral("Could not load Notion destinations. Type a page name or reconnect Notion."));
+            return;
+        }
+        self->notionOptions_ = *options;
+        if (options->isEmpty())
+            self->setStatus(QStringLiteral("No Notion destinations found. Type a page name or reconnect Notion."));
+        else
+            Q_EMIT self->changed();
+    });
+}
+
+void NoteConnectorActionSheetModel::loadSlackChannels()
+{
+    if (loadingSlack_)
+        return;
+    loadingSlack_ = true;
+    Q_EMIT changed();
+    QPointer<NoteConnectorActionSheetModel> self(this);
+    s_.operations.listSlackChannels(kSlackOptionLimit, [self](const std::optional<QList<ConnectorPickerOption>>& options) {
+        if (!self)
+            return;
+        self->loadingSlack_ = false;
+        if (!options) {
+            self->setStatus(QStringLiteral("Could not load Slack channels. Type a channel name or reconnect Slack."));
+            return;
+        }
+        self->slackOptions_ = *options;
+        if (options->isEmpty())
+            self->setStatus(QStringLiteral("No Slack channels found. Type a channel name or reconnect Slack."));
+        else
+            Q_EMIT self->changed();
+    });
+}
+
+void NoteConnectorActionSheetModel::submit()
+{
+    if (!canSubmit() || submitting_)
+        return;
+    submitting_ = true;
+    setStatus(std::nullopt);
+    // What the editor holds now, not the note as it was opened.
+    const QString text = s_.currentText ? s_.currentText() : request_.note.text;
+    QPointer<NoteConnectorActionSheetModel> self(this);
+    const auto finished = [self](const ConnectorDeliveryResult& result) {
+        if (self)
+            self->deliveryFinished(result);
+    };
+    switch (request_.kind) {
+    case Kind::notion:
+        s_.operations.deliverNote(noteTitle(text), text, selectedNotion_.value_or(notionDestination_), finished);
+        break;
+    case Kind::slack:
+        s_.operations.sendSlackMessage(selectedSlack_.value_or(slackChannel_), text, finished);
+        break;
+    case Kind::calendar:
+        s_.operations.deliverCalendarEvent(selectedCalendar_, eventTitle_, eventStart_, eventStart_.addSecs(qint64(duration_) * 60), text,
+                                           finished);
+        break;
+    }
+}
+
+void NoteConnectorActionSheetModel::deliveryFinished(const ConnectorDeliveryResult& result)
+{
+    submitting_ = false;
+    const bool delivered = result.kind == ConnectorDeliveryResult::Kind::delivered;
+    setStatus(result.message, delivered);
+    if (!delivered)
+        return;
+    // Bound to this sheet: a sheet closed meanwhile, or replaced by a newer one, is not closed
+    // again through it.
+    QPointer<NoteConnectorActionSheetModel> self(this);
+    closeTimer_ = s_.scheduler.schedule(kCloseAfterDelivery, [self] {
+        if (self)
+            self->s_.onDismiss();
+    });
+}
+
+}  // namespace ploxen
