@@ -102,34 +102,39 @@ QString NoteConnectorActionSheetModel::noteTitle(const QString& text)
     return TextTools::graphemes(first).mid(0, 80).join(QString());
 }
 
+namespace {
+
+// What differs between the three kinds of request.
+struct KindLook {
+    const char* name;
+    const char* title;
+    const char* symbol;
+    const char* submit;
+};
+
+const KindLook& look(Kind kind)
+{
+    static const KindLook notion{"notion", "Send to Notion", "doc.text", "Create page"};
+    static const KindLook slack{"slack", "Share to Slack", "bubble.left.and.bubble.right", "Send message"};
+    static const KindLook calendar{"calendar", "Create calendar event", "calendar.badge.plus", "Create event"};
+    return kind == Kind::notion ? notion : (kind == Kind::slack ? slack : calendar);
+}
+
+}  // namespace
+
 QString NoteConnectorActionSheetModel::kindText() const
 {
-    switch (request_.kind) {
-    case Kind::notion: return QStringLiteral("notion");
-    case Kind::slack: return QStringLiteral("slack");
-    case Kind::calendar: return QStringLiteral("calendar");
-    }
-    return {};
+    return QString::fromLatin1(look(request_.kind).name);
 }
 
 QString NoteConnectorActionSheetModel::headerTitle() const
 {
-    switch (request_.kind) {
-    case Kind::notion: return QStringLiteral("Send to Notion");
-    case Kind::slack: return QStringLiteral("Share to Slack");
-    case Kind::calendar: return QStringLiteral("Create calendar event");
-    }
-    return {};
+    return QString::fromLatin1(look(request_.kind).title);
 }
 
 QString NoteConnectorActionSheetModel::kindSymbol() const
 {
-    switch (request_.kind) {
-    case Kind::notion: return QStringLiteral("doc.text");
-    case Kind::slack: return QStringLiteral("bubble.left.and.bubble.right");
-    case Kind::calendar: return QStringLiteral("calendar.badge.plus");
-    }
-    return {};
+    return QString::fromLatin1(look(request_.kind).symbol);
 }
 
 // --- Fields --------------------------------------------------------------------------------------
@@ -291,14 +296,7 @@ bool NoteConnectorActionSheetModel::canSubmit() const
 
 QString NoteConnectorActionSheetModel::submitTitle() const
 {
-    if (submitting_)
-        return QStringLiteral("Working");
-    switch (request_.kind) {
-    case Kind::notion: return QStringLiteral("Create page");
-    case Kind::slack: return QStringLiteral("Send message");
-    case Kind::calendar: return QStringLiteral("Create event");
-    }
-    return {};
+    return submitting_ ? QStringLiteral("Working") : QString::fromLatin1(look(request_.kind).submit);
 }
 
 QString NoteConnectorActionSheetModel::footerMode() const
@@ -455,21 +453,9 @@ void NoteConnectorActionSheetModel::loadNotionDestinations()
         return;
     loadingNotion_ = true;
     Q_EMIT changed();
-    QPointer<NoteConnectorActionSheetModel> self(this);
-    s_.operations.searchNotionDestinations(notionDestination_, kNotionOptionLimit, [self](const std::optional<QList<ConnectorPickerOption>>& options) {
-        if (!self)
-            return;
-        self->loadingNotion_ = false;
-        if (!options) {
-            self->setStatus(QStringLiteral("Could not load Notion destinations. Type a page name or reconnect Notion."));
-            return;
-        }
-        self->notionOptions_ = *options;
-        if (options->isEmpty())
-            self->setStatus(QStringLiteral("No Notion destinations found. Type a page name or reconnect Notion."));
-        else
-            Q_EMIT self->changed();
-    });
+    s_.operations.searchNotionDestinations(notionDestination_, kNotionOptionLimit,
+                                           optionsLoaded(&NoteConnectorActionSheetModel::loadingNotion_, &NoteConnectorActionSheetModel::notionOptions_,
+                                                         QStringLiteral("Notion destinations"), QStringLiteral("page"), QStringLiteral("Notion")));
 }
 
 void NoteConnectorActionSheetModel::loadSlackChannels()
@@ -478,21 +464,32 @@ void NoteConnectorActionSheetModel::loadSlackChannels()
         return;
     loadingSlack_ = true;
     Q_EMIT changed();
+    s_.operations.listSlackChannels(kSlackOptionLimit,
+                                    optionsLoaded(&NoteConnectorActionSheetModel::loadingSlack_, &NoteConnectorActionSheetModel::slackOptions_,
+                                                  QStringLiteral("Slack channels"), QStringLiteral("channel"), QStringLiteral("Slack")));
+}
+
+NoteConnectorActionSheetModel::Done<std::optional<QList<ConnectorPickerOption>>> NoteConnectorActionSheetModel::optionsLoaded(
+    bool NoteConnectorActionSheetModel::*loading, QList<ConnectorPickerOption> NoteConnectorActionSheetModel::*options, const QString& what,
+    const QString& typed, const QString& provider)
+{
+    // "No Notion destinations found. Type a page name or reconnect Notion." and the like.
+    const QString advice = QStringLiteral(". Type a ") + typed + QStringLiteral(" name or reconnect ") + provider + QStringLiteral(".");
     QPointer<NoteConnectorActionSheetModel> self(this);
-    s_.operations.listSlackChannels(kSlackOptionLimit, [self](const std::optional<QList<ConnectorPickerOption>>& options) {
+    return [self, loading, options, what, advice](const std::optional<QList<ConnectorPickerOption>>& loaded) {
         if (!self)
             return;
-        self->loadingSlack_ = false;
-        if (!options) {
-            self->setStatus(QStringLiteral("Could not load Slack channels. Type a channel name or reconnect Slack."));
+        self.data()->*loading = false;
+        if (!loaded) {
+            self->setStatus(QStringLiteral("Could not load ") + what + advice);
             return;
         }
-        self->slackOptions_ = *options;
-        if (options->isEmpty())
-            self->setStatus(QStringLiteral("No Slack channels found. Type a channel name or reconnect Slack."));
+        self.data()->*options = *loaded;
+        if (loaded->isEmpty())
+            self->setStatus(QStringLiteral("No ") + what + QStringLiteral(" found") + advice);
         else
             Q_EMIT self->changed();
-    });
+    };
 }
 
 void NoteConnectorActionSheetModel::submit()

@@ -187,6 +187,11 @@ private:
     QString unavailableSentence() const;
     void loadNotionDestinations();
     void loadSlackChannels();
+    // The answer to a load: the options kept in `options`, or the status saying none were found
+    // or none could be loaded.
+    Done<std::optional<QList<ConnectorPickerOption>>> optionsLoaded(bool NoteConnectorActionSheetModel::*loading,
+                                                                   QList<ConnectorPickerOption> NoteConnectorActionSheetModel::*options,
+                                                                   const QString& what, const QString& typed, const QString& provider);
     void deliveryFinished(const ConnectorDeliveryResult& result);
     bool isConnected(AssistantConnectorProvider provider) const { return s_.operations.isConnected(provider); }
 
