@@ -240,12 +240,59 @@ FocusScope {
                 Column {
                     width: parent.width
                     spacing: 12
+                    Item {
+                        width: parent.width
+                        height: generateChip.implicitHeight
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "TASKS"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 1
+                            color: sheet.white(0.46)
+                        }
+                        EditorAIChip {
+                            id: generateChip
+                            objectName: "generateTasksChip"
+                            anchors.right: parent.right
+                            title: sheet.model.isGeneratingTasks ? "Generating\u2026" : "AI Generate Tasks"
+                            busy: sheet.model.isGeneratingTasks
+                            onClicked: sheet.model.generateTasksWithAI()
+                        }
+                    }
+                    // While a run goes on its own progress row shows, whatever the message holds.
+                    Row {
+                        objectName: "taskGenerationProgress"
+                        visible: sheet.model.isGeneratingTasks
+                        spacing: 8
+                        BusyIndicator {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 24
+                            height: 24
+                            scale: 0.6
+                            running: parent.visible
+                            palette.dark: sheet.white(0.72)
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Analyzing note and generating tasks\u2026"
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: sheet.white(0.6)
+                        }
+                    }
                     Text {
-                        text: "TASKS"
+                        objectName: "taskGenerationStatus"
+                        visible: !sheet.model.isGeneratingTasks && text.length > 0
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: sheet.model.taskGenerationStatusMessage
                         font.pixelSize: 12
-                        font.weight: Font.DemiBold
-                        font.letterSpacing: 1
-                        color: sheet.white(0.46)
+                        font.weight: Font.Medium
+                        color: sheet.model.taskGenerationStatusTone === "success" ? Theme.alpha(Theme.ploxenGreen, 0.92)
+                             : sheet.model.taskGenerationStatusTone === "warning" ? Theme.alpha(Theme.ploxenYellow, 0.92)
+                             : sheet.white(0.6)
                     }
                     Column {
                         objectName: "suggestedTasks"
@@ -280,101 +327,197 @@ FocusScope {
                                 }
                             }
                         }
-                        Repeater {
-                            model: sheet.model.suggestedTasks
-                            delegate: Row {
-                                required property var modelData
-                                objectName: "suggestedTask"
-                                width: scrollColumn.width
-                                spacing: 10
-                                Symbol { name: "sparkles"; pointSize: 10; weight: 600; color: Theme.alpha(Theme.ploxenBlue, 0.9); anchors.verticalCenter: parent.verticalCenter }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: parent.width - 20 - addSuggestion.width - 20
-                                    text: modelData.text
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font.pixelSize: 13
-                                    font.weight: Font.Medium
-                                    color: sheet.white(0.82)
-                                }
-                                ReminderPlainButton {
-                                    id: addSuggestion
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    title: "Add"
-                                    foreground: Theme.alpha(Theme.ploxenBlue, 0.95)
-                                    onClicked: sheet.model.addSuggestedTask(modelData.id)
+                        Column {
+                            width: parent.width
+                            spacing: 6
+                            Repeater {
+                                model: sheet.model.suggestedTasks
+                                delegate: Rectangle {
+                                    required property var modelData
+                                    objectName: "suggestedTask"
+                                    width: scrollColumn.width
+                                    height: suggestionRow.implicitHeight + 16
+                                    radius: 8
+                                    color: sheet.white(0.03)
+                                    border.width: 1
+                                    border.color: sheet.white(0.05)
+                                    Row {
+                                        id: suggestionRow
+                                        x: 10
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: parent.width - 20
+                                        spacing: 10
+                                        Symbol { name: "sparkles"; pointSize: 10; weight: 600; color: Theme.alpha(Theme.ploxenBlue, 0.9); anchors.verticalCenter: parent.verticalCenter }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: parent.width - 20 - addSuggestion.width - 20
+                                            text: modelData.text
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            font.pixelSize: 13
+                                            font.weight: Font.Medium
+                                            color: sheet.white(0.82)
+                                        }
+                                        ReminderPlainButton {
+                                            id: addSuggestion
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            title: "Add"
+                                            horizontalPadding: 4
+                                            foreground: Theme.alpha(Theme.ploxenBlue, 0.95)
+                                            onClicked: sheet.model.addSuggestedTask(modelData.id)
+                                        }
+                                    }
                                 }
                             }
                         }
                     }
-                    Text {
-                        visible: sheet.model.tasks.length === 0
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        text: "No tasks yet. Add one manually or generate them from the note."
-                        font.pixelSize: 14
-                        color: sheet.white(0.42)
-                    }
-                    Repeater {
-                        model: sheet.model.tasks
-                        delegate: Row {
-                            required property var modelData
-                            objectName: "editorTask"
-                            width: scrollColumn.width
-                            spacing: 10
-                            ReminderPlainButton {
-                                anchors.verticalCenter: parent.verticalCenter
-                                symbol: modelData.isDone ? "checkmark.circle.fill" : "circle"
-                                symbolSize: 14
-                                frameSide: 24
-                                foreground: modelData.isDone ? Theme.ploxenGreen : sheet.white(0.5)
-                                help: modelData.isDone ? "Mark not done" : "Mark done"
-                                onClicked: sheet.model.toggleTask(modelData.id)
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 24 - 26 - 20
-                                text: modelData.text
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: 14
-                                font.strikeout: modelData.isDone
-                                color: sheet.white(modelData.isDone ? 0.4 : 0.78)
-                            }
-                            ReminderPlainButton {
-                                anchors.verticalCenter: parent.verticalCenter
-                                symbol: "xmark"
-                                symbolSize: 10
-                                frameSide: 26
-                                foreground: sheet.white(0.5)
-                                help: "Remove task"
-                                onClicked: sheet.model.removeTask(modelData.id)
-                            }
-                        }
-                    }
+                    // The checklist card: the tasks with a divider after each but the last, then
+                    // the row that adds one by hand.
                     Rectangle {
+                        objectName: "taskChecklist"
                         width: parent.width
-                        height: 40
-                        radius: 12
+                        height: checklist.implicitHeight + 36
+                        radius: 22
                         color: sheet.white(0.035)
                         border.width: 1
                         border.color: sheet.white(0.06)
-                        TextField {
-                            id: newTask
-                            objectName: "newTaskField"
-                            anchors.fill: parent
-                            leftPadding: 14
-                            rightPadding: 14
-                            background: null
-                            placeholderText: "Add a task\u2026"
-                            placeholderTextColor: sheet.white(0.3)
-                            color: sheet.white(0.82)
-                            font.pixelSize: 14
-                            Accessible.name: "New task"
-                            onAccepted: {
-                                sheet.model.addTask(text)
-                                text = ""
+                        Column {
+                            id: checklist
+                            x: 18
+                            y: 18
+                            width: parent.width - 36
+                            spacing: 0
+                            Text {
+                                visible: sheet.model.tasks.length === 0
+                                width: parent.width
+                                bottomPadding: 8
+                                wrapMode: Text.Wrap
+                                text: "No tasks yet. Add one manually or generate them from the note."
+                                font.pixelSize: 14
+                                color: sheet.white(0.42)
+                            }
+                            Repeater {
+                                model: sheet.model.tasks
+                                delegate: Column {
+                                    required property var modelData
+                                    required property int index
+                                    width: checklist.width
+                                    Item {
+                                        objectName: "editorTask"
+                                        width: parent.width
+                                        height: Math.max(taskText.implicitHeight, 28) + 24
+                                        AbstractButton {
+                                            id: check
+                                            objectName: "editorTaskCheck"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 20
+                                            height: 20
+                                            focusPolicy: Qt.StrongFocus
+                                            Accessible.role: Accessible.CheckBox
+                                            Accessible.name: modelData.isDone ? "Mark not done" : "Mark done"
+                                            Keys.onReturnPressed: clicked()
+                                            onClicked: sheet.model.toggleTask(modelData.id)
+                                            background: Rectangle {
+                                                radius: 10
+                                                color: modelData.isDone ? Theme.alpha(Theme.ploxenBlue, 0.75) : "transparent"
+                                                border.width: check.visualFocus ? 2 : (modelData.isDone ? 0 : 1)
+                                                border.color: check.visualFocus ? Theme.ploxenBlue : sheet.white(0.18)
+                                            }
+                                            contentItem: Item {
+                                                Symbol { anchors.centerIn: parent; visible: modelData.isDone; name: "checkmark"; pointSize: 9; weight: 700; color: "white" }
+                                            }
+                                        }
+                                        Text {
+                                            id: taskText
+                                            anchors.left: check.right
+                                            anchors.leftMargin: 14
+                                            anchors.right: removeTask.left
+                                            anchors.rightMargin: 14
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: modelData.text
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            font.pixelSize: 15
+                                            font.strikeout: modelData.isDone
+                                            color: sheet.white(modelData.isDone ? 0.38 : 0.82)
+                                        }
+                                        ReminderPlainButton {
+                                            id: removeTask
+                                            anchors.right: parent.right
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            symbol: "trash"
+                                            symbolSize: 13
+                                            frameSide: 28
+                                            radius: 14
+                                            foreground: sheet.white(0.28)
+                                            fill: sheet.white(0.03)
+                                            help: "Remove task"
+                                            onClicked: sheet.model.removeTask(modelData.id)
+                                        }
+                                    }
+                                    Rectangle {
+                                        visible: index < sheet.model.tasks.length - 1
+                                        x: 34
+                                        width: parent.width - 34
+                                        height: 1
+                                        color: sheet.white(0.04)
+                                    }
+                                }
+                            }
+                            Item { width: 1; height: sheet.model.tasks.length > 0 ? 6 : 0 }
+                            Rectangle { x: 34; width: parent.width - 34; height: 1; color: sheet.white(0.04) }
+                            Item { width: 1; height: 8 }
+                            Item {
+                                width: parent.width
+                                height: Math.max(newTask.implicitHeight, 28) + 6
+                                Rectangle {
+                                    id: plusDecoration
+                                    y: 6 + (parent.height - 6 - height) / 2
+                                    width: 20
+                                    height: 20
+                                    radius: 10
+                                    color: "transparent"
+                                    border.width: 1
+                                    border.color: sheet.white(0.12)
+                                    Symbol { anchors.centerIn: parent; name: "plus"; pointSize: 9; weight: 700; color: sheet.white(0.34) }
+                                }
+                                TextField {
+                                    id: newTask
+                                    objectName: "newTaskField"
+                                    anchors.left: plusDecoration.right
+                                    anchors.leftMargin: 14
+                                    anchors.right: addTaskButton.left
+                                    anchors.rightMargin: 14
+                                    y: 6 + (parent.height - 6 - height) / 2
+                                    padding: 0
+                                    background: null
+                                    placeholderText: "Add a task\u2026"
+                                    placeholderTextColor: sheet.white(0.3)
+                                    color: sheet.white(0.8)
+                                    font.pixelSize: 15
+                                    Accessible.name: "New task"
+                                    onAccepted: {
+                                        if (text.trim().length === 0)
+                                            return
+                                        sheet.model.addTask(text)
+                                        text = ""
+                                    }
+                                }
+                                ReminderPlainButton {
+                                    id: addTaskButton
+                                    objectName: "addTaskButton"
+                                    anchors.right: parent.right
+                                    y: 6 + (parent.height - 6 - height) / 2
+                                    title: "Add"
+                                    titleSize: 12
+                                    horizontalPadding: 4
+                                    enabled: newTask.text.trim().length > 0
+                                    foreground: sheet.white(enabled ? 0.72 : 0.28)
+                                    onClicked: {
+                                        sheet.model.addTask(newTask.text)
+                                        newTask.text = ""
+                                    }
+                                }
                             }
                         }
                     }
@@ -389,17 +532,27 @@ FocusScope {
             height: footerRow.implicitHeight + 44
             color: sheet.white(0.012)
             Rectangle { width: parent.width; height: 1; color: sheet.white(0.05) }
+            // A little tighter than the rest of the card, so that the research chip, the three
+            // connector buttons, Cancel, delete and Save fit the card's 700 points.
             Row {
                 id: footerRow
-                x: 32
+                x: 24
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 64
-                spacing: 12
+                width: parent.width - 48
+                spacing: 8
 
+                EditorAIChip {
+                    id: researchChip
+                    objectName: "researchChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: sheet.model.isResearchingNote ? "Researching\u2026" : "AI Research This Topic"
+                    busy: sheet.model.isResearchingNote
+                    onClicked: sheet.model.researchCurrentNote()
+                }
                 Row {
                     id: connectors
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 12
+                    spacing: 8
                     visible: !sheet.model.isCreatingNewNote
                     Repeater {
                         model: [["Notion", "doc.text", "Send to Notion"], ["Slack", "bubble.left.and.bubble.right", "Share to Slack"],
@@ -420,19 +573,20 @@ FocusScope {
                     }
                 }
                 Item {
-                    width: footerRow.width - connectors.width * (connectors.visible ? 1 : 0) - trailing.width - 2 * footerRow.spacing
+                    width: footerRow.width - researchChip.width - connectors.width * (connectors.visible ? 1 : 0) - trailing.width
+                           - (connectors.visible ? 3 : 2) * footerRow.spacing
                     height: 1
                 }
                 Row {
                     id: trailing
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 12
+                    spacing: 8
                     ReminderPlainButton {
                         objectName: "noteEditorCancel"
                         anchors.verticalCenter: parent.verticalCenter
                         title: "Cancel"
                         titleSize: 14
-                        horizontalPadding: 16
+                        horizontalPadding: 12
                         verticalPadding: 10
                         foreground: sheet.white(0.52)
                         onClicked: sheet.model.dismiss()

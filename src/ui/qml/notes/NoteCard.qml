@@ -4,10 +4,10 @@ import Ploxen.Theme
 import Ploxen.Visuals
 import "../reminders"
 
-// One note on the board: its category, date and text (at most 12 lines), up to four tasks that
-// tick in place, its tags, and on hover copy, edit and delete. A double click (or Return) opens
-// the editor; the right button asks the page for the menu with the same actions and "Move to". It tells the
-// page when it comes near the visible part of the board, for paging.
+// One note on the board: its category icon, date and category, on hover copy, edit and delete;
+// its text (at most 12 lines), up to four tasks that tick in place and its tags. A double click
+// (or Return) opens the editor; the right button asks the page for the menu that moves the note
+// to a category. It tells the page when it comes near the visible part of the board, for paging.
 Rectangle {
     id: card
     required property var page
@@ -16,22 +16,29 @@ Rectangle {
     property bool nearView: false
     readonly property bool hovered: hover.hovered || activeFocus
     readonly property bool selected: page.selectedIds.indexOf(note.id) >= 0
+    readonly property bool dragging: page.draggingNoteId === note.id
     // The right button: the page shows its one menu for this card.
     signal menuRequested()
     // The pointer of a drag, in scene coordinates.
     signal dragMoved(point scenePosition)
     signal dragEnded(point scenePosition)
-    opacity: page.draggingNoteId === note.id ? 0.45 : 1
 
     objectName: "noteCard"
-    implicitHeight: body.implicitHeight + 36
-    radius: 16
-    color: Theme.alpha(Theme.neutral850, 0.7)
-    border.width: activeFocus || selected ? 2 : 1
-    border.color: activeFocus || selected ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, hovered ? 0.12 : 0.06)
+    implicitHeight: body.implicitHeight + 32
+    radius: 12
+    color: selected ? Theme.ploxenBg850 : Theme.alpha(Theme.ploxenBg850, hovered ? 0.9 : 0.7)
+    border.width: dragging ? 1.5 : (activeFocus ? 2 : 1)
+    border.color: dragging ? Theme.alpha(Theme.ploxenBlue, 0.72)
+                : activeFocus ? Theme.ploxenBlue
+                : selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : Theme.alpha(Theme.ploxenBorder, 0.2)
+    opacity: dragging ? 0.42 : 1
+    scale: dragging ? 0.985 : (hovered && !selected ? 1.004 : 1)
+    Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: "Note: " + note.text
+    Accessible.description: "Double-click to edit. Use the context menu to move categories without dragging."
     Keys.onReturnPressed: page.openNote(note.id)
     Keys.onEnterPressed: page.openNote(note.id)
     Keys.onDeletePressed: page.requestDelete(note.id)
@@ -84,89 +91,93 @@ Rectangle {
                                                     (card.pendingModifiers & Qt.ControlModifier) !== 0)
     }
 
+    component CardIconButton: ReminderPlainButton {
+        frameSide: 24
+        radius: 6
+        symbolSize: 13
+        fill: Qt.rgba(1, 1, 1, card.hovered ? 0.08 : 0.04)
+    }
+
     Column {
         id: body
-        x: 18
-        y: 18
-        width: card.width - 36
-        spacing: 10
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 12
 
         Item {
+            objectName: "noteCategory"
             width: parent.width
-            height: Math.max(categoryPill.height, actions.height)
-            Rectangle {
-                id: categoryPill
-                objectName: "noteCategory"
-                // Leaves room for the date or the actions beside it.
-                width: Math.min(categorySymbol.width + 5 + categoryName.implicitWidth + 16,
-                                parent.width - (actions.visible ? actions.width : dateText.implicitWidth) - 10)
-                height: categoryRow.implicitHeight + 8
-                radius: height / 2
-                color: Qt.rgba(1, 1, 1, 0.05)
-                clip: true
-                Row {
-                    id: categoryRow
-                    x: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 5
-                    Symbol { id: categorySymbol; name: card.note.categoryIcon; pointSize: 10; color: Theme.neutral400; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
-                        id: categoryName
-                        objectName: "noteCategoryName"
-                        width: Math.min(implicitWidth, categoryPill.width - 16 - categorySymbol.width - 5)
-                        elide: Text.ElideRight
-                        text: card.note.categoryName
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        font.weight: Font.DemiBold
-                        color: Theme.neutral400
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
+            height: Math.max(headerTexts.implicitHeight, actions.height)
+            Symbol {
+                id: categorySymbol
+                anchors.verticalCenter: parent.verticalCenter
+                name: card.note.categoryIcon
+                pointSize: 14
+                color: Theme.ploxenBlue
+            }
+            Column {
+                id: headerTexts
+                anchors.left: categorySymbol.right
+                anchors.leftMargin: 8
+                anchors.right: actions.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    id: dateText
+                    objectName: "noteDate"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: card.note.date
+                    elide: Text.ElideRight
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Theme.alpha(Theme.ploxenTextMuted, 0.5)
+                }
+                Text {
+                    id: categoryName
+                    objectName: "noteCategoryName"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: card.note.categoryName
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                    color: Theme.alpha(Theme.ploxenBlue, 0.9)
                 }
             }
-            Text {
-                id: dateText
-                objectName: "noteDate"
-                visible: !actions.visible
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                textFormat: Text.PlainText
-                text: card.note.date
-                font.pixelSize: 11
-                color: Theme.neutral500
-            }
+            // Shown while the pointer is over the card; clicks pass only then.
             Row {
                 id: actions
                 objectName: "noteActions"
-                visible: card.hovered
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
-                ReminderPlainButton {
+                opacity: card.hovered ? 1 : 0
+                enabled: card.hovered
+                Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+                CardIconButton {
                     objectName: "noteCopy"
                     symbol: "doc.on.doc"
-                    frameSide: 26
-                    foreground: Theme.neutral400
-                    fill: Qt.rgba(1, 1, 1, 0.05)
-                    help: "Copy"
+                    foreground: Theme.ploxenBlue
+                    help: "Copy note"
                     onClicked: card.page.copyNote(card.note.id)
                 }
-                ReminderPlainButton {
+                CardIconButton {
                     objectName: "noteEdit"
                     symbol: "pencil"
-                    frameSide: 26
-                    foreground: Theme.neutral400
-                    fill: Qt.rgba(1, 1, 1, 0.05)
-                    help: "Edit"
+                    foreground: Theme.ploxenTextMuted
+                    help: "Edit note"
                     onClicked: card.page.openNote(card.note.id)
                 }
-                ReminderPlainButton {
+                CardIconButton {
                     objectName: "noteDelete"
                     symbol: "trash"
-                    frameSide: 26
-                    foreground: Theme.neutral400
-                    fill: Qt.rgba(1, 1, 1, 0.05)
-                    help: "Delete"
+                    foreground: Theme.alpha(Theme.ploxenRed, 0.8)
+                    help: "Delete note"
                     onClicked: card.page.requestDelete(card.note.id)
                 }
             }
@@ -182,98 +193,144 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: 14
             lineHeight: 1.2
-            color: Theme.neutral200
+            color: Theme.ploxenText
         }
 
-        Column {
+        // The first four tasks in their box; a click on a row ticks it or opens it again.
+        Rectangle {
             visible: card.note.tasks.length > 0
             width: parent.width
-            spacing: 6
-            Repeater {
-                model: card.note.tasks
-                delegate: Row {
-                    required property var modelData
-                    objectName: "noteTask"
-                    width: parent.width
-                    spacing: 8
-                    ReminderPlainButton {
-                        objectName: "noteTaskTick"
-                        anchors.verticalCenter: parent.verticalCenter
-                        symbol: modelData.isDone ? "checkmark.circle.fill" : "circle"
-                        symbolSize: 13
-                        frameSide: 20
-                        foreground: modelData.isDone ? Theme.ploxenGreen : Theme.neutral500
-                        help: modelData.isDone ? "Mark not done" : "Mark done"
-                        onClicked: card.page.toggleTask(card.note.id, modelData.id)
-                    }
+            height: taskColumn.implicitHeight + 24
+            opacity: 0.7
+            radius: 8
+            color: Theme.ploxenBg850
+            border.width: 1
+            border.color: Theme.alpha(Theme.ploxenBorder, 0.2)
+            Column {
+                id: taskColumn
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 8
+                Row {
+                    spacing: 6
+                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checklist"; pointSize: 11; weight: 600; color: Theme.ploxenGreen }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 28
-                        text: modelData.text
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        font.strikeout: modelData.isDone
-                        color: modelData.isDone ? Theme.neutral500 : Theme.neutral300
+                        text: "TASKS"
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Theme.ploxenTextMuted
+                    }
+                }
+                Repeater {
+                    model: card.note.tasks
+                    delegate: AbstractButton {
+                        id: taskRow
+                        required property var modelData
+                        objectName: "noteTask"
+                        width: taskColumn.width
+                        padding: 0
+                        topPadding: 4
+                        bottomPadding: 4
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
+                        scale: hovered ? 1.01 : 1
+                        Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: modelData.text
+                        Accessible.checked: modelData.isDone
+                        Keys.onReturnPressed: clicked()
+                        onClicked: card.page.toggleTask(card.note.id, modelData.id)
+                        background: Rectangle {
+                            radius: 4
+                            color: "transparent"
+                            border.width: taskRow.visualFocus ? 2 : 0
+                            border.color: Theme.ploxenBlue
+                        }
+                        contentItem: Row {
+                            spacing: 10
+                            Symbol {
+                                objectName: "noteTaskTick"
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: taskRow.modelData.isDone ? "checkmark.circle.fill" : "circle"
+                                pointSize: 13
+                                weight: 600
+                                color: taskRow.modelData.isDone ? Theme.ploxenGreen : Theme.ploxenTextMuted
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: taskRow.availableWidth - 28
+                                text: taskRow.modelData.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 12
+                                color: taskRow.modelData.isDone ? Theme.ploxenTextMuted : Theme.ploxenText
+                            }
+                        }
                     }
                 }
             }
-            Text {
-                visible: card.note.moreTasks > 0
-                textFormat: Text.PlainText
-                text: "+" + card.note.moreTasks + " more"
-                font.pixelSize: 11
-                color: Theme.neutral500
-            }
         }
 
-        Flow {
+        // The tags in one row that scrolls sideways.
+        Flickable {
             visible: card.note.tags.length > 0
             width: parent.width
-            spacing: 6
-            Repeater {
-                model: card.note.tags
-                delegate: AbstractButton {
-                    id: tagButton
-                    required property var modelData
-                    readonly property var look: ({
-                        "shopping": ["cart", Theme.alpha(Theme.ploxenYellow, 0.16)],
-                        "link": ["link", Theme.alpha(Theme.ploxenBlue, 0.14)],
-                        "reminder": ["bell", Theme.alpha(Theme.ploxenGreen, 0.16)]
-                    })[modelData.type] || ["sparkles", Qt.rgba(1, 1, 1, 0.08)]
-                    objectName: "noteTag"
-                    width: Math.min(tagRow.implicitWidth + 16, body.width)
-                    height: tagRow.implicitHeight + 10
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.label
-                    Keys.onReturnPressed: clicked()
-                    onClicked: card.page.openTag(card.note.id, modelData.id)
-                    background: Rectangle {
-                        radius: height / 2
-                        color: tagButton.look[1]
-                        border.width: tagButton.visualFocus ? 2 : 1
-                        border.color: tagButton.visualFocus ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, 0.12)
-                    }
-                    contentItem: Item {
-                        Row {
-                            id: tagRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Symbol { name: tagButton.look[0]; pointSize: 9; weight: 600; color: Theme.neutral200; anchors.verticalCenter: parent.verticalCenter }
-                            Text {
-                                objectName: "noteTagLabel"
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, body.width - 40)
-                                text: tagButton.modelData.label
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: 10
-                                font.weight: Font.Medium
-                                color: Theme.neutral200
+            height: tagStrip.implicitHeight + 4
+            contentWidth: tagStrip.implicitWidth
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentWidth > width
+            clip: true
+            Row {
+                id: tagStrip
+                y: 2
+                spacing: 8
+                Repeater {
+                    model: card.note.tags
+                    delegate: AbstractButton {
+                        id: tagButton
+                        required property var modelData
+                        readonly property var look: ({
+                            "shopping": ["cart", Theme.alpha(Theme.ploxenYellow, 0.16)],
+                            "link": ["link", Theme.alpha(Theme.ploxenBlue, 0.14)],
+                            "reminder": ["bell", Theme.alpha(Theme.ploxenGreen, 0.16)]
+                        })[modelData.type] || ["sparkles", Qt.rgba(1, 1, 1, 0.08)]
+                        objectName: "noteTag"
+                        width: tagRow.implicitWidth + 16
+                        height: tagRow.implicitHeight + 10
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.label
+                        Keys.onReturnPressed: clicked()
+                        onClicked: card.page.openTag(card.note.id, modelData.id)
+                        background: Rectangle {
+                            radius: height / 2
+                            color: tagButton.look[1]
+                            border.width: tagButton.visualFocus ? 2 : 1
+                            border.color: tagButton.visualFocus ? Theme.ploxenBlue : Qt.rgba(1, 1, 1, 0.12)
+                        }
+                        contentItem: Item {
+                            Row {
+                                id: tagRow
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Symbol { name: tagButton.look[0]; pointSize: 9; weight: 600; color: Theme.neutral200; anchors.verticalCenter: parent.verticalCenter }
+                                Text {
+                                    objectName: "noteTagLabel"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, 220)
+                                    text: tagButton.modelData.label
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: 10
+                                    font.weight: Font.Medium
+                                    color: Theme.neutral200
+                                }
                             }
                         }
                     }

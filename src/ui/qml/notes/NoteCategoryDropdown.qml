@@ -2,78 +2,185 @@ import QtQuick
 import QtQuick.Controls
 import Ploxen.Theme
 import Ploxen.Visuals
-import "../reminders"
 
-// The editor's category: a capsule with the chosen category that opens a list of every category
-// and a field for a new one. `model` is a NoteEditorModel.
+// The editor's category: a trigger with the chosen category's symbol, its name and a chevron,
+// opening a panel with every category (six rows show, more scroll) and a field that creates a new
+// one and selects it. `model` is a NoteEditorModel. Dark in either appearance, as the card is.
 Item {
     id: dropdown
     required property var model
     implicitWidth: trigger.implicitWidth
     implicitHeight: trigger.implicitHeight
     function white(opacity) { return Qt.rgba(1, 1, 1, opacity) }
+    function isSelected(name) { return name.toLowerCase() === dropdown.model.selectedCategoryName.toLowerCase() }
 
-    ReminderPlainButton {
+    AbstractButton {
         id: trigger
         objectName: "noteCategoryTrigger"
-        symbol: dropdown.model.selectedCategoryIcon
-        title: dropdown.model.selectedCategoryName.length > 0 ? dropdown.model.selectedCategoryName : "Inbox"
-        titleSize: 12
-        radius: height / 2
-        foreground: dropdown.white(0.78)
-        fill: dropdown.white(0.05)
-        help: "Category"
-        onClicked: list.open()
+        focusPolicy: Qt.StrongFocus
+        padding: 0
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 8
+        hoverEnabled: true
+        Accessible.role: Accessible.Button
+        Accessible.name: "Category"
+        Keys.onReturnPressed: clicked()
+        ToolTip.visible: hovered
+        ToolTip.text: "Category"
+        ToolTip.delay: 600
+        onClicked: list.opened ? list.close() : list.open()
+        background: Rectangle {
+            radius: 8
+            color: dropdown.white(trigger.hovered ? 0.07 : 0.04)
+            border.width: trigger.visualFocus ? 2 : 1
+            border.color: trigger.visualFocus ? Theme.ploxenBlue : dropdown.white(0.05)
+            Behavior on color { ColorAnimation { duration: 120 } }
+        }
+        contentItem: Row {
+            spacing: 8
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: dropdown.model.selectedCategoryIcon
+                pointSize: 12
+                weight: 500
+                color: dropdown.white(0.62)
+            }
+            Text {
+                objectName: "noteCategoryName"
+                anchors.verticalCenter: parent.verticalCenter
+                text: dropdown.model.selectedCategoryName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, 180)
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: dropdown.white(0.82)
+            }
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: list.opened ? "chevron.up" : "chevron.down"
+                pointSize: 10
+                weight: 600
+                color: dropdown.white(0.4)
+            }
+        }
     }
 
     Popup {
         id: list
-                y: trigger.height + 8
+        y: 46
         width: 260
-        padding: 6
+        padding: 10
         focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { objectName: "noteCategoryList"; radius: 14; color: "#1D1D1D"; border.width: 1; border.color: dropdown.white(0.1) }
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onOpened: newCategory.forceActiveFocus()
+        // No shader shadow under the software renderer: a soft dark band below the panel stands in.
+        background: Item {
+            Rectangle { x: 4; y: 10; width: parent.width - 8; height: parent.height; radius: 14; color: Qt.rgba(0, 0, 0, 0.28) }
+            Rectangle { objectName: "noteCategoryList"; anchors.fill: parent; radius: 14; color: "#161616"; border.width: 1; border.color: dropdown.white(0.07) }
+        }
         contentItem: Column {
-            spacing: 2
+            spacing: 10
             ListView {
                 id: options
-                width: 248
-                height: Math.min(contentHeight, 6 * 36)
+                width: 240
+                height: Math.min(Math.max(count, 1), 6) * 36
                 clip: true
+                spacing: 4
+                boundsBehavior: Flickable.StopAtBounds
                 model: dropdown.model.categoryOptions
-                delegate: ReminderPlainButton {
+                ScrollBar.vertical: ScrollBar { policy: options.count > 6 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+                delegate: AbstractButton {
+                    id: row
                     required property var modelData
+                    readonly property bool selected: dropdown.isSelected(modelData.name)
                     objectName: "categoryOption"
-                    width: 248
-                    height: 36
-                    symbol: modelData.icon
-                    title: modelData.name
-                    titleSize: 13
-                    foreground: dropdown.white(modelData.name === dropdown.model.selectedCategoryName ? 0.95 : 0.7)
-                    fill: modelData.name === dropdown.model.selectedCategoryName ? dropdown.white(0.08) : "transparent"
+                    width: options.width - (options.count > 6 ? 10 : 0)
+                    height: 32
+                    padding: 0
+                    leftPadding: 10
+                    rightPadding: 10
+                    focusPolicy: Qt.StrongFocus
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.name
+                    Keys.onReturnPressed: clicked()
                     onClicked: {
                         dropdown.model.selectedCategoryName = modelData.name
                         list.close()
                     }
+                    background: Rectangle {
+                        radius: 8
+                        color: row.selected ? Theme.alpha(Theme.ploxenBlue, 0.3) : (row.hovered ? dropdown.white(0.06) : "transparent")
+                        border.width: row.visualFocus ? 2 : 0
+                        border.color: Theme.ploxenBlue
+                        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+                    }
+                    contentItem: Row {
+                        spacing: 10
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.modelData.icon
+                            pointSize: 12
+                            weight: 500
+                            color: dropdown.white(row.selected ? 0.92 : 0.45)
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: row.availableWidth - 22
+                            text: row.modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            font.weight: Font.Medium
+                            color: dropdown.white(row.selected ? 0.92 : 0.75)
+                        }
+                    }
                 }
             }
-            TextField {
-                id: newCategory
-                objectName: "newCategoryField"
-                width: 248
-                placeholderText: "New category"
-                placeholderTextColor: dropdown.white(0.3)
-                color: dropdown.white(0.85)
-                font.pixelSize: 13
-                background: Rectangle { radius: 8; color: dropdown.white(0.04); border.width: 1; border.color: dropdown.white(0.08) }
-                Accessible.name: "New category"
-                onAccepted: {
-                    if (text.trim().length === 0)
-                        return
-                    dropdown.model.selectedCategoryName = text.trim()
-                    text = ""
-                    list.close()
+            Rectangle { width: 240; height: 1; color: dropdown.white(0.05) }
+            Row {
+                spacing: 8
+                TextField {
+                    id: newCategory
+                    objectName: "newCategoryField"
+                    width: 240 - addCategory.width - 8
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 9
+                    bottomPadding: 9
+                    placeholderText: "New topic"
+                    placeholderTextColor: dropdown.white(0.3)
+                    color: dropdown.white(0.82)
+                    font.pixelSize: 13
+                    background: Rectangle {
+                        radius: 8
+                        color: dropdown.white(0.04)
+                        border.width: newCategory.activeFocus ? 1 : 0
+                        border.color: Theme.alpha(Theme.ploxenBlue, 0.6)
+                    }
+                    Accessible.name: "New topic"
+                    onAccepted: if (dropdown.model.addInlineCategory(text)) { text = ""; list.close() }
+                }
+                AbstractButton {
+                    id: addCategory
+                    objectName: "addInlineCategory"
+                    anchors.verticalCenter: parent.verticalCenter
+                    focusPolicy: Qt.StrongFocus
+                    padding: 4
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Add"
+                    Keys.onReturnPressed: clicked()
+                    onClicked: if (dropdown.model.addInlineCategory(newCategory.text)) { newCategory.text = ""; list.close() }
+                    contentItem: Text {
+                        text: "Add"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: Theme.alpha(Theme.ploxenBlue, 0.92)
+                    }
+                    background: Rectangle { radius: 6; color: "transparent"; border.width: addCategory.visualFocus ? 2 : 0; border.color: Theme.ploxenBlue }
                 }
             }
         }

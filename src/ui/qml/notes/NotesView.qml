@@ -421,28 +421,42 @@ Rectangle {
         }
     }
 
-    // The menu of the card clicked with the right button; one for all cards.
+    // The menu of the card clicked with the right button, one for all cards: every section, then
+    // the custom categories after a divider; each moves the note there.
     Menu {
         id: cardMenu
+        objectName: "noteCardMenu"
         property var note: ({})
-        MenuItem { text: "Edit"; onTriggered: root.page.openNote(cardMenu.note.id) }
-        MenuItem { text: "Copy"; onTriggered: root.page.copyNote(cardMenu.note.id) }
-        Menu {
-            title: "Move to"
-            Repeater {
-                model: root.page.chips
-                delegate: MenuItem {
-                    required property var modelData
-                    visible: modelData.categoryName.length > 0
-                    height: visible ? implicitHeight : 0
-                    text: modelData.title
-                    enabled: modelData.categoryName !== cardMenu.note.categoryName
-                    onTriggered: root.page.moveNote(cardMenu.note.id, modelData.categoryName)
+        Repeater {
+            model: root.page.menuCategories
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "moveTo:" + modelData.name
+                text: modelData.name
+                onTriggered: root.page.moveNote(cardMenu.note.id, modelData.name)
+                contentItem: Row {
+                    spacing: 8
+                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: modelData.icon; pointSize: 12; color: Theme.ploxenTextMuted }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.name
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: Theme.ploxenText
+                    }
+                }
+                // The divider before the first custom category.
+                topInset: modelData.firstCustom ? 9 : 0
+                Rectangle {
+                    visible: modelData.firstCustom
+                    x: 8
+                    y: 4
+                    width: parent.width - 16
+                    height: 1
+                    color: Theme.ploxenBorder
                 }
             }
         }
-        MenuSeparator {}
-        MenuItem { text: "Delete"; onTriggered: root.page.requestDelete(cardMenu.note.id) }
     }
 
     // The due reminder, top centre.
@@ -563,7 +577,8 @@ Rectangle {
         objectName: "noteEditorLayer"
         anchors.fill: parent
         z: 200
-        visible: root.page.editor !== null
+        // Not drawn under the connector sheet either: its text would show through the dimming.
+        visible: root.page.editor !== null && root.page.connectorSheet === null
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.56)
@@ -583,8 +598,34 @@ Rectangle {
     }
     Shortcut {
         sequence: "Escape"
-        enabled: root.page.editor !== null && !root.page.editor.confirmingDelete
+        enabled: root.page.editor !== null && !root.page.editor.confirmingDelete && root.page.connectorSheet === null
         onActivated: root.page.closeEditor()
+    }
+
+    // The connector sheet of the pending request, centred over a dimmed page.
+    Item {
+        objectName: "connectorSheetLayer"
+        anchors.fill: parent
+        z: 250
+        visible: root.page.connectorSheet !== null
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.45)
+            TapHandler {}
+        }
+        Loader {
+            anchors.centerIn: parent
+            active: root.page.connectorSheet !== null
+            sourceComponent: NoteConnectorActionSheet {
+                model: root.page.connectorSheet
+            }
+            onLoaded: item.forceActiveFocus()
+        }
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.page.connectorSheet !== null
+        onActivated: root.page.connectorSheet.dismiss()
     }
     Shortcut {
         sequence: "Escape"

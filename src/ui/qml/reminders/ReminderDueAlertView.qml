@@ -29,6 +29,14 @@ Item {
         color: Theme.alpha(Theme.ploxenBg850, 0.96)
         border.width: 1
         border.color: Theme.alpha(Theme.ploxenGreen, 0.3)
+        // Without a compositor the window is clipped to the card, so its clear margins show
+        // what lies beneath instead of black.
+        Rectangle {
+            objectName: "windowShape"
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+        }
 
         Column {
             x: 14
