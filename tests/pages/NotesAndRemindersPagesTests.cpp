@@ -16,7 +16,8 @@ using namespace ploxen;
 
 namespace {
 
-const QStringList kNoteElisions{QStringLiteral("noteText"), QStringLiteral("noteDeletePreview"), QStringLiteral("noteCategoryName")};
+const QStringList kNoteElisions{QStringLiteral("noteText"), QStringLiteral("noteDeletePreview"), QStringLiteral("noteCategoryName"),
+                                QStringLiteral("connectorSheetSubtitle")};
 
 const QList<test::PageSpec> kNotesPages{
     {.name = QStringLiteral("notes"), .reach = {test::click(QStringLiteral("Notes"))},
@@ -51,6 +52,17 @@ const QList<test::PageSpec> kNotesPages{
     {.name = QStringLiteral("notes-edit"), .reach = {test::click(QStringLiteral("noteText")), test::click(QStringLiteral("noteEdit"))},
      .mustShow = {QStringLiteral("Edit Note"), QStringLiteral("noteEditorDelete"), QStringLiteral("connector_Notion")}, .mayElide = kNoteElisions,
      .checkTab = false},
+    {.name = QStringLiteral("notes-connector"), .reach = {test::click(QStringLiteral("connector_Notion"))},
+     .mustShow = {QStringLiteral("noteConnectorSheet"), QStringLiteral("Send to Notion"), QStringLiteral("connectorStatus"),
+                  QStringLiteral("connect_notion")},
+     .mayElide = kNoteElisions, .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("notes-connector-event"), .reach = {test::click(QStringLiteral("connector_Event"))},
+     .mustShow = {QStringLiteral("noteConnectorSheet"), QStringLiteral("connectorCalendarHint"), QStringLiteral("connectorEventTitle"),
+                  QStringLiteral("connect_outlookCalendar")},
+     .mayElide = kNoteElisions, .closesOnEscape = true, .checkTab = false},
+    {.name = QStringLiteral("notes-generate-tasks"), .reach = {test::click(QStringLiteral("generateTasksChip"))},
+     .mustShow = {QStringLiteral("taskGenerationStatus")}, .mayElide = kNoteElisions, .checkTab = false,
+     .arrivalLimit = std::chrono::seconds(30)},
     {.name = QStringLiteral("notes-editor-category"), .reach = {test::click(QStringLiteral("noteCategoryTrigger"))},
      .mustShow = {QStringLiteral("noteCategoryList"), QStringLiteral("newCategoryField")}, .mayElide = kNoteElisions, .closesOnEscape = true,
      .checkTab = false},
@@ -124,6 +136,7 @@ test::PageStep releasePointer()
 
 class NotesPages : public ::testing::TestWithParam<test::PageLook> {};
 class RemindersPages : public ::testing::TestWithParam<test::PageLook> {};
+class ReminderPopupPages : public ::testing::TestWithParam<test::PageLook> {};
 
 TEST_P(NotesPages, LookRightAndWalkWithTheKeyboard)
 {
@@ -147,7 +160,31 @@ TEST_P(RemindersPages, LookRightAndWalkWithTheKeyboard)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// The due alert of a reminder set earlier, over whatever shows when it falls due.
+TEST_P(ReminderPopupPages, LookRightAndCloseWithEscape)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        return test::prepareRealHome(desktop, {.dictations = 5, .meetings = 0, .notes = 5, .reminderDueInSeconds = 20});
+    };
+    const QList<test::PageSpec> pages{
+        {.name = QStringLiteral("reminder-popup"),
+         .reach = {test::meanwhile(QStringLiteral("the reminder falls due"), [](test::PloxenOnDesktop&) { return true; })},
+         .mustShow = {QStringLiteral("reminderDueAlertCard"), QStringLiteral("Time Is Up"), QStringLiteral("reminderScheduled"),
+                      QStringLiteral("reminderText"), QStringLiteral("reminderAlert_done")},
+         .mayElide = {QStringLiteral("reminderText")},
+         .tabOrder = {QStringLiteral("Close"), QStringLiteral("Stop Sound"), QStringLiteral("Snooze 10m"), QStringLiteral("Done")},
+         .closesOnEscape = true,
+         .window = QStringLiteral("Reminder"),
+         .arrivalLimit = std::chrono::seconds(60)},
+    };
+    const QStringList faults = check.run(pages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, NotesPages, ::testing::ValuesIn(test::pageLooks()), test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
 INSTANTIATE_TEST_SUITE_P(Looks, RemindersPages, ::testing::ValuesIn(test::pageLooks()), test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+INSTANTIATE_TEST_SUITE_P(Looks, ReminderPopupPages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
 
 }  // namespace

@@ -521,7 +521,10 @@ void PageCheck::checkPage(const PageSpec& page, QStringList& faults)
             [&] {
                 const auto now = inspect();
                 const UiWindow* seen = now ? now->window(page.window) : nullptr;
-                return seen && !showsMark(*seen, page.mustShow.first());
+                // A window of its own (a panel) closes by going away; the main window stays.
+                if (!seen)
+                    return now && page.window != PageSpec().window;
+                return !showsMark(*seen, page.mustShow.first());
             },
             4s);
         if (!closed)

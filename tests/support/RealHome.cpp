@@ -180,6 +180,9 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
                      ReminderEntry{.text = QStringLiteral("Water the plants"), .dueAt = at.addingSeconds(-3 * 3600), .isDone = true,
                                    .completedAt = at.addingSeconds(-2 * 3600)}};
     }
+    if (home.reminderDueInSeconds)
+        reminders.prepend(ReminderEntry{.text = QStringLiteral("Call the dentist about Friday’s appointment"),
+                                        .dueAt = Date::fromDateTime(now).addingSeconds(*home.reminderDueInSeconds)});
 
     const QString folder = QDir(desktop.environment().value(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Ploxen"));
     const QString path = QDir(folder).filePath(QStringLiteral("defaults.") + AccountDataScope::suiteName(*user) + QStringLiteral(".json"));

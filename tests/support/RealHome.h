@@ -13,6 +13,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <optional>
+
 namespace ploxen::test {
 
 class PloxenOnDesktop;
@@ -23,6 +25,9 @@ struct RealHome {
     int meetings = 3;
     int notes = 40;
     bool reminders = true;
+    // One more reminder, falling due this many seconds after the home is prepared: its alert
+    // pops up while the application runs.
+    std::optional<int> reminderDueInSeconds;
     // Local AI set aside during the first-run setup, so the home page offers to set it up later.
     bool localAIDeferred = false;
 };
