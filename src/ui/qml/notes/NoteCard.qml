@@ -17,6 +17,8 @@ Rectangle {
     readonly property bool hovered: hover.hovered || activeFocus
     readonly property bool selected: page.selectedIds.indexOf(note.id) >= 0
     readonly property bool dragging: page.draggingNoteId === note.id
+    property bool everHovered: false
+    onHoveredChanged: if (hovered) everHovered = true
     // The right button: the page shows its one menu for this card.
     signal menuRequested()
     // The pointer of a drag, in scene coordinates.
@@ -149,36 +151,43 @@ Rectangle {
                     color: Theme.alpha(Theme.ploxenBlue, 0.9)
                 }
             }
-            // Shown while the pointer is over the card; clicks pass only then.
-            Row {
+            // Shown while the pointer is over the card; clicks pass only then. Made the first time
+            // the card is hovered: most cards of a board never are.
+            Loader {
                 id: actions
-                objectName: "noteActions"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                opacity: card.hovered ? 1 : 0
-                enabled: card.hovered
-                Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
-                CardIconButton {
-                    objectName: "noteCopy"
-                    symbol: "doc.on.doc"
-                    foreground: Theme.ploxenBlue
-                    help: "Copy note"
-                    onClicked: card.page.copyNote(card.note.id)
-                }
-                CardIconButton {
-                    objectName: "noteEdit"
-                    symbol: "pencil"
-                    foreground: Theme.ploxenTextMuted
-                    help: "Edit note"
-                    onClicked: card.page.openNote(card.note.id)
-                }
-                CardIconButton {
-                    objectName: "noteDelete"
-                    symbol: "trash"
-                    foreground: Theme.alpha(Theme.ploxenRed, 0.8)
-                    help: "Delete note"
-                    onClicked: card.page.requestDelete(card.note.id)
+                width: 84
+                height: 24
+                active: card.everHovered
+                sourceComponent: Row {
+                    objectName: "noteActions"
+                    spacing: 6
+                    opacity: 0
+                    enabled: card.hovered
+                    Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+                    Component.onCompleted: opacity = Qt.binding(function() { return card.hovered ? 1 : 0 })
+                    CardIconButton {
+                        objectName: "noteCopy"
+                        symbol: "doc.on.doc"
+                        foreground: Theme.ploxenBlue
+                        help: "Copy note"
+                        onClicked: card.page.copyNote(card.note.id)
+                    }
+                    CardIconButton {
+                        objectName: "noteEdit"
+                        symbol: "pencil"
+                        foreground: Theme.ploxenTextMuted
+                        help: "Edit note"
+                        onClicked: card.page.openNote(card.note.id)
+                    }
+                    CardIconButton {
+                        objectName: "noteDelete"
+                        symbol: "trash"
+                        foreground: Theme.alpha(Theme.ploxenRed, 0.8)
+                        help: "Delete note"
+                        onClicked: card.page.requestDelete(card.note.id)
+                    }
                 }
             }
         }
