@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import Ploxen.Theme
-import "controls"
+import Ploxen.Controls
 
 // The meeting recording window: whether meetings can be transcribed now, the status line, the
 // recorded time and the live transcript, with Start/Stop, Summarize and Export. Everything comes
