@@ -4,6 +4,7 @@
 #include "audio/DiskAudioRecorder.h"
 #include "audio/SoundManager.h"
 #include "delivery/TextDelivery.h"
+#include "meetings/MeetingDocxExporter.h"
 #include "meetings/MeetingPostProcessingCoordinator.h"
 #include "meetings/MeetingPostProcessor.h"
 #include "meetings/MeetingRecordingViewModel.h"
@@ -18,6 +19,7 @@
 #include "platform/FileManagerReveal.h"
 #include "platform/Log.h"
 
+#include <QFileDialog>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -88,26 +90,20 @@ private:
     TextDelivery& delivery_;
 };
 
-namespace {
-
-class UnavailableDocumentExporter final : public MeetingDocumentExporter {
-public:
-    QCoro::Task<Result<QString, QString>> exportDocument(MeetingSummaryDocument, MeetingSession) override
-    {
-        liveMeetingsLog(QStringLiteral("The summary document export is unavailable in this build"), LogLevel::Warning);
-        co_return Result<QString, QString>(failure(QStringLiteral("DOCX export is not available in this build.")));
-    }
-};
-
-}  // namespace
-
 LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
     , speechSettings_(SpeechSettings::over(d_.settings))
     , presentation_(std::make_unique<LiveMeetingPresentation>(d_.sound, d_.showBanner))
     , workspace_(std::make_unique<LiveMeetingWorkspace>(d_.delivery))
-    , exporter_(std::make_unique<UnavailableDocumentExporter>())
+    , exporter_(std::make_unique<MeetingDocxExporter>(
+          [](QString suggestedPath) -> QCoro::Task<std::optional<QString>> {
+              const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export Summary DOCX"), suggestedPath,
+                                                                  QStringLiteral("Word Document (*.docx)"));
+              co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+          },
+          [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
+          [] { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); }))
 {
     postProcessor_ = std::make_unique<MeetingPostProcessor>(MeetingPostProcessor::Operations::over(d_.settings, d_.models, d_.chat), d_.scheduler);
     coordinator_ = std::make_unique<MeetingPostProcessingCoordinator>(MeetingPostProcessingCoordinator::Dependencies{
