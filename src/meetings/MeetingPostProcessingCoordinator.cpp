@@ -213,11 +213,17 @@ bool MeetingPostProcessingCoordinator::persist(const MeetingKeyPointsDocument& d
 }
 
 template <typename Document>
-QCoro::Task<Result<Document, MeetingInsightError>> MeetingPostProcessingCoordinator::runAction(
-    MeetingSession session, MeetingProcessingAction action, CancellationToken token,
-    std::function<QCoro::Task<Result<Document, MeetingPostProcessingError>>(CancellationToken)> operation)
+QCoro::Task<Result<Document, MeetingInsightError>> MeetingPostProcessingCoordinator::runAction(MeetingSession session,
+                                                                                              MeetingProcessingAction action,
+                                                                                              QString languageHint, CancellationToken token,
+                                                                                              Generator<Document> generate)
 {
     using R = Result<Document, MeetingInsightError>;
+    // Validation and the first entry happen before any suspension, so two requests for one
+    // meeting cannot both pass.
+    if (const auto refused = validate(session, action))
+        co_return R(failure(*refused));
+    const QString title = suggestedMeetingTitle(session);
     const std::shared_ptr<bool> alive = alive_;
     const AccountDataLease lease = deps_.accountScope.current();
     const QString raw = MeetingProcessingActions::rawValue(action);
@@ -243,7 +249,7 @@ QCoro::Task<Result<Document, MeetingInsightError>> MeetingPostProcessingCoordina
     CancellationToken pulseStop = token.child();
     startDetached(runPulse(id, action, lease, pulseStop), QStringLiteral("meeting progress pulse"));
 
-    QCoro::Task<Result<Document, MeetingPostProcessingError>> running = operation(token);
+    QCoro::Task<Result<Document, MeetingPostProcessingError>> running = (deps_.postProcessor.*generate)(session.transcript, languageHint, title, token);
     const Result<Document, MeetingPostProcessingError> outcome = co_await std::move(running);
     pulseStop.cancel();
     if (!*alive)
@@ -302,39 +308,16 @@ QCoro::Task<Result<MeetingSummaryDocument, MeetingInsightError>> MeetingPostProc
                                                                                                                   QString languageHint,
                                                                                                                   CancellationToken token)
 {
-    using R = Result<MeetingSummaryDocument, MeetingInsightError>;
-    if (const auto refused = validate(session, MeetingProcessingAction::summary))
-        co_return R(failure(*refused));
-    const QString title = suggestedMeetingTitle(session);
-    MeetingPostProcessor& processor = deps_.postProcessor;
-    const QString transcript = session.transcript;
-    // Named before the await: GCC 12 destroys temporaries of a co_await expression twice.
-    std::function<QCoro::Task<Result<MeetingSummaryDocument, MeetingPostProcessingError>>(CancellationToken)> operation =
-        [&processor, transcript, languageHint, title](CancellationToken t) {
-            return processor.generateSummaryDocument(transcript, languageHint, title, t);
-        };
-    QCoro::Task<R> job = runAction<MeetingSummaryDocument>(session, MeetingProcessingAction::summary, token, std::move(operation));
-    R result = co_await std::move(job);
-    co_return result;
+    return runAction<MeetingSummaryDocument>(std::move(session), MeetingProcessingAction::summary, std::move(languageHint), token,
+                                             &MeetingPostProcessor::generateSummaryDocument);
 }
 
 QCoro::Task<Result<MeetingKeyPointsDocument, MeetingInsightError>> MeetingPostProcessingCoordinator::extractKeyPoints(MeetingSession session,
                                                                                                                      QString languageHint,
                                                                                                                      CancellationToken token)
 {
-    using R = Result<MeetingKeyPointsDocument, MeetingInsightError>;
-    if (const auto refused = validate(session, MeetingProcessingAction::keyPoints))
-        co_return R(failure(*refused));
-    const QString title = suggestedMeetingTitle(session);
-    MeetingPostProcessor& processor = deps_.postProcessor;
-    const QString transcript = session.transcript;
-    std::function<QCoro::Task<Result<MeetingKeyPointsDocument, MeetingPostProcessingError>>(CancellationToken)> operation =
-        [&processor, transcript, languageHint, title](CancellationToken t) {
-            return processor.extractKeyPointsDocument(transcript, languageHint, title, t);
-        };
-    QCoro::Task<R> job = runAction<MeetingKeyPointsDocument>(session, MeetingProcessingAction::keyPoints, token, std::move(operation));
-    R result = co_await std::move(job);
-    co_return result;
+    return runAction<MeetingKeyPointsDocument>(std::move(session), MeetingProcessingAction::keyPoints, std::move(languageHint), token,
+                                               &MeetingPostProcessor::extractKeyPointsDocument);
 }
 
 QCoro::Task<Result<QString, MeetingInsightError>> MeetingPostProcessingCoordinator::exportSummaryDocument(MeetingSession session)

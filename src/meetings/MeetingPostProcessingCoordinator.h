@@ -107,9 +107,11 @@ private:
     QCoro::Task<void> runPulse(QUuid id, MeetingProcessingAction action, AccountDataLease lease, CancellationToken stop);
     void scheduleStateClear(const QUuid& id);
     template <typename Document>
-    QCoro::Task<Result<Document, MeetingInsightError>> runAction(
-        MeetingSession session, MeetingProcessingAction action, CancellationToken token,
-        std::function<QCoro::Task<Result<Document, MeetingPostProcessingError>>(CancellationToken)> operation);
+    using Generator = QCoro::Task<Result<Document, MeetingPostProcessingError>> (MeetingPostProcessor::*)(QString, QString, QString,
+                                                                                                         CancellationToken);
+    template <typename Document>
+    QCoro::Task<Result<Document, MeetingInsightError>> runAction(MeetingSession session, MeetingProcessingAction action, QString languageHint,
+                                                                 CancellationToken token, Generator<Document> generate);
     bool persist(const MeetingSummaryDocument& document, const QUuid& id);
     bool persist(const MeetingKeyPointsDocument& document, const QUuid& id);
 

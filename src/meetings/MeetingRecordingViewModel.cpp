@@ -771,33 +771,19 @@ QCoro::Task<void> MeetingRecordingViewModel::performInsight(bool summary, quint6
     Q_EMIT changed();
     const MeetingSession snapshot = currentSessionSnapshot();
     std::optional<MeetingInsightError> failed;
+    const QString hint = languageHint();
+    bool current = false;
     if (summary) {
-        const QString hint = languageHint();
         QCoro::Task<Result<MeetingSummaryDocument, MeetingInsightError>> job = deps_.processingCoordinator.generateSummary(snapshot, hint, token);
-        const auto result = co_await std::move(job);
-        if (!*alive || request != insightRequest_ || !deps_.accountScope.isCurrent(lease))
-            co_return;
-        if (result.ok()) {
-            summaryDocument_ = result.value();
-            summaryText_ = result.value().markdownText();
-            statusMessage_ = QStringLiteral("Summary generated");
-        } else {
-            failed = result.error();
-        }
+        QCoro::Task<bool> landing = landInsight(std::move(job), request, lease, &failed);
+        current = co_await std::move(landing);
     } else {
-        const QString hint = languageHint();
         QCoro::Task<Result<MeetingKeyPointsDocument, MeetingInsightError>> job = deps_.processingCoordinator.extractKeyPoints(snapshot, hint, token);
-        const auto result = co_await std::move(job);
-        if (!*alive || request != insightRequest_ || !deps_.accountScope.isCurrent(lease))
-            co_return;
-        if (result.ok()) {
-            keyPointsDocument_ = result.value();
-            keyPoints_ = result.value().markdownText();
-            statusMessage_ = QStringLiteral("Key points generated");
-        } else {
-            failed = result.error();
-        }
+        QCoro::Task<bool> landing = landInsight(std::move(job), request, lease, &failed);
+        current = co_await std::move(landing);
     }
+    if (!current || !*alive)
+        co_return;
     if (!failed) {
         errorMessage_.reset();
         saveSession();
@@ -811,6 +797,36 @@ QCoro::Task<void> MeetingRecordingViewModel::performInsight(bool summary, quint6
     postProcessingState_ = MeetingPostProcessingState::idle;
     postProcessingIsSummary_.reset();
     Q_EMIT changed();
+}
+
+void MeetingRecordingViewModel::applyInsight(const MeetingSummaryDocument& document)
+{
+    summaryDocument_ = document;
+    summaryText_ = document.markdownText();
+    statusMessage_ = QStringLiteral("Summary generated");
+}
+
+void MeetingRecordingViewModel::applyInsight(const MeetingKeyPointsDocument& document)
+{
+    keyPointsDocument_ = document;
+    keyPoints_ = document.markdownText();
+    statusMessage_ = QStringLiteral("Key points generated");
+}
+
+template <typename Document>
+QCoro::Task<bool> MeetingRecordingViewModel::landInsight(QCoro::Task<Result<Document, MeetingInsightError>> job, quint64 request,
+                                                         AccountDataLease lease, std::optional<MeetingInsightError>* failed)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const Result<Document, MeetingInsightError> result = co_await std::move(job);
+    // A replaced request, an account change or a controller gone: nothing lands.
+    if (!*alive || request != insightRequest_ || !deps_.accountScope.isCurrent(lease))
+        co_return false;
+    if (result.ok())
+        applyInsight(result.value());
+    else
+        *failed = result.error();
+    co_return true;
 }
 
 void MeetingRecordingViewModel::exportSummaryDocxFromView()

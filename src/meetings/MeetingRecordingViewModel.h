@@ -24,6 +24,7 @@
 namespace ploxen {
 
 class MeetingPostProcessingCoordinator;
+struct MeetingInsightError;
 
 class SettingsStore;
 
@@ -183,6 +184,11 @@ private:
     void saveSession();
     QString languageHint() const;
     QCoro::Task<void> performInsight(bool summary, quint64 request);
+    template <typename Document>
+    QCoro::Task<bool> landInsight(QCoro::Task<Result<Document, MeetingInsightError>> job, quint64 request, AccountDataLease lease,
+                                  std::optional<MeetingInsightError>* failed);
+    void applyInsight(const MeetingSummaryDocument& document);
+    void applyInsight(const MeetingKeyPointsDocument& document);
     void setFailure(const QString& message, const QString& status);
     double nowSeconds() const;
 

@@ -25,10 +25,10 @@ class UserDefaults;
 
 // The parts of a saved meeting that post-processing fills in; an absent value keeps the stored one.
 struct MeetingSessionUpdate {
-    std::optional<QString> summary;
-    std::optional<QString> keyPoints;
-    std::optional<MeetingSummaryDocument> summaryDocument;
-    std::optional<MeetingKeyPointsDocument> keyPointsDocument;
+    std::optional<QString> summary {};
+    std::optional<QString> keyPoints {};
+    std::optional<MeetingSummaryDocument> summaryDocument {};
+    std::optional<MeetingKeyPointsDocument> keyPointsDocument {};
 };
 
 // The signed-in account's notes, reminders, custom note categories, saved meetings, finished work

@@ -264,6 +264,15 @@ TEST_F(MeetingRecordingViewModelTest, ASummaryReplacesARunningOneAndABlankMeetin
     EXPECT_EQ(store->meetingSessions().first().summaryDocument, viewModel->summaryDocument());
     EXPECT_EQ(workspace.shown.size(), 1);
 
+    // A result for a meeting that is not saved (any more) cannot be stored: that is a failure.
+    viewModel->loadSession(MeetingSession{.transcript = QStringLiteral(
+                                              "We agreed to move the launch to Friday because the build is not ready yet. Kim sends the notes.")});
+    viewModel->requestSummaryGeneration();
+    time().advance(5s);
+    EXPECT_EQ(viewModel->statusMessage(), QStringLiteral("Summary failed"));
+    EXPECT_EQ(viewModel->errorMessage(), QStringLiteral("The meeting is no longer saved, so the result could not be stored."));
+    EXPECT_EQ(workspace.shown.size(), 1);
+
     viewModel->loadSession(MeetingSession{.transcript = QStringLiteral("  ")});
     viewModel->requestSummaryGeneration();
     time().settle();

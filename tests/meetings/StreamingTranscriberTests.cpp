@@ -237,8 +237,9 @@ TEST_F(StreamingTranscriberTest, StatisticsAndTheFormattedTranscript)
 {
     transcriber.startSession(kTranscriberSession, QStringLiteral("en"));
     STTTranscriptionResult result = FakeMeetingCalls::text(QString());
-    result.segments = QList<TranscriptionSegment>{{QStringLiteral("Hallo zusammen."), 0, 14}, {QStringLiteral("Two words."), 10, 20},
-                                                  {QStringLiteral("Three more words."), 15, 25}};
+    result.segments = QList<TranscriptionSegment>{{QStringLiteral("Hallo zusammen."), 0, 14, std::nullopt},
+                                                  {QStringLiteral("Two words."), 10, 20, std::nullopt},
+                                                  {QStringLiteral("Three more words."), 15, 25, std::nullopt}};
     calls.replies.emplace(0, result);
     transcriber.processChunk(chunk(0));
     time.settle();
