@@ -101,12 +101,13 @@ Window {
         }
     }
 
-    Rectangle {
+    MeetingGlassPanel {
+        objectName: "meetingTranscriptPanel"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom; margins: 24 }
-        radius: 14
-        color: Theme.ploxenHomeMeetingBase
-        border.color: Qt.rgba(1, 1, 1, 0.12)
-        border.width: 1
+        cornerRadius: 14
+        whiteOverlay: 0.04
+        borderOpacity: 0.5
+        includeTint: true
 
         Flickable {
             id: scroller
