@@ -720,6 +720,17 @@ bool PloxenOnDesktop::holdKey(const QString& keysym, bool down)
     return run(QStringLiteral("xdotool"), {down ? QStringLiteral("keydown") : QStringLiteral("keyup"), keysym});
 }
 
+bool PloxenOnDesktop::meetingChord()
+{
+    if (!holdKey(QStringLiteral("Shift_L"), true))
+        return false;
+    const bool pressed = triggerKey(true);
+    waitUntil([] { return false; }, std::chrono::milliseconds(120));
+    const bool released = triggerKey(false);
+    const bool shiftUp = holdKey(QStringLiteral("Shift_L"), false);
+    return pressed && released && shiftUp;
+}
+
 bool PloxenOnDesktop::sayAsAiCommand(const QString& heard)
 {
     const QString speech = workPath(QStringLiteral("ai-command-speech.wav"));

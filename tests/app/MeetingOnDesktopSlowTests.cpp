@@ -1,0 +1,66 @@
+// A meeting through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h): the user
+// presses the meeting chord (the trigger key with Shift), the "Meeting Recording" window shows and
+// records while 65 seconds of speech play into the null sink, the loopback backend's cloud
+// transcription hears the words, and the chord again stops and saves the meeting, with no chunk
+// audio left behind.
+
+#include "support/EventLoop.h"
+#include "support/PloxenOnDesktop.h"
+#include "support/RealComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QJsonObject reply{{QStringLiteral("text"), QStringLiteral("We agreed to ship the release on Friday.")},
+                            {QStringLiteral("language"), QStringLiteral("en")}};
+    desktop.backend().setTranscriptionReply(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+
+    // About 22 seconds of speech from espeak-ng, played three times: two full chunks and a short
+    // last one.
+    const QString speech = desktop.workPath(QStringLiteral("meeting-speech.wav"));
+    QProcess espeak;
+    QStringList words;
+    for (int i = 0; i < 3; ++i)
+        words << QStringLiteral("We agreed to ship the release on Friday and review the budget next week.");
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("120"), QStringLiteral("-w"), speech, words.join(QLatin1Char(' '))});
+    if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0)
+        PLOXEN_MISSING_REAL_COMPONENT() << "espeak-ng could not make the speech";
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Meeting Recording")).has_value(); }, 10s)) << log();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #1 completed: 1 segments"), 60s)) << log();
+
+    ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Meeting sessions saved to UserDefaults - Count: 1"), 60s)) << log();
+    EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Session ended with 3 segments"))) << log();
+    // The meeting's words stay out of the log; no chunk audio is left.
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("ship the release"))) << log();
+    int wavs = 0;
+    for (QDirIterator it(desktop.workPath(QString()), {QStringLiteral("chunk_*.wav")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++wavs;
+    EXPECT_EQ(wavs, 0);
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+}  // namespace
