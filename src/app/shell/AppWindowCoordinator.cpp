@@ -112,6 +112,8 @@ AppWindowCoordinator::AppWindowCoordinator(NotificationCenter& center, ResearchR
     }
     if (!meetingWindowFactory_) {
         meetingWindowFactory_ = [this](std::function<void()> onCloseRequested) -> std::unique_ptr<QWindow> {
+            // The meeting screen uses the shared controls and theme too, also when it opens first.
+            PloxenQml::prepareEngine(engine());
             auto window = loadOrLog(engine(), QStringLiteral("MeetingRecordingWindow.qml"), "Meeting recording window");
             if (!window)
                 return nullptr;

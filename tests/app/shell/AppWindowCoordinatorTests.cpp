@@ -4,6 +4,7 @@
 
 #include "records/AppNotifications.h"
 #include "platform/UserDefaults.h"
+#include "support/DesktopScreen.h"
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "support/QtPrinters.h"
@@ -11,6 +12,7 @@
 #include <QAbstractAnimation>
 #include <QScreen>
 #include <QPropertyAnimation>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,15 @@ TEST_F(WindowTest, MeetingWindowShowHideAndCloseRequest)
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[1].info, (QVariantMap{{QStringLiteral("isVisible"), true}}));
     EXPECT_EQ(logs.count({QStringLiteral("Meeting recording window shown and made key")}), 1);
+    // Drawn without a meeting on it: the readiness, status and buttons over the glass panel, and
+    // no QML warning.
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    ASSERT_NE(quick, nullptr);
+    test::processEvents();
+    const QImage picture = quick->grabWindow();
+    EXPECT_FALSE(picture.isNull());
+    test::keepScreenshot(picture, QStringLiteral("meeting-window-empty"));
+    EXPECT_EQ(logs.count({QStringLiteral("qml")}), 0) << logs.texts().join(QLatin1Char('\n')).toStdString();
 
     // The window's own close button asks instead of closing.
     window->close();
