@@ -142,17 +142,17 @@ QString styles()
         {"BulletDetail", false, false, nullptr, "<w:sz w:val=\"22\"/><w:color w:val=\"4B596B\"/>"},
     };
     QString out = kDeclaration + QStringLiteral("<w:styles xmlns:w=\"") + kW + QStringLiteral("\">\n");
-    for (const StyleSpec& spec : specs) {
-        const QString id = QLatin1String(spec.id);
-        out += QStringLiteral("  <w:style w:type=\"paragraph\"") + (spec.isDefault ? QStringLiteral(" w:default=\"1\"") : QString())
+    for (const StyleSpec& style : specs) {
+        const QString id = QLatin1String(style.id);
+        out += QStringLiteral("  <w:style w:type=\"paragraph\"") + (style.isDefault ? QStringLiteral(" w:default=\"1\"") : QString())
                + QStringLiteral(" w:styleId=\"") + id + QStringLiteral("\">\n    <w:name w:val=\"") + id + QStringLiteral("\"/>\n");
-        if (!spec.isDefault)
+        if (!style.isDefault)
             out += QStringLiteral("    <w:basedOn w:val=\"Normal\"/>\n");
-        if (spec.quick)
+        if (style.quick)
             out += QStringLiteral("    <w:qFormat/>\n");
-        if (spec.pPr)
-            out += QStringLiteral("    <w:pPr>") + QLatin1String(spec.pPr) + QStringLiteral("</w:pPr>\n");
-        out += QStringLiteral("    <w:rPr>") + QLatin1String(spec.rPr) + QStringLiteral("</w:rPr>\n  </w:style>\n");
+        if (style.pPr)
+            out += QStringLiteral("    <w:pPr>") + QLatin1String(style.pPr) + QStringLiteral("</w:pPr>\n");
+        out += QStringLiteral("    <w:rPr>") + QLatin1String(style.rPr) + QStringLiteral("</w:rPr>\n  </w:style>\n");
     }
     return out + QStringLiteral("</w:styles>");
 }
