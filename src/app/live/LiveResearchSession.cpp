@@ -1,11 +1,9 @@
 // The research UI session of the running application, over the delegate's state, its pill and the
-// notch presentation. The notch of this build shows no research progress and keeps no research
-// hand-over of its own: the owner moves are the notch presentation's, the watchdog is not built.
+// notch presentation, whose owner moves the session asks for; the watchdog is not built.
 
 #include "app/live/LiveAppServices.h"
 
 #include "app/AppDelegate.h"
-#include "app/live/HintBannerNotchPresentation.h"
 #include "app/live/LiveHotkeyService.h"
 #include "dictation/RecordingCyclePresentation.h"
 #include "platform/Log.h"
