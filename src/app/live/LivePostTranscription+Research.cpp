@@ -387,7 +387,6 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     };
     SummaryWorkspaceController* workspace = summaryWorkspace_ && summaryWorkspace_->isAvailable() ? summaryWorkspace_ : nullptr;
     AccountDataScope* scope = d_.accountScope;
-    const AccountDataLease lease = scope ? scope->current() : AccountDataLease{};
     const auto stillCurrent = [scope, lease] { return scope && scope->isCurrent(lease); };
     // The overlay's success and its toast, only once the workspace took the document.
     const auto openedInWorkspace = [delegate, overlay](const QString& toast) {

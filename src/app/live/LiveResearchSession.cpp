@@ -8,6 +8,7 @@
 #include "dictation/RecordingCyclePresentation.h"
 #include "platform/Log.h"
 #include "settings/SettingsStore.h"
+#include "ui/notch/NotchPresentationCoordinator.h"
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/OverlaySurface.h"
 
@@ -37,14 +38,15 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
         if (NotchPresentationService* n = notch())
             n->cancelAndHide(false);
     };
-    ops.applyAIUIOwner = [notch](AIUIOwner owner, const QString& phase, const std::optional<QUuid>& token, std::optional<NotchCommandKind>,
-                                 const QString&) {
-        if (NotchPresentationService* n = notch())
-            n->applyAIUIOwner(owner, phase, token);
+    ops.applyAIUIOwner = [delegate](AIUIOwner owner, const QString& phase, const std::optional<QUuid>& token,
+                                    std::optional<NotchCommandKind> mode, const QString& progressText) {
+        if (AppDelegate* d = delegate())
+            d->applyAIUIOwner(owner, phase, token,
+                              {.mode = mode, .progressText = progressText.isEmpty() ? std::optional<QString>() : std::optional<QString>(progressText)});
     };
-    ops.transitionAIOwner = [notch](AIUIOwner to, const std::optional<QUuid>& token, const QString& reason) {
-        if (NotchPresentationService* n = notch())
-            n->applyAIUIOwner(to, reason, token);
+    ops.transitionAIOwner = [delegate](AIUIOwner to, const std::optional<QUuid>& token, const QString& reason) {
+        if (AppDelegate* d = delegate())
+            d->transitionAIOwner(std::nullopt, to, token, reason);
     };
     ops.showOverlayAIPresentation = [pill] {
         if (OverlaySurface* window = pill())
