@@ -48,24 +48,24 @@ TEST_P(GooeyScale, ScalesOffsetsAndFadesByPhase)
     EXPECT_NEAR(t.opacity, e.opacity, 1e-9);
 }
 
-using P = NotchRetractPhase;
+using RetractPhase = NotchRetractPhase;
 using G = GooeyTransitionProfile;
 INSTANTIATE_TEST_SUITE_P(
     Cases, GooeyScale,
-    ::testing::Values(GooeyCase{"settledIgnoresProgress", {1, P::settled, 0.7, G::expandedToCompact}, {1, 1, 0, 1}},
-                      GooeyCase{"settledExpanding", {1, P::settled, 0.7, G::compactToExpanded}, {1.03, 1, 0, 1}},
-                      GooeyCase{"collapsed", {0, P::settled, 0, G::expandedToCompact}, {1, 0.84, -8, 0.8}},
-                      GooeyCase{"preStretchSags", {1, P::preStretch, 1, G::expandedToCompact}, {1.03, 0.96, 2, 1}},
-                      GooeyCase{"neckPullHalf", {1, P::neckPull, 0.5, G::expandedToCompact}, {0.95, 0.91, -8, 0.94}},
-                      GooeyCase{"snapEnd", {1, P::notchSnap, 1, G::compactToExpanded}, {0.74 * 1.03, 0.56, -24, 0.55}}),
+    ::testing::Values(GooeyCase{"settledIgnoresProgress", {1, RetractPhase::settled, 0.7, G::expandedToCompact}, {1, 1, 0, 1}},
+                      GooeyCase{"settledExpanding", {1, RetractPhase::settled, 0.7, G::compactToExpanded}, {1.03, 1, 0, 1}},
+                      GooeyCase{"collapsed", {0, RetractPhase::settled, 0, G::expandedToCompact}, {1, 0.84, -8, 0.8}},
+                      GooeyCase{"preStretchSags", {1, RetractPhase::preStretch, 1, G::expandedToCompact}, {1.03, 0.96, 2, 1}},
+                      GooeyCase{"neckPullHalf", {1, RetractPhase::neckPull, 0.5, G::expandedToCompact}, {0.95, 0.91, -8, 0.94}},
+                      GooeyCase{"snapEnd", {1, RetractPhase::notchSnap, 1, G::compactToExpanded}, {0.74 * 1.03, 0.56, -24, 0.55}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NotchRetractPhase, IsBuiltFromItsExactNameOnly)
 {
-    EXPECT_EQ(notchRetractPhaseFromString(QStringLiteral("neckPull")), P::neckPull);
+    EXPECT_EQ(notchRetractPhaseFromString(QStringLiteral("neckPull")), RetractPhase::neckPull);
     EXPECT_EQ(notchRetractPhaseFromString(QStringLiteral("NeckPull")), std::nullopt);
     EXPECT_EQ(notchRetractPhaseFromString(QStringLiteral(" neckPull")), std::nullopt);
-    EXPECT_EQ(toString(P::retractStretch), QStringLiteral("retractStretch"));
+    EXPECT_EQ(toString(RetractPhase::retractStretch), QStringLiteral("retractStretch"));
 }
 
 }  // namespace

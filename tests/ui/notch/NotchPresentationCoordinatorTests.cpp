@@ -9,8 +9,8 @@
 namespace ploxen {
 namespace {
 
-using State = NotchPresentationState;
-using Phase = NotchProgressPhase;
+using NotchState = NotchPresentationState;
+using ProgressPhase = NotchProgressPhase;
 
 class NotchCoordinatorTest : public ::testing::Test {
 public:
@@ -76,7 +76,7 @@ public:
 
 struct ThrottleCase {
     const char* name;
-    Phase second;
+    ProgressPhase second;
     std::optional<QString> secondText;
     double gap;
     bool shown;
@@ -88,7 +88,7 @@ TEST_P(NotchProgressThrottle, AnUpdateInsideTheGapIsDropped)
 {
     const ThrottleCase& c = GetParam();
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
-    notch->updateProgress(Phase::finding(), std::nullopt);
+    notch->updateProgress(ProgressPhase::finding(), std::nullopt);
     ASSERT_EQ(compact.model.trailingText, QStringLiteral("Finding…"));
     advance(c.gap);
     const qsizetype drawn = compact.calls.size();
@@ -99,18 +99,18 @@ TEST_P(NotchProgressThrottle, AnUpdateInsideTheGapIsDropped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotchProgressThrottle,
-                         ::testing::Values(ThrottleCase{"otherPhaseAfter200ms", Phase::collecting(), std::nullopt, 0.2, false},
-                                           ThrottleCase{"otherPhaseAfter400ms", Phase::collecting(), std::nullopt, 0.4, true},
-                                           ThrottleCase{"samePhaseOtherText400ms", Phase::finding(), QStringLiteral("Sources"), 0.4, true},
-                                           ThrottleCase{"sameAfter500ms", Phase::finding(), std::nullopt, 0.5, false},
-                                           ThrottleCase{"sameAfter700ms", Phase::finding(), std::nullopt, 0.7, true}),
+                         ::testing::Values(ThrottleCase{"otherPhaseAfter200ms", ProgressPhase::collecting(), std::nullopt, 0.2, false},
+                                           ThrottleCase{"otherPhaseAfter400ms", ProgressPhase::collecting(), std::nullopt, 0.4, true},
+                                           ThrottleCase{"samePhaseOtherText400ms", ProgressPhase::finding(), QStringLiteral("Sources"), 0.4, true},
+                                           ThrottleCase{"sameAfter500ms", ProgressPhase::finding(), std::nullopt, 0.5, false},
+                                           ThrottleCase{"sameAfter700ms", ProgressPhase::finding(), std::nullopt, 0.7, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NotchCoordinatorTest, ProgressOnAHiddenNotchDoesNothingEvenWhenReady)
 {
-    notch->updateProgress(Phase::finding(), std::nullopt);
-    notch->updateProgress(Phase::ready(), std::nullopt);
-    EXPECT_EQ(notch->state(), State::hidden);
+    notch->updateProgress(ProgressPhase::finding(), std::nullopt);
+    notch->updateProgress(ProgressPhase::ready(), std::nullopt);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
     EXPECT_TRUE(compact.calls.isEmpty());
 }
 
@@ -119,28 +119,28 @@ TEST_F(NotchCoordinatorTest, AgentStepsBecomeTheHoverTextOfTheLastFourAndReadyKe
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
     EXPECT_EQ(compact.model.trailingText, QStringLiteral("Listening"));
     EXPECT_EQ(compact.model.leadingIcon, QStringLiteral("magnifyingglass"));
-    notch->updateProgress(Phase::agentToolCall(QStringLiteral("web_search")), QStringLiteral("a"));
+    notch->updateProgress(ProgressPhase::agentToolCall(QStringLiteral("web_search")), QStringLiteral("a"));
     EXPECT_EQ(compact.model.hoverHintText, std::nullopt) << "one line is no trail yet";
     advance(0.7);
-    notch->updateProgress(Phase::agentToolCall(QStringLiteral("web_search")), QStringLiteral("a"));
+    notch->updateProgress(ProgressPhase::agentToolCall(QStringLiteral("web_search")), QStringLiteral("a"));
     advance(0.4);
-    notch->updateProgress(Phase::agentToolResult(QStringLiteral("web_search"), false), QStringLiteral("b"));
+    notch->updateProgress(ProgressPhase::agentToolResult(QStringLiteral("web_search"), false), QStringLiteral("b"));
     EXPECT_EQ(notch->agentStepSummaries(), (QStringList{QStringLiteral("▸ a"), QStringLiteral("✓ b")}));
     EXPECT_EQ(compact.model.hoverHintText, QStringLiteral("▸ a\n✓ b"));
     EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.45);
     for (const char* text : {"c", "d", "e", "f"}) {
         advance(0.4);
-        notch->updateProgress(Phase::agentToolResult(QStringLiteral("x"), true), QString::fromLatin1(text));
+        notch->updateProgress(ProgressPhase::agentToolResult(QStringLiteral("x"), true), QString::fromLatin1(text));
     }
     EXPECT_EQ(compact.model.hoverHintText, QStringLiteral("✗ c\n✗ d\n✗ e\n✗ f"));
     EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.2);
 
-    notch->updateProgress(Phase::ready(), std::nullopt);
+    notch->updateProgress(ProgressPhase::ready(), std::nullopt);
     EXPECT_EQ(compact.model.trailingText, QStringLiteral("f"));
     EXPECT_EQ(compact.model.progressPhase, std::nullopt);
     EXPECT_DOUBLE_EQ(compact.model.leadingWaveLevel, 0.24);
     EXPECT_TRUE(notch->agentStepSummaries().isEmpty());
-    EXPECT_EQ(notch->state(), State::compactProgress) << "ready changes no state";
+    EXPECT_EQ(notch->state(), NotchState::compactProgress) << "ready changes no state";
 }
 
 // --- Retract, cancel and the pin -----------------------------------------------------------------------
@@ -149,15 +149,15 @@ TEST_F(NotchCoordinatorTest, CompletionHidesTheCompactAfter140msAndTheStateAfter
 {
     notch->beginAICommand(NotchCommandKind::summary, QStringLiteral("Summarising"));
     notch->completeAndRetract();
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     advance(0.13);
     EXPECT_TRUE(compact.visible);
     advance(0.02);
     EXPECT_FALSE(compact.visible);
     advance(0.10);
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     advance(0.02);
-    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
 }
 
 TEST_F(NotchCoordinatorTest, ANewCommandDuringTheRetractIsNotHiddenByTheStaleTransition)
@@ -168,7 +168,7 @@ TEST_F(NotchCoordinatorTest, ANewCommandDuringTheRetractIsNotHiddenByTheStaleTra
     test::LogCapture log;
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
     advance(0.3);
-    EXPECT_EQ(notch->state(), State::compactIdle);
+    EXPECT_EQ(notch->state(), NotchState::compactIdle);
     EXPECT_TRUE(compact.visible);
 }
 
@@ -188,15 +188,15 @@ TEST_P(NotchCancel, RetractsAtOnceUnlessPinnedAndReachesHiddenOnSchedule)
     notch->setAIPresentationPinned(c.pinned, QStringLiteral("test"));
     notch->cancelAndHide(c.force);
     if (!c.hiddenAfter) {
-        EXPECT_EQ(notch->state(), State::compactIdle);
+        EXPECT_EQ(notch->state(), NotchState::compactIdle);
         EXPECT_TRUE(compact.visible);
         return;
     }
     EXPECT_FALSE(compact.visible);
     advance(*c.hiddenAfter - 0.01);
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     advance(0.02);
-    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotchCancel,
@@ -214,7 +214,7 @@ TEST_F(NotchCoordinatorTest, APinnedCompactSurvivesCompletionAndResearchStaysOwn
     test::LogCapture log;
     notch->completeAndRetract();
     EXPECT_TRUE(log.texts().join('\n').contains(QStringLiteral("notch completeAndRetract skipped (pinned)")));
-    EXPECT_EQ(notch->state(), State::compactIdle);
+    EXPECT_EQ(notch->state(), NotchState::compactIdle);
     EXPECT_TRUE(compact.visible);
 }
 
@@ -225,7 +225,7 @@ TEST_F(NotchCoordinatorTest, TheResearchPanelOpensFromTheCompactAndClosesThrough
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
     notch->showExpandedResearch(QStringLiteral("solar power"), {}, ResearchDisplayMode::resultsList, std::nullopt, nullptr,
                                 nullptr, nullptr);
-    EXPECT_EQ(notch->state(), State::expanded);
+    EXPECT_EQ(notch->state(), NotchState::expanded);
     EXPECT_FALSE(compact.visible);
     EXPECT_EQ(researchRequests, QStringList{QStringLiteral("solar power")});
     EXPECT_EQ(researchPanelSource, compact.frame) << "the panel drops in from the compact";
@@ -240,7 +240,7 @@ TEST_F(NotchCoordinatorTest, TheResearchPanelOpensFromTheCompactAndClosesThrough
     advance(0.02);
     EXPECT_FALSE(compact.visible);
     advance(0.05);
-    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
 }
 
 TEST_F(NotchCoordinatorTest, WithoutAResearchPanelTheNotchDoesNotStayExpanded)
@@ -249,9 +249,9 @@ TEST_F(NotchCoordinatorTest, WithoutAResearchPanelTheNotchDoesNotStayExpanded)
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
     notch->showExpandedResearch(QStringLiteral("solar"), {}, ResearchDisplayMode::resultsList, std::nullopt, nullptr, nullptr,
                                 nullptr);
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     advance(0.6);
-    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
     EXPECT_FALSE(compact.visible);
 }
 
@@ -271,7 +271,7 @@ TEST_P(NotchTimerTitles, ShowTheirTitleAndHover)
     GetParam().show(*notch);
     EXPECT_EQ(compact.model.trailingText, GetParam().title);
     EXPECT_EQ(compact.model.hoverHintText, GetParam().hover);
-    EXPECT_EQ(notch->state(), State::compactProgress);
+    EXPECT_EQ(notch->state(), NotchState::compactProgress);
 }
 
 const auto reminderIn = [](double seconds) {
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NotchCoordinatorTest, ATimerWaitsWhileAnAICommandHasTheNotchAndShowsOnTheTickAfterItRetracted)
 {
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
-    notch->updateProgress(Phase::finding(), std::nullopt);
+    notch->updateProgress(ProgressPhase::finding(), std::nullopt);
     workTimer();
     EXPECT_EQ(notch->currentKind(), NotchCommandKind::research);
     EXPECT_EQ(compact.model.trailingText, QStringLiteral("Finding…"));
@@ -317,7 +317,7 @@ TEST_F(NotchCoordinatorTest, TheCancelControlOpensTheTimerCardWhoseStopClearsThe
 {
     workTimer();
     compact.pressCancel();
-    EXPECT_EQ(notch->state(), State::expanded);
+    EXPECT_EQ(notch->state(), NotchState::expanded);
     EXPECT_EQ(timerPanelShows, QStringList{QStringLiteral("Write")});
     EXPECT_EQ(timerPanelSource, compact.frame);
     ASSERT_TRUE(timerPanelStop);
@@ -325,9 +325,9 @@ TEST_F(NotchCoordinatorTest, TheCancelControlOpensTheTimerCardWhoseStopClearsThe
     EXPECT_EQ(stops, QStringList{QStringLiteral("stop")});
     EXPECT_FALSE(notch->hasPendingTimerPayload());
     timerPanelClose();
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     advance(0.36);
-    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
 }
 
 struct RestoreCase {
@@ -345,12 +345,12 @@ TEST_P(NotchReminderRestore, AReminderComesBackAfterAnAICommandOnlyWhileStillDue
     EXPECT_TRUE(notch->hasPendingTimerPayload()) << "a pending reminder survives the command";
     reminderActive = GetParam().reminderStillActive;
     notch->completeAndRetract();
-    EXPECT_EQ(notch->currentKind() == NotchCommandKind::reminder && notch->state() == State::compactProgress,
+    EXPECT_EQ(notch->currentKind() == NotchCommandKind::reminder && notch->state() == NotchState::compactProgress,
               GetParam().restored);
     if (GetParam().restored)
         EXPECT_EQ(compact.model.trailingText, QStringLiteral("Reminder 00:30"));
     else
-        EXPECT_EQ(notch->state(), State::retracting);
+        EXPECT_EQ(notch->state(), NotchState::retracting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotchReminderRestore,
@@ -381,11 +381,11 @@ class NotchHideWorkTimer : public NotchCoordinatorTest, public ::testing::WithPa
 TEST_P(NotchHideWorkTimer, HidesOnlyATimersOwnCompact)
 {
     GetParam().present(*this, *notch);
-    const State before = notch->state();
+    const NotchState before = notch->state();
     const NotchCommandKind kind = notch->currentKind();
     notch->hideWorkTimerCompact(true);
     if (GetParam().hides) {
-        EXPECT_EQ(notch->state(), State::hidden);
+        EXPECT_EQ(notch->state(), NotchState::hidden);
         EXPECT_FALSE(compact.visible);
         EXPECT_FALSE(notch->hasPendingTimerPayload());
     } else {
@@ -459,9 +459,9 @@ TEST_P(NotchMeetingOutcome, HoldsThenHidesAndReachesHidden120msLater)
     EXPECT_TRUE(compact.visible);
     advance(0.02);
     EXPECT_FALSE(compact.visible);
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     advance(0.12);
-    EXPECT_EQ(notch->state(), State::hidden);
+    EXPECT_EQ(notch->state(), NotchState::hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotchMeetingOutcome,
@@ -478,7 +478,7 @@ TEST_F(NotchCoordinatorTest, AfterAnOutcomeCompletionStillWaitsForTheMeetingKind
     EXPECT_TRUE(log.texts().join('\n').contains(QStringLiteral("completeAndRetract skipped while meeting owns notch")));
     notch->beginAICommand(NotchCommandKind::summary, std::nullopt);
     EXPECT_EQ(notch->currentKind(), NotchCommandKind::summary);
-    EXPECT_EQ(notch->state(), State::compactIdle);
+    EXPECT_EQ(notch->state(), NotchState::compactIdle);
 }
 
 // --- The agent panel -----------------------------------------------------------------------------------------
@@ -489,7 +489,7 @@ TEST_F(NotchCoordinatorTest, TheAgentPanelRetractsAPinnedCompactFirst)
     notch->setAIPresentationPinned(true, QStringLiteral("owner_test"));
     notch->showAgentWorking();
     EXPECT_FALSE(compact.visible);
-    EXPECT_EQ(notch->state(), State::retracting);
+    EXPECT_EQ(notch->state(), NotchState::retracting);
     notch->completeAgentAndShowResult();
     EXPECT_EQ(agentCalls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
 }
