@@ -172,18 +172,18 @@ TEST_F(NotchCoordinatorTest, ANewCommandDuringTheRetractIsNotHiddenByTheStaleTra
     EXPECT_TRUE(compact.visible);
 }
 
-struct CancelCase {
+struct NotchCancelCase {
     const char* name;
     bool pinned;
     bool force;
     std::optional<double> hiddenAfter;  // none: the cancel is skipped
 };
 
-class NotchCancel : public NotchCoordinatorTest, public ::testing::WithParamInterface<CancelCase> {};
+class NotchCancel : public NotchCoordinatorTest, public ::testing::WithParamInterface<NotchCancelCase> {};
 
 TEST_P(NotchCancel, RetractsAtOnceUnlessPinnedAndReachesHiddenOnSchedule)
 {
-    const CancelCase& c = GetParam();
+    const NotchCancelCase& c = GetParam();
     notch->beginAICommand(NotchCommandKind::research, std::nullopt);
     notch->setAIPresentationPinned(c.pinned, QStringLiteral("test"));
     notch->cancelAndHide(c.force);
@@ -200,9 +200,9 @@ TEST_P(NotchCancel, RetractsAtOnceUnlessPinnedAndReachesHiddenOnSchedule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotchCancel,
-                         ::testing::Values(CancelCase{"unforced", false, false, 0.3}, CancelCase{"forced", false, true, 0.1},
-                                           CancelCase{"pinnedUnforced", true, false, std::nullopt},
-                                           CancelCase{"pinnedForced", true, true, 0.1}),
+                         ::testing::Values(NotchCancelCase{"unforced", false, false, 0.3}, NotchCancelCase{"forced", false, true, 0.1},
+                                           NotchCancelCase{"pinnedUnforced", true, false, std::nullopt},
+                                           NotchCancelCase{"pinnedForced", true, true, 0.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NotchCoordinatorTest, APinnedCompactSurvivesCompletionAndResearchStaysOwnedWhileHidden)
