@@ -170,11 +170,11 @@ Rectangle {
                     title: "Add"
                     symbol: "plus"
                     titleSize: 12
-                    horizontalPadding: 12
+                    horizontalPadding: 10
                     verticalPadding: 7
-                    radius: height / 2
+                    radius: 9
                     foreground: Theme.neutral400
-                    fill: Qt.rgba(1, 1, 1, 0.04)
+                    fill: Theme.alpha(Theme.ploxenBg850, 0.75)
                     onClicked: {
                         root.page.showCategoryQuickAddPopover = true
                         quickAddField.text = ""
@@ -243,35 +243,56 @@ Rectangle {
         id: quickAdd
                 x: Math.min(root.width - width - 16, top.x + addChip.mapToItem(top, 0, 0).x - chipBar.contentX)
         y: top.y + top.height + 6
-        width: 260
-        padding: 14
+        width: 220
+        padding: 12
         visible: root.page.showCategoryQuickAddPopover
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.page.showCategoryQuickAddPopover = false
-        background: Rectangle { objectName: "categoryQuickAdd"; radius: 12; color: Theme.ploxenBg; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
+        background: Rectangle { objectName: "categoryQuickAdd"; radius: 12; color: Theme.neutral900; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.08) }
         contentItem: Column {
             spacing: 10
-            Text { text: "New Category"; font.pixelSize: 13; font.bold: true; color: Theme.ploxenText }
+            Text { text: "Add Category"; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.neutral200 }
             TextField {
                 id: quickAddField
                 objectName: "quickAddField"
-                width: 232
+                width: 196
                 placeholderText: "Category name"
-                color: Theme.ploxenText
-                font.pixelSize: 13
-                padding: 8
-                background: Rectangle { radius: 8; color: Theme.ploxenBg850; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.1) }
+                placeholderTextColor: Theme.neutral500
+                color: Theme.neutral200
+                font.pixelSize: 12
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 7
+                bottomPadding: 7
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.alpha(Theme.neutral850, 0.6)
+                    border.width: quickAddField.activeFocus ? 1 : 0
+                    border.color: Theme.alpha(Theme.ploxenBlue, 0.6)
+                }
                 Accessible.name: "Category name"
                 onAccepted: root.page.addCategory(text)
             }
-            ReminderPlainButton {
-                objectName: "quickAddConfirm"
-                title: "Add"
-                titleSize: 12
-                foreground: "black"
-                fill: "white"
-                onClicked: root.page.addCategory(quickAddField.text)
+            Item {
+                width: 196
+                height: quickAddConfirm.implicitHeight
+                ReminderPlainButton {
+                    objectName: "quickAddCancel"
+                    title: "Cancel"
+                    horizontalPadding: 4
+                    foreground: Theme.neutral500
+                    onClicked: root.page.showCategoryQuickAddPopover = false
+                }
+                ReminderPlainButton {
+                    id: quickAddConfirm
+                    objectName: "quickAddConfirm"
+                    anchors.right: parent.right
+                    title: "Add"
+                    horizontalPadding: 4
+                    foreground: Theme.ploxenBlue
+                    onClicked: root.page.addCategory(quickAddField.text)
+                }
             }
         }
     }
