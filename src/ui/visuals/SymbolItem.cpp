@@ -114,6 +114,7 @@ const SymbolItem::Glyph kGlyphs[] = {
     {"mic.circle.fill", "mic", 0xe029},
     {"mic.fill", "mic", 0xe029},
     {"mic.slash.fill", "mic_off", 0xe02b},
+    {"minus", "remove", 0xe15b},
     {"minus.circle", "remove_circle_outline", 0xe15d},
     {"moon.fill", "dark_mode", 0xe51c},
     {"network", "lan", 0xeb2f},

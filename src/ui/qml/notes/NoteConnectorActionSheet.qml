@@ -227,14 +227,36 @@ FocusScope {
                     font.pixelSize: 12
                     color: Theme.ploxenTextSecondary
                 }
-                SpinBox {
-                    from: 15
-                    to: 180
-                    stepSize: 15
-                    value: sheet.model.durationMinutes
-                    editable: false
-                    onValueModified: sheet.model.durationMinutes = value
-                    Accessible.name: "Duration"
+                // A stepper: 15 minutes down or up, within 15 to 180.
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    ReminderPlainButton {
+                        objectName: "durationShorter"
+                        symbol: "minus"
+                        symbolSize: 10
+                        frameSide: 22
+                        radius: 6
+                        enabled: sheet.model.durationMinutes > 15
+                        opacity: enabled ? 1 : 0.4
+                        foreground: Theme.ploxenTextSecondary
+                        fill: Theme.ploxenBg
+                        help: "Shorter"
+                        onClicked: sheet.model.durationMinutes = sheet.model.durationMinutes - 15
+                    }
+                    ReminderPlainButton {
+                        objectName: "durationLonger"
+                        symbol: "plus"
+                        symbolSize: 10
+                        frameSide: 22
+                        radius: 6
+                        enabled: sheet.model.durationMinutes < 180
+                        opacity: enabled ? 1 : 0.4
+                        foreground: Theme.ploxenTextSecondary
+                        fill: Theme.ploxenBg
+                        help: "Longer"
+                        onClicked: sheet.model.durationMinutes = sheet.model.durationMinutes + 15
+                    }
                 }
             }
         }
