@@ -157,6 +157,34 @@ TEST(NoteEditor, CreateInsertsFirstAndSavesTheCategory)
     }
 }
 
+TEST(NoteEditor, ANewTopicIsStoredAtOnceAndSelectedAsTyped)
+{
+    const struct {
+        const char* typed;
+        bool taken;
+        const char* selected;
+        const char* icon;
+        QStringList categories;
+    } cases[] = {
+        {"  Garden  ", true, "Garden", "folder", {QStringLiteral("Recipes"), QStringLiteral("Garden")}},
+        {"recipes", true, "recipes", "folder", {QStringLiteral("Recipes")}},  // exists: nothing added
+        {"remember", true, "remember", "bookmark", {QStringLiteral("Recipes")}},
+        {"   ", false, "Inbox", "tray", {QStringLiteral("Recipes")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Editor e;
+        e.store.customNoteCategories = QStringList{QStringLiteral("Recipes")};
+        e.open(NoteEntry{.text = QStringLiteral("Plant tomatoes")});
+        EXPECT_EQ(e.model->addInlineCategory(QString::fromUtf8(c.typed)), c.taken);
+        EXPECT_EQ(e.model->selectedCategoryName(), QString::fromUtf8(c.selected));
+        EXPECT_EQ(e.model->selectedCategoryIcon(), QString::fromUtf8(c.icon));
+        // Stored before any save, even when the card is then closed.
+        EXPECT_EQ(e.store.customNoteCategories(), c.categories);
+        EXPECT_TRUE(e.store.notes().isEmpty());
+    }
+}
+
 TEST(NoteEditor, SaveMergesOnlyTheEditedFieldsAndKeepsTheQuickContextBlock)
 {
     Editor e;
