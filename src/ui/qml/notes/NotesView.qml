@@ -146,20 +146,29 @@ Rectangle {
                     model: root.page.chips
                     delegate: ReminderPlainButton {
                         required property var modelData
-                        readonly property bool dropTarget: modelData.categoryName.length > 0
-                                                           && (root.page.dragTargetName === modelData.categoryName
-                                                               || root.page.committedDropCategoryName === modelData.categoryName)
+                        readonly property bool named: modelData.categoryName.length > 0
+                        readonly property bool hoverTarget: named && root.page.dragState === "hovering" && root.page.dragTargetName === modelData.categoryName
+                        readonly property bool droppingTarget: named && root.page.dragState === "dropping" && root.page.dragTargetName === modelData.categoryName
+                        readonly property bool committed: named && root.page.committedDropCategoryName === modelData.categoryName
+                        readonly property bool dropTarget: hoverTarget || droppingTarget
                         objectName: "chip:" + modelData.title
-                        scale: dropTarget ? 1.08 : 1
+                        scale: droppingTarget ? 1.075 : (hoverTarget ? 1.03 : (committed ? 1.02 : 1))
                         Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
                         title: modelData.title
                         symbol: modelData.icon
                         titleSize: 12
-                        horizontalPadding: 12
+                        horizontalPadding: 10
                         verticalPadding: 7
-                        radius: height / 2
-                        foreground: modelData.selected ? "black" : (dropTarget ? Theme.ploxenText : Theme.neutral400)
-                        fill: modelData.selected ? "white" : (dropTarget ? Theme.alpha(Theme.ploxenBlue, 0.35) : Theme.alpha(Theme.neutral850, 0.6))
+                        radius: 9
+                        foreground: droppingTarget || hoverTarget || modelData.selected || committed ? "white" : Theme.neutral400
+                        fill: droppingTarget ? Theme.alpha(Theme.ploxenBlue, 0.68)
+                            : hoverTarget ? Theme.alpha(Theme.ploxenBlue, 0.45)
+                            : modelData.selected ? Theme.alpha(Theme.ploxenBlue, 0.35)
+                            : committed ? Theme.alpha(Theme.ploxenBlue, 0.28) : Theme.alpha(Theme.ploxenBg850, 0.75)
+                        stroke: droppingTarget ? Qt.rgba(1, 1, 1, 0.92)
+                              : hoverTarget ? Theme.alpha(Theme.ploxenBlue, 0.85)
+                              : committed ? Theme.alpha(Theme.ploxenBlue, 0.7) : Qt.rgba(1, 1, 1, 0.07)
+                        strokeWidth: droppingTarget ? 2 : (hoverTarget ? 1.5 : (committed ? 1.25 : 1))
                         onClicked: root.page.selectedCategoryFilter = modelData.categoryName
                         onActiveFocusChanged: if (activeFocus) chipBar.contentX = Math.max(0, Math.min(x - 32, chipBar.contentWidth - chipBar.width))
                     }
@@ -175,6 +184,8 @@ Rectangle {
                     radius: 9
                     foreground: Theme.neutral400
                     fill: Theme.alpha(Theme.ploxenBg850, 0.75)
+                    stroke: Qt.rgba(1, 1, 1, 0.07)
+                    strokeWidth: 1
                     onClicked: {
                         root.page.showCategoryQuickAddPopover = true
                         quickAddField.text = ""

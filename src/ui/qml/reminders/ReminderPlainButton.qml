@@ -14,6 +14,9 @@ AbstractButton {
     property real titleSize: 11
     property color foreground: Theme.ploxenText
     property color fill: "transparent"
+    // An outline of its own (none by default).
+    property color stroke: "transparent"
+    property real strokeWidth: 0
     property real radius: 8
     // A symbol-only button sits centred in a square of this side (0: sized by its padding).
     property real frameSide: 0
@@ -37,6 +40,8 @@ AbstractButton {
     background: Rectangle {
         radius: button.radius
         color: button.fill
+        border.color: button.stroke
+        border.width: button.strokeWidth
         Rectangle {
             // The keyboard focus ring, only while the focus came from the keyboard.
             anchors.fill: parent
