@@ -256,10 +256,14 @@ TEST_F(NoteEditorTaskGeneration, ARunOutlivedByItsClosedCardChangesNothing)
     open(kMilkNote);
     editor->generateTasksWithAI();
     ASSERT_TRUE(test::waitUntil([this] { return requests().size() == 1; }));
-    editor.reset();
+    // The card closes and the next one opens (usually where the closed one was in memory) while
+    // the run still waits for the model.
+    open(kMilkNote);
     backend.time.advance(std::chrono::milliseconds(NoteTaskGeneration::kTimeoutMs + 1));
-    ASSERT_TRUE(test::waitUntil([this] { return requests().size() >= 2; }));
-    test::processEvents();
+    ASSERT_TRUE(test::waitUntil([this] { return requests().size() >= 3; }));
+    EXPECT_FALSE(test::waitUntil([this] { return !editor->taskRows().isEmpty() || !editor->taskGenerationStatusMessage().isEmpty(); },
+                                 std::chrono::seconds(1)))
+        << "the closed card's run reached the new card";
     EXPECT_TRUE(store.notes().isEmpty());
 }
 
