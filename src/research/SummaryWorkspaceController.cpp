@@ -76,6 +76,13 @@ const QList<EditorDocumentAction>& SummaryWorkspaceController::standardActions()
     return actions;
 }
 
+const QList<EditorDocumentAction>& SummaryWorkspaceController::meetingActions()
+{
+    static const QList<EditorDocumentAction> actions{EditorDocumentAction::copy, EditorDocumentAction::email, EditorDocumentAction::notion,
+                                                     EditorDocumentAction::slack, EditorDocumentAction::calendar};
+    return actions;
+}
+
 // --- Showing -------------------------------------------------------------------------------------
 
 std::optional<QUuid> SummaryWorkspaceController::showWorkspaceDocument(SummaryWorkspaceDocument document, const QString& defaultEmailSubject,
@@ -182,6 +189,37 @@ std::optional<QUuid> SummaryWorkspaceController::showFactualAnswer(const QString
     return showWorkspaceDocument(std::move(shown), QStringLiteral("Answer"), owner);
 }
 
+std::optional<QUuid> SummaryWorkspaceController::showMeetingDocument(SummaryWorkspaceDocumentKind kind, const QString& label, const QString& title,
+                                                                     const std::optional<QString>& contextLine, const QString& markdownText,
+                                                                     const std::optional<MeetingSession>& session,
+                                                                     std::optional<AccountDataLease> owner)
+{
+    SummaryWorkspaceDocument shown;
+    shown.kind = kind;
+    shown.title = title;
+    shown.metaLine = meetingMetaLine(label, contextLine, session);
+    shown.markdown = markdownText;
+    shown.primaryAction = rawValue(EditorDocumentAction::copy);
+    shown.actions = meetingActions();
+    return showWorkspaceDocument(std::move(shown), label, owner);
+}
+
+std::optional<QUuid> SummaryWorkspaceController::showMeetingSummary(const QString& title, const std::optional<QString>& contextLine,
+                                                                    const QString& markdownText, const std::optional<MeetingSession>& session,
+                                                                    std::optional<AccountDataLease> owner)
+{
+    return showMeetingDocument(SummaryWorkspaceDocumentKind::meetingSummary, QStringLiteral("Meeting Summary"), title, contextLine, markdownText,
+                               session, owner);
+}
+
+std::optional<QUuid> SummaryWorkspaceController::showMeetingKeyPoints(const QString& title, const std::optional<QString>& contextLine,
+                                                                      const QString& markdownText, const std::optional<MeetingSession>& session,
+                                                                      std::optional<AccountDataLease> owner)
+{
+    return showMeetingDocument(SummaryWorkspaceDocumentKind::meetingKeyPoints, QStringLiteral("Meeting Key Points"), title, contextLine,
+                               markdownText, session, owner);
+}
+
 void SummaryWorkspaceController::showPreview()
 {
     SummaryWorkspaceDocument shown;
@@ -254,6 +292,27 @@ QString SummaryWorkspaceController::researchMetaLine(const ResearchSummaryDocume
             line += QStringLiteral(" • ") + *context;
     }
     return line;
+}
+
+QString SummaryWorkspaceController::meetingMetaLine(const QString& kindLabel, const std::optional<QString>& contextLine,
+                                                   const std::optional<MeetingSession>& session)
+{
+    QStringList parts{kindLabel};
+    if (session) {
+        parts << localeDateText(session->timestamp, LocaleDateStyle::mediumDateShortTime).value_or(workspaceMediumDate(session->timestamp));
+        // Hours and minutes from an hour on, minutes below; units of zero are left out.
+        const qint64 minutes = qint64(session->duration) / 60;
+        QStringList length;
+        if (session->duration >= 3600 && minutes / 60 > 0)
+            length << QString::number(minutes / 60) + QStringLiteral(" hr");
+        if ((session->duration >= 3600 ? minutes % 60 : minutes) > 0)
+            length << QString::number(session->duration >= 3600 ? minutes % 60 : minutes) + QStringLiteral(" min");
+        if (session->duration > 0 && !length.isEmpty())
+            parts << length.join(QStringLiteral(", "));
+    }
+    if (contextLine && !contextLine->trimmed().isEmpty())
+        parts << *contextLine;
+    return parts.join(QStringLiteral(" • "));
 }
 
 std::pair<QString, QString> SummaryWorkspaceController::splitArticleTitleAndBody(const QString& article, const QString& fallbackTopic)

@@ -13,6 +13,7 @@
 #include "delivery/BrowserAutoPasteService.h"
 #include "platform/CancellationToken.h"
 #include "platform/NotificationCenter.h"
+#include "records/MeetingSession.h"
 #include "research/ResearchRecords.h"
 #include "research/ResearchSummaryDocument.h"
 #include "research/SummaryWorkspaceSurface.h"
@@ -70,6 +71,13 @@ public:
                                         std::optional<AccountDataLease> owner = std::nullopt);
     std::optional<QUuid> showFactualAnswer(const QString& topic, const FactualAnswer& answer,
                                            std::optional<AccountDataLease> owner = std::nullopt);
+    // A meeting's summary or key points: its title, optional context line and Markdown, with the
+    // meeting's date and length in the meta line when the meeting record is given.
+    std::optional<QUuid> showMeetingSummary(const QString& title, const std::optional<QString>& contextLine, const QString& markdownText,
+                                            const std::optional<MeetingSession>& session, std::optional<AccountDataLease> owner = std::nullopt);
+    std::optional<QUuid> showMeetingKeyPoints(const QString& title, const std::optional<QString>& contextLine, const QString& markdownText,
+                                              const std::optional<MeetingSession>& session,
+                                              std::optional<AccountDataLease> owner = std::nullopt);
     void showPreview();
     void prewarm();
     void close();
@@ -82,6 +90,9 @@ public:
 
     // The document builders, on their own.
     static const QList<EditorDocumentAction>& standardActions();
+    static const QList<EditorDocumentAction>& meetingActions();
+    static QString meetingMetaLine(const QString& kindLabel, const std::optional<QString>& contextLine,
+                                   const std::optional<MeetingSession>& session);
     static SummaryWorkspaceDocumentKind inferResearchKind(const QString& title, ResearchSummaryPanelPresentation presentation);
     static QString researchMetaLine(const ResearchSummaryDocument& document, ResearchSummaryPanelPresentation presentation);
     static std::pair<QString, QString> splitArticleTitleAndBody(const QString& article, const QString& fallbackTopic);
@@ -106,6 +117,9 @@ public:
 private:
     std::optional<QUuid> showWorkspaceDocument(SummaryWorkspaceDocument document, const QString& defaultEmailSubject,
                                                std::optional<AccountDataLease> owner);
+    std::optional<QUuid> showMeetingDocument(SummaryWorkspaceDocumentKind kind, const QString& label, const QString& title,
+                                             const std::optional<QString>& contextLine, const QString& markdownText,
+                                             const std::optional<MeetingSession>& session, std::optional<AccountDataLease> owner);
     void composeEmailDraft(const EditorDocumentExportPayload& payload, const QString& defaultEmailSubject);
     void startAccountAction(const AccountDataLease& owner, std::function<QCoro::Task<void>(CancellationToken)> operation);
     QCoro::Task<void> pasteIntoGoogleDocs(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);

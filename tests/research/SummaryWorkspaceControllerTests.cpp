@@ -159,6 +159,27 @@ TEST(SummaryWorkspaceBuilders, GuidesAndResultListsKeepSixSourcesAndSixBlocks)
     EXPECT_EQ(SummaryWorkspaceController::factualAnswerMarkdown(FactualAnswer{}), QStringLiteral("## Answer\n\nNo answer text was available."));
 }
 
+TEST(SummaryWorkspaceBuilders, AMeetingsMetaLineNamesItsLengthWithoutZeroUnits)
+{
+    const struct {
+        double duration;
+        const char* length;  // nullptr: no length part
+    } cases[] = {{0, nullptr}, {59, nullptr}, {125, "2 min"}, {3600, "1 hr"}, {3900, "1 hr, 5 min"}};
+    for (const auto& c : cases) {
+        MeetingSession session;
+        session.duration = c.duration;
+        const QStringList parts =
+            SummaryWorkspaceController::meetingMetaLine(QStringLiteral("Meeting Summary"), QStringLiteral("Weekly sync"), session).split(QStringLiteral(" • "));
+        ASSERT_EQ(parts.size(), c.length ? 4 : 3) << c.duration;
+        EXPECT_EQ(parts.first(), QStringLiteral("Meeting Summary"));
+        if (c.length)
+            EXPECT_EQ(parts[2], QString::fromUtf8(c.length));
+        EXPECT_EQ(parts.last(), QStringLiteral("Weekly sync"));
+    }
+    EXPECT_EQ(SummaryWorkspaceController::meetingMetaLine(QStringLiteral("Meeting Key Points"), std::nullopt, std::nullopt),
+              QStringLiteral("Meeting Key Points"));
+}
+
 TEST(SummaryWorkspaceBuilders, ConnectorPayloadsFallBackToTheirOwnTitles)
 {
     const EditorDocumentExportPayload untitled(QString(), QStringLiteral("Body text"));
@@ -193,6 +214,19 @@ TEST_F(SummaryWorkspaceControllerTest, ADocumentReachesTheWindowTrimmedWithItsBu
     ASSERT_EQ(window.shown.size(), 2);
     EXPECT_EQ(window.shown[1].document.title, QStringLiteral("tides"));
     EXPECT_EQ(window.shown[1].document.metaLine, QStringLiteral("0 sources • Answer"));
+}
+
+TEST_F(SummaryWorkspaceControllerTest, AMeetingSummaryOffersTheMeetingButtons)
+{
+    ASSERT_TRUE(controller->showMeetingSummary(QStringLiteral("Weekly sync"), std::nullopt, QStringLiteral("## Decisions\n- Ship"), std::nullopt));
+    const SummaryWorkspaceDocument& shown = window.shown.last().document;
+    EXPECT_EQ(shown.kind, SummaryWorkspaceDocumentKind::meetingSummary);
+    EXPECT_EQ(shown.metaLine, QStringLiteral("Meeting Summary"));
+    EXPECT_EQ(shown.actions, SummaryWorkspaceController::meetingActions());
+    // Without a title from the page, the draft takes the meeting's own.
+    window.shown.last().onAction(EditorDocumentAction::email, EditorDocumentExportPayload(QString(), QString()));
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Weekly sync"));
 }
 
 TEST_F(SummaryWorkspaceControllerTest, NothingIsShownForNobodyAStaleAccountOrAnEmptyBody)
