@@ -49,7 +49,10 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     // The workspace comes up titled by the delivery's rule, with the focus in its page.
     const QString title = QStringLiteral("Translation — German");
     ASSERT_TRUE(test::waitUntil([&] { return desktop.windowFrame(title).has_value(); }, 90s)) << log();
-    EXPECT_EQ(desktop.windowClientArea(title).value_or(QRect()).size(), QSize(800, 900));
+    // 800 wide; on this 800-high screen as high as fits, its title bar on the screen.
+    EXPECT_EQ(desktop.windowClientArea(title).value_or(QRect()).width(), 800);
+    EXPECT_TRUE(QRect(QPoint(0, 0), desktop.screenSize()).contains(desktop.windowFrame(title).value_or(QRect())))
+        << desktop.windowFrame(title).value_or(QRect()).y();
     EXPECT_EQ(desktop.fieldText(), paragraph);
     ASSERT_TRUE(test::waitUntil([&] { return desktop.activeWindowTitle() == title; }, 20s)) << desktop.activeWindowTitle().toStdString();
     // The page has drawn the text, in the application's look.

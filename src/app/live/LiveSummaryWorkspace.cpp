@@ -5,6 +5,8 @@
 #include "platform/WindowList.h"
 #include "research/SummaryWorkspaceController.h"
 #include "research/SummaryWorkspaceSurface.h"
+#include "ui/alerts/QuickNativeToolConfirmation.h"
+#include "ui/alerts/QuickWorkspaceExportAlert.h"
 
 namespace ploxen {
 
@@ -85,6 +87,12 @@ LiveSummaryWorkspace::LiveSummaryWorkspace(Dependencies dependencies) : d_(std::
     services.openURL = d_.openURL;
     services.showBanner = d_.showBanner;
     services.connectors = connectors_.get();
+    // Nobody can answer a question without a display or during an automation run.
+    const QuickNativeToolConfirmation::Environment environment = QuickNativeToolConfirmation::Environment::current();
+    alerts_ = std::make_unique<QuickWorkspaceExportAlert>(environment.hasDisplay && !environment.underAutomation);
+    services.runAlert = [alerts = alerts_.get()](SummaryWorkspaceAlert alert, CancellationToken token) {
+        return alerts->run(std::move(alert), std::move(token));
+    };
     controller_ = std::make_unique<SummaryWorkspaceController>(std::move(services));
 }
 

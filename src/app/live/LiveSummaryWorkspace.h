@@ -3,7 +3,8 @@
 // The summary workspace of the running application: the controller that builds its documents,
 // over the web-view window the process entry supplies (made on first use, so a process that never
 // shows a document never starts the web engine), with its exports bound to this desktop's
-// clipboard, browser, mail handler and banner. The connectors are those of this build.
+// clipboard, browser, mail handler and banner, and its questions asked in a dialog. The connectors
+// are those of this build.
 
 #include "app/live/LiveAppServices.h"
 
@@ -15,6 +16,7 @@ class BrowserAutoPasteService;
 class Clipboard;
 class ConnectorManager;
 class Scheduler;
+class QuickWorkspaceExportAlert;
 class SummaryWorkspaceController;
 class Workspace;
 class WindowList;
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<LazyWindow> window_;
     std::unique_ptr<BrowserAutoPasteService> autoPaste_;
     std::unique_ptr<ConnectorManager> connectors_;
+    std::unique_ptr<QuickWorkspaceExportAlert> alerts_;
     std::unique_ptr<SummaryWorkspaceController> controller_;
 };
 
