@@ -383,6 +383,18 @@ TEST(ScreenTextSummaries, AnEmptyScreenStillGivesAReadableStructuredSummary)
                                             "### High Priority\n- [ ] Review the visible context and open the next relevant area."));
 }
 
+TEST(ScreenTextSummaries, AnIncompleteCaptureNamesItsFailureFirstAmongTheNotes)
+{
+    const QString failure = QStringLiteral("No readable on-screen content was captured. Please bring the target window to front and try again.");
+    const ResearchSummaryDocument document = ResearchSummaryService::incompleteScreenCaptureDocument(
+        ScreenSummaryMode::analyze, QStringLiteral("automatic"), QStringLiteral("automatic"), std::nullopt, failure);
+    EXPECT_EQ(document.title, QStringLiteral("Screen Analysis"));
+    EXPECT_TRUE(document.body.startsWith(QStringLiteral("## CONCISE SUMMARY\n\nThe screen content could not be captured completely, so only a "
+                                                        "limited text-grounded analysis is possible.")));
+    EXPECT_TRUE(document.body.contains(QStringLiteral("### 🛠️ Technical Capture Notes\n- ") + failure + QStringLiteral("\n- Capture metadata is missing")))
+        << document.body.toStdString();
+}
+
 TEST(ScreenTextSummaries, ConcreteDetailsSkipNavigationAndRankFilesFirst)
 {
     const QStringList details = ResearchSummaryService::extractConcreteScreenDetails(

@@ -1,5 +1,7 @@
 #include "commands/transform/TextTransformBranch.h"
 
+#include "research/ResearchSummaryService.h"
+
 #include "commands/TextTransformRequestAssembly.h"
 #include "dictation/DictationCycle.h"
 #include "platform/Log.h"
@@ -89,33 +91,8 @@ ScreenSummaryDocument TextTransformBranch::incompleteScreenCaptureDocument(Scree
                                                                           const std::optional<CapturedTextSnapshot>& captureMetadata,
                                                                           const QString& failureMessage)
 {
-    const bool analyze = mode == ScreenSummaryMode::analyze;
-    ScreenSummaryDocument document;
-    document.title = analyze ? QStringLiteral("Screen analysis incomplete") : QStringLiteral("Screen summary incomplete");
-    QStringList notes;
-    if (!TextTools::trimmed(failureMessage).isEmpty())
-        notes << TextTools::trimmed(failureMessage);
-    notes << (captureMetadata ? QStringLiteral("Only part of the screen's text could be read.")
-                              : QStringLiteral("Capture metadata is missing; the analysis is based only on extracted text."));
-    QStringList body{
-        analyze ? QStringLiteral("The screen content could not be captured completely, so only a limited text-grounded analysis is possible.")
-                : QStringLiteral("The screen content could not be captured completely, so only a limited summary is possible."),
-        QString(),
-        QStringLiteral("## Recognized content"),
-        QStringLiteral("- A complete screen capture was not available, so the visible content could not be extracted reliably."),
-        QString(),
-        QStringLiteral("## Action points"),
-        QStringLiteral("- **HIGH**: Please capture a fullscreen screenshot and send it again. (the current capture is incomplete and could "
-                       "miss important visible content)"),
-        QString(),
-        QStringLiteral("## Technical capture notes"),
-    };
-    for (const QString& note : notes)
-        body << QStringLiteral("- ") + note;
-    document.body = body.join(QLatin1Char('\n'));
-    document.sourceCount = 1;
-    document.captureMetadata = captureMetadata;
-    return document;
+    return ResearchSummaryService::incompleteScreenCaptureDocument(mode, QStringLiteral("automatic"), QStringLiteral("automatic"), captureMetadata,
+                                                                    failureMessage);
 }
 
 QCoro::Task<void> TextTransformBranch::run(PostTranscriptionTaskRequest request) const

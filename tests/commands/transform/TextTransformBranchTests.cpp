@@ -113,7 +113,7 @@ struct BranchFixture {
         };
         ops.showTransientInfo = [this](const QString& text, double seconds) { events << QStringLiteral("info:%1:%2").arg(text).arg(seconds); };
         ops.presentIncompleteCapture = [this](const ScreenSummaryDocument& document, const DictationCycleID&) {
-            events << QStringLiteral("incomplete:") + document.body.section(QStringLiteral("## Technical capture notes\n- "), 1).section(QLatin1Char('\n'), 0, 0);
+            events << QStringLiteral("incomplete:") + document.body.section(QStringLiteral("### 🛠️ Technical Capture Notes\n- "), 1).section(QLatin1Char('\n'), 0, 0);
         };
         ops.presenter.presentGeneratedPanel = [this](const QString& text, const QString&, const QString& source) {
             events << QStringLiteral("panel:%1:%2").arg(source, text);
