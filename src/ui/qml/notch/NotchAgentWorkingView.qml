@@ -58,8 +58,9 @@ Item {
                 EnergyOrb {
                     objectName: "agentOrb"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 120
-                    height: 120
+                    // Larger than the orb's frame, whose rings reach past it.
+                    width: 240
+                    height: 240
                     transformOrigin: Item.Top
                     scale: 0.18 + 0.34 * root.e
                     y: -46 + 24 * root.e

@@ -110,8 +110,9 @@ Item {
                     EnergyOrb {
                         objectName: "notchOrb"
                         anchors.centerIn: parent
-                        width: 140
-                        height: 140
+                        // Larger than the orb, whose rings reach past its own size.
+                        width: 240
+                        height: 240
                         scale: 0.10204081632653061
                         audioLevel: Math.max(root.leadingWaveLevel, 0.28)
                         isRecording: root.orbActive

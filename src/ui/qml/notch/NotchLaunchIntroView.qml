@@ -130,12 +130,14 @@ Item {
                     width: 132
                     height: 132
                     opacity: root.r
+                    // The orb draws at its own size with rings reaching past its frame: a box
+                    // larger than the frame, centred on it, keeps them whole.
                     EnergyOrb {
                         objectName: "introOrb"
-                        x: 10
-                        y: 20 * root.r - 46
-                        width: 132
-                        height: 132
+                        x: 10 - 54
+                        y: 20 * root.r - 46 - 54 * scale
+                        width: 240
+                        height: 240
                         transformOrigin: Item.Top
                         scale: 0.18 + 0.4 * root.r
                         audioLevel: 0.28
