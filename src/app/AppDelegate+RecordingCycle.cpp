@@ -186,6 +186,10 @@ public:
     void presentCompletionWithoutInjection(bool success, const std::optional<QString>& errorMessage, bool preserveNodePreview,
                                            const DictationCycleID& cycle) override
     {
+        // An AI command shown at the notch ends there too.
+        const InputMode mode = d_.state_.currentInputMode;
+        if ((mode == InputMode::aiCommand || mode == InputMode::agentCommand) && d_.settings_.enableNotchCompactPresentation())
+            d_.completeAICommandPresentation(success, preserveNodePreview, false);
         if (OverlaySurface* o = overlay()) {
             o->setState(success ? OverlaySurface::State::success : OverlaySurface::State::error);
             if (errorMessage)

@@ -202,4 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
                        false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AICommandCompletion, AnAICommandEndingWithoutInjectionEndsItsNotchPresentationAndADictationDoesNot)
+{
+    for (const InputMode mode : {InputMode::aiCommand, InputMode::dictation}) {
+        AppDelegateHarness h;
+        AppDelegate& delegate = h.launched();
+        delegate.mutableStateForTesting().currentInputMode = mode;
+        delegate.recordingCyclePresentation().presentCompletionWithoutInjection(true, std::nullopt, false,
+                                                                                DictationCycleID(QUuid::createUuid()));
+        EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Notch.completeAndRetract")), mode == InputMode::aiCommand) << toString(mode).toStdString();
+    }
+}
+
 }  // namespace

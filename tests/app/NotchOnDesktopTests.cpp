@@ -8,12 +8,63 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+// Xlib last: its macros clash with the Qt headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
 using namespace ploxen;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QString kIntro = QStringLiteral("Ploxen intro");
+
+// Whether the screen's top-level window holding the window titled `title` takes no pointer input
+// anywhere (an empty input shape); none when no such window is found.
+std::optional<bool> passesEveryClick(const QString& display, const QString& title)
+{
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return std::nullopt;
+    const std::function<bool(::Window)> holds = [&](::Window w) {
+        char* name = nullptr;
+        const bool named = XFetchName(x, w, &name) && name && QString::fromUtf8(name) == title;
+        if (name)
+            XFree(name);
+        if (named)
+            return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, w, &root, &parent, &children, &count))
+            return false;
+        bool found = false;
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = holds(children[i]);
+        if (children)
+            XFree(children);
+        return found;
+    };
+    std::optional<bool> result;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !result; ++i) {
+        if (!holds(children[i]))
+            continue;
+        int rectangles = 0, ordering = 0;
+        XRectangle* shape = XShapeGetRectangles(x, children[i], ShapeInput, &rectangles, &ordering);
+        if (shape)
+            XFree(shape);
+        result = rectangles == 0;
+    }
+    if (children)
+        XFree(children);
+    XCloseDisplay(x);
+    return result;
+}
 
 TEST(NotchOnDesktop, AfterOnboardingTheLaunchIntroPlaysOnceAtTheTopCentreAndFoldsAway)
 {
@@ -29,6 +80,8 @@ TEST(NotchOnDesktop, AfterOnboardingTheLaunchIntroPlaysOnceAtTheTopCentreAndFold
     EXPECT_LT(intro.top(), 60) << "it hangs at the top of the screen";
     EXPECT_NEAR(intro.center().x(), desktop.screenSize().width() / 2, 2);
     EXPECT_EQ(intro.width(), 540) << "the 300-point notch strip and 240 more";
+    EXPECT_EQ(passesEveryClick(desktop.environment().value(QStringLiteral("DISPLAY")), kIntro), std::optional(true))
+        << "clicks reach what lies beneath";
     EXPECT_TRUE(test::waitUntil([&] { return !shows(); }, 10s)) << "it folds away by itself";
     // Once per launch.
     EXPECT_FALSE(test::waitUntil(shows, 3s));

@@ -81,6 +81,8 @@ TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
     EXPECT_NEAR(pill.center().x(), desktop.screenSize().width() / 2, 2);
 
     // The pill opens the timer card under it: on every desktop, and the field keeps the focus.
+    // The capsule grows into its place over 0.3 s after it appears; a user's click comes later.
+    test::waitUntil([] { return false; }, 500ms);
     ASSERT_TRUE(desktop.clickAt(pill.center()));
     ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerCard); }, 10s)) << log();
     EXPECT_TRUE(onEveryDesktop(kTimerCard)) << windowProperty(kTimerCard, QStringLiteral("_NET_WM_DESKTOP")).toStdString();

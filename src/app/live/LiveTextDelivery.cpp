@@ -277,6 +277,10 @@ bool LiveTextDelivery::completeOverlayAfterFirstInjection(const QString& source,
         d_.latency->finishSuccessAfterInjection();
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅"))
         .text(QStringLiteral("Injection complete (%1) -> collapsing overlay immediately").arg(source));
+    // An AI command shown at the notch ends there too.
+    const InputMode mode = delegate_->state().currentInputMode;
+    if ((mode == InputMode::aiCommand || mode == InputMode::agentCommand) && d_.settings.enableNotchCompactPresentation())
+        delegate_->completeAICommandPresentation(true, false, false);
     if (OverlaySurface* overlay = delegate_->overlayWindow())
         overlay->resetToMini(false);
     return true;
@@ -296,6 +300,9 @@ bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::
             latency->finishWithoutInjection(success, failureReason);
         });
     }
+    const InputMode mode = delegate_->state().currentInputMode;
+    if ((mode == InputMode::aiCommand || mode == InputMode::agentCommand) && d_.settings.enableNotchCompactPresentation())
+        delegate_->completeAICommandPresentation(success, preserveNodePreview, false);
     if (OverlaySurface* overlay = delegate_->overlayWindow()) {
         overlay->resetToMini(preserveNodePreview);
         if (message)

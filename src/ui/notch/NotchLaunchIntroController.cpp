@@ -65,7 +65,9 @@ void NotchLaunchIntroController::show(double autoHideSeconds)
     if (!window_) {
         window_ = std::make_unique<FloatingCardWindow>(FloatingCardWindow::Options{
             QUrl(QStringLiteral("qrc:/qml/notch/NotchLaunchIntroView.qml")), QStringLiteral("Ploxen intro"), frame().size(), false,
-            false, false});
+            // Left alone by the window manager, whose frame around it would take the clicks it
+            // passes through.
+            true, false});
     }
     hideWork_.cancel();
     // The display it plays on stays the one for its geometry and its hide.

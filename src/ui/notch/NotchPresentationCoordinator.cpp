@@ -177,6 +177,27 @@ qint64 NotchPresentationCoordinator::elapsedMsSincePhaseStart() const
 
 // --- Shared steps -------------------------------------------------------------------------------------
 
+void NotchPresentationCoordinator::makeRoomAtTheNotch()
+{
+    // The launch intro plays only while the notch is free: whatever comes first takes it.
+    if (s_.intro && s_.intro->isVisible())
+        s_.intro->hideIfVisible(true);
+}
+
+void NotchPresentationCoordinator::showCompact(const NotchCompactModel& model, bool animated, Action onOpenExpanded,
+                                               Action onCancelTimer)
+{
+    makeRoomAtTheNotch();
+    s_.compact->show(model, animated, std::move(onOpenExpanded), std::move(onCancelTimer));
+}
+
+void NotchPresentationCoordinator::updateCompact(const NotchCompactModel& model, bool animated, Action onOpenExpanded,
+                                                 Action onCancelTimer)
+{
+    makeRoomAtTheNotch();
+    s_.compact->update(model, animated, std::move(onOpenExpanded), std::move(onCancelTimer));
+}
+
 void NotchPresentationCoordinator::cancelPendingHiddenStateTransition()
 {
     ++hiddenTransitionGeneration_;
@@ -242,7 +263,7 @@ void NotchPresentationCoordinator::beginAICommand(NotchCommandKind mode, const s
     const QString hint = sourceHint.value_or(QStringLiteral("Listening"));
     if (isCompactVisible() && isShownCompactState(state_) && currentKind_ == mode) {
         state_ = NotchPresentationState::compactIdle;
-        s_.compact->update(model(0.25, hint, std::nullopt, std::nullopt, 0, expandedPayload_.has_value()), true,
+        updateCompact(model(0.25, hint, std::nullopt, std::nullopt, 0, expandedPayload_.has_value()), true,
                            weakly(&NotchPresentationCoordinator::openPendingExpandedIfAvailable), nullptr);
         aiLine()
             .text(QStringLiteral("notch beginAICommand reused"))
@@ -258,7 +279,7 @@ void NotchPresentationCoordinator::beginAICommand(NotchCommandKind mode, const s
     // A reminder still due comes back after the command; a timer's compact comes back on its tick.
     if (!keepTimer)
         timerPayload_.reset();
-    s_.compact->show(model(0.25, hint), true, weakly(&NotchPresentationCoordinator::openPendingExpandedIfAvailable), nullptr);
+    showCompact(model(0.25, hint), true, weakly(&NotchPresentationCoordinator::openPendingExpandedIfAvailable), nullptr);
 }
 
 void NotchPresentationCoordinator::updateProgress(const NotchProgressPhase& phase, const std::optional<QString>& text)
@@ -274,7 +295,7 @@ void NotchPresentationCoordinator::updateProgress(const NotchProgressPhase& phas
     if (phase.kind == NotchProgressPhase::Kind::ready) {
         // The compact keeps the wording of the last step it showed.
         const QString shown = lastProgressText_ && !lastProgressText_->isEmpty() ? *lastProgressText_ : label;
-        s_.compact->update(model(0.24, shown, std::nullopt, std::nullopt, elapsedMsSincePhaseStart(), expandedPayload_.has_value()),
+        updateCompact(model(0.24, shown, std::nullopt, std::nullopt, elapsedMsSincePhaseStart(), expandedPayload_.has_value()),
                            false, nullptr, nullptr);
         lastProgressPhase_ = phase;
         lastProgressText_ = label;
@@ -327,7 +348,7 @@ void NotchPresentationCoordinator::updateProgress(const NotchProgressPhase& phas
     std::optional<QString> hover;
     if (agentSteps_.size() >= 2)
         hover = agentSteps_.mid(std::max<qsizetype>(0, agentSteps_.size() - 4)).join(QLatin1Char('\n'));
-    s_.compact->update(model(wave, label, phase, hover, elapsedMsSincePhaseStart(), expandedPayload_.has_value()), false,
+    updateCompact(model(wave, label, phase, hover, elapsedMsSincePhaseStart(), expandedPayload_.has_value()), false,
                        nullptr, nullptr);
     lastProgressPhase_ = phase;
     lastProgressText_ = label;
@@ -438,7 +459,7 @@ void NotchPresentationCoordinator::openPendingExpandedIfAvailable()
             return;
         NotchPresentationCoordinator& c = **self;
         c.state_ = NotchPresentationState::retracting;
-        c.s_.compact->show(c.model(0.15, QStringLiteral("Done")), false, nullptr, nullptr);
+        c.showCompact(c.model(0.15, QStringLiteral("Done")), false, nullptr, nullptr);
         c.s_.compact->hide(0.45, true);
         c.expandedPayload_.reset();
         c.expandedOnDidPresent_ = nullptr;
@@ -506,7 +527,7 @@ void NotchPresentationCoordinator::showReminderCompact(const QString& text, doub
     refreshTimerPanel(*timerPayload_);
     const QString title = remainingSeconds <= 0.5 ? QStringLiteral("Reminder")
                                                   : QStringLiteral("Reminder ") + TimerDuration::formatDuration(remainingSeconds);
-    s_.compact->update(NotchCompactModel{QStringLiteral("bell"), 0.4, title, std::nullopt, QStringLiteral("Reminder: ") + text,
+    updateCompact(NotchCompactModel{QStringLiteral("bell"), 0.4, title, std::nullopt, QStringLiteral("Reminder: ") + text,
                                          wholeMilliseconds(remainingSeconds), true, false},
                        false, weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable), nullptr);
 }
@@ -533,7 +554,7 @@ void NotchPresentationCoordinator::showWorkTimerCompact(const QString& taskName,
                                  std::move(onStop)};
     refreshTimerPanel(*timerPayload_);
     const Action open = weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable);
-    s_.compact->update(NotchCompactModel{QStringLiteral("timer"), state == WorkTimerState::running ? 0.45 : 0.18,
+    updateCompact(NotchCompactModel{QStringLiteral("timer"), state == WorkTimerState::running ? 0.45 : 0.18,
                                          QStringLiteral("Work Timer ") + TimerDuration::formatDuration(elapsedSeconds),
                                          std::nullopt, QStringLiteral("Task: ") + taskName, wholeMilliseconds(elapsedSeconds), true, true},
                        false, open, open);
@@ -558,7 +579,7 @@ void NotchPresentationCoordinator::showCountdownCompact(const std::optional<QStr
                               ? QStringLiteral("Countdown")
                               : QStringLiteral("Countdown ") + TimerDuration::formatDuration(remainingSeconds);
     const Action open = weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable);
-    s_.compact->update(NotchCompactModel{QStringLiteral("hourglass"), state == WorkTimerState::running ? 0.4 : 0.15, title,
+    updateCompact(NotchCompactModel{QStringLiteral("hourglass"), state == WorkTimerState::running ? 0.4 : 0.15, title,
                                          std::nullopt, word + QLatin1Char(' ') + name, wholeMilliseconds(remainingSeconds), true, true},
                        false, open, open);
 }
@@ -637,7 +658,7 @@ void NotchPresentationCoordinator::restoreTimerCompact()
     state_ = NotchPresentationState::compactProgress;
     const QString title = bare ? base : base + QLatin1Char(' ') + TimerDuration::formatDuration(p.elapsedSeconds);
     const QString hover = p.timerMode == NotchTimerMode::reminder ? QStringLiteral("Reminder: ") + p.taskName : p.taskName;
-    s_.compact->update(model(0.4, title, std::nullopt, hover, wholeMilliseconds(p.elapsedSeconds), true), true,
+    updateCompact(model(0.4, title, std::nullopt, hover, wholeMilliseconds(p.elapsedSeconds), true), true,
                        weakly(&NotchPresentationCoordinator::openPendingTimerIfAvailable), nullptr);
 }
 
@@ -669,7 +690,7 @@ void NotchPresentationCoordinator::showMeetingRecordingCompact(double elapsedSec
     if (isCompactVisible() && second == lastMeetingRecordingSecond_ && lastMeetingRecordingLabel_ == label
         && bucket == lastMeetingProgressBucket_)
         return;
-    s_.compact->update(model(std::clamp(audioLevel, 0.1, 0.95), label + QLatin1Char(' ') + TimerDuration::formatDuration(elapsedSeconds),
+    updateCompact(model(std::clamp(audioLevel, 0.1, 0.95), label + QLatin1Char(' ') + TimerDuration::formatDuration(elapsedSeconds),
                              std::nullopt, label, wholeMilliseconds(elapsedSeconds)),
                        false, nullptr, nullptr);
     lastMeetingRecordingSecond_ = second;
@@ -690,7 +711,7 @@ void NotchPresentationCoordinator::showMeetingProcessingCompact(const QString& t
     const int bucket = static_cast<int>(std::floor(q * 100));
     if (isCompactVisible() && lastMeetingProgressText_ == text && bucket == lastMeetingProgressBucket_)
         return;
-    s_.compact->update(model(0.34, text, std::nullopt, std::nullopt, static_cast<qint64>(q * 1000)), false, nullptr, nullptr);
+    updateCompact(model(0.34, text, std::nullopt, std::nullopt, static_cast<qint64>(q * 1000)), false, nullptr, nullptr);
     lastMeetingProgressText_ = text;
     lastMeetingProgressBucket_ = bucket;
     lastMeetingRecordingSecond_ = -1;
@@ -707,7 +728,7 @@ void NotchPresentationCoordinator::showMeetingOutcomeCompact(const QString& text
     currentKind_ = NotchCommandKind::meeting;
     state_ = NotchPresentationState::compactProgress;
     resetMeetingRecord();
-    s_.compact->update(model(isError ? 0.12 : 0.26, text), true, nullptr, nullptr);
+    updateCompact(model(isError ? 0.12 : 0.26, text), true, nullptr, nullptr);
     state_ = NotchPresentationState::retracting;
     const double hold = durationSeconds.value_or(isError ? 3.0 : 3.4);
     s_.compact->hide(hold, true);

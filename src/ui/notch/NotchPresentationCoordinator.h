@@ -165,6 +165,9 @@ private:
     };
 
     bool underMeetingLock() const;
+    void makeRoomAtTheNotch();
+    void showCompact(const NotchCompactModel& model, bool animated, Action onOpenExpanded, Action onCancelTimer);
+    void updateCompact(const NotchCompactModel& model, bool animated, Action onOpenExpanded, Action onCancelTimer);
     void cancelPendingHiddenStateTransition();
     void scheduleHiddenStateTransition(double afterSeconds);
     void resetAgentProgressTrail();

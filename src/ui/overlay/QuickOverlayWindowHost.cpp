@@ -14,12 +14,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include <vector>
-
-// Xlib last: its macros clash with the Qt headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
-
 namespace ploxen {
 
 namespace {
@@ -27,12 +21,6 @@ namespace {
 constexpr Qt::WindowFlags kOverlayWindowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                                 | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint
                                                 | Qt::NoDropShadowWindowHint;
-
-Display* overlayX11Display()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 }  // namespace
 
@@ -130,18 +118,7 @@ void QuickOverlayWindowHost::setInputRegion(const QRegion& region)
 
 void QuickOverlayWindowHost::applyInputShape()
 {
-    Display* display = overlayX11Display();
-    if (!display || !window_->handle())
-        return;
-    const qreal ratio = window_->devicePixelRatio();
-    std::vector<XRectangle> rectangles;
-    for (const QRect& rect : inputRegion_) {
-        rectangles.push_back({static_cast<short>(rect.x() * ratio), static_cast<short>(rect.y() * ratio),
-                              static_cast<unsigned short>(rect.width() * ratio), static_cast<unsigned short>(rect.height() * ratio)});
-    }
-    XShapeCombineRectangles(display, static_cast<::Window>(window_->winId()), ShapeInput, 0, 0, rectangles.data(),
-                            static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
-    XFlush(display);
+    ploxen::setInputRegion(*window_, inputRegion_);
 }
 
 void QuickOverlayWindowHost::updateClipMask()

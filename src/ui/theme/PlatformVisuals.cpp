@@ -4,9 +4,12 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <vector>
+
 // Xlib last: its macros clash with the Qt headers above.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
 
 namespace ploxen {
 
@@ -99,6 +102,23 @@ void showOnAllDesktops(QWindow& window)
     const Atom sticky = XInternAtom(display, "_NET_WM_STATE_STICKY", False);
     XChangeProperty(display, handle, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&sticky), 1);
+    XFlush(display);
+}
+
+void setInputRegion(QWindow& window, const QRegion& region)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display || !window.handle())
+        return;
+    const qreal ratio = window.devicePixelRatio();
+    std::vector<XRectangle> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.push_back({static_cast<short>(rect.x() * ratio), static_cast<short>(rect.y() * ratio),
+                              static_cast<unsigned short>(rect.width() * ratio), static_cast<unsigned short>(rect.height() * ratio)});
+    }
+    XShapeCombineRectangles(display, static_cast<::Window>(window.winId()), ShapeInput, 0, 0, rectangles.data(),
+                            static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
     XFlush(display);
 }
 

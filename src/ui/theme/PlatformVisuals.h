@@ -8,6 +8,7 @@
 // translucent windows.
 
 #include <QObject>
+#include <QRegion>
 #include <QSurfaceFormat>
 
 #include <optional>
@@ -43,6 +44,11 @@ QSurfaceFormat translucentWindowFormat();
 // window manager forgets it when the window is hidden). Other platforms (and offscreen tests)
 // have no desktops to join.
 void showOnAllDesktops(QWindow& window);
+
+// Where an X11 window takes the pointer (its X input shape), in window coordinates: clicks
+// elsewhere reach the windows beneath; an empty region passes every click through. A no-op off
+// X11 and for a window not created yet.
+void setInputRegion(QWindow& window, const QRegion& region);
 
 // Keeps the Tab key from walking focus through a window except inside text, as onboarding wants
 // on systems where the switch says so; a no-op elsewhere (so on this platform). Install it on the

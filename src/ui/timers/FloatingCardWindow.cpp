@@ -142,6 +142,9 @@ void FloatingCardWindow::orderFront(bool activate)
     if (!window_->isVisible() && !placedExactly_)
         showOnAllDesktops(*window_);
     window_->show();
+    // A card that takes no clicks says so in its X input shape too, set at every showing.
+    if (!takesClicks_)
+        setInputRegion(*window_, QRegion());
     window_->raise();
     if (activate)
         window_->requestActivate();
@@ -163,6 +166,8 @@ void FloatingCardWindow::setTakesClicks(bool takesClicks)
 {
     takesClicks_ = takesClicks;
     window_->setFlag(Qt::WindowTransparentForInput, !takesClicks);
+    if (!takesClicks && window_->isVisible())
+        setInputRegion(*window_, QRegion());
 }
 
 bool FloatingCardWindow::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 #include "support/EventLoop.h"
 #include "support/LogCapture.h"
 #include "ui/notch/FakeNotchCompactPanel.h"
+#include "ui/notch/NotchLaunchIntroController.h"
+#include "ui/theme/SpringValue.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +494,34 @@ TEST_F(NotchCoordinatorTest, TheAgentPanelRetractsAPinnedCompactFirst)
     EXPECT_EQ(notch->state(), NotchState::retracting);
     notch->completeAgentAndShowResult();
     EXPECT_EQ(agentCalls, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+}
+
+TEST(NotchCoordinatorIntro, WhateverComesToTheNotchFirstEndsTheLaunchIntro)
+{
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    {
+        test::FakeNotchCompactPanel compact{time.scheduler()};
+        NotchLaunchIntroController intro(NotchLaunchIntroController::Services{[] { return true; }, false, {}, [] {
+            return QRectF(490, 24, 300, 38);
+        }});
+        int hidden = 0;
+        NotchPresentationCoordinator::Services s;
+        s.compact = &compact;
+        s.scheduler = &time.scheduler();
+        s.intro = &intro;
+        NotchPresentationCoordinator notch(s);
+        notch.setLaunchIntroOnHide([&] { ++hidden; });
+        notch.showLaunchIntroIfNeeded();
+        ASSERT_TRUE(intro.isVisible());
+        EXPECT_FALSE(notch.isNotchPresentationHidden());
+        notch.showCountdownCompact(std::nullopt, WorkTimerState::running, 60, {}, {}, {});
+        EXPECT_FALSE(intro.isVisible());
+        EXPECT_TRUE(compact.visible);
+        time.settle();
+        EXPECT_EQ(hidden, 1) << "the shell is told, as after any hide";
+    }
+    setUiFrameSchedulerForTesting(nullptr);
 }
 
 }  // namespace

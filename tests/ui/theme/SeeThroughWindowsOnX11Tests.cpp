@@ -17,7 +17,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,10 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+
+// Xlib last: its macros clash with the Qt headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace ploxen {
 namespace {
@@ -172,6 +178,45 @@ TEST_F(SeeThroughWindowsOnX11, TheClearedAreaFollowsTheCardsNewSize)
     card->setFrame(QRectF(120, 140, 300, 120), 1);
     // The new bottom corners, inside the first shape.
     expectBeneathAround(*shown.window, {150, 8}, {{1, 118}, {298, 118}});
+}
+
+// A window beneath that counts the presses reaching it.
+class PressCountingWindow : public QWindow {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST(ClickThroughWindowsOnX11, ACardThatTakesNoClicksPassesThemThroughWhereItDraws)
+{
+    if (!test::onXcbDisplay())
+        return test::runCurrentTestOnXvfb();
+    test::VirtualTime time;
+    setUiFrameSchedulerForTesting(&time.scheduler());
+    {
+        PressCountingWindow beneath;
+        beneath.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        beneath.show();
+        FloatingCardWindow card(FloatingCardWindow::Options{QUrl(QStringLiteral("qrc:/qml/timers/NotchTimerPanel.qml")),
+                                                            QStringLiteral("card"), QSizeF(360, 182), false, false, false});
+        card.setFrame(QRectF(120, 140, 360, 182), 1);
+        card.orderFront(false);
+        ASSERT_TRUE(test::waitUntil([&] { return card.window()->isExposed() && !card.window()->mask().isEmpty(); }, std::chrono::seconds(5)))
+            << "the card is cut to its drawing";
+        Display* display = XOpenDisplay(qgetenv("DISPLAY").constData());
+        ASSERT_NE(display, nullptr);
+        // The middle of the drawn card.
+        XTestFakeMotionEvent(display, 0, 300, 230, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        EXPECT_TRUE(test::waitUntil([&] { return beneath.presses > 0; }, std::chrono::seconds(5)));
+        XCloseDisplay(display);
+    }
+    setUiFrameSchedulerForTesting(nullptr);
 }
 
 }  // namespace
