@@ -1,6 +1,8 @@
-// The card under the recording pill as a user reaches it: signed in with cloud transcription, the
-// user holds the AI-command chord and says a reminder, and the reminder card confirms it. Checked
-// for how it looks (see support/PageCheck.h), on both screen sizes, light and dark.
+// The card under the recording pill and the capsule at the notch as a user reaches them: signed in
+// with cloud transcription, the user holds the AI-command chord and says a reminder, and the
+// reminder card confirms it; then asks for a two-minute timer, and the countdown shows at the top
+// of the screen. Checked for how they look (see support/PageCheck.h), on both screen sizes, light
+// and dark.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -25,11 +27,20 @@ const QList<test::PageSpec> kPillCardPages{
      .checkTab = false,
      .window = QStringLiteral("Ploxen preview"),
      .arrivalLimit = 30s},
+    {.name = QStringLiteral("notch-countdown"),
+     .reach = {test::meanwhile(QStringLiteral("the user says \"set a timer for two minutes\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) {
+                                   return desktop.sayAsAiCommand(QStringLiteral("set a timer for two minutes"));
+                               })},
+     .mustShow = {QStringLiteral("notchCompactView"), QStringLiteral("notchStatusText"), QStringLiteral("notchOrb")},
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen notch"),
+     .arrivalLimit = 30s},
 };
 
 class PillCardPages : public ::testing::TestWithParam<test::PageLook> {};
 
-TEST_P(PillCardPages, TheReminderCardLooksRight)
+TEST_P(PillCardPages, TheReminderCardAndTheNotchCapsuleLookRight)
 {
     test::PageCheck check(GetParam());
     check.prepare = test::prepareForCloudCommands;
