@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
+#include "settings/WriteConfirmation.h"
 #include "ui/theme/CountText.h"
 #include "ui/timers/WorkTimerCategories.h"
 #include "ui/timers/WorkTimerTopicSummary.h"
@@ -264,6 +265,7 @@ void WorkTimerPageModel::summarizeByTopic()
     if (ordered_.isEmpty() || summarizing_)
         return;
     summarizing_ = true;
+    summaryNotice_.clear();
     Q_EMIT summaryChanged();
     QPointer<WorkTimerPageModel> self(this);
     s_.scheduler.schedule(Duration::zero(), [self] {
@@ -275,16 +277,32 @@ void WorkTimerPageModel::summarizeByTopic()
             WorkTimerSessionOverview::DateText(WorkTimerSessionOverview::DateText::Style::mediumDate, self->s_.zone,
                                                self->s_.locale)(self->now()));
         self->s_.settings.addNoteReturningId(text, std::nullopt, std::nullopt, false, false);
-        self->summarizing_ = false;
-        self->summarizeSuccess_ = true;
+        self->confirmSummaryNote();
+    });
+}
+
+QCoro::Task<void> WorkTimerPageModel::confirmSummaryNote()
+{
+    QPointer<WorkTimerPageModel> self(this);
+    SettingsStore* settings = &s_.settings;
+    const bool written = co_await WriteConfirmation::reachedDisk([settings] { return settings->notesWritten(); });
+    if (!self)
+        co_return;
+    summarizing_ = false;
+    if (!written) {
+        // The note stays in the store, which writes it again; it is not called saved meanwhile.
+        summaryNotice_ = WriteConfirmation::noteNotWrittenMessage;
+        Q_EMIT summaryChanged();
+        co_return;
+    }
+    summarizeSuccess_ = true;
+    Q_EMIT summaryChanged();
+    notesAfterSummary_ = s_.scheduler.schedule(kNotesAfterSummary, [self] {
+        if (!self)
+            return;
+        self->s_.notifications.post(QString(AppNotifications::showNotes));
+        self->summarizeSuccess_ = false;
         Q_EMIT self->summaryChanged();
-        self->notesAfterSummary_ = self->s_.scheduler.schedule(kNotesAfterSummary, [self] {
-            if (!self)
-                return;
-            self->s_.notifications.post(QString(AppNotifications::showNotes));
-            self->summarizeSuccess_ = false;
-            Q_EMIT self->summaryChanged();
-        });
     });
 }
 

@@ -12,6 +12,8 @@
 #include "platform/Scheduler.h"
 #include "ui/timers/WorkTimerSessionOverview.h"
 
+#include <qcoro6/qcoro/qcorotask.h>
+
 #include <QLocale>
 #include <QObject>
 #include <QTimeZone>
@@ -52,6 +54,8 @@ class WorkTimerPageModel final : public QObject {
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
     Q_PROPERTY(bool isSummarizing READ isSummarizing NOTIFY summaryChanged)
     Q_PROPERTY(bool showSummarizeSuccess READ showSummarizeSuccess NOTIFY summaryChanged)
+    // Why the summary is not saved yet (the disk refused its note); empty otherwise.
+    Q_PROPERTY(QString summaryNotice READ summaryNotice NOTIFY summaryChanged)
 
 public:
     static constexpr int kRowsPerGroup = 30;
@@ -88,6 +92,7 @@ public:
     QStringList howToSteps() const;
     bool isSummarizing() const { return summarizing_; }
     bool showSummarizeSuccess() const { return summarizeSuccess_; }
+    QString summaryNotice() const { return summaryNotice_; }
 
     // The banner's buttons; outcomes are not shown.
     Q_INVOKABLE void pause();
@@ -129,6 +134,8 @@ private:
     QVariantList weeklyRows() const;
     QVariantList groupRows() const;
     Date now() const;
+    // "Saved to Notes" once the summary's note reached the disk, then the notes open.
+    QCoro::Task<void> confirmSummaryNote();
 
     Services s_;
     WorkTimerGroupingMode grouping_ = WorkTimerGroupingMode::none;
@@ -139,6 +146,7 @@ private:
     std::optional<QUuid> editingSessionId_;
     bool summarizing_ = false;
     bool summarizeSuccess_ = false;
+    QString summaryNotice_;
     quint64 sessionsObserver_ = 0;
     quint64 categoriesObserver_ = 0;
     TimerHandle notesAfterSummary_;

@@ -169,4 +169,32 @@ TEST(WorkTimerPage, TheSummaryByTopicIsSavedAsANoteAndTheNotesOpenAfterAMoment)
     EXPECT_FALSE(p.model.showSummarizeSuccess());
 }
 
+// A full disk or a read-only folder: the summary stays in the store, which writes it again, but
+// it is not called saved and the notes do not open as if it were.
+TEST(WorkTimerPage, ASummaryTheDiskRefusedIsNotCalledSaved)
+{
+    TimerPageHarness p;
+    p.work(QStringLiteral("Review PR"), 90);
+    p.work(QStringLiteral("Email"), 60);
+    p.work(QStringLiteral("Email"), 30);
+    int notesShown = 0;
+    auto observer = p.t.h.notifications.addObserver(QString(AppNotifications::showNotes), nullptr, [&](const Notification&) { ++notesShown; });
+    p.t.h.domain.setRefusesWrites(true);
+    p.model.summarizeByTopic();
+    p.t.h.time.settle();
+    p.advance(1.2);
+    EXPECT_FALSE(p.model.isSummarizing());
+    EXPECT_FALSE(p.model.showSummarizeSuccess());
+    EXPECT_EQ(p.model.summaryNotice(), QStringLiteral("Note not saved: the disk refused it. Trying again."));
+    EXPECT_EQ(notesShown, 0);
+    EXPECT_EQ(p.store.notes().size(), 1);
+
+    // Once the disk takes writes again, the next summary is saved and said so.
+    p.t.h.domain.setRefusesWrites(false);
+    p.model.summarizeByTopic();
+    p.t.h.time.settle();
+    EXPECT_TRUE(p.model.showSummarizeSuccess());
+    EXPECT_TRUE(p.model.summaryNotice().isEmpty());
+}
+
 }  // namespace

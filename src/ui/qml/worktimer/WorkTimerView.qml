@@ -133,7 +133,8 @@ Rectangle {
                         color: Theme.alpha(Theme.ploxenBg850, 0.8)
                         border.width: 1
                         border.color: Qt.rgba(1, 1, 1, 0.1)
-                        readonly property color tint: root.page.showSummarizeSuccess ? Theme.ploxenGreen : Theme.ploxenTextMuted
+                        readonly property color tint: root.page.summaryNotice !== "" ? Theme.ploxenRed
+                                                      : (root.page.showSummarizeSuccess ? Theme.ploxenGreen : Theme.ploxenTextMuted)
                         Accessible.role: Accessible.Button
                         Accessible.name: summarizeText.text
                         Row {
@@ -157,7 +158,8 @@ Rectangle {
                             Text {
                                 id: summarizeText
                                 textFormat: Text.PlainText
-                                text: root.page.showSummarizeSuccess ? "Saved to Notes" : "Summarize by Topic"
+                                text: root.page.summaryNotice !== "" ? root.page.summaryNotice
+                                      : (root.page.showSummarizeSuccess ? "Saved to Notes" : "Summarize by Topic")
                                 font.pixelSize: 12
                                 font.weight: Font.Medium
                                 color: summarize.tint
