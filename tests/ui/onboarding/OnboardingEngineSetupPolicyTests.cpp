@@ -5,8 +5,8 @@
 namespace ploxen {
 namespace {
 
-namespace P = OnboardingEngineSetupPolicy;
-using State = EngineSetupPresentationState;
+namespace EnginePolicy = OnboardingEngineSetupPolicy;
+using EngineState = EngineSetupPresentationState;
 using Setup = LocalTranscriptionSetupState;
 constexpr LocalLLMModel kPolicyKettrin = LocalLLMModel::qwen3_5_08b_4bit;
 constexpr LocalLLMModel kPolicyObrasel = LocalLLMModel::qwen3_5_2b_4bit;
@@ -36,29 +36,29 @@ TEST(OnboardingEngineSetupPolicy, ContinueNeedsTranscriptionAndAModelThatIsReady
         {false, LocalLLMStatus::error({}), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(P::canContinueSetup(c.transcriptionReady, c.status), c.expected) << int(c.status.kind);
+        EXPECT_EQ(EnginePolicy::canContinueSetup(c.transcriptionReady, c.status), c.expected) << int(c.status.kind);
 }
 
 TEST(OnboardingEngineSetupPolicy, RunOwnershipRepairLimitAndPreparingModel)
 {
     const QUuid id = QUuid::createUuid();
-    EXPECT_TRUE(P::canApplyCompletion(id, id, false));
-    EXPECT_FALSE(P::canApplyCompletion(id, id, true));
-    EXPECT_FALSE(P::canApplyCompletion(id, std::nullopt, false));
-    EXPECT_FALSE(P::canApplyCompletion(id, QUuid::createUuid(), false));
-    EXPECT_TRUE(P::canStartAutomaticTranscriptionRepair(0));
-    EXPECT_FALSE(P::canStartAutomaticTranscriptionRepair(1));
-    EXPECT_FALSE(P::canStartAutomaticTranscriptionRepair(2));
-    EXPECT_EQ(P::preparingModel({{kPolicyKettrin, LocalLLMStatus::error({})}, {kPolicyObrasel, LocalLLMStatus::warming(0.2)}}), kPolicyObrasel);
-    EXPECT_EQ(P::preparingModel({{kPolicyKettrin, LocalLLMStatus::loading(0)}, {kPolicyObrasel, LocalLLMStatus::loading(0)}}), kPolicyKettrin);
-    EXPECT_EQ(P::preparingModel({{kPolicyKettrin, LocalLLMStatus::ready()}}), std::nullopt);
+    EXPECT_TRUE(EnginePolicy::canApplyCompletion(id, id, false));
+    EXPECT_FALSE(EnginePolicy::canApplyCompletion(id, id, true));
+    EXPECT_FALSE(EnginePolicy::canApplyCompletion(id, std::nullopt, false));
+    EXPECT_FALSE(EnginePolicy::canApplyCompletion(id, QUuid::createUuid(), false));
+    EXPECT_TRUE(EnginePolicy::canStartAutomaticTranscriptionRepair(0));
+    EXPECT_FALSE(EnginePolicy::canStartAutomaticTranscriptionRepair(1));
+    EXPECT_FALSE(EnginePolicy::canStartAutomaticTranscriptionRepair(2));
+    EXPECT_EQ(EnginePolicy::preparingModel({{kPolicyKettrin, LocalLLMStatus::error({})}, {kPolicyObrasel, LocalLLMStatus::warming(0.2)}}), kPolicyObrasel);
+    EXPECT_EQ(EnginePolicy::preparingModel({{kPolicyKettrin, LocalLLMStatus::loading(0)}, {kPolicyObrasel, LocalLLMStatus::loading(0)}}), kPolicyKettrin);
+    EXPECT_EQ(EnginePolicy::preparingModel({{kPolicyKettrin, LocalLLMStatus::ready()}}), std::nullopt);
     // A recognizer preparing in the background counts only once setup was asked for.
     const auto downloading = policySnapshot(Setup::downloadingAssets(0.3));
     const std::map<LocalLLMModel, LocalLLMStatus> idle{{kPolicyKettrin, LocalLLMStatus::notLoaded()}, {kPolicyObrasel, LocalLLMStatus::notLoaded()}};
-    EXPECT_FALSE(P::isSetupInProgress(false, false, false, downloading, idle));
-    EXPECT_TRUE(P::isSetupInProgress(true, false, false, downloading, idle));
-    EXPECT_TRUE(P::isTerminalTranscriptionFailure(false, true, false));
-    EXPECT_FALSE(P::isTerminalTranscriptionFailure(false, true, true));
+    EXPECT_FALSE(EnginePolicy::isSetupInProgress(false, false, false, downloading, idle));
+    EXPECT_TRUE(EnginePolicy::isSetupInProgress(true, false, false, downloading, idle));
+    EXPECT_TRUE(EnginePolicy::isTerminalTranscriptionFailure(false, true, false));
+    EXPECT_FALSE(EnginePolicy::isTerminalTranscriptionFailure(false, true, true));
 }
 
 TEST(OnboardingEngineSetupPolicy, IssuesComeFromFailureKinds)
@@ -76,7 +76,7 @@ TEST(OnboardingEngineSetupPolicy, IssuesComeFromFailureKinds)
         {SetupFailureKind::unknown, EngineSetupIssue::temporary},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(P::issueFor(c.failure), c.issue) << int(c.failure);
+        EXPECT_EQ(EnginePolicy::issueFor(c.failure), c.issue) << int(c.failure);
 }
 
 TEST(OnboardingEngineSetupPolicy, ProgressFollowsTheStagesAndReadsAsWholePercent)
@@ -101,17 +101,17 @@ TEST(OnboardingEngineSetupPolicy, ProgressFollowsTheStagesAndReadsAsWholePercent
         {policySnapshot(Setup::ready()), LocalLLMStatus::ready(), 1.0, 100},
     };
     for (const Case& c : cases) {
-        const double progress = P::overallSetupProgress(c.snapshot, c.model);
+        const double progress = EnginePolicy::overallSetupProgress(c.snapshot, c.model);
         EXPECT_NEAR(progress, c.expected, 1e-9) << c.expected;
-        EXPECT_EQ(P::wholePercent(progress), c.percent) << c.expected;
+        EXPECT_EQ(EnginePolicy::wholePercent(progress), c.percent) << c.expected;
     }
-    EXPECT_EQ(P::wholePercent(0.427), 42);
+    EXPECT_EQ(EnginePolicy::wholePercent(0.427), 42);
 }
 
 struct DeriveCase {
     const char* name;
     EngineSetupInputs inputs;
-    State state;
+    EngineState state;
     std::optional<QString> transcriptionText;
 };
 
@@ -133,44 +133,44 @@ TEST(OnboardingEngineSetupPolicy, PresentationStateAndTranscriptionTexts)
     untouched.engineSetupRequested = false;
     EngineSetupInputs stillPreparing = policyRequested(policySnapshot(Setup::missingAssets()), LocalLLMStatus::notLoaded(), false, true);
     stillPreparing.transcriptionModelError =
-        EngineSetupError{P::transcriptionErrorText(EngineSetupIssue::temporary, true), EngineSetupIssue::temporary};
+        EngineSetupError{EnginePolicy::transcriptionErrorText(EngineSetupIssue::temporary, true), EngineSetupIssue::temporary};
     stillPreparing.transcriptionInitInFlight = true;
 
     const DeriveCase cases[] = {
-        {"background preparation before any request", untouched, State::idleSelection(), std::nullopt},
-        {"both ready", policyRequested(policySnapshot(Setup::ready()), LocalLLMStatus::ready()), State::ready(), std::nullopt},
+        {"background preparation before any request", untouched, EngineState::idleSelection(), std::nullopt},
+        {"both ready", policyRequested(policySnapshot(Setup::ready()), LocalLLMStatus::ready()), EngineState::ready(), std::nullopt},
         {"download running", policyRequested(policySnapshot(Setup::downloadingAssets(0.427)), {}, true, true),
-         State::downloadingAssets(0.427), std::nullopt},
+         EngineState::downloadingAssets(0.427), std::nullopt},
         {"run started, nothing downloaded yet", policyRequested(policySnapshot(Setup::missingAssets()), {}, true, true),
-         State::startingDownload(), std::nullopt},
+         EngineState::startingDownload(), std::nullopt},
         {"offline", policyRequested(policySnapshot(Setup::failed(QStringLiteral("x"), SetupFailureKind::offline))),
-         State::needsAttention(EngineSetupIssue::noInternet),
+         EngineState::needsAttention(EngineSetupIssue::noInternet),
          QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again.")},
         {"host busy", policyRequested(policySnapshot(Setup::failed(QStringLiteral("HTTP 503"), SetupFailureKind::serverBusy))),
-         State::needsAttention(EngineSetupIssue::noInternet),
+         EngineState::needsAttention(EngineSetupIssue::noInternet),
          QStringLiteral("Tuskel can’t reach the model download right now. Check your internet and try again.")},
         {"no space", policyRequested(policySnapshot(Setup::failed(QStringLiteral("x"), SetupFailureKind::noSpace))),
-         State::needsAttention(EngineSetupIssue::noSpace), QStringLiteral("There isn’t enough free storage to finish local setup.")},
+         EngineState::needsAttention(EngineSetupIssue::noSpace), QStringLiteral("There isn’t enough free storage to finish local setup.")},
         // The words of a message decide nothing: "disk" in an unknown failure is no storage problem.
         {"unknown failure without files", policyRequested(policySnapshot(Setup::failed(QStringLiteral("disk offline host 429")))),
-         State::needsAttention(EngineSetupIssue::temporary), P::kBlankTranscriptionFailureText},
+         EngineState::needsAttention(EngineSetupIssue::temporary), EnginePolicy::kBlankTranscriptionFailureText},
         {"unknown failure with the files here", policyRequested(policySnapshot(Setup::failed(QStringLiteral("odd")), true)),
-         State::needsAttention(EngineSetupIssue::temporary),
+         EngineState::needsAttention(EngineSetupIssue::temporary),
          QStringLiteral("The files are already here. Tuskel is still finishing setup on this computer.")},
         {"blank failure", policyRequested(policySnapshot(Setup::failed(QStringLiteral("  ")))),
-         State::needsAttention(EngineSetupIssue::temporary), P::kBlankTranscriptionFailureText},
-        {"kept error while the recognizer still initialises", stillPreparing, State::initializingRuntime(std::nullopt),
-         P::transcriptionErrorText(EngineSetupIssue::temporary, true)},
+         EngineState::needsAttention(EngineSetupIssue::temporary), EnginePolicy::kBlankTranscriptionFailureText},
+        {"kept error while the recognizer still initialises", stillPreparing, EngineState::initializingRuntime(std::nullopt),
+         EnginePolicy::transcriptionErrorText(EngineSetupIssue::temporary, true)},
         // Nothing runs and the files are missing: a retry is offered instead of a wait.
-        {"stalled after a run", policyRequested(policySnapshot(Setup::missingAssets())), State::needsAttention(EngineSetupIssue::temporary),
-         P::kBlankTranscriptionFailureText},
+        {"stalled after a run", policyRequested(policySnapshot(Setup::missingAssets())), EngineState::needsAttention(EngineSetupIssue::temporary),
+         EnginePolicy::kBlankTranscriptionFailureText},
         {"model loading", policyRequested(policySnapshot(Setup::ready()), LocalLLMStatus::loading(0.25), true, true),
-         State::preparingLocalModel(0.25), std::nullopt},
+         EngineState::preparingLocalModel(0.25), std::nullopt},
         {"model failed for space",
          policyRequested(policySnapshot(Setup::ready()), LocalLLMStatus::error(QStringLiteral("x"), SetupFailureKind::noSpace)),
-         State::needsAttention(EngineSetupIssue::noSpace), std::nullopt},
+         EngineState::needsAttention(EngineSetupIssue::noSpace), std::nullopt},
         {"model failed with a blank message", policyRequested(policySnapshot(Setup::ready()), LocalLLMStatus::error({})),
-         State::idleSelection(), std::nullopt},
+         EngineState::idleSelection(), std::nullopt},
     };
     for (const DeriveCase& c : cases) {
         const EngineSetupDerived derived = EngineSetupDerived::from(c.inputs);
@@ -188,7 +188,7 @@ TEST(OnboardingEngineSetupPolicy, LocalModelTextsAndHints)
     EngineSetupDerived derived = EngineSetupDerived::from(in);
     EXPECT_EQ(derived.localModelErrorText, QStringLiteral("There isn’t enough storage free to finish this local model."));
     EXPECT_EQ(derived.localModelIssue, EngineSetupIssue::noSpace);
-    EXPECT_TRUE(P::canContinueSetup(in.snapshot.isReady(), in.targetStatus()));
+    EXPECT_TRUE(EnginePolicy::canContinueSetup(in.snapshot.isReady(), in.targetStatus()));
 
     in.modelStatuses[kPolicyKettrin] = LocalLLMStatus::loading(0.3);
     in.targetModelDownloaded = true;

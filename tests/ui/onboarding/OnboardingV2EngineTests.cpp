@@ -8,7 +8,7 @@
 namespace ploxen {
 namespace {
 
-using State = EngineSetupPresentationState;
+using EngineState = EngineSetupPresentationState;
 
 class OnboardingV2EngineTests : public ::testing::Test {
 protected:
@@ -26,22 +26,22 @@ protected:
 TEST_F(OnboardingV2EngineTests, ARunStoresTheChoicePreparesTranscriptionThenTheModel)
 {
     auto engine = makeEngine();
-    EXPECT_EQ(shared.presentationState, State::idleSelection());
+    EXPECT_EQ(shared.presentationState, EngineState::idleSelection());
     engine->downloadModel(toString(kEngineKettrin));
     // The choice is stored before anything downloads.
     EXPECT_EQ(services.selections, QList<LocalLLMModel>{kEngineKettrin});
     EXPECT_TRUE(shared.isDownloadingTranscriptionModel);
-    EXPECT_EQ(shared.presentationState, State::startingDownload());
+    EXPECT_EQ(shared.presentationState, EngineState::startingDownload());
     ASSERT_EQ(services.preparations.size(), 1u);
 
     services.setTranscription(LocalTranscriptionSetupState::downloadingAssets(0.5));
-    EXPECT_EQ(shared.presentationState, State::downloadingAssets(0.5));
+    EXPECT_EQ(shared.presentationState, EngineState::downloadingAssets(0.5));
     services.finishPreparation(SpeechOutcome(), LocalTranscriptionSetupState::ready());
     ASSERT_EQ(services.loads.size(), 1u);
     EXPECT_EQ(services.loads.front().first, kEngineKettrin);
     services.finishLoad(LocalLLMStatus::ready());
 
-    EXPECT_EQ(shared.presentationState, State::ready());
+    EXPECT_EQ(shared.presentationState, EngineState::ready());
     EXPECT_FALSE(shared.isDownloadingTranscriptionModel);
     EXPECT_FALSE(engine->activeSetupModel().has_value());
     EXPECT_FALSE(engine->hasActiveTask());
@@ -57,7 +57,7 @@ TEST_F(OnboardingV2EngineTests, AFailedPreparationKeepsAFriendlyTextFromItsKindA
     ASSERT_TRUE(shared.transcriptionModelError.has_value());
     // A 404 is a download problem; it never claims the files are here.
     EXPECT_EQ(shared.transcriptionModelError->issue, EngineSetupIssue::noInternet);
-    EXPECT_EQ(shared.presentationState, State::needsAttention(EngineSetupIssue::noInternet));
+    EXPECT_EQ(shared.presentationState, EngineState::needsAttention(EngineSetupIssue::noInternet));
     EXPECT_FALSE(shared.isDownloadingTranscriptionModel);
     EXPECT_TRUE(engine->showsRetry());
     EXPECT_EQ(engine->transcriptionChip(), QStringLiteral("Needs Attention"));
@@ -92,7 +92,7 @@ TEST_F(OnboardingV2EngineTests, ARecognizerThatDoesNotStayReadyIsRepairedOnceThe
     EXPECT_TRUE(services.preparations.empty());
     ASSERT_TRUE(shared.transcriptionModelError.has_value());
     EXPECT_EQ(shared.transcriptionModelError->text, OnboardingEngineSetupPolicy::kTranscriptionNotStayingReadyText);
-    EXPECT_EQ(shared.presentationState, State::needsAttention(EngineSetupIssue::temporary));
+    EXPECT_EQ(shared.presentationState, EngineState::needsAttention(EngineSetupIssue::temporary));
     EXPECT_FALSE(shared.isDownloadingTranscriptionModel);
 }
 
@@ -104,7 +104,7 @@ TEST_F(OnboardingV2EngineTests, AStillInitialisingRecognizerIsWaitedForThenTheMo
     services.finishPreparation(SpeechOutcome(), LocalTranscriptionSetupState::initializingRuntime(0.5));
     EXPECT_EQ(engine->automaticTranscriptionRepairCount(), 0);
     EXPECT_TRUE(shared.isDownloadingTranscriptionModel);
-    EXPECT_EQ(shared.presentationState, State::initializingRuntime(0.5));
+    EXPECT_EQ(shared.presentationState, EngineState::initializingRuntime(0.5));
     services.initInFlight = false;
     services.setTranscription(LocalTranscriptionSetupState::ready());
     // The snapshot's change continues with the local model.
@@ -119,7 +119,7 @@ TEST_F(OnboardingV2EngineTests, AFailedModelLeavesContinueOpenAndTheStepSaysWhy)
     engine->downloadModel(toString(kEngineKettrin));
     ASSERT_EQ(services.loads.size(), 1u);
     services.finishLoad(LocalLLMStatus::error(QStringLiteral("x"), SetupFailureKind::noSpace));
-    EXPECT_EQ(shared.presentationState, State::needsAttention(EngineSetupIssue::noSpace));
+    EXPECT_EQ(shared.presentationState, EngineState::needsAttention(EngineSetupIssue::noSpace));
     EXPECT_TRUE(OnboardingEngineSetupPolicy::canContinueSetup(true, services.statuses[kEngineKettrin]));
     EXPECT_EQ(engine->localChip(), QStringLiteral("Needs Attention"));
     EXPECT_EQ(engine->subtitle(),
@@ -164,7 +164,7 @@ TEST_F(OnboardingV2EngineTests, EachLastingIssueIsWordedForWhetherDictationWorks
             fresh.finishPreparation(SpeechOutcome(failure(SpeechError::other(QStringLiteral("E"), QStringLiteral("x")).withSetupFailure(c.failure))),
                                     LocalTranscriptionSetupState::missingAssets());
         const QString label = QStringLiteral("%1 ready=%2").arg(int(c.failure)).arg(c.transcriptionReady);
-        ASSERT_EQ(freshShared.presentationState.kind(), State::Kind::needsAttention) << label.toStdString();
+        ASSERT_EQ(freshShared.presentationState.kind(), EngineState::Kind::needsAttention) << label.toStdString();
         EXPECT_EQ(engine.subtitle(), QString::fromUtf8(c.subtitle)) << label.toStdString();
         EXPECT_EQ(engine.transcriptionDetail(), QString::fromUtf8(c.detail)) << label.toStdString();
     }

@@ -22,12 +22,12 @@
 namespace ploxen {
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
+QQuickItem* findModalItem(QQuickItem* root, const QString& name)
 {
     for (QQuickItem* child : root->childItems()) {
         if (child->objectName() == name)
             return child;
-        if (QQuickItem* found = findItem(child, name))
+        if (QQuickItem* found = findModalItem(child, name))
             return found;
     }
     return nullptr;
@@ -123,7 +123,7 @@ protected:
         }
         settle();
     }
-    QQuickItem* item(const char* name) { return findItem(window->contentItem(), QString::fromUtf8(name)); }
+    QQuickItem* item(const char* name) { return findModalItem(window->contentItem(), QString::fromUtf8(name)); }
 
     test::SettingsStoreHarness h;
     SettingsStore& store = h.make();

@@ -16,7 +16,7 @@ namespace ploxen {
 namespace {
 
 namespace Rules = SettingsSelectionRules;
-using Outcome = Rules::Outcome;
+using RulesOutcome = Rules::Outcome;
 
 TEST(SettingsNavigation, SidebarOrderIsNotIdOrder)
 {
@@ -32,8 +32,8 @@ TEST(SettingsNavigation, SelectionFollowsTheTabAndForgetsTheHintOnTranscription)
     const auto& all = SettingsNavigationCatalog::sections(false);
     struct Case {
         const char* what;
-        Outcome got;
-        Outcome want;
+        RulesOutcome got;
+        RulesOutcome want;
     };
     const Case cases[] = {
         {"opened on Transcription", Rules::onAppear(all, 0, 2), {4, std::nullopt, true}},

@@ -14,7 +14,7 @@
 namespace ploxen {
 namespace {
 
-const QRectF kNotch(700, 0, 200, 32);
+const QRectF kPanelNotch(700, 0, 200, 32);
 
 class NotchTimerPanelControllerTest : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
     NotchTimerPanelControllerTest()
     {
         setUiFrameSchedulerForTesting(&time.scheduler());
-        panel = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{&pointer, [] { return kNotch; }});
+        panel = std::make_unique<NotchTimerPanelController>(NotchTimerPanelController::Services{&pointer, [] { return kPanelNotch; }});
     }
     ~NotchTimerPanelControllerTest() override
     {
@@ -57,7 +57,7 @@ TEST_F(NotchTimerPanelControllerTest, GrowsOutOfTheNotchStripUnderTheNotchAndShr
     // It never takes the keyboard focus from the application the user works in.
     EXPECT_TRUE(panel->window()->window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     // Without a source frame: the notch-sized strip at least 228 points wide.
-    const QRectF anchor = NotchGeometry::notchPanelFrame(kNotch, 228);
+    const QRectF anchor = NotchGeometry::notchPanelFrame(kPanelNotch, 228);
     EXPECT_EQ(*panel->retractAnchorFrame(), anchor);
     EXPECT_EQ(panel->window()->frame(), anchor);
     advance(0.3);

@@ -10,7 +10,7 @@ namespace {
 const QTimeZone kBerlin("Europe/Berlin");
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
-Date at(int year, int month, int day, int hour, int minute = 0)
+Date sessionAt(int year, int month, int day, int hour, int minute = 0)
 {
     return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), kBerlin));
 }
@@ -38,9 +38,9 @@ QStringList titles(const QList<WorkTimerSessionOverview::Group>& groups)
 
 TEST(WorkTimerSessionOverview, NewestStartFirstAndEqualStartsKeepTheStoresOrder)
 {
-    const Date nine = at(2026, 12, 16, 9);
-    const QList<WorkTimerSession> stored{session("B", nine, 60), session("Old", at(2026, 12, 1, 9), 60), session("A", nine, 60),
-                                         session("New", at(2026, 12, 17, 9), 60)};
+    const Date nine = sessionAt(2026, 12, 16, 9);
+    const QList<WorkTimerSession> stored{session("B", nine, 60), session("Old", sessionAt(2026, 12, 1, 9), 60), session("A", nine, 60),
+                                         session("New", sessionAt(2026, 12, 17, 9), 60)};
     QStringList order;
     for (const WorkTimerSession& s : WorkTimerSessionOverview::sessionOrder(stored))
         order << s.taskName;
@@ -50,13 +50,13 @@ TEST(WorkTimerSessionOverview, NewestStartFirstAndEqualStartsKeepTheStoresOrder)
 TEST(WorkTimerSessionOverview, TheLastSevenDaysCountEachSessionWhollyOnTheDayItStarted)
 {
     // Wednesday 16 December 2026, 15:00 in Berlin.
-    const QDateTime now = at(2026, 12, 16, 15).toDateTime();
+    const QDateTime now = sessionAt(2026, 12, 16, 15).toDateTime();
     const QList<WorkTimerSession> sessions{
-        session("late", at(2026, 12, 15, 23, 30), 7200),         // Tuesday, though it ran past midnight
-        session("today", at(2026, 12, 16, 0, 0), 3599),          // today from its first instant
-        session("six days ago", at(2026, 12, 10, 0, 1), 600),    // Thursday, the window's first day
-        session("seven days ago", at(2026, 12, 9, 23, 59), 600), // not in the window
-        session("tomorrow", at(2026, 12, 17, 0, 0), 600),        // not in the window
+        session("late", sessionAt(2026, 12, 15, 23, 30), 7200),         // Tuesday, though it ran past midnight
+        session("today", sessionAt(2026, 12, 16, 0, 0), 3599),          // today from its first instant
+        session("six days ago", sessionAt(2026, 12, 10, 0, 1), 600),    // Thursday, the window's first day
+        session("seven days ago", sessionAt(2026, 12, 9, 23, 59), 600), // not in the window
+        session("tomorrow", sessionAt(2026, 12, 17, 0, 0), 600),        // not in the window
     };
     const auto days = WorkTimerSessionOverview::weeklyByDay(sessions, now, kBerlin, kEnglish);
     ASSERT_EQ(days.size(), 7);
@@ -86,11 +86,11 @@ TEST(WorkTimerSessionOverview, CompactDurationsAndBarHeights)
 TEST(WorkTimerSessionOverview, GroupsComeInTheirOrderWithTheDefaultFirst)
 {
     const QList<WorkTimerSession> ordered{
-        session("1", at(2025, 3, 1, 9), 60, QStringLiteral("beta"), QStringLiteral("Work")),
-        session("2", at(2025, 2, 1, 9), 60, QStringLiteral("Alpha"), QStringLiteral("Ideas")),
-        session("3", at(2024, 5, 1, 9), 60, std::nullopt, std::nullopt),
-        session("4", at(2024, 4, 1, 9), 60, QStringLiteral("gamma"), QStringLiteral("General")),
-        session("5", at(2024, 3, 1, 9), 60, QStringLiteral("uncategorized"), QStringLiteral("Contacts")),
+        session("1", sessionAt(2025, 3, 1, 9), 60, QStringLiteral("beta"), QStringLiteral("Work")),
+        session("2", sessionAt(2025, 2, 1, 9), 60, QStringLiteral("Alpha"), QStringLiteral("Ideas")),
+        session("3", sessionAt(2024, 5, 1, 9), 60, std::nullopt, std::nullopt),
+        session("4", sessionAt(2024, 4, 1, 9), 60, QStringLiteral("gamma"), QStringLiteral("General")),
+        session("5", sessionAt(2024, 3, 1, 9), 60, QStringLiteral("uncategorized"), QStringLiteral("Contacts")),
     };
     EXPECT_EQ(titles(WorkTimerSessionOverview::groupedSessions(ordered, WorkTimerGroupingMode::none, kBerlin)), QStringList{"All Sessions"});
     EXPECT_EQ(titles(WorkTimerSessionOverview::groupedSessions(ordered, WorkTimerGroupingMode::year, kBerlin)), (QStringList{"2025", "2024"}));
@@ -114,7 +114,7 @@ TEST(WorkTimerTopicSummary, LongDurations)
 
 TEST(WorkTimerTopicSummary, TopicsJoinTaskNamesIgnoringCaseAndSpacingNamedAfterTheNewest)
 {
-    const Date nine = at(2026, 12, 16, 9);
+    const Date nine = sessionAt(2026, 12, 16, 9);
     const QList<WorkTimerSession> sessions{
         session(QStringLiteral("Review PR"), nine, 3600),
         session(QStringLiteral("  review   PR "), nine, 1800),

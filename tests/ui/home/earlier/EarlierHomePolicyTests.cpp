@@ -10,7 +10,7 @@
 #include <limits>
 
 using namespace ploxen;
-namespace P = ploxen::EarlierHomePolicy;
+namespace HomePolicy = ploxen::EarlierHomePolicy;
 
 namespace {
 
@@ -34,17 +34,17 @@ TEST(EarlierHomePolicy, StatusWordsAreComparedExactlyAndEverythingElseIsReady)
         {"loading", "Ready", 0.08, 0.08, "Ready", "READY"},
     };
     for (const auto& c : cases) {
-        const P::Phase phase = P::phaseOf(QString::fromUtf8(c.state));
-        EXPECT_EQ(P::phaseText(phase), QString::fromUtf8(c.text)) << c.state;
-        EXPECT_DOUBLE_EQ(P::classicDiscOpacity(phase), c.classic) << c.state;
-        EXPECT_DOUBLE_EQ(P::compactDiscOpacity(phase), c.compact) << c.state;
-        EXPECT_EQ(P::professionalPagePill(QString::fromUtf8(c.state)).text, QString::fromUtf8(c.pagePill)) << c.state;
-        EXPECT_EQ(P::professionalSectionPill(QString::fromUtf8(c.state)).text, QString::fromUtf8(c.sectionPill)) << c.state;
+        const HomePolicy::Phase phase = HomePolicy::phaseOf(QString::fromUtf8(c.state));
+        EXPECT_EQ(HomePolicy::phaseText(phase), QString::fromUtf8(c.text)) << c.state;
+        EXPECT_DOUBLE_EQ(HomePolicy::classicDiscOpacity(phase), c.classic) << c.state;
+        EXPECT_DOUBLE_EQ(HomePolicy::compactDiscOpacity(phase), c.compact) << c.state;
+        EXPECT_EQ(HomePolicy::professionalPagePill(QString::fromUtf8(c.state)).text, QString::fromUtf8(c.pagePill)) << c.state;
+        EXPECT_EQ(HomePolicy::professionalSectionPill(QString::fromUtf8(c.state)).text, QString::fromUtf8(c.sectionPill)) << c.state;
     }
     // The section's ready dot is the muted colour at half strength.
-    EXPECT_EQ(P::professionalSectionPill(QStringLiteral("idle")).opacity, 0.5);
-    EXPECT_EQ(P::professionalSectionPill(QStringLiteral("recording")).color, QStringLiteral("green"));
-    EXPECT_EQ(P::professionalPagePill(QStringLiteral("processing")).color, QStringLiteral("cyan"));
+    EXPECT_EQ(HomePolicy::professionalSectionPill(QStringLiteral("idle")).opacity, 0.5);
+    EXPECT_EQ(HomePolicy::professionalSectionPill(QStringLiteral("recording")).color, QStringLiteral("green"));
+    EXPECT_EQ(HomePolicy::professionalPagePill(QStringLiteral("processing")).color, QStringLiteral("cyan"));
 }
 
 TEST(EarlierHomePolicy, BarsFollowEightTimesTheLevelWithinATenthAndEightTenths)
@@ -54,7 +54,7 @@ TEST(EarlierHomePolicy, BarsFollowEightTimesTheLevelWithinATenthAndEightTenths)
         float bar;
     } cases[] = {{0.0f, 0.1f}, {0.05f, 0.4f}, {0.2f, 0.8f}, {0.9f, 0.8f}, {-1.0f, 0.1f}, {std::numeric_limits<float>::quiet_NaN(), 0.1f}};
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(P::barLevel(c.level), c.bar) << c.level;
+        EXPECT_FLOAT_EQ(HomePolicy::barLevel(c.level), c.bar) << c.level;
 }
 
 TEST(EarlierHomePolicy, TheRecordAreaShowsAndDoesWhatItsStatusWordSays)
@@ -75,7 +75,7 @@ TEST(EarlierHomePolicy, TheRecordAreaShowsAndDoesWhatItsStatusWordSays)
         {"loading", false, "ready", "muted", "speak", "press fn once to lock dictation"},
     };
     for (const auto& c : looks) {
-        const P::AreaLook look = P::areaLook(QString::fromUtf8(c.state), c.locked);
+        const HomePolicy::AreaLook look = HomePolicy::areaLook(QString::fromUtf8(c.state), c.locked);
         EXPECT_EQ(look.label, QString::fromUtf8(c.label)) << c.state;
         EXPECT_EQ(look.color, QString::fromUtf8(c.color)) << c.state;
         EXPECT_EQ(look.centreWord, QString::fromUtf8(c.word)) << c.state;
@@ -85,29 +85,29 @@ TEST(EarlierHomePolicy, TheRecordAreaShowsAndDoesWhatItsStatusWordSays)
         const char* state;
         bool recording;
         bool locked;
-        P::AreaTap tap;
+        HomePolicy::AreaTap tap;
     } taps[] = {
-        {"processing", false, false, P::AreaTap::cancel},   {"processing", true, true, P::AreaTap::cancel},
-        {"recording", true, true, P::AreaTap::stopLocked},  {"recording", true, false, P::AreaTap::toggle},
-        {"success", false, false, P::AreaTap::backToIdle},  {"error", false, false, P::AreaTap::backToIdle},
-        {"success", true, true, P::AreaTap::stopLocked},    {"idle", false, false, P::AreaTap::toggle},
+        {"processing", false, false, HomePolicy::AreaTap::cancel},   {"processing", true, true, HomePolicy::AreaTap::cancel},
+        {"recording", true, true, HomePolicy::AreaTap::stopLocked},  {"recording", true, false, HomePolicy::AreaTap::toggle},
+        {"success", false, false, HomePolicy::AreaTap::backToIdle},  {"error", false, false, HomePolicy::AreaTap::backToIdle},
+        {"success", true, true, HomePolicy::AreaTap::stopLocked},    {"idle", false, false, HomePolicy::AreaTap::toggle},
     };
     for (const auto& c : taps)
-        EXPECT_EQ(P::areaTap(QString::fromUtf8(c.state), c.recording, c.locked), c.tap) << c.state << c.recording << c.locked;
+        EXPECT_EQ(HomePolicy::areaTap(QString::fromUtf8(c.state), c.recording, c.locked), c.tap) << c.state << c.recording << c.locked;
 }
 
 TEST(EarlierHomePolicy, TheRippleStaysLowInSilenceAndNearTheTopWhenSpeaking)
 {
     for (int tick = 0; tick < 240; ++tick) {
         const double seconds = 1.7e9 + tick / 60.0;
-        for (int bar = 0; bar < P::kBarCount; ++bar) {
-            const double quiet = P::rippleHeight(seconds, 0.0f, bar);
+        for (int bar = 0; bar < HomePolicy::kBarCount; ++bar) {
+            const double quiet = HomePolicy::rippleHeight(seconds, 0.0f, bar);
             EXPECT_GE(quiet, 0.1);
             EXPECT_LE(quiet, 0.45 + 1e-9);
-            const double loud = P::rippleHeight(seconds, 0.1f, bar);
+            const double loud = HomePolicy::rippleHeight(seconds, 0.1f, bar);
             EXPECT_GE(loud, 0.85 - 1e-9);
             EXPECT_LE(loud, 1.0);
-            EXPECT_GE(P::rippleHeight(seconds, std::numeric_limits<float>::quiet_NaN(), bar), 0.1);
+            EXPECT_GE(HomePolicy::rippleHeight(seconds, std::numeric_limits<float>::quiet_NaN(), bar), 0.1);
         }
     }
 }
@@ -118,16 +118,16 @@ TEST(EarlierHomePolicy, TheShakeDiesAwayAfterThirtyOneTicks)
     int ticks = 0;
     double largest = 0;
     while (true) {
-        progress += P::kShakeStep;
+        progress += HomePolicy::kShakeStep;
         ++ticks;
-        if (progress > P::kShakeEnd)
+        if (progress > HomePolicy::kShakeEnd)
             break;
-        largest = std::max(largest, std::abs(P::shakeOffset(progress)));
+        largest = std::max(largest, std::abs(HomePolicy::shakeOffset(progress)));
     }
     EXPECT_EQ(ticks, 31);
     EXPECT_LE(largest, 4.0);
     EXPECT_GT(largest, 3.0);
-    EXPECT_LT(std::abs(P::shakeOffset(15)), 1.0);
+    EXPECT_LT(std::abs(HomePolicy::shakeOffset(15)), 1.0);
 }
 
 TEST(EarlierHomePolicy, LanguageNamesOfBothBars)
@@ -139,14 +139,14 @@ TEST(EarlierHomePolicy, LanguageNamesOfBothBars)
     } cases[] = {{"en", "EN", "English"}, {"ja", "JP", "Japanese"}, {"zh", "CN", "Chinese"}, {"auto", "AUTO", "auto"},
                  {"", "", ""},           {"pt-BR", "PT-BR", "pt-BR"}, {"EN", "EN", "EN"}, {"it", "IT", "it"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(P::classicLanguageName(QString::fromUtf8(c.code)), QString::fromUtf8(c.classic)) << c.code;
-        EXPECT_EQ(P::compactLanguageName(QString::fromUtf8(c.code)), QString::fromUtf8(c.compact)) << c.code;
+        EXPECT_EQ(HomePolicy::classicLanguageName(QString::fromUtf8(c.code)), QString::fromUtf8(c.classic)) << c.code;
+        EXPECT_EQ(HomePolicy::compactLanguageName(QString::fromUtf8(c.code)), QString::fromUtf8(c.compact)) << c.code;
     }
 }
 
 TEST(EarlierHomePolicy, EachCardListsItsOwnNumberOfDictations)
 {
-    using L = P::Layout;
+    using L = HomePolicy::Layout;
     const struct {
         L layout;
         int total;
@@ -159,7 +159,7 @@ TEST(EarlierHomePolicy, EachCardListsItsOwnNumberOfDictations)
         {L::dashboard, 30, true, 30},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(P::listedCount(c.layout, c.total, c.expanded), c.listed) << P::layoutId(c.layout).toStdString() << c.total << c.expanded;
+        EXPECT_EQ(HomePolicy::listedCount(c.layout, c.total, c.expanded), c.listed) << HomePolicy::layoutId(c.layout).toStdString() << c.total << c.expanded;
 }
 
 TEST(EarlierHomePolicy, WordsCountOnlyBetweenSpaces)
@@ -171,9 +171,9 @@ TEST(EarlierHomePolicy, WordsCountOnlyBetweenSpaces)
     } cases[] = {{"two\nwords", 1, "1 word"}, {"two   words", 2, "2 words"}, {"  word  ", 1, "1 word"}, {"", 0, "0 words"},
                  {"a\tb c", 2, "2 words"}};
     for (const auto& c : cases) {
-        const int words = P::spaceSeparatedWordCount(QString::fromUtf8(c.text));
+        const int words = HomePolicy::spaceSeparatedWordCount(QString::fromUtf8(c.text));
         EXPECT_EQ(words, c.words) << c.text;
-        EXPECT_EQ(P::wordsText(words), QString::fromUtf8(c.label)) << c.text;
+        EXPECT_EQ(HomePolicy::wordsText(words), QString::fromUtf8(c.label)) << c.text;
     }
 }
 
@@ -182,11 +182,11 @@ TEST(EarlierHomePolicy, RowDatesReadTheTimeTodayYesterdayAndMonthAndDayBefore)
     qputenv("TZ", "UTC");
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime now(QDate(2026, 3, 10), QTime(15, 0), Qt::UTC);
-    EXPECT_EQ(P::relativeDate(QDateTime(QDate(2026, 3, 10), QTime(7, 5), Qt::UTC), now, english), QStringLiteral("07:05"));
-    EXPECT_EQ(P::relativeDate(QDateTime(QDate(2026, 3, 9), QTime(23, 59), Qt::UTC), now, english), QStringLiteral("Yesterday"));
-    EXPECT_EQ(P::relativeDate(QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC), now, english), QStringLiteral("Mar 10"));
-    EXPECT_EQ(P::relativeDate(QDateTime(QDate(2026, 3, 12), QTime(9, 0), Qt::UTC), now, english), QStringLiteral("Mar 12"));
-    EXPECT_EQ(P::clockTime(QDateTime(QDate(2026, 3, 10), QTime(18, 4), Qt::UTC)), QStringLiteral("18:04"));
+    EXPECT_EQ(HomePolicy::relativeDate(QDateTime(QDate(2026, 3, 10), QTime(7, 5), Qt::UTC), now, english), QStringLiteral("07:05"));
+    EXPECT_EQ(HomePolicy::relativeDate(QDateTime(QDate(2026, 3, 9), QTime(23, 59), Qt::UTC), now, english), QStringLiteral("Yesterday"));
+    EXPECT_EQ(HomePolicy::relativeDate(QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC), now, english), QStringLiteral("Mar 10"));
+    EXPECT_EQ(HomePolicy::relativeDate(QDateTime(QDate(2026, 3, 12), QTime(9, 0), Qt::UTC), now, english), QStringLiteral("Mar 12"));
+    EXPECT_EQ(HomePolicy::clockTime(QDateTime(QDate(2026, 3, 10), QTime(18, 4), Qt::UTC)), QStringLiteral("18:04"));
 }
 
 TEST(EarlierHomePolicy, TheDashboardsFigures)
@@ -196,29 +196,29 @@ TEST(EarlierHomePolicy, TheDashboardsFigures)
         const char* text;
     } times[] = {{45, "45 min"}, {59, "59 min"}, {60, "1 hr 0 min"}, {125, "2 hr 5 min"}, {0, "0 min"}, {-3, "0 min"}};
     for (const auto& c : times)
-        EXPECT_EQ(P::totalDictationTime(c.minutes), QString::fromUtf8(c.text)) << c.minutes;
-    EXPECT_EQ(P::timeSavedText(QStringLiteral("45m")), QStringLiteral("45 min"));
-    EXPECT_EQ(P::timeSavedText(QStringLiteral("2h 5m")), QStringLiteral("2 hr 5 min"));
+        EXPECT_EQ(HomePolicy::totalDictationTime(c.minutes), QString::fromUtf8(c.text)) << c.minutes;
+    EXPECT_EQ(HomePolicy::timeSavedText(QStringLiteral("45m")), QStringLiteral("45 min"));
+    EXPECT_EQ(HomePolicy::timeSavedText(QStringLiteral("2h 5m")), QStringLiteral("2 hr 5 min"));
 
-    EXPECT_EQ(P::averageLatency({}), QStringLiteral("\u2014"));
+    EXPECT_EQ(HomePolicy::averageLatency({}), QStringLiteral("\u2014"));
     QList<HistoryEntry> three;
     for (qint64 latency : {100, 200, 400})
         three << HistoryEntry::make({.text = QStringLiteral("x"), .latencyMs = latency});
-    EXPECT_EQ(P::averageLatency(three), QStringLiteral("233ms"));
+    EXPECT_EQ(HomePolicy::averageLatency(three), QStringLiteral("233ms"));
     // Only the ten newest count.
     QList<HistoryEntry> twelve;
     for (int i = 0; i < 12; ++i)
         twelve << HistoryEntry::make({.text = QStringLiteral("x"), .latencyMs = i < 10 ? 100 : 10000});
-    EXPECT_EQ(P::averageLatency(twelve), QStringLiteral("100ms"));
+    EXPECT_EQ(HomePolicy::averageLatency(twelve), QStringLiteral("100ms"));
 }
 
 TEST(EarlierHomePolicy, StoredLayoutNamesRoundTripAndUnknownOnesAreNone)
 {
-    for (P::Layout layout : P::allLayouts())
-        EXPECT_EQ(P::layoutFromId(P::layoutId(layout)), layout);
-    EXPECT_EQ(P::layoutFromId(QStringLiteral("Classic")), std::nullopt);
-    EXPECT_EQ(P::layoutFromId(QString()), std::nullopt);
-    EXPECT_EQ(P::allLayouts().first(), P::Layout::live);
+    for (HomePolicy::Layout layout : HomePolicy::allLayouts())
+        EXPECT_EQ(HomePolicy::layoutFromId(HomePolicy::layoutId(layout)), layout);
+    EXPECT_EQ(HomePolicy::layoutFromId(QStringLiteral("Classic")), std::nullopt);
+    EXPECT_EQ(HomePolicy::layoutFromId(QString()), std::nullopt);
+    EXPECT_EQ(HomePolicy::allLayouts().first(), HomePolicy::Layout::live);
 }
 
 }  // namespace
