@@ -56,10 +56,13 @@ TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
     EXPECT_EQ(test::ResearchFixtureRouter::rawQueryItems(papers[0]).value(0), "search_query=all%3Aprotein%20folding");
     EXPECT_EQ(papers[0].header("user-agent"), "Tuskel/1.0 (research panel)");
     // An AI command's lookup shows its brief, the research notes of the papers: in the summary
-    // workspace's window where the application has one, else in the text panel, read here.
-    const QString workspace = QStringLiteral("Research Brief: protein folding");
+    // workspace where the application has one (its own desktop test reads that window), else in
+    // the text panel, read here.
     const auto inPanel = [&] { return desktop.logText().contains(QStringLiteral("Visible panel delivery complete (research-brief)")); };
-    ASSERT_TRUE(test::waitUntil([&] { return inPanel() || desktop.windowFrame(workspace).has_value(); }, 60s)) << log();
+    const auto inWorkspace = [&] {
+        return desktop.logText().contains(QStringLiteral("Summary workspace page shows the document kind=researchSummary"));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return inPanel() || inWorkspace(); }, 60s)) << log();
     if (inPanel()) {
         ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(QStringLiteral("Diffusion Models for")); }, 20s))
             << windowText(socket, panel).toStdString() << "\n" << log();
