@@ -10,7 +10,7 @@
 namespace ploxen {
 namespace {
 
-using Phase = OnboardingV2Phase;
+using SetupPhase = OnboardingV2Phase;
 using Verification = HotkeyOnboardingVerificationState;
 
 class NoEngines final : public EngineSetupServices {
@@ -109,8 +109,8 @@ TEST(OnboardingV2Phases, CardSizeFollowsTheWindowWithinItsBounds)
         EXPECT_EQ(OnboardingV2Phases::cardSize(c.window), c.card) << c.window.width() << "x" << c.window.height();
     EXPECT_FALSE(OnboardingV2Phases::fromRawValue(6).has_value());
     EXPECT_FALSE(OnboardingV2Phases::fromRawValue(-1).has_value());
-    EXPECT_TRUE(OnboardingV2Phases::isHardGate(Phase::engineSetup));
-    EXPECT_FALSE(OnboardingV2Phases::isHardGate(Phase::discover));
+    EXPECT_TRUE(OnboardingV2Phases::isHardGate(SetupPhase::engineSetup));
+    EXPECT_FALSE(OnboardingV2Phases::isHardGate(SetupPhase::discover));
 }
 
 class OnboardingV2ViewTests : public ::testing::Test {
@@ -130,7 +130,7 @@ TEST_F(OnboardingV2ViewTests, PermissionsHoldTheUserUntilEveryCheckPassesAndAskI
     EXPECT_EQ(desktop.calls.first(), QStringLiteral("tuskelOnboardingPromptOwnerActivated"));
     EXPECT_TRUE(view->primaryEnabled());
     view->primaryAction();
-    ASSERT_EQ(view->phase(), Phase::permissions);
+    ASSERT_EQ(view->phase(), SetupPhase::permissions);
     EXPECT_FALSE(view->primaryEnabled());
     EXPECT_EQ(view->requestButtonTitle(), QStringLiteral("Grant Accessibility"));
 
@@ -155,12 +155,12 @@ TEST_F(OnboardingV2ViewTests, PermissionsHoldTheUserUntilEveryCheckPassesAndAskI
     view->requestNextPermission();
     EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("soundSettings")});
     view->primaryAction();
-    EXPECT_EQ(view->phase(), Phase::permissions);
+    EXPECT_EQ(view->phase(), SetupPhase::permissions);
     desktop.microphone = true;
     view->applicationBecameActive();
     EXPECT_TRUE(view->primaryEnabled());
     view->primaryAction();
-    EXPECT_EQ(view->phase(), Phase::fnSetup);
+    EXPECT_EQ(view->phase(), SetupPhase::fnSetup);
 }
 
 TEST_F(OnboardingV2ViewTests, WithoutX11TheHotkeysRowSaysSoAndNothingIsOpened)
@@ -211,7 +211,7 @@ TEST_F(OnboardingV2ViewTests, TheKeyStepChecksTheUsersOwnKeyAndNeverRewritesIt)
     desktop.answerRead(FnSystemAction::doNothing());
     view->primaryAction();
     view->primaryAction();
-    ASSERT_EQ(view->phase(), Phase::fnSetup);
+    ASSERT_EQ(view->phase(), SetupPhase::fnSetup);
     ASSERT_EQ(desktop.reads.size(), 1u);
     desktop.answerRead(FnSystemAction::doNothing());
     EXPECT_TRUE(desktop.calls.contains(QStringLiteral("begin:") + toString(HotkeyType::option)));
@@ -271,7 +271,7 @@ TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndAR
     desktop.answerRead(FnSystemAction::doNothing());
     desktop.verification = Verification::verified;
     view->primaryAction();
-    ASSERT_EQ(view->phase(), Phase::engineSetup);
+    ASSERT_EQ(view->phase(), SetupPhase::engineSetup);
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue"));
     EXPECT_FALSE(view->primaryEnabled());
 
@@ -282,19 +282,19 @@ TEST_F(OnboardingV2ViewTests, TheCloudIsOfferedWhenLocalSetupNeedsAttentionAndAR
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Sign In to Continue with Cloud"));
     view->primaryAction();
     EXPECT_TRUE(desktop.calls.contains(QStringLiteral("signIn")));
-    EXPECT_EQ(view->phase(), Phase::engineSetup);
+    EXPECT_EQ(view->phase(), SetupPhase::engineSetup);
 
     desktop.cloudUsable = true;
     desktop.privacyMode = true;
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Continue with Cloud"));
     view->primaryAction();
-    EXPECT_EQ(view->phase(), Phase::engineSetup);
+    EXPECT_EQ(view->phase(), SetupPhase::engineSetup);
     EXPECT_TRUE(view->notice().contains(QStringLiteral("privacy")));
     EXPECT_FALSE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
 
     desktop.privacyMode = false;
     view->primaryAction();
-    EXPECT_EQ(view->phase(), Phase::discover);
+    EXPECT_EQ(view->phase(), SetupPhase::discover);
     EXPECT_TRUE(desktop.calls.contains(QStringLiteral("background:onboarding_cloud_fallback")));
 }
 
@@ -313,9 +313,9 @@ TEST_F(OnboardingV2ViewTests, ClosingRecordsNothingAndGetStartedCompletes)
     desktop.verification = Verification::verified;
     view->primaryAction();
     view->primaryAction();
-    ASSERT_EQ(view->phase(), Phase::discover);
+    ASSERT_EQ(view->phase(), SetupPhase::discover);
     view->skip();
-    ASSERT_EQ(view->phase(), Phase::celebration);
+    ASSERT_EQ(view->phase(), SetupPhase::celebration);
     EXPECT_EQ(view->primaryTitle(), QStringLiteral("Get Started"));
 
     desktop.calls.clear();

@@ -91,13 +91,13 @@ TEST(OverlayWindowStates, ReleaseIntoProcessingWaitsForTheDissolveAndIsGuarded)
     EXPECT_TRUE(h.log.contains(QStringLiteral("Stuck state safety: auto-resetting from processing after 60s")));
 }
 
-struct CancelCase {
+struct OverlayCancelCase {
     const char* label;
     std::function<void(OverlayWindow&)> interrupt;
     OverlayState expected;
 };
 
-class OverlayWindowDelayedSwitchCancel : public ::testing::TestWithParam<CancelCase> {};
+class OverlayWindowDelayedSwitchCancel : public ::testing::TestWithParam<OverlayCancelCase> {};
 
 TEST_P(OverlayWindowDelayedSwitchCancel, AnotherStateOrAResetWithinTheDelayWins)
 {
@@ -113,10 +113,10 @@ TEST_P(OverlayWindowDelayedSwitchCancel, AnotherStateOrAResetWithinTheDelayWins)
 
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, OverlayWindowDelayedSwitchCancel,
-    ::testing::Values(CancelCase{"mini", [](OverlayWindow& w) { w.setState(S::mini); }, S::mini},
-                      CancelCase{"reset", [](OverlayWindow& w) { w.resetToMini(false); }, S::mini},
-                      CancelCase{"success", [](OverlayWindow& w) { w.setState(S::success); }, S::success},
-                      CancelCase{"error", [](OverlayWindow& w) { w.setState(S::error); }, S::error}),
+    ::testing::Values(OverlayCancelCase{"mini", [](OverlayWindow& w) { w.setState(S::mini); }, S::mini},
+                      OverlayCancelCase{"reset", [](OverlayWindow& w) { w.resetToMini(false); }, S::mini},
+                      OverlayCancelCase{"success", [](OverlayWindow& w) { w.setState(S::success); }, S::success},
+                      OverlayCancelCase{"error", [](OverlayWindow& w) { w.setState(S::error); }, S::error}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Every direct switch: into loading or processing it arms the 60 s guard, any other disarms it.
