@@ -120,6 +120,7 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     transform: Translate { y: 28 + 11 * root.r }
                     opacity: root.r
+                    textFormat: Text.PlainText
                     text: "Tuskel"
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
