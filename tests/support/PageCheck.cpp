@@ -210,18 +210,20 @@ bool PageCheck::launch(QStringList& faults)
     // After the first-run setup a launch greets the user at the top of the screen for a few seconds,
     // and the greeting then gives the top back to the pill; a user reaches the pages after that.
     if (desktop.logText().contains(QStringLiteral("introExpected=1"))) {
-        bool greeted = false;
+        // The log, not a look at the windows, tells whether it came: under load the greeting can
+        // come and go before the main window shows.
         const bool gone = waitUntil(
             [&] {
+                if (!desktop.logText().contains(QStringLiteral("Launch greeting gone")))
+                    return false;
                 const auto snapshot = inspect();
-                const bool shows = snapshot && snapshot->window(QStringLiteral("Ploxen intro"));
-                greeted = greeted || shows;
-                return greeted && snapshot && !shows;
+                return snapshot && !snapshot->window(QStringLiteral("Ploxen intro"));
             },
             15s);
         if (!gone) {
-            faults << (greeted ? QStringLiteral("the launch greeting did not go by itself")
-                               : QStringLiteral("the launch greeting did not show"));
+            faults << (desktop.logText().contains(QStringLiteral("Launch greeting shown"))
+                           ? QStringLiteral("the launch greeting did not go by itself")
+                           : QStringLiteral("the launch greeting did not show"));
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/notch/NotchLaunchIntroController.h"
 
+#include "platform/Log.h"
 #include "ui/notch/NotchGeometry.h"
 #include "ui/theme/SpringValue.h"
 #include "ui/timers/FloatingCardWindow.h"
@@ -87,6 +88,7 @@ void NotchLaunchIntroController::show(double autoHideSeconds)
     window_->setFrame(target, 0);
     window_->orderFront(false);
     window_->animateTo(target, 1, fadeSeconds, CubicBezier::easeOut());
+    LogLine(QStringLiteral("[Tuskel][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting shown"));
     std::weak_ptr<int> alive = alive_;
     hideWork_ = uiFrameScheduler().schedule(secondsToDuration(autoHideSeconds), [this, alive] {
         if (!alive.expired())
@@ -127,6 +129,7 @@ void NotchLaunchIntroController::tearDown()
     fadeWork_.cancel();
     window_->orderOut();
     window_->setFrame(frame(), 1);
+    LogLine(QStringLiteral("[Tuskel][NOTCH]"), QStringLiteral("👋")).text(QStringLiteral("Launch greeting gone"));
     NotchGeometry::clearPreferredScreen();
     // The handler runs once, on a later turn.
     std::function<void()> handler = std::exchange(hideHandler_, nullptr);
