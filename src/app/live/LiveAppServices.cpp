@@ -709,7 +709,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.reminders = &reminders_->dueAlerts();
         window.formatNote = [this](QString text) -> QCoro::Task<QString> { co_return co_await noteFormatter_->formatNow(std::move(text)); };
         window.noteChat = &GroqChatClient::shared();
-        window.noteResearch = LiveNoteResearch::services([this] { return delivery_.get(); });
+        window.noteResearch = LiveNoteResearch::services(&summaryWorkspace_->controller());
         window.beginCorrectionMonitoring = [this](const QString& inserted) {
             if (delivery_)
                 delivery_->beginCorrectionMonitoring(inserted, std::nullopt, std::nullopt, false);

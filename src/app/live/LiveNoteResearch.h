@@ -1,21 +1,20 @@
 #pragma once
 
 // The note editor's research over the running application's services: the research command
-// parser, the research sources and the article writer. The summary workspace is not part of this
-// build yet: what it would show opens in the generated-text panel, as the other research results
-// do.
+// parser, the research sources, the article writer over the text command lanes (the research
+// commands' own), and the summary workspace, which shows the result for the note's account.
 
+#include "research/ResearchArticleComposer.h"
 #include "ui/notes/NoteResearch.h"
-
-#include <functional>
 
 namespace ploxen {
 
-class LiveTextDelivery;
+class SummaryWorkspaceController;
 
 namespace LiveNoteResearch {
 
-NoteResearch::Services services(std::function<LiveTextDelivery*()> delivery);
+// `articles` writes the article or brief; the live writer when none is given.
+NoteResearch::Services services(SummaryWorkspaceController* workspace, std::optional<ResearchArticleComposer> articles = std::nullopt);
 
 }  // namespace LiveNoteResearch
 

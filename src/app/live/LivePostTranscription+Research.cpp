@@ -2,7 +2,7 @@
 // flow over the research services this build has, and its effects are applied by the primary
 // presenter; its results become the research session that follow-ups address. A follow-up runs the
 // follow-up coordinator over that session, the selection, the research sources and the summary
-// writer (whose unavailable summaries give the coordinator's local fallbacks). Documents, articles,
+// writer (whose failed summaries give the coordinator's local fallbacks). Documents, articles,
 // guides and opened result lists show in the summary workspace (in the generated-text panel where
 // this process has none); the notch panel is not part of this build, so answers and result lists
 // show in the generated-text panel. The clarification panel is not built yet: a clarification
@@ -13,8 +13,8 @@
 #include "account/AuthManager.h"
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
+#include "app/live/LiveResearchArticles.h"
 #include "app/live/LiveTextDelivery.h"
-#include "commands/TextCommandRunner.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "delivery/TextDelivery.h"
 #include "delivery/TextDeliveryService.h"
@@ -24,7 +24,6 @@
 #include "llm/LocalLLMProcessor.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
-#include "research/ResearchArticleComposer.h"
 #include "research/ResearchFollowUpCoordinator.h"
 #include "research/ResearchIntentDetector.h"
 #include "research/ResearchMapPreviewPolicy.h"
@@ -33,6 +32,7 @@
 #include "research/ResearchPresentationService.h"
 #include "research/ResearchService.h"
 #include "research/ResearchSessionStore.h"
+#include "research/ResearchSummaryService.h"
 #include "research/SummaryWorkspaceController.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
@@ -89,12 +89,6 @@ QString resultsPanelText(const QString& topic, const QList<PaperResult>& results
     return lines.join(QLatin1Char('\n'));
 }
 
-ResearchTask<ResearchSummaryDocument> selectionSummaryUnavailable()
-{
-    logResearchUnavailable(QStringLiteral("Selection summaries"));
-    co_return Result<ResearchSummaryDocument, ResearchError>(failure(ResearchError::other(QStringLiteral("Selection summaries are unavailable"))));
-}
-
 QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinatorRequest request, SelectionCapture* capture,
                                                      std::function<void()> onResearchingContext)
 {
@@ -104,7 +98,10 @@ QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinator
     ops.resultAtIndex = [](int index) { return ResearchSessionStore::shared().result(index); };
     ops.captureSelection = [capture]() -> std::optional<QString> { return capture ? capture->captureSelection(true) : std::nullopt; };
     ops.summarize = writer.summarize;
-    ops.summarizeSelection = [](QString, std::optional<QString>) { return selectionSummaryUnavailable(); };
+    // The follow-up asked for a summary of the selection: the model first, as the user spoke it.
+    ops.summarizeSelection = [](QString text, std::optional<QString> languageHint) {
+        return ResearchSummaryService::shared().summarizeSelection(std::move(text), std::move(languageHint), true);
+    };
     ops.search = [](ResearchIntent intent, int timeoutMs) { return ResearchService::shared().search(std::move(intent), timeoutMs); };
     ops.buildHowToGuide = writer.buildHowToGuide;
     ops.resultSummary = &ResearchNoteFormatter::summarize;
@@ -116,36 +113,12 @@ QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinator
     co_return co_await std::move(running);
 }
 
-QCoro::Task<Result<ResearchArticleReply, QString>> runArticlePrompt(ResearchArticlePrompt prompt)
-{
-    TextCommandRunner::PromptJob job;
-    job.kind = TextCommandKind::article;
-    job.executionPolicy = TextCommandExecutionPolicy::cloudFirstLongForm;
-    job.deliveryTarget = DeliveryTarget::assistantChat;
-    job.systemPrompt = prompt.systemPrompt;
-    job.userPrompt = prompt.userPrompt;
-    job.localInputText = prompt.userPrompt;
-    job.localTask = LLMTaskType::complex;
-    job.temperature = prompt.temperature;
-    job.maxTokens = prompt.maxTokens;
-    job.jsonMode = false;
-    job.sanitizationMode = TextCommandSanitizationMode::userFacing;
-    job.continueOnLengthStops = prompt.continueOnLengthStops;
-    job.allowWarmLocalFirst = false;
-    QCoro::Task<TextCommandOutcome> running = TextCommandRunner::shared().runPrompt(std::move(job), {});
-    const TextCommandOutcome outcome = co_await std::move(running);
-    if (!outcome)
-        co_return Result<ResearchArticleReply, QString>(failure(outcome.error().description));
-    co_return Result<ResearchArticleReply, QString>(
-        ResearchArticleReply{outcome.value().cleanOutput, outcome.value().laneUsed, outcome.value().modelUsed});
-}
-
 // The research sources and summary writer this build has, with the article writer over the text
 // command runner's lanes.
 ResearchExecutionCoordinator liveExecution()
 {
     ResearchExecutionCoordinator::Operations ops = ResearchExecutionCoordinator::Operations::live();
-    const ResearchArticleComposer composer(ResearchArticleComposer::Operations{&runArticlePrompt, ops.summarize});
+    const ResearchArticleComposer composer = LiveResearchArticles::composer(ops.summarize);
     ops.composeArticle = [composer](QString topic, QList<PaperResult> sources) {
         return composer.composeArticleOrBrief(std::move(topic), std::move(sources));
     };
