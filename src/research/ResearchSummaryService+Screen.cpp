@@ -1,6 +1,7 @@
 // Summaries of text captured from the screen: the managed backend's deep analysis, laid out in the
 // structure the user asked for (and an explicit failure document when that backend fails), or a
-// summary built by fixed rules from the captured lines.
+// summary built by fixed rules from the captured lines; and the one short paragraph a saved screen
+// capture keeps, written by a model and built by the same rules when the model's is unusable.
 
 #include "research/ResearchSummaryService.h"
 
@@ -10,7 +11,10 @@
 #include "platform/Log.h"
 #include "platform/Regex.h"
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace ploxen {
 
@@ -567,6 +571,120 @@ ResearchTask<ResearchSummaryDocument> ResearchSummaryService::summarizeScreenTex
         co_return makeDeepScreenAnalysisDocument(response.value(), mode, structure, detailLevel, captureMetadata);
     LogLine(QStringLiteral("[ResearchSummaryService]"), QStringLiteral("⚠️")).text(QStringLiteral("Managed deep screen analysis fallback: ") + response.error());
     co_return managedDeepScreenAnalysisFailureDocument(mode, structure, detailLevel, captureMetadata, response.error());
+}
+
+// --- Screen snippets -------------------------------------------------------------------------------
+
+namespace {
+
+const QString screenSnippetSystemPrompt = QStringLiteral(
+    "You summarize what is actually visible on screen as a short, context-rich paragraph.\n\n"
+    "Rules:\n"
+    "- Write 1 to 2 sentences.\n"
+    "- Focus on the real visible substance of the screen, not on generic document categories.\n"
+    "- Identify the visible content precisely, for example status update, bug report, plan, review, changelog, implementation note, or "
+    "instructions.\n"
+    "- State the main point or the current status.\n"
+    "- Include the most meaningful concrete details when present: filenames, blockers, commands, test steps, hotkeys, UI elements, "
+    "dates, next steps.\n"
+    "- Prefer specificity over abstraction.\n"
+    "- Keep technical terms exactly when useful.\n"
+    "- Do not output headings, bullets, labels, field names, JSON, or markdown.\n"
+    "- Do not reduce the answer to taxonomy like Definition, Purpose, Content, comprehensive document, or structured knowledge unless "
+    "that is literally the main visible information.\n"
+    "- Do not invent context that is not visible.\n\n"
+    "Before finalizing, check:\n"
+    "1. Does it explain what this specific screen is about?\n"
+    "2. Does it mention the main status, action, or issue?\n"
+    "3. Does it include 1 to 3 concrete details when they exist?\n"
+    "4. Would it be useful without the screenshot?\n"
+    "If not, rewrite it to be more specific.\n\n"
+    "Respond in English.");
+
+const QStringList concreteScreenSignals{"/", ".md", ".swift", ".sh", "fn", "cmd", "build", "deploy", "smoke", "test", "handoff",
+                                        "worklog", "applications", "assistant", "notch", "open", "click", "retry", "timeout", "upgrade",
+                                        "summary", "?"};
+
+bool containsConcreteScreenSignals(const QString& text)
+{
+    const QString lower = text.toLower();
+    return std::any_of(lower.begin(), lower.end(), [](QChar c) { return c.isDigit(); })
+           || std::any_of(concreteScreenSignals.begin(), concreteScreenSignals.end(), [&lower](const QString& signal) { return lower.contains(signal); });
+}
+
+}  // namespace
+
+bool ResearchSummaryService::looksLikeAbstractScreenTaxonomy(const QString& text)
+{
+    const QString lower = text.toLower();
+    const auto terms = std::count_if(categoryTerms.begin(), categoryTerms.end(), [&lower](const QString& term) { return lower.contains(term); });
+    if (terms == 0)
+        return false;
+    if (terms == 1 && containsConcreteScreenSignals(text)) {
+        static const Regex leading(QStringLiteral("^(definition|purpose|content)\\b"));
+        if (text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 25)
+            return leading.matches(lower);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> ResearchSummaryService::normalizedScreenSummaryParagraph(const QString& reply, const QString& languageHint, bool brief)
+{
+    static const Regex heading(QStringLiteral("^#{1,6}\\s*"));
+    static const Regex listMark(QStringLiteral("^([-*\u2022]\\s+|\\d+\\.\\s+)"));
+    QString text = reply;
+    text.remove(QStringLiteral("```"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (!line.isEmpty())
+            lines << listMark.replace(heading.replace(line, QString()), QString());
+    }
+    const QString joined = screenCollapsed(lines.join(QLatin1Char(' ')));
+    if (joined.isEmpty() || looksLikeAbstractScreenTaxonomy(joined))
+        return std::nullopt;
+    QString paragraph = splitScreenSummarySentences(joined).mid(0, brief ? 2 : 4).join(QLatin1Char(' '));
+    if (paragraph.isEmpty())
+        return std::nullopt;
+    if (languageHint.startsWith(QLatin1String("de")))
+        paragraph.replace(QStringLiteral("Focused Content"), QStringLiteral("Fokussierter Inhalt"));
+    return paragraph;
+}
+
+ResearchTask<QString> ResearchSummaryService::summarizeScreenSnippet(QString text, std::optional<QString> languageHint, ScreenSummaryMode mode,
+                                                                     std::optional<CapturedTextSnapshot> captureMetadata) const
+{
+    using Outcome = Result<QString, ResearchError>;
+    const AccountDataLease lease = operations_.accountScope->current();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return Outcome(failure(ResearchError::other(description(ResearchSummaryError::emptyInput))));
+    const QString hint = languageHint.value_or(QStringLiteral("auto")).toLower();
+    const std::optional<QString> context = captureMetadata ? captureMetadata->contextLine() : std::nullopt;
+    ChatRequest request{model, screenSnippetSystemPrompt,
+                        QStringLiteral("Task: ") + ScreenSummaryModes::sectionLead(mode) + QStringLiteral("\nCapture context: ")
+                            + context.value_or(QStringLiteral("Current App \u00b7 Focused Content")) + QStringLiteral("\n\nExtracted text:\n") + trimmed,
+                        0.2, 420, 7500, 0};
+    std::optional<QString> paragraph;
+    QString why = description(ResearchSummaryError::missingAPIKey);
+    if (operations_.chat) {
+        const Reply reply = co_await operations_.chat(std::move(request));
+        if (reply.ok()) {
+            paragraph = normalizedScreenSummaryParagraph(reply.value(), hint, true);
+            why = description(ResearchSummaryError::invalidResponse);
+        } else {
+            why = reply.error();
+        }
+    }
+    if (!paragraph) {
+        LogLine(QStringLiteral("[ResearchSummaryService]"), QStringLiteral("⚠️")).text(QStringLiteral("Screen summary fallback: ") + why);
+        paragraph = deterministicScreenSummaryParagraph(trimmed, hint, mode, captureMetadata, true);
+    }
+    if (!operations_.accountScope->isCurrent(lease))
+        co_return Outcome(failure(ResearchError::cancellation()));
+    co_return *paragraph;
 }
 
 }  // namespace ploxen

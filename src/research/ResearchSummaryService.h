@@ -10,6 +10,7 @@
 #include "research/ResearchRecords.h"
 #include "research/ResearchSummaryDocument.h"
 #include "research/ScreenSummaryMode.h"
+#include "records/AssistantSourceReference.h"
 #include "input/capture/CapturedWindowScreenshot.h"
 #include "llm/ProxyClientRecords.h"
 #include "settings/AccountDataScope.h"
@@ -80,6 +81,8 @@ public:
         // The managed backend's screen analysis, and whether it holds managed credentials now.
         std::function<QCoro::Task<Result<DeepScreenAnalysisResponsePayload, QString>>(DeepScreenAnalysisRequestPayload)> deepScreenAnalysis;
         std::function<bool()> hasManagedCredentials;
+        // Whether an assistant report asks the model when its caller leaves it open.
+        bool assistantReportPrefersNetwork = true;
     };
 
     static inline const QString model = QStringLiteral("openai/gpt-oss-120b");
@@ -94,6 +97,17 @@ public:
     ResearchTask<ResearchSummaryDocument> summarize(QString topic, QList<PaperResult> results) const;
     ResearchTask<ResearchSummaryDocument> summarizeSelection(QString text, std::optional<QString> languageHint, bool preferNetwork) const;
     QCoro::Task<HowToGuide> buildHowToGuide(QString topic, QList<PaperResult> results) const;
+
+    // The assistant's answer and the research sources it cited as a report draft ("Report Draft: "
+    // and the topic); fails for a blank topic or no research source, and with a cancellation.
+    ResearchTask<ResearchSummaryDocument> createAssistantReport(QString topic, QString answer, QList<AssistantSourceReference> sourceRefs,
+                                                                std::optional<bool> preferNetwork = std::nullopt) const;
+    static ResearchSummaryDocument deterministicAssistantReport(const QString& topic, const QString& answer,
+                                                                const QList<AssistantSourceReference>& researchReferences);
+    static QString assistantReportUserMessage(const QString& topic, const QString& answer,
+                                              const QList<AssistantSourceReference>& researchReferences);
+    // The address a cited source links to: its reference, else the first link in its snippet.
+    static std::optional<QString> researchURLString(const AssistantSourceReference& reference);
 
     // A window's picture summarised by a vision model: always the same four-part layout; a failed
     // request is an error (there is no fixed-rule picture summary). `structure` and `detailLevel`
@@ -114,6 +128,14 @@ public:
     ResearchTask<ResearchSummaryDocument> summarizeScreenText(QString text, std::optional<QString> languageHint, ScreenSummaryMode mode,
                                                               QString structure, QString detailLevel,
                                                               std::optional<CapturedTextSnapshot> captureMetadata) const;
+    // The short paragraph a saved screen capture keeps: a model's one or two sentences, else the
+    // fixed rules' (never an error for the model). Fails for a blank text, and with a cancellation.
+    ResearchTask<QString> summarizeScreenSnippet(QString text, std::optional<QString> languageHint, ScreenSummaryMode mode,
+                                                 std::optional<CapturedTextSnapshot> captureMetadata) const;
+    // A model's paragraph cleaned to plain sentences (two when `brief`, else four); none when
+    // nothing is left or it only names categories of content.
+    static std::optional<QString> normalizedScreenSummaryParagraph(const QString& reply, const QString& languageHint, bool brief);
+    static bool looksLikeAbstractScreenTaxonomy(const QString& text);
     static bool shouldUseManagedDeepScreenAnalysis(const QString& text, const std::optional<CapturedTextSnapshot>& captureMetadata,
                                                    bool hasManagedCredentials);
     static DeepScreenAnalysisRequestPayload deepScreenAnalysisRequest(const QString& text, const std::optional<QString>& languageHint,

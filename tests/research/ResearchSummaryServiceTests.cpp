@@ -463,5 +463,133 @@ TEST_F(ResearchSummaryServiceTest, ADeepAnalysisFollowsTheRequestedLayout)
     EXPECT_FALSE(top.body.contains(QStringLiteral("Act 3")));
 }
 
+TEST_F(ResearchSummaryServiceTest, AScreenSnippetIsTheModelsCleanedSentencesElseTheFixedRulesParagraph)
+{
+    const QString screen = QStringLiteral("Release checklist for the desktop app\nRun the smoke test on staging");
+    const QString fixedRules = QStringLiteral("The screen is focused on Release checklist for the desktop app.");
+    const struct {
+        const char* name;
+        std::optional<ResearchSummaryService::Reply> reply;
+        const char* hint;
+        QString expected;  // whole, or for the fixed rules its start
+        bool whole;
+    } cases[] = {
+        {"headings and bullets", ResearchSummaryService::Reply(QStringLiteral("```\n## Status\n- The nightly build passed on main.\n"
+                                                                              "- Smoke tests run next! Then we ship.\n```")),
+         nullptr, QStringLiteral("Status The nightly build passed on main. Smoke tests run next."), true},
+        {"german hint", ResearchSummaryService::Reply(QStringLiteral("Focused Content shows the release build of today")), "DE",
+         QStringLiteral("Fokussierter Inhalt shows the release build of today."), true},
+        {"only categories", ResearchSummaryService::Reply(QStringLiteral("Definition, purpose and content of a comprehensive document.")), nullptr,
+         fixedRules, false},
+        {"empty answer", ResearchSummaryService::Reply(QStringLiteral("  ")), nullptr, fixedRules, false},
+        {"failed call", std::nullopt, nullptr, fixedRules, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        replies.clear();
+        if (c.reply)
+            replies << *c.reply;
+        const auto written = finishedSummaryJob(service.summarizeScreenSnippet(
+            screen, c.hint ? std::optional<QString>(QString::fromUtf8(c.hint)) : std::nullopt, ScreenSummaryMode::summarize, std::nullopt));
+        ASSERT_TRUE(written.ok());
+        if (c.whole)
+            EXPECT_EQ(written.value(), c.expected);
+        else
+            EXPECT_TRUE(written.value().startsWith(c.expected)) << written.value().toStdString();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].model, QStringLiteral("openai/gpt-oss-120b"));
+        EXPECT_EQ(asked[0].maxTokens, 420);
+        EXPECT_EQ(asked[0].timeoutMs, 7500);
+        EXPECT_TRUE(asked[0].system.contains(QStringLiteral("- Write 1 to 2 sentences.\n")));
+        EXPECT_TRUE(asked[0].system.endsWith(QStringLiteral("Respond in English.")));
+        EXPECT_EQ(asked[0].user, QStringLiteral("Task: ") + ScreenSummaryModes::sectionLead(ScreenSummaryMode::summarize)
+                                     + QStringLiteral("\nCapture context: Current App \u00b7 Focused Content\n\nExtracted text:\n") + screen);
+    }
+}
+
+TEST_F(ResearchSummaryServiceTest, ABlankScreenSnippetAsksNobodyAndAChangedAccountGetsNoParagraph)
+{
+    const auto blank = finishedSummaryJob(service.summarizeScreenSnippet(QStringLiteral(" \n "), std::nullopt, ScreenSummaryMode::analyze, std::nullopt));
+    ASSERT_FALSE(blank.ok());
+    EXPECT_EQ(blank.error().description(), QStringLiteral("No research results to summarize"));
+    EXPECT_TRUE(asked.isEmpty());
+
+    whileAnswering = [this] { scope.transition(QUuid::createUuid()); };
+    replies << ResearchSummaryService::Reply(QStringLiteral("The nightly build passed."));
+    const auto stale = finishedSummaryJob(service.summarizeScreenSnippet(QStringLiteral("Build log"), std::nullopt, ScreenSummaryMode::summarize, std::nullopt));
+    ASSERT_FALSE(stale.ok());
+    EXPECT_TRUE(stale.error().isCancellation());
+}
+
+AssistantSourceReference reportReference(int n, QString sourceRef, QString snippet = QStringLiteral("A finding"),
+                                         AssistantKnowledgeSourceType type = AssistantKnowledgeSourceType::research)
+{
+    return AssistantSourceReference{type, QStringLiteral("Source %1").arg(n), std::move(snippet), std::move(sourceRef)};
+}
+
+TEST_F(ResearchSummaryServiceTest, AnAssistantReportByTheFixedRulesListsFiveSourcesAndCountsEveryResearchOne)
+{
+    QList<AssistantSourceReference> references{
+        reportReference(1, QStringLiteral("research:web:https://a.example/1")),
+        reportReference(2, QStringLiteral("abc"), QStringLiteral("see https://b.example/x. for more")),
+        reportReference(3, QStringLiteral("abc"), QString()),
+        reportReference(0, QStringLiteral("note:1"), QStringLiteral("A note"), AssistantKnowledgeSourceType::note),
+        AssistantSourceReference{AssistantKnowledgeSourceType::research, QStringLiteral("  "), QStringLiteral("blank"), QString()},
+    };
+    for (int i = 4; i <= 8; ++i)
+        references << reportReference(i, QStringLiteral("research:web:https://a.example/%1").arg(i));
+    const auto report = finishedSummaryJob(service.createAssistantReport(QStringLiteral(" tides "), QString(), references, false));
+    ASSERT_TRUE(report.ok());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(report.value().title, QStringLiteral("Report Draft: tides"));
+    EXPECT_EQ(report.value().sourceCount, 8);
+    const QString& body = report.value().body;
+    EXPECT_TRUE(body.startsWith(QStringLiteral("# tides\n\n## Executive Overview\nThis report draft is based on the cited research sources gathered "
+                                               "in Assistant.\n\n## Key Findings\n- [1] Source 1: A finding\n- [2] Source 2: see https://b.example/x. for "
+                                               "more\n- [3] Source 3\n- [4] Source 4: A finding\n- [5] Source 5: A finding\n\n## What Matters\n"
+                                               "- A finding\n- see https://b.example/x. for more\n- Source 3\n\n## Risks / Caveats\n")))
+        << body.toStdString();
+    EXPECT_TRUE(body.endsWith(QStringLiteral("## Sources\n- [1] Source 1 \u2014 https://a.example/1\n- [2] Source 2 \u2014 https://b.example/x\n"
+                                             "- [3] Source 3\n- [4] Source 4 \u2014 https://a.example/4\n- [5] Source 5 \u2014 https://a.example/5")))
+        << body.toStdString();
+
+    const QList<AssistantSourceReference> none{reportReference(1, QStringLiteral("note:1"), QStringLiteral("x"), AssistantKnowledgeSourceType::note)};
+    EXPECT_FALSE(finishedSummaryJob(service.createAssistantReport(QStringLiteral("tides"), QStringLiteral("A long answer"), none)).ok());
+    EXPECT_FALSE(finishedSummaryJob(service.createAssistantReport(QStringLiteral(" "), QStringLiteral("x"), references)).ok());
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ResearchSummaryServiceTest, AnAssistantReportAsksTheModelWithSixSourcesAndFallsBackOnAnEmptyAnswer)
+{
+    QList<AssistantSourceReference> references;
+    for (int i = 1; i <= 7; ++i)
+        references << reportReference(i, i == 2 ? QStringLiteral("abc") : QStringLiteral("research:web:https://a.example/%1").arg(i),
+                                      i == 3 ? QStringLiteral("  ") : QStringLiteral(" A   finding "));
+    replies << ResearchSummaryService::Reply(QStringLiteral("# Tides\n\n## Key Findings\n- **Risk:** high"));
+    const auto written = finishedSummaryJob(service.createAssistantReport(QStringLiteral("tides"), QStringLiteral("They rise."), references));
+    ASSERT_TRUE(written.ok());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].model, QStringLiteral("openai/gpt-oss-120b"));
+    EXPECT_EQ(asked[0].maxTokens, 1500);
+    EXPECT_EQ(asked[0].timeoutMs, 20000);
+    EXPECT_TRUE(asked[0].system.endsWith(QStringLiteral("- Keep the tone polished but not corporate-fluffy.")));
+    EXPECT_TRUE(asked[0].user.startsWith(QStringLiteral("Topic: tides\n\nCurrent assistant answer:\nThey rise.\n\nSource digest:\n[1] Source 1\n"
+                                                        "Snippet: A finding\nURL: https://a.example/1\n\n[2] Source 2\nSnippet: A finding\nURL: "
+                                                        "Unavailable\n\n[3] Source 3\nSnippet: No snippet available.\n")))
+        << asked[0].user.toStdString();
+    EXPECT_TRUE(asked[0].user.contains(QStringLiteral("[6] Source 6")));
+    EXPECT_FALSE(asked[0].user.contains(QStringLiteral("[7]")));
+    EXPECT_EQ(written.value().title, QStringLiteral("Report Draft: tides"));
+    EXPECT_EQ(written.value().body, ResearchSummaryService::normalizedMarkdownForSummary(QStringLiteral("# Tides\n\n## Key Findings\n- **Risk:** high")));
+    EXPECT_EQ(written.value().sourceCount, 7);
+
+    replies << ResearchSummaryService::Reply(QString());
+    const auto empty = finishedSummaryJob(service.createAssistantReport(QStringLiteral("tides"), QStringLiteral("They rise."), references));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(empty.value(), ResearchSummaryService::deterministicAssistantReport(QStringLiteral("tides"), QStringLiteral("They rise."), references));
+}
+
 }  // namespace
 }  // namespace ploxen
+

@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SharedPromise.h"
 #include "platform/UserDefaults.h"
+#include "research/ResearchSummaryPanelController.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
@@ -227,6 +228,21 @@ TEST_F(SummaryWorkspaceControllerTest, AMeetingSummaryOffersTheMeetingButtons)
     window.shown.last().onAction(EditorDocumentAction::email, EditorDocumentExportPayload(QString(), QString()));
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_EQ(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Weekly sync"));
+}
+
+TEST_F(SummaryWorkspaceControllerTest, ThePanelEntryShowsAndClosesThroughTheSameWorkspace)
+{
+    ResearchSummaryPanelController panel(*controller);
+    const AccountDataLease owner = scope.current();
+    const std::optional<QUuid> id = panel.showMeetingKeyPoints(QStringLiteral("Sync"), std::nullopt, QStringLiteral("- Ship"), std::nullopt, owner);
+    ASSERT_EQ(window.shown.size(), 1);
+    EXPECT_EQ(id, window.shown[0].document.id);
+    EXPECT_EQ(window.shown[0].document.kind, SummaryWorkspaceDocumentKind::meetingKeyPoints);
+    panel.close();
+    EXPECT_EQ(window.closed, 1);
+    scope.transition(QUuid::createUuid());
+    EXPECT_FALSE(panel.show(summary(), ResearchSummaryPanelPresentation::standard, owner));
+    EXPECT_EQ(window.shown.size(), 1);
 }
 
 TEST_F(SummaryWorkspaceControllerTest, NothingIsShownForNobodyAStaleAccountOrAnEmptyBody)

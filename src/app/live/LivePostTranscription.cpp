@@ -335,6 +335,15 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
             return press->previousApp();
         return workspace ? workspace->frontmostApplication() : std::nullopt;
     };
+    // The saved body is a short paragraph of what the screen shows, written by the summary writer.
+    screen.summarize = [](QString text, std::optional<QString> languageHint, CapturedTextSnapshot capture) -> QCoro::Task<Result<QString, QString>> {
+        QCoro::Task<Result<QString, ResearchError>> writing =
+            ResearchSummaryService::shared().summarizeScreenSnippet(std::move(text), std::move(languageHint), ScreenSummaryMode::summarize, std::move(capture));
+        const Result<QString, ResearchError> paragraph = co_await std::move(writing);
+        if (!paragraph.ok())
+            co_return Result<QString, QString>(failure(paragraph.error().description()));
+        co_return Result<QString, QString>(paragraph.value());
+    };
     screen.makeRequest = [](SelectionCaptureDirective directive, const QString& body) {
         return AssistantActionRouter::makeSelectionCaptureRequest(directive, body);
     };
