@@ -1,7 +1,9 @@
 // The export buttons of a workspace document: copy, an e-mail draft, a new Google Docs document
-// with the content pasted in, and the Notion, Slack and calendar connectors. Every step belongs to
-// the account that owned the document: an account change cancels the running exports and closes
-// their alert, and each step checks the owner again after every wait.
+// with the content pasted in, and the Notion, Slack and calendar connectors, which ask where to
+// (a destination, a channel and thread, a calendar and the event's details) and send only on the
+// user's press. Every step belongs to the account that owned the document: an account change
+// cancels the running exports and closes their alert, and each step checks the owner again after
+// every wait.
 
 #include "research/SummaryWorkspaceController.h"
 
@@ -48,6 +50,48 @@ QString SummaryWorkspaceController::connectorCalendarTitle(const EditorDocumentE
 }
 
 int SummaryWorkspaceController::clampedEventMinutes(int durationMinutes) { return std::clamp(durationMinutes, 15, 180); }
+
+ConnectorNotePayload SummaryWorkspaceController::connectorNotePayload(const EditorDocumentExportPayload& payload)
+{
+    return ConnectorNotePayload{connectorNoteTitle(payload), connectorBodyText(payload)};
+}
+
+ConnectorCalendarEventPayload SummaryWorkspaceController::connectorCalendarPayload(const EditorDocumentExportPayload& payload,
+                                                                                   const QDateTime& start, int durationMinutes)
+{
+    const QString notes = connectorBodyText(payload);
+    return ConnectorCalendarEventPayload{connectorCalendarTitle(payload), start, start.addSecs(qint64(clampedEventMinutes(durationMinutes)) * 60),
+                                         notes.isEmpty() ? std::nullopt : std::optional<QString>(notes)};
+}
+
+QString SummaryWorkspaceController::connectorPickerSubmittedValue(const QList<ConnectorPickerOption>& options, int selectedIndex,
+                                                                  const QString& typedValue)
+{
+    if (selectedIndex >= 0 && selectedIndex < options.size())
+        return options[selectedIndex].value;
+    return typedValue.trimmed();
+}
+
+const QStringList& SummaryWorkspaceController::followUpDurations()
+{
+    static const QStringList durations{QStringLiteral("15 minutes"), QStringLiteral("30 minutes"), QStringLiteral("45 minutes"),
+                                       QStringLiteral("60 minutes"), QStringLiteral("90 minutes"), QStringLiteral("120 minutes")};
+    return durations;
+}
+
+int SummaryWorkspaceController::followUpMinutes(const QString& durationTitle)
+{
+    bool isNumber = false;
+    const int minutes = durationTitle.split(QLatin1Char(' ')).value(0).toInt(&isNumber);
+    return isNumber ? minutes : 30;
+}
+
+QString SummaryWorkspaceController::connectPrompt(AssistantConnectorProvider provider, bool needsReauth)
+{
+    const QString name = AssistantConnectorProviders::displayName(provider);
+    return needsReauth ? name + QStringLiteral(" needs reconnect before Tuskel can use it.")
+                       : QStringLiteral("Connect ") + name + QStringLiteral(" before Tuskel can use it.");
+}
 
 EditorDocumentExportPayload SummaryWorkspaceController::mergedExport(const EditorDocumentExportPayload& page,
                                                                      const EditorDocumentExportPayload& fallback)
@@ -100,19 +144,13 @@ void SummaryWorkspaceController::handle(EditorDocumentAction action, const Edito
         startAccountAction(owner, [this, payload, owner](CancellationToken token) { return pasteIntoGoogleDocs(payload, owner, token); });
         return;
     case EditorDocumentAction::notion:
-        startAccountAction(owner, [this, payload, owner](CancellationToken token) {
-            return sendThroughConnector(AssistantConnectorProvider::notion, QStringLiteral("Nothing to send to Notion."),
-                                        connectorBodyText(payload).isEmpty(), owner, token);
-        });
+        startAccountAction(owner, [this, payload, owner](CancellationToken token) { return sendToNotion(payload, owner, token); });
         return;
     case EditorDocumentAction::slack:
-        startAccountAction(owner, [this, payload, owner](CancellationToken token) {
-            return sendThroughConnector(AssistantConnectorProvider::slack, QStringLiteral("Nothing to share to Slack."),
-                                        connectorSlackMessage(payload).isEmpty(), owner, token);
-        });
+        startAccountAction(owner, [this, payload, owner](CancellationToken token) { return shareToSlack(payload, owner, token); });
         return;
     case EditorDocumentAction::calendar:
-        startAccountAction(owner, [this, owner](CancellationToken token) { return scheduleFollowUp(owner, token); });
+        startAccountAction(owner, [this, payload, owner](CancellationToken token) { return scheduleFollowUp(payload, owner, token); });
         return;
     }
 }
@@ -174,19 +212,20 @@ QCoro::Task<QString> SummaryWorkspaceController::connectProvider(AssistantConnec
     co_return co_await said.wait();
 }
 
-QCoro::Task<int> SummaryWorkspaceController::runAccountAlert(SummaryWorkspaceAlert alert, AccountDataLease owner, CancellationToken token)
+QCoro::Task<SummaryWorkspaceAlertAnswer> SummaryWorkspaceController::runAccountAlert(SummaryWorkspaceAlert alert, AccountDataLease owner,
+                                                                                      CancellationToken token)
 {
     if (!stillCurrent(owner, token) || !services_.runAlert)
-        co_return -1;
+        co_return SummaryWorkspaceAlertAnswer{};
     const CancellationToken alertToken = token.child();
     activeAccountAlert_ = alertToken;
     std::weak_ptr<bool> alive = alive_;
-    const int pressed = co_await services_.runAlert(std::move(alert), alertToken);
+    const SummaryWorkspaceAlertAnswer answer = co_await services_.runAlert(std::move(alert), alertToken);
     const auto lock = alive.lock();
     if (!lock || !*lock)
-        co_return -1;
+        co_return SummaryWorkspaceAlertAnswer{};
     activeAccountAlert_.reset();
-    co_return stillCurrent(owner, token) ? pressed : -1;
+    co_return stillCurrent(owner, token) ? answer : SummaryWorkspaceAlertAnswer{};
 }
 
 QCoro::Task<bool> SummaryWorkspaceController::ensureProviderReady(AssistantConnectorProvider provider, AccountDataLease owner,
@@ -210,10 +249,9 @@ QCoro::Task<bool> SummaryWorkspaceController::ensureProviderReady(AssistantConne
     const QString verb = state.needsReauth ? QStringLiteral("Reconnect") : QStringLiteral("Connect");
     std::weak_ptr<bool> alive = alive_;
     // Made before the wait: GCC destroys a braced temporary inside an awaited call twice.
-    SummaryWorkspaceAlert alert{verb + QLatin1Char(' ') + name, verb + QLatin1Char(' ') + name + QStringLiteral(" to continue."),
-                                {verb, QStringLiteral("Cancel")}};
-    const int pressed = co_await runAccountAlert(std::move(alert), owner, token);
-    if (pressed != 0)
+    SummaryWorkspaceAlert alert{verb + QLatin1Char(' ') + name, connectPrompt(provider, state.needsReauth), {verb, QStringLiteral("Cancel")}};
+    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+    if (answer.button != 0)
         co_return false;
     banner(QStringLiteral("Opening ") + name + QLatin1Char(' ') + verb.toLower() + QStringLiteral("..."), 2.8);
     const QString sentence = co_await connectProvider(provider);
@@ -224,59 +262,222 @@ QCoro::Task<bool> SummaryWorkspaceController::ensureProviderReady(AssistantConne
     co_return services_.connectors->state(provider).isConnected();
 }
 
-QCoro::Task<void> SummaryWorkspaceController::sendThroughConnector(AssistantConnectorProvider provider, QString nothingToSend, bool empty,
-                                                                   AccountDataLease owner, CancellationToken token)
+namespace {
+
+ConnectorDeliveryResult notAvailableInThisBuild(AssistantConnectorProvider provider)
 {
-    if (empty) {
-        banner(nothingToSend, 2.8);
-        co_return;
-    }
-    if (services_.connectors)
-        services_.connectors->refreshStatesFromStorage();
-    std::weak_ptr<bool> alive = alive_;
-    const bool ready = co_await ensureProviderReady(provider, owner, token);
-    const auto lock = alive.lock();
-    if (!ready || !lock || !*lock || !stillCurrent(owner, token))
-        co_return;
     // The connectors answer state and connection only so far: nothing can be delivered through them.
-    banner(AssistantConnectorProviders::displayName(provider) + QStringLiteral(" connections are not available in this build."), 3.8);
+    return ConnectorDeliveryResult{ConnectorDeliveryResult::Kind::unavailable,
+                                   AssistantConnectorProviders::displayName(provider) + QStringLiteral(" connections are not available in this build.")};
 }
 
-QCoro::Task<void> SummaryWorkspaceController::scheduleFollowUp(AccountDataLease owner, CancellationToken token)
+QString quotedTitleSentence(const QString& lead, const QString& title, const QString& otherwise)
+{
+    return title.isEmpty() ? otherwise : lead + QStringLiteral(" \"") + title + QStringLiteral("\".");
+}
+
+QStringList optionTitles(const QList<ConnectorPickerOption>& options)
+{
+    QStringList titles;
+    for (const ConnectorPickerOption& option : options)
+        titles << option.title;
+    return titles;
+}
+
+}  // namespace
+
+std::function<bool()> SummaryWorkspaceController::liveCheck(AccountDataLease owner, CancellationToken token) const
+{
+    return [this, alive = std::weak_ptr<bool>(alive_), owner, token] {
+        const auto lock = alive.lock();
+        return lock && *lock && stillCurrent(owner, token);
+    };
+}
+
+QCoro::Task<bool> SummaryWorkspaceController::connectorReady(AssistantConnectorProvider provider, AccountDataLease owner, CancellationToken token)
+{
+    if (services_.connectors)
+        services_.connectors->refreshStatesFromStorage();
+    co_return co_await ensureProviderReady(provider, owner, token);
+}
+
+QCoro::Task<ConnectorDeliveryResult> SummaryWorkspaceController::deliverNote(ConnectorNotePayload note, QString destination)
+{
+    if (!services_.connectorCalls.deliverNote)
+        co_return notAvailableInThisBuild(AssistantConnectorProvider::notion);
+    co_return co_await services_.connectorCalls.deliverNote(std::move(note), std::move(destination));
+}
+
+QCoro::Task<ConnectorDeliveryResult> SummaryWorkspaceController::sendSlackMessage(QString channel, QString text, std::optional<QString> threadTs)
+{
+    if (!services_.connectorCalls.sendSlackMessage)
+        co_return notAvailableInThisBuild(AssistantConnectorProvider::slack);
+    co_return co_await services_.connectorCalls.sendSlackMessage(std::move(channel), std::move(text), std::move(threadTs));
+}
+
+QCoro::Task<ConnectorDeliveryResult> SummaryWorkspaceController::deliverCalendarEvent(AssistantConnectorProvider provider,
+                                                                                      ConnectorCalendarEventPayload event)
+{
+    if (!services_.connectorCalls.deliverCalendarEvent)
+        co_return notAvailableInThisBuild(provider);
+    co_return co_await services_.connectorCalls.deliverCalendarEvent(provider, std::move(event));
+}
+
+QCoro::Task<void> SummaryWorkspaceController::sendToNotion(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token)
+{
+    const ConnectorNotePayload note = connectorNotePayload(payload);
+    if (note.body.isEmpty()) {
+        banner(QStringLiteral("Nothing to send to Notion."), 2.8);
+        co_return;
+    }
+    const std::function<bool()> current = liveCheck(owner, token);
+    if (!co_await connectorReady(AssistantConnectorProvider::notion, owner, token) || !current())
+        co_return;
+    const QString title = payload.title.trimmed();
+    std::optional<QList<ConnectorPickerOption>> found;
+    if (services_.connectorCalls.searchNotionDestinations)
+        found = co_await services_.connectorCalls.searchNotionDestinations(title, 8);
+    if (!current())
+        co_return;
+    const QList<ConnectorPickerOption> options = found.value_or(QList<ConnectorPickerOption>{});
+    SummaryWorkspaceAlert alert{QStringLiteral("Create Notion page"),
+                                quotedTitleSentence(QStringLiteral("Choose where Tuskel should create"), title,
+                                                    QStringLiteral("Choose where Tuskel should create this page.")),
+                                {QStringLiteral("Create Page"), QStringLiteral("Cancel")}};
+    alert.accessory = SummaryWorkspaceAlertAccessory::destination;
+    alert.choices = optionTitles(options);
+    alert.placeholder = options.isEmpty() ? QStringLiteral("Page or database name") : QStringLiteral("Choose or type a destination");
+    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+    if (answer.button != 0 || !current())
+        co_return;
+    const QString destination = connectorPickerSubmittedValue(options, answer.selectedIndex, answer.typedText);
+    if (destination.isEmpty()) {
+        banner(QStringLiteral("Choose a Notion destination before creating the page."), 3.2);
+        co_return;
+    }
+    banner(QStringLiteral("Creating Notion page..."), 2.8);
+    const ConnectorDeliveryResult result = co_await deliverNote(note, destination);
+    if (current())
+        banner(result.message, 3.8);
+}
+
+QCoro::Task<void> SummaryWorkspaceController::shareToSlack(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token)
+{
+    const QString message = connectorSlackMessage(payload);
+    if (message.isEmpty()) {
+        banner(QStringLiteral("Nothing to share to Slack."), 2.8);
+        co_return;
+    }
+    const std::function<bool()> current = liveCheck(owner, token);
+    if (!co_await connectorReady(AssistantConnectorProvider::slack, owner, token) || !current())
+        co_return;
+    std::optional<QList<ConnectorPickerOption>> found;
+    if (services_.connectorCalls.listSlackChannels)
+        found = co_await services_.connectorCalls.listSlackChannels(30);
+    if (!current())
+        co_return;
+    const QList<ConnectorPickerOption> options = found.value_or(QList<ConnectorPickerOption>{});
+    SummaryWorkspaceAlert alert{QStringLiteral("Send Slack message"),
+                                quotedTitleSentence(QStringLiteral("Choose where Tuskel should send"), payload.title.trimmed(),
+                                                    QStringLiteral("Choose where Tuskel should send this summary.")),
+                                {QStringLiteral("Send Message"), QStringLiteral("Cancel")}};
+    alert.accessory = SummaryWorkspaceAlertAccessory::slackTarget;
+    alert.choices = optionTitles(options);
+    alert.placeholder = options.isEmpty() ? QStringLiteral("#channel or channel ID") : QStringLiteral("Choose or type a channel");
+    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+    if (answer.button != 0 || !current())
+        co_return;
+    const QString channel = connectorPickerSubmittedValue(options, answer.selectedIndex, answer.typedText);
+    if (channel.isEmpty()) {
+        banner(QStringLiteral("Choose a Slack channel before sending."), 3.2);
+        co_return;
+    }
+    const QString typedThread = answer.threadText.trimmed();
+    // Made before the wait: GCC destroys a temporary inside an awaited call twice.
+    const std::optional<QString> thread = typedThread.isEmpty() ? std::nullopt : std::optional<QString>(typedThread);
+    banner(QStringLiteral("Sending Slack message..."), 2.8);
+    const ConnectorDeliveryResult result = co_await sendSlackMessage(channel, message, thread);
+    if (current())
+        banner(result.message, 3.8);
+}
+
+QCoro::Task<void> SummaryWorkspaceController::scheduleFollowUp(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token)
 {
     if (!services_.connectors)
         co_return;
     services_.connectors->refreshStatesFromStorage();
-    QList<AssistantConnectorProvider> connected;
-    for (const AssistantConnectorProvider provider : {AssistantConnectorProvider::googleCalendar, AssistantConnectorProvider::outlookCalendar}) {
-        if (services_.connectors->state(provider).isConnected())
-            connected << provider;
-    }
-    std::weak_ptr<bool> alive = alive_;
+    const auto connectedCalendars = [this] {
+        QList<AssistantConnectorProvider> connected;
+        for (const AssistantConnectorProvider provider : {AssistantConnectorProvider::googleCalendar, AssistantConnectorProvider::outlookCalendar}) {
+            if (services_.connectors->state(provider).isConnected())
+                connected << provider;
+        }
+        return connected;
+    };
+    const std::function<bool()> current = liveCheck(owner, token);
+    QList<AssistantConnectorProvider> connected = connectedCalendars();
     if (connected.isEmpty()) {
         AssistantConnectorProvider chosen = AssistantConnectorProvider::googleCalendar;
         if (services_.connectors->canConnect()) {
             SummaryWorkspaceAlert alert{QStringLiteral("Connect calendar"),
                                         QStringLiteral("Connect Google Calendar or Outlook Calendar before Tuskel schedules a follow-up."),
                                         {QStringLiteral("Connect Google Calendar"), QStringLiteral("Connect Outlook Calendar"), QStringLiteral("Cancel")}};
-            const int pressed = co_await runAccountAlert(std::move(alert), owner, token);
-            if (pressed != 0 && pressed != 1)
+            const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+            if (answer.button != 0 && answer.button != 1)
                 co_return;
-            chosen = pressed == 0 ? AssistantConnectorProvider::googleCalendar : AssistantConnectorProvider::outlookCalendar;
+            chosen = answer.button == 0 ? AssistantConnectorProvider::googleCalendar : AssistantConnectorProvider::outlookCalendar;
             banner(QStringLiteral("Opening ") + AssistantConnectorProviders::displayName(chosen) + QStringLiteral(" connect..."), 2.8);
         }
         const QString sentence = co_await connectProvider(chosen);
-        const auto lock = alive.lock();
-        if (!lock || !*lock || !stillCurrent(owner, token))
+        if (!current())
             co_return;
         banner(sentence, 4);
-        if (!services_.connectors->canConnect() || !services_.connectors->state(chosen).isConnected()) {
-            if (services_.connectors->canConnect())
-                banner(QStringLiteral("Connect Google Calendar or Outlook Calendar before scheduling."), 3.4);
+        // This build's manager connects nothing: its sentence says so, and nothing more is asked.
+        if (!services_.connectors->canConnect())
+            co_return;
+        connected = connectedCalendars();
+        if (connected.isEmpty()) {
+            banner(QStringLiteral("Connect Google Calendar or Outlook Calendar before scheduling."), 3.4);
             co_return;
         }
     }
-    banner(QStringLiteral("Calendar connections are not available in this build."), 3.8);
+    AssistantConnectorProvider provider = connected.first();
+    if (connected.size() > 1) {
+        QStringList names;
+        for (const AssistantConnectorProvider each : connected)
+            names << AssistantConnectorProviders::displayName(each);
+        SummaryWorkspaceAlert alert{QStringLiteral("Choose calendar"), QStringLiteral("Tuskel found more than one connected calendar."),
+                                    {QStringLiteral("Continue"), QStringLiteral("Cancel")}};
+        alert.accessory = SummaryWorkspaceAlertAccessory::calendarProvider;
+        alert.choices = names;
+        const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+        if (answer.button != 0 || !current())
+            co_return;
+        provider = connected.value(answer.selectedIndex, connected.first());
+    }
+    const QDateTime proposedStart = services_.now().addSecs(3600);
+    SummaryWorkspaceAlert alert{QStringLiteral("Schedule follow-up"), QStringLiteral("Confirm the event before Tuskel creates it."),
+                                {QStringLiteral("Create Event"), QStringLiteral("Cancel")}};
+    alert.accessory = SummaryWorkspaceAlertAccessory::followUp;
+    alert.proposedTitle = connectorCalendarPayload(payload, proposedStart, 30).title;
+    alert.proposedStart = proposedStart;
+    alert.durations = followUpDurations();
+    alert.selectedDuration = 1;
+    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+    if (answer.button != 0 || !current())
+        co_return;
+    const QString title = answer.titleText.trimmed();
+    if (title.isEmpty()) {
+        banner(QStringLiteral("Add an event title before creating it."), 3.2);
+        co_return;
+    }
+    const int minutes = followUpMinutes(followUpDurations().value(answer.selectedDuration, QStringLiteral("30 minutes")));
+    ConnectorCalendarEventPayload event = connectorCalendarPayload(payload, answer.start.isValid() ? answer.start : proposedStart, minutes);
+    event.title = title;
+    banner(QStringLiteral("Creating calendar event..."), 2.8);
+    const ConnectorDeliveryResult result = co_await deliverCalendarEvent(provider, std::move(event));
+    if (current())
+        banner(result.message, 3.8);
 }
 
 }  // namespace ploxen

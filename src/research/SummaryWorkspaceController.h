@@ -13,11 +13,13 @@
 #include "delivery/BrowserAutoPasteService.h"
 #include "platform/CancellationToken.h"
 #include "platform/NotificationCenter.h"
+#include "records/ConnectorDelivery.h"
 #include "records/MeetingSession.h"
 #include "research/ResearchRecords.h"
 #include "research/ResearchSummaryDocument.h"
 #include "research/SummaryWorkspaceSurface.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -34,11 +36,36 @@ namespace ploxen {
 
 enum class ResearchSummaryPanelPresentation { standard, assistantReport };
 
+// What an export question asks for besides a button: a destination typed or picked (Notion), a
+// channel and a thread (Slack), one of the connected calendars, or an event's title, start and
+// length.
+enum class SummaryWorkspaceAlertAccessory { none, destination, slackTarget, calendarProvider, followUp };
+
 // A modal question of an export: message, informative text and its buttons, first one accepting.
 struct SummaryWorkspaceAlert {
     QString message;
     QString informativeText;
     QStringList buttons;
+    SummaryWorkspaceAlertAccessory accessory = SummaryWorkspaceAlertAccessory::none;
+    // destination and slackTarget: the picker's titles and its placeholder; calendarProvider: the names.
+    QStringList choices;
+    QString placeholder;
+    // followUp: the proposed title and start, the length choices and the one selected.
+    QString proposedTitle;
+    QDateTime proposedStart;
+    QStringList durations;
+    int selectedDuration = -1;
+};
+
+// What the user left in a question when pressing a button (`button` -1: none pressed).
+struct SummaryWorkspaceAlertAnswer {
+    int button = -1;
+    int selectedIndex = -1;  // in `choices`, -1 for none
+    QString typedText;       // the picker's text
+    QString threadText;
+    QString titleText;
+    QDateTime start;
+    int selectedDuration = -1;  // in `durations`
 };
 
 class SummaryWorkspaceController final : public QObject {
@@ -54,8 +81,20 @@ public:
         std::function<void(const QUrl&)> openURL;
         std::function<void(const QString& text, double seconds)> showBanner;
         ConnectorManager* connectors = nullptr;  // none: no connector can be used
-        // The index of the button the user pressed, or -1 when the alert ended otherwise.
-        std::function<QCoro::Task<int>(SummaryWorkspaceAlert, CancellationToken)> runAlert;
+        // The connectors' searches and deliveries; one not given answers that its connector is
+        // not available in this build.
+        struct ConnectorCalls {
+            // The options, or none when they could not be listed.
+            std::function<QCoro::Task<std::optional<QList<ConnectorPickerOption>>>(QString query, int limit)> searchNotionDestinations;
+            std::function<QCoro::Task<std::optional<QList<ConnectorPickerOption>>>(int limit)> listSlackChannels;
+            std::function<QCoro::Task<ConnectorDeliveryResult>(ConnectorNotePayload note, QString destination)> deliverNote;
+            std::function<QCoro::Task<ConnectorDeliveryResult>(QString channel, QString text, std::optional<QString> threadTs)> sendSlackMessage;
+            std::function<QCoro::Task<ConnectorDeliveryResult>(AssistantConnectorProvider provider, ConnectorCalendarEventPayload event)>
+                deliverCalendarEvent;
+        } connectorCalls;
+        // The user's answer; button -1 when the alert ended otherwise.
+        std::function<QCoro::Task<SummaryWorkspaceAlertAnswer>(SummaryWorkspaceAlert, CancellationToken)> runAlert;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     };
 
     explicit SummaryWorkspaceController(Services services, QObject* parent = nullptr);
@@ -108,6 +147,16 @@ public:
     static QString connectorSlackMessage(const EditorDocumentExportPayload& payload);
     static QString connectorCalendarTitle(const EditorDocumentExportPayload& payload);
     static int clampedEventMinutes(int durationMinutes);
+    static ConnectorNotePayload connectorNotePayload(const EditorDocumentExportPayload& payload);
+    static ConnectorCalendarEventPayload connectorCalendarPayload(const EditorDocumentExportPayload& payload, const QDateTime& start,
+                                                                  int durationMinutes);
+    // The picked option's value when the index is one of the options, else the typed text trimmed.
+    static QString connectorPickerSubmittedValue(const QList<ConnectorPickerOption>& options, int selectedIndex, const QString& typedValue);
+    // The length of a duration choice ("45 minutes"): its first word's number, 30 when there is none.
+    static int followUpMinutes(const QString& durationTitle);
+    static const QStringList& followUpDurations();
+    // The connector manager's prompt: why the provider must be connected first.
+    static QString connectPrompt(AssistantConnectorProvider provider, bool needsReauth);
     // The merged export of the page's content over the document's own (see `handle`).
     static EditorDocumentExportPayload mergedExport(const EditorDocumentExportPayload& page, const EditorDocumentExportPayload& fallback);
     // The RFC 6068 link of a draft: only the subject and the body, each percent-encoded.
@@ -123,12 +172,20 @@ private:
     void composeEmailDraft(const EditorDocumentExportPayload& payload, const QString& defaultEmailSubject);
     void startAccountAction(const AccountDataLease& owner, std::function<QCoro::Task<void>(CancellationToken)> operation);
     QCoro::Task<void> pasteIntoGoogleDocs(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
-    QCoro::Task<void> sendThroughConnector(AssistantConnectorProvider provider, QString nothingToSend, bool empty, AccountDataLease owner,
-                                           CancellationToken token);
-    QCoro::Task<void> scheduleFollowUp(AccountDataLease owner, CancellationToken token);
+    QCoro::Task<void> sendToNotion(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
+    QCoro::Task<void> shareToSlack(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
+    QCoro::Task<void> scheduleFollowUp(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
+    // Whether this controller still exists and the owner and the task are still current.
+    std::function<bool()> liveCheck(AccountDataLease owner, CancellationToken token) const;
+    // The states read again, then the provider connected if it is not (asking the user first).
+    QCoro::Task<bool> connectorReady(AssistantConnectorProvider provider, AccountDataLease owner, CancellationToken token);
     QCoro::Task<bool> ensureProviderReady(AssistantConnectorProvider provider, AccountDataLease owner, CancellationToken token);
     QCoro::Task<QString> connectProvider(AssistantConnectorProvider provider);
-    QCoro::Task<int> runAccountAlert(SummaryWorkspaceAlert alert, AccountDataLease owner, CancellationToken token);
+    QCoro::Task<SummaryWorkspaceAlertAnswer> runAccountAlert(SummaryWorkspaceAlert alert, AccountDataLease owner, CancellationToken token);
+    // The delivery's result; this build's sentence where the call is not given.
+    QCoro::Task<ConnectorDeliveryResult> deliverNote(ConnectorNotePayload note, QString destination);
+    QCoro::Task<ConnectorDeliveryResult> sendSlackMessage(QString channel, QString text, std::optional<QString> threadTs);
+    QCoro::Task<ConnectorDeliveryResult> deliverCalendarEvent(AssistantConnectorProvider provider, ConnectorCalendarEventPayload event);
     bool stillCurrent(const AccountDataLease& owner, const CancellationToken& token) const;
     void banner(const QString& text, double seconds) const;
     void onAccountChanged();

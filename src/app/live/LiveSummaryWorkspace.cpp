@@ -91,8 +91,9 @@ LiveSummaryWorkspace::LiveSummaryWorkspace(Dependencies dependencies) : d_(std::
     const QuickNativeToolConfirmation::Environment environment = QuickNativeToolConfirmation::Environment::current();
     alerts_ = std::make_unique<QuickWorkspaceExportAlert>(environment.hasDisplay && !environment.underAutomation);
     services.runAlert = [alerts = alerts_.get()](SummaryWorkspaceAlert alert, CancellationToken token) {
-        return alerts->run(std::move(alert), std::move(token));
+        return alerts->ask(std::move(alert), std::move(token));
     };
+    services.now = [clock = &d_.scheduler.clock()] { return clock->wallNow().toLocalTime(); };
     controller_ = std::make_unique<SummaryWorkspaceController>(std::move(services));
 }
 

@@ -23,15 +23,37 @@ QuickWorkspaceExportAlert::~QuickWorkspaceExportAlert()
     delete std::exchange(open_, nullptr);
 }
 
+namespace {
+
+const char* accessoryName(SummaryWorkspaceAlertAccessory accessory)
+{
+    switch (accessory) {
+    case SummaryWorkspaceAlertAccessory::none: return "none";
+    case SummaryWorkspaceAlertAccessory::destination: return "destination";
+    case SummaryWorkspaceAlertAccessory::slackTarget: return "slackTarget";
+    case SummaryWorkspaceAlertAccessory::calendarProvider: return "calendarProvider";
+    case SummaryWorkspaceAlertAccessory::followUp: return "followUp";
+    }
+    return "none";
+}
+
+}  // namespace
+
 QCoro::Task<int> QuickWorkspaceExportAlert::run(SummaryWorkspaceAlert alert, CancellationToken token)
+{
+    const SummaryWorkspaceAlertAnswer answer = co_await ask(std::move(alert), std::move(token));
+    co_return answer.button;
+}
+
+QCoro::Task<SummaryWorkspaceAlertAnswer> QuickWorkspaceExportAlert::ask(SummaryWorkspaceAlert alert, CancellationToken token)
 {
     if (!canAnswer_ || token.isCancelled() || open_) {
         LogLine(QStringLiteral("[SummaryWorkspace]"), QStringLiteral("🪟")).text(QStringLiteral("Export question not asked: nobody can answer it now"));
-        co_return -1;
+        co_return SummaryWorkspaceAlertAnswer{};
     }
     QQuickWindow* window = makeAlertWindow(alert);
     if (!window)
-        co_return -1;
+        co_return SummaryWorkspaceAlertAnswer{};
     open_ = window;
     pending_ = SharedPromise<int>();
     SharedPromise<int> answer = pending_;
@@ -52,13 +74,24 @@ QCoro::Task<int> QuickWorkspaceExportAlert::run(SummaryWorkspaceAlert alert, Can
     window->requestActivate();
     const int pressed = co_await answer.wait();
     token.removeOnCancel(cancelled);
+    SummaryWorkspaceAlertAnswer answered;
+    answered.button = pressed;
     if (open_ == window) {
+        // What the fields hold, read before the window goes.
+        if (pressed >= 0) {
+            answered.selectedIndex = window->property("selectedIndex").toInt();
+            answered.typedText = window->property("typedText").toString();
+            answered.threadText = window->property("threadText").toString();
+            answered.titleText = window->property("titleText").toString();
+            answered.start = window->property("startDate").toDateTime();
+            answered.selectedDuration = window->property("selectedDuration").toInt();
+        }
         open_ = nullptr;
         window->disconnect(this);
         window->hide();
         window->deleteLater();
     }
-    co_return pressed;
+    co_return answered;
 }
 
 // Outside the coroutine: GCC destroys the temporaries of a braced list inside one twice.
@@ -80,6 +113,14 @@ QQuickWindow* QuickWorkspaceExportAlert::makeAlertWindow(const SummaryWorkspaceA
     properties.insert(QStringLiteral("message"), alert.message);
     properties.insert(QStringLiteral("informativeText"), alert.informativeText);
     properties.insert(QStringLiteral("buttons"), alert.buttons);
+    properties.insert(QStringLiteral("accessory"), QString::fromLatin1(accessoryName(alert.accessory)));
+    properties.insert(QStringLiteral("choices"), alert.choices);
+    properties.insert(QStringLiteral("placeholder"), alert.placeholder);
+    properties.insert(QStringLiteral("titleText"), alert.proposedTitle);
+    if (alert.proposedStart.isValid())
+        properties.insert(QStringLiteral("startDate"), alert.proposedStart);
+    properties.insert(QStringLiteral("durations"), alert.durations);
+    properties.insert(QStringLiteral("selectedDuration"), alert.selectedDuration);
     QObject* made = component.createWithInitialProperties(properties);
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {

@@ -10,6 +10,7 @@
 
 #include "platform/Scheduler.h"
 #include "records/AssistantConnectorProvider.h"
+#include "records/ConnectorDelivery.h"
 #include "records/NoteEntry.h"
 
 #include <QDateTime>
@@ -35,24 +36,10 @@ struct NoteConnectorActionRequest {
     NoteEntry note;
 };
 
-struct ConnectorPickerOption {
-    QString id;
-    QString title;
-    std::optional<QString> subtitle;
-    QString value;
-    friend bool operator==(const ConnectorPickerOption&, const ConnectorPickerOption&) = default;
-};
-
 struct ConnectorConnectResult {
     bool success = false;
     QString message;
     std::optional<QString> code;
-};
-
-struct ConnectorDeliveryResult {
-    enum class Kind { delivered, unavailable, failed };
-    Kind kind = Kind::failed;
-    QString message;
 };
 
 class NoteConnectorActionSheetModel final : public QObject {

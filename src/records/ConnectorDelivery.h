@@ -1,0 +1,43 @@
+#pragma once
+
+// What is sent through a cloud connector and what comes back: a choice of a picker (a Notion page
+// or database, a Slack channel), a note for Notion, a calendar event, and the delivery's result
+// with its sentence for the user.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ploxen {
+
+struct ConnectorPickerOption {
+    QString id;
+    QString title;
+    std::optional<QString> subtitle;
+    QString value;
+    friend bool operator==(const ConnectorPickerOption&, const ConnectorPickerOption&) = default;
+};
+
+struct ConnectorDeliveryResult {
+    enum class Kind { delivered, unavailable, failed };
+    Kind kind = Kind::failed;
+    QString message;
+};
+
+struct ConnectorNotePayload {
+    QString title;
+    QString body;
+    friend bool operator==(const ConnectorNotePayload&, const ConnectorNotePayload&) = default;
+};
+
+struct ConnectorCalendarEventPayload {
+    QString title;
+    QDateTime startDate;
+    QDateTime endDate;
+    std::optional<QString> notes;
+    friend bool operator==(const ConnectorCalendarEventPayload&, const ConnectorCalendarEventPayload&) = default;
+};
+
+}  // namespace ploxen
