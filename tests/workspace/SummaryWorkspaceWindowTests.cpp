@@ -108,6 +108,33 @@ TEST_F(WorkspaceFixture, AnAccountChangeForgetsEverythingAndTheOldPageIsNoLonger
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(WorkspaceFixture, ThePageCannotBeNavigatedAwayNorOpenWindows)
+{
+    controller->showSummary(sampleDocument(QStringLiteral("Costs"), QStringLiteral("Body")), EditorDocumentExportPayload(QString(), QString()),
+                            std::nullopt, {});
+    ASSERT_TRUE(waitUntil([this] { return controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
+    const struct {
+        const char* name;
+        const char* script;
+    } attempts[] = {
+        {"another site", "location.href = 'https://example.org/away'"},
+        {"a local file", "location.href = 'file:///etc/passwd'"},
+        {"a form sent elsewhere", "var f = document.createElement('form'); f.action = 'https://example.org/form'; document.body.appendChild(f); f.submit()"},
+        {"a new window", "window.open('https://example.org/new')"},
+    };
+    int refused = 0;
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        pageValue(QString::fromUtf8(attempt.script));
+        ASSERT_TRUE(waitUntil([&] { return controller->refusedNavigationCount() == refused + 1; }, 10s));
+        ++refused;
+        EXPECT_TRUE(pageValue(QStringLiteral("location.href")).toString().startsWith(QStringLiteral("summary-workspace://app/")));
+        EXPECT_EQ(pageValue(QStringLiteral("document.getElementById('title').textContent")).toString(), QStringLiteral("Costs"));
+    }
+    EXPECT_FALSE(controller->showsFallback());
+    EXPECT_TRUE(opened.isEmpty()) << "a refused navigation opens nothing elsewhere either";
+}
+
 TEST(SummaryWorkspaceLinks, OnlyWebAndMailLinksWithSafeParametersOpen)
 {
     const struct {
@@ -193,6 +220,24 @@ TEST_F(FailingPageFixture, ALaterDocumentReplacesTheFallbackPageWithTheWorkspace
     ASSERT_TRUE(waitUntil([this] { return !controller->showsFallback() && controller->bridgeReady() && controller->hasLoadedPage(); }, 30s));
     ASSERT_TRUE(waitUntil([this] { return pageValue(QStringLiteral("document.getElementById('title').textContent")).toString() == "Fine"; }, 10s));
     EXPECT_EQ(pageValue(QStringLiteral("document.getElementById('body').textContent.trim()")).toString(), QStringLiteral("Second body"));
+}
+
+TEST_F(FailingPageFixture, AFallbackPageThatFailsToLoadIsNotLoadedAgain)
+{
+    controller->showSummary(sampleDocument(QStringLiteral("boom"), QStringLiteral("First body")), EditorDocumentExportPayload(QString(), QString()),
+                            std::nullopt, {});
+    ASSERT_TRUE(waitUntil([this] { return controller->showsFallback() && controller->hasLoadedPage(); }, 30s));
+    const int loads = controller->fallbackLoadCount();
+    EXPECT_EQ(loads, 1);
+    // The fallback page itself fails (as the view reports it): nothing loads it again.
+    QMetaObject::invokeMethod(controller->window(), "navigationFailed", Q_ARG(QUrl, QUrl(QStringLiteral("summary-workspace://app/.fallback"))),
+                              Q_ARG(QString, QStringLiteral("net::ERR_FAILED")));
+    EXPECT_EQ(controller->fallbackLoadCount(), loads);
+    EXPECT_TRUE(controller->showsFallback());
+    // The workspace page failing is answered with the fallback page, once.
+    QMetaObject::invokeMethod(controller->window(), "navigationFailed", Q_ARG(QUrl, QUrl(QStringLiteral("summary-workspace://app/"))),
+                              Q_ARG(QString, QStringLiteral("net::ERR_FAILED")));
+    EXPECT_EQ(controller->fallbackLoadCount(), loads + 1);
 }
 
 TEST(SummaryWorkspaceFallbackPage, EscapesEveryTextAndBreaksTheBodyIntoLines)

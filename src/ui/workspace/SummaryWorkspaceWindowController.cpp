@@ -146,6 +146,7 @@ void SummaryWorkspaceWindowController::buildView()
     window_->setTitle(defaultTitle);
     connect(window_, SIGNAL(navigationFinished(QUrl)), this, SLOT(onNavigationFinished(QUrl)));
     connect(window_, SIGNAL(navigationFailed(QUrl,QString)), this, SLOT(onNavigationFailed(QUrl,QString)));
+    connect(window_, SIGNAL(navigationRefused(QUrl)), this, SLOT(onNavigationRefused(QUrl)));
     connect(window_, SIGNAL(scriptFinished(int,QVariant)), this, SLOT(onScriptFinished(int,QVariant)));
 }
 
@@ -391,6 +392,7 @@ void SummaryWorkspaceWindowController::loadFallbackErrorPage(const QString& mess
     bridgeReady_ = false;
     loadingPage_ = false;
     showsFallback_ = true;
+    ++fallbackLoads_;
     const bool withDocument = currentDocument_ && passesOwnerCheck(currentOwner_);
     const QString title = withDocument && !currentDocument_->title.isEmpty() ? currentDocument_->title : defaultTitle;
     scheme_->fallbackHtml = fallbackPageHtml(message, title, withDocument ? currentDocument_->metaLine : QString(),
@@ -422,6 +424,15 @@ void SummaryWorkspaceWindowController::onNavigationFailed(const QUrl& url, const
     if (url.path() == fallbackPath)
         return;
     loadFallbackErrorPage(QStringLiteral("Summary workspace failed to load: ") + error);
+}
+
+void SummaryWorkspaceWindowController::onNavigationRefused(const QUrl& url)
+{
+    if (sender() != window_)
+        return;
+    ++refusedNavigations_;
+    // Only the scheme: the address may carry what the page was showing.
+    workspaceLog(LogLevel::Warning).text(QStringLiteral("Summary workspace refused to leave its page")).kv(QStringLiteral("scheme"), url.scheme());
 }
 
 void SummaryWorkspaceWindowController::closeSummary()

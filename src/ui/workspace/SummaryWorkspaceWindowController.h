@@ -79,6 +79,8 @@ public:
     bool bridgeReady() const { return bridgeReady_; }
     bool hasLoadedPage() const { return hasLoadedPage_; }
     bool showsFallback() const { return showsFallback_; }
+    int fallbackLoadCount() const { return fallbackLoads_; }
+    int refusedNavigationCount() const { return refusedNavigations_; }
     int archivedCount() const { return int(archivedOrder_.size()); }
     std::optional<SummaryWorkspaceDocumentPayload> currentDocument() const { return currentDocument_; }
     // Runs a script in the current page and reports its result (tests look at the page this way).
@@ -87,6 +89,7 @@ public:
 private Q_SLOTS:
     void onNavigationFinished(const QUrl& url);
     void onNavigationFailed(const QUrl& url, const QString& error);
+    void onNavigationRefused(const QUrl& url);
     void onScriptFinished(int token, const QVariant& result);
 
 private:
@@ -122,6 +125,8 @@ private:
     bool hasLoadedPage_ = false;
     bool loadingPage_ = false;
     bool showsFallback_ = false;
+    int fallbackLoads_ = 0;
+    int refusedNavigations_ = 0;
     std::optional<SummaryWorkspaceDocumentPayload> currentDocument_;
     std::optional<AccountDataLease> currentOwner_;
     ActionHandler actionHandler_;

@@ -21,6 +21,8 @@ Window {
 
     signal navigationFinished(url url)
     signal navigationFailed(url url, string error)
+    // A navigation away from the page, or a new window, that was not allowed.
+    signal navigationRefused(url url)
     signal scriptFinished(int token, var result)
 
     function loadUrl(address) { view.url = address }
@@ -68,13 +70,15 @@ Window {
         Component.onCompleted: channel.registerObject("summaryWorkspaceBridge", root.bridge)
 
         onNavigationRequested: function (request) {
-            if (request.url.toString().startsWith("summary-workspace://app/"))
+            if (request.url.toString().startsWith("summary-workspace://app/")) {
                 request.accept()
-            else
+            } else {
                 request.reject()
+                root.navigationRefused(request.url)
+            }
         }
         // New windows are never opened: leaving the request unanswered ignores it.
-        onNewWindowRequested: function (request) {}
+        onNewWindowRequested: function (request) { root.navigationRefused(request.requestedUrl) }
         onLoadingChanged: function (info) {
             if (info.status === WebEngineView.LoadSucceededStatus) {
                 root.applyLook()
