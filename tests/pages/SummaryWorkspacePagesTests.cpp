@@ -83,6 +83,49 @@ TEST_P(SummaryWorkspacePages, TheWorkspaceLooksRight)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A note's research as a user starts it: signed in, a new note written on the Notes page, its
+// research chip pressed. The managed backend writes the article (every chat answer is the
+// article), and the workspace shows it under the article's own title.
+const QString kNoteResearchTitle = QStringLiteral("Heat pumps in old houses");
+
+QString noteResearchArticle()
+{
+    QStringList paragraphs;
+    const QString sentence = QStringLiteral("Heat pumps move warmth from outside air into the rooms and need less power than a boiler. ");
+    for (int i = 0; i < 4; ++i)
+        paragraphs << sentence.repeated(3).trimmed();
+    return QStringLiteral("# ") + kNoteResearchTitle + QStringLiteral("\n\n## Overview\n\n") + paragraphs.join(QStringLiteral("\n\n"))
+           + QStringLiteral("\n\n## References\n\n- [Energy guide](https://example.org/guide)");
+}
+
+TEST(SummaryWorkspaceNotePages, ANotesResearchOpensItsArticleInTheWorkspace)
+{
+    test::PageCheck check(test::pageLooks().first());
+    check.prepare = test::prepareForCloudCommands;
+    const QList<test::PageSpec> pages{
+        {.name = QStringLiteral("summary-workspace-note-research"),
+         .reach = {test::meanwhile(QStringLiteral("the user signs in"),
+                                   [](test::PloxenOnDesktop& desktop) {
+                                       desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(noteResearchArticle())});
+                                       return desktop.signIn();
+                                   }),
+                   test::click(QStringLiteral("Notes")), test::click(QStringLiteral("Add note or todo manually")),
+                   test::click(QStringLiteral("noteEditorText")), test::typeText(QStringLiteral("Heat pumps for the old house")),
+                   test::click(QStringLiteral("researchChip")),
+                   test::meanwhile(QStringLiteral("the workspace page draws the article"),
+                                   [](test::PloxenOnDesktop& desktop) {
+                                       return desktop.waitForLog(QStringLiteral("Summary workspace page shows the document"), 90s)
+                                              && desktop.windowFrame(kNoteResearchTitle).has_value();
+                                   })},
+         .mustShow = {QStringLiteral("summaryWorkspacePage")},
+         .checkTab = false,
+         .window = kNoteResearchTitle,
+         .arrivalLimit = 60s},
+    };
+    const QStringList faults = check.run(pages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, SummaryWorkspacePages, ::testing::ValuesIn(test::pageLooks()),
                          test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
 
