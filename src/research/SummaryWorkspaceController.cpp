@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace ploxen {
@@ -319,18 +321,29 @@ std::pair<QString, QString> SummaryWorkspaceController::splitArticleTitleAndBody
 {
     QString text = article;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList kept;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]")))) {
-        if (!line.trimmed().isEmpty())
-            kept << line;
-    }
-    if (kept.isEmpty())
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]")));
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return !line.trimmed().isEmpty(); });
+    if (first == lines.end())
         return {fallbackTopic, article.trimmed()};
-    QString title = kept.takeFirst();
+    QString title = *first;
     title.remove(QRegularExpression(QStringLiteral("^#+\\s*")));
     title = title.trimmed();
     if (title.isEmpty())
         title = fallbackTopic;
+    // A blank line between paragraphs stays (without it Markdown runs the paragraphs into one);
+    // a run of them becomes one.
+    QStringList kept;
+    bool blank = false;
+    for (auto line = first + 1; line != lines.end(); ++line) {
+        if (line->trimmed().isEmpty()) {
+            blank = !kept.isEmpty();
+            continue;
+        }
+        if (blank)
+            kept << QString();
+        blank = false;
+        kept << *line;
+    }
     QString body = kept.join(QLatin1Char('\n')).trimmed();
     if (body.isEmpty())
         body = article.trimmed();

@@ -125,7 +125,8 @@ TEST(SummaryWorkspaceBuilders, AnArticleSplitsIntoItsHeadingAndItsParagraphs)
         const char* title;
         const char* body;
     } cases[] = {
-        {"# Tides\n\nFirst paragraph.\n\nSecond paragraph.", "Tides", "First paragraph.\nSecond paragraph."},
+        {"# Tides\n\nFirst paragraph.\n\nSecond paragraph.", "Tides", "First paragraph.\n\nSecond paragraph."},
+        {"# Tides\nOne\ntwo.\n\n\n\nThree.\n\n", "Tides", "One\ntwo.\n\nThree."},
         {"## Only a line", "Only a line", "## Only a line"},
         {"#\r\nBody", "topic", "Body"},
         {"  \n ", "topic", ""},
