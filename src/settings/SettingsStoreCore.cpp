@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ploxen {
 
@@ -32,7 +33,23 @@ SettingsStoreCore::~SettingsStoreCore() = default;
 
 std::shared_ptr<UserDefaults> SettingsStoreCore::currentAccountSuite() const
 {
-    return accountScope_.defaults(accountScope_.current());
+    const AccountDataLease lease = accountScope_.current();
+    {
+        std::lock_guard lock(heldSuiteMutex_);
+        if (heldLease_ == lease)
+            return heldSuite_;
+    }
+    // Opened outside the lock: it reads the file. The suite let go is released after the lock,
+    // since its last write may take a moment.
+    std::shared_ptr<UserDefaults> suite = accountScope_.defaults(lease);
+    std::shared_ptr<UserDefaults> released;
+    std::lock_guard lock(heldSuiteMutex_);
+    // A suite that could not be opened is asked for again next time.
+    if (accountScope_.isCurrent(lease) && (suite || !lease.accountID)) {
+        released = std::exchange(heldSuite_, suite);
+        heldLease_ = lease;
+    }
+    return suite;
 }
 
 std::optional<QString> SettingsStoreCore::readOptionalText(const QString& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/AccountDataScope.h"
 #include "settings/Published.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -76,7 +78,10 @@ public:
         saveOnEveryAssignment(property, [](const E& v) { return QVariant(toString(v)); });
     }
 
-    // The current account's suite, or none with nobody signed in.
+    // The current account's suite, or none with nobody signed in. It stays open while its lease
+    // is current (opening a suite reads its whole file, which a long meeting list makes far too
+    // slow for the main thread), and is let go at the first call after the account changed. Any
+    // thread.
     std::shared_ptr<UserDefaults> currentAccountSuite() const;
 
     // Saves a preference: standard keys through the debounced flush; "customNoteCategories"
@@ -145,6 +150,10 @@ private:
     Scheduler& scheduler_;
     SerialQueue& ioQueue_;
     bool isTestHost_;
+    // The suite currentAccountSuite keeps open and the lease it belongs to.
+    mutable std::mutex heldSuiteMutex_;
+    mutable std::optional<AccountDataLease> heldLease_;
+    mutable std::shared_ptr<UserDefaults> heldSuite_;
     struct Step {
         Sequence sequence;
         double order;

@@ -1,11 +1,22 @@
 #include "settings/AccountCollections.h"
 
+#include "platform/AppPaths.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
+#include "settings/AccountDataScope.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsStore.h"
 #include "support/FakeSettingsServices.h"
 #include "support/LogCapture.h"
 #include "records/RecordSupport.h"
 #include "support/QtPrinters.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +38,95 @@ QStringList storedTranscripts(SignedIn& t)
     return out;
 }
 
+QStringList meetingTranscriptsIn(UserDefaults& suite)
+{
+    QStringList out;
+    for (const QJsonValue& value : test::storedJson(suite, QStringLiteral("meetingSessions")).toArray())
+        out << value.toObject().value(QStringLiteral("transcript")).toString();
+    return out;
+}
+
+QStringList meetingTranscriptsOf(const SettingsStore& store)
+{
+    QStringList out;
+    for (const MeetingSession& session : store.meetingSessions())
+        out << session.transcript;
+    return out;
+}
+
+// The store over real defaults files, whose disk can be made to refuse every write.
+struct AccountCollectionsMeetingsOnDisk {
+    QTemporaryDir folder;
+    std::atomic<bool> diskFull = false;
+    ThreadSerialQueue domainQueue{QStringLiteral("meetings-on-disk.defaults")};
+    std::unique_ptr<FileDefaultsDomain> domain = makeDomain();
+    NotificationCenter notifications;
+    std::unique_ptr<AccountDataScope> scope = std::make_unique<AccountDataScope>(*domain, notifications);
+    ThreadSerialQueue saveQueue{QStringLiteral("meetings-on-disk.save")};
+    std::unique_ptr<SettingsStore> store;
+
+    std::unique_ptr<FileDefaultsDomain> makeDomain()
+    {
+        auto made = std::make_unique<FileDefaultsDomain>(folder.filePath(QStringLiteral("config")), domainQueue,
+                                                         [this](const QString& path, const QByteArray& content) -> Result<void, QString> {
+                                                             if (diskFull)
+                                                                 return failure(QStringLiteral("No space left on device"));
+                                                             return AppPaths::writeFileAtomically(path, content);
+                                                         });
+        made->setRescueFolders({folder.filePath(QStringLiteral("rescue"))});
+        return made;
+    }
+    SettingsStore& make()
+    {
+        store = std::make_unique<SettingsStore>(domain->standard(), *scope, false, SettingsServices{}, saveQueue, Scheduler::main());
+        return *store;
+    }
+    void settle() { saveQueue.sync([] {}); }
+    std::shared_ptr<UserDefaults> suite(const QUuid& account) { return domain->suite(AccountDataScope::suiteName(account)); }
+    // Quits (every object lets go of its files) and starts again on the same folder.
+    void restart()
+    {
+        settle();
+        store.reset();
+        scope.reset();
+        domain.reset();
+        domain = makeDomain();
+        scope = std::make_unique<AccountDataScope>(*domain, notifications);
+    }
+};
+
 }  // namespace
+
+TEST(AccountCollectionsMeetings, OnDiskEachAccountKeepsItsOwnMeetingsAndARefusedWriteLosesNone)
+{
+    AccountCollectionsMeetingsOnDisk disk;
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
+    disk.scope->transition(first);
+    SettingsStore& s = disk.make();
+    s.saveMeetingSession(meeting(QStringLiteral("first 1")));
+    disk.settle();
+
+    // The suite kept open for saves follows the account: the other account's meeting lands in
+    // its own file, and coming back loads the first account's list as it was.
+    disk.scope->transition(second);
+    s.saveMeetingSession(meeting(QStringLiteral("second 1")));
+    disk.settle();
+    EXPECT_EQ(meetingTranscriptsIn(*disk.suite(second)), (QStringList{"second 1"}));
+    disk.scope->transition(first);
+    EXPECT_EQ(meetingTranscriptsOf(s), (QStringList{"first 1"}));
+
+    // A full disk refuses the next write: the meeting stays in the list and reaches the file
+    // once the disk takes it again, here when the application quits.
+    disk.diskFull = true;
+    s.saveMeetingSession(meeting(QStringLiteral("first 2")));
+    disk.settle();
+    EXPECT_EQ(meetingTranscriptsOf(s), (QStringList{"first 2", "first 1"}));
+    disk.diskFull = false;
+    disk.restart();
+    disk.scope->transition(first);
+    EXPECT_EQ(meetingTranscriptsOf(disk.make()), (QStringList{"first 2", "first 1"}));
+    EXPECT_EQ(meetingTranscriptsIn(*disk.suite(second)), (QStringList{"second 1"}));
+}
 
 TEST(AccountCollectionsMeetings, SavingPutsTheMeetingFirstReplacingItsIdAndWritesAtOnce)
 {
