@@ -1,8 +1,8 @@
 // A meeting through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h): the user
 // presses the meeting chord (the trigger key with Shift), the "Meeting Recording" window shows and
 // records while 65 seconds of speech play into the null sink, the loopback backend's cloud
-// transcription hears the words, and the chord again stops and saves the meeting, with no chunk
-// audio left behind.
+// transcription hears the words, the notch shows the meeting while it records, and the chord
+// again stops and saves the meeting, with no chunk audio left behind.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -46,6 +46,8 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Meeting Recording")).has_value(); }, 10s)) << log();
+    // The recording meeting shows at the notch too.
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Ploxen notch")).has_value(); }, 10s)) << log();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #1 completed: 1 segments"), 60s)) << log();

@@ -741,7 +741,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
     meetings_ = std::make_unique<LiveMeetings>(LiveMeetings::Dependencies{
         d_.settings, d_.accountScope, d_.notifications, d_.scheduler, speech_->registry(), localLLM_->processor(), GroqChatClient::shared(),
         *sound_, [banner = hintBanner_.get()](const QString& text, double seconds) { banner->show(text, seconds); },
-        delivery_->delivery(), [account = account_.get()] { return account->manager().isSignedIn(); }});
+        *notchPresentation_, summaryWorkspace_->controller(), [account = account_.get()] { return account->manager().isSignedIn(); }});
     meetings_->attach(shell->windowCoordinator());
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
@@ -973,6 +973,8 @@ LiveAppServices::~LiveAppServices()
     onboarding_.reset();
     account_.reset();
     shell_.reset();
+    // After the meeting window, before the notch and the workspace its jobs still show in.
+    meetings_.reset();
     // Open alerts answer no while the agent commands waiting for them can still finish.
     toolConfirmation_.reset();
     completionHandOffs_.reset();

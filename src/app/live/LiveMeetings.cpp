@@ -1,9 +1,9 @@
 #include "app/live/LiveMeetings.h"
 
+#include "app/live/LiveMeetingPresenters.h"
 #include "app/shell/AppWindowCoordinator.h"
 #include "audio/DiskAudioRecorder.h"
 #include "audio/SoundManager.h"
-#include "delivery/TextDelivery.h"
 #include "meetings/MeetingDocxExporter.h"
 #include "meetings/MeetingPostProcessingCoordinator.h"
 #include "meetings/MeetingPostProcessor.h"
@@ -17,7 +17,6 @@
 #include "text/TextPolisher.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManagerReveal.h"
-#include "platform/Log.h"
 
 #include <QFileDialog>
 #include <QQmlContext>
@@ -26,76 +25,13 @@
 
 namespace ploxen {
 
-namespace {
-
-void liveMeetingsLog(const QString& text, LogLevel level = LogLevel::Info)
-{
-    LogLine(QStringLiteral("[LiveMeetings]"), QString(), level).text(text);
-}
-
-}  // namespace
-
-// The notch has no meeting panel on this desktop: its views are announced as unavailable, once
-// each; sounds, the banner and the file manager are the real ones.
-class LiveMeetingPresentation final : public MeetingPresentation {
-public:
-    LiveMeetingPresentation(SoundManager& sound, std::function<void(const QString&, double)> banner)
-        : sound_(sound)
-        , banner_(std::move(banner))
-    {
-    }
-    void showMeetingRecordingCompact(double, double, const QString&) override { unavailable(); }
-    void showMeetingProcessingCompact(const QString&, double) override { unavailable(); }
-    void showMeetingOutcomeCompact(const QString&, bool, std::optional<double>) override { unavailable(); }
-    void hideMeetingCompact(bool) override {}
-    void playError() override { sound_.playError(); }
-    void playMeetingEnded() override { sound_.playStopSound(); }
-    void showBanner(const QString& text, double duration) override
-    {
-        if (banner_)
-            banner_(text, duration);
-    }
-    void revealFile(const QString& path) override { FileManagerReveal::reveal(path); }
-
-private:
-    void unavailable()
-    {
-        if (announced_)
-            return;
-        announced_ = true;
-        liveMeetingsLog(QStringLiteral("The compact meeting view at the notch is unavailable on this desktop"), LogLevel::Warning);
-    }
-    SoundManager& sound_;
-    std::function<void(const QString&, double)> banner_;
-    bool announced_ = false;
-};
-
-// Meeting documents open in the generated-text panel, as the research documents do: the
-// summary workspace window is not part of this build.
-class LiveMeetingWorkspace final : public MeetingWorkspacePresenter {
-public:
-    explicit LiveMeetingWorkspace(TextDelivery& delivery) : delivery_(delivery) {}
-    void showMeetingSummary(const MeetingSummaryDocument& document, const MeetingSession&) override
-    {
-        delivery_.presentGeneratedTextPanelAfterOverlayReset(document.markdownText(), QStringLiteral("Meeting Summary"),
-                                                             QStringLiteral("meeting-summary"));
-    }
-    void showMeetingKeyPoints(const MeetingKeyPointsDocument& document, const MeetingSession&) override
-    {
-        delivery_.presentGeneratedTextPanelAfterOverlayReset(document.markdownText(), QStringLiteral("Meeting Key Points"),
-                                                             QStringLiteral("meeting-key-points"));
-    }
-
-private:
-    TextDelivery& delivery_;
-};
-
 LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , d_(std::move(dependencies))
     , speechSettings_(SpeechSettings::over(d_.settings))
-    , presentation_(std::make_unique<LiveMeetingPresentation>(d_.sound, d_.showBanner))
-    , workspace_(std::make_unique<LiveMeetingWorkspace>(d_.delivery))
+    , presentation_(std::make_unique<LiveMeetingPresentation>(d_.notch, &d_.sound, d_.showBanner,
+                                                              [](const QString& path) { FileManagerReveal::reveal(path); }))
+    , workspace_(std::make_unique<LiveMeetingWorkspace>(d_.workspace))
     , exporter_(std::make_unique<MeetingDocxExporter>(
           [](QString suggestedPath) -> QCoro::Task<std::optional<QString>> {
               const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Export Summary DOCX"), suggestedPath,

@@ -2,7 +2,8 @@
 
 // Meeting recording in the running application: the controller of the "Meeting Recording"
 // window over the real recorder, the provider registry's chunk route, the polisher, the
-// on-device model, the chat client and the saved meetings; the chord's toggle and the window.
+// on-device model, the chat client and the saved meetings; the chord's toggle and the window;
+// the compact meeting views at the notch and summaries in the summary workspace.
 
 #include "platform/NotificationCenter.h"
 
@@ -26,7 +27,8 @@ class ProviderManager;
 class Scheduler;
 class SettingsStore;
 class SoundManager;
-class TextDelivery;
+class NotchPresentationCoordinator;
+class SummaryWorkspaceController;
 class SpeechSettings;
 class LiveMeetingPresentation;
 class LiveMeetingWorkspace;
@@ -44,7 +46,8 @@ public:
         GroqChatClient& chat;
         SoundManager& sound;
         std::function<void(const QString& text, double seconds)> showBanner;
-        TextDelivery& delivery;
+        NotchPresentationCoordinator& notch;
+        SummaryWorkspaceController& workspace;
         std::function<bool()> isSignedIn;
     };
 
