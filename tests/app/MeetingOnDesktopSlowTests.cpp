@@ -15,6 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -46,8 +49,15 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
     EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Meeting Recording")).has_value(); }, 10s)) << log();
-    // The recording meeting shows at the notch too.
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Ploxen notch")).has_value(); }, 10s)) << log();
+    // The notch shows the meeting recording, with its running time.
+    const QRegularExpression recordingAtTheNotch(QStringLiteral("^Meeting \\d{2}:\\d{2}$"));
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QStringList names = desktop.ownElementNames({QStringLiteral("push button")});
+            return std::any_of(names.begin(), names.end(), [&](const QString& name) { return recordingAtTheNotch.match(name).hasMatch(); });
+        },
+        10s))
+        << log();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(desktop.play(speech)) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Chunk #1 completed: 1 segments"), 60s)) << log();

@@ -817,6 +817,28 @@ std::optional<QRect> PloxenOnDesktop::ownElementFrame(const QStringList& roles, 
     return std::nullopt;
 }
 
+QStringList PloxenOnDesktop::ownElementNames(const QStringList& roles) const
+{
+    const qint64 pid = ploxen_.processId();
+    QStringList names;
+    std::function<void(const AccessibleElement&, int)> collect = [&](const AccessibleElement& element, int depth) {
+        if (depth > 40)
+            return;
+        const auto states = ax_->states(element);
+        if (depth > 0 && (!states || !states->has(AccessibleState::showing)))
+            return;
+        if (roles.contains(ax_->role(element).value_or(QString())))
+            names << ax_->name(element).value_or(QString());
+        for (const AccessibleElement& child : ax_->children(element).value_or(QList<AccessibleElement>{}))
+            collect(child, depth + 1);
+    };
+    for (const AccessibleElement& root : ax_->applications()) {
+        if (ax_->processIdentifier(root) == pid)
+            collect(root, 0);
+    }
+    return names;
+}
+
 bool PloxenOnDesktop::clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit)
 {
     std::optional<QRect> frame;

@@ -194,6 +194,9 @@ public:
     bool clickOwnElement(const QStringList& roles, const QString& name, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Where such an element is on the screen; none while it does not show.
     std::optional<QRect> ownElementFrame(const QStringList& roles, const QString& name) const;
+    // The accessible names of every element of Ploxen's own windows that shows on screen with one
+    // of `roles`, for texts that change while they show (a running time).
+    QStringList ownElementNames(const QStringList& roles) const;
     // Moves the pointer to `point` on the screen and clicks `button` there.
     bool clickAt(QPoint point, int button = 1);
     // Types `text` where the keyboard focus is, key by key through XTest.
