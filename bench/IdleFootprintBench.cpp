@@ -37,6 +37,14 @@
 // 0.1 MB and the touched parts of the thread stacks little. Two allocator heaps alone saved
 // 1.5 MB (one heap 1.8 MB). With the effects imported only where they render and at most two
 // allocator heaps: 118.8 MB resident, 35.6 MB anonymous, no shader compiler.
+// With the web engine linked and initialised before the application (for the summary workspace):
+// 200.1 MB resident, 56.4 MB anonymous, 73 threads. Of it 43.3 MB was LLVM and 6.3 MB Mesa's
+// swrast driver, with about 30 llvmpipe threads and their buffers: the GL context the web engine
+// has Qt share between windows at start-up, which nothing drawn by the software renderer uses.
+// Without the platform's GL integration (the workspace page still paints): 143.7 MB resident,
+// 43.1 MB anonymous, 43 threads; the rest over budget is the heap (25.5 MB), the web engine
+// library (17.5 MB mapped, 5.3 MB of it relocated data) and the application's own library
+// (15.6 MB, nearly all code).
 //
 // Run: build/bench/IdleFootprintBench (PLOXEN_IDLE_BENCH_SECONDS shortens the idle window;
 // PLOXEN_BENCH_LOG=<file> keeps the application's log there)

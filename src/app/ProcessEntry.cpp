@@ -224,8 +224,18 @@ int run(int argc, char** argv, Hooks hooks)
     // process (Mesa's llvmpipe with LLVM where there is no GPU: about 70 MB resident) and a render
     // thread per window. Shader effects (drop shadows, the shimmer's mask) then draw nothing; the
     // controls keep their flat look.
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+    bool withoutGLIntegration = false;
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Nothing then draws with OpenGL, yet the web engine asks for a context shared by every
+        // window when the application starts, and on X11 that context alone loads the GL driver
+        // (Mesa's llvmpipe: about 56 MB resident and 30 threads in an idle process). Without the
+        // platform's GL integration no context is made; the workspace page still paints, through
+        // the web engine's software compositing.
+        withoutGLIntegration = !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+        if (withoutGLIntegration)
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
 
     if (hooks.beforeApplication)
         hooks.beforeApplication();
@@ -233,6 +243,10 @@ int run(int argc, char** argv, Hooks hooks)
     QApplication::setApplicationVersion(QStringLiteral(PLOXEN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication app(argc, argv);
+    // Read by the platform plugin as the application starts; what this process launches (a
+    // browser, a mail client) keeps its own OpenGL.
+    if (withoutGLIntegration)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int number) {

@@ -194,4 +194,17 @@ TEST_F(AppWindowsOnX11, ALaunchAfterOnboardingOpensNoWindowByItself)
     EXPECT_TRUE(greetingGone);
 }
 
+// The windows draw with Qt Quick's software renderer, so the process holds no GL driver: no Mesa
+// driver and no LLVM (tens of megabytes and a thread per core in an idle process).
+TEST_F(AppWindowsOnX11, ALaunchLoadsNoGLDriver)
+{
+    markOnboarded();
+    launch();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromUtf8(maps.readAll());
+    for (const char* library : {"_dri.so", "libLLVM", "libGLX_mesa"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+}
+
 }  // namespace
