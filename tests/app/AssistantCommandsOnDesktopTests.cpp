@@ -63,7 +63,7 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().isEmpty(); }, 10s)) << desktop.fieldText().toStdString();
     ASSERT_TRUE(say(QStringLiteral("research the best espresso grinders"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Web-only answer (Groq Compound)"), 30s)) << log();
-    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Visible panel delivery complete (research-answer)"), 30s)) << log();
+    ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Research panel shown (answer)"), 30s)) << log();
     // The panel ended the dictation: the task finds its cycle over and goes no further.
     EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Post-transcription result dropped reason=stale_skip_road"), 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();

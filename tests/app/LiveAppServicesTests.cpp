@@ -1248,7 +1248,7 @@ TEST(LiveAppServices, AQuestionWithoutTheCloudRunsTheResearchFlowToItsPanelAndTy
     ASSERT_TRUE(sayAsAiCommandToItsEnd(h, QStringLiteral("what is the capital of france")));
     const QString all = logs.texts().join(QLatin1Char('\n'));
     EXPECT_EQ(logs.count({QStringLiteral("Research started kind=lookup")}), 1) << all.toStdString();
-    EXPECT_EQ(logs.count({QStringLiteral("Visible panel delivery complete (research-answer)")}), 1) << all.toStdString();
+    EXPECT_EQ(logs.count({QStringLiteral("Research panel shown (answer)")}), 1) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("failed: assistant_unavailable"))) << "no assistant request was started to fail";
     EXPECT_FALSE(all.contains(QStringLiteral("capital of france"))) << "the words said stay out of the log";
 }

@@ -23,7 +23,7 @@ const QList<test::PageSpec> kResearchMapPages{
                                })},
      .mustShow = {QStringLiteral("research-map-preview"), QStringLiteral("Map preview unavailable"), QStringLiteral("Open in Google Maps")},
      .checkTab = false,
-     .window = QStringLiteral("Ploxen map preview"),
+     .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},
 };
 

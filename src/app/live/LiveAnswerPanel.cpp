@@ -1,7 +1,8 @@
-// The answer panel of the running application. The research panel under the notch and the summary
-// workspace are not part of this build: an answer shows in the generated-text panel, which reports
-// it presented at once. The notch presentation is not part of it either, so the overlay shows every
-// research status; the map preview and the assistant memory are not built yet.
+// The answer panel of the running application. An answer shows in the research panel under the
+// notch (with a map when it is about a place); long or document-like answers go to the summary
+// workspace, which this process shows in the generated-text panel, as it does answers where no
+// research panel is installed. The notch presentation does not own research statuses here, so the
+// overlay shows every one; the assistant memory is not built yet.
 
 #include "app/live/LiveAnswerPanel.h"
 
@@ -13,7 +14,9 @@
 #include "research/ResearchHistoryStore.h"
 #include "research/ResearchPresentationService.h"
 #include "settings/AccountDataScope.h"
+#include "research/ResearchMapPreviewPolicy.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/research/NotchResearchPanelController.h"
 
 #include <QDesktopServices>
 
@@ -68,7 +71,10 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
     ops.isDuplicate = [delegate](const QString& topic, const std::optional<QUuid>& token) {
         return delegate && delegate->shouldSuppressDuplicateAICommandPresentation(topic, QStringLiteral("answer_panel"), token, false);
     };
-    ops.mapPreviewSupports = [](const QString&, const FactualAnswer&) { return false; };
+    // The research panel shows a place's map, so such an answer stays in it.
+    ops.mapPreviewSupports = [](const QString& topic, const FactualAnswer& answer) {
+        return NotchResearchPanelController::installed() && ResearchMapPreviewPolicy::request(topic, answer).has_value();
+    };
     ops.restoreOverlay = [overlay] {
         if (OverlaySurface* window = overlay()) {
             window->setAIPresentationHidden(false);
@@ -80,8 +86,7 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
         if (delegate)
             delegate->makeHideSettingsRequest()();
     };
-    // The summary workspace and the research panel are not part of this build: the answer shows
-    // in the generated-text panel.
+    // The summary workspace is the generated-text panel in this process.
     const auto showAnswerText = [delivery](const QString& topic, const FactualAnswer& answer, const char* source) {
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(answerPanelText(topic, answer), QStringLiteral("Research"),
                                                                         QString::fromUtf8(source));
@@ -94,6 +99,18 @@ ResearchAnswerPanel liveAnswerPanel(QPointer<AppDelegate> delegate, LiveTextDeli
             window->setAIPresentationHidden(true);
     };
     ops.showPanel = [showAnswerText](const ResearchAnswerPanel::PanelRequest& request) {
+        if (NotchResearchPanelController* panel = NotchResearchPanelController::installed()) {
+            NotchResearchPanelController::Request shown;
+            shown.topic = request.topic;
+            shown.displayMode = ResearchDisplayMode::factualAnswer;
+            shown.factualAnswer = request.answer;
+            shown.onOpenSearch = request.onOpenSearch;
+            shown.onOpenDocument = request.onOpenDocument;
+            shown.onDidPresent = request.onDidPresent;
+            shown.onDidClose = request.onDidClose;
+            panel->show(std::move(shown));
+            return;
+        }
         showAnswerText(request.topic, request.answer, "research-answer");
         if (request.onDidPresent)
             request.onDidPresent();

@@ -89,6 +89,7 @@
 #include "agent/TuskelScreenTextCapture.h"
 #include "input/capture/WindowScreenshotCapture.h"
 #include "platform/Log.h"
+#include "ui/overlay/OverlaySurface.h"
 #include "platform/MediaPlayers.h"
 #include "platform/QtAudioInput.h"
 #include "platform/RecordingKeySynthesizer.h"
@@ -120,6 +121,8 @@
 #include "platform/x11/X11GlobalPointerMonitor.h"
 #include "notes/reminders/NoteReminderManager.h"
 #include "ui/notch/NotchAgentWorkingController.h"
+#include "ui/research/NotchResearchPanelController.h"
+#include "ui/research/ResearchClarificationPanelController.h"
 #include "ui/notch/NotchCompactController.h"
 #include "ui/notch/NotchLaunchIntroController.h"
 #include "ui/notch/NotchPresentationCoordinator.h"
@@ -596,8 +599,33 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         notch.updateAgentStep = [agentPanel](const NotchProgressPhase& phase, const QString& text) { agentPanel->updateStep(phase, text); };
         notch.hideAgentPanel = [agentPanel] { agentPanel->hide(); };
         notch.agentPanelVisible = [agentPanel] { return agentPanel->isVisible(); };
+        researchPanelPointer_ = std::make_unique<X11GlobalPointerMonitor>();
+        researchPanel_ = std::make_unique<NotchResearchPanelController>(NotchResearchPanelController::Services{researchPanelPointer_.get()});
+        clarificationPanel_ = std::make_unique<ResearchClarificationPanelController>(ResearchClarificationPanelController::Services{});
+        NotchResearchPanelController::install(researchPanel_.get());
+        ResearchClarificationPanelController::install(clarificationPanel_.get());
+        NotchResearchPanelController* researchPanel = researchPanel_.get();
+        ResearchClarificationPanelController* clarification = clarificationPanel_.get();
+        notch.showResearchPanel = [researchPanel](const NotchPresentationCoordinator::ResearchPanelRequest& request) {
+            NotchResearchPanelController::Request shown = NotchResearchPanelController::Request::fromOutcome(request);
+            shown.sourceFrame = request.sourceFrame;
+            shown.onDidClose = request.onDidClose;
+            researchPanel->show(std::move(shown));
+            return researchPanel->isVisible();
+        };
+        notch.researchPanelVisible = [researchPanel] { return researchPanel->isVisible(); };
+        // A cancelled research, an account change or sleep also ends a clarification that waits.
+        notch.closeResearchPanel = [researchPanel, clarification](bool animated) {
+            clarification->cancelPending(QStringLiteral("research closed"));
+            researchPanel->close(animated);
+        };
+        notch.dismissResearchPanel = [researchPanel, clarification] {
+            clarification->cancelPending(QStringLiteral("new command"));
+            researchPanel->dismissForNewCommand();
+        };
         notchPresentation_ = std::make_unique<NotchPresentationCoordinator>(std::move(notch));
         CommandHintBannerService::install(notchPresentation_.get());
+        scheduleResearchMapPreviewQAIfRequested();
     }
     SoundManager* alarms = sound_.get();
     countdownPopup_ = std::make_unique<CountdownAuroraPopupController>(CountdownAuroraPopupController::Services{
@@ -817,6 +845,52 @@ TinyDictationEditorRuntime* LiveAppServices::wordEditor()
         wordEditor_ = std::make_unique<TinyDictationEditorRuntime>(std::move(environment));
     }
     return wordEditor_.get();
+}
+
+void LiveAppServices::scheduleResearchMapPreviewQAIfRequested()
+{
+    if (d_.environment.value(QStringLiteral("TUSKEL_ENABLE_DICTATION_QA_AUTOMATION")) != QLatin1String("1")
+        || !d_.environment.contains(QStringLiteral("TUSKEL_QA_RESEARCH_MAP_PREVIEW")))
+        return;
+    const QString mode = d_.environment.value(QStringLiteral("TUSKEL_QA_RESEARCH_MAP_PREVIEW")).toLower();
+    if (mode != QLatin1String("live") && mode != QLatin1String("failed"))
+        return;
+    LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP_QA]"), QStringLiteral("🧪")).text(QStringLiteral("scheduled state=") + mode);
+    d_.scheduler.schedule(std::chrono::milliseconds(1800), [this, mode] {
+        if (!notchPresentation_ || !researchPanel_)
+            return;
+        OverlaySurface* overlay = delegate_ ? delegate_->overlayWindow() : nullptr;
+        notchPresentation_->suppressCompactForExpandedPanel();
+        if (overlay)
+            overlay->setAIPresentationHidden(true);
+        const QString question = QStringLiteral("Wo liegt Panzano, Italien?");
+        NotchResearchPanelController::Request request;
+        request.topic = question;
+        request.displayMode = ResearchDisplayMode::factualAnswer;
+        request.factualAnswer = FactualAnswer{question,
+                                              QStringLiteral("Panzano ist eine kleine Fraktion der Gemeinde Greve in Chianti in der "
+                                                             "Provinz Florenz. Es liegt in der Region Toskana."),
+                                              {},
+                                              FactualAnswer::Style::standard};
+        if (mode == QLatin1String("failed")) {
+            request.mapPreviewLoader = [](QString, CancellationToken) -> QCoro::Task<ResearchMapPreviewResult> {
+                co_return ResearchMapPreviewResult(failure(ResearchMapPreviewError{ResearchMapPreviewError::Kind::locationNotFound}));
+            };
+        }
+        request.onDidPresent = [mode] {
+            LogLine(QStringLiteral("[Tuskel][RESEARCH_MAP_QA]"), QStringLiteral("🧪")).text(QStringLiteral("presented state=") + mode);
+        };
+        QPointer<AppDelegate> delegate(delegate_);
+        NotchPresentationCoordinator* notch = notchPresentation_.get();
+        request.onDidClose = [delegate, notch] {
+            if (OverlaySurface* window = delegate ? delegate->overlayWindow() : nullptr) {
+                window->setAIPresentationHidden(false);
+                window->resetToMini(false);
+            }
+            notch->completeAndRetract();
+        };
+        researchPanel_->show(std::move(request));
+    });
 }
 
 void LiveAppServices::buildRecordingCycle()

@@ -36,6 +36,8 @@ struct SettingsModalPages;
 class UiInspectionServer;
 class NotchPresentationCoordinator;
 class NotchAgentWorkingController;
+class NotchResearchPanelController;
+class ResearchClarificationPanelController;
 class NotchCompactController;
 class NotchLaunchIntroController;
 class AccountDataScope;
@@ -217,6 +219,8 @@ private:
     PillStatusSequencer::Operations pillStatusOperations();
     ResearchUISession::Operations researchSessionOperations();
     void buildRecordingCycle();
+    // The research panel's map preview, shown by itself for automation runs that ask for it.
+    void scheduleResearchMapPreviewQAIfRequested();
     TinyDictationEditorRuntime* wordEditor();
 
     Dependencies d_;
@@ -289,6 +293,11 @@ private:
     std::unique_ptr<NotchCompactController> notchCompact_;
     std::unique_ptr<NotchLaunchIntroController> launchIntro_;
     std::unique_ptr<NotchAgentWorkingController> notchAgent_;
+    // The research outcome's panel under the notch and the clarification asked before a vague
+    // research command.
+    std::unique_ptr<GlobalPointerMonitor> researchPanelPointer_;
+    std::unique_ptr<NotchResearchPanelController> researchPanel_;
+    std::unique_ptr<ResearchClarificationPanelController> clarificationPanel_;
     std::unique_ptr<NotchPresentationCoordinator> notchPresentation_;
     std::unique_ptr<CountdownAuroraPopupController> countdownPopup_;
     std::unique_ptr<TimerPresentation> timerPresentation_;

@@ -4,9 +4,9 @@
 // follow-up coordinator over that session, the selection, the research sources and the summary
 // writer (whose failed summaries give the coordinator's local fallbacks). Documents, articles,
 // guides and opened result lists show in the summary workspace (in the generated-text panel where
-// this process has none); the notch panel is not part of this build, so answers and result lists
-// show in the generated-text panel. The clarification panel is not built yet: a clarification
-// researches the topic as it was said.
+// this process has none); result lists, guides and answers show in the research panel under the
+// notch, an answer about a place with its map. A vague how-to request first asks the quick
+// clarification panel which meaning to research.
 
 #include "app/live/LivePostTranscription.h"
 
@@ -39,6 +39,8 @@
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/OverlayHintPillStyle.h"
 #include "ui/overlay/OverlaySurface.h"
+#include "ui/research/NotchResearchPanelController.h"
+#include "ui/research/ResearchClarificationPanelController.h"
 #include "ui/research/ResearchMapPreviewWindow.h"
 
 #include <QDesktopServices>
@@ -318,16 +320,21 @@ ResearchBranch::Operations LivePostTranscription::researchOperations(const Dicta
         delivery->delivery().completeOverlayAfterFirstInjection(source);
     };
 
-    // --- Clarification: no panel in this build ------------------------------------------------
+    // --- Clarification: the quick clarification panel --------------------------------------------
     ops.clarificationPrompt = [](const ResearchIntent& intent) { return ResearchIntentDetector::clarificationPrompt(intent); };
     ops.showClarifyingStatus = [this](const QUuid& session) {
         if (delegate_)
             delegate_->researchPresentation().markResearchClarifying(session);
     };
-    ops.resolveClarification = [](ClarificationPrompt, CancellationToken) -> QCoro::Task<std::optional<QString>> {
-        // Without the panel the routed topic is researched as it was said.
-        logResearchUnavailable(QStringLiteral("Research clarification panel"));
-        co_return std::nullopt;
+    ops.resolveClarification = [](ClarificationPrompt prompt, CancellationToken token) -> QCoro::Task<std::optional<QString>> {
+        ResearchClarificationPanelController* panel = ResearchClarificationPanelController::installed();
+        if (!panel) {
+            // Without the panel the routed topic is researched as it was said.
+            logResearchUnavailable(QStringLiteral("Research clarification panel"));
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<QString>> asking = panel->resolve(std::move(prompt), std::move(token));
+        co_return co_await std::move(asking);
     };
     return ops;
 }
@@ -352,9 +359,9 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
     LiveTextDelivery* delivery = &d_.delivery;
     QPointer<AppDelegate> delegate(delegate_);
     const auto overlay = [delegate]() -> OverlaySurface* { return delegate ? delegate->overlayWindow() : nullptr; };
-    // The answer panel and the panel under the notch are not part of this build: what they would
-    // show opens in the generated-text panel, as does everything meant for the summary workspace
-    // where this process has none.
+    // Without the research panel (a process that installed none), what it would show opens in the
+    // generated-text panel, as does everything meant for the summary workspace where this process
+    // has none.
     const auto showPanelText = [delivery](const QString& text, const char* source) {
         delivery->delivery().presentGeneratedTextPanelAfterOverlayReset(text, QStringLiteral("Research"), QString::fromUtf8(source));
     };
@@ -389,7 +396,8 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         const std::optional<ResearchMapPreviewRequest> place = ResearchMapPreviewPolicy::request(topic, answer);
         QCoro::Task<bool> showing = answerPanel().showAnswerPanel(std::move(topic), std::move(answer), lease);
         const bool shown = co_await std::move(showing);
-        if (shown && place)
+        // The research panel holds the map itself; without it the card gets its own window.
+        if (shown && place && !NotchResearchPanelController::installed())
             showMapPreview(*place);
         co_return shown;
     };
@@ -423,6 +431,10 @@ ResearchPrimaryEffectPresenter::Operations LivePostTranscription::primaryPresent
         ResearchSessionStore::shared().setLatest(intent, results);
     };
     ops.presentPanel = [showPanelText](const Presenter::PanelRequest& request) {
+        if (NotchResearchPanelController* panel = NotchResearchPanelController::installed()) {
+            panel->show(NotchResearchPanelController::Request::fromOutcome(request));
+            return;
+        }
         showPanelText(request.displayMode == ResearchDisplayMode::howToSteps && request.howToGuide
                           ? howToPanelText(request.topic, *request.howToGuide)
                           : resultsPanelText(request.topic, request.results),

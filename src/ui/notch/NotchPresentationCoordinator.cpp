@@ -431,6 +431,13 @@ void NotchPresentationCoordinator::suppressCompactForExpandedPanel()
     s_.compact->hide(0, false);
 }
 
+void NotchPresentationCoordinator::dismissResearchPanelForNewCommand()
+{
+    if (s_.dismissResearchPanel)
+        s_.dismissResearchPanel();
+    dismissTransientAICompactIfVisible();
+}
+
 void NotchPresentationCoordinator::showExpandedResearch(const QString& topic, const QList<PaperResult>& results,
                                                         ResearchDisplayMode displayMode,
                                                         const std::optional<HowToGuide>& howToGuide, Action onOpenSearch,

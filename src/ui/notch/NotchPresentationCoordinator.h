@@ -74,6 +74,10 @@ public:
         std::function<bool()> hasActiveReminder;
         // The research panel: false when there is none to open.
         std::function<bool(const ResearchPanelRequest& request)> showResearchPanel;
+        std::function<bool()> researchPanelVisible;
+        std::function<void(bool animated)> closeResearchPanel;
+        // Removes the panel at once for a new command, keeping the follow-up context.
+        std::function<void()> dismissResearchPanel;
         // The agent-working panel.
         std::function<void()> showAgentPanel;
         std::function<void(const NotchProgressPhase& phase, const QString& text)> updateAgentStep;
@@ -138,7 +142,13 @@ public:
     void setLaunchIntroOnHide(std::function<void()> onHide) override;
     void showLaunchIntroIfNeeded() override;
     void hideLaunchIntroIfVisible(bool immediately) override;
-    void dismissResearchPanelForNewCommand() override { dismissTransientAICompactIfVisible(); }
+    void dismissResearchPanelForNewCommand() override;
+    bool isResearchPanelVisible() const override { return s_.researchPanelVisible && s_.researchPanelVisible(); }
+    void closeResearchPanel(bool animated) override
+    {
+        if (s_.closeResearchPanel)
+            s_.closeResearchPanel(animated);
+    }
     void showCommandHintBanner(const QString& text, double durationSeconds) override;
     void showCommandHintBannerWithAction(const QString& text, double durationSeconds, const QString& actionTitle,
                                          std::function<void()> action) override;

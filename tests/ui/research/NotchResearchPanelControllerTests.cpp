@@ -1,0 +1,225 @@
+#include "ui/research/NotchResearchPanelController.h"
+
+#include "platform/InMemoryGlobalPointerMonitor.h"
+#include "support/EventLoop.h"
+#include "ui/notch/NotchGeometry.h"
+#include "ui/research/NotchResearchPanelModel.h"
+#include "ui/research/ResearchMapPreviewCard.h"
+#include "ui/theme/SpringValue.h"
+#include "ui/timers/FloatingCardWindow.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+const QRectF kResearchPanelNotch(490, 0, 300, 38);
+
+PaperResult researchPanelResult(int index, const QString& url)
+{
+    PaperResult result;
+    result.id = QString::number(index);
+    result.title = QStringLiteral("Result %1").arg(index);
+    result.url = QUrl(url);
+    result.source = ResearchSource::papers;
+    return result;
+}
+
+class NotchResearchPanelControllerTest : public ::testing::Test {
+protected:
+    NotchResearchPanelControllerTest()
+    {
+        setUiFrameSchedulerForTesting(&time.scheduler());
+        NotchResearchPanelController::Services services;
+        services.pointer = &pointer;
+        services.notchArea = [] { return kResearchPanelNotch; };
+        services.openLink = [this](const QUrl& url) { opened << url.toString(); };
+        services.clearConversationContext = [this] { calls << "clearContext"; };
+        panel = std::make_unique<NotchResearchPanelController>(std::move(services));
+    }
+    ~NotchResearchPanelControllerTest() override
+    {
+        panel.reset();
+        setUiFrameSchedulerForTesting(nullptr);
+    }
+
+    NotchResearchPanelController::Request results(int count, const char* tag = "close")
+    {
+        NotchResearchPanelController::Request request;
+        request.topic = QStringLiteral("protein folding");
+        for (int i = 0; i < count; ++i)
+            request.results.append(researchPanelResult(i, QStringLiteral("https://example.org/%1").arg(i)));
+        request.onDidPresent = [this] { calls << "didPresent"; };
+        request.onDidClose = [this, tag] { calls << QString::fromLatin1(tag); };
+        return request;
+    }
+    void advance(double seconds) { time.advance(secondsToDuration(seconds)); }
+    QString shown(const char* objectName) const
+    {
+        auto* item = panel->window()->card()->findChild<QQuickItem*>(QString::fromLatin1(objectName));
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+
+    test::VirtualTime time;
+    InMemoryGlobalPointerMonitor pointer;
+    std::unique_ptr<NotchResearchPanelController> panel;
+    QStringList calls;
+    QStringList opened;
+};
+
+TEST_F(NotchResearchPanelControllerTest, OpensUnderTheNotchSizedForItsResultsAndClosesBackIntoIt)
+{
+    panel->show(results(1));
+    ASSERT_NE(panel->window()->card(), nullptr) << panel->window()->buildError().toStdString();
+    EXPECT_TRUE(panel->isVisible());
+    // 320 + 38 + 12 high, 684 wide, centred on the notch and flush with the screen top.
+    EXPECT_EQ(panel->frame(), QRectF(640 - 342, 0, 684, 370));
+    EXPECT_EQ(panel->window()->window()->title(), QStringLiteral("Ploxen research panel"));
+    EXPECT_EQ(panel->model()->introPhase(), NotchResearchPanelModel::Phase::stretching);
+    panel->close(true);  // ignored while fading in
+    advance(0.3);
+    EXPECT_EQ(calls, QStringList{"didPresent"});
+    EXPECT_DOUBLE_EQ(panel->window()->opacity(), 1);
+    advance(1.5);
+    EXPECT_EQ(panel->model()->introPhase(), NotchResearchPanelModel::Phase::expanded);
+    EXPECT_NEAR(panel->model()->revealProgress(), 1, 0.01);
+    EXPECT_EQ(shown("researchPanelTitle"), QStringLiteral("Research Results"));
+    EXPECT_EQ(shown("researchPanelTopic"), QStringLiteral("protein folding"));
+
+    panel->close(true);
+    EXPECT_EQ(panel->model()->introPhase(), NotchResearchPanelModel::Phase::collapsing);
+    advance(0.2);
+    EXPECT_EQ(panel->model()->introPhase(), NotchResearchPanelModel::Phase::retracting);
+    EXPECT_TRUE(panel->isVisible());
+    advance(0.4);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(calls, (QStringList{"didPresent", "close", "clearContext"}));
+    EXPECT_FALSE(pointer.isActive());
+}
+
+TEST_F(NotchResearchPanelControllerTest, AShowDuringAnAnimatedCloseOpensTheNewContentAgain)
+{
+    // Overtaking the close at three moments: before the fade, during it, and just before its end.
+    for (const double after : {0.1, 0.4, 0.46}) {
+        SCOPED_TRACE(after);
+        calls.clear();
+        panel->show(results(2, "first"));
+        advance(2);
+        panel->close(true);
+        advance(after);
+        panel->show(results(3, "second"));
+        advance(2);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_DOUBLE_EQ(panel->window()->opacity(), 1);
+        EXPECT_EQ(panel->model()->introPhase(), NotchResearchPanelModel::Phase::expanded);
+        EXPECT_NEAR(panel->model()->revealProgress(), 1, 0.01);
+        EXPECT_EQ(panel->model()->results().size(), 3);
+        // The first caller's close callback is dropped, not called.
+        EXPECT_FALSE(calls.contains(QStringLiteral("first")));
+        panel->dismissForNewCommand();
+        EXPECT_EQ(calls.last(), QStringLiteral("second"));
+    }
+}
+
+TEST_F(NotchResearchPanelControllerTest, APressOutsideOrEscapeClosesAPressInsideDoesNot)
+{
+    panel->show(results(1));
+    advance(2);
+    ASSERT_TRUE(pointer.press(QPoint(640, 100)));
+    advance(1);
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_TRUE(pointer.press(QPoint(20, 700)));
+    advance(1);
+    EXPECT_FALSE(panel->isVisible());
+
+    panel->show(results(1));
+    advance(2);
+    Q_EMIT panel->window()->escapePressed();
+    advance(1);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(NotchResearchPanelControllerTest, DismissingForANewCommandKeepsTheContextAndAnEmptyShowChangesNothing)
+{
+    panel->show(NotchResearchPanelController::Request{});
+    EXPECT_EQ(panel->window(), nullptr);
+    panel->show(results(1));
+    advance(2);
+    panel->show(NotchResearchPanelController::Request{});
+    EXPECT_TRUE(panel->isVisible());
+    panel->dismissForNewCommand();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(calls, (QStringList{"didPresent", "close"}));
+    panel->show(results(1));
+    advance(2);
+    panel->close(false);
+    EXPECT_EQ(calls.last(), QStringLiteral("clearContext"));
+}
+
+TEST_F(NotchResearchPanelControllerTest, OnlyWebLinksOpenAndOpeningOneClosesThePanel)
+{
+    NotchResearchPanelController::Request request = results(0);
+    request.results = {researchPanelResult(0, QStringLiteral("file:///etc/passwd")), researchPanelResult(1, QStringLiteral("tuskel://qa/x")),
+                       researchPanelResult(2, QStringLiteral("https://example.org/third"))};
+    panel->show(request);
+    advance(2);
+    for (const QVariant& card : panel->model()->results())
+        panel->model()->open(card.toMap().value(QStringLiteral("url")).toString());
+    EXPECT_EQ(opened, QStringList{"https://example.org/third"});
+    advance(1);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(NotchResearchPanelControllerTest, AnAnswerAboutAPlaceHoldsItsMapCardInThePanel)
+{
+    NotchResearchPanelController::Request request;
+    request.topic = QStringLiteral("where is the Eiffel Tower");
+    request.displayMode = ResearchDisplayMode::factualAnswer;
+    request.factualAnswer = FactualAnswer{request.topic, QStringLiteral("The Eiffel Tower stands in Paris, France."), {}, {}};
+    request.mapPreviewLoader = [](QString, CancellationToken) -> QCoro::Task<ResearchMapPreviewResult> {
+        co_return ResearchMapPreviewResult(failure(ResearchMapPreviewError{ResearchMapPreviewError::Kind::mapServiceUnavailable}));
+    };
+    panel->show(request);
+    advance(2);
+    ASSERT_NE(panel->mapCard(), nullptr);
+    EXPECT_EQ(panel->model()->mapCard(), panel->mapCard());
+    // The panel is sized for the map: more than the answer alone.
+    EXPECT_GT(panel->frame().height(), 286 + 38 + 10);
+    EXPECT_EQ(shown("researchAnswerText"), QStringLiteral("The Eiffel Tower stands in Paris, France."));
+    EXPECT_EQ(shown("researchPanelTitle"), QStringLiteral("Answer"));
+}
+
+TEST_F(NotchResearchPanelControllerTest, AGuidesStepsAppearOneByOneAndTickOnAPress)
+{
+    NotchResearchPanelController::Request request;
+    request.topic = QStringLiteral("bake bread");
+    request.displayMode = ResearchDisplayMode::howToSteps;
+    HowToGuide guide;
+    guide.prep = QStringLiteral("Flour");
+    for (int i = 0; i < 5; ++i)
+        guide.steps.append(HowToStep(QStringLiteral("Step %1").arg(i)));
+    request.howToGuide = guide;
+    panel->show(request);
+    const double reveals[] = {0.10, 0.19, 0.28, 0.37, 0.46};
+    double now = 0;
+    for (int i = 0; i < 5; ++i) {
+        advance(reveals[i] - now - 0.005);
+        EXPECT_EQ(panel->model()->visibleStepCount(), i);
+        advance(0.01);
+        now = reveals[i] + 0.005;
+        EXPECT_EQ(panel->model()->visibleStepCount(), i + 1);
+    }
+    panel->model()->toggleStep(3);
+    panel->model()->toggleStep(1);
+    panel->model()->toggleStep(1);
+    QList<bool> checked;
+    for (const QVariant& step : panel->model()->steps())
+        checked << step.toMap().value(QStringLiteral("checked")).toBool();
+    EXPECT_EQ(checked, (QList<bool>{false, false, false, true, false}));
+}
+
+}  // namespace
+}  // namespace ploxen

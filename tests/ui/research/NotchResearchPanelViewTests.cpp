@@ -1,0 +1,136 @@
+#include "ui/research/NotchResearchPanelView.h"
+
+#include <gtest/gtest.h>
+
+namespace ploxen {
+namespace {
+
+namespace SnapshotView = NotchResearchPanelView;
+
+FactualAnswer snapshotAnswer(const QString& text)
+{
+    FactualAnswer answer;
+    answer.question = QStringLiteral("q");
+    answer.answer = text;
+    return answer;
+}
+
+QString marketRows(const std::optional<SnapshotView::MarketSnapshot>& snapshot)
+{
+    if (!snapshot)
+        return QStringLiteral("<none>");
+    QStringList rows;
+    for (const auto& row : snapshot->rows)
+        rows << row.label + QLatin1Char('=') + row.value;
+    return rows.join(QLatin1Char('|')) + (snapshot->asOf ? QStringLiteral(" @") + *snapshot->asOf : QString());
+}
+
+struct MarketSnapshotCase {
+    const char* query;
+    const char* answer;
+    const char* rows;
+};
+
+TEST(NotchResearchPanelSnapshots, MarketSnapshotsComeOnlyFromQualifyingLinesOfAMarketQuery)
+{
+    const MarketSnapshotCase cases[] = {
+        {"bitcoin price", "• Price: $43,210.55\nSource: market feed", "Price=$43,210.55"},
+        {"stock change", "Change: -1.2%", "Change=1.2%"},
+        {"aapl stock", "52-week high: $199.62", "52week high=$199.62"},
+        // Rejected lines leave only the first figure of the text.
+        {"usd stock", "Market cap (USD): $1.2T\nPrice: $5 (title: x)\nhttps://x.test Price: $3", "Current=$1.2"},
+        {"btc price", "Label of twentyfour chrs: $1", "Label of twentyfour chrs=$1"},
+        {"btc price", "Label of twentyfour chars: $1", "Current=$1"},
+        {"btc price", "one two three four five: $1", "Current=$1"},
+        {"eur kurs", "Der Kurs steht bei € 1.234,56 heute", "Current=€ 1.234,56"},
+        {"eur kurs", "Nothing to see", "<none>"},
+        {"btc price", "A: $1\nB: $2\nC: $3\nD: $4\nE: $5", "A=$1|B=$2|C=$3|D=$4"},
+        {"weather in berlin", "Price: $5", "<none>"},
+        {"bitcoin price", "Bitcoin (as of 14:05 UTC)\nPrice: $5", "Price=$5 @14:05 UTC"},
+        {"aktie kurs", "Stand: 12.03.2025, 10:00\nKurs: 5 €", "Kurs=5 € @: 12.03.2025"},
+        {"btc price", "", "<none>"},
+    };
+    for (const MarketSnapshotCase& c : cases) {
+        SCOPED_TRACE(c.query + std::string(" / ") + c.answer);
+        EXPECT_EQ(marketRows(SnapshotView::parseMarketSnapshot(snapshotAnswer(QString::fromUtf8(c.answer)), QString::fromUtf8(c.query))),
+                  QString::fromUtf8(c.rows));
+    }
+}
+
+TEST(NotchResearchPanelSnapshots, FieldPairsHonourTheLengthLimits)
+{
+    const QString value120(120, QLatin1Char('v'));
+    EXPECT_TRUE(SnapshotView::snapshotFieldPair(QStringLiteral("Label: ") + value120));
+    EXPECT_FALSE(SnapshotView::snapshotFieldPair(QStringLiteral("Label: ") + value120 + QLatin1Char('v')));
+    EXPECT_FALSE(SnapshotView::snapshotFieldPair(QStringLiteral("Title: x")));
+    EXPECT_FALSE(SnapshotView::snapshotFieldPair(QStringLiteral("Label:")));
+}
+
+struct PrimaryValueCase {
+    const char* query;
+    const char* answer;
+    std::optional<SnapshotView::PrimaryValueSnapshot> expected;
+};
+
+TEST(NotchResearchPanelSnapshots, PrimaryValuesFollowTheFamiliesInOrder)
+{
+    using P = SnapshotView::PrimaryValueSnapshot;
+    const PrimaryValueCase cases[] = {
+        {"current time in tokyo", "Current time in Tokyo\nTime: 21:04\nDate: Monday, 3 March 2025",
+         P{"Time", "21:04", QStringLiteral("Tokyo • Monday, 3 March 2025")}},
+        {"local time", "Current local time\n21:04", P{"Local time", "21:04", std::nullopt}},
+        {"weather in berlin", "Current weather in Berlin\nTemperature: 21°C\nCondition: Partly cloudy",
+         P{"Weather", "21°C", QStringLiteral("Partly cloudy • Berlin")}},
+        // (A lead "Result:" on the first line is cleaned off the compact text.)
+        {"anything", "Worked out.\nResult: 42", P{"Result", "42", std::nullopt}},
+        {"anything", "Worked out.\nResult:\n42", P{"Result", "42", std::nullopt}},
+        {"what is 12 x 3", "36", P{"Result", "36", std::nullopt}},
+        {"what is 12 x 3", "It is 36.", P{"Result", "36.", std::nullopt}},
+        {"wie viel ist 3 mal 4", "Das sind 12", P{"Result", "12", std::nullopt}},
+        {"euro dollar exchange", "EUR/USD: 1.0845", P{"EUR/USD", "1.0845", QStringLiteral("Current rate")}},
+        {"euro dollar exchange", "EUR/USD:", std::nullopt},
+        {"who wrote hamlet", "", std::nullopt},
+        // Words with a digit nearby are no calculation: the answer's first number never becomes
+        // its result.
+        {"covid-19 cases", "About 700 million cases were reported worldwide.", std::nullopt},
+        {"small dogs for 2 people", "Beagles suit 2 people well.", std::nullopt},
+        {"text 5 words", "Here are 5 words.", std::nullopt},
+    };
+    for (const PrimaryValueCase& c : cases) {
+        SCOPED_TRACE(c.query + std::string(" / ") + c.answer);
+        EXPECT_EQ(SnapshotView::parsePrimaryValueSnapshot(snapshotAnswer(QString::fromUtf8(c.answer)), QString::fromUtf8(c.query)), c.expected);
+    }
+}
+
+struct SnapshotSuppressionCase {
+    const char* query;
+    bool primary;
+    bool market;
+    bool suppressed;
+};
+
+TEST(NotchResearchPanelSnapshots, TheDetailsCardHidesOnlyBehindACardOfItsOwnFamily)
+{
+    const SnapshotSuppressionCase cases[] = {
+        {"bitcoin price", false, true, true},
+        {"usd price", false, true, false},
+        {"wie viel ist 3 mal 4", true, false, true},
+        {"weather in berlin", true, false, true},
+        {"who wrote hamlet", true, false, false},
+        {"covid-19 cases", true, false, false},
+        {"small 3 dogs", true, false, false},
+        {"calculate 15% of 80", true, false, true},
+    };
+    const SnapshotView::PrimaryValueSnapshot value{QStringLiteral("Result"), QStringLiteral("1"), std::nullopt};
+    for (const SnapshotSuppressionCase& c : cases) {
+        SCOPED_TRACE(c.query);
+        std::optional<SnapshotView::MarketSnapshot> market;
+        if (c.market)
+            market = SnapshotView::MarketSnapshot{};
+        EXPECT_EQ(SnapshotView::shouldSuppressDetailsCard(QString::fromUtf8(c.query), c.primary ? std::optional(value) : std::nullopt, market),
+                  c.suppressed);
+    }
+}
+
+}  // namespace
+}  // namespace ploxen
