@@ -30,6 +30,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/notes/NotesViewModel.h"
 #include "ui/reminders/RemindersViewModel.h"
+#include "ui/research/ResearchHistoryViewModel.h"
 #include "ui/timers/WorkTimerPageModel.h"
 #include "ui/window/FeedbackPopoverModel.h"
 #include "ui/window/HelpGuides.h"
@@ -485,6 +486,14 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       QObject::connect(&window, &MainWindowController::deepLinksChanged, model,
                                                        &RemindersViewModel::consumePendingDeepLinkIfPossible);
                                       return model;
+                                  }});
+    }
+    {
+        Scheduler* scheduler = &d.scheduler;
+        controller->registerPage(PloxenViewType::researchHistory,
+                                 {QUrl(QStringLiteral("qrc:/qml/research/ResearchHistoryView.qml")),
+                                  [scheduler](MainWindowController&, QObject* owner) -> QObject* {
+                                      return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}}, owner);
                                   }});
     }
     if (WorkTimerEngine* workTimer = d.workTimer) {

@@ -1,0 +1,70 @@
+// The research views as a user reaches them: signed in with cloud transcription, the user asks a
+// question as an AI command and the answer shows in the research panel under the notch; the
+// "AI Research" page then lists it, and its card opens the detail; a vague how-to request asks
+// the quick clarification first. Checked for how they look (see support/PageCheck.h), on both
+// screen sizes, light and dark (the research panel stays dark in both).
+
+#include "support/PageCheck.h"
+#include "support/PloxenOnDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace ploxen;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QList<test::PageSpec> kResearchViewPages{
+    {.name = QStringLiteral("research-panel-answer"),
+     .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
+               test::meanwhile(QStringLiteral("the user says \"who wrote the odyssey\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) { return desktop.sayAsAiCommand(QStringLiteral("who wrote the odyssey")); })},
+     .mustShow = {QStringLiteral("researchAnswerText"), QStringLiteral("Answer"), QStringLiteral("who wrote the odyssey")},
+     .mayElide = {QStringLiteral("researchPanelTopic")},
+     .closesOnEscape = true,
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen research panel"),
+     .arrivalLimit = 60s},
+    {.name = QStringLiteral("research-history"),
+     .reach = {test::click(QStringLiteral("AI Research"))},
+     .mustShow = {QStringLiteral("researchHistoryCard"), QStringLiteral("AI Research History"), QStringLiteral("Clear All")},
+     .mayElide = {QStringLiteral("researchHistoryPreview"), QStringLiteral("researchHistoryQuestion")}},
+    {.name = QStringLiteral("research-history-detail"),
+     .reach = {test::click(QStringLiteral("researchHistoryCard"))},
+     .mustShow = {QStringLiteral("researchHistoryDetail"), QStringLiteral("Research Details"), QStringLiteral("who wrote the odyssey")},
+     .closesOnEscape = true},
+    {.name = QStringLiteral("research-history-clear-confirm"),
+     .reach = {test::click(QStringLiteral("researchHistoryClearAll"))},
+     .mustShow = {QStringLiteral("Clear all research history?"), QStringLiteral("researchHistoryCard")},
+     .closesOnEscape = true},
+    {.name = QStringLiteral("research-clarification"),
+     .reach = {test::meanwhile(QStringLiteral("the user says \"how to bake\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) { return desktop.sayAsAiCommand(QStringLiteral("how to bake")); })},
+     .mustShow = {QStringLiteral("Quick Clarification"), QStringLiteral("Pick what you meant:"), QStringLiteral("clarificationOption")},
+     .closesOnEscape = true,
+     .checkTab = false,
+     .window = QStringLiteral("Ploxen quick clarification"),
+     .arrivalLimit = 60s},
+};
+
+class ResearchPanelPages : public ::testing::TestWithParam<test::PageLook> {};
+
+TEST_P(ResearchPanelPages, TheResearchViewsLookRight)
+{
+    test::PageCheck check(GetParam());
+    check.prepare = [](test::PloxenOnDesktop& desktop) {
+        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(
+            QStringLiteral("The Odyssey is attributed to Homer, the ancient Greek poet who is also credited with the Iliad."))});
+        return desktop.startTarget()
+               && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
+               && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))
+               && desktop.prepareSignIn();
+    };
+    const QStringList faults = check.run(kResearchViewPages);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ResearchPanelPages, ::testing::ValuesIn(test::pageLooks()),
+                         test::pageLookName<::testing::TestParamInfo<test::PageLook>>);
+
+}  // namespace
