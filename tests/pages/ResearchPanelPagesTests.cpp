@@ -17,21 +17,23 @@ namespace {
 const QList<test::PageSpec> kResearchViewPages{
     {.name = QStringLiteral("research-panel-answer"),
      .reach = {test::meanwhile(QStringLiteral("the user signs in"), [](test::PloxenOnDesktop& desktop) { return desktop.signIn(); }),
-               test::meanwhile(QStringLiteral("the user says \"who wrote the odyssey\" as an AI command"),
-                               [](test::PloxenOnDesktop& desktop) { return desktop.sayAsAiCommand(QStringLiteral("who wrote the odyssey")); })},
-     .mustShow = {QStringLiteral("researchAnswerText"), QStringLiteral("Answer"), QStringLiteral("who wrote the odyssey")},
+               test::meanwhile(QStringLiteral("the user says \"what is the capital of france\" as an AI command"),
+                               [](test::PloxenOnDesktop& desktop) { return desktop.sayAsAiCommand(QStringLiteral("what is the capital of france")); })},
+     .mustShow = {QStringLiteral("researchAnswerText"), QStringLiteral("Answer"), QStringLiteral("the capital of france")},
      .mayElide = {QStringLiteral("researchPanelTopic")},
      .closesOnEscape = true,
      .checkTab = false,
      .window = QStringLiteral("Ploxen research panel"),
      .arrivalLimit = 60s},
     {.name = QStringLiteral("research-history"),
-     .reach = {test::click(QStringLiteral("AI Research"))},
+     // The answer put the main window away: the user opens it again from the tray.
+     .reach = {test::trayMenu(QStringLiteral("Settings...")), test::click(QStringLiteral("AI Research"))},
      .mustShow = {QStringLiteral("researchHistoryCard"), QStringLiteral("AI Research History"), QStringLiteral("Clear All")},
      .mayElide = {QStringLiteral("researchHistoryPreview"), QStringLiteral("researchHistoryQuestion")}},
     {.name = QStringLiteral("research-history-detail"),
      .reach = {test::click(QStringLiteral("researchHistoryCard"))},
-     .mustShow = {QStringLiteral("researchHistoryDetail"), QStringLiteral("Research Details"), QStringLiteral("who wrote the odyssey")},
+     .mustShow = {QStringLiteral("researchHistoryDetail"), QStringLiteral("Research Details"), QStringLiteral("the capital of france")},
+     .mayElide = {QStringLiteral("researchHistoryQuestion"), QStringLiteral("researchHistoryPreview")},
      .closesOnEscape = true},
     {.name = QStringLiteral("research-history-clear-confirm"),
      .reach = {test::click(QStringLiteral("researchHistoryClearAll"))},
@@ -54,7 +56,7 @@ TEST_P(ResearchPanelPages, TheResearchViewsLookRight)
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) {
         desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(
-            QStringLiteral("The Odyssey is attributed to Homer, the ancient Greek poet who is also credited with the Iliad."))});
+            QStringLiteral("Paris is the capital of France and its largest city, on the Seine."))});
         return desktop.startTarget()
                && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
                && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))

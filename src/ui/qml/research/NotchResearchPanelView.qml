@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Ploxen.Theme
 import Ploxen.Visuals
 import "qrc:/qml/notch"
@@ -79,14 +80,23 @@ Item {
 
                 // Background: black, the blue glow around the orb, the brand mark.
                 Rectangle { anchors.fill: parent; color: "black" }
-                Rectangle {
+                // The glow: a radial fade in place of the blurred circle.
+                Shape {
                     width: 220
                     height: 220
-                    radius: 110
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: -6 - 25
-                    color: root.c.ploxenBlue
-                    opacity: 0.07
+                    Accessible.ignored: true
+                    ShapePath {
+                        strokeColor: "transparent"
+                        fillGradient: RadialGradient {
+                            centerX: 110; centerY: 110; centerRadius: 110
+                            focalX: 110; focalY: 110
+                            GradientStop { position: 0; color: Qt.rgba(root.c.ploxenBlue.r, root.c.ploxenBlue.g, root.c.ploxenBlue.b, 0.14) }
+                            GradientStop { position: 1; color: "transparent" }
+                        }
+                        PathAngleArc { centerX: 110; centerY: 110; radiusX: 110; radiusY: 110; startAngle: 0; sweepAngle: 360 }
+                    }
                 }
                 Text {
                     objectName: "researchPanelBrandMark"
@@ -645,6 +655,7 @@ Item {
                 ResearchMapPreviewView {
                     visible: root.model !== null && root.model.mapCard !== null
                     card: root.model ? root.model.mapCard : null
+                    tokens: root.c
                     width: parent.width
                 }
 

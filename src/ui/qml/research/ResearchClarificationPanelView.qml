@@ -34,10 +34,17 @@ Rectangle {
                 y: 16
                 width: parent.width - 32
                 spacing: 12
-                EnergyOrb {
+                // The orb draws itself 176.4 wide; scaled down into its 18 point frame.
+                Item {
                     width: 18
                     height: 18
                     y: 1
+                    Accessible.ignored: true
+                EnergyOrb {
+                    width: 176.4
+                    height: 176.4
+                    anchors.centerIn: parent
+                    scale: 18 / 176.4
                     audioLevel: 0.32
                     isRecording: true
                     appState: "recording"
@@ -45,7 +52,7 @@ Rectangle {
                     useCompactWaveformOverlay: false
                     isOnDarkSurface: true
                     animationActive: root.visible
-                    Accessible.ignored: true
+                }
                 }
                 Column {
                     width: headerRow.width - 18 - 34 - 24 - 8

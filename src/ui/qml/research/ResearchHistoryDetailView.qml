@@ -152,7 +152,7 @@ Rectangle {
                         y: 12
                         width: parent.width - 24
                         spacing: 8
-                        Symbol { name: "exclamationmark.triangle.fill"; pointSize: 12; color: Qt.rgb(1, 0.58, 0) }
+                        Symbol { name: "exclamationmark.triangle.fill"; pointSize: 12; color: Qt.rgba(1, 0.58, 0, 1) }
                         Text {
                             objectName: "researchHistoryRetryErrorText"
                             width: parent.width - 28

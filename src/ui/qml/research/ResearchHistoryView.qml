@@ -34,6 +34,8 @@ Rectangle {
         id: column
         anchors.fill: parent
         spacing: 0
+        // The detail is modal: the page behind it steps aside.
+        visible: !root.page.detailOpen
 
         // Header: title, how-to tag, "Clear All"; the search field below.
         Item {

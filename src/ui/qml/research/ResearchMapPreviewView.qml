@@ -16,6 +16,9 @@ Item {
     property QtObject card
     property bool previewHovered: mapButton.hovered
     property bool linkHovered: openLink.hovered
+    // The colour tokens: the app's look, or a fixed palette where the card sits on a surface that
+    // keeps its own (the research panel is always dark).
+    property QtObject tokens: Theme
 
     readonly property string loadState: card ? card.state : "loading"
     readonly property string query: card ? card.query : ""
@@ -76,8 +79,8 @@ Item {
                         fillGradient: LinearGradient {
                             x1: 0; y1: 0
                             x2: placeholder.width; y2: placeholder.height
-                            GradientStop { position: 0; color: Theme.ploxenBg925 }
-                            GradientStop { position: 0.55; color: Theme.alpha(Theme.ploxenBlue, 0.2) }
+                            GradientStop { position: 0; color: root.tokens.ploxenBg925 }
+                            GradientStop { position: 0.55; color: Theme.alpha(root.tokens.ploxenBlue, 0.2) }
                             GradientStop { position: 1; color: "black" }
                         }
                         startX: root.cornerRadius; startY: 0
@@ -101,7 +104,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: root.loadState === "failed" ? "map.fill" : "map"
                         pointSize: 27
-                        color: Theme.ploxenTextMuted
+                        color: root.tokens.ploxenTextMuted
                         width: 32
                         height: 32
                     }
@@ -112,7 +115,7 @@ Item {
                         text: root.loadState === "failed" ? "Map preview unavailable" : "Loading map…"
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: Theme.ploxenTextMuted
+                        color: root.tokens.ploxenTextMuted
                     }
                     BusyIndicator {
                         objectName: "researchMapProgress"
@@ -121,7 +124,7 @@ Item {
                         running: visible
                         width: 18
                         height: 18
-                        palette.dark: Theme.ploxenBlue
+                        palette.dark: root.tokens.ploxenBlue
                         Accessible.ignored: true
                     }
                 }
@@ -154,7 +157,7 @@ Item {
                         border.color: Qt.rgba(0, 0, 0, 0.42)
                     }
                     Rectangle { anchors.centerIn: parent; width: 26; height: 26; radius: 13; color: "white" }
-                    Symbol { anchors.centerIn: parent; name: "mappin.circle.fill"; pointSize: 31; weight: 600; color: Theme.ploxenRed }
+                    Symbol { anchors.centerIn: parent; name: "mappin.circle.fill"; pointSize: 31; weight: 600; color: root.tokens.ploxenRed }
                 }
 
                 // The stroke around the map, stronger under the pointer.
@@ -202,7 +205,7 @@ Item {
                 textFormat: Text.PlainText
                 text: root.card ? root.card.caption : ""
                 font.pixelSize: 12
-                color: Theme.ploxenTextMuted
+                color: root.tokens.ploxenTextMuted
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -222,7 +225,7 @@ Item {
                     color: "transparent"
                     radius: 4
                     border.width: openLink.visualFocus ? 1 : 0
-                    border.color: Theme.ploxenBlue
+                    border.color: root.tokens.ploxenBlue
                 }
                 contentItem: Text {
                     textFormat: Text.PlainText
@@ -230,7 +233,7 @@ Item {
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                     font.underline: root.linkHovered
-                    color: Theme.ploxenBlue
+                    color: root.tokens.ploxenBlue
                 }
             }
         }
