@@ -57,15 +57,15 @@ TEST(AssistantCommandsOnDesktop, AGenerateRequestIsTypedAndResearchPastesNothing
 
     // A research command: the backend's search has nothing scripted and the public sources are out
     // of reach here, so the lookup finds nothing and the web-only answer (the backend's research
-    // chat) shows in the panel; nothing is pasted.
+    // chat) shows in the research panel; nothing is pasted.
     ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a")) && desktop.pressKey(QStringLiteral("BackSpace"))) << desktop.error().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText().isEmpty(); }, 10s)) << desktop.fieldText().toStdString();
     ASSERT_TRUE(say(QStringLiteral("research the best espresso grinders"))) << desktop.error().toStdString() << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Web-only answer (Groq Compound)"), 30s)) << log();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Research panel shown (answer)"), 30s)) << log();
-    // The panel ended the dictation: the task finds its cycle over and goes no further.
-    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Post-transcription result dropped reason=stale_skip_road"), 10s)) << log();
+    // The research panel holds the answer and the dictation ends without typing anything.
+    EXPECT_TRUE(desktop.waitForLog(QStringLiteral("Cycle finished outcome=completedWithoutInjection(success=true)"), 10s)) << log();
     EXPECT_TRUE(desktop.fieldText().isEmpty()) << desktop.fieldText().toStdString();
     // The words said are not in the log.
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("espresso grinders"))) << log();
