@@ -25,16 +25,21 @@ QString trimmedOf(const QString& line)
 
 }  // namespace
 
+QString cleanBullet(const QString& line)
+{
+    QString clean = line;
+    for (const QString& mark : {QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("_"), QStringLiteral("#"), QStringLiteral("\u2022")})
+        clean.remove(mark);
+    return trimmedOf(clean);
+}
+
 QString sanitize(const std::optional<QString>& text)
 {
     QString source = text.value_or(QString());
     source.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList kept;
-    for (QString line : source.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        for (const QString& mark : {QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("_"), QStringLiteral("#"),
-                                    QStringLiteral("\u2022")})
-            line.remove(mark);
-        line = trimmedOf(line);
+    for (const QString& raw : source.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString line = cleanBullet(raw);
         if (!line.trimmed().isEmpty())
             kept << line;
     }

@@ -9,6 +9,10 @@
 
 namespace ploxen::MeetingPreviewText {
 
+// One line without its Markdown marks: every "**", "__", "_", "#" and "•" removed, then white
+// space and hyphens trimmed from both ends (single asterisks and inner hyphens stay).
+QString cleanBullet(const QString& line);
+
 // Carriage returns become line breaks; in every non-empty line "**", "__", "_", "#" and "•" are
 // removed and white space and hyphens trimmed from both ends; blank lines are dropped; the lines
 // are joined with line breaks and the whole trimmed. Absent text counts as empty.

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -44,6 +45,15 @@ std::optional<QString> writeExportText(const QString& path, const QString& text)
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+bool bundleExists(const QString& folder, const QString& base)
+{
+    for (const char* extension : {".txt", ".md", ".srt"}) {
+        if (QFileInfo::exists(folder + QLatin1Char('/') + base + QLatin1String(extension)))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -659,6 +669,14 @@ QString MeetingRecordingViewModel::buildTranscriptContent(const QList<Transcript
         .join(QLatin1Char('\n'));
 }
 
+void MeetingRecordingViewModel::dismissExportSuccess()
+{
+    if (!showExportSuccess_)
+        return;
+    showExportSuccess_ = false;
+    Q_EMIT changed();
+}
+
 void MeetingRecordingViewModel::exportTranscriptFromView()
 {
     startDetached(exportTranscript(), QStringLiteral("meeting transcript export"));
@@ -676,7 +694,7 @@ QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportTranscript(
     Q_EMIT changed();
     const Date now(nowSeconds());
     const QString stamp = now.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    const QString base = QStringLiteral("Meeting_Transcript_") + stamp;
+    QString base = QStringLiteral("Meeting_Transcript_") + stamp;
     std::optional<QString> error;
     const QString documents = deps_.documentsFolder();
     QString folder;
@@ -686,6 +704,11 @@ QCoro::Task<std::optional<QString>> MeetingRecordingViewModel::exportTranscript(
         folder = documents + QStringLiteral("/Ploxen/Exports");
         if (!QDir().mkpath(folder))
             error = QStringLiteral("Failed to write transcript file");
+        // A second export within the same second gets a name of its own instead of replacing the
+        // first one's files.
+        const QString first = base;
+        for (int n = 2; !error && bundleExists(folder, base); ++n)
+            base = first + QStringLiteral("_%1").arg(n);
     }
     const QString textPath = folder + QLatin1Char('/') + base + QStringLiteral(".txt");
     if (!error)

@@ -134,6 +134,10 @@ public:
     bool hasSummaryOutput() const;
     std::optional<QUuid> currentSessionId() const { return sessionId_; }
     QString exportedFilePath() const { return exportedFileURL_.value_or(QString()); }
+    bool showExportSuccess() const { return showExportSuccess_; }
+    // The export alert was closed.
+    void dismissExportSuccess();
+    MeetingPostProcessingCoordinator& processingCoordinator() const { return deps_.processingCoordinator; }
     QString meetingLanguageHint() const { return meetingLanguageHint_; }
 
     Q_INVOKABLE void startMeeting();

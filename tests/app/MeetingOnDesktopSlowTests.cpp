@@ -1,8 +1,9 @@
 // A meeting through the real `ploxen` on a real desktop (see support/PloxenOnDesktop.h): the user
-// presses the meeting chord (the trigger key with Shift), the "Meeting Recording" window shows and
-// records while 65 seconds of speech play into the null sink, the loopback backend's cloud
-// transcription hears the words, the notch shows the meeting while it records, and the chord
-// again stops and saves the meeting, with no chunk audio left behind.
+// presses the meeting chord (the trigger key with Shift), the main window's Meetings section shows
+// and records while speech plays into the null sink, the loopback backend's cloud transcription
+// hears the words, the notch shows the meeting while it records, and the chord again stops and
+// saves the meeting, with no chunk audio left behind; the screen shows the timed rows, and the
+// transcript exports to the Documents folder.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -12,6 +13,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -48,7 +50,8 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
 
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("[StreamingTranscriber] Starting session"), 30s)) << log();
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.windowFrame(QStringLiteral("Meeting Recording")).has_value(); }, 10s)) << log();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Stop")).has_value(); }, 10s))
+        << log();
     // The notch shows the meeting recording, with its running time.
     const QRegularExpression recordingAtTheNotch(QStringLiteral("^Meeting \\d{2}:\\d{2}$"));
     EXPECT_TRUE(test::waitUntil(
@@ -65,6 +68,21 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     ASSERT_TRUE(desktop.meetingChord()) << desktop.error().toStdString();
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Meeting sessions saved to UserDefaults - Count: 1"), 60s)) << log();
     EXPECT_TRUE(desktop.logText().contains(QStringLiteral("Session ended with 3 segments"))) << log();
+    const QString heard = QStringLiteral("We agreed to ship the release on Friday.");
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("text"), QStringLiteral("label")}, heard).has_value(); }, 10s))
+        << log();
+
+    // The transcript bundle, from the insights panel's Info tab.
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Info"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.clickOwnElement({QStringLiteral("push button")}, QStringLiteral("Export transcript"))) << desktop.error().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Show in Finder")).has_value(); }, 10s))
+        << log();
+    QStringList exported;
+    for (QDirIterator it(desktop.workPath(QString()), {QStringLiteral("Meeting_Transcript_*")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        exported << QFileInfo(it.next()).suffix();
+    exported.sort();
+    EXPECT_EQ(exported, (QStringList{"md", "srt", "txt"})) << log();
     // The meeting's words stay out of the log; no chunk audio is left.
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("ship the release"))) << log();
     int wavs = 0;

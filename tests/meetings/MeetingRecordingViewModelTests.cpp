@@ -1,12 +1,6 @@
 #include "meetings/MeetingRecordingViewModel.h"
 
-#include "MeetingTranscriberFakes.h"
-#include "audio/AudioTestSignals.h"
-#include "meetings/MeetingPostProcessingCoordinator.h"
-#include "settings/SettingsStore.h"
-#include "platform/InMemoryAudioInput.h"
-#include "support/FakeSettingsServices.h"
-#include "support/LogCapture.h"
+#include "MeetingViewModelHarness.h"
 #include "support/QtPrinters.h"
 #include "support/TaskResult.h"
 
@@ -21,107 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct ControllerPresentation final : MeetingPresentation {
-    void showMeetingRecordingCompact(double, double, const QString& label) override { recording << label; }
-    void showMeetingProcessingCompact(const QString& text, double) override { processing << text; }
-    void showMeetingOutcomeCompact(const QString& text, bool isError, std::optional<double>) override
-    {
-        outcomes << (isError ? QStringLiteral("error: ") : QString()) + text;
-    }
-    void hideMeetingCompact(bool) override { ++hides; }
-    void playError() override { sounds << QStringLiteral("error"); }
-    void playMeetingEnded() override { sounds << QStringLiteral("ended"); }
-    void showBanner(const QString& text, double) override { banners << text; }
-    void revealFile(const QString& path) override { revealed << path; }
-    QStringList recording, processing, outcomes, sounds, banners, revealed;
-    int hides = 0;
-};
-
-struct ControllerWorkspace final : MeetingWorkspacePresenter {
-    void showMeetingSummary(const MeetingSummaryDocument& d, const MeetingSession&) override { shown << d.title; }
-    void showMeetingKeyPoints(const MeetingKeyPointsDocument& d, const MeetingSession&) override { shown << d.title; }
-    QStringList shown;
-};
-
-struct ControllerExporter final : MeetingDocumentExporter {
-    QCoro::Task<Result<QString, QString>> exportDocument(MeetingSummaryDocument, MeetingSession) override
-    {
-        co_return Result<QString, QString>(failure(QStringLiteral("cancelled by the user")));
-    }
-};
-
-class MeetingRecordingViewModelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(documents.isValid());
-        store = &t.make();
-        input.setDevices({InMemoryAudioInput::floatDevice(QStringLiteral("mic"), QStringLiteral("Mic"), 48000, 1)});
-        MeetingPostProcessor::Operations ops;
-        ops.useLocalLLM = [] { return false; };
-        ops.useOwnApiKey = [] { return false; };
-        ops.hasUsableOwnKey = [] { return false; };
-        ops.localModel = [](QString, QString, bool, CancellationToken) -> QCoro::Task<Result<QString, QString>> {
-            co_return Result<QString, QString>(failure(QStringLiteral("no model")));
-        };
-        ops.cloud = [](QString, QString, QString, CancellationToken) -> QCoro::Task<Result<QString, QString>> {
-            co_return Result<QString, QString>(failure(QStringLiteral("HTTP 500")));
-        };
-        ops.managedReadiness = []() -> QCoro::Task<MeetingPostProcessor::ManagedReadiness> { co_return MeetingPostProcessor::ManagedReadiness::ok; };
-        processor = std::make_unique<MeetingPostProcessor>(ops, time().scheduler());
-        coordinator = std::make_unique<MeetingPostProcessingCoordinator>(MeetingPostProcessingCoordinator::Dependencies{
-            *processor, *store, t.h.scope, t.h.notifications, time().scheduler(), presentation, workspace, exporter});
-        viewModel = makeViewModel();
-    }
-
-    test::VirtualTime& time() { return t.h.time; }
-
-    std::unique_ptr<MeetingRecordingViewModel> makeViewModel()
-    {
-        return std::make_unique<MeetingRecordingViewModel>(MeetingRecordingViewModel::Dependencies{
-            *store, t.h.scope, t.h.notifications, time().scheduler(), presentation, *coordinator,
-            [this] {
-                auto recorder = std::make_unique<DiskAudioRecorder>(30.0, input, t.h.scope, time().scheduler(), [this] { return documents.path(); });
-                auto transcriber = std::make_unique<StreamingTranscriber>(calls.operations(), t.h.scope, time().scheduler());
-                return std::make_unique<MeetingRecordingSession>(std::move(recorder), std::move(transcriber));
-            },
-            [this](QString language) -> QCoro::Task<MeetingTranscriptionReadiness> {
-                languages << language;
-                co_return readiness;
-            },
-            [this] { return readiness; }, [this] { return documents.path(); }});
-    }
-
-    void speak(double seconds)
-    {
-        ASSERT_TRUE(input.replay(test::tone(48000, 1, seconds, 440, 0.1f), [this](Duration d) { time().advance(d); }).ok());
-    }
-
-    void recordMeeting(double seconds)
-    {
-        viewModel->startMeeting();
-        time().settle();
-        ASSERT_TRUE(viewModel->isRecording());
-        speak(seconds);
-        viewModel->stopMeeting();
-        time().settle();
-    }
-
-    test::LogCapture log;
-    QTemporaryDir documents;
-    test::SignedIn t;
-    SettingsStore* store = nullptr;
-    InMemoryAudioInput input{t.h.time.clock()};
-    test::FakeMeetingCalls calls;
-    ControllerPresentation presentation;
-    ControllerWorkspace workspace;
-    ControllerExporter exporter;
-    MeetingTranscriptionReadiness readiness = MeetingTranscriptionReadiness::ready(MeetingTranscriptionReadiness::Route::managedCloud);
-    QStringList languages;
-    std::unique_ptr<MeetingPostProcessor> processor;
-    std::unique_ptr<MeetingPostProcessingCoordinator> coordinator;
-    std::unique_ptr<MeetingRecordingViewModel> viewModel;
-};
+class MeetingRecordingViewModelTest : public test::MeetingViewModelTest {};
 
 }  // namespace
 
@@ -223,6 +117,23 @@ TEST_F(MeetingRecordingViewModelTest, ExportWritesTheThreeFilesAndRevealsTheText
     const QString content = QString::fromUtf8(text.readAll());
     EXPECT_TRUE(content.endsWith(QStringLiteral("================================\nTotal Duration: 00:00:05\nTotal Segments: 1"))) << content.toStdString();
     EXPECT_TRUE(viewModel->statusMessage()->startsWith(QStringLiteral("Exported transcript bundle: Meeting_Transcript_")));
+}
+
+TEST_F(MeetingRecordingViewModelTest, TwoExportsInOneSecondKeepBothBundles)
+{
+    recordMeeting(5.5);
+    const auto first = test::finishOn(time(), viewModel->exportTranscript());
+    const auto second = test::finishOn(time(), viewModel->exportTranscript());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(second->endsWith(QStringLiteral("_2.txt"))) << second->toStdString();
+    for (const QString& path : {*first, *second}) {
+        for (const char* extension : {".txt", ".md", ".srt"}) {
+            QString file = path;
+            file.replace(QStringLiteral(".txt"), QLatin1String(extension));
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        }
+    }
 }
 
 TEST_F(MeetingRecordingViewModelTest, TheTextLayoutStampsParagraphsAfterLongSilences)

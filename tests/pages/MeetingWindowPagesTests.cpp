@@ -1,7 +1,8 @@
 // The "Meeting Recording" window as a user reaches it, with the meeting chord (the trigger key
-// with Shift): signed out, the start is refused and the window says why, over the meeting glass
-// panel; checked for how it looks and how the keyboard moves through it (see support/PageCheck.h),
-// on both screen sizes, light and dark.
+// with Shift), which opens the main window's Meetings section, and its "Open in own window":
+// signed out, the start is refused and the screen says why, over the meeting glass panel;
+// checked for how it looks and how the keyboard moves through it (see support/PageCheck.h), on
+// both screen sizes, light and dark.
 
 #include "support/PageCheck.h"
 #include "support/PloxenOnDesktop.h"
@@ -14,8 +15,10 @@ namespace {
 
 const QList<test::PageSpec> kMeetingPages{
     {.name = QStringLiteral("meeting-window"),
-     .reach = {test::meanwhile(QStringLiteral("the meeting chord"), [](test::PloxenOnDesktop& desktop) { return desktop.meetingChord(); })},
-     .mustShow = {QStringLiteral("meetingRecordButton"), QStringLiteral("meetingReadinessTitle"), QStringLiteral("meetingTranscriptPanel")},
+     .reach = {test::meanwhile(QStringLiteral("the meeting chord"), [](test::PloxenOnDesktop& desktop) { return desktop.meetingChord(); }),
+               test::click(QStringLiteral("Open in own window"))},
+     .mustShow = {QStringLiteral("meetingRecordButton"), QStringLiteral("meetingTranscriptError"), QStringLiteral("meetingTranscriptPanel"),
+                  QStringLiteral("Log in")},
      .checkTab = false,
      .window = QStringLiteral("Meeting Recording")},
 };

@@ -1,5 +1,6 @@
 #include "support/RealHome.h"
 
+#include "meetings/MeetingRecordingViewModel.h"
 #include "records/HistoryEntry.h"
 #include "records/MeetingSession.h"
 #include "records/NoteEntry.h"
@@ -198,6 +199,17 @@ bool prepareRealHome(PloxenOnDesktop& desktop, const RealHome& home)
     stored.insert(QStringLiteral("reminders"), typedData(StoredCollectionCoding::encodedList(reminders)));
     stored.insert(QStringLiteral("customNoteCategories"),
                   QJsonObject{{QStringLiteral("type"), QStringLiteral("stringList")}, {QStringLiteral("value"), QJsonArray{QStringLiteral("Recipes")}}});
+    if (home.longCjkLastMeeting) {
+        const QStringList lines{QStringLiteral("我们先回顾一下第二季度的路线图，然后讨论招聘计划和团队的预算安排。"),
+                                QStringLiteral("来週のリリースについて、テストの進捗とドキュメントの準備状況を確認しましょう。"),
+                                QStringLiteral("预算需要在周五之前提交给财务部门，请大家准备好各自的数字。")};
+        const Date start = Date::fromDateTime(now.addSecs(-7200));
+        SavedMeetingSession last{.sessionId = QUuid::createUuid(), .timestamp = start, .elapsedTime = 3600, .languageHint = QStringLiteral("zh")};
+        for (int i = 0; i < 120; ++i)
+            last.segments.append(TranscriptSegment::make(lines[i % lines.size()], 30.0 * i, start.addingSeconds(30.0 * i), i,
+                                                         i % 4 == 0 ? std::optional<QString>(QStringLiteral("王芳")) : std::nullopt));
+        stored.insert(QStringLiteral("lastMeetingSession"), typedData(QJsonDocument(last.toJson()).toJson(QJsonDocument::Compact)));
+    }
     stored.insert(QStringLiteral("totalWords"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("value"), double(words)}});
     QFile file(path);
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)

@@ -30,6 +30,9 @@ struct RealHome {
     std::optional<int> reminderDueInSeconds;
     // Local AI set aside during the first-run setup, so the home page offers to set it up later.
     bool localAIDeferred = false;
+    // The meeting screen shows an hour-long meeting in Chinese and Japanese (120 timed segments,
+    // some with a speaker) as the account's last meeting.
+    bool longCjkLastMeeting = false;
 };
 
 // False with `desktop.error()` saying why.

@@ -761,6 +761,9 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         window.window = [shell]() -> QWindow* {
             return shell->windowCoordinator().hasSettingsWindow() ? shell->windowCoordinator().settingsWindow() : nullptr;
         };
+        window.makeMeetingsPage = [this](MainWindowController& shown, QObject* owner) -> QObject* {
+            return meetings_ ? meetings_->makeMainWindowPage(shown, owner) : nullptr;
+        };
         MainWindowController* controller = LiveMainWindow::makeController(std::move(window), parent);
         LiveSettingsModal::registerLayer(*controller, *settingsPages_, settingsModal);
         return controller;
@@ -771,6 +774,7 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
         *sound_, [banner = hintBanner_.get()](const QString& text, double seconds) { banner->show(text, seconds); },
         *notchPresentation_, summaryWorkspace_->controller(), [account = account_.get()] { return account->manager().isSignedIn(); }});
     meetings_->attach(shell->windowCoordinator());
+    QObject::connect(&account_->manager(), &AuthManager::sessionChanged, meetings_.get(), [meetings = meetings_.get()] { meetings->signInChanged(); });
     // The tray's "Give Feedback" opens the feedback form beside the tray icon.
     shell->setGiveFeedbackHandler([account = account_.get()] { account->panels().showFeedbackForm(); });
     account_->manager().setDiagnostics(&RuntimeDiagnostics::shared());

@@ -49,6 +49,7 @@ static void initPageResources()
     Q_INIT_RESOURCE(HistoryPage);
     Q_INIT_RESOURCE(HomePage);
     Q_INIT_RESOURCE(HomeLayouts);
+    Q_INIT_RESOURCE(MeetingViews);
     Q_INIT_RESOURCE(NotesPage);
     Q_INIT_RESOURCE(OnboardingSetup);
     Q_INIT_RESOURCE(Reminders);
@@ -496,6 +497,8 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
                                       return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}}, owner);
                                   }});
     }
+    if (const auto makeMeetings = d.makeMeetingsPage)
+        controller->registerPage(PloxenViewType::meetings, {QUrl(QStringLiteral("qrc:/qml/meetings/MeetingRecordingView.qml")), makeMeetings});
     if (WorkTimerEngine* workTimer = d.workTimer) {
         Scheduler* scheduler = &d.scheduler;
         controller->registerPage(PloxenViewType::workTimer,

@@ -96,6 +96,8 @@ struct Dependencies {
     std::function<void(const QString&)> beginCorrectionMonitoring;
     // The window to bring forward; none before it is made.
     std::function<QWindow*()> window = [] { return nullptr; };
+    // The meetings section's page model for one entry; none: the section is not offered.
+    std::function<QObject*(MainWindowController& window, QObject* parent)> makeMeetingsPage;
 };
 
 // A controller owned by `parent`.

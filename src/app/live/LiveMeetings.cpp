@@ -11,12 +11,18 @@
 #include "records/AppNotifications.h"
 #include "settings/AccountDataScope.h"
 #include "settings/SettingsStore.h"
+#include "assistant/ConnectorManager.h"
+#include "ui/meetings/MeetingConnectorSheet.h"
+#include "ui/meetings/MeetingScreenController.h"
+#include "ui/window/MainWindowController.h"
 #include "speech/GroqCloudProvider.h"
 #include "speech/ProviderManager.h"
 #include "speech/SpeechSettings.h"
 #include "text/TextPolisher.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManagerReveal.h"
+#include "platform/KeyCaptions.h"
+#include "platform/Log.h"
 
 #include <QFileDialog>
 #include <QQmlContext>
@@ -75,23 +81,98 @@ LiveMeetings::LiveMeetings(Dependencies dependencies, QObject* parent)
         [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); },
     };
     viewModel_ = std::make_unique<MeetingRecordingViewModel>(std::move(vm));
+    connectors_ = std::make_unique<UnavailableConnectorManager>();
 }
 
 LiveMeetings::~LiveMeetings() = default;
 
 void LiveMeetings::attach(AppWindowCoordinator& windows)
 {
-    AppWindowCoordinator* coordinator = &windows;
+    windows_ = &windows;
+    // The chord opens the main window's Meetings section, whose screen answers the toggle; with
+    // no screen at all (the window could not be made) the meeting still starts or stops.
     observers_.push_back(d_.notifications.addObserver(
         QString(AppNotifications::meetingHotkeyToggleRecording), nullptr,
-        [this, coordinator](const Notification&) {
-            coordinator->showMeeting([coordinator] { coordinator->hideMeeting(); });
-            if (QWindow* window = coordinator->meetingRecordingWindow())
-                window->setProperty("meeting", QVariant::fromValue(static_cast<QObject*>(viewModel_.get())));
+        [this](const Notification&) {
+            if (floatingWindowShows() || mainPage_)
+                return;
             viewModel_->refreshTranscriptionReadiness();
             viewModel_->toggleRecording();
         },
         this));
+}
+
+bool LiveMeetings::floatingWindowShows() const
+{
+    QWindow* window = windows_ ? windows_->meetingRecordingWindow() : nullptr;
+    return windowPage_ && window && window->isVisible();
+}
+
+MeetingScreenController* LiveMeetings::makeScreen(bool floating, MainWindowController* window, QObject* parent)
+{
+    QPointer<MainWindowController> shown(window);
+    // A page the main window has left lingers a little: only the latest one acts.
+    auto self = std::make_shared<QPointer<MeetingScreenController>>();
+    MeetingScreenController::Services services{*viewModel_, d_.settings, d_.notifications, d_.scheduler};
+    services.revealFile = [](const QString& path) { FileManagerReveal::reveal(path); };
+    services.triggerKeyCaption = KeyCaptions::fnKey();
+    // This build has no connector backend: the sheet says so when it opens and sends nothing.
+    services.makeConnectorSheet = [this](const MeetingConnectorActionRequest& request, std::function<void()> dismiss, QObject* owner) -> QObject* {
+        return makeMeetingConnectorSheet(request, NoteConnectorActionSheetModel::Operations::over(*connectors_, d_.scheduler), d_.scheduler,
+                                         std::move(dismiss), owner);
+    };
+    if (floating) {
+        services.answersShortcuts = [this] { return floatingWindowShows(); };
+        services.onCloseRequested = [this] {
+            if (windows_)
+                windows_->hideMeeting();
+        };
+    } else {
+        services.answersShortcuts = [this, self] { return mainPage_ == *self && !floatingWindowShows(); };
+        services.selectedSessionId = [this, self, shown]() -> std::optional<QUuid> {
+            return shown && mainPage_ == *self ? shown->selectedMeetingSession() : std::nullopt;
+        };
+        services.clearSelectedSessionId = [shown] {
+            if (shown)
+                shown->clearSelectedMeetingSession();
+        };
+        services.openInOwnWindow = [this] { showOwnWindow(); };
+    }
+    auto* screen = new MeetingScreenController(std::move(services), parent);
+    *self = screen;
+    if (window)
+        QObject::connect(window, &MainWindowController::deepLinksChanged, screen, &MeetingScreenController::openSelectedSession);
+    return screen;
+}
+
+QObject* LiveMeetings::makeMainWindowPage(MainWindowController& window, QObject* parent)
+{
+    mainPage_ = makeScreen(false, &window, parent);
+    return mainPage_;
+}
+
+void LiveMeetings::showOwnWindow()
+{
+    if (!windows_)
+        return;
+    AppWindowCoordinator* coordinator = windows_;
+    coordinator->showMeeting([coordinator] { coordinator->hideMeeting(); });
+    QWindow* window = coordinator->meetingRecordingWindow();
+    if (!window)
+        return;
+    // One screen for the window's life; the meeting under it is the application's.
+    if (!windowPage_) {
+        windowPage_ = makeScreen(true, nullptr, this);
+        window->setProperty("page", QVariant::fromValue(static_cast<QObject*>(windowPage_.data())));
+    }
+}
+
+void LiveMeetings::signInChanged()
+{
+    for (MeetingScreenController* screen : {mainPage_.data(), windowPage_.data()}) {
+        if (screen)
+            screen->signInChanged();
+    }
 }
 
 }  // namespace ploxen

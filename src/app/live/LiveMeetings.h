@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ class SummaryWorkspaceController;
 class SpeechSettings;
 class LiveMeetingPresentation;
 class LiveMeetingWorkspace;
+class ConnectorManager;
+class MainWindowController;
+class MeetingScreenController;
 
 class LiveMeetings final : public QObject {
     Q_OBJECT
@@ -55,10 +59,20 @@ public:
     ~LiveMeetings() override;
 
     MeetingRecordingViewModel& viewModel() { return *viewModel_; }
-    // Binds the chord's toggle and shows the meeting window through the shell's coordinator.
+    // Keeps the shell's coordinator for the floating meeting window ("Open in own window").
     void attach(AppWindowCoordinator& windows);
+    // The meetings section's screen for one entry of the main window: it opens the meeting the
+    // window's selection names and offers the floating window.
+    QObject* makeMainWindowPage(MainWindowController& window, QObject* parent);
+    // The sign-in changed: the screens read the transcription readiness again.
+    void signInChanged();
 
 private:
+    void showOwnWindow();
+    MeetingScreenController* makeScreen(bool floating, MainWindowController* window, QObject* parent);
+    // Of two screens showing, the floating window's answers the shortcut and Escape.
+    bool floatingWindowShows() const;
+
     Dependencies d_;
     std::unique_ptr<SpeechSettings> speechSettings_;
     std::unique_ptr<LiveMeetingPresentation> presentation_;
@@ -68,6 +82,10 @@ private:
     std::unique_ptr<MeetingPostProcessingCoordinator> coordinator_;
     std::unique_ptr<MeetingRecordingViewModel> viewModel_;
     std::vector<NotificationCenter::Token> observers_;
+    std::unique_ptr<ConnectorManager> connectors_;
+    AppWindowCoordinator* windows_ = nullptr;
+    QPointer<MeetingScreenController> mainPage_;
+    QPointer<MeetingScreenController> windowPage_;
 };
 
 }  // namespace ploxen

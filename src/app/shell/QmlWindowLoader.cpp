@@ -8,6 +8,7 @@
 static void initShellWindowResources()
 {
     Q_INIT_RESOURCE(ShellWindows);
+    Q_INIT_RESOURCE(MeetingViews);
 }
 
 namespace ploxen {

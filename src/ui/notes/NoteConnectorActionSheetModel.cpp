@@ -89,8 +89,13 @@ NoteConnectorActionSheetModel::NoteConnectorActionSheetModel(NoteConnectorAction
     : QObject(parent)
     , request_(std::move(request))
     , s_(std::move(services))
-    , eventStart_(s_.scheduler.clock().wallNow().addSecs(3600))
+    , eventStart_(s_.scheduler.clock().wallNow().addSecs(s_.variant.eventStartOffsetSeconds))
 {
+}
+
+QString NoteConnectorActionSheetModel::subtitle() const
+{
+    return s_.variant.payload ? s_.variant.payload->first : noteTitle();
 }
 
 QString NoteConnectorActionSheetModel::noteTitle(const QString& text)
@@ -129,6 +134,11 @@ QString NoteConnectorActionSheetModel::kindText() const
 
 QString NoteConnectorActionSheetModel::headerTitle() const
 {
+    switch (request_.kind) {
+    case Kind::notion: return s_.variant.notionTitle;
+    case Kind::calendar: return s_.variant.calendarTitle;
+    case Kind::slack: break;
+    }
     return QString::fromLatin1(look(request_.kind).title);
 }
 
@@ -338,7 +348,10 @@ bool NoteConnectorActionSheetModel::statusIsSuccess() const
 {
     // Only a delivery's own success reads green: a sign-in failure such as "consent was refused"
     // holds "sent" too.
-    return statusSuccess_ && status_ && (status_->contains(QStringLiteral("sent")) || status_->contains(QStringLiteral("created")));
+    if (!statusSuccess_ || !status_)
+        return false;
+    const QStringList& words = s_.variant.successWords;
+    return std::any_of(words.begin(), words.end(), [this](const QString& word) { return status_->contains(word); });
 }
 
 // --- Operations ----------------------------------------------------------------------------------
@@ -358,7 +371,7 @@ QString NoteConnectorActionSheetModel::unavailableSentence() const
 
 void NoteConnectorActionSheetModel::appeared()
 {
-    eventTitle_ = noteTitle();
+    eventTitle_ = s_.variant.eventTitle.value_or(noteTitle());
     if (const QList<Provider> connected = connectedCalendarProviders(); !connected.isEmpty())
         selectedCalendar_ = connected.first();
     Q_EMIT changed();
@@ -498,8 +511,9 @@ void NoteConnectorActionSheetModel::submit()
         return;
     submitting_ = true;
     setStatus(std::nullopt);
-    // What the editor holds now, not the note as it was opened.
-    const QString text = s_.currentText ? s_.currentText() : request_.note.text;
+    // What the editor holds now, not the note as it was opened; a request's own payload as made.
+    const QString text = s_.variant.payload ? s_.variant.payload->second : (s_.currentText ? s_.currentText() : request_.note.text);
+    const QString title = s_.variant.payload ? s_.variant.payload->first : noteTitle(text);
     QPointer<NoteConnectorActionSheetModel> self(this);
     const auto finished = [self](const ConnectorDeliveryResult& result) {
         if (self)
@@ -507,7 +521,7 @@ void NoteConnectorActionSheetModel::submit()
     };
     switch (request_.kind) {
     case Kind::notion:
-        s_.operations.deliverNote(noteTitle(text), text, selectedNotion_.value_or(notionDestination_), finished);
+        s_.operations.deliverNote(title, text, selectedNotion_.value_or(notionDestination_), finished);
         break;
     case Kind::slack:
         s_.operations.sendSlackMessage(selectedSlack_.value_or(slackChannel_), text, finished);

@@ -42,12 +42,32 @@ struct ConnectorConnectResult {
     std::optional<QString> code;
 };
 
+// What a sheet that sends something other than a note says and sends (a meeting's summary):
+// its titles, the subtitle, the event's start and title, the tint, the line under the Notion
+// field and the payload, fixed when the sheet is made.
+struct ConnectorSheetVariant {
+    QString notionTitle = QStringLiteral("Send to Notion");
+    QString calendarTitle = QStringLiteral("Create calendar event");
+    QString tint = QStringLiteral("blue");  // "blue" or "cyan"
+    QString notionHint = QStringLiteral("Tuskel asks every time so nothing goes to the wrong workspace.");
+    qint64 eventStartOffsetSeconds = 3600;
+    // The title and body sent; none: the note's title and text.
+    std::optional<std::pair<QString, QString>> payload;
+    // The event's first title; none: the note's title.
+    std::optional<QString> eventTitle;
+    // A delivered result reads green when its message holds one of these.
+    QStringList successWords{QStringLiteral("sent"), QStringLiteral("created")};
+};
+
 class NoteConnectorActionSheetModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString kind READ kindText CONSTANT)
     Q_PROPERTY(QString headerTitle READ headerTitle CONSTANT)
     Q_PROPERTY(QString kindSymbol READ kindSymbol CONSTANT)
-    Q_PROPERTY(QString noteTitle READ noteTitle CONSTANT)
+    // The line under the header: the note's title, or the request's own.
+    Q_PROPERTY(QString noteTitle READ subtitle CONSTANT)
+    Q_PROPERTY(QString tint READ tint CONSTANT)
+    Q_PROPERTY(QString notionHint READ notionHint CONSTANT)
     // The destination (Notion) or channel (Slack) field, its options ({id, title, subtitle,
     // selected}, the first five) and its load button.
     Q_PROPERTY(QString destinationText READ destinationText WRITE setDestinationText NOTIFY changed)
@@ -108,12 +128,15 @@ public:
         static Operations over(ConnectorManager& manager, Scheduler& scheduler);
     };
 
+    using Variant = ConnectorSheetVariant;
+
     struct Services {
         Operations operations;
         Scheduler& scheduler;
         // The note's text as the editor holds it now (the note as opened when none).
         std::function<QString()> currentText;
         std::function<void()> onDismiss = [] {};
+        Variant variant {};
     };
 
     NoteConnectorActionSheetModel(NoteConnectorActionRequest request, Services services, QObject* parent = nullptr);
@@ -126,6 +149,9 @@ public:
     QString headerTitle() const;
     QString kindSymbol() const;
     QString noteTitle() const { return noteTitle(request_.note.text); }
+    QString subtitle() const;
+    QString tint() const { return s_.variant.tint; }
+    QString notionHint() const { return s_.variant.notionHint; }
     QString destinationText() const;
     void setDestinationText(const QString& text);
     QVariantList optionRows() const;

@@ -303,6 +303,14 @@ QString MainWindowController::selectedMeetingSessionId() const
     return uuidText(selectedMeetingSessionId_);
 }
 
+void MainWindowController::clearSelectedMeetingSession()
+{
+    if (!selectedMeetingSessionId_)
+        return;
+    selectedMeetingSessionId_.reset();
+    Q_EMIT deepLinksChanged();
+}
+
 void MainWindowController::remakeLayer(Layer layer, bool open, QPointer<QObject>& model)
 {
     retire(model);

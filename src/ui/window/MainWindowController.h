@@ -137,6 +137,8 @@ public:
     std::optional<QUuid> pendingRemindersDeepLink() const { return pendingRemindersDeepLinkId_; }
     std::optional<QUuid> selectedMeetingSession() const { return selectedMeetingSessionId_; }
     QString selectedMeetingSessionId() const;
+    // The meetings page opened the meeting asked for: a later link to it opens it again.
+    void clearSelectedMeetingSession();
 
     bool settingsModalOpen() const { return settingsModalOpen_; }
     void setSettingsModalOpen(bool open);

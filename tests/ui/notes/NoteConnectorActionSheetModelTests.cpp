@@ -12,6 +12,7 @@
 #include "support/QtPrinters.h"
 #include "ui/notes/NoteEditorModel.h"
 #include "ui/notes/NotesViewModel.h"
+#include "ui/notes/ConnectorSheetFakes.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -25,57 +26,7 @@ using Provider = AssistantConnectorProvider;
 using Sheet = NoteConnectorActionSheetModel;
 using Delivery = ConnectorDeliveryResult;
 
-// Scripted connector calls that answer at once and record what was sent.
-struct FakeConnectors {
-    QSet<Provider> connected;
-    std::optional<QList<ConnectorPickerOption>> notionOptions = QList<ConnectorPickerOption>{
-        {QStringLiteral("p1"), QStringLiteral("Projects"), QStringLiteral("Page"), QStringLiteral("page-1")},
-        {QStringLiteral("p2"), QStringLiteral("Inbox"), QStringLiteral("Database"), QStringLiteral("db-2")}};
-    ConnectorConnectResult connect{true, {}, std::nullopt};
-    bool connectsAfterSignIn = true;
-    Delivery delivery{Delivery::Kind::delivered, QStringLiteral("Notion note created.")};
-    QStringList calls;
-
-    Sheet::Operations operations()
-    {
-        Sheet::Operations ops;
-        ops.isConnected = [this](Provider p) { return connected.contains(p); };
-        ops.refreshStatesFromCloud = [this](Sheet::Done<bool> done) {
-            calls << QStringLiteral("refresh");
-            done(true);
-        };
-        ops.connectResult = [this](Provider p, Sheet::Done<ConnectorConnectResult> done) {
-            calls << QStringLiteral("connect ") + AssistantConnectorProviders::id(p);
-            done(connect);
-        };
-        ops.pollConnectionAfterBrowserAuth = [this](Provider p, Sheet::Done<bool> done) {
-            if (connectsAfterSignIn)
-                connected.insert(p);
-            done(connectsAfterSignIn);
-        };
-        ops.searchNotionDestinations = [this](QString query, int limit, Sheet::Done<std::optional<QList<ConnectorPickerOption>>> done) {
-            calls << QStringLiteral("notion search '%1' %2").arg(query).arg(limit);
-            done(notionOptions);
-        };
-        ops.listSlackChannels = [this](int limit, Sheet::Done<std::optional<QList<ConnectorPickerOption>>> done) {
-            calls << QStringLiteral("slack channels %1").arg(limit);
-            done(QList<ConnectorPickerOption>{});
-        };
-        ops.deliverNote = [this](QString title, QString body, QString destination, Sheet::Done<Delivery> done) {
-            calls << QStringLiteral("notion '%1' '%2' to %3").arg(title, body, destination);
-            done(delivery);
-        };
-        ops.sendSlackMessage = [this](QString channel, QString text, Sheet::Done<Delivery> done) {
-            calls << QStringLiteral("slack '%1' to %2").arg(text, channel);
-            done(delivery);
-        };
-        ops.deliverCalendarEvent = [this](Provider p, QString title, QDateTime start, QDateTime end, QString notes, Sheet::Done<Delivery> done) {
-            calls << QStringLiteral("event %1 '%2' %3 min '%4'").arg(AssistantConnectorProviders::id(p), title).arg(start.secsTo(end) / 60).arg(notes);
-            done(delivery);
-        };
-        return ops;
-    }
-};
+using test::FakeConnectors;
 
 struct SheetHarness {
     test::VirtualTime time;

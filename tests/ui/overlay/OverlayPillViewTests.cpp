@@ -31,7 +31,7 @@ protected:
     OverlayPillView view{services()};
 };
 
-struct LookCase {
+struct OverlayPillLookCase {
     OverlayState state;
     QSizeF size;
     OverlayPillView::FrameAnimation animation;
@@ -42,7 +42,7 @@ TEST_F(OverlayPillViewTest, EveryStateHasItsSizeAnimationAndWaveform)
 {
     using A = OverlayPillView::FrameAnimation;
     // Status widths here: 6 points a character plus 0.5, rounded up, plus 24.
-    const LookCase cases[] = {
+    const OverlayPillLookCase cases[] = {
         {S::mini, {40, 14}, A::none, false},          {S::idle, {38, 16}, A::none, false},
         {S::loading, {40, 14}, A::loading, false},    {S::listening, {108, 25}, A::wave, true},
         {S::locked, {108, 29}, A::wave, true},        {S::processing, {6 * 16 + 1 + 24, 25}, A::wave, false},
@@ -50,7 +50,7 @@ TEST_F(OverlayPillViewTest, EveryStateHasItsSizeAnimationAndWaveform)
         {S::recoverable, {6 * 12 + 1 + 24, 25}, A::wave, false},
         {S::error, {108, 25}, A::wave, false},
     };
-    for (const LookCase& c : cases) {
+    for (const OverlayPillLookCase& c : cases) {
         SCOPED_TRACE(toString(c.state).toStdString());
         view.updateState(c.state);
         EXPECT_EQ(view.targetSize(), c.size);

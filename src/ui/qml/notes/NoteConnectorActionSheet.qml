@@ -14,6 +14,8 @@ FocusScope {
     objectName: "noteConnectorSheet"
     width: 440
     height: column.implicitHeight + 36
+    // The meeting's sheet wears cyan, the note's blue.
+    readonly property color tint: sheet.model.tint === "cyan" ? Theme.ploxenCyan : Theme.ploxenBlue
 
     Component.onCompleted: sheet.model.appeared()
 
@@ -53,7 +55,7 @@ FocusScope {
             radius: 8
             color: Theme.ploxenBg
             border.width: parent.activeFocus ? 1 : 0
-            border.color: Theme.alpha(Theme.ploxenBlue, 0.6)
+            border.color: Theme.alpha(sheet.tint, 0.6)
         }
     }
 
@@ -74,8 +76,8 @@ FocusScope {
                 height: 28
                 radius: 8
                 anchors.verticalCenter: parent.verticalCenter
-                color: Theme.alpha(Theme.ploxenBlue, 0.14)
-                Symbol { anchors.centerIn: parent; name: sheet.model.kindSymbol; pointSize: 15; weight: 600; color: Theme.ploxenBlue }
+                color: Theme.alpha(sheet.tint, 0.14)
+                Symbol { anchors.centerIn: parent; name: sheet.model.kindSymbol; pointSize: 15; weight: 600; color: sheet.tint }
             }
             Column {
                 id: titles
@@ -145,22 +147,23 @@ FocusScope {
                     verticalPadding: 8
                     enabled: !sheet.model.isLoadingOptions && sheet.model.providerReady
                     opacity: enabled ? 1 : 0.5
-                    foreground: Theme.ploxenBlue
-                    fill: Theme.alpha(Theme.ploxenBlue, 0.14)
+                    foreground: sheet.tint
+                    fill: Theme.alpha(sheet.tint, 0.14)
                     onClicked: sheet.model.loadOptions()
                 }
             }
             ConnectorPickerOptionList {
                 width: parent.width
                 options: sheet.model.options
-                tint: Theme.ploxenBlue
+                tint: sheet.tint
                 onSelected: function(optionId) { sheet.model.chooseOption(optionId) }
             }
             Text {
                 visible: sheet.model.kind === "notion"
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: "Tuskel asks every time so nothing goes to the wrong workspace."
+                text: sheet.model.notionHint
+                textFormat: Text.PlainText
                 font.pixelSize: 11
                 color: Theme.ploxenTextMuted
             }
@@ -333,7 +336,7 @@ FocusScope {
                     radius: 9
                     enabled: !sheet.model.isSubmitting && sheet.model.canSubmit
                     foreground: "white"
-                    fill: Theme.alpha(Theme.ploxenBlue, sheet.model.isSubmitting ? 0.45 : 0.95)
+                    fill: Theme.alpha(sheet.tint, sheet.model.isSubmitting ? 0.45 : 0.95)
                     opacity: enabled || sheet.model.isSubmitting ? 1 : 0.5
                     onClicked: sheet.model.submit()
                 }
@@ -361,8 +364,8 @@ FocusScope {
             verticalPadding: 8
             radius: 9
             enabled: !sheet.model.isConnecting
-            foreground: modelData.opening ? Theme.ploxenTextMuted : Theme.ploxenBlue
-            fill: Theme.alpha(Theme.ploxenBlue, modelData.opening ? 0.08 : 0.14)
+            foreground: modelData.opening ? Theme.ploxenTextMuted : sheet.tint
+            fill: Theme.alpha(sheet.tint, modelData.opening ? 0.08 : 0.14)
             onClicked: sheet.model.startConnection(modelData.id)
         }
     }

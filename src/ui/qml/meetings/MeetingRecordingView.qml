@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+import Ploxen.Controls
+import "../notes"
+
+// The meeting screen: over the ambient background, one glass panel with the header, the live
+// transcript and the insights column, the control dock floating at its bottom, the hidden Space
+// key, the connector sheet over a dark scrim and the export alert. `page` is a
+// MeetingScreenController; the same page shows in the main window's Meetings section and in the
+// floating meeting window.
+Item {
+    id: root
+    required property var page
+
+    Component.onCompleted: root.page.appeared()
+
+    MeetingAmbientBackground { anchors.fill: parent }
+
+    // The panel keeps to 760..1200 by 700..860 where the host has the room and shrinks to the
+    // host where it has less, rather than reaching past its edges.
+    Item {
+        id: panelFrame
+        objectName: "meetingPanel"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 24, 1200, Math.max(760, Math.min(parent.width - 24, 1040)))
+        height: Math.min(parent.height - 24, 860, Math.max(700, Math.min(parent.height - 24, 760)))
+
+        Rectangle { x: 8; y: 16; width: parent.width - 16; height: parent.height; radius: 22; color: Qt.rgba(0, 0, 0, 0.22) }
+        MeetingGlassPanel {
+            anchors.fill: parent
+            cornerRadius: 22
+            whiteOverlay: 0.008
+            borderOpacity: 0.05
+            includeTint: true
+
+            MeetingHeaderBar {
+                id: header
+                width: parent.width
+                elapsedText: root.page.elapsedText
+                showSidePanel: root.page.showSidePanel
+                howToSteps: root.page.howToSteps
+                canOpenInOwnWindow: root.page.canOpenInOwnWindow
+                onToggleSidePanel: root.page.toggleSidePanel()
+                onOpenInOwnWindow: root.page.openInOwnWindow()
+            }
+            Rectangle { id: divider; anchors.top: header.bottom; width: parent.width; height: 1; color: Theme.ploxenBorder5 }
+
+            Item {
+                id: contentRow
+                anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom; margins: 16 }
+
+                MeetingTranscriptCard {
+                    objectName: "meetingTranscriptPanel"
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                    width: root.page.showSidePanel ? parent.width - 320 - 16 : parent.width
+                    shows: root.page.transcriptContent
+                    rows: root.page.segmentRows
+                    isRecording: root.page.isRecording
+                    audioLevel: root.page.audioLevel
+                    errorMessage: root.page.errorMessage
+                    readinessTitle: root.page.readinessTitle
+                    readinessBody: root.page.readinessBody
+                    readinessIcon: root.page.readinessIcon
+                }
+                MeetingSidePanel {
+                    objectName: "meetingSidePanel"
+                    visible: root.page.showSidePanel
+                    anchors { right: parent.right; top: parent.top; bottom: parent.bottom; bottomMargin: 96 }
+                    width: 320
+                    insights: root.page.insights
+                    recent: root.page.recentSessions
+                    selectedTab: root.page.selectedSideTab
+                    onTabChosen: function(tab) { root.page.selectedSideTab = tab }
+                    onConnectorChosen: function(kind) { root.page.connectorAction(kind) }
+                    onCancelProcessing: root.page.cancelProcessing()
+                    onSessionChosen: function(id) { root.page.selectRecentSession(id) }
+                    onExportChosen: root.page.exportTranscript()
+                }
+            }
+        }
+
+        MeetingControlDock {
+            objectName: "meetingControlDock"
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 18 }
+            primary: root.page.dockPrimary
+            secondaries: root.page.dockSecondaries
+            onAct: function(action) { root.page.dock(action) }
+        }
+    }
+
+    // Space starts, pauses or resumes while the page has the keyboard; a text field that has it
+    // (the connector sheet's) keeps its spaces.
+    Shortcut {
+        sequence: "Space"
+        enabled: !connectorLayer.visible && !exportAlert.visible
+        onActivated: root.page.spacePressed()
+    }
+
+    // The connector sheet over a dark scrim; a click on the scrim or Escape closes it without
+    // sending anything.
+    Popup {
+        id: connectorLayer
+        objectName: "meetingConnectorLayer"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 440 + 48
+        height: (sheetLoader.item ? sheetLoader.item.height : 0) + 48
+        padding: 24
+        modal: true
+        background: null
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.56) }
+        readonly property bool wanted: root.page.connectorSheet !== null
+        onWantedChanged: wanted ? open() : close()
+        onClosed: root.page.dismissConnectorSheet()
+        contentItem: Loader {
+            id: sheetLoader
+            active: connectorLayer.wanted
+            sourceComponent: NoteConnectorActionSheet { model: root.page.connectorSheet }
+            onLoaded: item.forceActiveFocus()
+        }
+    }
+
+    Dialog {
+        id: exportAlert
+        objectName: "meetingExportAlert"
+        title: "Export Successful"
+        width: 380
+        modal: true
+        anchors.centerIn: parent
+        closePolicy: Popup.CloseOnEscape
+        // Opened and closed by the meeting's flag; closing it here sets the flag back.
+        readonly property bool wanted: root.page.showExportSuccess
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: root.page.closeExportAlert()
+        contentItem: Text {
+            objectName: "meetingExportMessage"
+            text: root.page.exportMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: Theme.ploxenText
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "OK"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: root.page.closeExportAlert()
+            }
+            Button {
+                text: "Show in Finder"
+                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+                onClicked: root.page.revealExportedFile()
+            }
+        }
+    }
+}

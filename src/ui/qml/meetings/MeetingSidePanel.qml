@@ -1,0 +1,435 @@
+import QtQuick
+import QtQuick.Controls
+import Ploxen.Theme
+import Ploxen.Visuals
+import Ploxen.Controls
+
+// The insights column beside the transcript: "Insights", the four tabs, the connector chips while
+// the meeting has something to send, the running job with "Cancel", and the selected tab's card
+// (the overview, the top key points, the meeting's status and export, the recent meetings).
+// Every value comes in through `insights` and `recent` (MeetingScreenController); every tap
+// leaves through a signal.
+MeetingGlassPanel {
+    id: panel
+    property var insights: ({})
+    property var recent: []
+    property string selectedTab: "summary"
+    signal tabChosen(string tab)
+    signal connectorChosen(string kind)
+    signal cancelProcessing()
+    signal sessionChosen(string id)
+    signal exportChosen()
+
+
+    cornerRadius: 20
+    whiteOverlay: 0.008
+    borderOpacity: 0.042
+    includeTint: true
+
+    component Pill: AbstractButton {
+        id: pill
+        property string caption
+        property bool isSelected: false
+        padding: 0
+        // 10 rather than 14 at the sides: four captions fit the column's 284 points then.
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 8
+        bottomPadding: 8
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: caption
+        background: Rectangle {
+            radius: 10
+            color: Qt.rgba(1, 1, 1, pill.isSelected ? 0.04 : 0.026)
+            border.width: 1
+            border.color: pill.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, pill.isSelected ? 0.11 : 0.04)
+        }
+        contentItem: Text {
+            text: pill.caption
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: pill.isSelected ? Theme.alpha(Theme.ploxenText, 0.9) : Theme.ploxenTextMuted
+        }
+    }
+
+    component Chip: AbstractButton {
+        id: chip
+        property string caption
+        property string symbol
+        padding: 0
+        leftPadding: 9
+        rightPadding: 9
+        topPadding: 7
+        bottomPadding: 7
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: caption
+        background: Rectangle {
+            radius: 8
+            color: Qt.rgba(1, 1, 1, 0.026)
+            border.width: 0.8
+            border.color: chip.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.072)
+        }
+        contentItem: Row {
+            spacing: 6
+            Symbol { anchors.verticalCenter: parent.verticalCenter; name: chip.symbol; pointSize: 10; weight: 600; color: Theme.alpha(Theme.ploxenText, 0.9) }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.caption
+                textFormat: Text.PlainText
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                color: Theme.alpha(Theme.ploxenText, 0.9)
+            }
+        }
+    }
+
+    component CardHeading: Text {
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        font.capitalization: Font.AllUppercase
+        font.letterSpacing: 1
+        color: Theme.ploxenCyan
+    }
+
+    component EmptyLine: Text {
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: Theme.ploxenTextMuted
+    }
+
+    Column {
+        id: rows
+        x: 18
+        y: 18
+        width: parent.width - 36
+        spacing: 14
+
+        Text {
+            text: "Insights"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: Theme.ploxenText
+        }
+
+        Row {
+            objectName: "meetingInsightTabs"
+            spacing: 8
+            Repeater {
+                model: [{tab: "summary", caption: "Summary"}, {tab: "keyPoints", caption: "Key Points"},
+                        {tab: "info", caption: "Info"}, {tab: "recent", caption: "Recent"}]
+                delegate: Pill {
+                    required property var modelData
+                    objectName: "meetingTab_" + modelData.tab
+                    caption: modelData.caption
+                    isSelected: panel.selectedTab === modelData.tab
+                    onClicked: panel.tabChosen(modelData.tab)
+                }
+            }
+        }
+
+        Row {
+            objectName: "meetingConnectorChips"
+            visible: panel.insights.canUseConnectorActions === true
+            spacing: 8
+            Chip { objectName: "meetingChip_notion"; caption: "Notion"; symbol: "doc.text"; onClicked: panel.connectorChosen("notion") }
+            Chip { objectName: "meetingChip_slack"; caption: "Slack"; symbol: "bubble.left.and.bubble.right"; onClicked: panel.connectorChosen("slack") }
+            Chip { objectName: "meetingChip_calendar"; caption: "Follow-up"; symbol: "calendar.badge.plus"; onClicked: panel.connectorChosen("calendar") }
+        }
+
+        Item {
+            objectName: "meetingProcessingRow"
+            visible: panel.insights.processing !== undefined && panel.insights.processing.shown === true
+            width: parent.width
+            height: visible ? Math.max(jobText.implicitHeight, cancelButton.implicitHeight) + 4 : 0
+            Text {
+                id: jobText
+                objectName: "meetingProcessingMessage"
+                anchors { left: parent.left; right: cancelButton.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                text: panel.insights.processing ? panel.insights.processing.message : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.ploxenTextMuted
+            }
+            AbstractButton {
+                id: cancelButton
+                objectName: "meetingCancelProcessing"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                padding: 0
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 6
+                bottomPadding: 6
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: "Cancel"
+                background: Rectangle {
+                    radius: 8
+                    color: Qt.rgba(1, 1, 1, 0.045)
+                    border.width: 0.8
+                    border.color: cancelButton.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Qt.rgba(1, 1, 1, 0.08)
+                }
+                contentItem: Text {
+                    text: "Cancel"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.ploxenText
+                }
+                onClicked: panel.cancelProcessing()
+            }
+        }
+    }
+
+    // The selected tab's content fills what is left; only the recent list scrolls.
+    Item {
+        id: tabArea
+        anchors { left: parent.left; right: parent.right; top: rows.bottom; bottom: parent.bottom; leftMargin: 18; rightMargin: 18; topMargin: 14; bottomMargin: 18 }
+        clip: true
+
+        MeetingGlassPanel {
+            objectName: "meetingSummaryPreview"
+            visible: panel.selectedTab === "summary"
+            width: parent.width
+            height: summaryColumn.implicitHeight + 32
+            cornerRadius: 12
+            whiteOverlay: 0.006
+            borderOpacity: 0.045
+            Column {
+                id: summaryColumn
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 10
+                readonly property var summary: panel.insights.summary || ({shown: false})
+                CardHeading { visible: summaryColumn.summary.shown; text: "Overview" }
+                Text {
+                    objectName: "meetingSummaryParagraph"
+                    visible: summaryColumn.summary.shown
+                    width: parent.width
+                    text: summaryColumn.summary.paragraph || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: summaryColumn.summary.lineLimit || 4
+                    elide: Text.ElideRight
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 13 * 1.25 + 4
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.ploxenText
+                }
+                EmptyLine { visible: !summaryColumn.summary.shown; text: "No summary yet" }
+            }
+        }
+
+        MeetingGlassPanel {
+            objectName: "meetingKeyPointsPreview"
+            visible: panel.selectedTab === "keyPoints"
+            width: parent.width
+            height: keyColumn.implicitHeight + 32
+            cornerRadius: 12
+            whiteOverlay: 0.006
+            borderOpacity: 0.045
+            Column {
+                id: keyColumn
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 12
+                readonly property var items: panel.insights.keyPoints || []
+                CardHeading { visible: keyColumn.items.length > 0; text: "Top Key Points" }
+                Repeater {
+                    model: keyColumn.items
+                    delegate: Row {
+                        required property var modelData
+                        width: keyColumn.width
+                        spacing: 8
+                        Rectangle {
+                            y: 6
+                            width: 5
+                            height: 5
+                            radius: 2.5
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.alpha(Theme.ploxenCyan, 0.24 * 4) }
+                                GradientStop { position: 1; color: Theme.alpha(Theme.ploxenBlue, 0.14 * 4) }
+                            }
+                        }
+                        Column {
+                            width: parent.width - 13
+                            spacing: 3
+                            Text {
+                                width: parent.width
+                                text: modelData.headline
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Theme.ploxenText
+                            }
+                            Text {
+                                visible: modelData.detail !== ""
+                                width: parent.width
+                                text: modelData.detail
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 12
+                                color: Theme.ploxenTextMuted
+                            }
+                        }
+                    }
+                }
+                EmptyLine { visible: keyColumn.items.length === 0; text: "No key points yet" }
+            }
+        }
+
+        MeetingGlassPanel {
+            objectName: "meetingInfoCard"
+            visible: panel.selectedTab === "info"
+            width: parent.width
+            height: infoColumn.implicitHeight + 28
+            cornerRadius: 12
+            whiteOverlay: 0.006
+            borderOpacity: 0.045
+            Column {
+                id: infoColumn
+                x: 14
+                y: 14
+                width: parent.width - 28
+                spacing: 12
+                Repeater {
+                    model: [{label: "Status", value: panel.insights.status || ""}, {label: "Segments", value: panel.insights.segments || "0"},
+                            {label: "Duration", value: panel.insights.duration || "00:00:00"}]
+                    delegate: Item {
+                        required property var modelData
+                        width: infoColumn.width
+                        height: Math.max(infoLabel.implicitHeight, infoValue.implicitHeight)
+                        Text {
+                            id: infoLabel
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenTextMuted
+                        }
+                        Text {
+                            id: infoValue
+                            anchors.right: parent.right
+                            width: Math.min(implicitWidth, parent.width - infoLabel.implicitWidth - 8)
+                            text: modelData.value
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignRight
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenText
+                        }
+                    }
+                }
+                PloxenButton {
+                    objectName: "meetingExportButton"
+                    title: "Export transcript"
+                    variant: PloxenButton.Variant.Secondary
+                    isDisabled: panel.insights.canExport !== true
+                    onClicked: panel.exportChosen()
+                }
+            }
+        }
+
+        Flickable {
+            objectName: "meetingRecentList"
+            visible: panel.selectedTab === "recent"
+            anchors.fill: parent
+            contentHeight: recentColumn.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Column {
+                id: recentColumn
+                width: parent.width
+                spacing: 10
+                EmptyLine { visible: panel.recent.length === 0; text: "No meetings yet" }
+                Repeater {
+                    model: panel.recent
+                    delegate: AbstractButton {
+                        id: recentCard
+                        required property var modelData
+                        required property int index
+                        objectName: "meetingRecentCard" + index
+                        width: recentColumn.width
+                        height: cardColumn.implicitHeight + 28
+                        enabled: panel.insights.canSelectRecentSessions === true
+                        opacity: enabled ? 1 : 0.45
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.title
+                        onClicked: panel.sessionChosen(modelData.id)
+                        background: Item {
+                            Rectangle { anchors.fill: parent; radius: 12; color: Qt.rgba(1, 1, 1, recentCard.modelData.selected ? 0.06 : 0.01) }
+                            MeetingGlassPanel {
+                                anchors.fill: parent
+                                cornerRadius: 12
+                                whiteOverlay: recentCard.modelData.selected ? 0.01 : 0.005
+                                borderOpacity: recentCard.activeFocus ? 0.5 : (recentCard.modelData.selected ? 0.11 : 0.045)
+                            }
+                        }
+                        contentItem: Item {
+                            Column {
+                                id: cardColumn
+                                x: 14
+                                y: 14
+                                width: recentCard.width - 28
+                                spacing: 10
+                                Column {
+                                    width: parent.width
+                                    spacing: 4
+                                    Text {
+                                        objectName: "meetingRecentTitle" + recentCard.index
+                                        width: parent.width
+                                        text: recentCard.modelData.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: Theme.ploxenText
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        text: recentCard.modelData.dateLine
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font.pixelSize: 11
+                                        font.weight: Font.Medium
+                                        color: Theme.ploxenTextMuted
+                                    }
+                                }
+                                Text {
+                                    objectName: "meetingRecentPreview" + recentCard.index
+                                    width: parent.width
+                                    text: recentCard.modelData.preview
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 3
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 12
+                                    color: Theme.ploxenTextMuted
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,178 @@
+// The meeting screen's decisions: the dock's primary slot and secondary controls, the transcript
+// card's content, the insights previews, the recent cards and the connector payload.
+
+#include "ui/meetings/MeetingViewsPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace ploxen;
+using namespace ploxen::MeetingViewsPolicy;
+
+namespace {
+
+const MeetingTranscriptionReadiness meetingViewsReady = MeetingTranscriptionReadiness::ready(MeetingTranscriptionReadiness::Route::managedCloud);
+const MeetingTranscriptionReadiness meetingViewsSignedOut{MeetingTranscriptionReadiness::Kind::signedOut, {}, {}};
+
+}  // namespace
+
+TEST(MeetingViewsPolicy, ThePrimarySlotFollowsTheFirstRuleThatMatches)
+{
+    const struct {
+        const char* name;
+        DockInputs in;
+        QString title;
+        DockAction action;
+        bool disabled;
+        bool danger;
+    } cases[] = {
+        {"finalizing wins over recording", {.isRecording = true, .isFinalizingTranscription = true, .readiness = meetingViewsReady},
+         "Saving", DockAction::none, false, false},
+        {"finalizing wins over preparing", {.isFinalizingTranscription = true, .isPreparingToRecord = true}, "Saving", DockAction::none, false, false},
+        {"preparing wins over recording", {.isRecording = true, .isPreparingToRecord = true}, "Checking", DockAction::none, true, false},
+        {"idle and ready", {.readiness = meetingViewsReady}, "Record", DockAction::start, false, false},
+        {"idle and signed out", {.readiness = meetingViewsSignedOut}, "Log in", DockAction::blockedStart, false, false},
+        {"recording", {.isRecording = true, .readiness = meetingViewsSignedOut}, "Stop", DockAction::stop, false, true},
+    };
+    for (const auto& c : cases) {
+        const DockPrimary primary = dockPrimary(c.in);
+        EXPECT_EQ(primary.title, c.title) << c.name;
+        EXPECT_EQ(primary.action, c.action) << c.name;
+        EXPECT_EQ(primary.disabled, c.disabled) << c.name;
+        EXPECT_EQ(primary.danger, c.danger) << c.name;
+        EXPECT_EQ(primary.roundIcon.has_value(), c.action == DockAction::stop) << c.name;
+    }
+    EXPECT_EQ(dockPrimary({.readiness = meetingViewsSignedOut}).icon, meetingViewsSignedOut.iconSystemName());
+    const DockPrimary paused = dockPrimary({.isRecording = true, .isPaused = true});
+    EXPECT_EQ(paused.roundIcon, QStringLiteral("play.fill"));
+    EXPECT_EQ(paused.roundAction, DockAction::resume);
+    const DockPrimary running = dockPrimary({.isRecording = true});
+    EXPECT_EQ(running.roundIcon, QStringLiteral("pause.fill"));
+    EXPECT_EQ(running.roundAction, DockAction::pause);
+}
+
+TEST(MeetingViewsPolicy, SecondaryControlsShareTheInsightStateAndLockWhileRecording)
+{
+    const struct {
+        const char* name;
+        DockInputs in;
+        bool summary, keyPoints, clear, recent;  // disabled
+        const char* summaryCaption;
+        const char* keyPointsCaption;
+    } cases[] = {
+        {"nothing to export", {.isSummarizing = false}, true, true, false, false, "Summary", "Key Points"},
+        {"ready", {.canExport = true}, false, false, false, false, "Summary", "Key Points"},
+        {"summarizing", {.canExport = true, .isSummarizing = true}, true, true, false, false, "Summarizing", "Key Points"},
+        {"extracting", {.canExport = true, .isExtractingKeyPoints = true}, true, true, false, false, "Summary", "Extracting"},
+        {"recording", {.isRecording = true, .canExport = true}, false, false, true, true, "Summary", "Key Points"},
+        {"finalizing", {.canExport = true, .isFinalizingTranscription = true}, false, false, true, true, "Summary", "Key Points"},
+        {"saving", {.canExport = true, .isSaving = true}, false, false, false, true, "Summary", "Key Points"},
+    };
+    for (const auto& c : cases) {
+        const QList<DockSecondary> controls = dockSecondaries(c.in);
+        ASSERT_EQ(controls.size(), 4);
+        EXPECT_EQ(controls[0].disabled, c.summary) << c.name;
+        EXPECT_EQ(controls[1].disabled, c.keyPoints) << c.name;
+        EXPECT_EQ(controls[2].disabled, c.clear) << c.name;
+        EXPECT_EQ(controls[3].disabled, c.recent) << c.name;
+        EXPECT_EQ(controls[0].caption, QString::fromLatin1(c.summaryCaption)) << c.name;
+        EXPECT_EQ(controls[1].caption, QString::fromLatin1(c.keyPointsCaption)) << c.name;
+    }
+}
+
+TEST(MeetingViewsPolicy, TheTranscriptCardShowsRowsThenTheErrorThenTheOrb)
+{
+    const struct {
+        bool segments, error, canStart, recording;
+        TranscriptContent content;
+    } cases[] = {
+        {true, true, false, false, TranscriptContent::rows},
+        {false, true, true, true, TranscriptContent::error},
+        {false, false, false, true, TranscriptContent::orbHint},
+        {false, false, true, false, TranscriptContent::orbHint},
+        {false, false, false, false, TranscriptContent::orbReadiness},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(transcriptContent(c.segments, c.error, c.canStart, c.recording), c.content);
+    EXPECT_EQ(clampedAudioLevel(-0.2), 0);
+    EXPECT_EQ(clampedAudioLevel(1.7), 1);
+    EXPECT_EQ(clampedAudioLevel(std::nan("")), 0);
+    EXPECT_DOUBLE_EQ(clampedAudioLevel(0.4), 0.4);
+}
+
+TEST(MeetingViewsPolicy, TheSummaryPreviewPrefersTheDocumentEvenWhenItsOverviewIsEmpty)
+{
+    const MeetingSummaryDocument document{.overview = QStringLiteral("Ship it! Why now? Because.")};
+    EXPECT_EQ(summaryPreview(document, QStringLiteral("Plain.")), (SummaryPreview{QStringLiteral("Ship it. Why now."), 4}));
+    EXPECT_EQ(summaryPreview(MeetingSummaryDocument{.overview = QString()}, QStringLiteral("Plain.")), (SummaryPreview{QString(), 4}));
+    EXPECT_EQ(summaryPreview(MeetingSummaryDocument{.overview = QStringLiteral("...")}, std::nullopt), (SummaryPreview{QStringLiteral("..."), 4}));
+    EXPECT_EQ(summaryPreview(std::nullopt, QStringLiteral("Plain summary")), (SummaryPreview{QStringLiteral("Plain summary."), 5}));
+    EXPECT_EQ(summaryPreview(std::nullopt, QStringLiteral("  \n ")), std::nullopt);
+}
+
+TEST(MeetingViewsPolicy, TopKeyPointsComeFromTheDocumentOrThePlainTextCutAtBullets)
+{
+    const auto headlines = [](const QList<MeetingBulletItem>& items) {
+        QStringList out;
+        for (const MeetingBulletItem& item : items)
+            out << item.headline;
+        return out;
+    };
+    MeetingKeyPointsDocument document;
+    for (int s = 0; s < 4; ++s)
+        document.sections.append(MeetingBulletSection{.title = QString::number(s),
+                                                      .items = {MeetingBulletItem{.headline = QStringLiteral("%1a").arg(s)},
+                                                                MeetingBulletItem{.headline = QStringLiteral("%1b").arg(s)}}});
+    EXPECT_EQ(headlines(topKeyPoints(document, QStringLiteral("ignored"))), (QStringList{"0a", "0b", "1a"}));
+    EXPECT_TRUE(topKeyPoints(MeetingKeyPointsDocument{}, QStringLiteral("• plain")).isEmpty());
+    EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("• one\n• two\n• three\n• four"))), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("alpha - beta - gamma"))), (QStringList{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(headlines(topKeyPoints(std::nullopt, QStringLiteral("**bold**\r\n\r\nnext"))), (QStringList{"**bold**", "next"}));
+    EXPECT_TRUE(topKeyPoints(std::nullopt, std::nullopt).isEmpty());
+}
+
+TEST(MeetingViewsPolicy, TheJobLineShowsOnlyWhileAJobRuns)
+{
+    MeetingProcessingStatus status{.phase = MeetingProcessingPhase::processing, .message = QStringLiteral("Summarizing"), .detailMessage = QString()};
+    EXPECT_EQ(processingMessage(status), QString());
+    status.detailMessage.reset();
+    EXPECT_EQ(processingMessage(status), QStringLiteral("Summarizing"));
+    for (const MeetingProcessingPhase ended : {MeetingProcessingPhase::idle, MeetingProcessingPhase::success, MeetingProcessingPhase::failed}) {
+        status.phase = ended;
+        EXPECT_EQ(processingMessage(status), std::nullopt);
+    }
+    EXPECT_EQ(processingMessage(std::nullopt), std::nullopt);
+}
+
+TEST(MeetingViewsPolicy, RecentCardsNameTheMeetingAndPreviewItsSummaryOrTranscript)
+{
+    const QString date = QStringLiteral("Dec 17, 2026 at 3:05 PM");
+    MeetingSession session{.transcript = QStringLiteral("  the words  "), .summary = QStringLiteral("Plain summary.")};
+    EXPECT_EQ(recentCardTitle(session, date), date);
+    EXPECT_EQ(recentPreview(session), QStringLiteral("Plain summary."));
+    session.summaryDocument = MeetingSummaryDocument{.title = QString(), .overview = QString()};
+    EXPECT_EQ(recentCardTitle(session, date), date);
+    EXPECT_EQ(recentPreview(session), QStringLiteral("the words"));
+    session.summaryDocument->title = QStringLiteral("Launch review");
+    EXPECT_EQ(recentCardTitle(session, date), QStringLiteral("Launch review"));
+
+    const struct {
+        double seconds;
+        const char* text;
+    } durations[] = {{0, "0:00"}, {59.9, "0:59"}, {3600, "60:00"}, {3725, "62:05"}, {-5, "0:00"}, {std::numeric_limits<double>::infinity(), "0:00"}};
+    for (const auto& d : durations)
+        EXPECT_EQ(recentDurationText(d.seconds), QString::fromLatin1(d.text)) << d.seconds;
+}
+
+TEST(MeetingViewsPolicy, AConnectorGetsTheDocumentsMarkdownElseTheSummaryElseTheTranscript)
+{
+    const MeetingSummaryDocument blankTitle{.title = QStringLiteral("  "), .overview = QStringLiteral("Overview text")};
+    EXPECT_EQ(connectorTitle(blankTitle), QStringLiteral("Meeting summary"));
+    EXPECT_EQ(connectorTitle(MeetingSummaryDocument{.title = QStringLiteral(" Sync ")}), QStringLiteral(" Sync "));
+    EXPECT_EQ(connectorBody(blankTitle, QStringLiteral("plain"), QStringLiteral("words")), blankTitle.markdownText());
+    EXPECT_EQ(connectorBody(std::nullopt, QStringLiteral(" plain \n"), QStringLiteral("words")), QStringLiteral("plain"));
+    EXPECT_EQ(connectorBody(std::nullopt, QStringLiteral(" \n "), QStringLiteral(" words\n")), QStringLiteral("words"));
+    EXPECT_FALSE(hasConnectorPayload(connectorBody(std::nullopt, std::nullopt, QStringLiteral("  "))));
+}
