@@ -1,6 +1,6 @@
 // The meeting screen drawn offscreen over a real meeting controller: it loads without a QML
-// warning, shows the empty state, then the rows, the insights tabs and the connector sheet of a
-// reopened meeting.
+// warning, shows the empty state, then the rows, the insights tabs, the connector sheet and the
+// export alert of a reopened meeting.
 
 #include "ui/meetings/MeetingConnectorSheet.h"
 #include "ui/meetings/MeetingScreenController.h"
@@ -117,5 +117,17 @@ TEST_F(MeetingRecordingViewTest, TheScreenShowsItsStatesWithoutWarnings)
     page->dismissConnectorSheet();
     settle();
     EXPECT_EQ(item("noteConnectorSheet"), nullptr);
+
+    // The export alert names the text file only, and closing it lowers the meeting's flag.
+    page->exportTranscript();
+    settle();
+    QQuickItem* message = item("meetingExportMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->property("text").toString().startsWith(QStringLiteral("Saved to:\nMeeting_Transcript_")));
+    EXPECT_TRUE(message->property("text").toString().endsWith(QStringLiteral(".txt")));
+    page->closeExportAlert();
+    settle();
+    EXPECT_FALSE(viewModel->showExportSuccess());
+    EXPECT_EQ(item("meetingExportMessage"), nullptr);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }

@@ -25,7 +25,6 @@ MeetingGlassPanel {
 
     component KeyCap: Rectangle {
         property alias label: capText.text
-        anchors.verticalCenter: parent.verticalCenter
         width: capText.implicitWidth + 8
         height: capText.implicitHeight + 4
         radius: 4
@@ -163,19 +162,27 @@ MeetingGlassPanel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 160
                 height: 160
+                // The orb's rings and glow reach well past its frame: drawn on a larger canvas.
                 RecorderOrb {
-                    anchors.fill: parent
+                    anchors.centerIn: parent
+                    width: 366
+                    height: 366
+                    Accessible.ignored: true
                     audioLevel: card.audioLevel
                     isRecording: card.isRecording
                 }
             }
 
             // The hint sits well below the orb's frame, clear of its glow.
+            Item {
+                visible: card.shows === "orbHint"
+                width: 1
+                height: Math.min(274, Math.max(24, scroller.height - 160 - 120))
+            }
             Row {
                 objectName: "meetingStartHint"
                 visible: card.shows === "orbHint"
                 anchors.horizontalCenter: parent.horizontalCenter
-                topPadding: Math.min(274, Math.max(24, scroller.height - 160 - 120))
                 spacing: 4
                 Text {
                     visible: card.isRecording
@@ -185,9 +192,9 @@ MeetingGlassPanel {
                     color: Theme.ploxenTextMuted
                 }
                 Text { visible: !card.isRecording; text: "Press"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
-                KeyCap { visible: !card.isRecording; label: "fn" }
+                KeyCap { anchors.verticalCenter: parent.verticalCenter; visible: !card.isRecording; label: "fn" }
                 Text { visible: !card.isRecording; text: "+"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
-                KeyCap { visible: !card.isRecording; label: "shift" }
+                KeyCap { anchors.verticalCenter: parent.verticalCenter; visible: !card.isRecording; label: "shift" }
                 Text { visible: !card.isRecording; text: "to start meeting recording"; textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.ploxenTextMuted }
             }
 
