@@ -78,8 +78,8 @@ TEST(MeetingOnDesktop, TheChordRecordsTranscribesAndSavesAMeeting)
     EXPECT_TRUE(test::waitUntil([&] { return desktop.ownElementFrame({QStringLiteral("push button")}, QStringLiteral("Show in Finder")).has_value(); }, 10s))
         << log();
     QStringList exported;
-    for (QDirIterator it(desktop.workPath(QString()), {QStringLiteral("Meeting_Transcript_*")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
+    const QString exports = QDir(desktop.environment().value(QStringLiteral("HOME"))).filePath(QStringLiteral("Documents/Ploxen/Exports"));
+    for (QDirIterator it(exports, {QStringLiteral("Meeting_Transcript_*")}, QDir::Files); it.hasNext();)
         exported << QFileInfo(it.next()).suffix();
     exported.sort();
     EXPECT_EQ(exported, (QStringList{"md", "srt", "txt"})) << log();

@@ -337,11 +337,37 @@ MeetingGlassPanel {
                         }
                     }
                 }
-                PloxenButton {
+                AbstractButton {
+                    id: exportButton
                     objectName: "meetingExportButton"
-                    title: "Export transcript"
-                    variant: PloxenButton.Variant.Secondary
-                    isDisabled: panel.insights.canExport !== true
+                    enabled: panel.insights.canExport === true
+                    opacity: enabled ? 1 : 0.5
+                    padding: 0
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 7
+                    bottomPadding: 7
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Export transcript"
+                    background: Rectangle {
+                        radius: 8
+                        color: Qt.rgba(1, 1, 1, 0.045)
+                        border.width: 0.8
+                        border.color: exportButton.activeFocus ? Theme.alpha(Theme.ploxenCyan, 0.5) : Theme.ploxenBorder10
+                    }
+                    contentItem: Row {
+                        spacing: 6
+                        Symbol { anchors.verticalCenter: parent.verticalCenter; name: "square.and.arrow.up"; pointSize: 11; weight: 600; color: Theme.ploxenText }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Export transcript"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: Theme.ploxenText
+                        }
+                    }
                     onClicked: panel.exportChosen()
                 }
             }

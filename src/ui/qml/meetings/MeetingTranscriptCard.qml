@@ -113,6 +113,8 @@ MeetingGlassPanel {
                             readOnly: true
                             selectByMouse: true
                             activeFocusOnPress: false
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData.text
                             wrapMode: TextEdit.Wrap
                             font.pixelSize: 15
                             color: Theme.ploxenText
