@@ -6,35 +6,6 @@ namespace ploxen {
 
 namespace AssistantConnectorProviders {
 
-const QList<AssistantConnectorProvider>& allCases()
-{
-    static const QList<AssistantConnectorProvider> cases{AssistantConnectorProvider::googleCalendar, AssistantConnectorProvider::outlookCalendar,
-                                                         AssistantConnectorProvider::notion, AssistantConnectorProvider::slack};
-    return cases;
-}
-
-QString id(AssistantConnectorProvider provider)
-{
-    switch (provider) {
-    case AssistantConnectorProvider::googleCalendar: return QStringLiteral("googleCalendar");
-    case AssistantConnectorProvider::outlookCalendar: return QStringLiteral("outlookCalendar");
-    case AssistantConnectorProvider::notion: return QStringLiteral("notion");
-    case AssistantConnectorProvider::slack: return QStringLiteral("slack");
-    }
-    return {};
-}
-
-QString displayName(AssistantConnectorProvider provider)
-{
-    switch (provider) {
-    case AssistantConnectorProvider::googleCalendar: return QStringLiteral("Google Calendar");
-    case AssistantConnectorProvider::outlookCalendar: return QStringLiteral("Outlook Calendar");
-    case AssistantConnectorProvider::notion: return QStringLiteral("Notion");
-    case AssistantConnectorProvider::slack: return QStringLiteral("Slack");
-    }
-    return {};
-}
-
 QColor tint(AssistantConnectorProvider provider)
 {
     switch (provider) {
@@ -55,15 +26,6 @@ QString fallbackSymbolName(AssistantConnectorProvider provider)
     case AssistantConnectorProvider::slack: return QStringLiteral("bubble.left.and.bubble.right");
     }
     return {};
-}
-
-std::optional<AssistantConnectorProvider> fromId(const QString& raw)
-{
-    for (const AssistantConnectorProvider provider : allCases()) {
-        if (id(provider) == raw)
-            return provider;
-    }
-    return std::nullopt;
 }
 
 }  // namespace AssistantConnectorProviders

@@ -18,13 +18,9 @@
 namespace ploxen {
 
 namespace AssistantConnectorProviders {
-// In the order of the cases.
-const QList<AssistantConnectorProvider>& allCases();
-QString id(AssistantConnectorProvider provider);           // "googleCalendar"...
-QString displayName(AssistantConnectorProvider provider);  // "Google Calendar"...
+// Beside the raw values and display names of records/AssistantConnectorProvider.h.
 QColor tint(AssistantConnectorProvider provider);
 QString fallbackSymbolName(AssistantConnectorProvider provider);
-std::optional<AssistantConnectorProvider> fromId(const QString& id);
 }  // namespace AssistantConnectorProviders
 
 struct AssistantConnectorState {

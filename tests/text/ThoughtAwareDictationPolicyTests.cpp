@@ -166,7 +166,7 @@ TEST(ThoughtAwareDictationPolicy, DescriptiveNamesComeOnlyFromAffirmingLocalReco
     const QMap<QString, QString> dictionary = thoughtAwareDictionary({"Mara Voss", "Jon Ek"});
     const auto record = [](const char* snippet, AssistantKnowledgeSourceType type = AssistantKnowledgeSourceType::note,
                            AssistantKnowledgeDomain domain = AssistantKnowledgeDomain::local) {
-        return AssistantKnowledgeRecord{type, QString(), QString::fromUtf8(snippet), std::nullopt, domain};
+        return AssistantKnowledgeRecord{.sourceType = type, .snippet = QString::fromUtf8(snippet), .sourceDomain = domain};
     };
     EXPECT_EQ(ThoughtAware::groundedDescriptiveNameCandidates(source, dictionary, {record("Mara Voss is our designer from Berlin.")}),
               QStringList{QStringLiteral("Mara Voss")});

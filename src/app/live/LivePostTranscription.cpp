@@ -407,12 +407,12 @@ PostTranscriptionTask::Operations LivePostTranscription::operations()
     ops.nameGroundingEvidence = [notes](std::optional<QUuid> excluding) -> QCoro::Task<QList<AssistantKnowledgeRecord>> {
         QList<AssistantKnowledgeRecord> records;
         for (const NoteEntry& note : notes->notes.get())
-            records.append({AssistantKnowledgeSourceType::note, QString(), note.text, std::nullopt, AssistantKnowledgeDomain::local});
+            records.append({.sourceType = AssistantKnowledgeSourceType::note, .snippet = note.text});
         for (const ReminderEntry& reminder : notes->reminders.get())
-            records.append({AssistantKnowledgeSourceType::reminder, QString(), reminder.text, std::nullopt, AssistantKnowledgeDomain::local});
+            records.append({.sourceType = AssistantKnowledgeSourceType::reminder, .snippet = reminder.text});
         for (const HistoryEntry& entry : notes->history.get()) {
             if (entry.id != excluding)
-                records.append({AssistantKnowledgeSourceType::dictation, QString(), entry.text, std::nullopt, AssistantKnowledgeDomain::local});
+                records.append({.sourceType = AssistantKnowledgeSourceType::dictation, .snippet = entry.text});
         }
         co_return records;
     };

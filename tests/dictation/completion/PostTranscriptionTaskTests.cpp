@@ -509,8 +509,9 @@ TEST_F(PostTranscriptionTaskTest, PerformanceLineSeparatesThePolishFromTheWholeT
 TEST_F(PostTranscriptionTaskTest, AForgottenNameIsRecalledFromTheUsersOwnRecords)
 {
     const QString question = QStringLiteral("What was the name of our designer from Berlin?");
-    const AssistantKnowledgeRecord affirming{AssistantKnowledgeSourceType::note, QString(), QStringLiteral("Mara Voss is our designer from Berlin."),
-                                             std::nullopt, AssistantKnowledgeDomain::local};
+    const AssistantKnowledgeRecord affirming{.sourceType = AssistantKnowledgeSourceType::note,
+                                             .snippet = QStringLiteral("Mara Voss is our designer from Berlin."),
+                                             .sourceDomain = AssistantKnowledgeDomain::local};
     const struct {
         const char* name;
         bool thoughtAware;
