@@ -1,13 +1,22 @@
 #pragma once
 
+#include "platform/RawValues.h"
+
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 
 namespace ploxen {
 
 enum class AssistantActionResultStatus { success, failed, unavailable };
+
+template <>
+struct RawValueTable<AssistantActionResultStatus> {
+    using E = AssistantActionResultStatus;
+    static constexpr std::array<std::pair<E, const char*>, 3> table{{{E::success, "success"}, {E::failed, "failed"}, {E::unavailable, "unavailable"}}};
+};
 
 QString toString(AssistantActionResultStatus status);  // "success", "failed", "unavailable"
 std::optional<AssistantActionResultStatus> assistantActionResultStatusFromString(const QString& raw);
@@ -26,6 +35,11 @@ struct ActionResult {
     static ActionResult failure(QString message, std::optional<QString> recoverySuggestion = std::nullopt)
     {
         return {AssistantActionResultStatus::failed, std::move(message), std::nullopt, std::move(recoverySuggestion)};
+    }
+    // Nothing the action could work on.
+    static ActionResult unavailable(QString message, std::optional<QString> recoverySuggestion = std::nullopt)
+    {
+        return {AssistantActionResultStatus::unavailable, std::move(message), std::nullopt, std::move(recoverySuggestion)};
     }
 
     friend bool operator==(const ActionResult&, const ActionResult&) = default;

@@ -2,14 +2,21 @@
 
 // One step of an agent run as the application sees it: a thought, a tool call, a tool result, a
 // piece of streamed answer text, the final answer or an error. Made by the runtime client, handed
-// to progress callbacks on the main thread as it arrives, kept in memory for one run only. The
-// run's orchestration frames join the record when the payload model that defines them exists.
+// to progress callbacks on the main thread as it arrives, kept in memory for one run only, with
+// the orchestration frames the runtime client decoded from the event's metadata (each absent when
+// it had none). JSON form in agent/AssistantPayloadCoding.h.
 
+#include "agent/AssistantAgentLoopFrames.h"
+#include "agent/AssistantAgentRunFrames.h"
+#include "agent/AssistantAgentSubagentFrames.h"
+#include "agent/AssistantAgentTaskFrames.h"
 #include "platform/Date.h"
+#include "platform/RawValues.h"
 
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 
 namespace ploxen {
@@ -17,6 +24,17 @@ namespace ploxen {
 class Clock;
 
 enum class AgentStepKind { thinking, toolCall, toolResult, textChunk, finalAnswer, error };
+
+template <>
+struct RawValueTable<AgentStepKind> {
+    using E = AgentStepKind;
+    static constexpr std::array<std::pair<E, const char*>, 6> table{{{E::thinking, "thinking"},
+                                                                     {E::toolCall, "toolCall"},
+                                                                     {E::toolResult, "toolResult"},
+                                                                     {E::textChunk, "textChunk"},
+                                                                     {E::finalAnswer, "finalAnswer"},
+                                                                     {E::error, "error"}}};
+};
 
 QString toString(AgentStepKind kind);  // "thinking", "toolCall", ... (the case names)
 std::optional<AgentStepKind> agentStepKindFromString(const QString& raw);
@@ -36,6 +54,14 @@ struct AgentStep {
     std::optional<bool> toolResultIsError;     // absent when the producer says nothing either way
     std::optional<QString> text;
     std::optional<QString> conversationId;
+    std::optional<AssistantAgentTaskFramePayload> taskFrame;
+    std::optional<AssistantAgentToolPoolPayload> toolPool;
+    std::optional<AssistantAgentLoopPayload> agentLoop;
+    std::optional<AssistantAgentSubagentSpawnerPayload> subagentSpawner;
+    std::optional<AssistantAgentSidechainTranscriptPayload> sidechainTranscript;
+    std::optional<AssistantAgentContextCompactionPayload> contextCompaction;
+    std::optional<AssistantAgentMemoryFramePayload> memoryFrame;
+    std::optional<AssistantAgentPlannerFramePayload> plannerFrame;
 
     friend bool operator==(const AgentStep&, const AgentStep&) = default;
 };

@@ -14,6 +14,14 @@ std::optional<QUuid> parseUuid(const QString& text)
 {
     if (text.size() != 36)
         return std::nullopt;
+    // Exactly 8-4-4-4-12 hexadecimal digits: QUuid::fromString is more forgiving.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenPlace ? c != u'-' : !hex)
+            return std::nullopt;
+    }
     const QUuid uuid = QUuid::fromString(text);
     if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
         return std::nullopt;
@@ -33,9 +41,22 @@ bool ObjectReader::has(const QString& key) const
 
 void ObjectReader::fail(const QString& key)
 {
-    if (ok_)
+    fail(key, has(key) ? QStringLiteral("unreadable value") : absenceReason(key));
+}
+
+void ObjectReader::fail(const QString& key, const QString& reason, const QString& innerPath)
+{
+    if (ok_) {
         failedKey_ = key;
+        failedPath_ = innerPath.isEmpty() ? key : key + (innerPath.startsWith(QLatin1Char('[')) ? QString() : QStringLiteral(".")) + innerPath;
+        failureReason_ = reason;
+    }
     ok_ = false;
+}
+
+QString ObjectReader::absenceReason(const QString& key) const
+{
+    return object_.value(key).isNull() ? QStringLiteral("null") : QStringLiteral("missing");
 }
 
 QString ObjectReader::requiredString(const QString& key)
@@ -49,7 +70,7 @@ std::optional<QString> ObjectReader::optionalString(const QString& key)
         return std::nullopt;
     const QJsonValue v = object_.value(key);
     if (!v.isString()) {
-        fail(key);
+        fail(key, QStringLiteral("not a string"));
         return std::nullopt;
     }
     return v.toString();
@@ -66,7 +87,7 @@ std::optional<bool> ObjectReader::optionalBool(const QString& key)
         return std::nullopt;
     const QJsonValue v = object_.value(key);
     if (!v.isBool()) {
-        fail(key);
+        fail(key, QStringLiteral("not a boolean"));
         return std::nullopt;
     }
     return v.toBool();
@@ -83,7 +104,7 @@ std::optional<double> ObjectReader::optionalDouble(const QString& key)
         return std::nullopt;
     const QJsonValue v = object_.value(key);
     if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-        fail(key);
+        fail(key, QStringLiteral("not a number"));
         return std::nullopt;
     }
     return v.toDouble();
@@ -102,10 +123,25 @@ std::optional<qint64> ObjectReader::optionalInt(const QString& key)
     // 2^53: beyond it doubles no longer hold every integer.
     constexpr double kLimit = 9007199254740992.0;
     if (std::trunc(*d) != *d || std::fabs(*d) > kLimit) {
-        fail(key);
+        fail(key, QStringLiteral("not an integer"));
         return std::nullopt;
     }
     return static_cast<qint64>(*d);
+}
+
+qint64 ObjectReader::requiredInteger(const QString& key)
+{
+    return require(key, optionalInteger(key), qint64(0));
+}
+
+std::optional<qint64> ObjectReader::optionalInteger(const QString& key)
+{
+    if (!has(key))
+        return std::nullopt;
+    auto value = exactInteger(object_.value(key));
+    if (!value)
+        fail(key, QStringLiteral("not an integer"));
+    return value;
 }
 
 QUuid ObjectReader::requiredUuid(const QString& key)
@@ -120,7 +156,7 @@ std::optional<QUuid> ObjectReader::optionalUuid(const QString& key)
         return std::nullopt;
     auto uuid = parseUuid(*s);
     if (!uuid)
-        fail(key);
+        fail(key, QStringLiteral("not a UUID"));
     return uuid;
 }
 

@@ -6,7 +6,9 @@
 //
 // ObjectReader collects failures instead of throwing: read every field, then check `ok()`. A
 // required key that is missing, null or of the wrong type fails the record; so does an optional
-// key that is present with the wrong type. Unknown keys are ignored.
+// key that is present with the wrong type. Unknown keys are ignored. The first failure is kept
+// with its path (the key, and inside a nested record or list the way down to the member that
+// failed: "nextActions[2].style") and its reason ("missing", "null", "not a string", ...).
 
 #include "platform/Date.h"
 
@@ -37,6 +39,9 @@ public:
     bool ok() const { return ok_; }
     // The first key that failed, for log lines.
     QString failedKey() const { return failedKey_; }
+    // The path of the first failure: its key, followed by the path inside that key's value.
+    QString failedPath() const { return failedPath_; }
+    QString failureReason() const { return failureReason_; }
     bool has(const QString& key) const;  // present and not null
     const QJsonObject& object() const { return object_; }
 
@@ -46,9 +51,12 @@ public:
     std::optional<bool> optionalBool(const QString& key);
     double requiredDouble(const QString& key);
     std::optional<double> optionalDouble(const QString& key);
-    // Integers must be integral numbers within range.
+    // Integers must be integral numbers within range (up to 2^53, where doubles hold every one).
     qint64 requiredInt(const QString& key);
     std::optional<qint64> optionalInt(const QString& key);
+    // Integers across the whole signed 64-bit range (`exactInteger`).
+    qint64 requiredInteger(const QString& key);
+    std::optional<qint64> optionalInteger(const QString& key);
     QUuid requiredUuid(const QString& key);
     std::optional<QUuid> optionalUuid(const QString& key);
     Date requiredDate(const QString& key);
@@ -80,6 +88,11 @@ public:
     }
 
     void fail(const QString& key);
+    // A failure of `key` for `reason`; `innerPath` names the member inside the key's value that
+    // failed ("[3]" for a list element, "style" or "items[0].kind" inside a nested record).
+    void fail(const QString& key, const QString& reason, const QString& innerPath = QString());
+    // "missing" or "null", for a required key that holds nothing.
+    QString absenceReason(const QString& key) const;
 
 private:
     // A required field: the value read, or (missing, null or mistyped) `fallback` and a failure.
@@ -87,7 +100,7 @@ private:
     T require(const QString& key, std::optional<T> value, T fallback)
     {
         if (!value) {
-            fail(key);
+            fail(key, absenceReason(key));
             return fallback;
         }
         return std::move(*value);
@@ -96,6 +109,8 @@ private:
     QJsonObject object_;
     bool ok_ = true;
     QString failedKey_;
+    QString failedPath_;
+    QString failureReason_;
 };
 
 // Decodes every element of an array with `decode`; one failing element fails the whole list.
