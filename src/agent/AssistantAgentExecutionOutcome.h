@@ -1,18 +1,34 @@
 #pragma once
 
-// What one agent workflow run hands back. The render payload, pending proposal and tool-backed
-// turn record travel in their JSON forms: the result parser and proposal rules that make them own
-// their typed records, and the agent command flow only hands them on to the assistant memory.
+// What one agent workflow run hands back, and the change it prepared that waits for the user's
+// confirmation.
 
 #include "agent/ActionResult.h"
 #include "agent/AssistantActionRequest.h"
+#include "agent/AssistantAgentRenderPayload.h"
+#include "agent/AssistantAgentStructuredPayload.h"
+#include "agent/AssistantConversationRecords.h"
+#include "agent/AssistantFileOperationContext.h"
 
-#include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
 namespace ploxen {
+
+// A change the agent is ready to make once the user agrees: what its card shows, the buttons it
+// offers, the file operation to carry out and the string payload sent back on confirmation.
+struct AssistantAgentPendingProposalPayload {
+    QString query;    // of the run that produced it
+    QString title;
+    QString details;  // one fact per line
+    QMap<QString, QString> payload;
+    std::optional<AssistantFileOperationContext> fileOperation;
+    QList<AssistantAgentStructuredNextActionPayload> nextActions;
+    friend bool operator==(const AssistantAgentPendingProposalPayload&, const AssistantAgentPendingProposalPayload&) = default;
+};
 
 struct AssistantAgentExecutionOutcome {
     AssistantActionRequest request;  // the request that was run, unchanged
@@ -20,11 +36,12 @@ struct AssistantAgentExecutionOutcome {
     QString finalMessage;            // the user-facing answer, or the cancellation text
     AssistantActionResultStatus actionStatus = AssistantActionResultStatus::failed;
     bool wasCancelled = false;       // the router's message was the cancellation marker
-    std::optional<QJsonObject> renderPayload;
-    // The payload's producer decides whether it has anything to show; one without is not kept.
-    bool renderPayloadHasRenderableContent = false;
-    std::optional<QJsonObject> pendingProposal;  // awaits the user's confirmation in the chat
-    std::optional<QJsonObject> toolBackedTurn;
+    // The answer as the chat renders it; a chat message keeps it only when it has renderable
+    // content.
+    AssistantAgentRenderPayload renderPayload;
+    std::optional<AssistantAgentPendingProposalPayload> pendingProposal;  // awaits the user's confirmation in the chat
+    // The record of this tool-backed turn; none for a run that was not an agent workflow.
+    std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
 
     // The router reported success; a cancelled run that still reported success counts as one.
     bool didSucceed() const { return actionStatus == AssistantActionResultStatus::success; }

@@ -50,7 +50,7 @@ AssistantAgentExecutionOutcome workflowOutcome(bool succeeded, const QString& fi
     outcome.query = QStringLiteral("tidy downloads");
     outcome.finalMessage = finalMessage;
     outcome.actionStatus = succeeded ? AssistantActionResultStatus::success : AssistantActionResultStatus::failed;
-    outcome.pendingProposal = QJsonObject{{QStringLiteral("title"), QStringLiteral("Move 3 files")}};
+    outcome.pendingProposal = AssistantAgentPendingProposalPayload{.query = outcome.query, .title = QStringLiteral("Move 3 files")};
     return outcome;
 }
 

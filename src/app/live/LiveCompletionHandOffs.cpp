@@ -490,7 +490,7 @@ AgentCommandTask::Operations LiveCompletionHandOffs::agentCommandOperations()
         logHandOffUnavailable(QStringLiteral("Assistant memory"));
         return std::optional<QUuid>();
     };
-    ops.registerPendingProposal = [](const QJsonObject&, const std::optional<QUuid>&) {
+    ops.registerPendingProposal = [](const AssistantAgentPendingProposalPayload&, const std::optional<QUuid>&) {
         logHandOffUnavailable(QStringLiteral("Assistant memory"));
     };
     ops.activeAgentConversationId = [] { return std::optional<QString>(); };

@@ -22,8 +22,8 @@ void recordAgentConversation(const AgentCommandTask::Operations& ops, const Agen
     if (!outcome.wasCancelled)
         ops.addResearchHistoryEntry(query, outcome.finalMessage);
     ops.appendUserMessage(query, QStringLiteral("conversationalWithTools"));
-    std::optional<QJsonObject> payload;
-    if (outcome.renderPayload && outcome.renderPayloadHasRenderableContent)
+    std::optional<AssistantAgentRenderPayload> payload;
+    if (outcome.renderPayload.hasRenderableContent())
         payload = outcome.renderPayload;
     const std::optional<QUuid> messageId = ops.appendAssistantMessage({outcome.finalMessage, QStringLiteral("conversationalWithTools"),
                                                                        false, ops.activeAgentConversationId(), payload,

@@ -13,7 +13,6 @@
 
 #include <qcoro6/qcoro/qcorotask.h>
 
-#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -32,8 +31,9 @@ public:
         QString routingMode;
         bool usedLocalContext = false;
         std::optional<QString> activeAgentConversationId;
-        std::optional<QJsonObject> agentPayload;
-        std::optional<QJsonObject> toolBackedTurn;
+        // Only a payload with renderable content.
+        std::optional<AssistantAgentRenderPayload> agentPayload;
+        std::optional<AssistantToolBackedTurnMetadata> toolBackedTurn;
         friend bool operator==(const AssistantMessage&, const AssistantMessage&) = default;
     };
 
@@ -55,7 +55,8 @@ public:
         // Appends the message; the id of the message appended, if the memory kept it.
         std::function<std::optional<QUuid>(const AssistantMessage& message)> appendAssistantMessage;
         // Registers an agent's pending proposal against the assistant message that carries it.
-        std::function<void(const QJsonObject& proposal, const std::optional<QUuid>& sourceMessageId)> registerPendingProposal;
+        std::function<void(const AssistantAgentPendingProposalPayload& proposal, const std::optional<QUuid>& sourceMessageId)>
+            registerPendingProposal;
         std::function<std::optional<QString>()> activeAgentConversationId;
         // Finishes `cycle` completed without injection and, only when that finished it, completes
         // the pill with the message; whether it finished it.

@@ -70,14 +70,14 @@ struct AgentCommandTaskApp {
         ops.appendAssistantMessage = [this](const AgentCommandTask::AssistantMessage& m) {
             journal << QStringLiteral("assistant(%1,%2,%3,%4)").arg(m.text, m.routingMode).arg(m.usedLocalContext).arg(m.activeAgentConversationId.value_or(QStringLiteral("-")));
             if (m.agentPayload)
-                journal << QStringLiteral("payload(%1)").arg(m.agentPayload->value(QStringLiteral("markdown")).toString());
+                journal << QStringLiteral("payload(%1)").arg(m.agentPayload->markdown);
             if (m.toolBackedTurn)
-                journal << QStringLiteral("turn(%1)").arg(m.toolBackedTurn->value(QStringLiteral("query")).toString());
+                journal << QStringLiteral("turn(%1)").arg(m.toolBackedTurn->query);
             return std::optional<QUuid>(appendedMessageId);
         };
-        ops.registerPendingProposal = [this](const QJsonObject& proposal, const std::optional<QUuid>& source) {
+        ops.registerPendingProposal = [this](const AssistantAgentPendingProposalPayload& proposal, const std::optional<QUuid>& source) {
             journal << QStringLiteral("proposal(%1,%2)")
-                           .arg(proposal.value(QStringLiteral("title")).toString())
+                           .arg(proposal.title)
                            .arg(source == appendedMessageId ? QStringLiteral("its message") : QStringLiteral("another message"));
         };
         ops.activeAgentConversationId = [] { return std::optional<QString>(QStringLiteral("conv-7")); };
@@ -106,15 +106,16 @@ AssistantAgentExecutionOutcome workflowOfAgentTask(bool cancelled)
     return outcome;
 }
 
-// A workflow that found files: its payload (shown or not), the turn's record and a proposal to
-// organise what it found.
+// A workflow that found files: its payload (with something to show, or only a query, a progress
+// summary and blank text), the turn's record and a proposal to organise what it found.
 AssistantAgentExecutionOutcome workflowWithFilesOfAgentTask(bool renderable)
 {
     AssistantAgentExecutionOutcome outcome = workflowOfAgentTask(false);
-    outcome.renderPayload = QJsonObject{{QStringLiteral("markdown"), QStringLiteral("12 files")}};
-    outcome.renderPayloadHasRenderableContent = renderable;
-    outcome.toolBackedTurn = QJsonObject{{QStringLiteral("query"), QStringLiteral("tidy my downloads")}};
-    outcome.pendingProposal = QJsonObject{{QStringLiteral("title"), QStringLiteral("Organize files")}};
+    outcome.renderPayload.query = QStringLiteral("tidy my downloads");
+    outcome.renderPayload.markdown = renderable ? QStringLiteral("12 files") : QStringLiteral(" \n\t");
+    outcome.renderPayload.progressSummary = QStringLiteral("Looking at 12 files");
+    outcome.toolBackedTurn = AssistantToolBackedTurnMetadata{.query = QStringLiteral("tidy my downloads")};
+    outcome.pendingProposal = AssistantAgentPendingProposalPayload{.query = QStringLiteral("tidy my downloads"), .title = QStringLiteral("Organize files")};
     return outcome;
 }
 
