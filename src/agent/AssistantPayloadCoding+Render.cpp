@@ -2,13 +2,41 @@
 
 namespace ploxen::payload {
 
+namespace {
+
+// The run's orchestration frames, under the same keys in a render payload and in an agent step.
+template <typename R>
+std::vector<typename RecordCoding<R>::Field> orchestrationFrameMembers()
+{
+    return {
+        optionalMember("taskFrame", &R::taskFrame),
+        optionalMember("toolPool", &R::toolPool),
+        optionalMember("agentLoop", &R::agentLoop),
+        optionalMember("subagentSpawner", &R::subagentSpawner),
+        optionalMember("sidechainTranscript", &R::sidechainTranscript),
+        optionalMember("contextCompaction", &R::contextCompaction),
+        optionalMember("memoryFrame", &R::memoryFrame),
+        optionalMember("plannerFrame", &R::plannerFrame),
+    };
+}
+
+template <typename R>
+std::vector<typename RecordCoding<R>::Field> joinedPayloadFields(std::vector<typename RecordCoding<R>::Field> head,
+                                                    const std::vector<typename RecordCoding<R>::Field>& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+}  // namespace
+
 // Only the query and the markdown are required; a missing optional value is absent and a missing
 // list empty, but whatever is present must read fully.
 template <>
 const RecordCoding<AssistantAgentRenderPayload>& recordCoding<AssistantAgentRenderPayload>()
 {
     using R = AssistantAgentRenderPayload;
-    static const RecordCoding<R> coding{
+    static const RecordCoding<R> coding(joinedPayloadFields<R>(joinedPayloadFields<R>({
         member("query", &R::query),
         member("markdown", &R::markdown),
         optionalMember("structuredPayload", &R::structuredPayload),
@@ -22,16 +50,9 @@ const RecordCoding<AssistantAgentRenderPayload>& recordCoding<AssistantAgentRend
         optionalMember("filePlan", &R::filePlan),
         optionalMember("fileExecutionReceipt", &R::fileExecutionReceipt),
         memberOr("actionConfirmations", &R::actionConfirmations, {}),
-        optionalMember("taskFrame", &R::taskFrame),
-        optionalMember("toolPool", &R::toolPool),
-        optionalMember("agentLoop", &R::agentLoop),
-        optionalMember("subagentSpawner", &R::subagentSpawner),
-        optionalMember("sidechainTranscript", &R::sidechainTranscript),
-        optionalMember("contextCompaction", &R::contextCompaction),
-        optionalMember("memoryFrame", &R::memoryFrame),
-        optionalMember("plannerFrame", &R::plannerFrame),
+    }, orchestrationFrameMembers<R>()), {
         memberOr("errors", &R::errors, {}),
-    };
+    }));
     return coding;
 }
 
@@ -253,7 +274,7 @@ template <>
 const RecordCoding<AgentStep>& recordCoding<AgentStep>()
 {
     using R = AgentStep;
-    static const RecordCoding<R> coding{
+    static const RecordCoding<R> coding(joinedPayloadFields<R>({
         member("id", &R::id),
         member("kind", &R::kind),
         member("timestamp", &R::timestamp),
@@ -263,15 +284,7 @@ const RecordCoding<AgentStep>& recordCoding<AgentStep>()
         optionalMember("toolResultIsError", &R::toolResultIsError),
         optionalMember("text", &R::text),
         optionalMember("conversationId", &R::conversationId),
-        optionalMember("taskFrame", &R::taskFrame),
-        optionalMember("toolPool", &R::toolPool),
-        optionalMember("agentLoop", &R::agentLoop),
-        optionalMember("subagentSpawner", &R::subagentSpawner),
-        optionalMember("sidechainTranscript", &R::sidechainTranscript),
-        optionalMember("contextCompaction", &R::contextCompaction),
-        optionalMember("memoryFrame", &R::memoryFrame),
-        optionalMember("plannerFrame", &R::plannerFrame),
-    };
+    }, orchestrationFrameMembers<R>()));
     return coding;
 }
 

@@ -373,7 +373,9 @@ public:
         KeySchema schema;
     };
 
-    RecordCoding(std::initializer_list<Field> fields) : fields_(fields)
+    RecordCoding(std::initializer_list<Field> fields) : RecordCoding(std::vector<Field>(fields)) {}
+    // Tables that share a run of keys join their lists.
+    explicit RecordCoding(std::vector<Field> fields) : fields_(std::move(fields))
     {
         for (const Field& field : fields_)
             schema_.push_back(field.schema);
