@@ -10,7 +10,7 @@
 #include "research/ResearchRecords.h"
 #include "research/ResearchSummaryDocument.h"
 #include "research/ScreenSummaryMode.h"
-#include "records/AssistantSourceReference.h"
+#include "records/AssistantKnowledgeRecord.h"
 #include "input/capture/CapturedWindowScreenshot.h"
 #include "llm/ProxyClientRecords.h"
 #include "settings/AccountDataScope.h"

@@ -525,7 +525,7 @@ TEST_F(ResearchSummaryServiceTest, ABlankScreenSnippetAsksNobodyAndAChangedAccou
 AssistantSourceReference reportReference(int n, QString sourceRef, QString snippet = QStringLiteral("A finding"),
                                          AssistantKnowledgeSourceType type = AssistantKnowledgeSourceType::research)
 {
-    return AssistantSourceReference{type, QStringLiteral("Source %1").arg(n), std::move(snippet), std::move(sourceRef)};
+    return AssistantSourceReference{.sourceType = type, .title = QStringLiteral("Source %1").arg(n), .snippet = std::move(snippet), .sourceRef = std::move(sourceRef)};
 }
 
 TEST_F(ResearchSummaryServiceTest, AnAssistantReportByTheFixedRulesListsFiveSourcesAndCountsEveryResearchOne)
@@ -535,7 +535,7 @@ TEST_F(ResearchSummaryServiceTest, AnAssistantReportByTheFixedRulesListsFiveSour
         reportReference(2, QStringLiteral("abc"), QStringLiteral("see https://b.example/x. for more")),
         reportReference(3, QStringLiteral("abc"), QString()),
         reportReference(0, QStringLiteral("note:1"), QStringLiteral("A note"), AssistantKnowledgeSourceType::note),
-        AssistantSourceReference{AssistantKnowledgeSourceType::research, QStringLiteral("  "), QStringLiteral("blank"), QString()},
+        AssistantSourceReference{.sourceType = AssistantKnowledgeSourceType::research, .title = QStringLiteral("  "), .snippet = QStringLiteral("blank"), .sourceRef = QString()},
     };
     for (int i = 4; i <= 8; ++i)
         references << reportReference(i, QStringLiteral("research:web:https://a.example/%1").arg(i));
