@@ -323,6 +323,25 @@ QCoro::Task<ConnectorDeliveryResult> SummaryWorkspaceController::deliverCalendar
     co_return co_await services_.connectorCalls.deliverCalendarEvent(provider, std::move(event));
 }
 
+QCoro::Task<std::optional<SummaryWorkspaceController::ConnectorTarget>> SummaryWorkspaceController::askForTarget(
+    SummaryWorkspaceAlert alert, std::optional<QList<ConnectorPickerOption>> found, ConnectorTargetTexts texts, AccountDataLease owner,
+    CancellationToken token)
+{
+    const std::function<bool()> current = liveCheck(owner, token);
+    const QList<ConnectorPickerOption> options = found.value_or(QList<ConnectorPickerOption>{});
+    alert.choices = optionTitles(options);
+    alert.placeholder = options.isEmpty() ? texts.placeholderWithoutOptions : texts.placeholderWithOptions;
+    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
+    if (answer.button != 0 || !current())
+        co_return std::nullopt;
+    const QString value = connectorPickerSubmittedValue(options, answer.selectedIndex, answer.typedText);
+    if (value.isEmpty()) {
+        banner(texts.leftEmpty, 3.2);
+        co_return std::nullopt;
+    }
+    co_return ConnectorTarget{value, answer.threadText};
+}
+
 QCoro::Task<void> SummaryWorkspaceController::sendToNotion(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token)
 {
     const ConnectorNotePayload note = connectorNotePayload(payload);
@@ -339,22 +358,17 @@ QCoro::Task<void> SummaryWorkspaceController::sendToNotion(EditorDocumentExportP
         found = co_await services_.connectorCalls.searchNotionDestinations(title, 8);
     if (!current())
         co_return;
-    const QList<ConnectorPickerOption> options = found.value_or(QList<ConnectorPickerOption>{});
     SummaryWorkspaceAlert alert{QStringLiteral("Create Notion page"),
                                 quotedTitleSentence(QStringLiteral("Choose where Tuskel should create"), title,
                                                     QStringLiteral("Choose where Tuskel should create this page.")),
                                 {QStringLiteral("Create Page"), QStringLiteral("Cancel")}};
     alert.accessory = SummaryWorkspaceAlertAccessory::destination;
-    alert.choices = optionTitles(options);
-    alert.placeholder = options.isEmpty() ? QStringLiteral("Page or database name") : QStringLiteral("Choose or type a destination");
-    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
-    if (answer.button != 0 || !current())
+    const ConnectorTargetTexts texts{QStringLiteral("Choose or type a destination"), QStringLiteral("Page or database name"),
+                                     QStringLiteral("Choose a Notion destination before creating the page.")};
+    const std::optional<ConnectorTarget> target = co_await askForTarget(std::move(alert), std::move(found), texts, owner, token);
+    if (!target)
         co_return;
-    const QString destination = connectorPickerSubmittedValue(options, answer.selectedIndex, answer.typedText);
-    if (destination.isEmpty()) {
-        banner(QStringLiteral("Choose a Notion destination before creating the page."), 3.2);
-        co_return;
-    }
+    const QString destination = target->value;
     banner(QStringLiteral("Creating Notion page..."), 2.8);
     const ConnectorDeliveryResult result = co_await deliverNote(note, destination);
     if (current())
@@ -376,23 +390,18 @@ QCoro::Task<void> SummaryWorkspaceController::shareToSlack(EditorDocumentExportP
         found = co_await services_.connectorCalls.listSlackChannels(30);
     if (!current())
         co_return;
-    const QList<ConnectorPickerOption> options = found.value_or(QList<ConnectorPickerOption>{});
     SummaryWorkspaceAlert alert{QStringLiteral("Send Slack message"),
                                 quotedTitleSentence(QStringLiteral("Choose where Tuskel should send"), payload.title.trimmed(),
                                                     QStringLiteral("Choose where Tuskel should send this summary.")),
                                 {QStringLiteral("Send Message"), QStringLiteral("Cancel")}};
     alert.accessory = SummaryWorkspaceAlertAccessory::slackTarget;
-    alert.choices = optionTitles(options);
-    alert.placeholder = options.isEmpty() ? QStringLiteral("#channel or channel ID") : QStringLiteral("Choose or type a channel");
-    const SummaryWorkspaceAlertAnswer answer = co_await runAccountAlert(std::move(alert), owner, token);
-    if (answer.button != 0 || !current())
+    const ConnectorTargetTexts texts{QStringLiteral("Choose or type a channel"), QStringLiteral("#channel or channel ID"),
+                                     QStringLiteral("Choose a Slack channel before sending.")};
+    const std::optional<ConnectorTarget> target = co_await askForTarget(std::move(alert), std::move(found), texts, owner, token);
+    if (!target)
         co_return;
-    const QString channel = connectorPickerSubmittedValue(options, answer.selectedIndex, answer.typedText);
-    if (channel.isEmpty()) {
-        banner(QStringLiteral("Choose a Slack channel before sending."), 3.2);
-        co_return;
-    }
-    const QString typedThread = answer.threadText.trimmed();
+    const QString channel = target->value;
+    const QString typedThread = target->threadText.trimmed();
     // Made before the wait: GCC destroys a temporary inside an awaited call twice.
     const std::optional<QString> thread = typedThread.isEmpty() ? std::nullopt : std::optional<QString>(typedThread);
     banner(QStringLiteral("Sending Slack message..."), 2.8);

@@ -172,6 +172,19 @@ private:
     void composeEmailDraft(const EditorDocumentExportPayload& payload, const QString& defaultEmailSubject);
     void startAccountAction(const AccountDataLease& owner, std::function<QCoro::Task<void>(CancellationToken)> operation);
     QCoro::Task<void> pasteIntoGoogleDocs(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
+    // A destination or channel question: its options (none when they could not be listed), and
+    // what the user submitted; nothing when declined or left empty (which a banner then says).
+    struct ConnectorTargetTexts {
+        QString placeholderWithOptions;
+        QString placeholderWithoutOptions;
+        QString leftEmpty;
+    };
+    struct ConnectorTarget {
+        QString value;
+        QString threadText;
+    };
+    QCoro::Task<std::optional<ConnectorTarget>> askForTarget(SummaryWorkspaceAlert alert, std::optional<QList<ConnectorPickerOption>> found,
+                                                             ConnectorTargetTexts texts, AccountDataLease owner, CancellationToken token);
     QCoro::Task<void> sendToNotion(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
     QCoro::Task<void> shareToSlack(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
     QCoro::Task<void> scheduleFollowUp(EditorDocumentExportPayload payload, AccountDataLease owner, CancellationToken token);
