@@ -3,7 +3,8 @@
 // German" is said as an AI command with the default settings (no instant rewrite of a selection),
 // the managed backend of the loopback fake translates it, and the workspace window shows the
 // result. Its Copy button puts the result back on the clipboard after the user copied something
-// else, and its link opens in the browser.
+// else, and its link opens in the browser. "summarize this" over a selection puts the summary
+// writer's summary in the selection's place.
 
 #include "support/EventLoop.h"
 #include "support/PloxenOnDesktop.h"
@@ -80,4 +81,29 @@ TEST(SummaryWorkspaceOnDesktop, ASelectionsTranslationOpensInTheWorkspaceWithWor
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
+// "summarize this" over a selection: the summary writer's model summary of the selection takes the
+// selection's place in the field.
+TEST(SummaryWorkspaceOnDesktop, ASpokenSummaryOfASelectionIsTheSummaryWritersOwn)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    desktop.backend().setChatReplies({summaryChatReply(QStringLiteral("# Costs\n\n## Executive Overview\nCosts rose in every region."))});
+
+    const QString paragraph = QStringLiteral("Costs went up everywhere this year. The report has the numbers.");
+    ASSERT_TRUE(desktop.focusTarget()) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.typeText(paragraph)) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fieldText() == paragraph; }, 10s)) << desktop.fieldText().toStdString();
+    ASSERT_TRUE(desktop.pressKey(QStringLiteral("ctrl+a"))) << desktop.error().toStdString();
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("summarize this"))) << desktop.error().toStdString() << log();
+
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.fieldText().contains(QStringLiteral("Costs rose in every region.")); }, 60s))
+        << desktop.fieldText().toStdString() << "\n" << log();
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("Selection summaries unavailable")));
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
 }  // namespace
+
