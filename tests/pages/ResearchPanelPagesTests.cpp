@@ -1,7 +1,7 @@
 // The research views as a user reaches them: signed in with cloud transcription, the user asks a
 // question as an AI command and the answer shows in the research panel under the notch; the
-// "AI Research" page then lists it, and its card opens the detail; a vague how-to request asks
-// the quick clarification first. Checked for how they look (see support/PageCheck.h), on both
+// "AI Research" page then lists it, its card opens the detail, whose retry writes a new answer;
+// a vague how-to request asks the quick clarification first. Checked for how they look (see support/PageCheck.h), on both
 // screen sizes, light and dark (the research panel stays dark in both).
 
 #include "support/PageCheck.h"
@@ -35,8 +35,12 @@ const QList<test::PageSpec> kResearchViewPages{
      .mustShow = {QStringLiteral("researchHistoryDetail"), QStringLiteral("Research Details"), QStringLiteral("the capital of france")},
      .mayElide = {QStringLiteral("researchHistoryQuestion"), QStringLiteral("researchHistoryPreview")},
      .closesOnEscape = true},
+    {.name = QStringLiteral("research-history-retried"),
+     .reach = {test::click(QStringLiteral("researchHistoryCard")), test::click(QStringLiteral("Retry this research"))},
+     .mustShow = {QStringLiteral("Paris has been the capital of France since the tenth century."), QStringLiteral("Research Details")},
+     .arrivalLimit = 30s},
     {.name = QStringLiteral("research-history-clear-confirm"),
-     .reach = {test::click(QStringLiteral("researchHistoryClearAll"))},
+     .reach = {test::click(QStringLiteral("researchHistoryDetailClose")), test::click(QStringLiteral("researchHistoryClearAll"))},
      .mustShow = {QStringLiteral("Clear all research history?"), QStringLiteral("researchHistoryCard")},
      .closesOnEscape = true},
     {.name = QStringLiteral("research-clarification"),
@@ -55,8 +59,10 @@ TEST_P(ResearchPanelPages, TheResearchViewsLookRight)
 {
     test::PageCheck check(GetParam());
     check.prepare = [](test::PloxenOnDesktop& desktop) {
-        desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(
-            QStringLiteral("Paris is the capital of France and its largest city, on the Seine."))});
+        // The answer, then the detail's retry.
+        desktop.backend().setChatReplies(
+            {test::FakeSupabaseBackend::chatReply(QStringLiteral("Paris is the capital of France and its largest city, on the Seine.")),
+             test::FakeSupabaseBackend::chatReply(QStringLiteral("Paris has been the capital of France since the tenth century."))});
         return desktop.startTarget()
                && desktop.setPreference(QStringLiteral("productionQualityProfileVersion"), QStringLiteral("integer"), 2)
                && desktop.setPreference(QStringLiteral("selectedProvider"), QStringLiteral("string"), QStringLiteral("groq-cloud"))

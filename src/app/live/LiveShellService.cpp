@@ -28,9 +28,12 @@ LiveShellService::LiveShellService(Dependencies dependencies)
 
 AppWindowCoordinator& LiveShellService::windowCoordinator()
 {
-    // Made on first use, so the research retry handler of the attached delegate is in place.
+    // The coordinator may be made before the delegate is attached (the meeting window asks for it
+    // while the services are built): its research retry asks the delegate of the moment.
     if (!windows_) {
-        ResearchRetryHandler retry = delegate_ ? delegate_->researchRetryHandler() : unavailableResearchRetryHandler();
+        ResearchRetryHandler retry = [this](QString question) {
+            return (delegate_ ? delegate_->researchRetryHandler() : unavailableResearchRetryHandler())(std::move(question));
+        };
         windows_ = std::make_unique<AppWindowCoordinator>(d_.notifications, std::move(retry), d_.settingsWindowFactory,
                                                           d_.meetingWindowFactory);
         windows_->setFrameAutosaveDefaults(d_.settings.accountScope().defaultsDomain().standard());

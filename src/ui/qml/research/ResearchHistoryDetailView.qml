@@ -59,10 +59,18 @@ Rectangle {
                     enabled: root.page && root.page.detailExists && !root.page.isRetrying
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: "Retry this research"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Retry this research"
+                    // A hint that leaves Escape to the detail.
+                    ToolTip {
+                        visible: retryButton.hovered
+                        text: "Retry this research"
+                        closePolicy: Popup.NoAutoClose
+                    }
                     hoverEnabled: true
-                    onClicked: root.page.retry()
+                    // The button is disabled while the retry runs: the detail keeps the focus.
+                    onClicked: {
+                        root.forceActiveFocus()
+                        root.page.retry()
+                    }
                     background: Rectangle {
                         radius: 15
                         color: Qt.rgba(1, 1, 1, retryButton.hovered || retryButton.activeFocus ? 0.1 : 0.04)
@@ -222,6 +230,8 @@ Rectangle {
                             textFormat: TextEdit.PlainText
                             text: root.page ? root.page.detailAnswer : ""
                             readOnly: true
+                            // Read out as the answer it holds.
+                            Accessible.name: text
                             selectByMouse: true
                             activeFocusOnPress: true
                             font.pixelSize: 14
