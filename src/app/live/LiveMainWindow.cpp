@@ -494,7 +494,7 @@ MainWindowController* makeController(Dependencies d, QObject* parent)
         controller->registerPage(PloxenViewType::researchHistory,
                                  {QUrl(QStringLiteral("qrc:/qml/research/ResearchHistoryView.qml")),
                                   [scheduler](MainWindowController&, QObject* owner) -> QObject* {
-                                      return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}}, owner);
+                                      return new ResearchHistoryViewModel({ResearchHistoryStore::shared(), scheduler->clock(), {}, KeyCaptions::fnKey()}, owner);
                                   }});
     }
     if (const auto makeMeetings = d.makeMeetingsPage)

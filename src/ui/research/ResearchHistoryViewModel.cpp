@@ -69,7 +69,12 @@ bool ResearchHistoryViewModel::hasHistory() const
 
 QStringList ResearchHistoryViewModel::howToSteps() const
 {
-    return PloxenViewTypes::howToSteps(PloxenViewType::researchHistory).value_or(QStringList());
+    return PloxenViewTypes::howToSteps(PloxenViewType::researchHistory, services_.triggerKeyCaption).value_or(QStringList());
+}
+
+QString ResearchHistoryViewModel::emptyHint() const
+{
+    return QStringLiteral("Press %1+Control and ask a question to get started").arg(services_.triggerKeyCaption);
 }
 
 void ResearchHistoryViewModel::setRetryBridge(QObject* bridge)

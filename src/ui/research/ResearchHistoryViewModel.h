@@ -33,6 +33,8 @@ class ResearchHistoryViewModel final : public QObject {
     Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY entriesChanged)
     Q_PROPERTY(bool confirmingClearAll READ confirmingClearAll NOTIFY confirmingClearAllChanged)
     Q_PROPERTY(QStringList howToSteps READ howToSteps CONSTANT)
+    // "Press Fn+Control and ask a question to get started", with this desktop's trigger key.
+    Q_PROPERTY(QString emptyHint READ emptyHint CONSTANT)
     // The retry bridge of the window (`researchRetry`): retryAnswer(question) → request id, then
     // answerRetried(requestId, answer) or answerRetryFailed(requestId, message).
     Q_PROPERTY(QObject* retryBridge READ retryBridge WRITE setRetryBridge NOTIFY retryBridgeChanged)
@@ -52,6 +54,8 @@ public:
         const Clock& clock;
         // Opens a web link; none: the desktop's browser.
         std::function<void(const QUrl& url)> openLink;
+        // The trigger key's name in the page's texts ("Fn" stands for it).
+        QString triggerKeyCaption = QStringLiteral("Fn");
     };
 
     explicit ResearchHistoryViewModel(Services services, QObject* parent = nullptr);
@@ -63,6 +67,7 @@ public:
     bool hasHistory() const;
     bool confirmingClearAll() const { return confirmingClearAll_; }
     QStringList howToSteps() const;
+    QString emptyHint() const;
     QObject* retryBridge() const { return retryBridge_; }
     void setRetryBridge(QObject* bridge);
 

@@ -165,5 +165,13 @@ TEST_F(ResearchHistoryPageFixture, TheDetailFollowsItsEntryAndOpensOnlyWebSource
     EXPECT_TRUE(page->detailQuestion().isEmpty());
 }
 
+TEST_F(ResearchHistoryPageFixture, ItsHintsNameThisDesktopsTriggerKey)
+{
+    const ResearchHistoryViewModel named({*store, clock, {}, QStringLiteral("Right Ctrl")});
+    EXPECT_EQ(named.emptyHint(), QStringLiteral("Press Right Ctrl+Control and ask a question to get started"));
+    EXPECT_EQ(named.howToSteps().value(0), QStringLiteral("Press Right Ctrl + Control from anywhere."));
+    EXPECT_EQ(page->emptyHint(), QStringLiteral("Press Fn+Control and ask a question to get started"));
+}
+
 }  // namespace
 }  // namespace ploxen

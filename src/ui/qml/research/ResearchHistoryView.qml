@@ -288,7 +288,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     textFormat: Text.PlainText
-                    text: "Press Fn+Control and ask a question to get started"
+                    text: root.page.emptyHint
                     font.pixelSize: 13
                     color: Theme.neutral500
                     wrapMode: Text.Wrap
