@@ -83,6 +83,9 @@
 
 #include <QQuickItem>
 
+#include "ui/research/NotchResearchPanelController.h"
+#include "ui/research/NotchResearchPanelModel.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -1239,6 +1242,35 @@ static bool sayAsAiCommandToItsEnd(LiveAppServicesHarness& h, const QString& spo
             return h.delegate->state().dictationCycleFinalizer.terminalOutcome.has_value();
         },
         std::chrono::seconds(10));
+}
+
+// The research panel's map automation: only an automation run that names the live or the failed
+// mode (in any letter case) shows the panel with its fixed place answer, 1.8 s after the start.
+TEST(LiveAppServices, TheMapPreviewAutomationShowsThePanelOnlyWhenAsked)
+{
+    const struct {
+        const char* automation;
+        const char* mode;
+        bool shown;
+    } cases[] = {{"1", "FAILED", true}, {"1", "live", true}, {"1", "maybe", false}, {"0", "live", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.automation) + " " + c.mode);
+        test::LogCapture logs;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TUSKEL_ENABLE_DICTATION_QA_AUTOMATION"), QString::fromLatin1(c.automation));
+        environment.insert(QStringLiteral("TUSKEL_QA_RESEARCH_MAP_PREVIEW"), QString::fromLatin1(c.mode));
+        LiveAppServicesHarness h;
+        h.start(environment);
+        NotchResearchPanelController* panel = NotchResearchPanelController::installed();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->isVisible(), c.shown);
+        EXPECT_EQ(logs.count({QStringLiteral("scheduled state=") + QString::fromLatin1(c.mode).toLower()}), c.shown ? 1 : 0);
+        if (c.shown) {
+            ASSERT_NE(panel->model(), nullptr);
+            EXPECT_EQ(panel->model()->topic(), QStringLiteral("Wo liegt Panzano, Italien?"));
+            EXPECT_NE(panel->mapCard(), nullptr);
+        }
+    }
 }
 
 TEST(LiveAppServices, AQuestionWithoutTheCloudRunsTheResearchFlowToItsPanelAndTypesNothing)
