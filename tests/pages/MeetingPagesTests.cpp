@@ -1,6 +1,6 @@
 // The main window's Meetings section as a user of a while reaches it (support/RealHome.h, with
-// saved meetings): the empty screen with its dock, the insights tabs, a recent meeting reopened,
-// the connector sheet and the floating window; checked for how they look and how the keyboard
+// saved meetings): the empty screen with its dock, the insights tabs, a recent meeting reopened
+// with its whole summary, the connector sheet and the floating window; checked for how they look and how the keyboard
 // moves through them (see support/PageCheck.h), on both screen sizes, light and dark.
 
 #include "support/PageCheck.h"
@@ -27,6 +27,9 @@ const QList<test::PageSpec> kMeetingsSection{
     {.name = QStringLiteral("meetings-reopened"), .reach = {test::click(QStringLiteral("meetingRecentCard0"))},
      .mustShow = {QStringLiteral("meetingTranscriptRow0"), QStringLiteral("meetingSummaryPreview"), QStringLiteral("meetingConnectorChips")},
      .mayElide = kMeetingElisions, .checkTab = false},
+    {.name = QStringLiteral("meetings-document"), .reach = {test::click(QStringLiteral("meetingOpenSummary"))},
+     .mustShow = {QStringLiteral("meetingDocumentTitle"), QStringLiteral("meetingDocumentSection0")}, .mayElide = kMeetingElisions,
+     .closesOnEscape = true, .checkTab = false},
     {.name = QStringLiteral("meetings-info"), .reach = {test::click(QStringLiteral("meetingTab_info"))},
      .mustShow = {QStringLiteral("meetingInfoCard"), QStringLiteral("meetingExportButton")}, .mayElide = kMeetingElisions, .checkTab = false},
     {.name = QStringLiteral("meetings-connector"), .reach = {test::click(QStringLiteral("meetingChip_notion"))},

@@ -251,6 +251,8 @@ void MeetingScreenController::refreshInsights()
         return;
     insights_ = std::move(insights);
     Q_EMIT insightsChanged();
+    if (!documentKind_.isEmpty())
+        Q_EMIT documentChanged();
 }
 
 void MeetingScreenController::refreshRecent(const QList<MeetingSession>& sessions)
@@ -370,6 +372,38 @@ void MeetingScreenController::dismissConnectorSheet()
         connectorSheet_->deleteLater();
     connectorSheet_ = nullptr;
     Q_EMIT connectorSheetChanged();
+}
+
+void MeetingScreenController::openDocument(const QString& kind)
+{
+    if (kind != QLatin1String("summary") && kind != QLatin1String("keyPoints"))
+        return;
+    documentKind_ = kind;
+    Q_EMIT documentChanged();
+}
+
+void MeetingScreenController::closeDocument()
+{
+    if (documentKind_.isEmpty())
+        return;
+    documentKind_.clear();
+    Q_EMIT documentChanged();
+}
+
+QVariantMap MeetingScreenController::document() const
+{
+    if (documentKind_.isEmpty())
+        return {};
+    const MeetingRecordingViewModel& m = s_.meeting;
+    const bool summary = documentKind_ == QLatin1String("summary");
+    QVariantMap out{{QStringLiteral("kind"), documentKind_},
+                    {QStringLiteral("emptyText"), summary ? QStringLiteral("No summary yet") : QStringLiteral("No key points yet")}};
+    if (summary && m.summaryDocument())
+        out.insert(QStringLiteral("page"), MeetingViewsPolicy::summaryDocumentPage(*m.summaryDocument()));
+    else if (!summary && m.keyPointsDocument())
+        out.insert(QStringLiteral("page"), MeetingViewsPolicy::keyPointsDocumentPage(*m.keyPointsDocument()));
+    out.insert(QStringLiteral("fallback"), MeetingViewsPolicy::plainTextFallback(summary ? m.summaryText() : m.keyPoints()).value_or(QString()));
+    return out;
 }
 
 void MeetingScreenController::selectRecentSession(const QString& id)

@@ -67,6 +67,10 @@ class MeetingScreenController final : public QObject {
     Q_PROPERTY(QVariantMap insights READ insights NOTIFY insightsChanged)
     // The recent meetings' cards: {id, title, dateLine, preview, selected}, the first eight.
     Q_PROPERTY(QVariantList recentSessions READ recentSessions NOTIFY recentChanged)
+    // The full document page while one shows: {kind ("summary" or "keyPoints"), page (see
+    // MeetingViewsPolicy::summaryDocumentPage; absent without a document), fallback (the plain
+    // text, "" for none), emptyText}; empty while none shows.
+    Q_PROPERTY(QVariantMap document READ document NOTIFY documentChanged)
     // The connector sheet's model while one shows; null otherwise.
     Q_PROPERTY(QObject* connectorSheet READ connectorSheet NOTIFY connectorSheetChanged)
     Q_PROPERTY(bool showExportSuccess READ showExportSuccess NOTIFY meetingChanged)
@@ -123,6 +127,7 @@ public:
     QVariantMap insights() const { return insights_; }
     QVariantList recentSessions() const { return recent_; }
     QObject* connectorSheet() const { return connectorSheet_; }
+    QVariantMap document() const;
     bool showExportSuccess() const;
     QString exportMessage() const;
     const std::optional<MeetingConnectorActionRequest>& connectorRequest() const { return connectorRequest_; }
@@ -136,6 +141,9 @@ public:
     // "notion", "slack" or "calendar".
     Q_INVOKABLE void connectorAction(const QString& kind);
     Q_INVOKABLE void dismissConnectorSheet();
+    // "summary" or "keyPoints": the meeting's whole document (or its plain text) over the screen.
+    Q_INVOKABLE void openDocument(const QString& kind);
+    Q_INVOKABLE void closeDocument();
     Q_INVOKABLE void selectRecentSession(const QString& id);
     Q_INVOKABLE void spacePressed();
     Q_INVOKABLE void openInOwnWindow();
@@ -159,6 +167,7 @@ Q_SIGNALS:
     void insightsChanged();
     void recentChanged();
     void connectorSheetChanged();
+    void documentChanged();
 
 private:
     void meetingUpdated();
@@ -175,6 +184,7 @@ private:
     QString selectedSideTab_ = QStringLiteral("summary");
     std::optional<MeetingConnectorActionRequest> connectorRequest_;
     QPointer<QObject> connectorSheet_;
+    QString documentKind_;
     QVariantMap dockPrimary_;
     QVariantList dockSecondaries_;
     QVariantList rows_;

@@ -154,6 +154,72 @@ QString recentPreview(const MeetingSession& session)
     return session.transcript.trimmed();
 }
 
+namespace {
+
+QVariantList bulletRows(const QList<MeetingBulletItem>& items)
+{
+    QVariantList rows;
+    for (const MeetingBulletItem& item : items)
+        rows.append(QVariantMap{{QStringLiteral("headline"), item.headline}, {QStringLiteral("detail"), item.detail.value_or(QString())}});
+    return rows;
+}
+
+QVariantMap documentHead(const QString& title, const std::optional<QString>& contextLine)
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("contextLine"), contextLine.value_or(QString())}};
+}
+
+}  // namespace
+
+QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document)
+{
+    QVariantMap page = documentHead(document.title, document.contextLine);
+    QVariantList sections{QVariantMap{{QStringLiteral("title"), QStringLiteral("Overview")}, {QStringLiteral("body"), document.overview}}};
+    if (!document.keyPointSections.isEmpty()) {
+        QVariantList blocks;
+        for (const MeetingBulletSection& section : document.keyPointSections)
+            blocks.append(QVariantMap{{QStringLiteral("title"), section.title}, {QStringLiteral("items"), bulletRows(section.items)}});
+        sections.append(QVariantMap{{QStringLiteral("title"), QStringLiteral("Key Discussion Points")}, {QStringLiteral("blocks"), blocks}});
+    }
+    if (!document.decisions.isEmpty())
+        sections.append(QVariantMap{{QStringLiteral("title"), QStringLiteral("Decisions")}, {QStringLiteral("items"), bulletRows(document.decisions)}});
+    const auto grouped = document.groupedActionItems();
+    if (!grouped.isEmpty()) {
+        QVariantList groups;
+        for (const auto& [priority, items] : grouped) {
+            QVariantList rows;
+            for (const MeetingActionItem& item : items)
+                rows.append(QVariantMap{{QStringLiteral("headline"), item.headline},
+                                        {QStringLiteral("detail"), item.detail.value_or(QString())},
+                                        {QStringLiteral("owner"), item.owner.value_or(QString())}});
+            groups.append(QVariantMap{{QStringLiteral("priority"), MeetingActionPriorities::rawValue(priority)},
+                                      {QStringLiteral("title"), MeetingActionPriorities::title(priority)},
+                                      {QStringLiteral("items"), rows}});
+        }
+        sections.append(QVariantMap{{QStringLiteral("title"), QStringLiteral("Action Items")}, {QStringLiteral("groups"), groups}});
+    }
+    page.insert(QStringLiteral("sections"), sections);
+    return page;
+}
+
+QVariantMap keyPointsDocumentPage(const MeetingKeyPointsDocument& document)
+{
+    QVariantMap page = documentHead(document.title, document.contextLine);
+    QVariantList sections;
+    for (const MeetingBulletSection& section : document.sections)
+        sections.append(QVariantMap{{QStringLiteral("title"), section.title}, {QStringLiteral("items"), bulletRows(section.items)}});
+    page.insert(QStringLiteral("sections"), sections);
+    return page;
+}
+
+std::optional<QString> plainTextFallback(const std::optional<QString>& text)
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 QString connectorTitle(const std::optional<MeetingSummaryDocument>& document)
 {
     if (document && !document->title.trimmed().isEmpty())

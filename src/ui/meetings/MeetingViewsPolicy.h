@@ -12,6 +12,7 @@
 #include "speech/GroqCloudProvider.h"
 
 #include <QList>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -90,6 +91,16 @@ std::optional<QString> processingMessage(const std::optional<MeetingProcessingSt
 QString recentCardTitle(const MeetingSession& session, const QString& dateText);
 QString recentDurationText(double seconds);
 QString recentPreview(const MeetingSession& session);
+
+// A full document page: the title, the context line ("" for none: shown only when it holds a
+// character) and its sections in order, each {title, body} (a paragraph), {title, items} (bullets
+// {headline, detail}), {title, blocks} (titled bullet lists) or {title, groups} (action items by
+// priority: {priority, title, items: {headline, detail, owner}}). Details and owners show as
+// stored when they hold a character.
+QVariantMap summaryDocumentPage(const MeetingSummaryDocument& document);
+QVariantMap keyPointsDocumentPage(const MeetingKeyPointsDocument& document);
+// The plain-text stand-in when there is no document: the trimmed text, else none.
+std::optional<QString> plainTextFallback(const std::optional<QString>& text);
 
 // What a connector receives for the meeting on screen.
 QString connectorTitle(const std::optional<MeetingSummaryDocument>& document);

@@ -104,6 +104,15 @@ TEST_F(MeetingRecordingViewTest, TheScreenShowsItsStatesWithoutWarnings)
     EXPECT_NE(item("meetingConnectorChips"), nullptr);
     EXPECT_EQ(item("meetingSummaryParagraph")->property("text").toString(), QStringLiteral("Ship on Friday. Kim sends notes."));
 
+    // The whole summary over the screen: here the plain text, since the meeting has no document.
+    page->openDocument(QStringLiteral("summary"));
+    settle();
+    ASSERT_NE(item("meetingDocumentFallback"), nullptr);
+    EXPECT_EQ(item("meetingDocumentFallback")->property("text").toString(), QStringLiteral("Ship on Friday. Kim sends notes. Later."));
+    page->closeDocument();
+    settle();
+    EXPECT_EQ(item("meetingDocumentFallback"), nullptr);
+
     for (const char* tab : {"info", "recent", "keyPoints"}) {
         page->setSelectedSideTab(QString::fromLatin1(tab));
         settle();

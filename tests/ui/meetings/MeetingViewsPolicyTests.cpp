@@ -176,3 +176,38 @@ TEST(MeetingViewsPolicy, AConnectorGetsTheDocumentsMarkdownElseTheSummaryElseThe
     EXPECT_EQ(connectorBody(std::nullopt, QStringLiteral(" \n "), QStringLiteral(" words\n")), QStringLiteral("words"));
     EXPECT_FALSE(hasConnectorPayload(connectorBody(std::nullopt, std::nullopt, QStringLiteral("  "))));
 }
+
+TEST(MeetingViewsPolicy, TheSummaryPageHasTheOverviewAlwaysAndOtherSectionsOnlyWithContent)
+{
+    const auto titles = [](const QVariantMap& page) {
+        QStringList out;
+        for (const QVariant& section : page.value(QStringLiteral("sections")).toList())
+            out << section.toMap().value(QStringLiteral("title")).toString();
+        return out;
+    };
+    const QVariantMap bare = summaryDocumentPage(MeetingSummaryDocument{.title = QStringLiteral("Sync"), .contextLine = QString()});
+    EXPECT_EQ(titles(bare), QStringList{"Overview"});
+    EXPECT_EQ(bare.value(QStringLiteral("contextLine")), QString());
+
+    MeetingSummaryDocument full{.title = QStringLiteral("Sync"), .contextLine = QStringLiteral("  "), .overview = QStringLiteral("All good.")};
+    full.keyPointSections = {MeetingBulletSection{.title = QStringLiteral("Launch"), .items = {MeetingBulletItem{.headline = QStringLiteral("Friday")}}}};
+    full.decisions = {MeetingBulletItem{.headline = QStringLiteral("Ship it"), .detail = QString()}};
+    full.actionItems = {MeetingActionItem{.headline = QStringLiteral("Later one"), .priority = MeetingActionPriority::later},
+                        MeetingActionItem{.headline = QStringLiteral("Urgent"), .owner = QStringLiteral("Kim"), .priority = MeetingActionPriority::high}};
+    const QVariantMap page = summaryDocumentPage(full);
+    EXPECT_EQ(titles(page), (QStringList{"Overview", "Key Discussion Points", "Decisions", "Action Items"}));
+    // A context line of spaces still shows; the groups come high first and skip the empty medium.
+    EXPECT_EQ(page.value(QStringLiteral("contextLine")), QStringLiteral("  "));
+    const QVariantList groups = page.value(QStringLiteral("sections")).toList().last().toMap().value(QStringLiteral("groups")).toList();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].toMap().value(QStringLiteral("title")), QStringLiteral("High Priority"));
+    EXPECT_EQ(groups[0].toMap().value(QStringLiteral("items")).toList().first().toMap().value(QStringLiteral("owner")), QStringLiteral("Kim"));
+    EXPECT_EQ(groups[1].toMap().value(QStringLiteral("title")), QStringLiteral("Later"));
+
+    MeetingKeyPointsDocument keyPoints{.title = QStringLiteral("Points")};
+    keyPoints.sections = {MeetingBulletSection{.title = QStringLiteral("Empty topic")}};
+    EXPECT_EQ(titles(keyPointsDocumentPage(keyPoints)), QStringList{"Empty topic"});
+    EXPECT_TRUE(titles(keyPointsDocumentPage(MeetingKeyPointsDocument{})).isEmpty());
+    EXPECT_EQ(plainTextFallback(QStringLiteral("\n  words \n")), QStringLiteral("words"));
+    EXPECT_EQ(plainTextFallback(QStringLiteral(" \n ")), std::nullopt);
+}

@@ -77,6 +77,7 @@ Item {
                     onCancelProcessing: root.page.cancelProcessing()
                     onSessionChosen: function(id) { root.page.selectRecentSession(id) }
                     onExportChosen: root.page.exportTranscript()
+                    onDocumentChosen: function(kind) { root.page.openDocument(kind) }
                 }
             }
         }
@@ -94,7 +95,7 @@ Item {
     // (the connector sheet's) keeps its spaces.
     Shortcut {
         sequence: "Space"
-        enabled: !connectorLayer.visible && !exportAlert.visible
+        enabled: !connectorLayer.visible && !exportAlert.visible && !documentLayer.visible
         onActivated: root.page.spacePressed()
     }
 
@@ -120,6 +121,29 @@ Item {
             active: connectorLayer.wanted
             sourceComponent: NoteConnectorActionSheet { model: root.page.connectorSheet }
             onLoaded: item.forceActiveFocus()
+        }
+    }
+
+    // The whole summary or key-point document over the screen; Escape or a click beside it closes.
+    Popup {
+        id: documentLayer
+        objectName: "meetingDocumentLayer"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(760, panelFrame.width - 48)
+        height: panelFrame.height - 48
+        padding: 0
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.56) }
+        readonly property bool wanted: root.page.document.kind !== undefined
+        onWantedChanged: wanted ? open() : close()
+        onClosed: root.page.closeDocument()
+        background: Rectangle { radius: 14; color: Theme.ploxenBg850; border.width: 1; border.color: Theme.ploxenBorder5 }
+        contentItem: MeetingDocumentView {
+            objectName: "meetingDocumentView"
+            document: root.page.document
         }
     }
 

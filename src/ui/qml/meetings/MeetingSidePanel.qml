@@ -19,6 +19,7 @@ MeetingGlassPanel {
     signal cancelProcessing()
     signal sessionChosen(string id)
     signal exportChosen()
+    signal documentChosen(string kind)
 
 
     cornerRadius: 20
@@ -94,6 +95,25 @@ MeetingGlassPanel {
         font.capitalization: Font.AllUppercase
         font.letterSpacing: 1
         color: Theme.ploxenCyan
+    }
+
+    component OpenLink: AbstractButton {
+        id: link
+        property string caption
+        padding: 0
+        topPadding: 2
+        bottomPadding: 2
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: caption
+        contentItem: Text {
+            text: link.caption
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            font.underline: link.hovered || link.activeFocus
+            color: Theme.ploxenCyan
+        }
     }
 
     component EmptyLine: Text {
@@ -228,6 +248,12 @@ MeetingGlassPanel {
                     color: Theme.ploxenText
                 }
                 EmptyLine { visible: !summaryColumn.summary.shown; text: "No summary yet" }
+                OpenLink {
+                    objectName: "meetingOpenSummary"
+                    visible: summaryColumn.summary.shown
+                    caption: "Open summary"
+                    onClicked: panel.documentChosen("summary")
+                }
             }
         }
 
@@ -291,6 +317,12 @@ MeetingGlassPanel {
                     }
                 }
                 EmptyLine { visible: keyColumn.items.length === 0; text: "No key points yet" }
+                OpenLink {
+                    objectName: "meetingOpenKeyPoints"
+                    visible: keyColumn.items.length > 0
+                    caption: "Open key points"
+                    onClicked: panel.documentChosen("keyPoints")
+                }
             }
         }
 
