@@ -165,6 +165,11 @@ TEST(MainWindowDeepLinks, TheSameMeetingTwiceIsSeenTwice)
         EXPECT_EQ(w.controller->selectedMeetingSessionId(), id);
     }
     EXPECT_EQ(seen, (QStringList{QString(), id, QString(), id}));
+    // The meetings page opened it: the selection is consumed, once.
+    w.controller->clearSelectedMeetingSession();
+    w.controller->clearSelectedMeetingSession();
+    EXPECT_EQ(w.controller->selectedMeetingSession(), std::nullopt);
+    EXPECT_EQ(seen, (QStringList{QString(), id, QString(), id, QString()}));
 }
 
 TEST(MainWindowLayers, SettingsOnboardingAndTheAccountLayersOpenAndCloseAsAsked)
