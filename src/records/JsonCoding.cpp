@@ -129,21 +129,6 @@ std::optional<qint64> ObjectReader::optionalInt(const QString& key)
     return static_cast<qint64>(*d);
 }
 
-qint64 ObjectReader::requiredInteger(const QString& key)
-{
-    return require(key, optionalInteger(key), qint64(0));
-}
-
-std::optional<qint64> ObjectReader::optionalInteger(const QString& key)
-{
-    if (!has(key))
-        return std::nullopt;
-    auto value = exactInteger(object_.value(key));
-    if (!value)
-        fail(key, QStringLiteral("not an integer"));
-    return value;
-}
-
 QUuid ObjectReader::requiredUuid(const QString& key)
 {
     return require(key, optionalUuid(key), QUuid{});

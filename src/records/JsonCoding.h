@@ -51,12 +51,9 @@ public:
     std::optional<bool> optionalBool(const QString& key);
     double requiredDouble(const QString& key);
     std::optional<double> optionalDouble(const QString& key);
-    // Integers must be integral numbers within range (up to 2^53, where doubles hold every one).
+    // Integers must be integral numbers within range.
     qint64 requiredInt(const QString& key);
     std::optional<qint64> optionalInt(const QString& key);
-    // Integers across the whole signed 64-bit range (`exactInteger`).
-    qint64 requiredInteger(const QString& key);
-    std::optional<qint64> optionalInteger(const QString& key);
     QUuid requiredUuid(const QString& key);
     std::optional<QUuid> optionalUuid(const QString& key);
     Date requiredDate(const QString& key);
