@@ -162,9 +162,6 @@ std::optional<QJsonValue> valueOfKind(Kind kind)
     }
 }
 
-}  // namespace payloadProperties
-
-using namespace payloadProperties;
 
 RC_GTEST_PROP(AssistantPayloadProperties, TheSamplesReadAndRoundTrip, ())
 {
@@ -297,5 +294,6 @@ RC_GTEST_PROP(AssistantPayloadProperties, AnyDamageReadsWholeOrNotAtAll, ())
         RC_ASSERT(!read.failedPath.isEmpty());
 }
 
+}  // namespace payloadProperties
 }  // namespace
 }  // namespace ploxen
