@@ -14,6 +14,7 @@
 #include "app/AppDelegate.h"
 #include "app/live/LiveAnswerPanel.h"
 #include "app/live/LiveResearchArticles.h"
+#include "app/live/LiveResearchFollowUp.h"
 #include "app/live/LiveTextDelivery.h"
 #include "commands/TranscriptionCommandRouting.h"
 #include "delivery/TextDelivery.h"
@@ -94,21 +95,7 @@ QString resultsPanelText(const QString& topic, const QList<PaperResult>& results
 QCoro::Task<ResearchFollowUpOutcome> runFollowUpFlow(ResearchFollowUpCoordinatorRequest request, SelectionCapture* capture,
                                                      std::function<void()> onResearchingContext)
 {
-    const ResearchExecutionCoordinator::Operations writer = ResearchExecutionCoordinator::Operations::live();
-    ResearchFollowUpCoordinator::Operations ops;
-    ops.sessionSnapshot = [] { return ResearchSessionStore::shared().snapshot(); };
-    ops.resultAtIndex = [](int index) { return ResearchSessionStore::shared().result(index); };
-    ops.captureSelection = [capture]() -> std::optional<QString> { return capture ? capture->captureSelection(true) : std::nullopt; };
-    ops.summarize = writer.summarize;
-    // The follow-up asked for a summary of the selection: the model first, as the user spoke it.
-    ops.summarizeSelection = [](QString text, std::optional<QString> languageHint) {
-        return ResearchSummaryService::shared().summarizeSelection(std::move(text), std::move(languageHint), true);
-    };
-    ops.search = [](ResearchIntent intent, int timeoutMs) { return ResearchService::shared().search(std::move(intent), timeoutMs); };
-    ops.buildHowToGuide = writer.buildHowToGuide;
-    ops.resultSummary = &ResearchNoteFormatter::summarize;
-    ops.researchNotes = &ResearchNoteFormatter::format;
-    const ResearchFollowUpCoordinator coordinator(std::move(ops));
+    const ResearchFollowUpCoordinator coordinator(liveResearchFollowUpOperations(capture, ResearchSummaryService::shared()));
     QCoro::Task<ResearchFollowUpOutcome> running = coordinator.execute(
         std::move(request), [onResearchingContext](ResearchFollowUpProgress) { onResearchingContext(); },
         [] { return ResearchFailurePolicy::cloudAccessWarningMessage(); });
