@@ -75,6 +75,12 @@ QString warmupFailedLogText(const QString& description)
     return QStringLiteral("Background transcription warmup failed: ") + description;
 }
 
+bool startWouldDownloadDuringSetup(const EffectiveSTTProviderSnapshot& snapshot, bool hasCompletedOnboarding, bool setupOnScreen)
+{
+    return !hasCompletedOnboarding && setupOnScreen && snapshot.usesAdminSonvale && !snapshot.parakeetCachePresent
+        && !snapshot.status.isUsable() && !snapshot.status.isPreparing();
+}
+
 std::optional<LocalTranscriptionSetupSnapshot> failedLocalSetup(const EffectiveSTTProviderSnapshot& snapshot)
 {
     const STTProviderStatus::Kind kind = snapshot.status.kind();

@@ -89,6 +89,13 @@ QString warmupCompletedLogText(const QString& effectiveProvider, const QString& 
 // "Background transcription warmup failed: <description>".
 QString warmupFailedLogText(const QString& description);
 
+// While the first-run setup is on screen, its engine step alone starts the speech model's
+// download (it says "Nothing downloads until you press a model's download button."): a start that
+// would be the one to fetch the on-device recognizer's files is refused with the short notice
+// instead of queued. Files on disk may load, a preparation under way may be waited for, other
+// providers are waited for as usual, and a setup the user closed promises nothing.
+bool startWouldDownloadDuringSetup(const EffectiveSTTProviderSnapshot& snapshot, bool hasCompletedOnboarding, bool setupOnScreen);
+
 // A failed on-device setup (its model could not be downloaded or loaded) is shown as what it is:
 // the pill names the failure and the banner gives the reason with a retry, for this long.
 inline const QString kRetryLocalSetupTitle = QStringLiteral("Retry");

@@ -115,6 +115,17 @@ void RecordingCycle::startRecording(bool locked, InputMode mode, RecordingTrigge
         return;
     }
     if (outcome.kind == Kind::queueProvider) {
+        const bool setupOnScreen = operations_.isFirstRunSetupOnScreen && operations_.isFirstRunSetupOnScreen();
+        if (PendingRecordingStartPolicy::startWouldDownloadDuringSetup(*outcome.provider, services_.settings->hasCompletedOnboarding(),
+                                                                       setupOnScreen)) {
+            logRecordingCycleStart(QStringLiteral("🧭"), QStringLiteral("startRecording blocked | reason=speech_model_not_set_up mode=%1 trigger=%2")
+                                                            .arg(toString(mode), toString(trigger)));
+            later(Duration::zero(), [this] {
+                abortBlockedRecordingStart(PendingRecordingStartPolicy::kStillSettingUpNotice,
+                                           PendingRecordingStartPolicy::kStillSettingUpNoticeSeconds, HintStyle::processing, true);
+            });
+            return;
+        }
         queuePendingRecordingStart(locked, mode, trigger, *outcome.provider);
         return;
     }

@@ -126,6 +126,9 @@ public:
         std::function<QString()> signInRequiredHint;
         // "applications" when the application runs from its installed place, else "noncanonical".
         std::function<QString()> launchOrigin;
+        // Whether the first-run setup is on screen (it then owns the speech model's download);
+        // unset: it is not.
+        std::function<bool()> isFirstRunSetupOnScreen;
     };
 
     RecordingCycle(Services services, Operations operations, QObject* parent = nullptr);

@@ -631,6 +631,49 @@ TEST(RecordingCycle, AFailedOnDeviceSetupSaysWhyAndOffersARetry)
     EXPECT_FALSE(h.state.isRecording);
 }
 
+// While the first-run setup is on screen, its engine step alone starts the speech model's
+// download: a press that would fetch the on-device recognizer's files is refused with the short
+// notice.
+TEST(RecordingCycle, APressDuringTheFirstRunSetupNeverStartsTheSpeechModelsDownload)
+{
+    struct Row {
+        const char* name;
+        bool onboarded;
+        bool setupOnScreen;
+        bool onDevice;
+        bool filesOnDisk;
+        STTProviderStatus status;
+        bool queued;
+    };
+    const std::vector<Row> rows = {
+        {"no files yet: refused", false, true, true, false, STTProviderStatus::notInstalled(), false},
+        {"a failed download is not retried by a press", false, true, true, false, STTProviderStatus::error(QStringLiteral("offline")), false},
+        {"files on disk load", false, true, true, true, STTProviderStatus::notInstalled(), true},
+        {"a download under way is waited for", false, true, true, false, STTProviderStatus::downloading(0.4), true},
+        {"a cloud provider is waited for", false, true, false, false, STTProviderStatus::unavailable(QStringLiteral("Offline")), true},
+        {"the setup closed by the user promises nothing", false, false, true, false, STTProviderStatus::notInstalled(), true},
+        {"a setup run again after onboarding", true, true, true, false, STTProviderStatus::notInstalled(), true},
+    };
+    for (const Row& row : rows) {
+        RecordingCycle::Operations operations;
+        operations.isFirstRunSetupOnScreen = [&row] { return row.setupOnScreen; };
+        RecordingCycleHarness h(std::move(operations));
+        h.settings.hasCompletedOnboarding = row.onboarded;
+        h.registry.snapshot.usesAdminSonvale = row.onDevice;
+        h.registry.snapshot.parakeetCachePresent = row.filesOnDisk;
+        h.registry.snapshot.status = row.status;
+        h.registry.readiness = {ScriptedRegistry::ready(2s, STTProviderStatus::ready())};
+        h.hotkeys.keyDown = true;
+        h.c().startRecording(false, InputMode::aiCommand, RecordingTriggerSource::hotkey);
+        h.settle();
+        EXPECT_EQ(h.state.pendingRecordingStart.has_value(), row.queued) << row.name;
+        EXPECT_EQ(h.journal.contains(QStringLiteral("Info(Still setting up,1.8,processing)")), !row.queued) << row.name;
+        h.advance(2s);
+        EXPECT_EQ(h.registry.readinessCalls, row.queued ? 1 : 0) << row.name;
+        EXPECT_EQ(h.state.isRecording, row.queued) << row.name;
+    }
+}
+
 TEST(RecordingCycle, LateResultsOfAnEndedReplacedOrForeignCycleAreDropped)
 {
     struct Row {

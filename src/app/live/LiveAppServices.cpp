@@ -1024,6 +1024,14 @@ void LiveAppServices::buildRecordingCycle()
     const auto agentSession = unavailableOnce(QStringLiteral("Agent session reset"));
     ops.resetAgentSession = [agentSession] { agentSession({}); };
     ops.launchOrigin = [] { return DictationLatencyTelemetry::launchOrigin(QCoreApplication::applicationFilePath()); };
+    // The setup is on screen while the main window shows and the setup in it holds the permission
+    // prompts (it keeps them while its window is closed).
+    ops.isFirstRunSetupOnScreen = [this, keys] {
+        if (!shell_ || !keys->promptGate().isOnboardingPromptOwnerActive() || !shell_->windowCoordinator().hasSettingsWindow())
+            return false;
+        const QWindow* window = shell_->windowCoordinator().settingsWindow();
+        return window && window->isVisible();
+    };
     ops.signInRequiredHint = [this]() -> QString {
         if (!account_ || account_->manager().isAuthConfigured())
             return {};
