@@ -231,7 +231,7 @@ void AppDelegate::completeAICommandPresentation(bool success, bool preserveNodeP
 void AppDelegate::recoverAIUIPresentation(const QString& reason)
 {
     NotchPresentationService* notch = services_.notch;
-    notch->cancelPendingResearchOwnerTransition(QStringLiteral("recover_") + reason);
+    services_.research->cancelPendingResearchOwnerTransition(QStringLiteral("recover_") + reason);
     cancelNotchVisibilityGuard();
     notch->setAIPresentationPinned(false, QStringLiteral("recovery_") + reason);
     notch->cancelAndHide(true);

@@ -7,6 +7,7 @@
 #include "records/AppNotifications.h"
 #include "settings/SettingsStore.h"
 #include "platform/Log.h"
+#include "research/ResearchPresentationService.h"
 #include "app/shell/WindowService.h"
 #include "audio/DictationAudioService.h"
 #include "diagnostics/RuntimeDiagnosticsService.h"
@@ -302,7 +303,7 @@ void AppDelegate::activateArmedCommandStart(InputMode mode)
     const bool agent = mode == InputMode::agentCommand;
     if (!agent)
         services_.notch->dismissResearchPanelForNewCommand();
-    services_.notch->cancelPendingResearchOwnerTransition(agent ? QStringLiteral("new_agent_cycle") : QStringLiteral("new_ai_cycle"));
+    services_.research->cancelPendingResearchOwnerTransition(agent ? QStringLiteral("new_agent_cycle") : QStringLiteral("new_ai_cycle"));
     state_.aiInteractionToken = QUuid::createUuid();
     state_.currentResearchSessionId.reset();
     state_.activeResearchSessionId.reset();

@@ -11,6 +11,7 @@
 #include "notes/timers/TimerPresentationService.h"
 #include "platform/Log.h"
 #include "records/AppNotifications.h"
+#include "research/ResearchPresentationService.h"
 #include "speech/SpeechService.h"
 #include "ui/notch/NotchPresentationService.h"
 #include "ui/overlay/ProcessingStatusService.h"
@@ -257,7 +258,7 @@ public:
     }
     void cancelPendingResearchOwnerTransition(const QString& reason) override
     {
-        d_.services_.notch->cancelPendingResearchOwnerTransition(reason);
+        d_.services_.research->cancelPendingResearchOwnerTransition(reason);
     }
     QString notchStateDescription() const override
     {

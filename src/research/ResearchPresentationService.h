@@ -38,6 +38,8 @@ public:
     virtual void finishResearchUISession(const QUuid& /*sessionId*/, bool /*failed*/, bool /*forceFinish*/) {}
     // Ends the research session, or with none every AI surface, at once.
     virtual void forceFinalizeResearchCycleIfNeeded(bool /*failed*/, const QString& /*reason*/) {}
+    // Calls off the hand-back of the presentation a finished session has pending, if any.
+    virtual void cancelPendingResearchOwnerTransition(const QString& /*reason*/) {}
 };
 
 }  // namespace ploxen

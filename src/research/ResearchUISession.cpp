@@ -66,13 +66,16 @@ bool ResearchUISession::notchProgressAllowed() const
     return ops_.compactNotchPresentationEnabled() && !isOverlayOnly();
 }
 
-void ResearchUISession::cancelPendingHandBack(const QString& reason)
+void ResearchUISession::cancelPendingResearchOwnerTransition(const QString& reason)
 {
-    if (!pendingHandBack_.isValid())
-        return;
-    pendingHandBack_.cancel();
+    if (pendingHandBack_.isValid()) {
+        LogLine(kSessionLogTag, kSessionLogEmoji)
+            .text(QStringLiteral("cancel pending research owner transition"))
+            .kv(QStringLiteral("reason"), reason)
+            .kv(QStringLiteral("session"), sessionPrefix(state_ ? state_->currentResearchSessionId : std::nullopt));
+        pendingHandBack_.cancel();
+    }
     pendingHandBack_ = {};
-    LogLine(kSessionLogTag, kSessionLogEmoji).text(QStringLiteral("research owner hand-back cancelled")).kv(QStringLiteral("reason"), reason);
 }
 
 void ResearchUISession::showSessionLabel(ResearchNotchStage phase, const QString& notchLabel)
@@ -111,7 +114,7 @@ void ResearchUISession::beginResearchUISession(const QUuid& sessionId, NotchComm
         return;
     }
     state_->aiCommandPresentationState = AICommandPresentationState::running;
-    cancelPendingHandBack(QStringLiteral("research_session_begin"));
+    cancelPendingResearchOwnerTransition(QStringLiteral("research_session_begin"));
     state_->finishedResearchSessionIds.erase(sessionId);
     state_->currentResearchSessionId = sessionId;
     state_->activeResearchSessionId = sessionId;
@@ -257,7 +260,7 @@ void ResearchUISession::finishResearchUISession(const QUuid& sessionId, bool fai
     if (!state_)
         return;
     assertMainThread("ResearchUISession::finish");
-    cancelPendingHandBack(QStringLiteral("finish_research_request"));
+    cancelPendingResearchOwnerTransition(QStringLiteral("finish_research_request"));
     if (state_->finishedResearchSessionIds.count(sessionId) > 0) {
         LogLine(kSessionLogTag, kSessionLogEmoji)
             .text(QStringLiteral("research session finish ignored (already finished)"))
@@ -284,7 +287,7 @@ void ResearchUISession::finishResearchUISession(const QUuid& sessionId, bool fai
     state_->currentResearchSessionId = sessionId;
 
     if (overlayOnly) {
-        cancelPendingHandBack(QStringLiteral("finish_overlay"));
+        cancelPendingResearchOwnerTransition(QStringLiteral("finish_overlay"));
         ops_.transitionAIOwner(AIUIOwner::overlay, token, failed ? QStringLiteral("research_overlay_failed") : QStringLiteral("research_overlay_finish"));
         ops_.resetOverlay();
         if (!finishedCycle)
@@ -324,7 +327,7 @@ void ResearchUISession::forceFinalizeResearchCycleIfNeeded(bool failed, const QS
     if (!state_)
         return;
     assertMainThread("ResearchUISession::forceFinalize");
-    cancelPendingHandBack(reason);
+    cancelPendingResearchOwnerTransition(reason);
     if (const std::optional<QUuid> id = state_->activeResearchSessionId ? state_->activeResearchSessionId : state_->currentResearchSessionId) {
         finishResearchUISession(*id, failed, true);
         return;

@@ -68,6 +68,7 @@ public:
     void markResearchPresenting(const QUuid& sessionId) override;
     void finishResearchUISession(const QUuid& sessionId, bool failed, bool forceFinish) override;
     void forceFinalizeResearchCycleIfNeeded(bool failed, const QString& reason) override;
+    void cancelPendingResearchOwnerTransition(const QString& reason) override;
 
     // Notch progress shows: the compact notch presentation is on and the lifecycle is not
     // overlay-only.
@@ -76,7 +77,6 @@ public:
 
 private:
     bool isActive(const QUuid& sessionId) const;
-    void cancelPendingHandBack(const QString& reason);
     // The label of an active session: as overlay status for an overlay-only one, else as notch
     // progress.
     void showSessionLabel(ResearchNotchStage stage, const QString& notchLabel);

@@ -126,11 +126,56 @@ TEST_P(NotchVisibilityGuard, RecoversAHiddenPillWithNoNotchShowing450msLater)
     EXPECT_FALSE(delegate.state().activeResearchSessionId);
     EXPECT_EQ(delegate.state().aiInteractionToken.has_value(), c.recording) << "a recording keeps its token";
     EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Notch.cancelAndHide(true)")));
+    EXPECT_TRUE(h.journal.calls.contains(QStringLiteral("Research.cancelPendingResearchOwnerTransition(recover_notch_visibility_guard_p)")))
+        << "a finished session's hand-back is called off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotchVisibilityGuard,
                          ::testing::Values(GuardCase{"notchGone", false, false, true}, GuardCase{"notchGoneWhileRecording", true, false, true},
                                            GuardCase{"notchStillShows", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ResearchWatchdogCase {
+    const char* name;
+    bool sessionActive;   // else only the last one begun
+    bool sessionIsOther;  // the watchdog's session is neither
+    bool pillHidden;
+    bool notchShows;
+    bool recovers;
+};
+
+class ResearchUIInvariantWatchdog : public ::testing::TestWithParam<ResearchWatchdogCase> {};
+
+TEST_P(ResearchUIInvariantWatchdog, RecoversAHiddenPillWithNoNotchOneSecondAfterItsSessionBeganOrFinished)
+{
+    const ResearchWatchdogCase& c = GetParam();
+    AppDelegateHarness h;
+    AppDelegate& delegate = h.launched();
+    AppDelegateState& state = delegate.mutableStateForTesting();
+    const QUuid session = QUuid::createUuid();
+    (c.sessionActive ? state.activeResearchSessionId : state.currentResearchSessionId) = session;
+    state.aiUIOwner = AIUIOwner::overlay;  // the owner plays no part
+    h.overlay().setAIPresentationHidden(c.pillHidden);
+    h.notch.owns = c.notchShows;
+    LogCapture log;
+    delegate.scheduleResearchUIInvariantWatchdog(c.sessionIsOther ? QUuid::createUuid() : session, QStringLiteral("finish"));
+    h.advance(990ms);
+    EXPECT_FALSE(log.contains({QStringLiteral("invariant_violation")}));
+    h.advance(20ms);
+    EXPECT_EQ(log.contains({QStringLiteral("invariant_violation reason=finish session=") + session.toString(QUuid::WithoutBraces).left(8)
+                            + QStringLiteral(" owner=overlay overlayHidden=1 notchVisible=0")}),
+              c.recovers)
+        << log.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.contains({QStringLiteral("[AI_UI_RECOVERY_APPLIED] reason=research_invariant_finish")}), c.recovers);
+    EXPECT_EQ(h.overlay().isAIPresentationHidden(), c.pillHidden && !c.recovers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResearchUIInvariantWatchdog,
+                         ::testing::Values(ResearchWatchdogCase{"activeSessionNothingShows", true, false, true, false, true},
+                                           ResearchWatchdogCase{"lastSessionNothingShows", false, false, true, false, true},
+                                           ResearchWatchdogCase{"anotherSession", true, true, true, false, false},
+                                           ResearchWatchdogCase{"pillShows", true, false, false, false, false},
+                                           ResearchWatchdogCase{"notchShows", true, false, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct CompletionCase {
@@ -207,9 +252,13 @@ TEST(AICommandCompletion, AnAICommandEndingWithoutInjectionEndsItsNotchPresentat
     for (const InputMode mode : {InputMode::aiCommand, InputMode::dictation}) {
         AppDelegateHarness h;
         AppDelegate& delegate = h.launched();
+        const DictationCycleID cycle;
+        delegate.mutableStateForTesting().currentDictationCycleID = cycle;
+        delegate.beginOverlayCompletionCycle();
+        delegate.finishCycle(DictationCycleOutcome::completedWithoutInjection(true));
         delegate.mutableStateForTesting().currentInputMode = mode;
-        delegate.recordingCyclePresentation().presentCompletionWithoutInjection(true, std::nullopt, false,
-                                                                                DictationCycleID(QUuid::createUuid()));
+        delegate.recordingCyclePresentation().presentCompletionWithoutInjection(true, std::nullopt, false, cycle);
+        h.advance(0ms);  // the step runs on a later turn, for the cycle that finished
         EXPECT_EQ(h.journal.calls.contains(QStringLiteral("Notch.completeAndRetract")), mode == InputMode::aiCommand) << toString(mode).toStdString();
     }
 }

@@ -223,11 +223,6 @@ void FakeNotch::beginAICommand(NotchCommandKind mode, const std::optional<QStrin
     j.add(QStringLiteral("Notch.beginAICommand(%1,%2)").arg(toString(mode), hint.value_or(QStringLiteral("none"))));
 }
 
-void FakeNotch::cancelPendingResearchOwnerTransition(const QString& reason)
-{
-    j.add(QStringLiteral("Notch.cancelPendingResearchOwnerTransition(%1)").arg(reason));
-}
-
 void FakeNotch::dismissResearchPanelForNewCommand()
 {
     j.add(QStringLiteral("Notch.dismissResearchPanelForNewCommand"));
@@ -881,6 +876,11 @@ void FakeResearchPresentation::markResearchPresenting(const QUuid& id)
 void FakeResearchPresentation::finishResearchUISession(const QUuid& id, bool failed, bool force)
 {
     j.add(QStringLiteral("Research.finishResearchUISession(%1,%2,%3)").arg(id.toString(), flag(failed), flag(force)));
+}
+
+void FakeResearchPresentation::cancelPendingResearchOwnerTransition(const QString& reason)
+{
+    j.add(QStringLiteral("Research.cancelPendingResearchOwnerTransition(%1)").arg(reason));
 }
 
 TextDeliveryDisposition FakeDelivery::injectTextRespectingAssistantFocus(const Injection& injection)

@@ -150,7 +150,6 @@ struct FakeNotch : NotchPresentationService {
     void hideLaunchIntroIfVisible(bool immediately) override;
     void setAIPresentationPinned(bool pinned, const QString& reason) override;
     void cancelAndHide(bool force) override;
-    void cancelPendingResearchOwnerTransition(const QString& reason) override;
     void dismissResearchPanelForNewCommand() override;
     void showCommandHintBanner(const QString& text, double seconds) override;
     void beginAICommand(NotchCommandKind mode, const std::optional<QString>& hint) override;
@@ -398,6 +397,7 @@ struct FakeResearchPresentation : ResearchPresentationService {
                                 bool overlayOnly) override;
     void markResearchPresenting(const QUuid& id) override;
     void finishResearchUISession(const QUuid& id, bool failed, bool force) override;
+    void cancelPendingResearchOwnerTransition(const QString& reason) override;
 };
 
 struct FakeDelivery : TextDeliveryService {

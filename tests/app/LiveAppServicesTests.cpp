@@ -74,6 +74,10 @@
 #include "ui/overlay/PillComponentPreviewWindow.h"
 
 #include "ui/notch/NotchPresentationService.h"
+#include "research/ResearchExecutionProgress.h"
+#include "research/ResearchPresentationService.h"
+#include "ui/notch/NotchCompactController.h"
+#include "ui/notch/NotchPresentationCoordinator.h"
 #include "ui/overlay/CommandHintBanner.h"
 #include "ui/overlay/OverlayWindow.h"
 #include "ui/overlay/OverlaySurface.h"
@@ -556,6 +560,74 @@ TEST(LiveAppServices, TheCommandHintBannerIsRealWhileTheNotchIsNot)
     EXPECT_TRUE(banner.takesClicks());
     QMetaObject::invokeMethod(banner.content(), "action");
     EXPECT_EQ(retried, 1);
+}
+
+// A research command at the notch: the session's progress words in the compact, in the order the
+// coordinators report them, then the notch retracts and the pill takes the presentation back.
+TEST(LiveAppServices, AResearchSessionShowsItsProgressWordsAtTheNotchAndHandsThePillBackAfterItsResult)
+{
+    LiveAppServicesHarness h;
+    h.start();
+    AppDelegateState& state = h.delegate->mutableStateForTesting();
+    state.currentInputMode = InputMode::aiCommand;
+    state.aiInteractionToken = QUuid::createUuid();
+    ResearchPresentationService& research = h.delegate->researchPresentation();
+    NotchCompactController& compact = h.live->notchCompact();
+    NotchPresentationService* notch = h.live->services().notch;
+    const QUuid session = QUuid::createUuid();
+    research.beginResearchUISession(session, NotchCommandKind::research, state.aiInteractionToken, false);
+    h.settingsHarness.time.advance(0ms);
+    ASSERT_FALSE(notch->isNotchPresentationHidden());
+    EXPECT_EQ(compact.currentModel().trailingText, QStringLiteral("Researching…"));
+    EXPECT_EQ(state.aiUIOwner, AIUIOwner::notch);
+    EXPECT_TRUE(h.delegate->overlayWindow()->isAIPresentationHidden());
+
+    const struct {
+        ResearchProgressPhase phase;
+        const char* shown;
+    } steps[] = {{ResearchProgressPhase::searching, "Searching…"}, {ResearchProgressPhase::ranking, "Ranking…"}};
+    for (const auto& step : steps) {
+        h.settingsHarness.time.advance(400ms);  // past the compact's throttle
+        research.handleResearchExecutionProgress(ResearchExecutionProgress::lookup(step.phase), ResearchIntentKind::lookup, false, session,
+                                                 false);
+        EXPECT_EQ(compact.currentModel().trailingText, QString::fromUtf8(step.shown));
+    }
+    EXPECT_EQ(state.researchUIState, ResearchUIState::synthesizing);
+
+    research.markResearchPresenting(session);
+    research.finishResearchUISession(session, false, false);
+    h.settingsHarness.time.advance(300ms);
+    auto* coordinator = dynamic_cast<NotchPresentationCoordinator*>(notch);
+    ASSERT_NE(coordinator, nullptr);
+    EXPECT_EQ(coordinator->state(), NotchPresentationState::hidden) << "the notch retracts at once";
+    EXPECT_EQ(state.aiUIOwner, AIUIOwner::notch) << "the pill takes it back 0.4 s later";
+    h.settingsHarness.time.advance(200ms);
+    EXPECT_EQ(state.aiUIOwner, AIUIOwner::overlay);
+    EXPECT_FALSE(h.delegate->overlayWindow()->isAIPresentationHidden());
+}
+
+TEST(LiveAppServices, AResearchSessionWhoseNotchWentAwayGetsThePillBackFromItsWatchdog)
+{
+    test::LogCapture logs;
+    LiveAppServicesHarness h;
+    h.start();
+    AppDelegateState& state = h.delegate->mutableStateForTesting();
+    state.currentInputMode = InputMode::aiCommand;
+    state.aiInteractionToken = QUuid::createUuid();
+    const QUuid session = QUuid::createUuid();
+    h.delegate->researchPresentation().beginResearchUISession(session, NotchCommandKind::research, state.aiInteractionToken, false);
+    h.settingsHarness.time.advance(500ms);  // the visibility guard found the notch showing
+    ASSERT_TRUE(h.delegate->overlayWindow()->isAIPresentationHidden());
+    NotchPresentationService* notch = h.live->services().notch;
+    notch->setAIPresentationPinned(false, QStringLiteral("test"));
+    notch->cancelAndHide(true);
+    h.settingsHarness.time.advance(490ms);
+    EXPECT_TRUE(h.delegate->overlayWindow()->isAIPresentationHidden());
+    h.settingsHarness.time.advance(20ms);
+    EXPECT_TRUE(logs.contains({QStringLiteral("[AI_UI_RECOVERY_APPLIED] reason=research_invariant_begin")}))
+        << logs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(h.delegate->overlayWindow()->isAIPresentationHidden());
+    EXPECT_FALSE(state.activeResearchSessionId);
 }
 
 TEST(LiveAppServices, StartUpClaimsOnlyTheServicesThatReallyStarted)

@@ -233,6 +233,27 @@ TEST(ResearchUISession, ANewCommandWithinTheHandBackKeepsTheNotch)
     EXPECT_EQ(harness.state.currentResearchSessionId, second);
 }
 
+TEST(ResearchUISession, ACancelledHandBackLeavesOwnerAndSessionAndIsLoggedOnlyWhenOneWasPending)
+{
+    // Recovery, a new AI command from the trigger key or a forced reset call it from outside.
+    LogCapture logs;
+    SessionHarness harness;
+    harness.state.aiUIOwner = AIUIOwner::notch;
+    harness.session.cancelPendingResearchOwnerTransition(QStringLiteral("new_ai_cycle"));
+    EXPECT_FALSE(logs.contains(QStringLiteral("cancel pending research owner transition")));
+    harness.begin();
+    harness.session.markResearchPresenting(harness.id);
+    harness.session.finishResearchUISession(harness.id, false, false);
+    harness.journal.clear();
+    harness.session.cancelPendingResearchOwnerTransition(QStringLiteral("new_ai_cycle"));
+    harness.time.advance(1s);
+    EXPECT_TRUE(harness.journal.isEmpty());
+    EXPECT_EQ(harness.state.aiUIOwner, AIUIOwner::notch);
+    EXPECT_EQ(harness.state.currentResearchSessionId, harness.id);
+    EXPECT_TRUE(logs.contains(QStringLiteral("cancel pending research owner transition reason=new_ai_cycle session=")
+                              + harness.id.toString(QUuid::WithoutBraces).toUpper().left(8)));
+}
+
 TEST(ResearchUISession, AFinishWhileRecordingLeavesTheTokenToTheRecording)
 {
     SessionHarness harness;

@@ -206,6 +206,7 @@ public:
     RecordingCycle& recordingCycle() { return *recordingCycle_; }
     const LiveAppPlatform& platform() const { return platform_; }
     CommandHintBanner& hintBanner() { return *hintBanner_; }
+    NotchCompactController& notchCompact() { return *notchCompact_; }
     DictationLatencyTelemetry& latencyTelemetry();
     // The speech-provider benchmark over the registry's providers, made on first use (it reads
     // its stored runs then). Nothing in the application starts a run yet.

@@ -1,5 +1,6 @@
 // The research UI session of the running application, over the delegate's state, its pill and the
-// notch presentation, whose owner moves the session asks for; the watchdog is not built.
+// notch presentation (its progress words in the compact), whose owner moves and invariant
+// watchdog the session asks for.
 
 #include "app/live/LiveAppServices.h"
 
@@ -24,7 +25,17 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
         if (AppDelegate* d = delegate())
             d->recordingCyclePresentation().presentAICommandProcessingStatus(text, phase);
     };
-    ops.updateNotchProgress = [](ResearchNotchStage, const QString&) {};
+    ops.updateNotchProgress = [notch](ResearchNotchStage stage, const QString& text) {
+        NotchPresentationService* n = notch();
+        if (!n)
+            return;
+        switch (stage) {
+        case ResearchNotchStage::finding: n->updateProgress(NotchProgressPhase::finding(), text); return;
+        case ResearchNotchStage::collecting: n->updateProgress(NotchProgressPhase::collecting(), text); return;
+        case ResearchNotchStage::structuring: n->updateProgress(NotchProgressPhase::structuring(), text); return;
+        case ResearchNotchStage::ready: n->updateProgress(NotchProgressPhase::ready(), text); return;
+        }
+    };
     ops.compactNotchPresentationEnabled = [settings = &d_.settings] { return settings->enableNotchCompactPresentation(); };
     ops.pinNotchAIPresentation = [notch](bool pinned, const QString& reason) {
         if (NotchPresentationService* n = notch())
@@ -36,13 +47,23 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
     };
     ops.completeAndRetractNotch = [notch] {
         if (NotchPresentationService* n = notch())
-            n->cancelAndHide(false);
+            n->completeAndRetract();
     };
     ops.applyAIUIOwner = [delegate](AIUIOwner owner, const QString& phase, const std::optional<QUuid>& token,
                                     std::optional<NotchCommandKind> mode, const QString& progressText) {
-        if (AppDelegate* d = delegate())
-            d->applyAIUIOwner(owner, phase, token,
-                              {.mode = mode, .progressText = progressText.isEmpty() ? std::optional<QString>() : std::optional<QString>(progressText)});
+        AppDelegate* d = delegate();
+        if (!d)
+            return;
+        // A session begun at the notch opens its compact with the first progress words as both
+        // its hint and its first (finding) step.
+        AppDelegate::NotchOwnerRequest request;
+        request.mode = mode;
+        if (mode && !progressText.isEmpty()) {
+            request.hint = progressText;
+            request.progress = NotchProgressPhase::finding();
+            request.progressText = progressText;
+        }
+        d->applyAIUIOwner(owner, phase, token, request);
     };
     ops.transitionAIOwner = [delegate](AIUIOwner to, const std::optional<QUuid>& token, const QString& reason) {
         if (AppDelegate* d = delegate())
@@ -90,7 +111,10 @@ ResearchUISession::Operations LiveAppServices::researchSessionOperations()
         return d && d->cycleState().isRecording;
     };
     ops.hotkeyProcessing = [this] { return hotkeys_ && hotkeys_->isProcessing(); };
-    ops.scheduleInvariantWatchdog = [](const QUuid&, const QString&) {};
+    ops.scheduleInvariantWatchdog = [delegate](const QUuid& session, const QString& reason) {
+        if (AppDelegate* d = delegate())
+            d->scheduleResearchUIInvariantWatchdog(session, reason);
+    };
     ops.trace = [](const QString& event, const QList<std::pair<QString, QString>>& details) {
         LogLine line(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"));
         line.text(QStringLiteral("trace ") + event);

@@ -31,7 +31,6 @@ public:
     virtual void completeAndRetract() {}
     // Research shows at the notch (or is about to, pinned or with a panel to open).
     virtual bool ownsAIPresentation() const { return false; }
-    virtual void cancelPendingResearchOwnerTransition(const QString& /*reason*/) {}
     virtual void dismissResearchPanelForNewCommand() {}
     virtual void showCommandHintBanner(const QString& /*text*/, double /*durationSeconds*/) {}
     // The banner with a button titled `actionTitle` that runs `action`; without a banner that can
