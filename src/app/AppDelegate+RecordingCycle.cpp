@@ -187,32 +187,7 @@ public:
     void presentCompletionWithoutInjection(bool success, const std::optional<QString>& errorMessage, bool preserveNodePreview,
                                            const DictationCycleID& cycle) override
     {
-        // An AI command shown at the notch ends there too.
-        const InputMode mode = d_.state_.currentInputMode;
-        if ((mode == InputMode::aiCommand || mode == InputMode::agentCommand) && d_.settings_.enableNotchCompactPresentation())
-            d_.completeAICommandPresentation(success, preserveNodePreview, false);
-        if (OverlaySurface* o = overlay()) {
-            o->setState(success ? OverlaySurface::State::success : OverlaySurface::State::error);
-            if (errorMessage)
-                o->setProcessingStatus(*errorMessage);
-        }
-        const QString reason = preserveNodePreview ? QStringLiteral("completeOverlayWithoutInjection:success_preserveNodePreview")
-                               : success           ? QStringLiteral("completeOverlayWithoutInjection:success")
-                                                   : QStringLiteral("completeOverlayWithoutInjection:error");
-        QPointer<AppDelegate> self(&d_);
-        d_.scheduler_.schedule(secondsToDuration(success ? 1.25 : 2.0), [self, cycle, preserveNodePreview, reason] {
-            if (!self)
-                return;
-            self->applyPostTerminalEffect(
-                [self, preserveNodePreview, reason] {
-                    if (!preserveNodePreview && self->overlayWindow_)
-                        self->overlayWindow_->resetToMini(false);
-                    AppNotifications::post(self->notifications_, AppNotifications::transcriptionCompleted,
-                                           AppNotifications::TranscriptionCompletion::resetResult().userInfo());
-                    self->services_.speech->updateWakeWordListeningState(reason);
-                },
-                cycle);
-        });
+        d_.presentCompletionWithoutInjection(success, errorMessage, preserveNodePreview, cycle);
     }
     DictationPresentationCoordinator* dictationPresentation() override { return &d_.dictationPresentationCoordinator(); }
     void triggerConfirmationPoof() override

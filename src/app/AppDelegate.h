@@ -186,6 +186,18 @@ public:
     // rest, a failure hides the notch and hands back at once. With a research session running, a
     // failure finishes that session instead and a success leaves it to the session.
     void completeAICommandPresentation(bool success, bool preserveNodePreview, bool preserveVisibleFailure);
+    // The presentation's end once `cycle` has finished, on a later turn and only while it is still
+    // the terminal cycle. After the first typed text the pill collapses at once. Without typed
+    // text: research that owns the outcome keeps the pill hidden; a failure shows for 1.0 s; a
+    // success for 3.0 s in an AI mode and 0.35 s otherwise (an AI command at the notch completes
+    // there, and with its node preview kept only the completion's reset follows, 0.38 s later).
+    void presentCompletionAfterFirstInjection(const DictationCycleID& cycle);
+    void presentCompletionWithoutInjection(bool success, const std::optional<QString>& errorMessage, bool preserveNodePreview,
+                                           const DictationCycleID& cycle);
+    static constexpr Duration kCompletionSuccessHold = std::chrono::milliseconds(350);
+    static constexpr Duration kCompletionAISuccessHold = std::chrono::milliseconds(3000);
+    static constexpr Duration kCompletionFailureHold = std::chrono::milliseconds(1000);
+    static constexpr Duration kCompletionNodePreviewHold = std::chrono::milliseconds(380);
     // The research session the presentation follows (the active one, else the last begun) is
     // presented on the overlay only.
     bool isCurrentResearchLifecycleOverlayOnly() const;
@@ -356,6 +368,12 @@ private:
     void cancelArmedChordStart(CommandHotkeyLifecycleCoordinator::Mode lifecycleMode, const QString& reason);
     void activateArmedCommandStart(InputMode mode);
     void postRecordingStateChanged(bool isRecording, bool isLocked);
+
+    // The completion steps' parts.
+    bool isStaleCompletion(const std::optional<QUuid>& token, const QString& which) const;
+    void endCompletedCycleInput();
+    void resetPillAfterCompletion();
+    void scheduleGatedCompletionStep(Duration delay, const DictationCycleID& cycle, std::function<void()> step);
 
     SteadyTime now() const { return scheduler_.clock().now(); }
 

@@ -29,6 +29,15 @@ namespace ploxen {
 
 namespace {
 
+void postTransientHint(NotificationCenter& notifications, const QString& text, double seconds, DeliveryHintStyle style)
+{
+    ShellNotifications::TransientProcessingInfo info;
+    info.text = text;
+    info.duration = seconds;
+    info.style = style == DeliveryHintStyle::success ? OverlayHintPillStyle::success : OverlayHintPillStyle::notice;
+    notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
+}
+
 // How long quitting waits for the clipboard manager to take the clipboard over (as long as Qt's
 // own hand-over at exit would).
 constexpr Duration kClipboardHandOverLimit = std::chrono::seconds(5);
@@ -277,12 +286,7 @@ bool LiveTextDelivery::completeOverlayAfterFirstInjection(const QString& source,
         d_.latency->finishSuccessAfterInjection();
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅"))
         .text(QStringLiteral("Injection complete (%1) -> collapsing overlay immediately").arg(source));
-    // An AI command shown at the notch ends there too.
-    const InputMode mode = delegate_->state().currentInputMode;
-    if ((mode == InputMode::aiCommand || mode == InputMode::agentCommand) && d_.settings.enableNotchCompactPresentation())
-        delegate_->completeAICommandPresentation(true, false, false);
-    if (OverlaySurface* overlay = delegate_->overlayWindow())
-        overlay->resetToMini(false);
+    delegate_->presentCompletionAfterFirstInjection(DictationCycleID(*resolved));
     return true;
 }
 
@@ -300,26 +304,19 @@ bool LiveTextDelivery::completeOverlayWithoutInjection(bool success, const std::
             latency->finishWithoutInjection(success, failureReason);
         });
     }
-    const InputMode mode = delegate_->state().currentInputMode;
-    if ((mode == InputMode::aiCommand || mode == InputMode::agentCommand) && d_.settings.enableNotchCompactPresentation())
-        delegate_->completeAICommandPresentation(success, preserveNodePreview, false);
-    if (OverlaySurface* overlay = delegate_->overlayWindow()) {
-        overlay->resetToMini(preserveNodePreview);
-        if (message)
-            overlay->showToast(*message, 4.0);
+    delegate_->presentCompletionWithoutInjection(success, message, preserveNodePreview, DictationCycleID(*resolved));
+    // The caller's words stay in sight after the result state: the hint comes once the step has run.
+    if (message) {
+        d_.scheduler.schedule(Duration::zero(), [notifications = &d_.notifications, text = *message, success] {
+            postTransientHint(*notifications, text, 4.0, success ? DeliveryHintStyle::success : DeliveryHintStyle::notice);
+        });
     }
-    if (message)
-        showTransientHint(*message, 4.0, success ? DeliveryHintStyle::success : DeliveryHintStyle::notice);
     return true;
 }
 
 void LiveTextDelivery::showTransientHint(const QString& text, double seconds, DeliveryHintStyle style)
 {
-    ShellNotifications::TransientProcessingInfo info;
-    info.text = text;
-    info.duration = seconds;
-    info.style = style == DeliveryHintStyle::success ? OverlayHintPillStyle::success : OverlayHintPillStyle::notice;
-    d_.notifications.post(QString(ShellNotifications::transientProcessingInfoRequested), nullptr, info.userInfo());
+    postTransientHint(d_.notifications, text, seconds, style);
 }
 
 TranslationResultPanel& LiveTextDelivery::translationPanel()
