@@ -222,12 +222,15 @@ QCoro::Task<MarketResult<FactualAnswer>> FinanceQuoteService::fetchStooqStockQuo
 
     const Date quoteTime = parseStooqDateTime(row->date, row->time).value_or(now());
     const QString symbol = stock.symbol.toUpper();
+    // The download names no currency: a US listing is in dollars, another market's price is shown
+    // as the plain number rather than under a dollar sign it does not have.
+    const bool usListing = lookup.endsWith(QLatin1String(".us"));
+    const auto price = [&](double value) { return usListing ? formatCurrency(value, QStringLiteral("USD")) : formatRate(value); };
     QStringList lines;
     lines << QStringLiteral("Symbol: ") + symbol;
-    lines << QStringLiteral("Price: ") + formatCurrency(*row->close, QStringLiteral("USD"));
+    lines << QStringLiteral("Price: ") + price(*row->close);
     if (row->low && row->high)
-        lines << QStringLiteral("Day range: ") + formatCurrency(*row->low, QStringLiteral("USD")) + QStringLiteral(" - ")
-                     + formatCurrency(*row->high, QStringLiteral("USD"));
+        lines << QStringLiteral("Day range: ") + price(*row->low) + QStringLiteral(" - ") + price(*row->high);
     lines << QStringLiteral("As of: ") + asOf(quoteTime);
 
     PaperResult source;

@@ -146,6 +146,9 @@ TEST_F(StockQuotes, AMarketSuffixReachesStooqAsWritten)
     ASSERT_TRUE(answer.ok()) << qPrintable(toString(answer.error().kind));
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.requests()[0].rawQuery, QByteArray("s=bmw.de&f=sd2t2ohlcv&h=e"));
+    // A market other than the US: its price never stands under a dollar sign.
+    EXPECT_TRUE(answer.value().answer.contains(QStringLiteral("\nPrice: 105.50\nDay range: 104.50 - 106.00\n"))) << answer.value().answer.toStdString();
+    EXPECT_FALSE(answer.value().answer.contains(QLatin1Char('$')));
 }
 
 TEST_F(StockQuotes, StooqWithoutAUsableRowFails)
