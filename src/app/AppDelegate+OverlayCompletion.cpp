@@ -36,7 +36,10 @@ void postCompletion(NotificationCenter& notifications, const AppNotifications::T
 
 bool AppDelegate::isStaleCompletion(const std::optional<QUuid>& token, const QString& which) const
 {
-    if (!token || token == state_.aiInteractionToken)
+    // Only a newer interaction makes the step stale. One that merely ended in the meantime (a
+    // research session finishing on the same turn releases its token) still gets its cycle's end,
+    // or the views that wait for it would keep showing the cycle as processing.
+    if (!token || !state_.aiInteractionToken || token == state_.aiInteractionToken)
         return false;
     LogLine(QStringLiteral("[Tuskel][AI_UI]"), QStringLiteral("🧭"))
         .text(QStringLiteral("skip stale completion (%1)").arg(which))

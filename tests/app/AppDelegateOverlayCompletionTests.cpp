@@ -143,7 +143,7 @@ TEST(OverlayCompletionWithoutInjection, TheStateOfResearchDecidesWhetherThePillI
     }
 }
 
-TEST(OverlayCompletionWithoutInjection, ANewerCycleOrAnotherInteractionKeepsItsPill)
+TEST(OverlayCompletionWithoutInjection, ANewerCycleOrAnotherInteractionKeepsItsPillAndAnEndedOneStillEnds)
 {
     const OverlayCompletionCase c{"", InputMode::dictation, true, R::none, true, false, nullptr, std::nullopt, false, false, false, {}};
     {
@@ -170,6 +170,16 @@ TEST(OverlayCompletionWithoutInjection, ANewerCycleOrAnotherInteractionKeepsItsP
             << run.h.journal.calls.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(run.posted.isEmpty());
         EXPECT_TRUE(log.contains({QStringLiteral("skip stale completion (withoutInjection)")}));
+    }
+    {
+        // The interaction merely ended before the step ran (a research session finishing on the
+        // same turn releases its token): the cycle still gets its end.
+        OverlayCompletionRun run(c);
+        run.delegate.presentCompletionWithoutInjection(true, std::nullopt, false, run.cycle);
+        run.delegate.mutableStateForTesting().aiInteractionToken.reset();
+        run.h.advance(1s);
+        EXPECT_EQ(run.posted, (QStringList{QStringLiteral("success"), QStringLiteral("reset")}));
+        EXPECT_TRUE(run.collapsed());
     }
 }
 
