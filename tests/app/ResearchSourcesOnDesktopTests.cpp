@@ -2,17 +2,22 @@
 // its research sources' hosts on the loopback router: a new user, signed in with cloud
 // transcription, asks for recent papers as an AI command, and the panel's research notes list
 // the papers of the router's feed. The request carries the source's own query and User-Agent; the
-// words said stay out of the log. (A request for news on a subject, "news about solar power", is
-// a question the research flow answers with the web-grounded model, not a feed lookup; the news
-// feeds are tried against the router in tests/research.)
+// words said stay out of the log. News on a subject ("news about solar power") is a question the
+// research flow answers with the model, grounded in the managed web search: the user reads that
+// answer. (The news feeds are tried against the router in tests/research.)
 
 #include "support/EventLoop.h"
+#include "support/FakeSupabaseBackend.h"
 #include "support/PloxenOnDesktop.h"
 #include "support/RealComponents.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/UiInspectionServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ploxen;
 using namespace std::chrono_literals;
@@ -71,6 +76,36 @@ TEST(ResearchSourcesOnDesktop, RecentPapersAreListedFromTheFeedOnTheRouter)
     }
 
     EXPECT_FALSE(desktop.logText().contains(QStringLiteral("protein folding"))) << log();
+    ASSERT_TRUE(desktop.stopPloxen());
+}
+
+TEST(ResearchSourcesOnDesktop, NewsOnASubjectIsAnsweredAndTheAnswerShows)
+{
+    test::PloxenOnDesktop desktop;
+    if (!desktop.available())
+        PLOXEN_MISSING_REAL_COMPONENT() << desktop.error().toStdString();
+    const QString socket = desktop.workPath(QStringLiteral("ui.sock"));
+    desktop.environment().insert(kUiInspectionSocketVariable, socket);
+    ASSERT_TRUE(desktop.startSignedInWithCloudTranscription()) << desktop.error().toStdString();
+    const auto log = [&] { return desktop.logText().toStdString(); };
+    const QString answer = QStringLiteral("Rooftop panels supplied a record share of the grid this spring.");
+    desktop.backend().setChatReplies({test::FakeSupabaseBackend::chatReply(answer)});
+    desktop.backend().setWebSearchReply(R"json({"results":[
+        {"title":"Rooftop panels set a spring record","url":"https://news.example.org/rooftop-record","snippet":"Output rose."}],"total":1})json");
+
+    ASSERT_TRUE(desktop.sayAsAiCommand(QStringLiteral("news about solar power"))) << desktop.error().toStdString() << log();
+    const QString panel = QStringLiteral("Ploxen translation");
+    ASSERT_TRUE(test::waitUntil([&] { return windowText(socket, panel).contains(answer); }, 60s))
+        << windowText(socket, panel).toStdString() << "\n" << log();
+    // The question the web-grounded model was asked: the subject, on the managed backend.
+    const auto asked = desktop.backend().requestsTo("/functions/v1/research-chat");
+    ASSERT_EQ(asked.size(), 1) << log();
+    const QJsonObject body = QJsonDocument::fromJson(asked[0].body).object();
+    EXPECT_EQ(body.value(QStringLiteral("model")).toString(), QStringLiteral("groq/compound-mini"));
+    const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().toObject().value(QStringLiteral("content")).toString(), QStringLiteral("solar power"));
+    EXPECT_FALSE(desktop.logText().contains(QStringLiteral("solar power"))) << log();
     ASSERT_TRUE(desktop.stopPloxen());
 }
 
