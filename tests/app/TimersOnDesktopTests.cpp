@@ -76,13 +76,16 @@ TEST_F(TimersOnDesktop, ACountdownShowsItsPillAndCardAndAFinishedOneItsAlert)
     ASSERT_TRUE(say(QStringLiteral("set a timer for two minutes")));
     ASSERT_TRUE(desktop.waitForLog(QStringLiteral("Time command ran presentation=toast"), 30s)) << log();
     ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerPill); }, 10s)) << log();
+
+    // The pill opens the timer card under it: on every desktop, and the field keeps the focus.
+    // The capsule grows into its place over 0.3 s after it appears, and stands lower while the
+    // recording pill above it shows the command's result (0.35 s); a user's click comes later,
+    // where the pill is then.
+    test::waitUntil([] { return false; }, 800ms);
+    ASSERT_TRUE(shows(kTimerPill)) << log();
     const QRect pill = *desktop.windowFrame(kTimerPill);
     EXPECT_LT(pill.top(), 60) << "the pill hangs at the top of the screen";
     EXPECT_NEAR(pill.center().x(), desktop.screenSize().width() / 2, 2);
-
-    // The pill opens the timer card under it: on every desktop, and the field keeps the focus.
-    // The capsule grows into its place over 0.3 s after it appears; a user's click comes later.
-    test::waitUntil([] { return false; }, 500ms);
     ASSERT_TRUE(desktop.clickAt(pill.center()));
     ASSERT_TRUE(test::waitUntil([&] { return shows(kTimerCard); }, 10s)) << log();
     EXPECT_TRUE(onEveryDesktop(kTimerCard)) << windowProperty(kTimerCard, QStringLiteral("_NET_WM_DESKTOP")).toStdString();
