@@ -1096,6 +1096,27 @@ public:
     std::vector<FeedbackSubmission> entries;
 };
 
+// Players that note each clip they are asked to play.
+struct ResultSoundPlayers final : SoundPlayerFactory {
+    std::shared_ptr<QStringList> played = std::make_shared<QStringList>();
+    struct Player final : SoundPlayer {
+        std::shared_ptr<QStringList> played;
+        QString clip;
+        void setVolume(float) override {}
+        void setLoopingForever(bool) override {}
+        void play() override { played->append(clip); }
+        void stop() override {}
+        bool isPlaying() const override { return false; }
+    };
+    std::unique_ptr<SoundPlayer> create(const QUrl& url, QString*) override
+    {
+        auto player = std::make_unique<Player>();
+        player->played = played;
+        player->clip = url.fileName();
+        return player;
+    }
+};
+
 // Takes transcripts (and then leaves the cycle running) only once told to.
 struct RoadLatencyCompletion final : TranscriptionCompletionService {
     bool takes = false;
@@ -1103,6 +1124,28 @@ struct RoadLatencyCompletion final : TranscriptionCompletionService {
 };
 
 }  // namespace
+
+TEST(LiveAppServices, TheFirstTypedTextOfACycleEndsItOnceWithTheResultSound)
+{
+    LiveAppServicesHarness h;
+    std::shared_ptr<QStringList> played;
+    h.adjustPlatform = [&](LiveAppPlatform& p) {
+        auto players = std::make_unique<ResultSoundPlayers>();
+        played = players->played;
+        p.soundPlayers = std::move(players);
+    };
+    h.start();
+    h.delegate->mutableStateForTesting().currentDictationCycleID = DictationCycleID();
+    h.delegate->beginOverlayCompletionCycle();
+    test::LogCapture logs;
+    played->clear();
+    EXPECT_TRUE(h.live->textDelivery().completeOverlayAfterFirstInjection(QStringLiteral("test"), std::nullopt));
+    EXPECT_EQ(played->size(), 1) << played->join(QLatin1Char(',')).toStdString();
+    // A second completion of the same cycle changes nothing: no sound, no line.
+    EXPECT_FALSE(h.live->textDelivery().completeOverlayAfterFirstInjection(QStringLiteral("test"), std::nullopt));
+    EXPECT_EQ(played->size(), 1);
+    EXPECT_EQ(logs.count({QStringLiteral("Injection complete (test)")}), 1);
+}
 
 TEST(LiveAppServices, TheRoadsStagesNoteTheirMomentsInTheLatencyRecorder)
 {

@@ -487,7 +487,8 @@ LiveAppServices::LiveAppServices(Dependencies dependencies, LiveAppPlatform plat
                     hintBanner_->show(text, seconds, actionTitle, std::move(onAction));
                 });
         },
-        [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry()});
+        [polisher = polisher_.get()] { polisher->prewarmManagedCloudCredentials(); }, &latencyTelemetry(),
+        [sound = sound_.get()] { sound->playAISearchResult(); }});
     // What is on screen, for commands about it: the work application's window and the text the
     // display shows.
     if (!platform_.windowList)

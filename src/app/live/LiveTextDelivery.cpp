@@ -286,6 +286,8 @@ bool LiveTextDelivery::completeOverlayAfterFirstInjection(const QString& source,
         d_.latency->finishSuccessAfterInjection();
     LogLine(QStringLiteral("[Tuskel]"), QStringLiteral("✅"))
         .text(QStringLiteral("Injection complete (%1) -> collapsing overlay immediately").arg(source));
+    if (d_.playResultSound)
+        d_.playResultSound();
     delegate_->presentCompletionAfterFirstInjection(DictationCycleID(*resolved));
     return true;
 }

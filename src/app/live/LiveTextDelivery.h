@@ -76,6 +76,8 @@ public:
         std::function<void()> prewarmManagedCloudCredentials = {};
         // Where deliveries note their start, outcome and end; none: they are not timed.
         DictationLatencyTelemetry* latency = nullptr;
+        // The sound of a result that reached the user's application; none: silent.
+        std::function<void()> playResultSound = {};
     };
 
     explicit LiveTextDelivery(Dependencies dependencies);
