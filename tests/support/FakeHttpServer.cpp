@@ -311,8 +311,10 @@ TlsMaterial makeTlsMaterial()
     const QString certificatePath = dir.filePath(QStringLiteral("certificate.pem"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                            QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+    // A P-256 key: made in about 10 ms, where a 2048-bit RSA key took 0.5 to 1.5 CPU-seconds in
+    // every test process that serves TLS.
+    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
                             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-keyout"), keyPath,
                             QStringLiteral("-out"), certificatePath});
@@ -324,7 +326,7 @@ TlsMaterial makeTlsMaterial()
     if (!key.open(QIODevice::ReadOnly) || !certificate.open(QIODevice::ReadOnly))
         return {{}, {}, QStringLiteral("openssl wrote no certificate or key")};
     TlsMaterial material{certificate.readAll(), key.readAll(), {}};
-    if (QSslCertificate(material.certificatePem, QSsl::Pem).isNull() || QSslKey(material.keyPem, QSsl::Rsa, QSsl::Pem).isNull())
+    if (QSslCertificate(material.certificatePem, QSsl::Pem).isNull() || QSslKey(material.keyPem, QSsl::Ec, QSsl::Pem).isNull())
         return {{}, {}, QStringLiteral("Qt could not read the certificate or key openssl made")};
     return material;
 }
@@ -758,7 +760,7 @@ bool FakeHttpServer::start()
         }
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(certificate());
-        configuration.setPrivateKey(QSslKey(tlsMaterial().keyPem, QSsl::Rsa, QSsl::Pem));
+        configuration.setPrivateKey(QSslKey(tlsMaterial().keyPem, QSsl::Ec, QSsl::Pem));
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         tls = configuration;
     }
