@@ -190,10 +190,11 @@ bool PageCheck::launch(QStringList& faults)
         return failed(QStringLiteral("ploxen did not start on the desktop"));
     if (!firstLaunch && !desktop.chooseTrayMenuItem(QStringLiteral("Settings...")))
         return failed(QStringLiteral("the tray menu did not open the window"));
+    // These waits need only which windows show, not what is in them.
     const bool shown = waitUntil(
         [&] {
-            const auto snapshot = inspect();
-            return snapshot && snapshot->window(QStringLiteral("Ploxen"));
+            const auto windows = UiSnapshot::listWindows(socket_);
+            return windows && windows->window(QStringLiteral("Ploxen"));
         },
         20s);
     if (!shown) {
@@ -216,8 +217,8 @@ bool PageCheck::launch(QStringList& faults)
             [&] {
                 if (!desktop.logText().contains(QStringLiteral("Launch greeting gone")))
                     return false;
-                const auto snapshot = inspect();
-                return snapshot && !snapshot->window(QStringLiteral("Ploxen intro"));
+                const auto windows = UiSnapshot::listWindows(socket_);
+                return windows && !windows->window(QStringLiteral("Ploxen intro"));
             },
             15s);
         if (!gone) {
@@ -346,30 +347,39 @@ void PageCheck::walkTab(const PageSpec& page, QStringList& faults)
     const int limit = std::min(int(candidates.size()) * 2 + 6, 90);
     bool closed = false;
     QString previousKey = window->focusItem() ? window->key(*window->focusItem()) : QString();
+    const auto focusMark = [&] {
+        const auto look = UiSnapshot::lookAtFocus(socket_);
+        const UiWindow* seen = look ? look->window(page.window) : nullptr;
+        return seen ? seen->focusMark : QString();
+    };
+    QString previousMark = focusMark();
     for (int press = 0; press < limit && !closed; ++press) {
         if (!desktop_->pressKey(QStringLiteral("Tab"))) {
             faults << page.name + QStringLiteral(": Tab could not be pressed: ") + desktop_->error();
             return;
         }
-        std::optional<UiSnapshot> now;
-        const UiWindow* seen = nullptr;
-        const UiItem* focused = nullptr;
         // The focus moves within a frame or two; a control below or above the visible part then
         // scrolls into view on a later turn of the application's event loop. A look taken between
         // the two would record the control where it stood before the scroll (so Shift+Tab could not
-        // find it again) and as not showing: the new focus counts once two looks in a row agree.
-        QString lastLook;
-        waitUntil(
-            [&] {
-                now = inspect();
-                seen = now ? now->window(page.window) : nullptr;
-                focused = seen ? seen->focusItem() : nullptr;
-                const QString look = focused ? seen->key(*focused) : QString();
-                const bool steady = !look.isEmpty() && look == lastLook;
-                lastLook = look;
-                return steady && look != previousKey;
-            },
-            1500ms);
+        // find it again) and as not showing. So the focus alone (a small look) is watched, a moment
+        // apart, until it has moved and stands still in two looks in a row; only then is the whole
+        // window described, once.
+        QString mark;
+        QString lastMark;
+        const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+        for (;;) {
+            mark = focusMark();
+            if (!mark.isEmpty() && mark == lastMark && mark != previousMark)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            lastMark = mark;
+            pause(30ms);
+        }
+        previousMark = mark;
+        const std::optional<UiSnapshot> now = inspect();
+        const UiWindow* seen = now ? now->window(page.window) : nullptr;
+        const UiItem* focused = seen ? seen->focusItem() : nullptr;
         if (!focused) {
             faults << page.name + QStringLiteral(": after Tab nothing in the window has the keyboard focus");
             return;

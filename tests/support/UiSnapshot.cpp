@@ -229,6 +229,7 @@ std::optional<UiSnapshot> UiSnapshot::fromJson(const QByteArray& json)
         window.screen = rectOf(o.value(QStringLiteral("screen")).toArray());
         window.active = o.value(QStringLiteral("active")).toBool();
         window.focus = o.value(QStringLiteral("focus")).toInt(-1);
+        window.focusMark = o.value(QStringLiteral("focusMark")).toString();
         for (const QJsonValue& v : o.value(QStringLiteral("items")).toArray()) {
             const QJsonObject i = v.toObject();
             UiItem item;
@@ -359,13 +360,15 @@ QStringList qmlWarnings(const QString& log)
     return out;
 }
 
-std::optional<UiSnapshot> UiSnapshot::describe(const QString& socketPath)
+namespace {
+
+std::optional<UiSnapshot> askInspectionSocket(const QString& socketPath, const char* request)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(2000))
         return std::nullopt;
-    socket.write("describe\n");
+    socket.write(request);
     socket.flush();
     QByteArray answer;
     while (!answer.endsWith('\n')) {
@@ -373,7 +376,24 @@ std::optional<UiSnapshot> UiSnapshot::describe(const QString& socketPath)
             break;
         answer += socket.readAll();
     }
-    return fromJson(answer);
+    return UiSnapshot::fromJson(answer);
+}
+
+}  // namespace
+
+std::optional<UiSnapshot> UiSnapshot::describe(const QString& socketPath)
+{
+    return askInspectionSocket(socketPath, "describe\n");
+}
+
+std::optional<UiSnapshot> UiSnapshot::listWindows(const QString& socketPath)
+{
+    return askInspectionSocket(socketPath, "windows\n");
+}
+
+std::optional<UiSnapshot> UiSnapshot::lookAtFocus(const QString& socketPath)
+{
+    return askInspectionSocket(socketPath, "focus\n");
 }
 
 }  // namespace ploxen::test

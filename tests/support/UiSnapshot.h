@@ -52,6 +52,9 @@ struct UiWindow {
     bool active = false;
     int focus = -1;
     QList<UiItem> items;
+    // Only in a look at the focus (UiSnapshot::lookAtFocus), which has no items: which item has
+    // the focus and where it lies, as one text to compare; empty when none has it.
+    QString focusMark;
 
     const UiItem* focusItem() const { return focus >= 0 && focus < items.size() ? &items[focus] : nullptr; }
     // Whether `item` lies inside `ancestor`'s subtree.
@@ -83,6 +86,10 @@ struct UiSnapshot {
     // What the running application's inspection socket at `socketPath` describes now; none when
     // it does not answer.
     static std::optional<UiSnapshot> describe(const QString& socketPath);
+    // Only which windows show and where, without their items: for waits on a window alone.
+    static std::optional<UiSnapshot> listWindows(const QString& socketPath);
+    // The windows with a mark of their focused item only: for waits on the focus.
+    static std::optional<UiSnapshot> lookAtFocus(const QString& socketPath);
     const UiWindow* window(const QString& title) const;
 };
 

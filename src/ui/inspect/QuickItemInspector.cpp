@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <functional>
 
 namespace ploxen::QuickItemInspector {
 
@@ -145,9 +146,7 @@ void describe(QQuickItem& item, int parent, double parentOpacity, QJsonArray& it
         describe(*child, index, opacity, items, focusItem, focusIndex);
 }
 
-}  // namespace
-
-QJsonObject describeWindow(QQuickWindow& window)
+QJsonObject windowHeader(QQuickWindow& window)
 {
     QJsonObject out;
     out.insert(QStringLiteral("title"), window.title());
@@ -163,6 +162,25 @@ QJsonObject describeWindow(QQuickWindow& window)
         out.insert(QStringLiteral("screen"), QJsonArray{area.x(), area.y(), area.width(), area.height()});
     }
     out.insert(QStringLiteral("active"), window.isActive());
+    return out;
+}
+
+QJsonObject visibleWindows(const std::function<QJsonObject(QQuickWindow&)>& describeOne)
+{
+    QJsonArray windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->isVisible())
+            windows.append(describeOne(*quick));
+    }
+    return QJsonObject{{QStringLiteral("windows"), windows}};
+}
+
+}  // namespace
+
+QJsonObject describeWindow(QQuickWindow& window)
+{
+    QJsonObject out = windowHeader(window);
     QJsonArray items;
     int focusIndex = -1;
     if (QQuickItem* root = window.contentItem())
@@ -174,13 +192,29 @@ QJsonObject describeWindow(QQuickWindow& window)
 
 QJsonObject describeVisibleWindows()
 {
-    QJsonArray windows;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        auto* quick = qobject_cast<QQuickWindow*>(window);
-        if (quick && quick->isVisible())
-            windows.append(describeWindow(*quick));
-    }
-    return QJsonObject{{QStringLiteral("windows"), windows}};
+    return visibleWindows(describeWindow);
+}
+
+QJsonObject listVisibleWindows()
+{
+    return visibleWindows(windowHeader);
+}
+
+QJsonObject describeFocus()
+{
+    return visibleWindows([](QQuickWindow& window) {
+        QJsonObject out = windowHeader(window);
+        if (QQuickItem* item = window.activeFocusItem()) {
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            out.insert(QStringLiteral("focusMark"), QStringLiteral("%1@%2,%3 %4x%5")
+                                                        .arg(quintptr(item), 0, 16)
+                                                        .arg(rounded(r.x()))
+                                                        .arg(rounded(r.y()))
+                                                        .arg(rounded(r.width()))
+                                                        .arg(rounded(r.height())));
+        }
+        return out;
+    });
 }
 
 }  // namespace ploxen::QuickItemInspector

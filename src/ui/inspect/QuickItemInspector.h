@@ -20,5 +20,12 @@ QJsonObject describeWindow(QQuickWindow& window);
 
 // Every visible Qt Quick window of the application: {"windows": [...]}.
 QJsonObject describeVisibleWindows();
+// The same windows without their items: which windows show, and where. A small fraction of the
+// cost of the whole description, for a look that waits only for a window to come or go.
+QJsonObject listVisibleWindows();
+// The same, each window with "focusMark": which item has the active focus and where it lies in
+// the window, as one opaque text (absent when none has it), for a look that waits for the focus
+// to move and stand still.
+QJsonObject describeFocus();
 
 }  // namespace ploxen::QuickItemInspector

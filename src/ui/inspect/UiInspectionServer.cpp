@@ -36,9 +36,13 @@ void UiInspectionServer::answer()
         connect(socket, &QLocalSocket::readyRead, socket, [socket] {
             if (!socket->canReadLine())
                 return;
+            const QByteArray request = socket->readLine().trimmed();
             socket->readAll();
             // Described when asked, so the answer is the screen as it is now.
-            socket->write(QJsonDocument(QuickItemInspector::describeVisibleWindows()).toJson(QJsonDocument::Compact));
+            const QJsonObject answer = request == "windows" ? QuickItemInspector::listVisibleWindows()
+                                       : request == "focus" ? QuickItemInspector::describeFocus()
+                                                            : QuickItemInspector::describeVisibleWindows();
+            socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact));
             socket->write("\n");
             socket->disconnectFromServer();
         });

@@ -2,7 +2,8 @@
 
 // Answers "what do the windows show" over a local socket, for the layout checks of the desktop
 // tests: a client connects, sends one line, and reads one line of JSON (the description of
-// QuickItemInspector) before the server closes the connection. It only reads; it never clicks,
+// QuickItemInspector; only the windows without their items when the line is "windows", and with
+// a mark of the focused item when it is "focus") before the server closes the connection. It only reads; it never clicks,
 // types or changes anything. The socket is the caller's path, reachable by this user only. Main
 // thread only.
 

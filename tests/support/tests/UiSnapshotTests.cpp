@@ -4,6 +4,7 @@
 #include "support/EventLoop.h"
 #include "support/UiSnapshot.h"
 #include "ui/inspect/QuickItemInspector.h"
+#include "ui/inspect/UiInspectionServer.h"
 #include "ui/theme/PloxenQml.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -112,6 +115,49 @@ TEST(LayoutSnapshot, TellsFocusAndTabStopsAndFindsItemsByName)
     for (const test::UiItem& item : window->items)
         stops += item.tabStop ? 1 : 0;
     EXPECT_EQ(stops, 2);
+}
+
+TEST(LayoutSnapshot, TheSocketDescribesTheWindowsWholeOrOnlyWhichShowOrOnlyTheirFocus)
+{
+    QQmlEngine engine;
+    PloxenQml::prepareEngine(engine);
+    std::unique_ptr<QObject> keep;
+    ASSERT_TRUE(describeScene(engine, R"(title: "Probe"
+        Column { Button { objectName: "first"; text: "First"; focus: true }
+                 Button { objectName: "second"; text: "Second" } })", keep));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ui.sock"));
+    UiInspectionServer server;
+    ASSERT_TRUE(server.listen(path)) << server.errorString().toStdString();
+    // The server answers on this thread's event loop; the asking waits elsewhere.
+    const auto ask = [&](std::optional<test::UiSnapshot> (*query)(const QString&)) -> std::optional<test::UiWindow> {
+        auto answer = QtConcurrent::run(query, path);
+        test::waitUntil([&] { return answer.isFinished(); }, std::chrono::seconds(10));
+        const auto snapshot = answer.isFinished() ? answer.result() : std::nullopt;
+        const test::UiWindow* window = snapshot ? snapshot->window(QStringLiteral("Probe")) : nullptr;
+        return window ? std::optional(*window) : std::nullopt;
+    };
+    const auto whole = ask(&test::UiSnapshot::describe);
+    const auto listed = ask(&test::UiSnapshot::listWindows);
+    const auto focus = ask(&test::UiSnapshot::lookAtFocus);
+    ASSERT_TRUE(whole && listed && focus);
+    EXPECT_EQ(whole->showing(QStringLiteral("second")).size(), 1);
+    ASSERT_NE(whole->focusItem(), nullptr);
+    EXPECT_EQ(whole->focusItem()->name, QStringLiteral("first"));
+    for (const test::UiWindow& small : {*listed, *focus}) {
+        EXPECT_TRUE(small.items.isEmpty());
+        EXPECT_EQ(small.client, whole->client);
+        EXPECT_EQ(small.client.size(), QSize(400, 300));
+    }
+    EXPECT_TRUE(listed->focusMark.isEmpty());
+    EXPECT_FALSE(focus->focusMark.isEmpty());
+    EXPECT_EQ(ask(&test::UiSnapshot::lookAtFocus)->focusMark, focus->focusMark);
+    // The mark follows the focus.
+    keep->findChild<QQuickItem*>(QStringLiteral("second"))->forceActiveFocus();
+    const auto moved = ask(&test::UiSnapshot::lookAtFocus);
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(moved->focusMark.isEmpty());
+    EXPECT_NE(moved->focusMark, focus->focusMark);
 }
 
 // Whether a click on the button named "target" reaches it, or a popup layer takes it.
