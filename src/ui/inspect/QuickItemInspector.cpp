@@ -2,14 +2,15 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
-#include <QJsonArray>
+#include <QMetaProperty>
 #include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
 #include <cmath>
-#include <functional>
+#include <cstring>
+#include <unordered_map>
 
 namespace ploxen::QuickItemInspector {
 
@@ -33,6 +34,135 @@ double rounded(double v)
     return std::round(v * 10.0) / 10.0;
 }
 
+// The description is written as JSON text as it is walked: a QJsonObject per item, gathered and
+// then serialised, cost several times the walk itself, and a page check asks hundreds of times.
+class JsonText {
+public:
+    void beginObject()
+    {
+        separate();
+        out_ += '{';
+        needComma_ = false;
+    }
+    void endObject()
+    {
+        out_ += '}';
+        needComma_ = true;
+    }
+    void beginArray(const char* name)
+    {
+        key(name);
+        out_ += '[';
+        needComma_ = false;
+    }
+    void endArray()
+    {
+        out_ += ']';
+        needComma_ = true;
+    }
+    void field(const char* name, int value)
+    {
+        key(name);
+        out_ += QByteArray::number(value);
+        needComma_ = true;
+    }
+    void field(const char* name, double value)
+    {
+        key(name);
+        out_ += std::isfinite(value) ? QByteArray::number(value, 'g', 15) : QByteArray("0");
+        needComma_ = true;
+    }
+    void field(const char* name, bool value)
+    {
+        key(name);
+        out_ += value ? "true" : "false";
+        needComma_ = true;
+    }
+    void field(const char* name, QStringView value)
+    {
+        key(name);
+        out_ += '"';
+        for (const char c : value.toUtf8()) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u == '"' || u == '\\') {
+                out_ += '\\';
+                out_ += c;
+            } else if (u < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out_ += "\\u00";
+                out_ += hex[u >> 4];
+                out_ += hex[u & 0xF];
+            } else {
+                out_ += c;
+            }
+        }
+        out_ += '"';
+        needComma_ = true;
+    }
+    void field(const char* name, const QString& value) { field(name, QStringView(value)); }
+    void field(const char* name, const char* value) { field(name, QLatin1StringView(value)); }
+    void field(const char* name, QLatin1StringView value) { field(name, QStringView(QString(value))); }
+    void rect(const QRectF& r, const char* x, const char* y, const char* w, const char* h)
+    {
+        field(x, rounded(r.x()));
+        field(y, rounded(r.y()));
+        field(w, rounded(r.width()));
+        field(h, rounded(r.height()));
+    }
+    void numbers(const char* name, std::initializer_list<int> values)
+    {
+        beginArray(name);
+        for (const int v : values) {
+            separate();
+            out_ += QByteArray::number(v);
+            needComma_ = true;
+        }
+        endArray();
+    }
+    QByteArray take() { return std::move(out_); }
+
+private:
+    void separate()
+    {
+        if (needComma_)
+            out_ += ',';
+    }
+    void key(const char* name)
+    {
+        separate();
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+        needComma_ = false;
+    }
+
+    QByteArray out_;
+    bool needComma_ = false;
+};
+
+bool metaInherits(const QMetaObject* meta, const char* className)
+{
+    for (; meta; meta = meta->superClass()) {
+        if (std::strcmp(meta->className(), className) == 0)
+            return true;
+    }
+    return false;
+}
+
+// What an item's class says of it, worked out once per class: most of a window's items share a
+// few dozen classes.
+struct ItemClass {
+    QByteArray className;  // to tell a class from a later one at the same address
+    QString type;          // the QML type name ("PloxenButton", "Text")
+    QString base;          // the first C++ class ("QQuickText")
+    const char* kind = "";  // "text", "input", "edit", "glyph" or ""
+    bool flickable = false;
+    bool popup = false;
+    bool overlay = false;
+    bool button = false;
+    QMetaProperty text, glyphName, known, wrapMode, truncated, elide, lineCount, maximumLineCount;
+};
+
 QString qmlTypeName(const QMetaObject* meta)
 {
     QString name = QString::fromLatin1(meta->className());
@@ -46,175 +176,210 @@ QString qmlTypeName(const QMetaObject* meta)
 
 QString nativeTypeName(const QMetaObject* meta)
 {
-    while (meta && QString::fromLatin1(meta->className()).contains(QLatin1StringView("_QML")))
+    while (meta && std::strstr(meta->className(), "_QML"))
         meta = meta->superClass();
     return meta ? QString::fromLatin1(meta->className()) : QString();
 }
 
-QString textKind(const QQuickItem& item)
+const ItemClass& classOf(const QMetaObject* meta)
 {
-    if (item.inherits("QQuickText"))
-        return QStringLiteral("text");
-    if (item.inherits("QQuickTextInput"))
-        return QStringLiteral("input");
-    if (item.inherits("QQuickTextEdit"))
-        return QStringLiteral("edit");
-    if (item.inherits("ploxen::SymbolItem"))
-        return QStringLiteral("glyph");
-    return {};
+    // A node map: what it hands out stays put while the walk adds classes.
+    static std::unordered_map<const QMetaObject*, ItemClass> classes;
+    const auto it = classes.find(meta);
+    if (it != classes.end() && it->second.className == meta->className())
+        return it->second;
+    ItemClass c;
+    c.className = meta->className();
+    c.type = qmlTypeName(meta);
+    c.base = nativeTypeName(meta);
+    if (metaInherits(meta, "QQuickText"))
+        c.kind = "text";
+    else if (metaInherits(meta, "QQuickTextInput"))
+        c.kind = "input";
+    else if (metaInherits(meta, "QQuickTextEdit"))
+        c.kind = "edit";
+    else if (metaInherits(meta, "ploxen::SymbolItem"))
+        c.kind = "glyph";
+    c.flickable = metaInherits(meta, "QQuickFlickable");
+    c.popup = metaInherits(meta, "QQuickPopupItem");
+    c.overlay = metaInherits(meta, "QQuickOverlay");
+    c.button = metaInherits(meta, "QQuickAbstractButton");
+    const auto property = [meta](const char* name) { return meta->property(meta->indexOfProperty(name)); };
+    c.text = property("text");
+    c.glyphName = property("name");
+    c.known = property("known");
+    c.wrapMode = property("wrapMode");
+    c.truncated = property("truncated");
+    c.elide = property("elide");
+    c.lineCount = property("lineCount");
+    c.maximumLineCount = property("maximumLineCount");
+    return classes.insert_or_assign(meta, std::move(c)).first->second;
 }
 
-void putRect(QJsonObject& out, const QRectF& rect, const char* x, const char* y, const char* w, const char* h)
-{
-    out.insert(QLatin1StringView(x), rounded(rect.x()));
-    out.insert(QLatin1StringView(y), rounded(rect.y()));
-    out.insert(QLatin1StringView(w), rounded(rect.width()));
-    out.insert(QLatin1StringView(h), rounded(rect.height()));
-}
-
-void describe(QQuickItem& item, int parent, double parentOpacity, QJsonArray& items, QQuickItem* focusItem, int& focusIndex)
+void describe(QQuickItem& item, int parent, double parentOpacity, JsonText& out, int& count, QQuickItem* focusItem,
+              int& focusIndex)
 {
     if (!item.isVisible())
         return;
-    const int index = int(items.size());
+    const int index = count++;
     const double opacity = parentOpacity * item.opacity();
-    QJsonObject out;
-    out.insert(QStringLiteral("i"), index);
-    out.insert(QStringLiteral("p"), parent);
-    out.insert(QStringLiteral("type"), qmlTypeName(item.metaObject()));
-    out.insert(QStringLiteral("base"), nativeTypeName(item.metaObject()));
+    const ItemClass& c = classOf(item.metaObject());
+    out.beginObject();
+    out.field("i", index);
+    out.field("p", parent);
+    out.field("type", c.type);
+    out.field("base", c.base);
     if (!item.objectName().isEmpty())
-        out.insert(QStringLiteral("name"), item.objectName());
-    putRect(out, item.mapRectToScene(QRectF(0, 0, item.width(), item.height())), "x", "y", "w", "h");
-    out.insert(QStringLiteral("opacity"), rounded(opacity * 100) / 100);
-    out.insert(QStringLiteral("z"), item.z());
+        out.field("name", item.objectName());
+    const QRectF rect = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    out.rect(rect, "x", "y", "w", "h");
+    out.field("opacity", rounded(opacity * 100) / 100);
+    out.field("z", double(item.z()));
     if (item.clip())
-        out.insert(QStringLiteral("clip"), true);
-    if (item.inherits("QQuickFlickable"))
-        out.insert(QStringLiteral("flick"), true);
-    if (item.inherits("QQuickPopupItem"))
-        out.insert(QStringLiteral("popup"), true);
-    if (item.inherits("QQuickOverlay"))
-        out.insert(QStringLiteral("overlay"), true);
+        out.field("clip", true);
+    if (c.flickable)
+        out.field("flick", true);
+    if (c.popup)
+        out.field("popup", true);
+    if (c.overlay)
+        out.field("overlay", true);
 
-    const QString kind = textKind(item);
-    if (!kind.isEmpty()) {
-        out.insert(QStringLiteral("kind"), kind);
-        if (kind == QLatin1String("glyph")) {
-            out.insert(QStringLiteral("text"), item.property("name").toString());
-            out.insert(QStringLiteral("known"), item.property("known").toBool());
-            putRect(out, item.mapRectToScene(QRectF(0, 0, item.width(), item.height())), "px", "py", "pw", "ph");
+    if (*c.kind) {
+        out.field("kind", c.kind);
+        if (std::strcmp(c.kind, "glyph") == 0) {
+            out.field("text", c.glyphName.read(&item).toString());
+            out.field("known", c.known.read(&item).toBool());
+            out.rect(rect, "px", "py", "pw", "ph");
         } else {
-            out.insert(QStringLiteral("text"), item.property("text").toString());
+            out.field("text", c.text.read(&item).toString());
             // Text items answer their laid-out text's rectangle, which may overflow the item.
-            putRect(out, item.mapRectToScene(item.boundingRect()), "px", "py", "pw", "ph");
-            out.insert(QStringLiteral("wrap"), item.property("wrapMode").toInt());
-            if (kind == QLatin1String("text")) {
-                out.insert(QStringLiteral("truncated"), item.property("truncated").toBool());
-                out.insert(QStringLiteral("elide"), item.property("elide").toInt());
-                out.insert(QStringLiteral("lines"), item.property("lineCount").toInt());
-                out.insert(QStringLiteral("maxLines"), item.property("maximumLineCount").toInt());
+            out.rect(item.mapRectToScene(item.boundingRect()), "px", "py", "pw", "ph");
+            out.field("wrap", c.wrapMode.read(&item).toInt());
+            if (std::strcmp(c.kind, "text") == 0) {
+                out.field("truncated", c.truncated.read(&item).toBool());
+                out.field("elide", c.elide.read(&item).toInt());
+                out.field("lines", c.lineCount.read(&item).toInt());
+                out.field("maxLines", c.maximumLineCount.read(&item).toInt());
             }
         }
     }
     if (&item == focusItem) {
-        out.insert(QStringLiteral("focus"), true);
+        out.field("focus", true);
         focusIndex = index;
     }
     if (item.activeFocusOnTab())
-        out.insert(QStringLiteral("tab"), true);
-    out.insert(QStringLiteral("enabled"), item.isEnabled());
+        out.field("tab", true);
+    out.field("enabled", item.isEnabled());
     QString accessibleName;
     if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item)) {
         accessibleName = accessible->text(QAccessible::Name);
         const QAccessible::Role role = accessible->role();
         if (role != QAccessible::NoRole && role != QAccessible::Client)
-            out.insert(QStringLiteral("role"), QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role)));
+            out.field("role", QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
     }
     // Without an assistive technology listening, buttons leave their default name (their text)
     // unset.
-    if (accessibleName.isEmpty() && item.inherits("QQuickAbstractButton"))
-        accessibleName = item.property("text").toString();
+    if (accessibleName.isEmpty() && c.button)
+        accessibleName = c.text.read(&item).toString();
     if (!accessibleName.isEmpty())
-        out.insert(QStringLiteral("a11y"), accessibleName);
-    items.append(out);
+        out.field("a11y", accessibleName);
+    out.endObject();
 
     // Painting order: by z, then in the order of the children.
     QList<QQuickItem*> children = item.childItems();
     std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
     for (QQuickItem* child : children)
-        describe(*child, index, opacity, items, focusItem, focusIndex);
+        describe(*child, index, opacity, out, count, focusItem, focusIndex);
 }
 
-QJsonObject windowHeader(QQuickWindow& window)
+void windowHeader(QQuickWindow& window, JsonText& out)
 {
-    QJsonObject out;
-    out.insert(QStringLiteral("title"), window.title());
+    out.field("title", window.title());
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));
-    out.insert(QStringLiteral("x"), origin.x());
-    out.insert(QStringLiteral("y"), origin.y());
-    out.insert(QStringLiteral("width"), window.width());
-    out.insert(QStringLiteral("height"), window.height());
+    out.field("x", origin.x());
+    out.field("y", origin.y());
+    out.field("width", window.width());
+    out.field("height", window.height());
     const QRect frame = window.frameGeometry();
-    out.insert(QStringLiteral("frame"), QJsonArray{frame.x(), frame.y(), frame.width(), frame.height()});
+    out.numbers("frame", {frame.x(), frame.y(), frame.width(), frame.height()});
     if (QScreen* screen = window.screen()) {
         const QRect area = screen->geometry();
-        out.insert(QStringLiteral("screen"), QJsonArray{area.x(), area.y(), area.width(), area.height()});
+        out.numbers("screen", {area.x(), area.y(), area.width(), area.height()});
     }
-    out.insert(QStringLiteral("active"), window.isActive());
-    return out;
+    out.field("active", window.isActive());
 }
 
-QJsonObject visibleWindows(const std::function<QJsonObject(QQuickWindow&)>& describeOne)
+void describeWindowInto(QQuickWindow& window, JsonText& out)
 {
-    QJsonArray windows;
+    out.beginObject();
+    windowHeader(window, out);
+    out.beginArray("items");
+    int count = 0;
+    int focusIndex = -1;
+    if (QQuickItem* root = window.contentItem())
+        describe(*root, -1, window.opacity(), out, count, window.activeFocusItem(), focusIndex);
+    out.endArray();
+    out.field("focus", focusIndex);
+    out.endObject();
+}
+
+void focusInto(QQuickWindow& window, JsonText& out)
+{
+    out.beginObject();
+    windowHeader(window, out);
+    if (QQuickItem* item = window.activeFocusItem()) {
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        out.field("focusMark", QStringLiteral("%1@%2,%3 %4x%5")
+                                   .arg(quintptr(item), 0, 16)
+                                   .arg(rounded(r.x()))
+                                   .arg(rounded(r.y()))
+                                   .arg(rounded(r.width()))
+                                   .arg(rounded(r.height())));
+    }
+    out.endObject();
+}
+
+QByteArray visibleWindows(void (*describeOne)(QQuickWindow&, JsonText&))
+{
+    JsonText out;
+    out.beginObject();
+    out.beginArray("windows");
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         auto* quick = qobject_cast<QQuickWindow*>(window);
         if (quick && quick->isVisible())
-            windows.append(describeOne(*quick));
+            describeOne(*quick, out);
     }
-    return QJsonObject{{QStringLiteral("windows"), windows}};
+    out.endArray();
+    out.endObject();
+    return out.take();
 }
 
 }  // namespace
 
-QJsonObject describeWindow(QQuickWindow& window)
+QByteArray describeWindow(QQuickWindow& window)
 {
-    QJsonObject out = windowHeader(window);
-    QJsonArray items;
-    int focusIndex = -1;
-    if (QQuickItem* root = window.contentItem())
-        describe(*root, -1, window.opacity(), items, window.activeFocusItem(), focusIndex);
-    out.insert(QStringLiteral("focus"), focusIndex);
-    out.insert(QStringLiteral("items"), items);
-    return out;
+    JsonText out;
+    describeWindowInto(window, out);
+    return out.take();
 }
 
-QJsonObject describeVisibleWindows()
+QByteArray describeVisibleWindows()
 {
-    return visibleWindows(describeWindow);
+    return visibleWindows(describeWindowInto);
 }
 
-QJsonObject listVisibleWindows()
+QByteArray listVisibleWindows()
 {
-    return visibleWindows(windowHeader);
-}
-
-QJsonObject describeFocus()
-{
-    return visibleWindows([](QQuickWindow& window) {
-        QJsonObject out = windowHeader(window);
-        if (QQuickItem* item = window.activeFocusItem()) {
-            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            out.insert(QStringLiteral("focusMark"), QStringLiteral("%1@%2,%3 %4x%5")
-                                                        .arg(quintptr(item), 0, 16)
-                                                        .arg(rounded(r.x()))
-                                                        .arg(rounded(r.y()))
-                                                        .arg(rounded(r.width()))
-                                                        .arg(rounded(r.height())));
-        }
-        return out;
+    return visibleWindows([](QQuickWindow& window, JsonText& out) {
+        out.beginObject();
+        windowHeader(window, out);
+        out.endObject();
     });
+}
+
+QByteArray describeFocus()
+{
+    return visibleWindows(focusInto);
 }
 
 }  // namespace ploxen::QuickItemInspector

@@ -6,7 +6,7 @@
 // and which take it with Tab. Layout checks run over it outside the process, so nothing here
 // judges; it only reports. Main thread only.
 
-#include <QJsonObject>
+#include <QByteArray>
 
 class QQuickWindow;
 
@@ -16,16 +16,16 @@ namespace ploxen::QuickItemInspector {
 // "focus" (index of the active focus item, -1 for none), "items": [...]}. Items are listed
 // parents first, children in painting order; each names its parent by index. See the .cpp for
 // the fields of an item.
-QJsonObject describeWindow(QQuickWindow& window);
+QByteArray describeWindow(QQuickWindow& window);
 
-// Every visible Qt Quick window of the application: {"windows": [...]}.
-QJsonObject describeVisibleWindows();
+// Every visible Qt Quick window of the application: {"windows": [...]}. Each is JSON text.
+QByteArray describeVisibleWindows();
 // The same windows without their items: which windows show, and where. A small fraction of the
 // cost of the whole description, for a look that waits only for a window to come or go.
-QJsonObject listVisibleWindows();
+QByteArray listVisibleWindows();
 // The same, each window with "focusMark": which item has the active focus and where it lies in
 // the window, as one opaque text (absent when none has it), for a look that waits for the focus
 // to move and stand still.
-QJsonObject describeFocus();
+QByteArray describeFocus();
 
 }  // namespace ploxen::QuickItemInspector

@@ -2,7 +2,6 @@
 
 #include "ui/inspect/QuickItemInspector.h"
 
-#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -39,10 +38,9 @@ void UiInspectionServer::answer()
             const QByteArray request = socket->readLine().trimmed();
             socket->readAll();
             // Described when asked, so the answer is the screen as it is now.
-            const QJsonObject answer = request == "windows" ? QuickItemInspector::listVisibleWindows()
-                                       : request == "focus" ? QuickItemInspector::describeFocus()
-                                                            : QuickItemInspector::describeVisibleWindows();
-            socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            socket->write(request == "windows" ? QuickItemInspector::listVisibleWindows()
+                          : request == "focus" ? QuickItemInspector::describeFocus()
+                                               : QuickItemInspector::describeVisibleWindows());
             socket->write("\n");
             socket->disconnectFromServer();
         });

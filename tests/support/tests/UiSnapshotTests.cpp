@@ -43,8 +43,7 @@ std::optional<test::UiWindow> describeScene(QQmlEngine& engine, const QByteArray
     }
     test::waitUntil([&] { return window->isExposed(); }, std::chrono::seconds(2));
     test::processEvents();
-    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("windows"), QJsonArray{QuickItemInspector::describeWindow(*window)}}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray json = "{\"windows\":[" + QuickItemInspector::describeWindow(*window) + "]}";
     const auto snapshot = test::UiSnapshot::fromJson(json);
     if (!snapshot || snapshot->windows.size() != 1)
         return std::nullopt;
@@ -124,7 +123,8 @@ TEST(LayoutSnapshot, TheSocketDescribesTheWindowsWholeOrOnlyWhichShowOrOnlyTheir
     std::unique_ptr<QObject> keep;
     ASSERT_TRUE(describeScene(engine, R"(title: "Probe"
         Column { Button { objectName: "first"; text: "First"; focus: true }
-                 Button { objectName: "second"; text: "Second" } })", keep));
+                 Button { objectName: "second"; text: "Second" }
+                 Text { objectName: "odd"; text: "say \"hi\" \\ a\tb\u0001 \u00fcber \u2014 \ud83d\ude00" } })", keep));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ui.sock"));
     UiInspectionServer server;
@@ -142,6 +142,10 @@ TEST(LayoutSnapshot, TheSocketDescribesTheWindowsWholeOrOnlyWhichShowOrOnlyTheir
     const auto focus = ask(&test::UiSnapshot::lookAtFocus);
     ASSERT_TRUE(whole && listed && focus);
     EXPECT_EQ(whole->showing(QStringLiteral("second")).size(), 1);
+    // Quotes, backslashes, control characters and any script come back as they were.
+    const auto odd = whole->showing(QStringLiteral("odd"));
+    ASSERT_EQ(odd.size(), 1);
+    EXPECT_EQ(odd.first()->text, QStringLiteral("say \"hi\" \\ a\tb\u0001 \u00fcber \u2014 \U0001F600"));
     ASSERT_NE(whole->focusItem(), nullptr);
     EXPECT_EQ(whole->focusItem()->name, QStringLiteral("first"));
     for (const test::UiWindow& small : {*listed, *focus}) {
