@@ -86,6 +86,132 @@ QTransform PlasmaRingGeometry::transform(double size, double rotationDegrees, co
     return m.toTransform(static_cast<float>(std::max(size, 1.0)));
 }
 
+namespace {
+
+// x·a + y·(256 − a) per channel of two premultiplied pixels, a in 0..256.
+inline quint32 mixPixels(quint32 x, quint32 a, quint32 y)
+{
+    const quint32 b = 256 - a;
+    const quint32 redBlue = (((x & 0x00ff00ffu) * a + (y & 0x00ff00ffu) * b) >> 8) & 0x00ff00ffu;
+    const quint32 alphaGreen = (((x >> 8) & 0x00ff00ffu) * a + ((y >> 8) & 0x00ff00ffu) * b) & 0xff00ff00u;
+    return alphaGreen | redBlue;
+}
+
+// Each channel times a / 255, a in 0..255.
+inline quint32 scalePixel(quint32 x, quint32 a)
+{
+    quint32 redBlue = (x & 0x00ff00ffu) * a;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+    quint32 alphaGreen = ((x >> 8) & 0x00ff00ffu) * a;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+    return alphaGreen | redBlue;
+}
+
+inline quint32 screenPixels(quint32 s, quint32 d)
+{
+    quint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const quint32 a = (s >> shift) & 0xff;
+        const quint32 b = (d >> shift) & 0xff;
+        const quint32 product = a * b + 0x80;
+        out |= (a + b - ((product + (product >> 8)) >> 8)) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode)
+{
+    if (target.isNull() || source.isNull())
+        return;
+    const bool screen = mode == QPainter::CompositionMode_Screen;
+    if (target.format() != QImage::Format_ARGB32_Premultiplied || source.format() != QImage::Format_ARGB32_Premultiplied
+        || (!screen && mode != QPainter::CompositionMode_SourceOver)) {
+        QPainter painter(&target);
+        painter.setCompositionMode(mode);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const double ratio = target.devicePixelRatio();
+        painter.setTransform(sourceToTarget * QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(QPointF(0, 0), source);
+        return;
+    }
+    bool invertible = false;
+    const QTransform back = sourceToTarget.inverted(&invertible);
+    if (!invertible)
+        return;
+    const QRect area = sourceToTarget.mapRect(QRectF(0, 0, source.width(), source.height())).toAlignedRect() & target.rect();
+    if (area.isEmpty())
+        return;
+    const int width = source.width();
+    const int height = source.height();
+    const qsizetype stride = source.bytesPerLine() / 4;
+    const auto* texels = reinterpret_cast<const quint32*>(source.constBits());
+    // Outside the image is clear, so its edge fades out as QPainter's does.
+    const auto texel = [&](int x, int y) -> quint32 {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0u : texels[y * stride + x];
+    };
+    const double m11 = back.m11(), m12 = back.m12(), m13 = back.m13();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(target.scanLine(y));
+        // The centre of each target pixel, taken back into the image; along a row the homogeneous
+        // coordinates step by the first column of the inverse.
+        const double cy = y + 0.5;
+        const double u0 = back.m21() * cy + back.dx();
+        const double v0 = back.m22() * cy + back.dy();
+        const double w0 = back.m23() * cy + back.m33();
+        // The part of the row whose samples land within a pixel of the image (and in front of the
+        // eye): each bound is linear in x, a + b·x > 0 at a pixel centre x + 0.5.
+        double from = area.left();
+        double to = area.right() + 1;
+        const auto keep = [&](double a, double b) {
+            if (b == 0) {
+                if (a <= 0)
+                    to = from;
+                return;
+            }
+            const double x = -a / b - 0.5;
+            if (b > 0)
+                from = std::max(from, std::floor(x) + 1);
+            else
+                to = std::min(to, std::ceil(x));
+        };
+        keep(w0 - 1e-9, m13);
+        keep(u0 + 0.5 * w0, m11 + 0.5 * m13);
+        keep(v0 + 0.5 * w0, m12 + 0.5 * m13);
+        keep((width + 0.5) * w0 - u0, (width + 0.5) * m13 - m11);
+        keep((height + 0.5) * w0 - v0, (height + 0.5) * m13 - m12);
+        const int first = static_cast<int>(from);
+        const int last = static_cast<int>(to);
+        const double start = first + 0.5;
+        double u = u0 + m11 * start;
+        double v = v0 + m12 * start;
+        double w = w0 + m13 * start;
+        for (int x = first; x < last; ++x, u += m11, v += m12, w += m13) {
+            // Texel centres sit at half pixels. The bounds above leave rounding at their edges.
+            const double inverse = 1 / w;
+            const double su = u * inverse - 0.5;
+            const double sv = v * inverse - 0.5;
+            if (w <= 0 || su <= -1 || sv <= -1 || su >= width || sv >= height)
+                continue;
+            // Above -1, so truncation after a shift by one floors.
+            const int iu = static_cast<int>(su + 1) - 1;
+            const int iv = static_cast<int>(sv + 1) - 1;
+            const quint32 topLeft = texel(iu, iv);
+            const quint32 topRight = texel(iu + 1, iv);
+            const quint32 bottomLeft = texel(iu, iv + 1);
+            const quint32 bottomRight = texel(iu + 1, iv + 1);
+            if ((topLeft | topRight | bottomLeft | bottomRight) == 0)
+                continue;
+            const auto fu = static_cast<quint32>((su - iu) * 256);
+            const auto fv = static_cast<quint32>((sv - iv) * 256);
+            const quint32 s = mixPixels(mixPixels(bottomRight, fu, bottomLeft), fv, mixPixels(topRight, fu, topLeft));
+            const quint32 d = row[x];
+            row[x] = screen ? screenPixels(s, d) : s + scalePixel(d, 255 - (s >> 24));
+        }
+    }
+}
+
 double EnergyOrbParameters::activeSpeed() const
 {
     if (!isRecording)

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QImage>
 #include <QPainter>
 #include <QSizeF>
 #include <QString>
@@ -94,6 +95,13 @@ private:
     double drift_ = 0;
     std::array<double, ringCount> ringRotation_{};
 };
+
+// Draws `source` into `target` through `sourceToTarget` (source pixels to target pixels; it may
+// be a perspective), sampled bilinearly, blended source-over or screen; both images premultiplied
+// ARGB32. What QPainter::drawImage does under a perspective with smooth transforms, in a fraction
+// of its time: the software rasteriser's perspective path costs about 100 ns a pixel and hands
+// the spans to its thread pool. Other formats or modes go through QPainter.
+void drawImageProjected(QImage& target, const QImage& source, const QTransform& sourceToTarget, QPainter::CompositionMode mode);
 
 namespace EnergyOrbPlan {
 inline constexpr double orbSize = 140;

@@ -210,17 +210,26 @@ void EnergyOrbItem::paint(QPainter* painter)
 {
     const EnergyOrbClock clock = shownClock();
     const double S = EnergyOrbPlan::orbSize;
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->translate(width() / 2, height() / 2);
+    // Drawn into an image of the orb's own at the screen's pixels, handed over whole.
+    const double ratio = std::sqrt(std::abs(painter->deviceTransform().determinant()));
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * ratio))),
+                       std::max(1, static_cast<int>(std::ceil(height() * ratio))));
+    if (frame_.size() != pixels)
+        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    frame_.fill(Qt::transparent);
+    QPointF centre(width() / 2, height() / 2);
     if (timer_.isActive())
-        painter->translate(EnergyOrbPlan::offset(p_, clock));
+        centre += EnergyOrbPlan::offset(p_, clock);
     const bool r = p_.reducedEffects;
 
     // The glow: violet into cyan into clear, softer and larger than the orb.
     {
-        painter->save();
+        QPainter glowPainter(&frame_);
+        glowPainter.setRenderHint(QPainter::Antialiasing, true);
+        glowPainter.scale(ratio, ratio);
+        glowPainter.translate(centre);
         const double scale = EnergyOrbPlan::glowScale(p_, clock.morphPhase());
-        painter->scale(scale, scale);
+        glowPainter.scale(scale, scale);
         const double radius = 0.7 * S;
         QRadialGradient glow(QPointF(0, 0), 0.8 * S);
         QColor violet = colorFromHex(QStringLiteral("8B5CF6"));
@@ -231,18 +240,49 @@ void EnergyOrbItem::paint(QPainter* painter)
         glow.setColorAt(0.375, violet);
         glow.setColorAt(0.7, cyan);
         glow.setColorAt(1, QColor(0, 0, 0, 0));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(glow);
-        painter->drawEllipse(QPointF(0, 0), radius, radius);
-        painter->restore();
+        glowPainter.setPen(Qt::NoPen);
+        glowPainter.setBrush(glow);
+        glowPainter.drawEllipse(QPointF(0, 0), radius, radius);
     }
 
     const QPainter::CompositionMode blend = OrbSurfaceBlendPolicy::blendMode(p_.isOnDarkSurface, Theme::shared().lightMode() == false);
-    for (const OrbRingLayer& ring : EnergyOrbPlan::rings(p_, clock)) {
-        painter->save();
-        painter->setCompositionMode(blend);
+    const std::vector<OrbRingLayer> rings = EnergyOrbPlan::rings(p_, clock);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const OrbRingLayer& ring = rings[i];
+        // The flat rings carry twice the pixels they land on: the tilt towards the eye magnifies
+        // the near side of a ring up to about twice.
+        const RingImage& flat = ringImage(i, ring, blend, 2 * ratio);
+        const double toPoints = 2 * flat.extent / flat.image.width();
         const PlasmaRingGeometry g = PlasmaRingGeometry::at(ring.morphPhase, ring.morphAmount);
-        painter->setTransform(g.transform(ring.size, ring.rotationDegrees, ring.axis), true);
+        const QTransform imageToFrame = QTransform::fromScale(toPoints, toPoints) * QTransform::fromTranslate(-flat.extent, -flat.extent)
+                                        * g.transform(ring.size, ring.rotationDegrees, ring.axis)
+                                        * QTransform::fromTranslate(centre.x(), centre.y()) * QTransform::fromScale(ratio, ratio);
+        drawImageProjected(frame_, flat.image, imageToFrame, blend);
+    }
+    painter->drawImage(QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), frame_);
+}
+
+const EnergyOrbItem::RingImage& EnergyOrbItem::ringImage(std::size_t index, const OrbRingLayer& ring,
+                                                         QPainter::CompositionMode blend, double pixelScale)
+{
+    if (ringImages_.size() <= index)
+        ringImages_.resize(index + 1);
+    RingImage& flat = ringImages_[index];
+    if (!flat.image.isNull() && flat.size == ring.size && flat.lineWidth == ring.lineWidth && flat.blur == ring.blur
+        && flat.opacity == ring.opacity && flat.gradient == ring.gradient && flat.blend == blend && flat.pixelScale == pixelScale)
+        return flat;
+    const double extent = ring.size / 2 + (ring.lineWidth + ring.blur) / 2 + 1;
+    const int side = std::max(1, static_cast<int>(std::ceil(2 * extent * pixelScale)));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.scale(side / (2 * extent), side / (2 * extent));
+        p.translate(extent, extent);
+        // The halo and the stroke meet in the image as they would on the surface: source-over
+        // and screen both give the same result composed here first.
+        p.setCompositionMode(blend);
         QConicalGradient sweep(QPointF(0, 0), 0);
         sweep.setStops(ring.gradient);
         const double radius = ring.size / 2;
@@ -252,12 +292,14 @@ void EnergyOrbItem::paint(QPainter* painter)
         // An open arc of 0.82 of the circle (clockwise on screen, y down).
         arc.arcTo(box, 0, -0.82 * 360);
         // The blur stands in as a wide, faint halo under the stroke.
-        painter->setOpacity(ring.opacity * 0.35);
-        painter->strokePath(arc, QPen(QBrush(sweep), ring.lineWidth + ring.blur, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-        painter->setOpacity(ring.opacity * 0.6);
-        painter->strokePath(arc, QPen(QBrush(sweep), ring.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-        painter->restore();
+        p.setOpacity(ring.opacity * 0.35);
+        p.strokePath(arc, QPen(QBrush(sweep), ring.lineWidth + ring.blur, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        p.setOpacity(ring.opacity * 0.6);
+        p.strokePath(arc, QPen(QBrush(sweep), ring.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     }
+    flat = {ring.size, ring.lineWidth, ring.blur, ring.opacity, ring.gradient, blend, pixelScale, extent, image};
+    ++ringImagesDrawn_;
+    return flat;
 }
 
 CompactParticleOrbItem::CompactParticleOrbItem(QQuickItem* parent) : QQuickPaintedItem(parent)

@@ -5,15 +5,23 @@
 //
 // EnergyOrbItem owns a clock only while `animationActive` is set and it is visible in a window;
 // otherwise it draws the static pose. Blur is approximated by a soft halo stroke under each ring
-// (no shader blur on the software renderer). RecorderOrbItem runs at 24 ticks a second with its
+// (no shader blur on the software renderer). A ring's halo, stroke and colour sweep never change
+// in the ring's own plane, only how that plane turns and tilts: each ring is drawn flat once into
+// an image (again when its size, colours, blend or the screen's pixel ratio change) and each frame
+// only maps that image through the ring's perspective into the orb's frame (drawImageProjected).
+// Stroking the sweep under the perspective with QPainter cost about 11 CPU-ms a frame at 320
+// points, a quarter of a core at 24 frames a second. RecorderOrbItem runs at 24 ticks a second with its
 // calm tuning and lets a window activity probe decide whether it may move.
 
 #include "ui/theme/FrameTimer.h"
 #include "ui/visuals/EnergyOrb.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QWindow>
+
+#include <vector>
 
 namespace ploxen {
 
@@ -102,6 +110,8 @@ public:
     CompactWaveformItem* centreWaveform() const { return waveform_; }
     const EnergyOrbClock& liveClock() const { return clock_; }
     void paint(QPainter* painter) override;
+    // How many times a ring's flat image was drawn since the item was made.
+    int ringImagesDrawn() const { return ringImagesDrawn_; }
 
 Q_SIGNALS:
     void parametersChanged();
@@ -122,6 +132,24 @@ protected:
     FrameTimer timer_;
     OrbSpinnerItem* spinner_ = nullptr;
     CompactWaveformItem* waveform_ = nullptr;
+
+private:
+    // One ring drawn flat, and what it was drawn for.
+    struct RingImage {
+        double size = 0;
+        double lineWidth = 0;
+        double blur = 0;
+        double opacity = 0;
+        QGradientStops gradient;
+        QPainter::CompositionMode blend = QPainter::CompositionMode_SourceOver;
+        double pixelScale = 0;
+        double extent = 0;  // half the side of the square it covers, in points
+        QImage image;
+    };
+    const RingImage& ringImage(std::size_t index, const OrbRingLayer& ring, QPainter::CompositionMode blend, double pixelScale);
+    std::vector<RingImage> ringImages_;
+    int ringImagesDrawn_ = 0;
+    QImage frame_;
 };
 
 class CompactParticleOrbItem : public QQuickPaintedItem {

@@ -3,12 +3,16 @@
 
 #include "support/EventLoop.h"
 #include "ui/theme/SpringValue.h"
+#include "ui/theme/Theme.h"
 #include "ui/visuals/Waveforms.h"
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ploxen {
@@ -92,6 +96,52 @@ TEST(EnergyOrbClock, TurnsAtItsRatesForAnyTickPeriodAndNeverJumpsOnALevelChange)
     lighter.reducedEffects = true;
     EXPECT_EQ(EnergyOrbPlan::rings(lighter, EnergyOrbClock::staticPose(lighter)).size(), 3u);
     EXPECT_NEAR(EnergyOrbClock::staticPose(idle).ringRotation(1), -0.7 * 132 * 0.85, 1e-9);
+}
+
+TEST(EnergyOrbPieces, AnImageDrawnThroughAPerspectiveLooksAsQPainterDrawsIt)
+{
+    // A soft, lopsided picture with an edge that fades out, as the rings' flat images are.
+    QImage source(120, 80, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    {
+        QPainter p(&source);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QLinearGradient sweep(0, 0, 120, 80);
+        sweep.setColorAt(0, QColor(255, 40, 0, 220));
+        sweep.setColorAt(1, QColor(0, 120, 255, 90));
+        p.setBrush(sweep);
+        p.setPen(QPen(QColor(255, 255, 255, 200), 6));
+        p.drawEllipse(QRectF(10, 8, 90, 60));
+    }
+    const QTransform perspective(0.9, 0.25, 0.0012, -0.3, 1.1, 0.0009, 70, 35, 1);
+    for (const auto mode : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Screen}) {
+        QImage background(200, 160, QImage::Format_ARGB32_Premultiplied);
+        background.fill(QColor(90, 100, 110));
+        QImage expected = background;
+        QImage drawn = background;
+        {
+            QPainter p(&expected);
+            p.setCompositionMode(mode);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.setTransform(perspective);
+            p.drawImage(QPointF(0, 0), source);
+        }
+        drawImageProjected(drawn, source, perspective, mode);
+        int worst = 0;
+        double total = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = expected.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                total += d;
+            }
+        }
+        EXPECT_LE(worst, 24) << mode;
+        EXPECT_LT(total / (expected.width() * expected.height()), 0.5) << mode;
+        EXPECT_FALSE(drawn == background) << mode;
+    }
 }
 
 class EnergyOrbItemTest : public ::testing::Test {
@@ -186,6 +236,46 @@ TEST_F(EnergyOrbItemTest, TheCentreDrawsTheSpinnerWhileProcessingAndTheWaveformW
     orb->setUseCompactWaveformOverlay(false);
     EXPECT_FALSE(waveform->isVisible());
     EXPECT_FALSE(waveform->animationActive());
+    delete orb;
+}
+
+TEST_F(EnergyOrbItemTest, EachRingIsDrawnFlatOnceAndAgainOnlyForANewBlendOrPixelRatio)
+{
+    // On mid grey, where source-over and screen blending differ.
+    const auto picture = [](EnergyOrbItem& orb, double ratio) {
+        QImage image(QSize(320, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(128, 128, 128));
+        QPainter painter(&image);
+        orb.paint(&painter);
+        return image;
+    };
+    const auto fresh = [&](double ratio) {
+        EnergyOrbItem other(window.contentItem());
+        other.setSize(QSizeF(320, 320));
+        return picture(other, ratio);
+    };
+    Theme::shared().setLightMode(true);
+    auto* orb = new EnergyOrbItem(window.contentItem());
+    orb->setSize(QSizeF(320, 320));
+    orb->setAnimationActive(true);
+    const QImage first = picture(*orb, 1);
+    EXPECT_EQ(orb->ringImagesDrawn(), 4);
+    // A second of frames moves the rings without drawing any of them again.
+    time.advance(secondsToDuration(1.004));
+    EXPECT_FALSE(picture(*orb, 1) == first);
+    EXPECT_EQ(orb->ringImagesDrawn(), 4);
+
+    orb->setAnimationActive(false);
+    const QImage light = picture(*orb, 1);
+    EXPECT_TRUE(light == fresh(1));
+    Theme::shared().setLightMode(false);
+    const QImage dark = picture(*orb, 1);
+    EXPECT_EQ(orb->ringImagesDrawn(), 8);
+    EXPECT_FALSE(dark == light);
+    EXPECT_TRUE(dark == fresh(1));
+    EXPECT_TRUE(picture(*orb, 2) == fresh(2));
+    EXPECT_EQ(orb->ringImagesDrawn(), 12);
     delete orb;
 }
 
