@@ -1,0 +1,58 @@
+#pragma once
+
+// What a launch of the local agent runtime is made of: the `node` it runs, the runtime's folder
+// and entry file, and the environment that configures it. Pure functions of their inputs, so the
+// manager's launch and its tests see the same rules.
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ploxen {
+
+namespace AgentRuntimeLaunch {
+
+inline constexpr int runtimePort = 3141;
+inline constexpr int localAPIPort = 3142;
+inline constexpr int minimumNodeMajorVersion = 18;
+
+// "Agent runtime is missing its built entrypoint. ..." and the text shown when no `node` is found.
+extern const QString missingEntryMessage;
+extern const QString nodeMissingMessage;
+
+// The runtime's folder under the application's data folder, and its entry file in it.
+QString runtimeFolder(const QString& applicationDataFolder);
+QString entryFile(const QString& runtimeFolder);
+
+// The folders searched for `node`, in order, before the inherited PATH.
+QStringList nodeLookupPaths(const QString& home);
+
+// The first executable file named `name` in the lookup folders, then in the folders of
+// `inheritedPath`; none when there is none. `isExecutable` answers for a path.
+std::optional<QString> resolveExecutable(const QString& name, const QString& home, const QString& inheritedPath,
+                                         const std::function<bool(const QString&)>& isExecutable);
+
+// Whether `node --version` printed a version of at least 18 ("v20.1.0"); anything else counts as
+// no usable Node.js.
+bool isSupportedNodeVersion(const QString& versionOutput);
+
+struct Inputs {
+    QProcessEnvironment inherited;
+    QString home;
+    QString provider;
+    QString model;
+    // What the runtime presents to the application's API, and what it expects from the application.
+    QString localAPIToken;
+    QString agentToken;
+};
+
+// The inherited environment with the runtime's entries set over it. No provider key or account
+// credential is among them: the runtime asks the application for every model turn.
+QProcessEnvironment environment(const Inputs& inputs);
+
+}  // namespace AgentRuntimeLaunch
+
+}  // namespace ploxen

@@ -1,0 +1,90 @@
+#include "agent/AgentRuntimeLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace ploxen {
+namespace {
+
+namespace runtimeLaunch = AgentRuntimeLaunch;
+
+struct RuntimeLaunchNodeCase {
+    const char* name;
+    QStringList executables;
+    QString inheritedPath;
+    std::optional<QString> chosen;
+};
+
+TEST(AgentRuntimeLaunch, NodeIsTakenFromTheLookupFoldersInOrderThenFromPath)
+{
+    const RuntimeLaunchNodeCase cases[] = {
+        {"localBeforeNvm", {"/home/a/.nvm/current/bin/node", "/usr/local/bin/node"}, "/usr/bin", "/usr/local/bin/node"},
+        {"lookupBeforePath", {"/opt/n/bin/node", "/usr/bin/node"}, "/opt/n/bin", "/usr/bin/node"},
+        {"onlyOnPath", {"/opt/n/bin/node"}, "/usr/bin:/opt/n/bin", "/opt/n/bin/node"},
+        {"relativePathEntryIgnored", {"bin/node"}, "bin", std::nullopt},
+        {"none", {}, "/usr/bin:/bin", std::nullopt},
+    };
+    for (const RuntimeLaunchNodeCase& c : cases) {
+        const QSet<QString> present(c.executables.begin(), c.executables.end());
+        EXPECT_EQ(runtimeLaunch::resolveExecutable(QStringLiteral("node"), QStringLiteral("/home/a"), c.inheritedPath,
+                                            [&present](const QString& path) { return present.contains(path); }),
+                  c.chosen)
+            << c.name;
+    }
+}
+
+TEST(AgentRuntimeLaunch, OnlyNodeEighteenOrLaterCounts)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"v18.20.4\n", true}, {"v20.20.2", true}, {"v100.0.0", true}, {"v17.9.1", false},
+        {"v8.10.0", false},   {"18.20.4", false}, {"", false},        {"vX.1.2", false},
+    };
+    for (const auto& [output, supported] : cases)
+        EXPECT_EQ(runtimeLaunch::isSupportedNodeVersion(QString::fromLatin1(output)), supported) << output;
+}
+
+TEST(AgentRuntimeLaunch, TheEnvironmentConfiguresTheRuntimeOverTheInheritedOne)
+{
+    QProcessEnvironment inherited;
+    inherited.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    inherited.insert(QStringLiteral("TUSKEL_AGENT_PORT"), QStringLiteral("9"));
+    inherited.insert(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-inherited"));
+    inherited.insert(QStringLiteral("TUSKEL_DEVICE_TOKEN"), QStringLiteral("device"));
+    const QProcessEnvironment environment = runtimeLaunch::environment(
+        {inherited, QStringLiteral("/home/a"), QStringLiteral("openai"), QStringLiteral("gpt-x"), QStringLiteral("to-app"),
+         QStringLiteral("to-runtime")});
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"LANG", "C.UTF-8"},
+        {"PATH", "/usr/local/bin:/usr/bin:/home/a/.nvm/current/bin:/home/a/.volta/bin:/home/a/.fnm/current/bin:"
+                 "/home/a/.local/bin:/usr/bin:/bin"},
+        {"TUSKEL_LLM_PROVIDER", "openai"},
+        {"TUSKEL_LLM_MODEL", "gpt-x"},
+        {"TUSKEL_AGENT_PORT", "3141"},
+        {"TUSKEL_LOCAL_API_URL", "http://127.0.0.1:3142"},
+        {"TUSKEL_LOCAL_API_TOKEN", "to-app"},
+        {"TUSKEL_AGENT_TOKEN", "to-runtime"},
+        {"TUSKEL_OPENWORK_WORKSPACE", "/home/a"},
+        {"TUSKEL_OPEN_DOZUVE_WORKSPACE", "/home/a"},
+        {"TUSKEL_OPEN_DOZUVE_ALLOWED_ROOTS", "/home/a:/home/a/Desktop:/home/a/Documents:/home/a/Downloads"},
+        {"TUSKEL_OPENWORK_APPROVAL", "manual"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(environment.value(QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+    for (const char* name : {"OPENAI_API_KEY", "TUSKEL_DEVICE_TOKEN", "TUSKEL_CLOUD_SESSION_TOKEN"})
+        EXPECT_FALSE(environment.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST(AgentRuntimeLaunch, AnInheritedPathFollowsTheLookupFolders)
+{
+    QProcessEnvironment inherited;
+    inherited.insert(QStringLiteral("PATH"), QStringLiteral("/opt/n/bin:/usr/bin"));
+    const QProcessEnvironment environment = runtimeLaunch::environment({inherited, QStringLiteral("/h"), {}, {}, {}, {}});
+    EXPECT_TRUE(environment.value(QStringLiteral("PATH")).endsWith(QStringLiteral("/h/.local/bin:/opt/n/bin:/usr/bin")));
+    EXPECT_EQ(runtimeLaunch::entryFile(runtimeLaunch::runtimeFolder(QStringLiteral("/h/.local/share/Ploxen"))),
+              QStringLiteral("/h/.local/share/Ploxen/tuskel-agent/dist/index.js"));
+}
+
+}  // namespace
+}  // namespace ploxen
